@@ -1,0 +1,36 @@
+#!/usr/bin/env bash
+# Installs the Debian packages the game, its tools and its tests need.
+# Idempotent: does nothing when everything is there already.
+# Usage: install-deps.sh [play|test]
+set -euo pipefail
+
+PKGS=(
+  build-essential cmake pkg-config
+  libglfw3-dev libepoxy-dev libgl1-mesa-dev libgl1-mesa-dri
+  libopenal-dev libopenal1 libstb-dev libbox2d-dev libcurl4-openssl-dev
+  libpugixml-dev nlohmann-json3-dev
+  libgtest-dev libgmock-dev libbenchmark-dev
+  xvfb xauth xdotool x11-utils
+  fonts-dejavu-core libfreetype-dev
+  sox libsox-fmt-all vorbis-tools espeak-ng
+)
+# The desktop's folder dialog is only needed to play, not to test.
+if [ "${1:-}" = "play" ]; then PKGS+=(zenity); fi
+
+missing=()
+for p in "${PKGS[@]}"; do
+  if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed"; then
+    missing+=("$p")
+  fi
+done
+
+if [ ${#missing[@]} -eq 0 ]; then
+  exit 0
+fi
+
+SUDO=""
+if [ "$(id -u)" != "0" ]; then SUDO="sudo"; fi
+echo "Installing: ${missing[*]}"
+export DEBIAN_FRONTEND=noninteractive
+$SUDO apt-get update -qq
+$SUDO apt-get install -y -qq --no-install-recommends "${missing[@]}"
