@@ -26,6 +26,11 @@ public:
 
     static inline Ref<c_TimeKeeper> m_main;
 
+    // The millisecond clock the keeper reads: the host's clock unless a test
+    // puts its own in place.
+    static inline int32_t (*m_clock)() = nullptr;
+    static int32_t m_Now();
+
     static Ref<c_TimeKeeper> m_new();
     static void m_Init(int32_t framerate);
     static void m_Update();
