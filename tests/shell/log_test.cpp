@@ -1,0 +1,172 @@
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+
+#include "engine/input.h"
+#include "shell/printlog.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+std::string readAll(const fs::path& p) {
+    std::ifstream in(p, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+class LogFiles : public testing::Test {
+protected:
+    fs::path root;
+    std::string folder;  // the logs folder, ending with "/"
+
+    void SetUp() override {
+        root = fs::temp_directory_path() / ("vt_logs_" + std::to_string(::getpid()));
+        fs::remove_all(root);
+        folder = (root / "save" / "logs").string() + "/";
+    }
+    void TearDown() override {
+        c_PrintLogger::m_main.reset();
+        fs::remove_all(root);
+    }
+    std::vector<std::string> filesNamed(const std::string& prefix) {
+        std::vector<std::string> out;
+        for (auto& e : fs::directory_iterator(folder))
+            if (e.path().filename().string().rfind(prefix, 0) == 0) out.push_back(e.path().filename().string());
+        return out;
+    }
+};
+
+}  // namespace
+
+TEST_F(LogFiles, EveryLineReachesTheConsoleWithPrefixAndTheFileWithout) {
+    c_PrintLogger::m_CreatePrintLog(folder, false);  // creates the folder and its parents
+    ASSERT_TRUE(fs::is_regular_file(folder + "crashlog.txt"));
+    testing::internal::CaptureStdout();
+    bb_printlog_PrintLog("first line");
+    bb_printlog_PrintLog("");
+    bb_printlog_PrintLog("two\nparts");
+    EXPECT_FALSE(bb_printlog_PrintError(false, "not logged"));
+    EXPECT_TRUE(bb_printlog_PrintError(true, "bad thing"));
+    std::string console = testing::internal::GetCapturedStdout();
+    EXPECT_EQ(console, "| first line\n| two\nparts\n| ERROR: bad thing\n");
+    EXPECT_EQ(readAll(folder + "crashlog.txt"), "first line\ntwo\nparts\nERROR: bad thing\n");
+}
+
+TEST_F(LogFiles, CrlfEndsFileLinesWithCarriageReturn) {
+    c_PrintLogger::m_CreatePrintLog(folder, true);
+    testing::internal::CaptureStdout();
+    bb_printlog_PrintLog("a");
+    bb_printlog_PrintLog("b");
+    testing::internal::GetCapturedStdout();
+    EXPECT_EQ(readAll(folder + "crashlog.txt"), "a\r\nb\r\n");
+}
+
+TEST_F(LogFiles, LinesBeforeTheLoggerReachOnlyTheConsole) {
+    testing::internal::CaptureStdout();
+    bb_printlog_PrintLog("early");
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), "| early\n");
+    c_PrintLogger::m_CreatePrintLog(folder, false);
+    EXPECT_EQ(readAll(folder + "crashlog.txt"), "");
+}
+
+TEST_F(LogFiles, LeftOverCrashLogIsKeptUnderADatedCrashName) {
+    fs::create_directories(folder);
+    std::ofstream(folder + "crashlog.txt") << "last words\n";
+    const std::string before = c_PrintLogger::m_GetDateName();
+    c_PrintLogger::m_CreatePrintLog(folder, false);
+    const std::string after = c_PrintLogger::m_GetDateName();
+    const std::string kept = c_PrintLogger::m_main->m_backupName;
+    EXPECT_TRUE(kept == "crashlog_" + before + ".txt" || kept == "crashlog_" + after + ".txt") << kept;
+    EXPECT_EQ(readAll(folder + kept), "last words\n");
+    EXPECT_EQ(readAll(folder + "crashlog.txt"), "");  // a new, empty running log
+}
+
+TEST_F(LogFiles, QuittingRenamesTheRunningLogWithUnderscores) {
+    c_PrintLogger::m_CreatePrintLog(folder, false);
+    testing::internal::CaptureStdout();
+    bb_printlog_PrintLog("during the run");
+    std::string before = c_PrintLogger::m_GetDateName();
+    c_PrintLogger::m_ClosePrintLog();
+    std::string after = c_PrintLogger::m_GetDateName();
+    // A line after the quit must not leave a crash log for the next start.
+    bb_printlog_PrintLog("after quitting");
+    testing::internal::GetCapturedStdout();
+    for (std::string* d : {&before, &after})
+        for (char& c : *d)
+            if (c == '-') c = '_';
+    EXPECT_FALSE(fs::exists(folder + "crashlog.txt"));
+    std::vector<std::string> logs = filesNamed("log_");
+    ASSERT_EQ(logs.size(), 1u);
+    EXPECT_TRUE(logs[0] == "log_" + before + ".txt" || logs[0] == "log_" + after + ".txt") << logs[0];
+    EXPECT_EQ(readAll(folder + logs[0]), "during the run\n");
+}
+
+TEST_F(LogFiles, QuittingTwiceInOneMinuteKeepsTheSecondLog) {
+    for (const char* text : {"run one", "run two"}) {
+        c_PrintLogger::m_CreatePrintLog(folder, false);
+        testing::internal::CaptureStdout();
+        bb_printlog_PrintLog(text);
+        testing::internal::GetCapturedStdout();
+        // Pretend both runs quit at the same minute: the name is fixed.
+        std::string name = "log_" + c_PrintLogger::m_GetDateName() + ".txt";
+        for (char& c : name)
+            if (c == '-') c = '_';
+        c_PrintLogger::m_ClosePrintLog();
+        if (!fs::exists(folder + name)) GTEST_SKIP() << "the minute changed during the test";
+    }
+    std::vector<std::string> logs = filesNamed("log_");
+    ASSERT_EQ(logs.size(), 1u);
+    EXPECT_EQ(readAll(folder + logs[0]), "run two\n");
+}
+
+TEST_F(LogFiles, FileLoggingTurnedOffKeepsTheCrashLogAtQuit) {
+    c_PrintLogger::m_CreatePrintLog(folder, false);
+    testing::internal::CaptureStdout();
+    bb_printlog_PrintLog("before");
+    c_PrintLogger::m_main->m_toFile = false;  // as the setting "print_to_log" "false" does
+    bb_printlog_PrintLog("after");
+    std::string console = testing::internal::GetCapturedStdout();
+    EXPECT_EQ(console, "| before\n| after\n");
+    c_PrintLogger::m_ClosePrintLog();
+    EXPECT_EQ(readAll(folder + "crashlog.txt"), "before\n");
+    EXPECT_TRUE(filesNamed("log_").empty());
+}
+
+TEST_F(LogFiles, UnwritableFolderTurnsFileLoggingOff) {
+    fs::create_directories(root);
+    std::ofstream(root / "file") << "x";
+    c_PrintLogger::m_CreatePrintLog((root / "file" / "logs").string() + "/", false);
+    EXPECT_FALSE(c_PrintLogger::m_main->m_toFile);
+    testing::internal::CaptureStdout();
+    bb_printlog_PrintLog("still on the console");
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), "| still on the console\n");
+}
+
+TEST(LogDateName, PadsOnlyTheMinute) {
+    struct Case {
+        int32_t y, mo, d, h, mi;
+        const char* text;
+    } cases[] = {
+        {2026, 2, 3, 9, 5, "2026-2-3_905"},
+        {2026, 12, 31, 23, 59, "2026-12-31_2359"},
+        {2027, 1, 1, 0, 0, "2027-1-1_000"},
+        {2026, 10, 10, 10, 10, "2026-10-10_1010"},
+    };
+    for (const Case& c : cases) EXPECT_EQ(c_PrintLogger::m_DateNameOf(c.y, c.mo, c.d, c.h, c.mi), c.text);
+}
+
+TEST(LogKey, LogsOnlyWhileTheKeyIsHeld) {
+    Ref<c_InputDevice> saved = bb_input_device;
+    bb_input_device = bb_New<c_InputDevice>();
+    testing::internal::CaptureStdout();
+    bb_printlog_PrintKey('P', "not held");
+    bb_input_device->m_keyDown[int('P')] = true;
+    bb_printlog_PrintKey('P', "held");
+    bb_printlog_PrintKey(0, "key 0");
+    bb_printlog_PrintKey(600, "key 600");
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), "| held\n");
+    bb_input_device = saved;
+}

@@ -1,0 +1,147 @@
+#include <gtest/gtest.h>
+#include <pwd.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+
+#include "shell/globals.h"
+#include "shell/wholefile.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+std::string readAll(const fs::path& p) {
+    std::ifstream in(p, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+// Sets or clears an environment variable for one test and puts it back.
+class EnvVar {
+public:
+    EnvVar(const char* name, const char* value) : m_name(name) {
+        const char* old = std::getenv(name);
+        m_had = old != nullptr;
+        if (old) m_old = old;
+        if (value) setenv(name, value, 1);
+        else unsetenv(name);
+    }
+    ~EnvVar() {
+        if (m_had) setenv(m_name.c_str(), m_old.c_str(), 1);
+        else unsetenv(m_name.c_str());
+    }
+
+private:
+    std::string m_name, m_old;
+    bool m_had = false;
+};
+
+class SaveFolder : public testing::Test {
+protected:
+    fs::path root;
+    void SetUp() override {
+        root = fs::temp_directory_path() / ("vt_save_" + std::to_string(::getpid()));
+        fs::remove_all(root);
+    }
+    void TearDown() override {
+        fs::remove_all(root);
+        bb_globals_PATH_SAVE = "";
+    }
+};
+
+}  // namespace
+
+TEST_F(SaveFolder, FirstStartCreatesTheFolderItsParentsAndFourSubFolders) {
+    const std::string save = (root / "home" / "Documents" / "VellamarTesk").string() + "/";
+    testing::internal::CaptureStdout();
+    bb_globals_InitializeSavePathAt(save);
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), "|  %%% saving user data to : " + save + "\n");
+    EXPECT_EQ(bb_globals_PATH_SAVE, save);
+    for (const char* sub : {"levels", "logs", "recordings", "creatures"}) EXPECT_TRUE(fs::is_directory(save + sub)) << sub;
+    // A second start finds everything and changes nothing.
+    std::ofstream(save + "logs/keep.txt") << "kept";
+    testing::internal::CaptureStdout();
+    bb_globals_InitializeSavePathAt(save);
+    testing::internal::GetCapturedStdout();
+    EXPECT_EQ(readAll(save + "logs/keep.txt"), "kept");
+}
+
+TEST_F(SaveFolder, FileNamedLikeASubFolderIsLeftAlone) {
+    const std::string save = root.string() + "/";
+    fs::create_directories(root);
+    std::ofstream(root / "levels") << "not a folder";
+    testing::internal::CaptureStdout();
+    bb_globals_InitializeSavePathAt(save);
+    testing::internal::GetCapturedStdout();
+    EXPECT_TRUE(fs::is_regular_file(root / "levels"));
+    EXPECT_EQ(readAll(root / "levels"), "not a folder");
+    EXPECT_TRUE(fs::is_directory(root / "logs"));
+}
+
+TEST_F(SaveFolder, KnownUserSavesBelowTheHomeFolderOfThePasswordDatabase) {
+    if (fs::exists("/Users/")) GTEST_SKIP() << "this system has the /Users/ layout";
+    struct passwd* pw = getpwuid(0);
+    ASSERT_NE(pw, nullptr);
+    std::string home = pw->pw_dir;
+    if (home.back() != '/') home += '/';
+    EnvVar user("USER", pw->pw_name);
+    EnvVar homeVar("HOME", "/somewhere/else");  // not what decides
+    EXPECT_EQ(bb_globals_ChooseSavePath(), home + "Documents/VellamarTesk/");
+}
+
+TEST_F(SaveFolder, WithoutAKnownUserTheFolderIsBesideTheGameNeverTheRoot) {
+    for (const char* value : {static_cast<const char*>(nullptr), "", "no_such_user_vt_4711", "../../etc"}) {
+        EnvVar user("USER", value);
+        std::string path = bb_globals_ChooseSavePath();
+        EXPECT_NE(path, "/") << (value ? value : "(unset)");
+        EXPECT_EQ(path.front(), '/');
+        EXPECT_EQ(path.substr(path.size() - 18), "/VellamarTeskData/") << path;
+    }
+}
+
+TEST_F(SaveFolder, FallbackResolvesThreeFoldersUpFromTheWorkingDirectory) {
+    fs::path deep = root / "a" / "b" / "c";
+    fs::create_directories(deep);
+    fs::create_directories(root / "VellamarTeskData");
+    fs::path old = fs::current_path();
+    fs::current_path(deep);
+    EnvVar user("USER", nullptr);
+    std::string path = bb_globals_ChooseSavePath();
+    fs::current_path(old);
+    EXPECT_EQ(path, fs::canonical(root / "VellamarTeskData").string() + "/");
+}
+
+TEST(SaveVersion, ReadsThreeWholeNumbers) {
+    struct Case {
+        const char* text;
+        std::vector<int32_t> values;
+    } cases[] = {
+        {"0.7.16", {0, 7, 16}},
+        {"1.2.x", {1, 2, 0}},
+        {"3", {3, 0, 0}},
+        {"", {0, 0, 0}},
+        {" 4.-5.6.7", {4, -5, 6}},
+        {"2.10beta.3", {2, 10, 3}},
+    };
+    for (const Case& c : cases) EXPECT_EQ(bb_globals_GetVersionValues(c.text), c.values) << c.text;
+}
+
+TEST_F(SaveFolder, WholeFileWriteReplacesOrLeavesTheOldFile) {
+    fs::create_directories(root);
+    const std::string path = (root / "settings.csv").string();
+    ASSERT_TRUE(bb_wholefile_Write(path, "old contents"));
+    ASSERT_TRUE(bb_wholefile_Write(path, "new"));
+    EXPECT_EQ(readAll(path), "new");
+    ASSERT_TRUE(bb_wholefile_Write(path, ""));
+    EXPECT_EQ(readAll(path), "");
+    // A target that cannot be replaced (a folder) fails and leaves no temporary file.
+    fs::create_directories(root / "folder");
+    EXPECT_FALSE(bb_wholefile_Write((root / "folder").string(), "x"));
+    EXPECT_FALSE(bb_wholefile_Write((root / "missing" / "x.txt").string(), "x"));
+    size_t files = 0;
+    for (auto& e : fs::directory_iterator(root)) files += e.is_regular_file();
+    EXPECT_EQ(files, 1u);
+}
