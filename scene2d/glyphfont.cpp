@@ -1,6 +1,10 @@
 #include "scene2d/glyphfont.h"
 
 #include "engine/core/text.h"
+#include "engine/data.h"
+#include "engine/drawlist.h"
+#include "engine/graphics2.h"
+#include "engine/image2.h"
 #include "shell/printlog.h"
 
 #include <pugixml.hpp>
@@ -9,7 +13,6 @@
 #include <algorithm>
 #include <charconv>
 #include <cstring>
-#include <fstream>
 #include <limits>
 #include <sstream>
 
@@ -17,18 +20,14 @@ namespace {
 
 // ---- file access -----------------------------------------------------------
 
-bool readFileBytes(const std::string& path, std::string& out) {
-    std::ifstream f(path, std::ios::binary);
-    if (!f) return false;
-    std::ostringstream ss;
-    ss << f.rdbuf();
-    out = ss.str();
-    return !f.bad();
+bool readFileBytes(const std::string& path, std::vector<uint8_t>& out) {
+    return bb_data_LoadData(path, out) && !out.empty();
 }
 
+// The folder part of a path, without its last "/".
 std::string folderOf(const std::string& path) {
     size_t slash = path.find_last_of('/');
-    return slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
+    return slash == std::string::npos ? std::string(".") : path.substr(0, slash);
 }
 
 bool lastPartHasExtension(const std::string& path) {
@@ -38,7 +37,8 @@ bool lastPartHasExtension(const std::string& path) {
 }
 
 // A page file name comes from the font file: it must stay in the font's
-// folder (no "..", no absolute path, no scheme).
+// folder (no "..", no absolute path, no scheme). Checked here as well as by
+// the host's checked join so the fault lands in the font's one report.
 bool pageNameIsSafe(const std::string& name) {
     if (name.empty() || name[0] == '/' || name[0] == '\\' || name.find(':') != std::string::npos) return false;
     std::string part;
@@ -84,7 +84,7 @@ class c_GlyphFontLoader {
 public:
     explicit c_GlyphFontLoader(c_GlyphFont& font) : m_font(font) {}
 
-    void p_Load(const std::string& xmlText) {
+    void p_Load(const std::vector<uint8_t>& xmlText) {
         pugi::xml_document doc;
         pugi::xml_parse_result parsed = doc.load_buffer(xmlText.data(), xmlText.size());
         if (!parsed) {
@@ -160,12 +160,11 @@ private:
             }
             page.m_id = id;
             page.m_file = file;
-            page.m_path = folder + file;
-            std::string bytes;
+            page.m_path = bb_data_JoinChecked(folder, file);
+            std::vector<uint8_t> bytes;
             int w = 0, h = 0, comp = 0;
             if (!readFileBytes(page.m_path, bytes) ||
-                !stbi_info_from_memory(reinterpret_cast<const stbi_uc*>(bytes.data()), static_cast<int>(bytes.size()), &w, &h,
-                                       &comp)) {
+                !stbi_info_from_memory(bytes.data(), static_cast<int>(bytes.size()), &w, &h, &comp)) {
                 m_faults.push_back("page image '" + page.m_path + "' is missing or unreadable (its glyphs will not draw)");
                 continue;
             }
@@ -227,9 +226,9 @@ private:
 };
 
 Ref<c_GlyphFont> c_GlyphFont::m_Load(const std::string& path) {
-    std::string file = lastPartHasExtension(path) ? path : path + ".xml";
-    std::string text;
-    if (!readFileBytes(file, text) || text.empty()) {
+    std::string file = bb_data_FixDataPath(lastPartHasExtension(path) ? path : path + ".xml");
+    std::vector<uint8_t> text;
+    if (!readFileBytes(file, text)) {
         bb_printlog_PrintError(true, "Font file '" + file + "' could not be read");
         return nullptr;
     }
@@ -313,12 +312,25 @@ std::vector<c_GlyphQuad> c_GlyphFont::p_Layout(const std::string& text, float x,
     return quads;
 }
 
+const Ref<c_Image2>& c_GlyphFont::p_PageImage(int32_t page) {
+    c_GlyphPage& p = m_pages[page];
+    if (!p.m_imageTried) {
+        p.m_imageTried = true;
+        // Linear filtering: exact at whole-pixel positions, smooth when a
+        // text sprite is scaled.
+        p.m_image = c_Image2::m_Load(p.m_path, 0, 0, 1, bb_graphics2_fastShader);
+        bb_printlog_PrintError(!p.m_image, "Font page image '" + p.m_path + "' could not be loaded for drawing");
+    }
+    return p.m_image;
+}
+
 void c_GlyphFont::p_DrawText(c_DrawList& list, const std::string& text, float x, float y) {
-    // Drawing comes with the renderer.
-    (void)list;
-    (void)text;
-    (void)x;
-    (void)y;
+    for (const c_GlyphQuad& q : p_Layout(text, x, y)) {
+        const Ref<c_Image2>& image = p_PageImage(q.m_page);
+        if (image)
+            list.p_DrawRect2(q.m_x, q.m_y, static_cast<float>(q.m_width), static_cast<float>(q.m_height), image, q.m_srcX,
+                             q.m_srcY, q.m_width, q.m_height);
+    }
 }
 
 Ref<c_GlyphFont> bb_glyphfont_LoadGlyphFont(std::map<std::string, Ref<c_GlyphFont>>& loadedFonts,

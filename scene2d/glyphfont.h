@@ -123,6 +123,9 @@ public:
     // first draw; a page that fails to load is reported once and its glyphs
     // are skipped from then on.
     void p_DrawText(c_DrawList& list, const std::string& text, float x, float y);
+    // The drawable image of a page (loaded on first use; null when it
+    // cannot be loaded). Needs the renderer set up (a GL context).
+    const Ref<c_Image2>& p_PageImage(int32_t page);
 
 private:
     std::unordered_map<uint32_t, c_GlyphChar> m_glyphs;

@@ -269,3 +269,18 @@ TEST(GlyphFontCache, LoadsEachNameOnceAndLogsOnce) {
     EXPECT_EQ(loaded.size(), 2u);
     EXPECT_TRUE(loaded.count("nosuchfont"));
 }
+
+// The game's start-up loads its four fonts by bare name from "gfx/fonts/",
+// which the data path rules place in the data folder beside the executable.
+TEST(GlyphFontCache, FindsOurFontsByNameInTheFontFolder) {
+    std::map<std::string, Ref<c_GlyphFont>> loaded;
+    for (const char* name : kOurFonts) {
+        SCOPED_TRACE(name);
+        testing::internal::CaptureStdout();
+        Ref<c_GlyphFont> font = bb_glyphfont_LoadGlyphFont(loaded, "gfx/fonts/", name);
+        std::string out = testing::internal::GetCapturedStdout();
+        EXPECT_EQ(out, std::string("| Loading font file 'gfx/fonts/") + name + "'\n");
+        ASSERT_TRUE(font);
+        EXPECT_GT(font->p_TextWidth("Vellamar Tesk"), 0);
+    }
+}
