@@ -117,10 +117,6 @@ std::optional<std::vector<t_b2Vec2List>> c_b2Separator::m_calcShapes(const t_b2V
         if (!v) return std::nullopt;
     std::deque<t_b2Vec2List> queue{vertices};
     std::vector<t_b2Vec2List> result;
-    // Every cut leaves pieces with fewer reflex vertices; a polygon that
-    // crosses itself can still make the cuts go round in circles, so the
-    // number of cuts is bounded and running out counts as a failed cut.
-    size_t cutsLeft = 1000 + 20 * vertices.size();
 
     while (!queue.empty()) {
         const t_b2Vec2List& v = queue.front();
@@ -143,10 +139,6 @@ std::optional<std::vector<t_b2Vec2List>> c_b2Separator::m_calcShapes(const t_b2V
             result.push_back(v);
             queue.pop_front();
             continue;
-        }
-        if (cutsLeft-- == 0) {
-            hostPrint("ERROR VERTEX : too many cuts");
-            return std::nullopt;
         }
 
         const size_t i2 = (i1 + 1) % n;
