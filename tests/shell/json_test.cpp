@@ -1,0 +1,191 @@
+#include "shell/json.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+
+TEST(Json, PrintsCompactSortedAndTyped) {
+    auto obj = c_JsonObject::m_new();
+    obj->p_SetInt("wid", 12);
+    obj->p_SetFloat("b", 0.5f);
+    obj->p_SetFloat("a", 2.0f);
+    obj->p_SetFloat("c", 0.1f);
+    obj->p_SetBool("on", true);
+    obj->p_SetString("name", "Kelp \"one\"");
+    auto arr = c_JsonArray::m_new(2);
+    arr->p_SetInt(0, -3);
+    obj->p_Set("list", arr);
+    obj->p_Set("nothing", nullptr);
+    EXPECT_EQ(obj->p_ToJsonText(),
+              R"({"a":2.0,"b":0.5,"c":0.10000000149011612,"list":[-3,null],"name":"Kelp \"one\"",)"
+              R"("nothing":null,"on":true,"wid":12})");
+}
+
+TEST(Json, NumberTextTable) {
+    struct Case { Ref<c_JsonValue> value; const char* text; } cases[] = {
+        {c_JsonNumber::m_new(0), "0"},
+        {c_JsonNumber::m_new(-2147483648LL), "-2147483648"},
+        {c_JsonNumber::m_new2(0.0), "0.0"},
+        {c_JsonNumber::m_new2(-1.5f), "-1.5"},
+        {c_JsonNumber::m_new2(1e20f), "1.0000000200408773e+20"},
+        {c_JsonNumber::m_new2(123456.0f), "123456.0"},
+        {c_JsonNumber::m_new2(0.1235f), "0.12349999696016312"},
+    };
+    for (auto& c : cases) EXPECT_EQ(bb_json_Print(c.value), c.text);
+}
+
+TEST(Json, StringsAreEscapedTheStandardWayAndReadBack) {
+    const std::string tricky = "a\"b\\c\nd\te\r\x01 f/\xC3\xA9\xE2\x82\xAC";
+    auto obj = c_JsonObject::m_new();
+    obj->p_SetString("script", tricky);
+    const std::string text = obj->p_ToJsonText();
+    EXPECT_EQ(text, "{\"script\":\"a\\\"b\\\\c\\nd\\te\\r\\u0001 f/\xC3\xA9\xE2\x82\xAC\"}");
+    auto back = bb_json_ParseObject(text);
+    ASSERT_TRUE(back);
+    EXPECT_EQ(back->p_GetString("script"), tricky);
+}
+
+TEST(Json, NonFiniteFloatsAreWrittenAsZero) {
+    auto arr = c_JsonArray::m_new();
+    arr->p_Push(c_JsonNumber::m_new2(std::numeric_limits<double>::infinity()));
+    arr->p_Push(c_JsonNumber::m_new2(std::nan("")));
+    arr->p_Push(c_JsonNumber::m_new2(-std::numeric_limits<float>::infinity()));
+    testing::internal::CaptureStdout();
+    const std::string text = arr->p_ToJsonText();
+    const std::string log = testing::internal::GetCapturedStdout();
+    EXPECT_EQ(text, "[0.0,0.0,0.0]");
+    EXPECT_NE(log.find("3 infinite or NaN"), std::string::npos) << log;
+    ASSERT_TRUE(bb_json_Parse(text));
+}
+
+TEST(Json, ParsesEveryKind) {
+    auto v = bb_json_Parse(R"( [1, -2.5, 1e2, "x\u00e9", true, false, null, {"k": [ ]}, 9000000000] )");
+    ASSERT_TRUE(v);
+    auto arr = v->p_AsArray();
+    ASSERT_TRUE(arr);
+    ASSERT_EQ(arr->p_Length(), 9);
+    EXPECT_EQ(arr->p_GetInt(0), 1);
+    EXPECT_FLOAT_EQ(arr->p_GetFloat(1), -2.5f);
+    EXPECT_EQ(arr->p_GetInt(1), -2);
+    EXPECT_FLOAT_EQ(arr->p_GetFloat(2), 100.0f);
+    EXPECT_EQ(arr->p_GetString(3), "x\xC3\xA9");
+    EXPECT_TRUE(arr->p_GetBool(4));
+    EXPECT_FALSE(arr->p_GetBool(5, true));
+    EXPECT_TRUE(arr->p_Get(6)->p_IsNull());
+    ASSERT_TRUE(arr->p_GetObject(7));
+    ASSERT_TRUE(arr->p_GetObject(7)->p_GetArray("k"));
+    EXPECT_EQ(arr->p_GetObject(7)->p_GetArray("k")->p_Length(), 0);
+    EXPECT_FLOAT_EQ(arr->p_GetFloat(8), 9e9f);
+    // whole numbers stay whole and floats stay floats when written back
+    EXPECT_EQ(arr->p_ToJsonText(), R"([1,-2.5,100.0,"x)" "\xC3\xA9" R"(",true,false,null,{"k":[]},9000000000])");
+}
+
+TEST(Json, GettersFallBackToDefaults) {
+    auto obj = bb_json_ParseObject(R"({"n": 3, "s": "7", "b": true, "o": {}, "f": 2.75})");
+    ASSERT_TRUE(obj);
+    EXPECT_EQ(obj->p_GetInt("missing", -1), -1);
+    EXPECT_FLOAT_EQ(obj->p_GetFloat("missing", 0.5f), 0.5f);
+    EXPECT_EQ(obj->p_GetString("missing", "dflt"), "dflt");
+    EXPECT_TRUE(obj->p_GetBool("missing", true));
+    // another kind under the key gives the default too
+    EXPECT_EQ(obj->p_GetInt("s", -1), -1);
+    EXPECT_EQ(obj->p_GetString("n", "d"), "d");
+    EXPECT_FALSE(obj->p_GetBool("n"));
+    EXPECT_FALSE(obj->p_GetArray("o"));
+    EXPECT_TRUE(obj->p_GetObject("o"));
+    EXPECT_FALSE(obj->p_GetObject("missing"));
+    // numbers convert both ways
+    EXPECT_FLOAT_EQ(obj->p_GetFloat("n"), 3.0f);
+    EXPECT_EQ(obj->p_GetInt("f"), 2);
+    EXPECT_TRUE(obj->p_Contains("b"));
+    EXPECT_TRUE(obj->p_Remove("b"));
+    EXPECT_FALSE(obj->p_Contains("b"));
+    EXPECT_EQ(obj->p_Keys(), (std::vector<std::string>{"f", "n", "o", "s"}));
+    EXPECT_EQ(obj->p_Count(), 4);
+}
+
+TEST(Json, ArrayIndexesOutsideAreHarmless) {
+    auto arr = c_JsonArray::m_new(1);
+    EXPECT_FALSE(arr->p_Get(-1));
+    EXPECT_FALSE(arr->p_Get(1));
+    EXPECT_EQ(arr->p_GetInt(5, 42), 42);
+    testing::internal::CaptureStdout();
+    arr->p_SetInt(1, 3);
+    arr->p_SetString(-1, "x");
+    const std::string log = testing::internal::GetCapturedStdout();
+    EXPECT_NE(log.find("outside an array"), std::string::npos);
+    EXPECT_EQ(arr->p_Length(), 1);
+    EXPECT_EQ(arr->p_ToJsonText(), "[null]");
+}
+
+TEST(Json, MalformedTextGivesNullAndALoggedLine) {
+    const char* bad[] = {
+        "", "   ", "[1,2", "{\"a\":}", "[1,]", "{'a':1}", "[1] x", "nul", "\"open", "[\"\xFF\"]", "{\"a\" 1}",
+        "[1e999999]", "[NaN]",
+    };
+    for (const char* text : bad) {
+        testing::internal::CaptureStdout();
+        auto v = bb_json_Parse(text);
+        const std::string log = testing::internal::GetCapturedStdout();
+        EXPECT_FALSE(v) << text;
+        EXPECT_NE(log.find("JSON: cannot read the text"), std::string::npos) << text;
+    }
+}
+
+TEST(Json, WrongTopKindForTypedParse) {
+    testing::internal::CaptureStdout();
+    EXPECT_FALSE(bb_json_ParseObject("[1]"));
+    EXPECT_FALSE(bb_json_ParseArray("{}"));
+    EXPECT_FALSE(bb_json_ParseArray("[1"));
+    testing::internal::GetCapturedStdout();
+    EXPECT_TRUE(bb_json_ParseArray("[]"));
+}
+
+TEST(Json, DeepNestingIsRefusedWithoutExhaustingTheStack) {
+    const std::string deep = std::string(200000, '[') + std::string(200000, ']');
+    testing::internal::CaptureStdout();
+    EXPECT_FALSE(bb_json_Parse(deep));
+    const std::string log = testing::internal::GetCapturedStdout();
+    EXPECT_NE(log.find("nested deeper"), std::string::npos);
+
+    const std::string ok = std::string(bb_json_MaxDepth, '[') + std::string(bb_json_MaxDepth, ']');
+    auto v = bb_json_Parse(ok);
+    ASSERT_TRUE(v);
+    EXPECT_EQ(v->p_ToJsonText(), ok);
+}
+
+TEST(Json, ContainerInsideItselfPrintsWithoutRunningAway) {
+    auto arr = c_JsonArray::m_new();
+    arr->p_Push(c_JsonNumber::m_new(1));
+    arr->p_Push(arr);
+    testing::internal::CaptureStdout();
+    const std::string text = arr->p_ToJsonText();
+    testing::internal::GetCapturedStdout();
+    EXPECT_TRUE(bb_json_Parse(text));
+    arr->m_data.clear();  // break the cycle so the array is freed
+}
+
+TEST(Json, SharedValuesAndTypedReferences) {
+    auto inner = c_JsonObject::m_new();
+    auto a = c_JsonArray::m_new();
+    a->p_Push(inner);
+    a->p_Push(inner);
+    inner->p_SetInt("x", 1);
+    EXPECT_EQ(a->p_ToJsonText(), R"([{"x":1},{"x":1}])");
+    Ref<c_JsonValue> v = a;
+    EXPECT_EQ(v->p_AsArray(), a);
+    EXPECT_FALSE(v->p_AsObject());
+    EXPECT_EQ(v->p_StringValue(), "");
+    EXPECT_EQ(bb_json_Print(nullptr), "null");
+}
+
+TEST(Json, IntValueOfOutOfRangeNumbersIsZero) {
+    auto v = bb_json_ParseArray("[3e10, -3e10, 9000000000, 2147483647, -2147483648]");
+    ASSERT_TRUE(v);
+    EXPECT_EQ(v->p_GetInt(0), 0);
+    EXPECT_EQ(v->p_GetInt(1), 0);
+    EXPECT_EQ(v->p_GetInt(2), 0);
+    EXPECT_EQ(v->p_GetInt(3), 2147483647);
+    EXPECT_EQ(v->p_GetInt(4), -2147483647 - 1);
+}
