@@ -1,0 +1,363 @@
+// The real host loop on a display: the first window, input sent as X events
+// with xdotool reaching the input state, resizing, re-creating the window,
+// closing, and the executable's minimal application. Needs a display.
+#include <gtest/gtest.h>
+
+#include <GLFW/glfw3.h>
+#include <spawn.h>
+#include <sys/wait.h>
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "child.h"
+#include "engine/app.h"
+#include "engine/core/fatal.h"
+#include "engine/host.h"
+#include "engine/host_minimalapp.h"
+#include "engine/screen.h"
+#include "fakehost.h"
+
+extern char** environ;
+
+namespace {
+
+// Runs a program with an argument vector and waits for it; its exit status.
+int runProgram(const std::vector<std::string>& args) {
+    std::vector<char*> argv;
+    for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+    argv.push_back(nullptr);
+    // Output (window ids and the like) is not wanted.
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
+    pid_t pid;
+    int rc = posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    if (rc != 0) return -1;
+    int status = 0;
+    waitpid(pid, &status, 0);
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+int xdotool(std::vector<std::string> args) {
+    args.insert(args.begin(), "xdotool");
+    return runProgram(args);
+}
+
+// Moves the pointer to a point of the window (keys then go to it too).
+void pointAt(int x, int y) {
+    int wx = 0, wy = 0;
+    glfwGetWindowPos(HostGlfwGame::_glfwGame->window, &wx, &wy);
+    xdotool({"mousemove", std::to_string(wx + x), std::to_string(wy + y)});
+}
+
+// What the application saw in one update.
+struct Snapshot {
+    std::vector<int32_t> hits;  // the hit queue
+    std::string chars;
+    std::vector<bool> down;
+    float mx = 0, my = 0, mz = 0;
+    int32_t hit(int32_t key) const {
+        int32_t n = 0;
+        for (int32_t k : hits) n += k == key;
+        return n;
+    }
+};
+
+// An application that runs a script of steps, one call per update, records
+// what each update sees, and closes the loop when the script ends.
+class ScriptApp : public c_App {
+public:
+    using Step = std::function<bool(ScriptApp&)>;  // true when done
+    std::vector<Step> steps;
+    std::vector<Snapshot> log;
+    std::vector<std::string> calls;
+    int32_t createWidth = 0, createHeight = 0;
+    int closes = 0;
+    size_t step = 0;
+    int stepUpdates = 0;
+    bool timedOut = false;
+
+    void p_OnCreate() override {
+        bb_app_SetUpdateRate(60);
+        createWidth = bb_app_DeviceWidth();
+        createHeight = bb_app_DeviceHeight();
+    }
+    void p_OnResize() override { calls.push_back("resize"); }
+    void p_OnRender() override {
+        if (!calls.empty() && calls.back() == "resize") calls.push_back("render");
+    }
+    void p_OnClose() override { ++closes; }
+    void p_OnUpdate() override {
+        if (!calls.empty() && calls.back() == "resize") calls.push_back("update");
+        Snapshot s;
+        c_InputDevice& in = *bb_input_device;
+        s.hits.assign(in.m_keyHitQueue, in.m_keyHitQueue + in.m_keyHitCount);
+        for (int32_t c = in.p_GetChar(); c != 0; c = in.p_GetChar()) s.chars += static_cast<char>(c);
+        s.down.assign(in.m_keyDown, in.m_keyDown + 512);
+        s.mx = in.p_MouseX();
+        s.my = in.p_MouseY();
+        s.mz = in.p_MouseZ();
+        log.push_back(s);
+
+        if (step < steps.size()) {
+            ++stepUpdates;
+            // Nothing here should take more than ten seconds.
+            if (stepUpdates > 600) {
+                timedOut = true;
+                step = steps.size();
+            } else if (steps[step](*this)) {
+                ++step;
+                stepUpdates = 0;
+            }
+        }
+        if (step >= steps.size()) glfwSetWindowShouldClose(HostGlfwGame::_glfwGame->window, GLFW_TRUE);
+    }
+
+    const Snapshot& last() const { return log.back(); }
+    int32_t totalHits(int32_t key) const {
+        int32_t n = 0;
+        for (const Snapshot& s : log) n += s.hit(key);
+        return n;
+    }
+    std::string allChars() const {
+        std::string c;
+        for (const Snapshot& s : log) c += s.chars;
+        return c;
+    }
+};
+
+// Starts the windowing library. An X server that has just lost its last
+// client resets itself and refuses connections for a moment, so a few tries.
+bool startWindowing() {
+    for (int i = 0; i < 50; ++i) {
+        if (glfwInit()) return true;
+        ::usleep(100 * 1000);
+    }
+    return false;
+}
+
+// Step makers.
+ScriptApp::Step waitUpdates(int n) {
+    return [n](ScriptApp& app) { return app.stepUpdates >= n; };
+}
+ScriptApp::Step act(std::function<void()> f) {
+    return [f](ScriptApp&) {
+        f();
+        return true;
+    };
+}
+ScriptApp::Step until(std::function<bool(const Snapshot&)> pred) {
+    return [pred](ScriptApp& app) { return pred(app.last()); };
+}
+
+class WindowHost : public ::testing::Test {
+protected:
+    std::unique_ptr<HostMardovanGame> host;
+    Ref<ScriptApp> app;
+
+    void SetUp() override {
+        glfwSetErrorCallback(onGlfwError);
+        ASSERT_TRUE(startWindowing()) << "these tests need a display";
+        FrameworkFixtureReset::reset();
+        host = std::make_unique<HostMardovanGame>();
+        hostInit();
+        app = bb_New<ScriptApp>();
+        app->m_new();
+    }
+    void TearDown() override {
+        host.reset();
+        glfwTerminate();
+        FrameworkFixtureReset::reset();
+        bb_input_device = nullptr;
+    }
+    void run() {
+        host->Run();
+        EXPECT_FALSE(app->timedOut) << "stuck at step " << app->step;
+    }
+};
+
+TEST_F(WindowHost, FirstWindowIsTitledAndSizedBeforeOnCreate) {
+    int32_t seqBefore = glfwGraphicsSeq;
+    int search = -1;
+    app->steps = {waitUpdates(3), act([&] { search = xdotool({"search", "--name", "^Vellamar Tesk$"}); })};
+    run();
+    EXPECT_EQ(search, 0);
+    EXPECT_EQ(app->createWidth, 1024);
+    EXPECT_EQ(app->createHeight, 768);
+    EXPECT_EQ(bb_app_FramebufferWidth(), 1024);
+    EXPECT_EQ(glfwGraphicsSeq, seqBefore + 1);
+    EXPECT_EQ(host->UpdateRate(), 60);
+    ASSERT_TRUE(bb_app_DesktopMode());
+    EXPECT_GT(bb_app_DesktopMode()->p_Width(), 0);
+}
+
+TEST_F(WindowHost, XEventsReachTheInputState) {
+    bool closeFlagAfterClose = true;
+    int32_t closeHits = 0;
+    bool closeDown = true;
+    app->steps = {
+        waitUpdates(3),
+        act([] { pointAt(100, 100); }),
+        until([](const Snapshot& s) { return s.mx == 100 && s.my == 100; }),
+        act([] { xdotool({"key", "a"}); }),
+        until([](const Snapshot& s) { return s.hit(65) > 0; }),
+        waitUpdates(3),
+        act([] { xdotool({"type", "Hi"}); }),
+        until([](const Snapshot& s) { return s.chars.find('i') != std::string::npos; }),
+        // Held for a while: one hit however long.
+        act([] { xdotool({"keydown", "b"}); }),
+        until([](const Snapshot& s) { return s.down[66]; }),
+        waitUpdates(40),
+        act([] { xdotool({"keyup", "b"}); }),
+        until([](const Snapshot& s) { return !s.down[66]; }),
+        act([] { xdotool({"mousedown", "1"}); }),
+        until([](const Snapshot& s) { return s.down[1]; }),
+        act([] { xdotool({"mouseup", "1"}); }),
+        until([](const Snapshot& s) { return !s.down[1]; }),
+        act([] { xdotool({"click", "3"}); }),
+        until([](const Snapshot& s) { return s.hit(2) > 0; }),
+        act([] { xdotool({"click", "4"}); }),
+        until([](const Snapshot& s) { return s.mz > 0; }),
+        act([] { xdotool({"click", "5"}); }),
+        until([](const Snapshot& s) { return s.mz < 0; }),
+        // The window's close request, as the window system delivers it.
+        act([&] {
+            GLFWwindow* w = HostGlfwGame::_glfwGame->window;
+            GLFWwindowclosefun onClose = glfwSetWindowCloseCallback(w, nullptr);
+            glfwSetWindowCloseCallback(w, onClose);
+            glfwSetWindowShouldClose(w, GLFW_TRUE);
+            onClose(w);
+            closeFlagAfterClose = glfwWindowShouldClose(w);
+            closeHits = bb_input_KeyHit(kHostKeyClose);
+            closeDown = bb_input_KeyDown(kHostKeyClose);
+        }),
+        waitUpdates(2),
+    };
+    run();
+
+    EXPECT_EQ(app->totalHits(65), 1);
+    EXPECT_EQ(app->totalHits(72), 1);
+    EXPECT_EQ(app->totalHits(73), 1);
+    EXPECT_GE(app->totalHits(16), 1);  // shift for the capital
+    const std::string chars = app->allChars();
+    EXPECT_EQ(chars.find("aHi"), 0u) << chars;
+
+    EXPECT_EQ(app->totalHits(66), 1);
+    size_t heldUpdates = 0;
+    for (const Snapshot& s : app->log) heldUpdates += s.down[66];
+    EXPECT_GE(heldUpdates, 40u);
+    EXPECT_NE(chars.find('b'), std::string::npos);
+
+    EXPECT_EQ(app->totalHits(1), 1);
+    EXPECT_EQ(app->totalHits(384), 1);
+    EXPECT_FALSE(app->last().down[1]);
+    EXPECT_FALSE(app->last().down[384]);
+    EXPECT_EQ(app->totalHits(2), 1);
+
+    bool up = false, downward = false;
+    for (const Snapshot& s : app->log) {
+        up = up || s.mz == 1;
+        downward = downward || s.mz == -1;
+    }
+    EXPECT_TRUE(up);
+    EXPECT_TRUE(downward);
+
+    EXPECT_EQ(app->closes, 1);
+    EXPECT_FALSE(closeFlagAfterClose);
+    EXPECT_EQ(closeHits, 1);
+    EXPECT_FALSE(closeDown);
+}
+
+TEST_F(WindowHost, ResizingCallsOnResizeOnceBeforeTheNextUpdateOrRender) {
+    app->steps = {
+        waitUpdates(3),
+        act([] { glfwSetWindowSize(HostGlfwGame::_glfwGame->window, 800, 600); }),
+        [](ScriptApp&) { return bb_app_DeviceWidth() == 800; },
+        waitUpdates(3),
+    };
+    run();
+    ASSERT_GE(app->calls.size(), 2u);
+    EXPECT_EQ(app->calls[0], "resize");
+    EXPECT_NE(app->calls[1], "resize");
+    int resizes = 0;
+    for (const std::string& c : app->calls) resizes += c == "resize";
+    EXPECT_EQ(resizes, 1);
+    EXPECT_EQ(bb_app_DeviceHeight(), 600);
+    EXPECT_EQ(HostGlfwGame::_glfwGame->GetDeviceWindowWidth(), 800);
+    EXPECT_EQ(bb_app_FramebufferWidth(), 800);
+}
+
+TEST_F(WindowHost, ReCreatingTheWindowReleasesHeldKeys) {
+    int32_t seqBefore = 0;
+    bool downAfter = true;
+    app->steps = {
+        waitUpdates(3),
+        act([] { pointAt(50, 50); }),
+        act([] { xdotool({"keydown", "a"}); }),
+        until([](const Snapshot& s) { return s.down[65]; }),
+        act([&] {
+            seqBefore = glfwGraphicsSeq;
+            auto mode = c_DesktopScreenMode::m_new2(640, 480, false, 0, 60, false, nullptr, {});
+            EXPECT_TRUE(bb_screen_InitWindow(mode, true, false));
+            downAfter = bb_input_KeyDown(65);
+        }),
+        act([] { xdotool({"keyup", "a"}); }),
+        waitUpdates(3),
+    };
+    run();
+    EXPECT_FALSE(downAfter);
+    EXPECT_EQ(glfwGraphicsSeq, seqBefore + 1);
+    EXPECT_EQ(bb_app_DeviceWidth(), 640);
+    EXPECT_EQ(bb_app_DeviceHeight(), 480);
+    ASSERT_TRUE(bb_screen_CurrentWindowMode);
+    EXPECT_EQ(bb_screen_CurrentWindowMode->m_width, 640);
+    // The size change came from the caller, not through p_OnResize.
+    for (const std::string& c : app->calls) EXPECT_NE(c, "resize");
+}
+
+// The executable's own application object, in a child so that closing the
+// window can end the process.
+class MinimalProbe : public HostMinimalApp {
+    int updates = 0;
+    bool typed = false;
+
+public:
+    void p_OnUpdate() override {
+        HostMinimalApp::p_OnUpdate();
+        ++updates;
+        if (updates == 3) {
+            hostPrint("rate " + std::to_string(bb_app_UpdateRate()));
+            pointAt(30, 40);
+            xdotool({"key", "x"});
+            typed = true;
+        } else if (typed && updates > 60) {
+            // The close request as the window system delivers it.
+            GLFWwindow* w = HostGlfwGame::_glfwGame->window;
+            GLFWwindowclosefun onClose = glfwSetWindowCloseCallback(w, nullptr);
+            glfwSetWindowCloseCallback(w, onClose);
+            onClose(w);
+        }
+    }
+};
+
+int probeMain() {
+    bb_New<MinimalProbe>()->m_new();
+    return 0;
+}
+
+TEST(WindowMinimalApp, LogsInputAndEndsWhenTheWindowCloses) {
+    ChildResult r = runChild([] { hostStartup(0, nullptr, probeMain); });
+    ASSERT_TRUE(r.exited);
+    EXPECT_EQ(r.status, 0);
+    EXPECT_NE(r.out.find("Vellamar Tesk: window 1024x768\n"), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("rate 60\n"), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("mouse 30.0 40.0\n"), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("key hit 88\n"), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("char 120 'x'\n"), std::string::npos) << r.out;
+}
+
+}  // namespace
