@@ -17,6 +17,7 @@ std::string bb_globals_PATH_SAVE;
 int32_t bb_globals_framerate = 60;
 bool bb_globals_CAN_EXIT_MAP = true;
 bool bb_globals_RANDOMIZE_CHANNEL_TIMERS = false;
+Ref<c_Vector2> bb_globals_TIME_MOD_LIMIT = c_Vector2::m_new2(0, 4);
 
 int32_t bb_globals_GUI_TRANS_PINK = 0xF7A8B8;
 int32_t bb_globals_GUI_TRANS_BLUE = 0x55CDFC;
@@ -25,6 +26,12 @@ int32_t bb_globals_GUI_OPTO_BLUE = 0x1F2DF2;
 int32_t bb_globals_GUI_OPTO_YELLOW = 0xCD980A;
 int32_t bb_globals_GUI_BRAIN_GREY = 0x242633;
 int32_t bb_globals_GUI_BRAIN_BLUE = 0x5D7DA8;
+
+Ref<c_Vector3> bb_globals_GUI_HIGHLIGHT_SALMON = c_Vector3::m_new2(0.65f, 0.18f, 0.18f);
+Ref<c_Vector3> bb_globals_GUI_HIGHLIGHT_DARKSALMON = c_Vector3::m_new2(0.37f, 0.12f, 0.12f);
+Ref<c_Vector3> bb_globals_GUI_GREY_DARK = c_Vector3::m_new2(0.1f, 0.1f, 0.1f);
+Ref<c_Vector3> bb_globals_GUI_GREY_MID = c_Vector3::m_new2(0.3f, 0.3f, 0.3f);
+Ref<c_Vector3> bb_globals_GUI_GREY_LIGHT = c_Vector3::m_new2(0.6f, 0.6f, 0.6f);
 
 std::string bb_globals_ChooseSavePath() {
     const char* env = std::getenv("USER");
@@ -81,6 +88,16 @@ std::vector<int32_t> bb_globals_GetVersionValues(const std::string& version) {
         start = dot + 1;
     }
     return values;
+}
+
+Ref<c_Vector2> bb_globals_b2ToVector2(const Ref<c_b2Vec2>& v) {
+    if (!v) return nullptr;
+    return c_Vector2::m_new2(v->x, v->y);
+}
+
+Ref<c_b2Vec2> bb_globals_b2FromVector2(const Ref<c_Vector2>& v) {
+    if (!v) return nullptr;
+    return bb_New<c_b2Vec2>(v->p_x(), v->p_y());
 }
 
 void bb_globals_InitSoundGroups() {

@@ -145,3 +145,20 @@ TEST_F(SaveFolder, WholeFileWriteReplacesOrLeavesTheOldFile) {
     for (auto& e : fs::directory_iterator(root)) files += e.is_regular_file();
     EXPECT_EQ(files, 1u);
 }
+
+TEST(SaveGlobals, VectorConversionsCopyAndKeepNull) {
+    EXPECT_EQ(bb_globals_b2ToVector2(nullptr), nullptr);
+    EXPECT_EQ(bb_globals_b2FromVector2(nullptr), nullptr);
+    Ref<c_Vector2> v = c_Vector2::m_new2(1.5f, -2.0f);
+    Ref<c_b2Vec2> b = bb_globals_b2FromVector2(v);
+    ASSERT_TRUE(b);
+    EXPECT_FLOAT_EQ(b->x, 1.5f);
+    EXPECT_FLOAT_EQ(b->y, -2.0f);
+    Ref<c_Vector2> back = bb_globals_b2ToVector2(b);
+    ASSERT_TRUE(back);
+    EXPECT_NE(back, v);  // a new object
+    EXPECT_FLOAT_EQ(back->p_x(), 1.5f);
+    EXPECT_FLOAT_EQ(back->p_y(), -2.0f);
+    EXPECT_FLOAT_EQ(bb_globals_TIME_MOD_LIMIT->p_x(), 0.0f);
+    EXPECT_FLOAT_EQ(bb_globals_TIME_MOD_LIMIT->p_y(), 4.0f);
+}
