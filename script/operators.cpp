@@ -1,0 +1,435 @@
+// Operators, comparisons and casts.
+#include <cmath>
+#include <cstdlib>
+
+#include "engine/core/text.h"
+#include "script/overload.h"
+#include "script/scope.h"
+
+namespace {
+
+struct BinaryInfo {
+    const char* symbol;
+    const char* overload;
+};
+
+BinaryInfo binaryInfo(int32_t kind) {
+    switch (kind) {
+    case c_eNode::m_Add: return {"+", "add$"};
+    case c_eNode::m_Subtract: return {"-", "sub$"};
+    case c_eNode::m_Multiply: return {"*", "mul$"};
+    case c_eNode::m_Divide: return {"/", "div$"};
+    case c_eNode::m_Modulo: return {"%", "mod$"};
+    case c_eNode::m_IntDivide: return {"~/", "idiv$"};
+    case c_eNode::m_IntModulo: return {"~%", "imod$"};
+    case c_eNode::m_BitwiseAnd: return {"&", "band$"};
+    case c_eNode::m_BitwiseOr: return {"|", "bor$"};
+    case c_eNode::m_BitwiseXor: return {"^", "xor$"};
+    case c_eNode::m_ShiftLeft: return {"<<", "shl$"};
+    case c_eNode::m_ShiftRight: return {">>", "shr$"};
+    case c_eNode::m_LogicalShiftRight: return {">>>", "lsr$"};
+    case c_eNode::m_GreaterThan: return {">", "gt$"};
+    case c_eNode::m_GreaterThanEqual: return {">=", "gte$"};
+    case c_eNode::m_LessThan: return {"<", "lt$"};
+    case c_eNode::m_LessThanEqual: return {"<=", "lte$"};
+    case c_eNode::m_EqualTo: return {"==", "eq$"};
+    case c_eNode::m_NotEqualTo: return {"!=", "noteq$"};
+    default: return {"?", "?"};
+    }
+}
+
+template <class I>
+bool tryBinary(c_Object* object, c_VMScope* scope, const Ref<c_VMValue>& right, Ref<c_VMValue>* out) {
+    I* iface = dynamic_cast<I*>(object);
+    if (!iface) return false;
+    *out = iface->p_Operate(scope, right);
+    return true;
+}
+
+template <class I>
+bool tryUnary(c_Object* object, c_VMScope* scope, Ref<c_VMValue>* out) {
+    I* iface = dynamic_cast<I*>(object);
+    if (!iface) return false;
+    *out = iface->p_Operate(scope);
+    return true;
+}
+
+// The host object's operator for the node kind, when its class offers it.
+bool hostOperator(int32_t kind, c_Object* o, c_VMScope* s, const Ref<c_VMValue>& r, Ref<c_VMValue>* out) {
+    if (!o) return false;
+    switch (kind) {
+    case c_eNode::m_Add: return tryBinary<c_IVMOverloadPlus>(o, s, r, out);
+    case c_eNode::m_Subtract: return tryBinary<c_IVMOverloadMinus>(o, s, r, out);
+    case c_eNode::m_Multiply: return tryBinary<c_IVMOverloadTimes>(o, s, r, out);
+    case c_eNode::m_Divide: return tryBinary<c_IVMOverloadDivBy>(o, s, r, out);
+    case c_eNode::m_Modulo: return tryBinary<c_IVMOverloadModulo>(o, s, r, out);
+    case c_eNode::m_IntDivide: return tryBinary<c_IVMOverloadIntDivBy>(o, s, r, out);
+    case c_eNode::m_IntModulo: return tryBinary<c_IVMOverloadIntModulo>(o, s, r, out);
+    case c_eNode::m_LessThan: return tryBinary<c_IVMOverloadLessThan>(o, s, r, out);
+    case c_eNode::m_GreaterThan: return tryBinary<c_IVMOverloadGreaterThan>(o, s, r, out);
+    case c_eNode::m_LessThanEqual: return tryBinary<c_IVMOverloadLessThanEqual>(o, s, r, out);
+    case c_eNode::m_GreaterThanEqual: return tryBinary<c_IVMOverloadGreaterThanEqual>(o, s, r, out);
+    case c_eNode::m_EqualTo: return tryBinary<c_IVMOverloadEqual>(o, s, r, out);
+    case c_eNode::m_NotEqualTo: return tryBinary<c_IVMOverloadNotEqual>(o, s, r, out);
+    case c_eNode::m_BitwiseAnd: return tryBinary<c_IVMOverloadBitwiseAnd>(o, s, r, out);
+    case c_eNode::m_BitwiseOr: return tryBinary<c_IVMOverloadBitwiseOr>(o, s, r, out);
+    case c_eNode::m_BitwiseXor: return tryBinary<c_IVMOverloadBitwiseXor>(o, s, r, out);
+    case c_eNode::m_ShiftLeft:
+    case c_eNode::m_ShiftRight:
+    case c_eNode::m_LogicalShiftRight: return tryBinary<c_IVMOverloadShr>(o, s, r, out);
+    case c_eNode::m_Negate: return tryUnary<c_IVMOverloadNegate>(o, s, out);
+    case c_eNode::m_BoolNot: return tryUnary<c_IVMOverloadBoolNot>(o, s, out);
+    case c_eNode::m_BitwiseNot: return tryUnary<c_IVMOverloadBitwiseNot>(o, s, out);
+    case c_eNode::m_PreIncrement: return tryUnary<c_IVMOverloadPreIncrement>(o, s, out);
+    case c_eNode::m_PreDecrement: return tryUnary<c_IVMOverloadPreDecrement>(o, s, out);
+    case c_eNode::m_PostIncrement: return tryUnary<c_IVMOverloadPostIncrement>(o, s, out);
+    case c_eNode::m_PostDecrement: return tryUnary<c_IVMOverloadPostDecrement>(o, s, out);
+    default: return false;
+    }
+}
+
+bool isNull(const Ref<c_VMValue>& v) { return !v || v->m_kind == c_VMValue::m_Null; }
+
+Ref<c_VMValue> number(float x) { return c_VMValue::m_CreateFloat(x); }
+Ref<c_VMValue> truth(bool b) { return c_VMValue::m_CreateFloat2(b); }
+
+// The text a value contributes to concatenation: number text, its own text,
+// or nothing.
+std::string pieceOf(const c_VMValue& v) {
+    if (v.m_kind == c_VMValue::m_Float) return bb_zuzev_NumberText(v.m_number);
+    if (v.m_kind == c_VMValue::m_String) return v.m_text;
+    return std::string();
+}
+
+Ref<c_VMValue> repeat(const std::string& text, float count) {
+    int32_t n = bb_zuzev_IntPart(count);
+    if (n <= 0 || text.empty()) return c_VMValue::m_CreateString(std::string());
+    int64_t total = int64_t(text.size()) * n;
+    bb_zuzev_CheckString(static_cast<size_t>(total));
+    std::string out;
+    out.reserve(static_cast<size_t>(total));
+    for (int32_t i = 0; i < n; ++i) out += text;
+    return c_VMValue::m_CreateString(std::move(out));
+}
+
+// Text to integer: the first 63 characters, each narrowed to 8 bits; white
+// space, sign and digits; clamped to 32 bits.
+float readInt(const std::string& text) {
+    std::vector<uint32_t> codes = bb_text_Decode(text);
+    size_t n = std::min<size_t>(codes.size(), 63);
+    size_t i = 0;
+    auto at = [&](size_t k) { return static_cast<char>(codes[k] & 0xFF); };
+    while (i < n && (at(i) == ' ' || (at(i) >= '\t' && at(i) <= '\r'))) ++i;
+    bool negative = false;
+    if (i < n && (at(i) == '+' || at(i) == '-')) negative = at(i++) == '-';
+    int64_t v = 0;
+    for (; i < n && at(i) >= '0' && at(i) <= '9'; ++i) v = std::min<int64_t>(v * 10 + (at(i) - '0'), int64_t(1) << 32);
+    if (negative) v = -v;
+    v = std::max<int64_t>(std::min<int64_t>(v, INT32_MAX), INT32_MIN);
+    return static_cast<float>(static_cast<int32_t>(v));
+}
+
+// Text to number: the first 255 characters, each narrowed to 8 bits; the
+// longest leading number in the C library's forms (decimal with fraction and
+// exponent, infinity, NaN, hexadecimal), rounded to 32 bits. The game never
+// changes the C locale, so the decimal point is ".".
+float readNumber(const std::string& text) {
+    std::vector<uint32_t> codes = bb_text_Decode(text);
+    size_t n = std::min<size_t>(codes.size(), 255);
+    char buffer[256];
+    for (size_t i = 0; i < n; ++i) buffer[i] = static_cast<char>(codes[i] & 0xFF);
+    buffer[n] = 0;
+    char* end = nullptr;
+    double d = std::strtod(buffer, &end);
+    if (end == buffer) return 0.0f;
+    return static_cast<float>(d);
+}
+
+}  // namespace
+
+int32_t c_VMScope::m_Lsr(int32_t v, int32_t n) {
+    if (n == 0) return v;
+    int32_t shifted = v >> (n & 31);
+    int32_t bits = ((32 - n) % 32 + 32) % 32;
+    if (bits == 0) return 0;
+    uint32_t mask = (uint32_t(1) << bits) - 1;
+    return static_cast<int32_t>(static_cast<uint32_t>(shifted) & mask);
+}
+
+Ref<c_VMValue> c_VMScope::p_CallOverload(const Ref<c_VMValue>& left, const char* name, const Ref<c_VMValue>& right,
+                                         bool hasRight, const std::string& missing) {
+    c_VMScope* object = left->m_scope.get();
+    if (!object) p_RuntimeErr("Left-hand scope is null");
+    c_VMVar* entry = object->m_vars.p_Find(bb_zuzev_NameHash(name), name);
+    if (!entry || !entry->m_value) p_RuntimeErr(missing);
+    Ref<c_VMValue> function = entry->m_value;
+    c_VMArgs arguments{left};
+    if (hasRight) arguments.push_back(right);
+    Ref<c_VMScope> keep = left->m_scope;
+    return keep->p_Call(function, arguments);
+}
+
+Ref<c_VMValue> c_VMScope::p_Binary(c_ParserNode* node) {
+    const int32_t kind = node->m_kind;
+    Ref<c_VMValue> a = p_Eval(node->m_first);
+    Ref<c_VMValue> b = p_Eval(node->m_second);
+    const BinaryInfo info = binaryInfo(kind);
+    const std::string symbol = info.symbol;
+    const bool shift = kind == c_eNode::m_ShiftLeft || kind == c_eNode::m_ShiftRight ||
+                       kind == c_eNode::m_LogicalShiftRight;
+    const bool minus = kind == c_eNode::m_Subtract;
+    if (isNull(a) || isNull(b))
+        p_RuntimeErr((minus ? std::string("- (minus)") : symbol) + " operator cannot be used on null objects");
+    auto stringError = [&]() {
+        p_RuntimeErr(symbol + (shift ? " operator is invalid for strings" : " operator is not valid for strings"));
+    };
+    if (a->m_kind == c_VMValue::m_String) {
+        if (kind == c_eNode::m_Add) {
+            std::string right = pieceOf(*b);
+            bb_zuzev_CheckString(a->m_text.size() + right.size());
+            return c_VMValue::m_CreateString(a->m_text + right);
+        }
+        if (kind == c_eNode::m_Multiply) {
+            if (a->m_kind & b->m_kind) p_RuntimeErr("* operator is not valid for strings");
+            if (b->m_kind == c_VMValue::m_Float) return repeat(a->m_text, b->m_number);
+            return c_VMValue::m_CreateString(std::string());
+        }
+        stringError();
+    }
+    if (a->m_kind == c_VMValue::m_Scope)
+        return p_CallOverload(a, info.overload, b, true, "Scope does not contain overload for " + symbol + " operator");
+    if (a->m_kind == c_VMValue::m_Object) {
+        Ref<c_VMValue> out;
+        if (hostOperator(kind, a->m_object.get(), this, b, &out)) return out;
+        p_RuntimeErr("No " + (minus ? std::string("- (minus)") : symbol) +
+                     " operator overload found for lefthand input object");
+    }
+    if (b->m_kind == c_VMValue::m_String) {
+        if (kind == c_eNode::m_Add) {
+            std::string left = a->m_kind == c_VMValue::m_Float ? bb_zuzev_NumberText(a->m_number) : std::string();
+            bb_zuzev_CheckString(left.size() + b->m_text.size());
+            return c_VMValue::m_CreateString(left + b->m_text);
+        }
+        if (kind == c_eNode::m_Multiply) {
+            if (a->m_kind & b->m_kind) p_RuntimeErr("* operator is not valid for strings");
+            if (a->m_kind == c_VMValue::m_Float) return repeat(b->m_text, a->m_number);
+            return c_VMValue::m_CreateString(std::string());
+        }
+        stringError();
+    }
+    const float x = a->m_number;
+    const float y = b->m_number;
+    switch (kind) {
+    case c_eNode::m_Add: return number(x + y);
+    case c_eNode::m_Subtract: return number(x - y);
+    case c_eNode::m_Multiply: return number(x * y);
+    case c_eNode::m_Divide:
+        if (y == 0.0f) p_RuntimeErr("Division by 0 error");
+        return number(x / y);
+    case c_eNode::m_Modulo:
+        if (y == 0.0f) p_RuntimeErr("Division by 0 error");
+        return number(std::fmod(x, y));
+    case c_eNode::m_IntDivide:
+    case c_eNode::m_IntModulo: {
+        int64_t i = bb_zuzev_IntPart(x);
+        int64_t j = bb_zuzev_IntPart(y);
+        if (j == 0) p_RuntimeErr("Division by 0 error");
+        // In 64 bits, so the lowest integer divided by -1 stays defined.
+        return number(static_cast<float>(kind == c_eNode::m_IntDivide ? i / j : i % j));
+    }
+    case c_eNode::m_GreaterThan: return truth(x > y);
+    case c_eNode::m_GreaterThanEqual: return truth(x >= y);
+    case c_eNode::m_LessThan: return truth(x < y);
+    case c_eNode::m_LessThanEqual: return truth(x <= y);
+    default: break;
+    }
+    const uint32_t i = static_cast<uint32_t>(bb_zuzev_IntPart(x));
+    const int32_t j = bb_zuzev_IntPart(y);
+    switch (kind) {
+    case c_eNode::m_BitwiseAnd: return number(static_cast<float>(static_cast<int32_t>(i & uint32_t(j))));
+    case c_eNode::m_BitwiseOr: return number(static_cast<float>(static_cast<int32_t>(i | uint32_t(j))));
+    case c_eNode::m_BitwiseXor: return number(static_cast<float>(static_cast<int32_t>(i ^ uint32_t(j))));
+    case c_eNode::m_ShiftLeft: return number(static_cast<float>(static_cast<int32_t>(i << (j & 31))));
+    case c_eNode::m_ShiftRight: return number(static_cast<float>(static_cast<int32_t>(i) >> (j & 31)));
+    case c_eNode::m_LogicalShiftRight: return number(static_cast<float>(m_Lsr(static_cast<int32_t>(i), j)));
+    default: p_RuntimeErr("Missing Eval-rule for " + c_ParserNode::m_NodeTypeToText(kind));
+    }
+}
+
+Ref<c_VMValue> c_VMScope::p_Eq(c_ParserNode* node, bool negate) {
+    Ref<c_VMValue> a = p_Eval(node->m_first);
+    Ref<c_VMValue> b = p_Eval(node->m_second);
+    const std::string symbol = negate ? "!=" : "==";
+    bool equal;
+    if (isNull(a)) {
+        equal = isNull(b);
+    } else if (isNull(b)) {
+        equal = false;
+    } else if (a->m_kind == c_VMValue::m_Scope) {
+        return p_CallOverload(a, negate ? "noteq$" : "eq$", b, true,
+                              "Scope does not contain overload for " + symbol + " operator");
+    } else if (a->m_kind == c_VMValue::m_Object) {
+        Ref<c_VMValue> out;
+        if (hostOperator(node->m_kind, a->m_object.get(), this, b, &out)) return out;
+        p_RuntimeErr("No " + symbol + " operator overload found for lefthand input object");
+    } else if (a->m_kind == c_VMValue::m_String) {
+        if (b->m_kind != c_VMValue::m_Float && b->m_kind != c_VMValue::m_String)
+            p_RuntimeErr(symbol + " operator can only compare strings to strings and numbers");
+        equal = a->m_text == (b->m_kind == c_VMValue::m_String ? b->m_text : bb_zuzev_NumberText(b->m_number));
+    } else if (b->m_kind == c_VMValue::m_String) {
+        if (a->m_kind != c_VMValue::m_Float)
+            p_RuntimeErr(symbol + " operator can only compare strings to strings and numbers");
+        equal = bb_zuzev_NumberText(a->m_number) == b->m_text;
+    } else {
+        equal = a->m_number == b->m_number;
+    }
+    return truth(negate ? !equal : equal);
+}
+
+Ref<c_VMValue> c_VMScope::p_Identical(c_ParserNode* node, bool negate) {
+    Ref<c_VMValue> a = p_Eval(node->m_first);
+    Ref<c_VMValue> b = p_Eval(node->m_second);
+    const std::string symbol = negate ? "!==" : "===";
+    bool same;
+    if (isNull(a)) {
+        same = isNull(b);
+    } else if (isNull(b)) {
+        same = false;
+    } else if (a->m_kind == c_VMValue::m_Object) {
+        p_RuntimeErr(symbol + " operator overload not implemeted yet");
+    } else if (a->m_kind != b->m_kind) {
+        same = false;
+    } else if (a->m_kind == c_VMValue::m_Float) {
+        same = a->m_number == b->m_number;
+    } else if (a->m_kind == c_VMValue::m_String) {
+        same = a->m_text == b->m_text;
+    } else if (a->m_kind == c_VMValue::m_Scope) {
+        p_RuntimeErr(symbol + " not implemented for scopes yet");
+    } else {
+        return nullptr;
+    }
+    return truth(negate ? !same : same);
+}
+
+Ref<c_VMValue> c_VMScope::p_BoolAnd(c_ParserNode* node) {
+    Ref<c_VMValue> a = p_Eval(node->m_first);
+    if (!a || (a->m_kind != c_VMValue::m_Float && a->m_kind != c_VMValue::m_Object)) return truth(false);
+    if (a->m_kind == c_VMValue::m_Object) return truth(p_Eval(node->m_second) != nullptr);
+    if (bb_zuzev_IntPart(a->m_number) <= 0) return truth(false);
+    Ref<c_VMValue> b = p_Eval(node->m_second);
+    if (!b) return truth(false);
+    if (b->m_kind != c_VMValue::m_Float)
+        p_RuntimeErr("&& operator cannot be used on righthand input of type " + bb_zuzev_KindText(b->m_kind));
+    return truth(bb_zuzev_IntPart(b->m_number) >= 1);
+}
+
+Ref<c_VMValue> c_VMScope::p_BoolOr(c_ParserNode* node) {
+    Ref<c_VMValue> a = p_Eval(node->m_first);
+    if (a && a->m_kind == c_VMValue::m_Float) {
+        if (bb_zuzev_IntPart(a->m_number) > 0) return truth(true);
+        Ref<c_VMValue> b = p_Eval(node->m_second);
+        if (!b) return truth(false);
+        if (b->m_kind != c_VMValue::m_Float)
+            p_RuntimeErr("|| operator cannot be used on righthand input of type " + bb_zuzev_KindText(b->m_kind));
+        return truth(bb_zuzev_IntPart(b->m_number) >= 1);
+    }
+    if (!a) {
+        Ref<c_VMValue> b = p_Eval(node->m_second);
+        if (!b) return truth(false);
+        if (b->m_kind == c_VMValue::m_Object) return truth(true);
+        if (b->m_kind == c_VMValue::m_Float) return truth(bb_zuzev_IntPart(b->m_number) >= 1);
+        return truth(false);
+    }
+    // A host object on the left counts as true, as one on the right does.
+    if (a->m_kind == c_VMValue::m_Object) return truth(true);
+    return truth(false);
+}
+
+Ref<c_VMValue> c_VMScope::p_Unary(c_ParserNode* node) {
+    const int32_t kind = node->m_kind;
+    Ref<c_VMValue> v = p_Eval(node->m_first);
+    const char* overload = kind == c_eNode::m_Negate ? "neg$" : kind == c_eNode::m_BoolNot ? "not$" : "bnot$";
+    const std::string label = kind == c_eNode::m_Negate    ? "- (negate)"
+                              : kind == c_eNode::m_BoolNot ? "!"
+                                                           : "~ (bitwise not)";
+    const std::string plain = kind == c_eNode::m_Negate ? "-" : kind == c_eNode::m_BoolNot ? "!" : "~";
+    if (isNull(v)) {
+        if (kind == c_eNode::m_BoolNot) return truth(true);
+        p_RuntimeErr((kind == c_eNode::m_Negate ? label : plain) + " operator cannot be used on null objects");
+    }
+    if (v->m_kind == c_VMValue::m_String) p_RuntimeErr(plain + " operator is not valid for strings");
+    if (v->m_kind == c_VMValue::m_Object) {
+        Ref<c_VMValue> out;
+        if (hostOperator(kind, v->m_object.get(), this, nullptr, &out)) return out;
+        p_RuntimeErr("No " + label + " operator overload found for input object");
+    }
+    if (v->m_kind == c_VMValue::m_Scope)
+        return p_CallOverload(v, overload, nullptr, false, "Scope does not contain overload for " + label + " operator");
+    switch (kind) {
+    case c_eNode::m_Negate: return number(-v->m_number);
+    case c_eNode::m_BoolNot: return truth(bb_zuzev_IntPart(v->m_number) % 2 == 0);
+    default: return number(static_cast<float>(~bb_zuzev_IntPart(v->m_number)));
+    }
+}
+
+Ref<c_VMValue> c_VMScope::p_Step(c_ParserNode* node) {
+    const int32_t kind = node->m_kind;
+    const bool up = kind == c_eNode::m_PreIncrement || kind == c_eNode::m_PostIncrement;
+    const bool prefix = kind == c_eNode::m_PreIncrement || kind == c_eNode::m_PreDecrement;
+    const std::string label = std::string(up ? "++" : "--") + (prefix ? " (pre-" : " (post-") +
+                              (up ? "increment)" : "decrement)");
+    const char* overload = prefix ? (up ? "preinc$" : "predec$") : (up ? "postinc$" : "postdec$");
+    Ref<c_VMValue> v = p_Eval(node->m_first);
+    if (isNull(v)) p_RuntimeErr(std::string(up ? "++" : "--") + " operator cannot be used on null objects");
+    if (v->m_kind == c_VMValue::m_String) p_RuntimeErr(label + " operator is not valid for strings");
+    if (v->m_kind == c_VMValue::m_Object) {
+        Ref<c_VMValue> out;
+        if (hostOperator(kind, v->m_object.get(), this, nullptr, &out)) return out;
+        p_RuntimeErr("No " + label + " operator overload found for input object");
+    }
+    if (v->m_kind == c_VMValue::m_Scope)
+        return p_CallOverload(v, overload, nullptr, false, "Scope does not contain overload for " + label + " operator");
+    const float delta = up ? 1.0f : -1.0f;
+    v->m_number += delta;
+    if (v->m_host) {
+        Ref<c_IVMObjectInterface> host = v->m_host;
+        host->p_VMSet(this, v->m_hostMember, v);
+    }
+    return number(prefix ? v->m_number : v->m_number - delta);
+}
+
+Ref<c_VMValue> c_VMScope::p_TypeCast(c_ParserNode* node) {
+    Ref<c_VMValue> e = p_Eval(node->m_first);
+    Ref<c_VMValue> t = p_Eval(node->m_second);
+    if (!t || t->m_kind != c_VMValue::m_String) p_RuntimeErr("Type to cast to must be in string form");
+    // No value casts as null does.
+    const int32_t from = e ? e->m_kind : c_VMValue::m_Null;
+    if (from != c_VMValue::m_Float && from != c_VMValue::m_String && from != c_VMValue::m_Null) return nullptr;
+    const std::string& name = t->m_text;
+    enum { ToString, ToInt, ToFloat, ToBool, ToNull } target;
+    if (name == "string" || name == "str") target = ToString;
+    else if (name == "int" || name == "integer") target = ToInt;
+    else if (name == "float" || name == "number") target = ToFloat;
+    else if (name == "bool" || name == "boolean") target = ToBool;
+    else if (name == "null" || name == "nil") target = ToNull;
+    else p_RuntimeErr("Cannot cast to type '" + name + "', type is unknown");
+    if (target == ToNull) return c_VMValue::m_CreateNull();
+    if (from == c_VMValue::m_Null) return target == ToString ? c_VMValue::m_CreateString("") : number(0.0f);
+    auto boolOf = [](float x) { return bb_zuzev_IntPart(x + 0.5f) <= 0 ? 0.0f : 1.0f; };
+    if (from == c_VMValue::m_Float) {
+        switch (target) {
+        case ToString: return c_VMValue::m_CreateString(bb_zuzev_NumberText(e->m_number));
+        case ToInt: return number(static_cast<float>(bb_zuzev_IntPart(e->m_number)));
+        case ToFloat: return number(e->m_number);
+        default: return number(boolOf(e->m_number));
+        }
+    }
+    switch (target) {
+    case ToString:
+        bb_zuzev_CountBytes(static_cast<int64_t>(e->m_text.size()));
+        return c_VMValue::m_CreateString(e->m_text);
+    case ToInt: return number(readInt(e->m_text));
+    case ToFloat: return number(readNumber(e->m_text));
+    default: return number(boolOf(readNumber(e->m_text)));
+    }
+}

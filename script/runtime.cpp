@@ -1,0 +1,229 @@
+#include "script/runtime.h"
+
+#include <limits>
+#include <unordered_map>
+
+#include "engine/core/fatal.h"
+#include "script/scope.h"
+#include "script/value.h"
+
+c_VMRunState bb_zuzev_run;
+
+[[noreturn]] void bb_zuzev_Fatal(const std::string& message) {
+    if (bb_zuzev_run.m_untrusted) throw c_VMAbort(message);
+    hostError(message);
+}
+
+[[noreturn]] void bb_zuzev_RuntimeError(const std::string& message) {
+    const std::string line = "ZuzeV Q.Edition Runtime Error: " + message;
+    hostPrint(line);
+    if (bb_zuzev_run.m_untrusted) throw c_VMAbort(line);
+    hostError("");  // ends the program with status 0
+}
+
+void bb_zuzev_StepsExhausted() {
+    if (bb_zuzev_run.m_untrusted)
+        bb_zuzev_RuntimeError("Script ran too long, limit of " + std::to_string(bb_zuzev_run.m_limits.m_maxSteps) +
+                              " steps reached");
+    bb_zuzev_run.m_stepsLeft = std::numeric_limits<int64_t>::max();
+}
+
+void bb_zuzev_MadeBytesExhausted() {
+    if (bb_zuzev_run.m_untrusted)
+        bb_zuzev_RuntimeError("Script made too much data, limit of " +
+                              std::to_string(bb_zuzev_run.m_limits.m_maxMadeBytes) + " bytes reached");
+    bb_zuzev_run.m_bytesLeft = std::numeric_limits<int64_t>::max();
+}
+
+void bb_zuzev_CheckString(size_t bytes) {
+    const int64_t limit = bb_zuzev_run.m_untrusted ? bb_zuzev_run.m_limits.m_maxStringLength : VM_TRUSTED_MAX_STRING;
+    if (bytes > static_cast<uint64_t>(limit))
+        bb_zuzev_RuntimeError("String too long, size(" + std::to_string(bytes) + "), limit(" + std::to_string(limit) +
+                              ")");
+    bb_zuzev_CountBytes(static_cast<int64_t>(bytes));
+}
+
+void bb_zuzev_CheckArray(int64_t count) {
+    const int64_t limit = bb_zuzev_run.m_untrusted ? bb_zuzev_run.m_limits.m_maxArrayLength : VM_TRUSTED_MAX_ARRAY;
+    if (count > limit)
+        bb_zuzev_RuntimeError("Array too long, size(" + std::to_string(count) + "), limit(" + std::to_string(limit) +
+                              ")");
+}
+
+void c_VMDepthGuard::overflow() {
+    --bb_zuzev_run.m_evalDepth;  // the guard's destructor will not run
+    bb_zuzev_RuntimeError("Script nested too deeply, depth limit of " + std::to_string(VM_MAX_EVAL_DEPTH) +
+                          " reached");
+}
+
+c_VMUntrustedRun::c_VMUntrustedRun(const c_VMLimits& limits) : m_saved(bb_zuzev_run) {
+    bb_zuzev_run.m_untrusted = true;
+    bb_zuzev_run.m_limits = limits;
+    bb_zuzev_run.m_stepsLeft = limits.m_maxSteps;
+    bb_zuzev_run.m_bytesLeft = limits.m_maxMadeBytes;
+    bb_zuzev_run.m_callDepth = 0;
+}
+
+c_VMUntrustedRun::~c_VMUntrustedRun() {
+    const int32_t evalDepth = bb_zuzev_run.m_evalDepth;
+    const int32_t runDepth = bb_zuzev_run.m_runDepth;
+    bb_zuzev_run = m_saved;
+    bb_zuzev_run.m_evalDepth = evalDepth;
+    bb_zuzev_run.m_runDepth = runDepth;
+}
+
+// ---- deferred release ----
+
+namespace {
+// Heap-held so that objects freed during static destruction still find it.
+std::vector<std::shared_ptr<void>>* g_pending = new std::vector<std::shared_ptr<void>>();
+bool g_draining = false;
+}  // namespace
+
+void bb_zuzev_ReleaseObject(std::shared_ptr<void>&& ref) {
+    if (g_draining) {
+        g_pending->push_back(std::move(ref));
+        return;
+    }
+    g_draining = true;
+    {
+        std::shared_ptr<void> first = std::move(ref);
+    }
+    while (!g_pending->empty()) {
+        std::shared_ptr<void> next = std::move(g_pending->back());
+        g_pending->pop_back();
+        next.reset();
+    }
+    g_draining = false;
+}
+
+// ---- cycle collection ----
+
+namespace {
+c_VMCollectable* g_tracked = nullptr;
+int64_t g_trackedCount = 0;
+int64_t g_madeSinceCollect = 0;
+int64_t g_nextCollectAt = 20000;
+}  // namespace
+
+c_VMCollectable::c_VMCollectable() {
+    m_nextTracked = g_tracked;
+    if (g_tracked) g_tracked->m_prevTracked = this;
+    g_tracked = this;
+    ++g_trackedCount;
+    ++g_madeSinceCollect;
+}
+
+c_VMCollectable::~c_VMCollectable() {
+    if (m_prevTracked) m_prevTracked->m_nextTracked = m_nextTracked;
+    else g_tracked = m_nextTracked;
+    if (m_nextTracked) m_nextTracked->m_prevTracked = m_prevTracked;
+    --g_trackedCount;
+}
+
+int64_t c_VMCollector::m_TrackedCount() { return g_trackedCount; }
+
+void c_VMCollector::m_MaybeCollect() {
+    if (g_madeSinceCollect < g_nextCollectAt) return;
+    m_Collect();
+}
+
+namespace {
+
+// The scopes and arrays a value refers to.
+void valueEdges(c_VMValue* v, std::vector<c_VMCollectable*>& out) {
+    if (v->m_scope) out.push_back(v->m_scope.get());
+    if (v->m_object)
+        if (auto* c = dynamic_cast<c_VMCollectable*>(v->m_object.get())) out.push_back(c);
+    if (v->m_host)
+        if (auto* c = dynamic_cast<c_VMCollectable*>(v->m_host.get())) out.push_back(c);
+}
+
+}  // namespace
+
+void c_VMCollector::m_Collect() {
+    if (bb_zuzev_run.m_runDepth > 0) return;
+    g_madeSinceCollect = 0;
+    // Trial deletion: every reference that a tracked object holds to another
+    // is taken off the other's count; what keeps a positive count is held
+    // from outside (a host, a cache, a C++ local) and is live, with all it
+    // reaches. The rest only keeps itself alive.
+    std::vector<c_VMCollectable*> all;
+    for (c_VMCollectable* c = g_tracked; c; c = c->m_nextTracked) {
+        long uses = c->p_GcObject()->weak_from_this().use_count();
+        c->m_gcRefs = uses > 0 ? uses : std::numeric_limits<int64_t>::max() / 2;
+        c->m_gcReached = false;
+        all.push_back(c);
+    }
+    struct ValueInfo {
+        int64_t internal = 0;
+        bool reached = false;
+    };
+    std::unordered_map<c_VMValue*, ValueInfo> values;
+    std::vector<c_VMValue*> vbuf;
+    std::vector<c_VMCollectable*> cbuf;
+    for (c_VMCollectable* c : all) {
+        vbuf.clear();
+        cbuf.clear();
+        c->p_GcEdges(vbuf, cbuf);
+        for (c_VMValue* v : vbuf) ++values[v].internal;
+        for (c_VMCollectable* t : cbuf) --t->m_gcRefs;
+    }
+    for (auto& [v, info] : values) {
+        cbuf.clear();
+        valueEdges(v, cbuf);
+        for (c_VMCollectable* t : cbuf) --t->m_gcRefs;
+    }
+    // Mark from the roots.
+    std::vector<c_VMCollectable*> work;
+    std::vector<c_VMValue*> valueWork;
+    for (c_VMCollectable* c : all)
+        if (c->m_gcRefs > 0) {
+            c->m_gcReached = true;
+            work.push_back(c);
+        }
+    for (auto& [v, info] : values)
+        if (v->weak_from_this().use_count() > info.internal) {
+            info.reached = true;
+            valueWork.push_back(v);
+        }
+    while (!work.empty() || !valueWork.empty()) {
+        if (!valueWork.empty()) {
+            c_VMValue* v = valueWork.back();
+            valueWork.pop_back();
+            cbuf.clear();
+            valueEdges(v, cbuf);
+            for (c_VMCollectable* t : cbuf)
+                if (!t->m_gcReached) {
+                    t->m_gcReached = true;
+                    work.push_back(t);
+                }
+            continue;
+        }
+        c_VMCollectable* c = work.back();
+        work.pop_back();
+        vbuf.clear();
+        cbuf.clear();
+        c->p_GcEdges(vbuf, cbuf);
+        for (c_VMCollectable* t : cbuf)
+            if (!t->m_gcReached) {
+                t->m_gcReached = true;
+                work.push_back(t);
+            }
+        for (c_VMValue* v : vbuf) {
+            ValueInfo& info = values[v];
+            if (!info.reached) {
+                info.reached = true;
+                valueWork.push_back(v);
+            }
+        }
+    }
+    // Break the garbage's links; holding a reference to each keeps them all
+    // alive until every link is gone.
+    std::vector<std::shared_ptr<c_Object>> garbage;
+    for (c_VMCollectable* c : all)
+        if (!c->m_gcReached) garbage.push_back(c->p_GcObject()->shared_from_this());
+    for (auto& g : garbage) dynamic_cast<c_VMCollectable*>(g.get())->p_GcClear();
+    for (auto& g : garbage) bb_zuzev_Release(g);
+    g_nextCollectAt = std::max<int64_t>(20000, g_trackedCount);
+}

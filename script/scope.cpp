@@ -1,0 +1,503 @@
+// Scopes, names, assignment, calls and the expression dispatch.
+#include "script/scope.h"
+
+#include <algorithm>
+
+#include "script/vm.h"
+
+Ref<c_Object> c_VMScope::m_EmptyObject = bb_New<c_Object>();
+
+namespace {
+const std::string kArguments = "arguments";
+const uint32_t kArgumentsHash = bb_zuzev_NameHash(kArguments);
+}  // namespace
+
+// ---- variable table ----
+
+c_VMVar* c_VMVarTable::p_Find(uint32_t hash, std::string_view name) {
+    if (!m_index.empty()) {
+        size_t mask = m_index.size() - 1;
+        for (size_t i = hash & mask;; i = (i + 1) & mask) {
+            int32_t at = m_index[i];
+            if (at < 0) return nullptr;
+            c_VMVar& v = m_items[static_cast<size_t>(at)];
+            if (v.m_hash == hash && v.m_name == name) return &v;
+        }
+    }
+    for (auto& v : m_items)
+        if (v.m_hash == hash && v.m_name == name) return &v;
+    if (m_items.size() > 12) p_BuildIndex();
+    return nullptr;
+}
+
+c_VMVar* c_VMVarTable::p_Find(std::string_view name) { return p_Find(bb_zuzev_NameHash(std::string(name)), name); }
+
+void c_VMVarTable::p_BuildIndex() {
+    size_t cap = 32;
+    while (cap < m_items.size() * 2) cap *= 2;
+    m_index.assign(cap, -1);
+    size_t mask = cap - 1;
+    for (size_t k = 0; k < m_items.size(); ++k) {
+        size_t i = m_items[k].m_hash & mask;
+        while (m_index[i] >= 0) i = (i + 1) & mask;
+        m_index[i] = static_cast<int32_t>(k);
+    }
+}
+
+c_VMVar& c_VMVarTable::p_Add(uint32_t hash, std::string name, Ref<c_VMValue> value) {
+    m_items.push_back(c_VMVar{hash, std::move(name), std::move(value)});
+    if (!m_index.empty()) {
+        if (m_items.size() * 2 > m_index.size()) {
+            p_BuildIndex();
+        } else {
+            size_t mask = m_index.size() - 1;
+            size_t i = hash & mask;
+            while (m_index[i] >= 0) i = (i + 1) & mask;
+            m_index[i] = static_cast<int32_t>(m_items.size() - 1);
+        }
+    }
+    return m_items.back();
+}
+
+void c_VMVarTable::p_Set(uint32_t hash, const std::string& name, Ref<c_VMValue> value) {
+    if (c_VMVar* v = p_Find(hash, name)) {
+        v->m_value = std::move(value);
+        return;
+    }
+    p_Add(hash, name, std::move(value));
+}
+
+void c_VMVarTable::p_Set(const std::string& name, Ref<c_VMValue> value) {
+    p_Set(bb_zuzev_NameHash(name), name, std::move(value));
+}
+
+bool c_VMVarTable::p_Remove(uint32_t hash, const std::string& name, Ref<c_VMValue>* removed) {
+    for (size_t k = 0; k < m_items.size(); ++k) {
+        if (m_items[k].m_hash == hash && m_items[k].m_name == name) {
+            if (removed) *removed = std::move(m_items[k].m_value);
+            if (k + 1 != m_items.size()) m_items[k] = std::move(m_items.back());
+            m_items.pop_back();
+            m_index.clear();
+            return true;
+        }
+    }
+    return false;
+}
+
+void c_VMVarTable::p_Clear() {
+    std::vector<c_VMVar> gone;
+    gone.swap(m_items);
+    m_index.clear();
+    for (auto& v : gone) bb_zuzev_Release(v.m_value);
+}
+
+std::vector<const c_VMVar*> c_VMVarTable::p_Sorted() const {
+    std::vector<const c_VMVar*> out;
+    out.reserve(m_items.size());
+    for (const auto& v : m_items) out.push_back(&v);
+    // UTF-8 byte order is code point order.
+    std::sort(out.begin(), out.end(), [](const c_VMVar* a, const c_VMVar* b) { return a->m_name < b->m_name; });
+    return out;
+}
+
+// ---- scope ----
+
+c_VMScope::~c_VMScope() {
+    m_vars.p_Clear();
+    bb_zuzev_Release(m_parent);
+    bb_zuzev_Release(m_suspended);
+    bb_zuzev_Release(m_body);
+    bb_zuzev_Release(m_resumeAt);
+    bb_zuzev_Release(m_resumeState);
+}
+
+Ref<c_VMScope> c_VMScope::m_new(Ref<c_VMScope> parent, Ref<c_ParserNode> body) {
+    auto s = bb_New<c_VMScope>();
+    s->m_parent = std::move(parent);
+    s->m_body = std::move(body);
+    return s;
+}
+
+void c_VMScope::p_GcEdges(std::vector<c_VMValue*>& values, std::vector<c_VMCollectable*>& containers) {
+    for (const auto& v : m_vars.p_Items())
+        if (v.m_value) values.push_back(v.m_value.get());
+    if (m_parent) containers.push_back(m_parent.get());
+    if (m_suspended) containers.push_back(m_suspended.get());
+}
+
+void c_VMScope::p_GcClear() {
+    m_vars.p_Clear();
+    m_parent.reset();
+    m_suspended.reset();
+    m_resumeState.reset();
+}
+
+c_VMScope* c_VMScope::p_Root() {
+    c_VMScope* s = this;
+    while (s->m_parent) s = s->m_parent.get();
+    return s;
+}
+
+Ref<c_VMValue> bb_zuzev_Prepare(const Ref<c_VMValue>& value) {
+    if (!value) return c_VMValue::m_CreateNull();
+    if (value->m_byRef) {
+        value->m_byRef = false;
+        return value;
+    }
+    return value->p_Clone();
+}
+
+// ---- running ----
+
+Ref<c_VMValue> c_VMScope::p_Exec() {
+    Ref<c_VMScope> keep = bb_Self(this);
+    struct RunDepth {
+        RunDepth() { ++bb_zuzev_run.m_runDepth; }
+        ~RunDepth() { --bb_zuzev_run.m_runDepth; }
+    };
+    Ref<c_VMValue> result;
+    {
+        RunDepth depth;
+        result = p_ExecList();
+    }
+    if (bb_zuzev_run.m_runDepth == 0) c_VMCollector::m_MaybeCollect();
+    return result;
+}
+
+bool c_VMScope::p_ExecUntrusted(const c_VMLimits& limits, Ref<c_VMValue>* result, std::string* error) {
+    Ref<c_VMScope> keep = bb_Self(this);
+    try {
+        c_VMUntrustedRun run(limits);
+        Ref<c_VMValue> r = p_Exec();
+        if (result) *result = std::move(r);
+        return true;
+    } catch (const c_VMAbort& abort) {
+        if (error) *error = abort.m_message;
+        // A rejected run leaves nothing to resume.
+        m_resumeAt.reset();
+        m_suspended.reset();
+        m_resumeState.reset();
+        return false;
+    }
+}
+
+// ---- names ----
+
+Ref<c_VMValue> c_VMScope::p_Lookup(uint32_t hash, const std::string& name, c_VMVarTable** container) {
+    for (c_VMScope* s = this; s; s = s->m_parent.get()) {
+        if (c_VMVar* v = s->m_vars.p_Find(hash, name)) {
+            if (container) *container = &s->m_vars;
+            return v->m_value;
+        }
+    }
+    if (container) *container = nullptr;
+    return nullptr;
+}
+
+Ref<c_VMValue> c_VMScope::p_ReadName(c_ParserNode* node) {
+    for (c_VMScope* s = this; s; s = s->m_parent.get()) {
+        if (c_VMVar* v = s->m_vars.p_Find(node->m_hash, node->m_text)) {
+            if (v->m_value) return v->m_value;
+            break;
+        }
+    }
+    // Reading an unbound name declares it, as null, here.
+    Ref<c_VMValue> made = c_VMValue::m_CreateNull();
+    if (c_VMVar* own = m_vars.p_Find(node->m_hash, node->m_text)) {
+        own->m_value = made;
+    } else {
+        bb_zuzev_CountBytes(64 + static_cast<int64_t>(node->m_text.size()));
+        m_vars.p_Add(node->m_hash, node->m_text, made);
+    }
+    return made;
+}
+
+Ref<c_VMValue> c_VMScope::p_GetVariable(const std::string& name) {
+    return p_Lookup(bb_zuzev_NameHash(name), name, nullptr);
+}
+
+c_VMVarTable* c_VMScope::p_GetVarContainer(const std::string& name) {
+    c_VMVarTable* container = nullptr;
+    p_Lookup(bb_zuzev_NameHash(name), name, &container);
+    return container;
+}
+
+Ref<c_VMValue> c_VMScope::p_SetVariable2(const std::string& name, const Ref<c_VMValue>& value) {
+    return p_SetVariableHashed(bb_zuzev_NameHash(name), name, value);
+}
+
+Ref<c_VMValue> c_VMScope::p_SetVariableHashed(uint32_t hash, const std::string& name, const Ref<c_VMValue>& value) {
+    c_VMVarTable* container = nullptr;
+    Ref<c_VMValue> existing = p_Lookup(hash, name, &container);
+    Ref<c_VMValue> fresh = bb_zuzev_Prepare(value);
+    if (existing) {
+        if (fresh->m_kind == c_VMValue::m_Float || fresh->m_kind == c_VMValue::m_String) {
+            container->p_Set(hash, name, fresh);
+            return fresh;
+        }
+        if (existing->m_kind == c_VMValue::m_Delegate) p_RuntimeErr("Cannot override delegated functions");
+        existing->p_Become(*fresh);
+        return existing;
+    }
+    // Adding never replaces an entry of this table that holds no value.
+    if (!m_vars.p_Find(hash, name)) {
+        bb_zuzev_CountBytes(64 + static_cast<int64_t>(name.size()));
+        m_vars.p_Add(hash, name, fresh);
+    }
+    return nullptr;
+}
+
+Ref<c_VMValue> c_VMScope::p_SetVariable(const Ref<c_VMValue>& target, const Ref<c_VMValue>& value) {
+    if (!value) p_RuntimeErr("Variable received non-existant data while trying to be set");
+    Ref<c_VMValue> fresh = bb_zuzev_Prepare(value);
+    if (!target) return nullptr;
+    target->p_Become(*fresh);
+    return target;
+}
+
+Ref<c_VMValue> c_VMScope::p_LocalAssignment(c_ParserNode* node) {
+    if (!node->m_first) p_RuntimeErr("Error in assignment, no variable to assign");
+    c_ParserNode* name = node->m_first.get();
+    if (name->m_kind != c_eNode::m_Ident) return nullptr;
+    Ref<c_VMValue> v = p_Eval(node->m_second);
+    if (c_VMVar* own = m_vars.p_Find(name->m_hash, name->m_text)) {
+        own->m_value = v;
+    } else {
+        bb_zuzev_CountBytes(64 + static_cast<int64_t>(name->m_text.size()));
+        m_vars.p_Add(name->m_hash, name->m_text, v);
+    }
+    return v;
+}
+
+Ref<c_VMValue> c_VMScope::p_Assignment(c_ParserNode* node) {
+    c_ParserNode* target = node->m_first.get();
+    if (!target) p_RuntimeErr("Error in assignment, no variable to assign");
+    switch (target->m_kind) {
+    case c_eNode::m_Ident: {
+        Ref<c_VMValue> v = p_Eval(node->m_second);
+        p_SetVariableHashed(target->m_hash, target->m_text, v);
+        return v;
+    }
+    case c_eNode::m_ScopeAccessor: {
+        Ref<c_VMValue> t = p_ScopeAccessor(target, true);
+        if (!t) p_RuntimeErr("Error in assignment, variable returned does not exist");
+        Ref<c_VMValue> v = p_Eval(node->m_second);
+        if (t->m_host) {
+            if (!v) p_RuntimeErr("Variable received non-existant data while trying to be set");
+            Ref<c_IVMObjectInterface> host = t->m_host;
+            host->p_VMSet(this, t->m_hostMember, v);
+        } else {
+            p_SetVariable(t, v);
+        }
+        return v;
+    }
+    case c_eNode::m_ArrayAccessor: {
+        Ref<c_VMValue> t = p_ArrayAccessor(target, nullptr);
+        if (!t) p_RuntimeErr("Error in assignment, variable returned does not exist");
+        Ref<c_VMValue> v = p_Eval(node->m_second);
+        p_SetVariable(t, v);
+        return v;
+    }
+    default: return nullptr;
+    }
+}
+
+// ---- host bindings ----
+
+void c_VMScope::p_Register(const std::string& name, Ref<c_IVMDelegate> delegate) {
+    m_vars.p_Set(name, c_VMValue::m_CreateDelegate(std::move(delegate)));
+}
+
+void c_VMScope::p_Register2(const std::string& name, Ref<c_VMValue> value) { m_vars.p_Set(name, std::move(value)); }
+
+void c_VMScope::p_RegisterGlobal(const std::string& name, Ref<c_VMValue> value) {
+    c_VMScope* root = p_Root();
+    uint32_t hash = bb_zuzev_NameHash(name);
+    if (!root->m_vars.p_Find(hash, name)) root->m_vars.p_Add(hash, name, std::move(value));
+}
+
+void c_VMScope::p_RegisterGlobal2(const std::string& name, Ref<c_IVMDelegate> delegate) {
+    p_RegisterGlobal(name, c_VMValue::m_CreateDelegate(std::move(delegate)));
+}
+
+void c_VMScope::p_RuntimeErr(const std::string& message) { bb_zuzev_RuntimeError(message); }
+
+void c_VMScope::p_WriteToConsole(const Ref<c_VMValue>& value) {
+    if (!value) return;
+    switch (value->m_kind) {
+    case c_VMValue::m_Float: c_VM::m_Console()->p_Write2(bb_zuzev_NumberText(value->m_number)); break;
+    case c_VMValue::m_String: c_VM::m_Console()->p_Write2(value->m_text); break;
+    case c_VMValue::m_Object: c_VM::m_Console()->p_Write2("{object}"); break;
+    default: break;
+    }
+}
+
+void c_VMScope::p_RequestBail() { p_Root()->m_bailRequested = true; }
+void c_VMScope::p_ClearBailRequest() { p_Root()->m_bailRequested = false; }
+bool c_VMScope::p_BailRequested() { return p_Root()->m_bailRequested; }
+
+Ref<c_VMValue> c_VMScope::p_ThisReturn(c_ParserNode*) { return c_VMValue::m_CreateScope(bb_Self(this)); }
+Ref<c_VMValue> c_VMScope::p_ReturnStmt(c_ParserNode* node) { return node ? p_Eval(node->m_first) : nullptr; }
+Ref<c_VMValue> c_VMScope::p_YieldStmt(c_ParserNode* node) { return node ? p_Eval(node->m_first) : nullptr; }
+
+// ---- literals ----
+
+Ref<c_VMValue> c_VMScope::p_ObjectStmt(c_ParserNode* node) {
+    Ref<c_VMScope> object = c_VMScope::m_new(bb_Self(this), bb_Self(node));
+    for (c_ParserNode* item = node->m_first.get(); item; item = item->m_second.get()) object->p_Eval(item->m_first);
+    return c_VMValue::m_CreateScope(std::move(object));
+}
+
+Ref<c_VMValue> c_VMScope::p_NewArray(c_ParserNode* node) {
+    return c_VMValue::m_CreateArray(p_ExprList(node->m_first.get()));
+}
+
+Ref<c_VMValue> c_VMScope::p_Reference(c_ParserNode* node) {
+    Ref<c_VMValue> v = p_Eval(node->m_first);
+    if (m_ValueNull(v)) p_RuntimeErr("& (reference) operator cannot be used on null objects");
+    v->m_byRef = true;
+    return v;
+}
+
+std::vector<std::string> c_VMScope::p_ParamList(c_ParserNode* chain) {
+    std::vector<std::string> names;
+    for (c_ParserNode* p = chain; p; p = p->m_second.get()) names.push_back(p->m_first ? p->m_first->m_text : "");
+    return names;
+}
+
+Ref<c_VMValue> c_VMScope::p_Declare(const Ref<c_ParserNode>& node) {
+    Ref<const c_VMParams> params;
+    if (node->m_first) {
+        if (!node->m_cache) {
+            auto made = bb_New<c_VMParams>();
+            made->m_names = p_ParamList(node->m_first.get());
+            for (const auto& n : made->m_names) made->m_hashes.push_back(bb_zuzev_NameHash(n));
+            node->m_cache = made;
+        }
+        params = std::static_pointer_cast<const c_VMParams>(node->m_cache);
+    }
+    return c_VMValue::m_CreateFunc(std::move(params), node->m_second);
+}
+
+// ---- calls ----
+
+c_VMArgs c_VMScope::p_ExprList(c_ParserNode* chain) {
+    c_VMArgs out;
+    for (c_ParserNode* n = chain; n; n = n->m_second.get()) out.push_back(p_Eval(n->m_first));
+    return out;
+}
+
+Ref<c_VMValue> c_VMScope::p_Invoke(c_ParserNode* callNode, c_VMScope* argumentScope) {
+    Ref<c_VMValue> callee = p_Eval(callNode->m_first);
+    if (!callee) p_RuntimeErr("Function not declared");
+    c_VMArgs arguments;
+    if (callNode->m_second && callNode->m_second->m_kind == c_eNode::m_ArgumentList)
+        arguments = (argumentScope ? argumentScope : this)->p_ExprList(callNode->m_second.get());
+    if (callee->m_kind == c_VMValue::m_Delegate) {
+        Ref<c_VMScope> scope = c_VMScope::m_new(bb_Self(this), nullptr);
+        if (!callee->m_delegate) p_RuntimeErr("Internal delegate does not exist in context");
+        Ref<c_IVMDelegate> delegate = callee->m_delegate;
+        return delegate->p_Exec2(scope.get(), arguments);
+    }
+    if (callee->m_kind == c_VMValue::m_Func) return p_Call(callee, arguments);
+    p_RuntimeErr("Variable is not a function. Type given was " + bb_zuzev_TypeName(callee->m_kind));
+}
+
+Ref<c_VMValue> c_VMScope::p_Call(const Ref<c_VMValue>& function, const c_VMArgs& arguments) {
+    struct CallDepth {
+        CallDepth() {
+            if (++bb_zuzev_run.m_callDepth > bb_zuzev_run.m_limits.m_maxCallDepth && bb_zuzev_run.m_untrusted) {
+                bb_zuzev_RuntimeError("Call depth limit of " + std::to_string(bb_zuzev_run.m_limits.m_maxCallDepth) +
+                                      " exceeded");
+            }
+        }
+        ~CallDepth() { --bb_zuzev_run.m_callDepth; }
+    };
+    Ref<c_VMScope> call;
+    if (m_suspended) {
+        call = std::move(m_suspended);
+    } else {
+        call = c_VMScope::m_new(bb_Self(this), function ? function->m_body : nullptr);
+        const c_VMParams* params = function ? function->m_params.get() : nullptr;
+        size_t n = params ? params->m_names.size() : 0;
+        size_t m = arguments.size();
+        c_VMArgs slots(std::max(n, m));
+        for (size_t i = 0; i < n; ++i) {
+            slots[i] = i < m ? bb_zuzev_Prepare(arguments[i]) : c_VMValue::m_CreateNull();
+            call->m_vars.p_Set(params->m_hashes[i], params->m_names[i], slots[i]);
+        }
+        for (size_t i = n; i < m; ++i) slots[i] = bb_zuzev_Prepare(arguments[i]);
+        call->m_vars.p_Set(kArgumentsHash, kArguments, c_VMValue::m_CreateArray(slots));
+    }
+    CallDepth depth;
+    Ref<c_VMValue> result = call->p_ExecList();
+    if (call->p_IsSuspended()) m_suspended = std::move(call);
+    return result;
+}
+
+Ref<c_VMValue> c_VMScope::p_Call2(const std::string& name, const c_VMArgs& arguments) {
+    Ref<c_VMValue> f = p_GetVariable(name);
+    if (!f) p_RuntimeErr("Call Error: Function " + name + " not declared");
+    return p_Call(f, arguments);
+}
+
+// ---- dispatch ----
+
+Ref<c_VMValue> c_VMScope::p_Eval(const Ref<c_ParserNode>& ref) {
+    c_ParserNode* node = ref.get();
+    if (!node) return nullptr;  // a child a syntax error left out
+    bb_zuzev_Step();
+    c_VMDepthGuard depth;
+    switch (node->m_kind) {
+    case c_eNode::m_Float: return c_VMValue::m_CreateFloat(node->m_number);
+    case c_eNode::m_String:
+        bb_zuzev_CountBytes(static_cast<int64_t>(node->m_text.size()));
+        return c_VMValue::m_CreateString(node->m_text);
+    case c_eNode::m_Ident: return p_ReadName(node);
+    case c_eNode::m_ArrayAccessor: return p_ArrayAccessor(node, nullptr);
+    case c_eNode::m_TypeCast: return p_TypeCast(node);
+    case c_eNode::m_ScopeAccessor: return p_ScopeAccessor(node, false);
+    case c_eNode::m_ScopeVariable: return p_LocalAssignment(node);
+    case c_eNode::m_Negate:
+    case c_eNode::m_BoolNot:
+    case c_eNode::m_BitwiseNot: return p_Unary(node);
+    case c_eNode::m_Add:
+    case c_eNode::m_Subtract:
+    case c_eNode::m_Multiply:
+    case c_eNode::m_Divide:
+    case c_eNode::m_Modulo:
+    case c_eNode::m_IntDivide:
+    case c_eNode::m_IntModulo:
+    case c_eNode::m_BitwiseAnd:
+    case c_eNode::m_BitwiseOr:
+    case c_eNode::m_BitwiseXor:
+    case c_eNode::m_ShiftLeft:
+    case c_eNode::m_ShiftRight:
+    case c_eNode::m_LogicalShiftRight:
+    case c_eNode::m_GreaterThan:
+    case c_eNode::m_GreaterThanEqual:
+    case c_eNode::m_LessThan:
+    case c_eNode::m_LessThanEqual: return p_Binary(node);
+    case c_eNode::m_EqualTo: return p_Eq(node, false);
+    case c_eNode::m_NotEqualTo: return p_Eq(node, true);
+    case c_eNode::m_Identical: return p_Identical(node, false);
+    case c_eNode::m_NotIdentical: return p_Identical(node, true);
+    case c_eNode::m_BoolAnd: return p_BoolAnd(node);
+    case c_eNode::m_BoolOr: return p_BoolOr(node);
+    case c_eNode::m_PreIncrement:
+    case c_eNode::m_PreDecrement:
+    case c_eNode::m_PostIncrement:
+    case c_eNode::m_PostDecrement: return p_Step(node);
+    case c_eNode::m_Contains: return p_Contains9(node);
+    case c_eNode::m_Assignment: return p_Assignment(node);
+    case c_eNode::m_If: return p_IfStmt(node);
+    case c_eNode::m_Func: return p_Declare(ref);
+    case c_eNode::m_FuncCall: return p_Invoke(node, nullptr);
+    case c_eNode::m_This: return c_VMValue::m_CreateScope(bb_Self(this));
+    case c_eNode::m_ScopeObject: return p_ObjectStmt(node);
+    case c_eNode::m_Null: return c_VMValue::m_CreateNull();
+    case c_eNode::m_ArrayOfExpressions: return p_NewArray(node);
+    case c_eNode::m_Reference: return p_Reference(node);
+    default: p_RuntimeErr("Missing Eval-rule for " + c_ParserNode::m_NodeTypeToText(node->m_kind));
+    }
+}

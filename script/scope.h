@@ -1,0 +1,162 @@
+// ZuzeV scopes and the evaluator. A scope is at once a variable table, a
+// link in the chain of enclosing scopes (scoping is dynamic: a call's scope
+// hangs under the scope that makes the call), a runnable statement list with
+// a resume point for yield, and the object every evaluation runs on.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "engine/core/object.h"
+#include "script/parser.h"
+#include "script/runtime.h"
+#include "script/value.h"
+
+struct c_VMVar {
+    uint32_t m_hash = 0;
+    std::string m_name;
+    Ref<c_VMValue> m_value;  // may be null: a name bound to no value
+};
+
+// The variable table of a scope. Names are compared by hash first; large
+// tables (objects used as dictionaries) get a hash index. Iteration in name
+// order is asked for explicitly (foreach), so inserting stays cheap.
+class c_VMVarTable {
+public:
+    c_VMVar* p_Find(uint32_t hash, std::string_view name);
+    c_VMVar* p_Find(std::string_view name);
+    // Adds a name known to be absent.
+    c_VMVar& p_Add(uint32_t hash, std::string name, Ref<c_VMValue> value);
+    // Binds the name, replacing an existing entry.
+    void p_Set(uint32_t hash, const std::string& name, Ref<c_VMValue> value);
+    void p_Set(const std::string& name, Ref<c_VMValue> value);
+    // The value bound to the name, removed from the table; null when absent.
+    bool p_Remove(uint32_t hash, const std::string& name, Ref<c_VMValue>* removed);
+    void p_Clear();
+    size_t p_Size() const { return m_items.size(); }
+    bool p_Empty() const { return m_items.empty(); }
+    const std::vector<c_VMVar>& p_Items() const { return m_items; }
+    // Entries in ascending order of names by character codes.
+    std::vector<const c_VMVar*> p_Sorted() const;
+
+private:
+    void p_BuildIndex();
+    std::vector<c_VMVar> m_items;
+    std::vector<int32_t> m_index;  // open addressing over m_items; empty when small
+};
+
+class c_VMScope : public c_Object, public c_VMCollectable {
+public:
+    Ref<c_VMScope> m_parent;
+    bool m_bailRequested = false;
+    Ref<c_ParserNode> m_body;
+    c_VMVarTable m_vars;
+    std::string m_name;
+    Ref<c_ParserNode> m_resumeAt;
+    Ref<c_VMScope> m_suspended;
+    Ref<c_Object> m_resumeState;
+
+    static Ref<c_Object> m_EmptyObject;
+
+    c_VMScope() = default;
+    ~c_VMScope() override;
+
+    static Ref<c_VMScope> m_new(Ref<c_VMScope> parent, Ref<c_ParserNode> body);
+
+    // ---- running ----
+    // Runs or resumes the statement list; trusted: errors are fatal.
+    Ref<c_VMValue> p_Exec();
+    // Runs or resumes the statement list as untrusted code within the limits.
+    // Returns false when the run ended on an error (message in *error); the
+    // host should then drop the script.
+    bool p_ExecUntrusted(const c_VMLimits& limits, Ref<c_VMValue>* result, std::string* error);
+
+    Ref<c_VMValue> p_Eval(const Ref<c_ParserNode>& node);
+    Ref<c_VMValue> p_Call(const Ref<c_VMValue>& function, const c_VMArgs& arguments);
+    Ref<c_VMValue> p_Call2(const std::string& name, const c_VMArgs& arguments);
+    Ref<c_VMValue> p_Invoke(c_ParserNode* callNode, c_VMScope* argumentScope);
+    c_VMArgs p_ExprList(c_ParserNode* chain);
+    std::vector<std::string> p_ParamList(c_ParserNode* chain);
+    Ref<c_VMValue> p_Declare(const Ref<c_ParserNode>& node);
+
+    // ---- names ----
+    Ref<c_VMValue> p_GetVariable(const std::string& name);
+    c_VMVarTable* p_GetVarContainer(const std::string& name);
+    Ref<c_VMValue> p_SetVariable2(const std::string& name, const Ref<c_VMValue>& value);
+    Ref<c_VMValue> p_SetVariable(const Ref<c_VMValue>& target, const Ref<c_VMValue>& value);
+    Ref<c_VMValue> p_LocalAssignment(c_ParserNode* node);
+    Ref<c_VMValue> p_Assignment(c_ParserNode* node);
+
+    // ---- host bindings ----
+    void p_Register(const std::string& name, Ref<c_IVMDelegate> delegate);
+    void p_Register2(const std::string& name, Ref<c_VMValue> value);
+    void p_RegisterGlobal(const std::string& name, Ref<c_VMValue> value);
+    void p_RegisterGlobal2(const std::string& name, Ref<c_IVMDelegate> delegate);
+
+    [[noreturn]] void p_RuntimeErr(const std::string& message);
+    void p_WriteToConsole(const Ref<c_VMValue>& value);
+    Ref<c_VMValue> p_ObjectStmt(c_ParserNode* node);
+    Ref<c_VMValue> p_NewArray(c_ParserNode* node);
+    Ref<c_VMValue> p_Reference(c_ParserNode* node);
+
+    void p_RequestBail();
+    void p_ClearBailRequest();
+    bool p_BailRequested();
+
+    std::string p_Ident(c_ParserNode* node) { return node ? node->m_text : std::string(); }
+    static bool m_ValueNull(const Ref<c_VMValue>& v) { return !v || v->m_kind == c_VMValue::m_Null; }
+    static bool m_ValueNotNull(const Ref<c_VMValue>& v) { return !m_ValueNull(v); }
+    Ref<c_VMValue> p_ThisReturn(c_ParserNode* node);
+    Ref<c_VMValue> p_ReturnStmt(c_ParserNode* node);
+    Ref<c_VMValue> p_YieldStmt(c_ParserNode* node);
+    static std::string m_TypeToText(int32_t kind) { return bb_zuzev_KindText(kind); }
+
+    // ---- operators ----
+    Ref<c_VMValue> p_Binary(c_ParserNode* node);
+    Ref<c_VMValue> p_Eq(c_ParserNode* node, bool negate);
+    Ref<c_VMValue> p_Identical(c_ParserNode* node, bool negate);
+    Ref<c_VMValue> p_BoolAnd(c_ParserNode* node);
+    Ref<c_VMValue> p_BoolOr(c_ParserNode* node);
+    Ref<c_VMValue> p_Unary(c_ParserNode* node);
+    Ref<c_VMValue> p_Step(c_ParserNode* node);
+    Ref<c_VMValue> p_TypeCast(c_ParserNode* node);
+    static int32_t m_Lsr(int32_t v, int32_t n);
+
+    // ---- members, elements, strings ----
+    Ref<c_VMValue> p_ScopeAccessor(c_ParserNode* node, bool create);
+    Ref<c_VMValue> p_ArrayAccessor(c_ParserNode* node, c_VMScope* objectScope);
+    Ref<c_VMValue> p_Contains9(c_ParserNode* node);
+    Ref<c_VMValue> p_StrMethod(const std::string& text, c_ParserNode* callNode);
+    Ref<c_VMValue> p_InvokeObject(c_ParserNode* callNode, c_IVMObjectInterface* object);
+
+    // ---- statements ----
+    Ref<c_VMValue> p_IfStmt(c_ParserNode* node);
+    Ref<c_VMValue> p_WhileStmt(c_ParserNode* node);
+    Ref<c_VMValue> p_ForStmt(c_ParserNode* node);
+    std::vector<Ref<c_ParserNode>> p_ForExprListNodes(c_ParserNode* chain);
+    Ref<c_VMValue> p_ForEachStmt(c_ParserNode* node);
+    void p_DeleteStmt(c_ParserNode* node);
+
+    bool p_IsSuspended() const { return m_resumeAt || m_suspended; }
+
+    // Collector hooks.
+    c_Object* p_GcObject() override { return this; }
+    void p_GcEdges(std::vector<c_VMValue*>& values, std::vector<c_VMCollectable*>& containers) override;
+    void p_GcClear() override;
+
+private:
+    Ref<c_VMValue> p_ExecList();
+    Ref<c_VMValue> p_Lookup(uint32_t hash, const std::string& name, c_VMVarTable** container);
+    Ref<c_VMValue> p_ReadName(c_ParserNode* node);
+    Ref<c_VMValue> p_SetVariableHashed(uint32_t hash, const std::string& name, const Ref<c_VMValue>& value);
+    Ref<c_VMValue> p_CallOverload(const Ref<c_VMValue>& left, const char* name, const Ref<c_VMValue>& right,
+                                  bool hasRight, const std::string& missing);
+    c_VMScope* p_Root();
+};
+
+// Prepares a value for binding at a copy point: no value becomes a new null,
+// a value marked by "&" loses its mark and is used itself, anything else is
+// copied.
+Ref<c_VMValue> bb_zuzev_Prepare(const Ref<c_VMValue>& value);

@@ -1,0 +1,258 @@
+// Statement lists, if, loops, delete and yield. Suspension lives in the
+// scopes themselves: a scope remembers the statement to resume at, and a
+// statement that ran a child scope which suspended keeps that child in its
+// scope's `suspended` slot so the next run resumes it.
+#include "script/scope.h"
+
+namespace {
+
+// Saved header of a suspended for loop.
+class c_VMForState : public c_Object {
+public:
+    std::vector<Ref<c_ParserNode>> m_parts;
+};
+
+bool isNull(const Ref<c_VMValue>& v) { return !v || v->m_kind == c_VMValue::m_Null; }
+
+bool ifTruth(const Ref<c_VMValue>& v) {
+    if (!v) return false;
+    if (v->m_kind == c_VMValue::m_Object) return true;
+    return v->m_kind == c_VMValue::m_Float && bb_zuzev_IntPart(v->m_number) != 0;
+}
+
+bool loopTruth(const Ref<c_VMValue>& v) {
+    if (isNull(v)) return false;
+    return !(v->m_kind == c_VMValue::m_Float && v->m_number == 0.0f);
+}
+
+bool isContinue(const Ref<c_VMValue>& v) {
+    return v && v->m_kind == c_VMValue::m_Special && v->m_number == -1.0f;
+}
+
+}  // namespace
+
+Ref<c_VMValue> c_VMScope::p_ExecList() {
+    c_VMDepthGuard depth;
+    Ref<c_ParserNode> start = m_resumeAt ? std::move(m_resumeAt) : m_body;
+    m_resumeAt.reset();
+    for (c_ParserNode* n = start.get(); n; n = n->m_second.get()) {
+        bb_zuzev_Step();
+        c_ParserNode* content = n->m_first.get();
+        if (!content) return nullptr;
+        Ref<c_VMValue> result;
+        switch (content->m_kind) {
+        case c_eNode::m_ScopeAccessor:
+            result = p_ScopeAccessor(content, false);
+            if (n->m_kind == c_eNode::m_Return) return result;
+            continue;
+        case c_eNode::m_ScopeVariable: p_LocalAssignment(content); continue;
+        case c_eNode::m_Assignment: p_Assignment(content); continue;
+        case c_eNode::m_If: result = p_IfStmt(content); break;
+        case c_eNode::m_While: result = p_WhileStmt(content); break;
+        case c_eNode::m_For: result = p_ForStmt(content); break;
+        case c_eNode::m_ForEach: result = p_ForEachStmt(content); break;
+        case c_eNode::m_Continue: return c_VMValue::m_CreateSpecial(-1.0f);
+        case c_eNode::m_Break: return c_VMValue::m_CreateSpecial(0.0f);
+        case c_eNode::m_FuncCall:
+            result = p_Invoke(content, nullptr);
+            if (m_suspended) {
+                m_resumeAt = bb_Self(n);
+                return nullptr;
+            }
+            p_WriteToConsole(result);
+            continue;
+        case c_eNode::m_Return: return p_Eval(content->m_first);
+        case c_eNode::m_This: p_DeleteStmt(content); continue;
+        case c_eNode::m_Yield:
+            if (content->m_first) {
+                Ref<c_VMValue> ready = p_Eval(content->m_first);
+                if (ready && bb_zuzev_IntPart(ready->m_number) != 0) continue;
+                m_resumeAt = bb_Self(n);
+                return nullptr;
+            }
+            if (m_resumeState) {
+                m_resumeState.reset();
+                continue;
+            }
+            m_resumeState = m_EmptyObject;
+            m_resumeAt = bb_Self(n);
+            return nullptr;
+        case c_eNode::m_ScopeObject: p_ObjectStmt(content); continue;
+        default:
+            result = p_Eval(n->m_first);
+            if (n->m_kind == c_eNode::m_Return) {
+                if (n->m_number != 1.0f) p_WriteToConsole(result);
+                return result;
+            }
+            p_WriteToConsole(result);
+            continue;
+        }
+        // Statements that run child scopes.
+        if (m_suspended) {
+            m_resumeAt = bb_Self(n);
+            return nullptr;
+        }
+        if (!isNull(result)) return result;
+    }
+    return nullptr;
+}
+
+Ref<c_VMValue> c_VMScope::p_IfStmt(c_ParserNode* node) {
+    if (m_suspended) {
+        Ref<c_VMScope> child = std::move(m_suspended);
+        Ref<c_VMValue> result = child->p_ExecList();
+        if (child->p_IsSuspended()) m_suspended = std::move(child);
+        return result;
+    }
+    const bool yes = ifTruth(p_Eval(node->m_first));
+    c_ParserNode* block = node->m_second.get();
+    if (!block) return nullptr;
+    const Ref<c_ParserNode>& branch = yes ? block->m_first : block->m_second;
+    if (!branch) return nullptr;
+    Ref<c_VMScope> child = c_VMScope::m_new(bb_Self(this), branch);
+    Ref<c_VMValue> result = child->p_ExecList();
+    if (child->p_IsSuspended()) m_suspended = std::move(child);
+    return result;
+}
+
+Ref<c_VMValue> c_VMScope::p_WhileStmt(c_ParserNode* node) {
+    Ref<c_VMScope> body;
+    Ref<c_VMValue> result;
+    if (m_suspended) {
+        body = std::move(m_suspended);
+        result = body->p_ExecList();
+        if (body->p_IsSuspended()) {
+            m_suspended = std::move(body);
+            return result;
+        }
+    } else {
+        body = c_VMScope::m_new(bb_Self(this), node->m_second);
+        if (!loopTruth(body->p_Eval(node->m_first))) return result;
+        result = body->p_ExecList();
+        if (body->p_IsSuspended()) {
+            m_suspended = std::move(body);
+            return result;
+        }
+    }
+    for (;;) {
+        if (isNull(result)) {
+            body->m_vars.p_Clear();
+        } else if (!isContinue(result)) {
+            return result;
+        }
+        bb_zuzev_Step();
+        if (!loopTruth(body->p_Eval(node->m_first))) return result;
+        result = body->p_ExecList();
+        if (body->p_IsSuspended()) {
+            m_suspended = std::move(body);
+            return result;
+        }
+    }
+}
+
+std::vector<Ref<c_ParserNode>> c_VMScope::p_ForExprListNodes(c_ParserNode* chain) {
+    std::vector<Ref<c_ParserNode>> parts;
+    for (c_ParserNode* n = chain; n; n = n->m_second.get()) parts.push_back(n->m_first);
+    return parts;
+}
+
+Ref<c_VMValue> c_VMScope::p_ForStmt(c_ParserNode* node) {
+    Ref<c_VMScope> header;
+    Ref<c_VMScope> body;
+    std::vector<Ref<c_ParserNode>> parts;
+    Ref<c_VMValue> result;
+    bool resumed = false;
+    if (m_suspended) {
+        auto saved = std::dynamic_pointer_cast<c_VMForState>(m_resumeState);
+        if (saved) {
+            body = std::move(m_suspended);
+            header = body->m_parent;
+            parts = saved->m_parts;
+            result = body->p_ExecList();
+            if (body->p_IsSuspended()) {
+                m_suspended = std::move(body);
+                return result;
+            }
+            m_resumeState.reset();
+            resumed = true;
+        } else {
+            // A child that some other construct left here: this loop did not
+            // store it and cannot resume it, so the loop starts afresh.
+            m_suspended.reset();
+        }
+    }
+    auto evalAll = [](c_VMScope* scope, const Ref<c_ParserNode>& list) {
+        for (c_ParserNode* e = list.get(); e; e = e->m_second.get()) scope->p_Eval(e->m_first);
+    };
+    if (!resumed) {
+        header = c_VMScope::m_new(bb_Self(this), nullptr);
+        body = c_VMScope::m_new(header, node->m_second);
+        parts = p_ForExprListNodes(node->m_first.get());
+        if (parts.size() != 3) p_RuntimeErr("For loops require 3 expression lists separated by semi-colons");
+        evalAll(header.get(), parts[0]);
+    } else {
+        if (isNull(result)) {
+            body->m_vars.p_Clear();
+        } else if (!isContinue(result)) {
+            return result;
+        }
+        evalAll(header.get(), parts[2]);
+    }
+    for (;;) {
+        bb_zuzev_Step();
+        Ref<c_VMValue> test = parts[1] ? header->p_Eval(parts[1]->m_first) : nullptr;
+        if (!loopTruth(test)) return result;
+        result = body->p_ExecList();
+        if (body->p_IsSuspended()) {
+            auto saved = bb_New<c_VMForState>();
+            saved->m_parts = parts;
+            m_suspended = std::move(body);
+            m_resumeState = saved;
+            return result;
+        }
+        if (isNull(result)) {
+            body->m_vars.p_Clear();
+        } else if (!isContinue(result)) {
+            return result;
+        }
+        evalAll(header.get(), parts[2]);
+    }
+}
+
+Ref<c_VMValue> c_VMScope::p_ForEachStmt(c_ParserNode* node) {
+    Ref<c_VMScope> body = c_VMScope::m_new(bb_Self(this), node->m_second);
+    c_ParserNode* item = node->m_first.get();
+    if (!item || item->m_kind != c_eNode::m_ForEachItem || !item->m_first ||
+        item->m_first->m_kind != c_eNode::m_Ident)
+        p_RuntimeErr("foreach needs a name and a collection, as in foreach (v in o)");
+    Ref<c_VMValue> collection = p_Eval(item->m_second);
+    if (!collection || collection->m_kind != c_VMValue::m_Scope || !collection->m_scope)
+        p_RuntimeErr("Type given in foreach statement was not scope or array");
+    // The entries as they are when the loop starts; changes made by the body
+    // to the table do not disturb the walk.
+    std::vector<std::pair<std::string, Ref<c_VMValue>>> entries;
+    for (const c_VMVar* v : collection->m_scope->m_vars.p_Sorted()) entries.emplace_back(v->m_name, v->m_value);
+    const std::string& name = item->m_first->m_text;
+    const uint32_t hash = item->m_first->m_hash;
+    Ref<c_VMValue> result;
+    for (auto& entry : entries) {
+        bb_zuzev_Step();
+        body->m_vars.p_Set(hash, name, entry.second);
+        result = body->p_ExecList();
+        if (isNull(result)) {
+            body->m_vars.p_Clear();
+        } else if (!isContinue(result)) {
+            return result;
+        }
+    }
+    return result;
+}
+
+void c_VMScope::p_DeleteStmt(c_ParserNode* node) {
+    for (c_ParserNode* p = node->m_first.get(); p; p = p->m_second.get()) {
+        c_ParserNode* name = p->m_first.get();
+        if (!name) continue;
+        Ref<c_VMValue> removed;
+        if (m_vars.p_Remove(name->m_hash, name->m_text, &removed) && removed) removed->p_Nullify();
+    }
+}

@@ -1,0 +1,129 @@
+// ZuzeV values, the array object and the two interfaces through which the
+// game offers its own objects and functions to scripts.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "engine/core/object.h"
+#include "script/parser.h"
+#include "script/runtime.h"
+
+class c_VMScope;
+class c_VMValue;
+
+// Arguments of a call: the evaluated values themselves, in written order. An
+// element is null where an argument expression gave no value.
+using c_VMArgs = std::vector<Ref<c_VMValue>>;
+
+// A host object that scripts use: members read, called and written by name.
+class c_IVMObjectInterface {
+public:
+    virtual ~c_IVMObjectInterface() = default;
+    // The member's value (a new value object for each read, since the
+    // evaluator marks it), or null for no such member.
+    virtual Ref<c_VMValue> p_VMGet(c_VMScope* scope, const std::string& name) = 0;
+    virtual Ref<c_VMValue> p_VMCall(c_VMScope* scope, const std::string& name, const c_VMArgs& arguments) = 0;
+    virtual void p_VMSet(c_VMScope* scope, const std::string& name, const Ref<c_VMValue>& value) = 0;
+};
+
+// A host function that scripts call; scope is a new scope under the caller.
+class c_IVMDelegate {
+public:
+    virtual ~c_IVMDelegate() = default;
+    virtual Ref<c_VMValue> p_Exec2(c_VMScope* scope, const c_VMArgs& arguments) = 0;
+};
+
+// Parameter names of a function literal, with their hashes.
+struct c_VMParams : public c_Object {
+    std::vector<std::string> m_names;
+    std::vector<uint32_t> m_hashes;
+};
+
+class c_VMValue : public c_Object {
+public:
+    static constexpr int32_t m_Float = 0;
+    static constexpr int32_t m_String = 1;
+    static constexpr int32_t m_Func = 2;
+    static constexpr int32_t m_Delegate = 3;
+    static constexpr int32_t m_Object = 4;
+    static constexpr int32_t m_Scope = 5;
+    static constexpr int32_t m_Special = 6;
+    static constexpr int32_t m_Null = 7;
+    static constexpr int32_t m_Array = 8;
+
+    int32_t m_kind = 0;
+    Ref<c_IVMDelegate> m_delegate;
+    Ref<c_Object> m_object;
+    Ref<c_VMScope> m_scope;
+    Ref<c_ParserNode> m_body;
+    Ref<const c_VMParams> m_params;
+    bool m_byRef = false;
+    std::string m_text;
+    float m_number = 0.0f;
+    Ref<c_IVMObjectInterface> m_host;
+    std::string m_hostMember;
+
+    c_VMValue() = default;
+    ~c_VMValue() override;
+
+    static Ref<c_VMValue> m_CreateFloat(float x);
+    static Ref<c_VMValue> m_CreateFloat2(bool b);
+    static Ref<c_VMValue> m_CreateString(std::string s);
+    static Ref<c_VMValue> m_CreateFunc(Ref<const c_VMParams> params, Ref<c_ParserNode> body);
+    static Ref<c_VMValue> m_CreateDelegate(Ref<c_IVMDelegate> d);
+    static Ref<c_VMValue> m_CreateObject(Ref<c_Object> o);
+    static Ref<c_VMValue> m_CreateScope(Ref<c_VMScope> s);
+    static Ref<c_VMValue> m_CreateSpecial(float code);
+    static Ref<c_VMValue> m_CreateSpecial2(float number, std::string text, Ref<c_VMScope> scope);
+    static Ref<c_VMValue> m_CreateNull();
+    static Ref<c_VMValue> m_CreateArray(const c_VMArgs& elements);
+
+    Ref<c_VMValue> p_Clone() const;
+    void p_Nullify();
+    // Takes kind and payload of another value in place (in-place assignment);
+    // host and hostMember stay.
+    void p_Become(const c_VMValue& other);
+
+    // The array object of a kind-8 value, or null.
+    class c_VMValueStack* p_Array() const;
+};
+
+// The typeof name of a kind ("number", "string", ..., "undefined").
+std::string bb_zuzev_TypeName(int32_t kind);
+// The message name of a kind, as the evaluator's messages use it.
+std::string bb_zuzev_KindText(int32_t kind);
+// A number as text: widened to double, 17 significant digits, ".0" added
+// when there is neither "." nor "e" (3 gives 3.0, infinity inf.0).
+std::string bb_zuzev_NumberText(float x);
+// The integer part: truncation toward zero; NaN and numbers outside the
+// 32-bit range give -2147483648.
+int32_t bb_zuzev_IntPart(float x);
+
+// The array of ZuzeV: a stack of value objects shared by every value that
+// refers to it. Elements are the value objects themselves, never copies.
+class c_VMValueStack : public c_Object, public c_VMCollectable, public virtual c_IVMObjectInterface {
+public:
+    std::vector<Ref<c_VMValue>> m_data;
+
+    c_VMValueStack() = default;
+    ~c_VMValueStack() override;
+
+    int32_t p_Length() const { return static_cast<int32_t>(m_data.size()); }
+
+    // Element comparison of contains: the same object, or two values of one
+    // kind with equal payload (numbers, texts, or the same referent).
+    virtual bool p_Equals18(const Ref<c_VMValue>& a, const Ref<c_VMValue>& b);
+
+    void p_VMSet(c_VMScope* scope, const std::string& name, const Ref<c_VMValue>& value) override;
+    Ref<c_VMValue> p_VMGet(c_VMScope* scope, const std::string& name) override;
+    Ref<c_VMValue> p_VMCall(c_VMScope* scope, const std::string& name, const c_VMArgs& arguments) override;
+
+    // Sets the element count; new slots get new null values.
+    void p_Resize(int64_t count);
+
+    c_Object* p_GcObject() override { return this; }
+    void p_GcEdges(std::vector<c_VMValue*>& values, std::vector<c_VMCollectable*>& containers) override;
+    void p_GcClear() override;
+};
