@@ -129,8 +129,9 @@ int main(int argc, char** argv) {
     ok &= Save(dir, "disposal_keep.gif", Write(Disposal(1)));
     ok &= Save(dir, "outside.gif", Write(Outside()));
 
-    // Cut off 4 bytes into the last frame's image data: frames 0 and 1 are
-    // whole, frame 2 is cut short, there is no trailer.
+    // Cut off after the last frame's minimum code size, sub-block size and
+    // two bytes of its data: frames 0 and 1 are whole, frame 2 is cut short,
+    // there is no trailer.
     {
         size_t at = bounce.size();
         // The last image separator, searched backwards; its descriptor is 10
