@@ -103,6 +103,16 @@ TEST(SvgDocument, SquarePathGivesOneBatchOfTwoTriangles) {
     EXPECT_FLOAT_EQ(d[0]->m_alpha, 1.0f);
 }
 
+TEST(SvgDocument, LShapePathTriangulatesEarByEarFromTheEnd) {
+    auto svg = load(fixture("lshape.svg"));
+    const auto& d = svg->m_drawings["base"];
+    ASSERT_EQ(d.size(), 2u);
+    expectPoints(d[0]->m_points, {0, 0, 20, 0, 20, 10, 10, 10, 10, 20, 0, 20});
+    EXPECT_EQ(d[0]->m_indexes, (std::vector<int32_t>{4, 5, 0, 3, 4, 0, 2, 3, 0, 1, 2, 0}));
+    EXPECT_FLOAT_EQ(d[0]->m_g, 1.0f);
+    EXPECT_FLOAT_EQ(d[0]->m_alpha, 0.75f);
+}
+
 TEST(SvgDocument, MatrixTravelsWithTheBatchUnapplied) {
     auto svg = load(R"x(<svg width="10" height="10" viewBox="0 0 10 10">)x"
                     R"x(<path transform="matrix(2,0,0,2,5,5)" d="M1,1 L2,1 L2,2"/></svg>)x");
