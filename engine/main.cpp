@@ -1,10 +1,13 @@
+#include "engine/audio.h"
+#include "engine/graphics.h"
 #include "engine/host.h"
 #include "engine/host_minimalapp.h"
 
 namespace {
 
 // Makes and registers the application object.
-// TODO(shell): make the game's application object here once it exists.
+// The game's own application object replaces the minimal one here once the
+// application shell exists.
 int hostMain() {
     bb_New<HostMinimalApp>()->m_new();
     return 0;
@@ -15,6 +18,10 @@ int hostMain() {
 int HostMardovanGame::Main(int argc, char** argv) { return hostStartup(argc, argv, hostMain); }
 
 int main(int argc, char** argv) {
+    // The graphics and audio modules plug their devices into the start of the
+    // game from their own static initialisers; naming their globals here makes
+    // sure the linker keeps those modules in the executable.
+    [[maybe_unused]] volatile const void* linked[] = {&bb_graphics_device, &bb_audio_device};
     HostMardovanGame::Main(argc, argv);
     return 0;
 }

@@ -12,8 +12,12 @@ void hostPrint(const std::string& text);
 // that reads commands from standard input.
 [[noreturn]] void hostError(const std::string& message);
 
-// The fatal end for an exception that escaped a call into the application.
+// The fatal end for an exception that escaped a call into the application:
+// "Mardovan Runtime Error : Uncaught Mardovan Exception", an empty line, and
+// exit status -1 (255) at once, without the debugger stop.
 [[noreturn]] void hostDieUncaught();
 
-// Reports a fatal signal by name and ends the process; async-signal-safe.
+// Installs the handler that reports illegal instruction, floating point
+// exception, bus error and segmentation violation by name as fatal runtime
+// errors (with the debugger stop), using async-signal-safe calls only.
 void hostInstallSignalHandlers();
