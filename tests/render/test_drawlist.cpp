@@ -7,6 +7,7 @@
 #include <cmath>
 #include <functional>
 
+#include "engine/canvas.h"
 #include "engine/gridfont.h"
 #include "render_fakes.h"
 
@@ -366,4 +367,14 @@ TEST(RenderDrawList, TextDrawsOneCellPerKnownCharacterWithAlignment) {
     EXPECT_FLOAT_EQ(list.p_VertexAt(0).t, 1.0f / 18);
     EXPECT_FLOAT_EQ(list.p_VertexAt(2).t, 17.0f / 18);
     list.p_Reset();
+}
+
+TEST(RenderDrawList, EmptyListsTouchNoGl) {
+    // No GL context exists in this process: any GL call would end it.
+    c_DrawList list;
+    list.p_Render2();
+    list.p_Flush();
+    auto canvas = bb_New<c_Canvas>();
+    canvas->p_FlushPrims();
+    SUCCEED();
 }

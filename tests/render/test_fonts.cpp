@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "engine/app.h"
 #include "engine/graphics.h"
 #include "engine/gridfont.h"
 
@@ -77,4 +78,14 @@ TEST(RenderFonts, LegacyImageLoadOfAMissingFileIsNull) {
     auto strip = bb_graphics_LoadImage("nacre_font.png", 96, 0);
     ASSERT_TRUE(strip);
     EXPECT_EQ(strip->m_width, 8);
+}
+
+TEST(RenderFonts, TheHostsGraphicsHookMakesTheDeviceAndFont) {
+    ASSERT_TRUE(bb_app_deviceHooks.createGraphics);
+    bb_graphics_context->m_font = nullptr;
+    auto device = bb_app_deviceHooks.createGraphics();
+    ASSERT_TRUE(device);
+    EXPECT_EQ(bb_graphics_device, device);
+    EXPECT_EQ(device->BeginRender(), 0);
+    EXPECT_EQ(bb_graphics_TextWidth("abc"), 18);
 }

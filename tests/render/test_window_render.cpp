@@ -7,6 +7,7 @@
 
 #include <functional>
 
+#include "engine/app.h"
 #include "engine/canvas.h"
 #include "engine/drawlist.h"
 #include "engine/graphics2.h"
@@ -16,6 +17,7 @@
 #include "engine/render_host.h"
 #include "engine/shader.h"
 #include "engine/texture.h"
+#include "render_fakes.h"
 #include "window_env.h"
 
 namespace {
@@ -579,4 +581,59 @@ TEST_F(WindowRender, EverythingRebuildsAfterANewContext) {
     managedCanvas->p_Flush();
     EXPECT_EQ(kept[2], 255);
     EXPECT_TRUE(near(pixelAt(managedCanvas, 7, 7), kBlue));
+}
+
+TEST_F(WindowRender, HighDensityFramebufferScalesViewportAndScissor) {
+    const int32_t fw = bb_app__framebufWidth, fh = bb_app__framebufHeight;
+    bb_app__framebufWidth = 2 * kWindowWidth;
+    bb_app__framebufHeight = 2 * kWindowHeight;
+    auto canvas = c_Canvas::m_new(nullptr);
+    canvas->p_SetScissor(10, 10, 50, 50);
+    canvas->p_Validate();
+    EXPECT_EQ(canvas->p_ViewportPixels(), (std::array<int32_t, 4>{0, 0, 2 * kWindowWidth, 2 * kWindowHeight}));
+    EXPECT_EQ(canvas->p_ScissorPixels(), (std::array<int32_t, 4>{20, 2 * kWindowHeight - 20 - 100, 100, 100}));
+    bb_app__framebufWidth = fw;
+    bb_app__framebufHeight = fh;
+    canvas->p_SetViewport(0, 0, kWindowWidth, kWindowHeight);
+    canvas->p_Validate();
+    EXPECT_EQ(canvas->p_ViewportPixels(), (std::array<int32_t, 4>{0, 0, kWindowWidth, kWindowHeight}));
+}
+
+TEST_F(WindowRender, BlendStateIsAppliedAgainAfterRevalidation) {
+    window->p_SetBlendMode(2);
+    window->p_DrawRect(0, 0, 1, 1);
+    window->p_Flush();
+    EXPECT_EQ(bb_graphics2_rs_blend, 2);
+    window->p_SetProjection2d(0, kWindowWidth, 0, kWindowHeight);
+    window->p_Validate();
+    EXPECT_EQ(bb_graphics2_rs_blend, -1);
+    EXPECT_FALSE(bb_graphics2_rs_program);
+    // Clear4 takes 0xRRGGBB.
+    window->p_Clear4(0x00ff00);
+    EXPECT_TRUE(nearRgb(pixelAt(window, 3, 3), kGreen));
+}
+
+TEST_F(WindowRender, DefaultFontAndLegacyDeviceHook) {
+    auto a = bb_graphics2_defaultFont->p_GetGlyph('A');
+    ASSERT_TRUE(a);
+    EXPECT_EQ(a->m_x, 331);
+    EXPECT_EQ(a->m_width, 8);
+    auto list = c_DrawList::m_new();
+    EXPECT_EQ(list->p_Font(), bb_graphics2_defaultFont);
+    EXPECT_EQ(list->p_DefaultMaterial(), bb_graphics2_fastShader->p_DefaultMaterial());
+    list->p_SetFont(nullptr);
+    EXPECT_EQ(list->p_Font(), bb_graphics2_defaultFont);
+}
+
+TEST_F(WindowRender, UnsupportedUniformTypeIsFatalWhenBound) {
+    auto shader = c_Shader::m_new("uniform vec3 Tint; void shader() { b3d_FragColor = vec4(Tint, 1.0); }");
+    ASSERT_TRUE(shader->m__glPrograms[0]);
+    auto material = c_Material::m_new(shader);
+    EXPECT_EXIT(
+        {
+            prepareDeathChild();
+            window->p_DrawRect(0, 0, 4, 4, material);
+            window->p_Flush();
+        },
+        testing::ExitedWithCode(255), "Unsupported uniform type: name=Tint, location=[0-9]+, size=1, type=35665");
 }
