@@ -117,6 +117,7 @@ TEST(GifBroken, TruncatedAndMalformedHeadersAndBlocks) {
         {"right after the image descriptor", cut(43), 0, false},
         {"inside the image data", cut(46), 1, false},
         {"without the trailer", cut(good.size() - 1), 1, false},
+        {"a control extension ending in 5 instead of 0", with(32, 5), 1, true},
         {"width 0", with(6, 0), 0, false},
         {"height 0", with(8, 0), 0, false},
         {"an extension running off the end", {'G', 'I', 'F', '8', '9', 'a', 1, 0, 1, 0, 0, 0, 0, 0x21, 0xFE, 9, 'a'}, 0,

@@ -380,3 +380,13 @@ TEST(GifDecode, LoadGifOfAMissingFileGivesAnEmptyRecord) {
     EXPECT_EQ(gif->p_GetNumberOfFrames(), 0);
     EXPECT_FALSE(reader->m_loaded);
 }
+
+TEST(GifDecode, LoadGifReadsThroughTheDataFolder) {
+    // In the build tree bin/data links to the source data/ folder, so one
+    // step up from it is the source tree with the test files.
+    auto reader = c_GifReader::m_new();
+    auto gif = reader->p_LoadGif("../tests/gif/fixtures/bounce.gif");
+    ASSERT_TRUE(gif);
+    EXPECT_TRUE(reader->m_loaded);
+    EXPECT_EQ(gif->p_GetNumberOfFrames(), 3);
+}
