@@ -5,6 +5,7 @@
 #include "scene2d/xml.h"
 #include "shell/printlog.h"
 
+#include <algorithm>
 #include <cmath>
 
 float c_SVG::m_viewboxWidth = 0.0f;

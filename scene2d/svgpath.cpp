@@ -3,6 +3,7 @@
 #include "engine/core/fatal.h"
 #include "scene2d/xml.h"
 
+#include <algorithm>
 #include <cmath>
 
 Ref<c_P2> c_P2::m_Create(float x, float y) {

@@ -5,6 +5,8 @@
 #include "scene2d/svg.h"
 #include "scene2d/tesselator.h"
 
+#include <algorithm>
+
 Ref<c_IndexedTriangles> c_IndexedTriangles::m_new(int32_t points, int32_t corners) {
     auto t = bb_New<c_IndexedTriangles>();
     t->m_points.assign(static_cast<size_t>(std::max(points, 0)), 0.0f);
