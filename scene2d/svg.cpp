@@ -58,7 +58,7 @@ float ratio(float size, float viewbox) {
 // Elements every editor writes that carry no drawing: skipping them is
 // expected and not worth a message.
 bool isQuietlySkipped(const std::string& name) {
-    return name == "defs" || name == "metadata" || name == "title" || name == "desc" || name == "style" ||
+    return name == "defs" || name == "metadata" || name == "title" || name == "desc" ||
            name.find(':') != std::string::npos;
 }
 
