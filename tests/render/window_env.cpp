@@ -18,42 +18,26 @@
 
 namespace {
 
-GLFWwindow* g_window = nullptr;
+// The game's own host makes the windows, so a new window here is exactly the
+// new GL context the game gets on a resolution change.
+HostGlfwGame* g_host = nullptr;
 bool g_tried = false;
 
-bool makeWindow() {
-    glfwDefaultWindowHints();
-    glfwWindowHint(GLFW_CONTEXT_VERSION_MAJOR, 2);
-    glfwWindowHint(GLFW_CONTEXT_VERSION_MINOR, 1);
-    glfwWindowHint(GLFW_RESIZABLE, GLFW_FALSE);
-    g_window = glfwCreateWindow(kWindowWidth, kWindowHeight, "render tests", nullptr, nullptr);
-    if (!g_window) return false;
-    glfwMakeContextCurrent(g_window);
-    ++glfwGraphicsSeq;
-    int fw = 0, fh = 0;
-    glfwGetFramebufferSize(g_window, &fw, &fh);
-    bb_app__devWidth = kWindowWidth;
-    bb_app__devHeight = kWindowHeight;
-    bb_app__framebufWidth = fw;
-    bb_app__framebufHeight = fh;
-    return true;
-}
+void makeWindow() { bb_app_SetDeviceWindow(kWindowWidth, kWindowHeight, 0); }
 
 }  // namespace
 
 bool windowReady() {
-    if (g_window) return true;
+    if (g_host && g_host->window) return true;
     if (g_tried) return false;
     g_tried = true;
     if (!std::getenv("DISPLAY") || !glfwInit()) return false;
-    return makeWindow();
+    g_host = new HostGlfwGame();  // lives to the end of the process
+    makeWindow();
+    return g_host->window != nullptr;
 }
 
-void windowRecreate() {
-    if (g_window) glfwDestroyWindow(g_window);
-    g_window = nullptr;
-    makeWindow();
-}
+void windowRecreate() { makeWindow(); }
 
 Rgba pixelAt(const Ref<c_Canvas>& canvas, int32_t x, int32_t y) {
     std::vector<uint8_t> px(4, 0);

@@ -1,6 +1,5 @@
-// A GL window of our own for the display tests: made once per process,
-// re-made on request (a new GL context, as a new game window makes), with
-// the host's size globals and context counter kept as the host keeps them.
+// The display tests' window, made by the game's host once per process and
+// made anew on request (a new GL context, as on a resolution change).
 #pragma once
 
 #include <cstdint>
