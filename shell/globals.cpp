@@ -33,6 +33,34 @@ Ref<c_Vector3> bb_globals_GUI_GREY_DARK = c_Vector3::m_new2(0.1f, 0.1f, 0.1f);
 Ref<c_Vector3> bb_globals_GUI_GREY_MID = c_Vector3::m_new2(0.3f, 0.3f, 0.3f);
 Ref<c_Vector3> bb_globals_GUI_GREY_LIGHT = c_Vector3::m_new2(0.6f, 0.6f, 0.6f);
 
+namespace {
+
+// A palette colour given as 0..255 channels.
+Ref<c_ZelColor> rgb(int32_t r, int32_t g, int32_t b) {
+    return c_ZelColor::m_new(float(r) / 255.0f, float(g) / 255.0f, float(b) / 255.0f);
+}
+
+}  // namespace
+
+Ref<c_ZelColor> bb_globals_GUI_SALMON = rgb(205, 59, 47);
+Ref<c_ZelColor> bb_globals_GUI_GOLD = rgb(232, 171, 49);
+Ref<c_ZelColor> bb_globals_GUI_GOLD_LIGHT = rgb(248, 217, 90);
+Ref<c_ZelColor> bb_globals_GUI_BLACK = c_ZelColor::m_new(0, 0, 0);
+Ref<c_ZelColor> bb_globals_GUI_WHITE = c_ZelColor::m_new(1, 1, 1);
+Ref<c_ZelColor> bb_globals_GUI_SMOKE = c_ZelColor::m_new(0, 0, 0, 0.95f);
+Ref<c_ZelColor> bb_globals_GUI_CLOUD = c_ZelColor::m_new(0.9f, 0.9f, 0.9f);
+Ref<c_ZelColor> bb_globals_GUI_GREEN_CALORIE = rgb(91, 173, 77);
+Ref<c_ZelColor> bb_globals_GUI_RED_CALORIE = rgb(154, 90, 90);
+Ref<c_ZelColor> bb_globals_GUI_SKYBLUE = rgb(94, 191, 216);
+Ref<c_ZelColor> bb_globals_GUI_AZURE = rgb(37, 147, 239);
+Ref<c_ZelColor> bb_globals_GUI_SAPPHIRE = rgb(16, 89, 181);
+Ref<c_ZelColor> bb_globals_GUI_DARKBLUE = rgb(5, 13, 19);
+Ref<c_ZelColor> bb_globals_GUI_CRIMSON = rgb(167, 30, 57);
+Ref<c_ZelColor> bb_globals_GUI_LIME = rgb(145, 203, 55);
+Ref<c_ZelColor> bb_globals_GUI_GREEN_GREY = rgb(148, 174, 81);
+Ref<c_ZelColor> bb_globals_GUI_GREEN_MOSS = rgb(23, 63, 23);
+Ref<c_ZelColor> bb_globals_GUI_GREEN_DENDRITE = rgb(67, 202, 65);
+
 std::string bb_globals_ChooseSavePath() {
     const char* env = std::getenv("USER");
     std::string user = env ? env : "";

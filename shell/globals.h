@@ -9,6 +9,7 @@
 
 #include "creature/b2vectorconverter.h"
 #include "scene2d/vector.h"
+#include "scene2d/zelcolor.h"
 
 // The save folder, ending with "/" once bb_globals_InitializeSavePath ran.
 // Everything the game writes for the player lies below it.
@@ -35,6 +36,26 @@ extern Ref<c_Vector3> bb_globals_GUI_HIGHLIGHT_DARKSALMON;
 extern Ref<c_Vector3> bb_globals_GUI_GREY_DARK;
 extern Ref<c_Vector3> bb_globals_GUI_GREY_MID;
 extern Ref<c_Vector3> bb_globals_GUI_GREY_LIGHT;
+
+// Shared colour objects of the GUI palette (alpha 1 unless named so).
+extern Ref<c_ZelColor> bb_globals_GUI_SALMON;
+extern Ref<c_ZelColor> bb_globals_GUI_GOLD;
+extern Ref<c_ZelColor> bb_globals_GUI_GOLD_LIGHT;
+extern Ref<c_ZelColor> bb_globals_GUI_BLACK;
+extern Ref<c_ZelColor> bb_globals_GUI_WHITE;
+extern Ref<c_ZelColor> bb_globals_GUI_SMOKE;
+extern Ref<c_ZelColor> bb_globals_GUI_CLOUD;
+extern Ref<c_ZelColor> bb_globals_GUI_GREEN_CALORIE;
+extern Ref<c_ZelColor> bb_globals_GUI_RED_CALORIE;
+extern Ref<c_ZelColor> bb_globals_GUI_SKYBLUE;
+extern Ref<c_ZelColor> bb_globals_GUI_AZURE;
+extern Ref<c_ZelColor> bb_globals_GUI_SAPPHIRE;
+extern Ref<c_ZelColor> bb_globals_GUI_DARKBLUE;
+extern Ref<c_ZelColor> bb_globals_GUI_CRIMSON;
+extern Ref<c_ZelColor> bb_globals_GUI_LIME;
+extern Ref<c_ZelColor> bb_globals_GUI_GREEN_GREY;
+extern Ref<c_ZelColor> bb_globals_GUI_GREEN_MOSS;
+extern Ref<c_ZelColor> bb_globals_GUI_GREEN_DENDRITE;
 
 // Chooses the save folder, logs it, and creates it and its sub-folders
 // "levels/", "logs/", "recordings/" and "creatures/" where nothing exists yet.
