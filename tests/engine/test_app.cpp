@@ -37,6 +37,8 @@ public:
     }
     void p_OnRender() override { calls.push_back("render"); }
     void p_OnClose() override { calls.push_back("close"); }
+    void p_OnSuspend() override { calls.push_back("suspend"); }
+    void p_OnResume() override { calls.push_back("resume"); }
 };
 
 class AppTest : public ::testing::Test {
@@ -102,6 +104,18 @@ TEST_F(AppTest, CloseKeyDownCallsOnCloseOnce) {
     EXPECT_EQ(app->calls, (std::vector<std::string>{"create", "close"}));
     EXPECT_EQ(bb_input_KeyHit(kHostKeyClose), 1);
     EXPECT_FALSE(bb_input_KeyDown(kHostKeyClose));
+}
+
+TEST_F(AppTest, GuardedCallsKeepToTheirPreconditions) {
+    host.StartGame();  // only once
+    host.ResumeGame();  // not suspended
+    host.SuspendGame();
+    host.SuspendGame();
+    host.UpdateGame();  // not while suspended
+    host.RenderGame();  // also while suspended
+    host.ResumeGame();
+    host.UpdateGame();
+    EXPECT_EQ(app->calls, (std::vector<std::string>{"create", "suspend", "render", "resume", "update"}));
 }
 
 TEST_F(AppTest, SetUpdateRateReachesTheHostSchedule) {
