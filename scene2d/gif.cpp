@@ -449,7 +449,8 @@ Ref<c_DataStream> c_GIFImageDecoder::p_DecodeImageData(Ref<c_DataStream> stream,
     const int64_t screenH = gif->m_height;
     const int64_t bufferPixels = pixels->p_Length() / 4;
     uint8_t* out = pixels->p_Data();
-    int64_t p = 0;
+    // A frame wholly to the right of or below the screen has nothing to show.
+    int64_t p = frame->m_left >= stride || frame->m_top >= screenH ? total : 0;
     int32_t col = 0;
     int32_t row = 0;  // the screen row, relative to the frame's top
     auto put = [&](int32_t index) {
@@ -476,6 +477,9 @@ Ref<c_DataStream> c_GIFImageDecoder::p_DecodeImageData(Ref<c_DataStream> stream,
                 row += passStep[pass];
                 while (row >= fh && pass < 3) row = passStart[++pass];
             }
+            // Every row still to come lies below the screen: the frame is
+            // done, however much data it has left.
+            if ((!interlaced || pass == 3) && int64_t(frame->m_top) + row >= screenH) p = total;
         }
     };
     auto writeCode = [&](int32_t code) {
