@@ -629,6 +629,11 @@ TEST_F(WindowRender, UnsupportedUniformTypeIsFatalWhenBound) {
     auto shader = c_Shader::m_new("uniform vec3 Tint; void shader() { b3d_FragColor = vec4(Tint, 1.0); }");
     ASSERT_TRUE(shader->m__glPrograms[0]);
     auto material = c_Material::m_new(shader);
+    // GL entry points resolve on first use, which a forked child cannot do:
+    // draw once here so the child finds them resolved.
+    window->p_DrawRect(0, 0, 4, 4);
+    window->p_DrawLine(0, 0, 4, 4);
+    window->p_Flush();
     EXPECT_EXIT(
         {
             prepareDeathChild();
