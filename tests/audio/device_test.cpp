@@ -70,6 +70,25 @@ TEST_F(AudioDevice, ChannelStatesFollowPlayPauseResumeStop) {
     EXPECT_EQ(audio().ChannelState(ch), 0);
 }
 
+TEST_F(AudioDevice, SuspendPausesPlayingChannelsAndResumeRestartsThem) {
+    Ref<HostSample> s = audio().LoadSample(toneLong);
+    ASSERT_EQ(audio().PlaySample(s, 0, 1), 0);
+    ASSERT_EQ(audio().PlaySample(s, 1, 1), 0);
+    audio().PauseChannel(1);  // paused by the game: Resume leaves it paused
+    audio().Suspend();
+    auto alState = [&](int32_t ch) {
+        ALint st = 0;
+        alGetSourcei(audio().channels[ch].source, AL_SOURCE_STATE, &st);
+        return st;
+    };
+    EXPECT_EQ(alState(0), AL_PAUSED);
+    EXPECT_EQ(audio().channels[0].state, 1);
+    audio().Resume();
+    EXPECT_EQ(alState(0), AL_PLAYING);
+    EXPECT_EQ(alState(1), AL_PAUSED);
+    EXPECT_EQ(audio().ChannelState(1), 2);
+}
+
 TEST_F(AudioDevice, FinishedSampleReadsStoppedAndPausingLeavesItStopped) {
     Ref<HostSample> s = audio().LoadSample(toneShort);
     ASSERT_TRUE(s);
