@@ -133,6 +133,11 @@ TEST_F(LogFiles, FileLoggingTurnedOffKeepsTheCrashLogAtQuit) {
     c_PrintLogger::m_ClosePrintLog();
     EXPECT_EQ(readAll(folder + "crashlog.txt"), "before\n");
     EXPECT_TRUE(filesNamed("log_").empty());
+    // The next start takes it for a crash and keeps a copy.
+    c_PrintLogger::m_CreatePrintLog(folder, false);
+    std::vector<std::string> crashes = filesNamed("crashlog_");
+    ASSERT_EQ(crashes.size(), 1u);
+    EXPECT_EQ(readAll(folder + crashes[0]), "before\n");
 }
 
 TEST_F(LogFiles, UnwritableFolderTurnsFileLoggingOff) {
