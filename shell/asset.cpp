@@ -56,7 +56,7 @@ std::vector<std::string> bb_asset_MapLines(std::string map) {
     size_t start = 0;
     for (;;) {
         size_t lf = clean.find('\n', start);
-        // The piece after the last line feed is never read.
+        // Text after the last line feed is not a line.
         if (lf == std::string::npos) break;
         lines.push_back(clean.substr(start, lf - start));
         start = lf + 1;

@@ -9,7 +9,7 @@
 #include <unistd.h>
 #include <vector>
 
-struct WavSpec {
+struct WavShape {
     uint32_t format = 1;       // 1 = PCM
     uint32_t channels = 1;
     uint32_t rate = 8000;
@@ -34,7 +34,7 @@ inline void putTag(std::vector<uint8_t>& b, const char* t) {
     for (int i = 0; i < 4; ++i) b.push_back(uint8_t(t[i]));
 }
 
-inline std::vector<uint8_t> makeWav(const WavSpec& s) {
+inline std::vector<uint8_t> makeWav(const WavShape& s) {
     std::vector<uint8_t> b;
     putTag(b, "RIFF");
     putU32(b, 0);

@@ -18,7 +18,7 @@ TEST(WavReader, AcceptsEightAndSixteenBitMonoAndStereo) {
         {2, 16, 8002, 2000, false, 16},  // a partial last frame is dropped
     };
     for (const Case& c : cases) {
-        WavSpec s;
+        WavShape s;
         s.channels = c.channels;
         s.bits = c.bits;
         s.dataBytes = c.bytes;
@@ -39,7 +39,7 @@ TEST(WavReader, AcceptsEightAndSixteenBitMonoAndStereo) {
 TEST(WavReader, RefusesWhatDoesNotFitOrIsNotPcm) {
     struct Case {
         const char* what;
-        WavSpec spec;
+        WavShape shape;
     } cases[] = {
         {"float samples", {.format = 3, .bits = 32}},
         {"extensible format", {.format = 0xFFFE, .bits = 16}},
@@ -55,7 +55,7 @@ TEST(WavReader, RefusesWhatDoesNotFitOrIsNotPcm) {
         {"no data chunk", {.dataBytes = 0, .truncate = 8}},
     };
     for (const Case& c : cases) {
-        std::vector<uint8_t> b = makeWav(c.spec);
+        std::vector<uint8_t> b = makeWav(c.shape);
         HostAudioData d;
         std::string why;
         EXPECT_FALSE(bb_audio_DecodeWav(b.data(), b.size(), d, why)) << c.what;
