@@ -12,8 +12,12 @@ Ref<HostAudio> bb_audio_device;
 
 namespace {
 
-// Buffers of dropped samples, deleted by the next flush.
-std::vector<ALuint> g_discarded;
+// Buffers of dropped samples, deleted by the next flush. Never destroyed:
+// samples held by other modules' statics may be dropped during the exit.
+std::vector<ALuint>& discarded() {
+    static auto* list = new std::vector<ALuint>;
+    return *list;
+}
 // Counts devices made so far; a sample remembers the one its buffer belongs to,
 // so a sample that outlives its device never hands a stale name to the next.
 int32_t g_deviceSeq = 0;
@@ -47,7 +51,7 @@ HostSample::~HostSample() {
 }
 
 void HostSample::Discard() {
-    if (buffer != 0 && HostAudio::audio && m_deviceSeq == g_deviceSeq) g_discarded.push_back(buffer);
+    if (buffer != 0 && HostAudio::audio && m_deviceSeq == g_deviceSeq) discarded().push_back(buffer);
     buffer = 0;
 }
 
@@ -56,7 +60,7 @@ void HostSample::Discard() {
 HostAudio::HostAudio() {
     audio = this;
     ++g_deviceSeq;
-    g_discarded.clear();
+    discarded().clear();
     device = alcOpenDevice(nullptr);
     if (!device) device = alcOpenDevice("Generic Hardware");
     if (!device) device = alcOpenDevice("Generic Software");
@@ -78,6 +82,10 @@ HostAudio::HostAudio() {
 }
 
 HostAudio::~HostAudio() {
+    // From here on dropped samples hand nothing back: their buffers go with
+    // the context.
+    if (audio == this) audio = nullptr;
+    ++g_deviceSeq;
     if (context) {
         for (HostChannel& ch : channels) {
             if (ch.source != 0) {
@@ -87,14 +95,12 @@ HostAudio::~HostAudio() {
             }
             ch.sample.reset();
         }
-        for (ALuint b : g_discarded) alDeleteBuffers(1, &b);
+        for (ALuint b : discarded()) alDeleteBuffers(1, &b);
         alcMakeContextCurrent(nullptr);
         alcDestroyContext(context);
     }
-    g_discarded.clear();
+    discarded().clear();
     if (device) alcCloseDevice(device);
-    ++g_deviceSeq;
-    if (audio == this) audio = nullptr;
 }
 
 ALuint HostAudio::AL_Source(int32_t channel) {
@@ -273,19 +279,20 @@ void HostAudio::SetMusicVolume(float volume) {
 }
 
 void HostAudio::FlushDiscarded() {
-    if (g_discarded.empty() || !context) return;
+    std::vector<ALuint>& list = discarded();
+    if (list.empty() || !context) return;
     for (int32_t c = 0; c < kChannels; ++c) {
         HostChannel& ch = channels[c];
         if (ch.state != 0 && ch.source != 0 && SourceFinished(c)) alSourcei(ch.source, AL_BUFFER, 0);
     }
     std::vector<ALuint> kept;
-    for (ALuint b : g_discarded) {
+    for (ALuint b : list) {
         alGetError();
         alDeleteBuffers(1, &b);
         // Still attached to a source: try again at the next flush.
         if (alGetError() != AL_NO_ERROR) kept.push_back(b);
     }
-    g_discarded.swap(kept);
+    list.swap(kept);
 }
 
 // ------------------------------------------------------------------- c_Sound
