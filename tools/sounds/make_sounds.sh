@@ -37,7 +37,7 @@ make_ogg ui/CASSETTE_RATTLE_25.ogg synth 0.3 whitenoise tremolo 25 100 bandpass 
 make_ogg ui/TAPE_LOOP_02.ogg  synth 1.0 pinknoise vol 0.2 lowpass 3000 tremolo 2 20
 # Two plain PCM clicks (8-bit mono and 16-bit mono).
 synth "$TMP/c.wav" synth 0.05 sine 900:300 fade q 0.001 0.05 0.04 vol 0.8
-sox "$TMP/c.wav" -b 8 -e unsigned-integer "$OUT/ui/clickimpact.wav"
+sox -R "$TMP/c.wav" -b 8 -e unsigned-integer "$OUT/ui/clickimpact.wav"
 synth "$OUT/ui/clickhighimpact.wav" synth 0.05 sine 2200:900 fade q 0.001 0.05 0.04 vol 0.8
 
 # -- environment and creatures ------------------------------------------------
@@ -54,7 +54,7 @@ make_ogg creatures/eat_2.ogg synth 0.14 sine 220:100 fade q 0.005 0.14 0.09 vol 
 sox -R -n -r "$RATE" -c 1 -b 16 "$TMP/pad.wav" synth 8 sine 55 sine 82.5 sine 110.3 sine 164.8 remix - \
     tremolo 0.25 30 vol 0.4
 sox -R -n -r "$RATE" -c 1 -b 16 "$TMP/sea.wav" synth 8 brownnoise vol 0.25 lowpass 300 tremolo 0.125 60
-sox -m "$TMP/pad.wav" "$TMP/sea.wav" "$TMP/music.wav" reverb 60 fade h 0.5 8 0.5 norm -3
+sox -R -m "$TMP/pad.wav" "$TMP/sea.wav" "$TMP/music.wav" reverb 60 fade h 0.5 8 0.5 norm -3
 ogg "$TMP/music.wav" "$OUT/Uluru_underwater.ogg"
 
 ls -l "$OUT" "$OUT"/*/
