@@ -294,6 +294,33 @@ Ref<c_JsonArray> bb_json_ParseArray(std::string_view text) {
 
 namespace {
 
+// Length of the well-formed UTF-8 sequence at s[i] (no overlong forms, no
+// surrogates, nothing above U+10FFFF), or 0 when there is none.
+size_t utf8Sequence(const std::string& s, size_t i) {
+    const auto b0 = static_cast<unsigned char>(s[i]);
+    if (b0 < 0x80) return 1;
+    size_t n;
+    uint32_t lo = 0x80, hi = 0xBF;  // allowed range of the second byte
+    if (b0 >= 0xC2 && b0 <= 0xDF) n = 2;
+    else if (b0 >= 0xE0 && b0 <= 0xEF) {
+        n = 3;
+        if (b0 == 0xE0) lo = 0xA0;
+        if (b0 == 0xED) hi = 0x9F;
+    } else if (b0 >= 0xF0 && b0 <= 0xF4) {
+        n = 4;
+        if (b0 == 0xF0) lo = 0x90;
+        if (b0 == 0xF4) hi = 0x8F;
+    } else {
+        return 0;
+    }
+    if (i + n > s.size()) return 0;
+    for (size_t k = 1; k < n; ++k) {
+        const auto b = static_cast<unsigned char>(s[i + k]);
+        if (k == 1 ? (b < lo || b > hi) : (b & 0xC0) != 0x80) return 0;
+    }
+    return n;
+}
+
 struct JsonPrinter {
     std::string out;
     int32_t nonFinite = 0;
@@ -302,7 +329,19 @@ struct JsonPrinter {
     void text(const std::string& s) {
         static const char hex[] = "0123456789abcdef";
         out += '"';
-        for (unsigned char c : s) {
+        for (size_t i = 0; i < s.size();) {
+            const auto c = static_cast<unsigned char>(s[i]);
+            if (c >= 0x80) {
+                // Well-formed characters are copied; a byte that is not part of
+                // one is written as the character of that byte value (as text
+                // files without valid UTF-8 are read), so the file stays readable.
+                const size_t n = utf8Sequence(s, i);
+                if (n == 0) bb_text_AppendChar(out, c);
+                else out.append(s, i, n);
+                i += n == 0 ? 1 : n;
+                continue;
+            }
+            ++i;
             switch (c) {
             case '"': out += "\\\""; break;
             case '\\': out += "\\\\"; break;

@@ -38,7 +38,9 @@
 //   floats as the value widened to double with 17 significant digits (".0"
 //   appended when the text has neither "." nor "e"). Strings are escaped the
 //   standard way (double quote, backslash and control characters), so any
-//   text reads back unchanged. Infinite and NaN floats cannot be written as
+//   text reads back unchanged. A byte that is not part of well-formed UTF-8
+//   is written as the character of that byte value, so every file written
+//   can be read again. Infinite and NaN floats cannot be written as
 //   JSON: they are written as 0.0 and one line per print is logged.
 //   Game data rounds its floats (bb_maths_Roundf) before setting them.
 #pragma once

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <clocale>
+
 #include "engine/input.h"
 #include "engine/random.h"
 
@@ -105,4 +107,12 @@ TEST(Functions, LowerCase) {
     EXPECT_EQ(bb_stringutil_ToLower("Hello WORLD 42"), "hello world 42");
     EXPECT_EQ(bb_retrostrings_Lower("ABC"), "abc");
     EXPECT_EQ(bb_stringutil_ToLower(""), "");
+}
+
+TEST(Functions, LowerCaseBeyondAsciiFollowsTheLocale) {
+    const std::string saved = std::setlocale(LC_CTYPE, nullptr);
+    if (!std::setlocale(LC_CTYPE, "C.UTF-8")) GTEST_SKIP() << "no UTF-8 locale";
+    EXPECT_EQ(bb_stringutil_ToLower("\xC3\x89" "COLE \xE2\x82\xAC"), "\xC3\xA9" "cole \xE2\x82\xAC");
+    EXPECT_EQ(bb_strings_Capitalize("\xC3\xA9t\xC3\xA9 \xC3\xA0 PARIS", true), "\xC3\x89t\xC3\xA9 \xC3\x80 Paris");
+    std::setlocale(LC_CTYPE, saved.c_str());
 }

@@ -189,3 +189,20 @@ TEST(Json, IntValueOfOutOfRangeNumbersIsZero) {
     EXPECT_EQ(v->p_GetInt(3), 2147483647);
     EXPECT_EQ(v->p_GetInt(4), -2147483647 - 1);
 }
+
+TEST(Json, TextThatIsNotUtf8StillWritesAReadableFile) {
+    struct Case { std::string in, readBack; } cases[] = {
+        {"a\xFF" "b", "a\xC3\xBF" "b"},             // a stray byte becomes that byte's character
+        {"\xC3", "\xC3\x83"},                       // a sequence cut short
+        {"\xED\xA0\x80", "\xC3\xAD\xC2\xA0\xC2\x80"},  // an encoded surrogate
+        {"\xC0\xAF", "\xC3\x80\xC2\xAF"},            // an overlong form
+        {"ok \xF0\x9F\x90\x9F", "ok \xF0\x9F\x90\x9F"},  // well-formed text is copied
+    };
+    for (auto& c : cases) {
+        auto obj = c_JsonObject::m_new();
+        obj->p_SetString(c.in, c.in);
+        auto back = bb_json_ParseObject(obj->p_ToJsonText());
+        ASSERT_TRUE(back) << obj->p_ToJsonText();
+        EXPECT_EQ(back->p_GetString(c.readBack), c.readBack);
+    }
+}
