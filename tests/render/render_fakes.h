@@ -2,7 +2,10 @@
 // textures that only carry a size, materials that only carry an identity.
 #pragma once
 
+#include <cstring>
+
 #include "engine/core/object.h"
+#include "engine/drawlist.h"
 #include "engine/image2.h"
 #include "engine/material.h"
 #include "engine/texture.h"
@@ -46,4 +49,26 @@ inline void prepareDeathChild() {
     std::fflush(stdout);
     std::freopen("/dev/null", "r", stdin);
     ::dup2(2, 1);
+}
+
+// One recorded vertex of a draw list, read back from its byte buffer.
+struct RecordedVertex {
+    float x, y, s, t, tx, ty;
+    uint32_t color;
+};
+
+inline int32_t vertexCount(const c_DrawList& list) { return list.m__writeOffset / 28; }
+
+inline RecordedVertex vertexAt(const c_DrawList& list, int32_t index) {
+    RecordedVertex v{};
+    if (index < 0 || index >= vertexCount(list)) return v;
+    const uint8_t* p = list.m__data.data() + static_cast<size_t>(index) * 28;
+    std::memcpy(&v.x, p, 4);
+    std::memcpy(&v.y, p + 4, 4);
+    std::memcpy(&v.s, p + 8, 4);
+    std::memcpy(&v.t, p + 12, 4);
+    std::memcpy(&v.tx, p + 16, 4);
+    std::memcpy(&v.ty, p + 20, 4);
+    std::memcpy(&v.color, p + 24, 4);
+    return v;
 }

@@ -111,7 +111,7 @@ TEST(RenderDrawList, PolygonSizeLimits) {
         } else {
             ASSERT_EQ(list.m__ops.size(), 1u) << c.floats;
             EXPECT_EQ(list.m__ops[0]->m_order, c.order) << c.floats;
-            EXPECT_EQ(list.p_VertexCount(), c.order) << c.floats;
+            EXPECT_EQ(vertexCount(list), c.order) << c.floats;
         }
         list.p_Reset();
     }
@@ -133,31 +133,31 @@ TEST(RenderDrawList, OvalVertexCountFollowsTransformedSize) {
     // The vertices lie on the ellipse inside the box, starting at angle 0.
     c_DrawList list;
     list.p_DrawOval(10, 20, 40, 20);
-    ASSERT_EQ(list.p_VertexCount(), 28);
-    for (int32_t i = 0; i < list.p_VertexCount(); ++i) {
-        auto v = list.p_VertexAt(i);
+    ASSERT_EQ(vertexCount(list), 28);
+    for (int32_t i = 0; i < vertexCount(list); ++i) {
+        auto v = vertexAt(list, i);
         const float dx = (v.x - 30) / 20, dy = (v.y - 30) / 10;
         EXPECT_NEAR(dx * dx + dy * dy, 1.0f, 1e-4) << i;
     }
-    EXPECT_NEAR(list.p_VertexAt(0).x, 50, 1e-4);
-    EXPECT_NEAR(list.p_VertexAt(0).y, 30, 1e-4);
+    EXPECT_NEAR(vertexAt(list, 0).x, 50, 1e-4);
+    EXPECT_NEAR(vertexAt(list, 0).y, 30, 1e-4);
 }
 
 TEST(RenderDrawList, VertexRecordsCarryTransformTangentAndColour) {
     c_DrawList list;
     list.p_DrawLine(0, 0, 10, 0);
-    ASSERT_EQ(list.p_VertexCount(), 2);
-    EXPECT_FLOAT_EQ(list.p_VertexAt(0).x, 0.5f);
-    EXPECT_FLOAT_EQ(list.p_VertexAt(0).y, 0.5f);
-    EXPECT_FLOAT_EQ(list.p_VertexAt(1).x, 10.5f);
-    EXPECT_FLOAT_EQ(list.p_VertexAt(1).y, 0.5f);
+    ASSERT_EQ(vertexCount(list), 2);
+    EXPECT_FLOAT_EQ(vertexAt(list, 0).x, 0.5f);
+    EXPECT_FLOAT_EQ(vertexAt(list, 0).y, 0.5f);
+    EXPECT_FLOAT_EQ(vertexAt(list, 1).x, 10.5f);
+    EXPECT_FLOAT_EQ(vertexAt(list, 1).y, 0.5f);
     list.p_Reset();
 
     list.p_SetColor2(1, 0.5f, 0, 0.5f);
     list.p_TranslateRotate(100, 50, 90);
     list.p_DrawRect(0, 0, 10, 20, nullptr, 0.25f, 0.5f, 0.75f, 1.0f);
     // Bytes red, green, blue, alpha, premultiplied.
-    const uint32_t color = list.p_VertexAt(0).color;
+    const uint32_t color = vertexAt(list, 0).color;
     EXPECT_EQ(color & 0xff, 127u);
     EXPECT_EQ((color >> 8) & 0xff, 63u);
     EXPECT_EQ((color >> 16) & 0xff, 0u);
@@ -167,7 +167,7 @@ TEST(RenderDrawList, VertexRecordsCarryTransformTangentAndColour) {
         float x, y, s, t;
     } want[] = {{100, 50, 0.25f, 0.5f}, {100, 40, 0.75f, 0.5f}, {120, 40, 0.75f, 1}, {120, 50, 0.25f, 1}};
     for (int i = 0; i < 4; ++i) {
-        auto v = list.p_VertexAt(i);
+        auto v = vertexAt(list, i);
         EXPECT_NEAR(v.x, want[i].x, 1e-4) << i;
         EXPECT_NEAR(v.y, want[i].y, 1e-4) << i;
         EXPECT_FLOAT_EQ(v.s, want[i].s) << i;
@@ -279,7 +279,7 @@ TEST(RenderDrawList, ResetKeepsStateAndRecyclesOps) {
     ASSERT_EQ(list.m__ops.size(), 1u);
     EXPECT_EQ(list.m__ops[0], op);
     EXPECT_EQ(bb_graphics2_freeOps.size(), freeBefore);
-    EXPECT_EQ(list.p_VertexAt(0).x, 3);
+    EXPECT_EQ(vertexAt(list, 0).x, 3);
     list.p_Reset();
 }
 
@@ -289,7 +289,7 @@ TEST(RenderDrawList, BufferGrowsByHalfAndKeepsVertices) {
     for (int i = 0; i < 40; ++i) list.p_DrawRect(static_cast<float>(i), 0, 1, 1);
     // 40 quads = 4480 bytes: the buffer grew to 6144.
     EXPECT_EQ(list.m__data.size(), 6144u);
-    for (int i = 0; i < 40; ++i) EXPECT_EQ(list.p_VertexAt(i * 4).x, static_cast<float>(i));
+    for (int i = 0; i < 40; ++i) EXPECT_EQ(vertexAt(list, i * 4).x, static_cast<float>(i));
     list.p_DrawPoly(std::vector<float>(4680, 0.0f));
     EXPECT_EQ(list.m__data.size(), 4480u + 2340u * 28u);
     list.p_Reset();
@@ -300,9 +300,9 @@ TEST(RenderDrawList, IndexedPrimitivesRefuseIndexesOutsideThePoints) {
     c_DrawList list;
     const std::vector<float> xy = {0, 0, 10, 0, 10, 10, 0, 10};
     list.p_DrawIndexedPrimitives(3, 2, xy, {0, 1, 2, 0, 2, 3});
-    ASSERT_EQ(list.p_VertexCount(), 6);
-    EXPECT_EQ(list.p_VertexAt(5).y, 10);
-    EXPECT_EQ(list.p_VertexAt(5).x, 0);
+    ASSERT_EQ(vertexCount(list), 6);
+    EXPECT_EQ(vertexAt(list, 5).y, 10);
+    EXPECT_EQ(vertexAt(list, 5).x, 0);
     list.p_Reset();
     struct Case {
         const char* what;
@@ -321,15 +321,15 @@ TEST(RenderDrawList, ImagesUseHandleRectangleAndRecordCasters) {
     caster->m__verts = {1, 2, 3, 4, 5};  // the odd trailing value is ignored
     image->m__caster = caster;
     list.p_DrawImage4(image, 10, 10);
-    ASSERT_EQ(list.p_VertexCount(), 4);
+    ASSERT_EQ(vertexCount(list), 4);
     EXPECT_EQ(list.m__ops[0]->m_material, image->m__material);
-    EXPECT_FLOAT_EQ(list.p_VertexAt(0).x, -40);
-    EXPECT_FLOAT_EQ(list.p_VertexAt(0).y, -15);
-    EXPECT_FLOAT_EQ(list.p_VertexAt(0).s, 0.25f);
-    EXPECT_FLOAT_EQ(list.p_VertexAt(0).t, 0.2f);
-    EXPECT_FLOAT_EQ(list.p_VertexAt(2).x, 60);
-    EXPECT_FLOAT_EQ(list.p_VertexAt(2).s, 0.75f);
-    EXPECT_FLOAT_EQ(list.p_VertexAt(2).t, 0.7f);
+    EXPECT_FLOAT_EQ(vertexAt(list, 0).x, -40);
+    EXPECT_FLOAT_EQ(vertexAt(list, 0).y, -15);
+    EXPECT_FLOAT_EQ(vertexAt(list, 0).s, 0.25f);
+    EXPECT_FLOAT_EQ(vertexAt(list, 0).t, 0.2f);
+    EXPECT_FLOAT_EQ(vertexAt(list, 2).x, 60);
+    EXPECT_FLOAT_EQ(vertexAt(list, 2).s, 0.75f);
+    EXPECT_FLOAT_EQ(vertexAt(list, 2).t, 0.7f);
     ASSERT_EQ(list.m__casters.size(), 1u);
     EXPECT_EQ(list.m__casterVerts, std::vector<float>({11, 12, 13, 14}));
     // The matrix is restored after the image.
@@ -340,11 +340,11 @@ TEST(RenderDrawList, ImagesUseHandleRectangleAndRecordCasters) {
 
     // A sub-rectangle of the image's texture, in integer texels.
     list.p_DrawRect3(0, 0, image, 10, 5, 20, 10);
-    EXPECT_FLOAT_EQ(list.p_VertexAt(0).s, 60.0f / 200);
-    EXPECT_FLOAT_EQ(list.p_VertexAt(0).t, 25.0f / 100);
-    EXPECT_FLOAT_EQ(list.p_VertexAt(2).s, 80.0f / 200);
-    EXPECT_FLOAT_EQ(list.p_VertexAt(2).x, 20);
-    EXPECT_FLOAT_EQ(list.p_VertexAt(2).y, 10);
+    EXPECT_FLOAT_EQ(vertexAt(list, 0).s, 60.0f / 200);
+    EXPECT_FLOAT_EQ(vertexAt(list, 0).t, 25.0f / 100);
+    EXPECT_FLOAT_EQ(vertexAt(list, 2).s, 80.0f / 200);
+    EXPECT_FLOAT_EQ(vertexAt(list, 2).x, 20);
+    EXPECT_FLOAT_EQ(vertexAt(list, 2).y, 10);
     list.p_Reset();
 }
 
@@ -355,17 +355,17 @@ TEST(RenderDrawList, TextDrawsOneCellPerKnownCharacterWithAlignment) {
     list.p_SetFont(font);
     // Tab and e-acute have no glyph: skipped, no advance.
     list.p_DrawText("A\tB\xc3\xa9", 100, 50, 0.5f, 1.0f);
-    ASSERT_EQ(list.p_VertexCount(), 8);
+    ASSERT_EQ(vertexCount(list), 8);
     // Width 16, height 16: pen starts at 92, top at 34.
-    EXPECT_FLOAT_EQ(list.p_VertexAt(0).x, 92);
-    EXPECT_FLOAT_EQ(list.p_VertexAt(0).y, 34);
-    EXPECT_FLOAT_EQ(list.p_VertexAt(2).y, 50);
-    EXPECT_FLOAT_EQ(list.p_VertexAt(4).x, 100);
+    EXPECT_FLOAT_EQ(vertexAt(list, 0).x, 92);
+    EXPECT_FLOAT_EQ(vertexAt(list, 0).y, 34);
+    EXPECT_FLOAT_EQ(vertexAt(list, 2).y, 50);
+    EXPECT_FLOAT_EQ(vertexAt(list, 4).x, 100);
     // A is cell 33: texels 331..339, rows 1..17.
-    EXPECT_FLOAT_EQ(list.p_VertexAt(0).s, 331.0f / 960);
-    EXPECT_FLOAT_EQ(list.p_VertexAt(2).s, 339.0f / 960);
-    EXPECT_FLOAT_EQ(list.p_VertexAt(0).t, 1.0f / 18);
-    EXPECT_FLOAT_EQ(list.p_VertexAt(2).t, 17.0f / 18);
+    EXPECT_FLOAT_EQ(vertexAt(list, 0).s, 331.0f / 960);
+    EXPECT_FLOAT_EQ(vertexAt(list, 2).s, 339.0f / 960);
+    EXPECT_FLOAT_EQ(vertexAt(list, 0).t, 1.0f / 18);
+    EXPECT_FLOAT_EQ(vertexAt(list, 2).t, 17.0f / 18);
     list.p_Reset();
 }
 
