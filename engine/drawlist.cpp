@@ -196,6 +196,20 @@ void c_DrawList::p_PrimVert(float x, float y, float s, float t) {
     m__writeOffset += bb_graphics2_VertexBytes;
 }
 
+c_DrawList::Vertex c_DrawList::p_VertexAt(int32_t index) const {
+    Vertex v{};
+    if (index < 0 || index >= p_VertexCount()) return v;
+    const uint8_t* p = m__data.data() + int64_t(index) * bb_graphics2_VertexBytes;
+    std::memcpy(&v.x, p, 4);
+    std::memcpy(&v.y, p + 4, 4);
+    std::memcpy(&v.s, p + 8, 4);
+    std::memcpy(&v.t, p + 12, 4);
+    std::memcpy(&v.tx, p + 16, 4);
+    std::memcpy(&v.ty, p + 20, 4);
+    std::memcpy(&v.color, p + 24, 4);
+    return v;
+}
+
 void c_DrawList::p_DrawLine(float x0, float y0, float x1, float y1, const Ref<c_Material>& material, float s0, float t0, float s1, float t1) {
     p_BeginPrim(material, 2);
     p_PrimVert(x0 + 0.5f, y0 + 0.5f, s0, t0);

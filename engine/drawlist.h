@@ -132,6 +132,15 @@ public:
     void p_Render2();
     void p_Render(const Ref<c_DrawOp>& op, int32_t first, int32_t count);
 
+    // The vertex at index i of the recorded buffer, for inspection (a zeroed
+    // record outside the recorded range).
+    struct Vertex {
+        float x, y, s, t, tx, ty;
+        uint32_t color;
+    };
+    Vertex p_VertexAt(int32_t index) const;
+    int32_t p_VertexCount() const { return m__writeOffset / bb_graphics2_VertexBytes; }
+
 private:
     void p_UpdatePackedColor();
 };
