@@ -1,0 +1,142 @@
+#include <gtest/gtest.h>
+
+#include "script/overload.h"
+#include "script_helpers.h"
+
+namespace {
+
+using script_test::Eval;
+
+const std::string RE = "ZuzeV Q.Edition Runtime Error: ";
+
+struct OpCase {
+    std::string expression;
+    std::string result;  // described value, or the runtime error's message
+};
+
+class Operators : public testing::TestWithParam<OpCase> {};
+
+TEST_P(Operators, Evaluate) {
+    std::string got = Eval(GetParam().expression);
+    if (got.rfind(RE, 0) == 0) got = got.substr(RE.size());
+    EXPECT_EQ(got, GetParam().result) << GetParam().expression;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Arithmetic, Operators,
+    testing::Values(
+        OpCase{"1 + 2 * 3", "7.0"}, OpCase{"7 / 0.5", "14.0"}, OpCase{"0.1 + 0.2", "0.30000001192092896"},
+        OpCase{"7 ~/ 2", "3.0"}, OpCase{"-7 ~/ 2", "-3.0"}, OpCase{"7 ~% -2", "1.0"}, OpCase{"-7 % 2", "-1.0"},
+        OpCase{"7 ~/ 0.5", "Division by 0 error"}, OpCase{"1 / 0", "Division by 0 error"},
+        OpCase{"1 % 0", "Division by 0 error"},
+        // The lowest integer divided by -1 does not fit 32 bits.
+        OpCase{"(-2147483648) ~/ -1", "2147483648.0"}, OpCase{"(-2147483648) ~% -1", "0.0"},
+        OpCase{"-1 >>> 28", "15.0"}, OpCase{"1 >>> 32", "0.0"}, OpCase{"5 >>> 0", "5.0"},
+        OpCase{"1 << 33", "2.0"}, OpCase{"-8 >> 1", "-4.0"}, OpCase{"6 & 3", "2.0"}, OpCase{"6 | 3", "7.0"},
+        OpCase{"6 ^ 3", "5.0"}, OpCase{"~5", "-6.0"}, OpCase{"-(2)", "-2.0"},
+        OpCase{"1 < 2", "1.0"}, OpCase{"2 <= 1", "0.0"}, OpCase{"(0/1) > -1", "1.0"},
+        OpCase{"[1] + [2]", "0.0"}));
+
+INSTANTIATE_TEST_SUITE_P(
+    Strings, Operators,
+    testing::Values(
+        OpCase{"2 + \"x\"", "'2.0x'"}, OpCase{"\"x\" + [1]", "'x'"}, OpCase{"[1] + \"x\"", "'x'"},
+        OpCase{"\"ab\" * 3", "'ababab'"}, OpCase{"3 * \"ab\"", "'ababab'"}, OpCase{"\"ab\" * -1", "''"},
+        OpCase{"\"ab\" * \"c\"", "* operator is not valid for strings"}, OpCase{"\"ab\" * [1]", "''"},
+        OpCase{"\"ab\" * typeof", "* operator is not valid for strings"},
+        OpCase{"\"a\" - 1", "- operator is not valid for strings"},
+        OpCase{"1 << \"a\"", "<< operator is invalid for strings"},
+        OpCase{"\"a\" | 1", "| operator is not valid for strings"},
+        OpCase{"null + 1", "+ operator cannot be used on null objects"},
+        OpCase{"1 - null", "- (minus) operator cannot be used on null objects"},
+        OpCase{"\"ab\" * 100000000", "String too long, size(200000000), limit(1048576)"},
+        // Past the 32-bit range the integer part is the lowest integer.
+        OpCase{"\"ab\" * 2147483647", "''"}));
+
+INSTANTIATE_TEST_SUITE_P(
+    Comparisons, Operators,
+    testing::Values(
+        OpCase{"null == null", "1.0"}, OpCase{"null == 0", "0.0"}, OpCase{"0 == null", "0.0"},
+        OpCase{"null != 5", "1.0"}, OpCase{"null !== null", "0.0"}, OpCase{"null === null", "1.0"},
+        OpCase{"1 === 1.0", "1.0"}, OpCase{"1 === \"1.0\"", "0.0"}, OpCase{"[1] === [1]", "no-value"},
+        OpCase{"[1] == [2]", "1.0"}, OpCase{"1 == \"1.0\"", "1.0"}, OpCase{"1 == \"1\"", "0.0"},
+        OpCase{"\"1.0\" == 1", "1.0"}, OpCase{"\"a\" != \"a\"", "0.0"},
+        OpCase{"\"a\" == [1]", "== operator can only compare strings to strings and numbers"},
+        OpCase{"[1] != \"a\"", "!= operator can only compare strings to strings and numbers"},
+        OpCase{"{} === {}", "=== not implemented for scopes yet"},
+        OpCase{"(0/1) == -(0/1)", "1.0"}));
+
+INSTANTIATE_TEST_SUITE_P(
+    Logic, Operators,
+    testing::Values(
+        OpCase{"!2", "1.0"}, OpCase{"!3", "0.0"}, OpCase{"!0", "1.0"}, OpCase{"!(-1)", "0.0"}, OpCase{"!0.5", "1.0"},
+        OpCase{"!null", "1.0"}, OpCase{"-1 && 1", "0.0"}, OpCase{"0.9 || 0", "0.0"}, OpCase{"2 && 3", "1.0"},
+        OpCase{"null || 1", "0.0"}, OpCase{"1 || undefinedCall()", "1.0"}, OpCase{"0 && undefinedCall()", "0.0"},
+        OpCase{"1 && \"a\"", "&& operator cannot be used on righthand input of type String"},
+        OpCase{"0 || [1]", "|| operator cannot be used on righthand input of type Array"},
+        OpCase{"\"a\" && 1", "0.0"}, OpCase{"!\"a\"", "! operator is not valid for strings"},
+        OpCase{"-\"a\"", "- operator is not valid for strings"},
+        OpCase{"-null", "- (negate) operator cannot be used on null objects"},
+        OpCase{"~null", "~ operator cannot be used on null objects"}));
+
+INSTANTIATE_TEST_SUITE_P(
+    Casts, Operators,
+    testing::Values(
+        OpCase{"3.7 as \"int\"", "3.0"}, OpCase{"(-3.7) as \"int\"", "-3.0"}, OpCase{"0.5 as \"bool\"", "1.0"},
+        OpCase{"(-2) as \"bool\"", "0.0"},
+        // A prefix operator applies to the whole cast.
+        OpCase{"-2 as \"bool\"", "-1.0"}, OpCase{"null as \"string\"", "''"}, OpCase{"null as \"int\"", "0.0"},
+        OpCase{"[1] as \"int\"", "no-value"}, OpCase{"1 as \"nil\"", "null"}, OpCase{"3 as \"str\"", "'3.0'"},
+        OpCase{"\"12abc\" as \"int\"", "12.0"}, OpCase{"\" 3.7\" as \"int\"", "3.0"},
+        OpCase{"\"0.4\" as \"bool\"", "0.0"}, OpCase{"\"-3\" as \"bool\"", "0.0"},
+        OpCase{"\"2.5e+1x\" as \"number\"", "25.0"}, OpCase{"\"0x10\" as \"float\"", "16.0"},
+        OpCase{"\"abc\" as \"number\"", "0.0"}, OpCase{"\"99999999999\" as \"int\"", "2147483648.0"},
+        OpCase{"1 as \"text\"", "Cannot cast to type 'text', type is unknown"},
+        OpCase{"1 as string", "Type to cast to must be in string form"}));
+
+TEST(Operators, IncrementsChangeTheObjectInPlace) {
+    auto r = script_test::RunScript("x = 16777216; var y = x++; var a = 1; var b = a; var c = ++b; var d = b--;");
+    ASSERT_TRUE(r.ok) << r.error;
+    EXPECT_EQ(r.Text("y"), "16777215.0");  // the float cannot hold 16777217
+    EXPECT_EQ(r.Text("x"), "16777216.0");
+    EXPECT_EQ(r.Text("c"), "2.0");
+    EXPECT_EQ(r.Text("d"), "2.0");
+    EXPECT_EQ(r.Text("a"), "1.0");
+}
+
+TEST(Operators, ScopeOverloadsAreLookedUpInTheObjectItself) {
+    EXPECT_EQ(Eval("{ var add$ = func(a, b) { return 42; } } + 1"), "42.0");
+    EXPECT_EQ(Eval("{ var neg$ = func(a) { return 7; } }.neg$(0)"), "7.0");
+    EXPECT_EQ(Eval("-{ var neg$ = func(a) { return 7; } }"), "7.0");
+    EXPECT_EQ(Eval("{ var eq$ = func(a, b) { return b * 2; } } == 4"), "8.0");
+    EXPECT_EQ(Eval("{} + 1"), RE + "Scope does not contain overload for + operator");
+    auto r = script_test::RunScript("var add$ = func(a, b) { return 1; }; var o = {}; var x = o + 1;");
+    EXPECT_EQ(r.error, RE + "Scope does not contain overload for + operator");
+    EXPECT_EQ(Eval("{}++"), RE + "Scope does not contain overload for ++ (post-increment) operator");
+}
+
+// A host object that offers + and nothing else.
+class Adder : public c_Object, public virtual c_IVMObjectInterface, public c_IVMOverloadPlus {
+public:
+    Ref<c_VMValue> p_VMGet(c_VMScope*, const std::string&) override { return nullptr; }
+    Ref<c_VMValue> p_VMCall(c_VMScope*, const std::string&, const c_VMArgs&) override { return nullptr; }
+    void p_VMSet(c_VMScope*, const std::string&, const Ref<c_VMValue>&) override {}
+    Ref<c_VMValue> p_Operate(c_VMScope*, const Ref<c_VMValue>& right) override {
+        return c_VMValue::m_CreateFloat(100 + right->m_number);
+    }
+};
+
+TEST(Operators, HostObjectsUseTheirOperatorInterfaces) {
+    Ref<c_VM> vm = c_VM::m_new();
+    Ref<c_VMScope> s = vm->p_LoadScript("var a = h + 1;", nullptr, "");
+    s->p_Register2("h", c_VMValue::m_CreateObject(bb_New<Adder>()));
+    std::string error;
+    ASSERT_TRUE(s->p_ExecUntrusted(c_VMLimits(), nullptr, &error)) << error;
+    EXPECT_EQ(script_test::Describe(s->p_GetVariable("a")), "101.0");
+    Ref<c_VMScope> t = vm->p_LoadScript("var b = h - 1;", nullptr, "");
+    t->p_Register2("h", c_VMValue::m_CreateObject(bb_New<Adder>()));
+    EXPECT_FALSE(t->p_ExecUntrusted(c_VMLimits(), nullptr, &error));
+    EXPECT_EQ(error, RE + "No - (minus) operator overload found for lefthand input object");
+}
+
+}  // namespace

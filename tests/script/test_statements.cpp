@@ -1,0 +1,164 @@
+#include <gtest/gtest.h>
+
+#include "script_helpers.h"
+
+namespace {
+
+using script_test::Eval;
+using script_test::ErrorOf;
+using script_test::RunScript;
+
+const std::string RE = "ZuzeV Q.Edition Runtime Error: ";
+
+TEST(Statements, BreakTravelsOutPastTheLoop) {
+    // The loop's result is the break marker, which ends the function body.
+    auto r = RunScript("f = func() { x = 0; while (1) { x++; if (x == 3) break; } return x + 10; }; var v = f();");
+    ASSERT_TRUE(r.ok) << r.error;
+    EXPECT_EQ(r.Text("v"), "special 0.0");
+}
+
+TEST(Statements, ContinueSkipsTheRestOfThePass) {
+    auto r = RunScript("n = 0; for (var i = 0; i < 10; i++) { if (i == 5) continue; n++; }");
+    ASSERT_TRUE(r.ok) << r.error;
+    EXPECT_EQ(r.Text("n"), "9.0");
+}
+
+TEST(Statements, EmptyForConditionNeverRuns) {
+    auto r = RunScript("n = 0; for (;;) { n++; } m = 1;");
+    ASSERT_TRUE(r.ok) << r.error;
+    EXPECT_EQ(r.Text("n"), "0.0");
+    EXPECT_EQ(r.Text("m"), "1.0");
+}
+
+TEST(Statements, ForNeedsThreeParts) {
+    EXPECT_EQ(ErrorOf("for (i = 0; i < 1) { }"), RE + "For loops require 3 expression lists separated by semi-colons");
+}
+
+TEST(Statements, ReturnOfNullOnlyEndsTheInnerList) {
+    EXPECT_EQ(Eval("func(c) { if (c) { return null; } return 5; }(1)"), "5.0");
+    EXPECT_EQ(Eval("func() { return null; }()"), "null");
+}
+
+TEST(Statements, TruthTests) {
+    // if: numbers by integer part, host objects true, everything else false;
+    // while: anything but null, no value and 0.
+    auto r = RunScript(
+        "var a = 0; if (0.5) { a = 1; }\n"
+        "var b = 0; if (\"x\") { b = 1; }\n"
+        "var c = 0; fc = func() { while (0.5) { c++; return 1; } }; fc();\n"
+        "var d = 0; fd = func() { while (\"x\") { d++; return 1; } }; fd();\n"
+        "var e = 0; while (null) { e++; }");
+    ASSERT_TRUE(r.ok) << r.error;
+    EXPECT_EQ(r.Text("a"), "0.0");
+    EXPECT_EQ(r.Text("b"), "0.0");
+    EXPECT_EQ(r.Text("c"), "1.0");
+    EXPECT_EQ(r.Text("d"), "1.0");
+    EXPECT_EQ(r.Text("e"), "0.0");
+}
+
+TEST(Statements, WhileYieldsOnePassPerRun) {
+    auto r = RunScript("x = 0; while (1) { x++; yield; }");
+    ASSERT_TRUE(r.ok) << r.error;
+    EXPECT_EQ(r.Text("x"), "1.0");
+    for (int i = 0; i < 4; ++i) ASSERT_TRUE(r.Again()) << r.error;
+    EXPECT_EQ(r.Text("x"), "5.0");
+}
+
+TEST(Statements, YieldWithAValueWaitsUntilItHolds) {
+    auto r = RunScript("done = 0; yield ready; done = 1;");
+    ASSERT_TRUE(r.ok) << r.error;
+    r.scope->p_Register2("ready", c_VMValue::m_CreateFloat(0.5f));
+    ASSERT_TRUE(r.Again());
+    EXPECT_EQ(r.Text("done"), "0.0");
+    r.scope->p_Register2("ready", c_VMValue::m_CreateFloat(1.0f));
+    ASSERT_TRUE(r.Again());
+    EXPECT_EQ(r.Text("done"), "1.0");
+}
+
+TEST(Statements, CallStatementsResumeInsideTheFunction) {
+    auto r = RunScript(
+        "calls = 0; steps = 0;\n"
+        "f = func(a) { steps++; yield; steps = steps + 10; };\n"
+        "f(calls++); after = 1;");
+    ASSERT_TRUE(r.ok) << r.error;
+    EXPECT_EQ(r.Text("steps"), "1.0");
+    EXPECT_EQ(r.Var("after"), nullptr);
+    ASSERT_TRUE(r.Again());
+    EXPECT_EQ(r.Text("steps"), "11.0");
+    EXPECT_EQ(r.Text("calls"), "2.0");  // the arguments were evaluated again
+    EXPECT_EQ(r.Text("after"), "1.0");
+}
+
+TEST(Statements, ACallThatYieldsInsideAnExpressionResumesAtTheNextCall) {
+    auto r = RunScript(
+        "log = [];\n"
+        "f = func() { log.push(1); yield; log.push(2); };\n"
+        "g = func() { log.push(3); };\n"
+        "var r = f(); g();");
+    ASSERT_TRUE(r.ok) << r.error;
+    EXPECT_EQ(r.Text("r"), "no-value");
+    EXPECT_EQ(r.Text("log"), "[1.0, 2.0]");  // g(); resumed f instead of calling g
+}
+
+TEST(Statements, ForLoopResumesWithItsHeader) {
+    auto r = RunScript("n = 0; for (var i = 0; i < 3; i++) { n++; yield; } end = 1;");
+    ASSERT_TRUE(r.ok) << r.error;
+    EXPECT_EQ(r.Text("n"), "1.0");
+    ASSERT_TRUE(r.Again());
+    ASSERT_TRUE(r.Again());
+    EXPECT_EQ(r.Text("n"), "3.0");
+    EXPECT_EQ(r.Var("end"), nullptr);
+    ASSERT_TRUE(r.Again());
+    EXPECT_EQ(r.Text("end"), "1.0");
+}
+
+TEST(Statements, ForEachWalksNamesInOrderAndBindsTheMembersThemselves) {
+    auto r = RunScript(
+        "seen = [];\n"
+        "foreach (v in { var b = 2, var a = 1 }) { seen.push(v); }\n"
+        "var o = { var x = 1, var y = 2 };\n"
+        "foreach (v in o) { v++; }\n"
+        "foreach (v in o) { v = 0; }");
+    ASSERT_TRUE(r.ok) << r.error;
+    EXPECT_EQ(r.Text("seen"), "[1.0, 2.0]");
+    EXPECT_EQ(Eval("func() { var o = { var x = 1, var y = 2 }; foreach (v in o) { v++; } return [o.x, o.y]; }()"),
+              "[2.0, 3.0]");
+    EXPECT_EQ(ErrorOf("foreach (v in [1, 2]) { }"), RE + "Type given in foreach statement was not scope or array");
+    EXPECT_EQ(ErrorOf("foreach (v in 3) { }"), RE + "Type given in foreach statement was not scope or array");
+}
+
+TEST(Statements, DeleteMakesSharedValuesUndefined) {
+    auto r = RunScript("var x = 1; var y = x; delete x; var t = typeof(y); var gone = typeof(x);");
+    ASSERT_TRUE(r.ok) << r.error;
+    EXPECT_EQ(r.Text("t"), "'undefined'");
+    EXPECT_EQ(r.Text("gone"), "'null'");
+}
+
+TEST(Statements, ConsoleKeepsExpressionStatementValues) {
+    auto r = RunScript("2 + 3; x = 2 + 3; \"s\"; f = func() { return 4; }; f();");
+    ASSERT_TRUE(r.ok) << r.error;
+    auto& lines = c_VM::m_Console()->m_lines;
+    ASSERT_GE(lines.size(), 3u);
+    EXPECT_EQ(lines[lines.size() - 3], "5.0");
+    EXPECT_EQ(lines[lines.size() - 2], "s");
+    EXPECT_EQ(lines[lines.size() - 1], "4.0");
+    for (int i = 0; i < 20; ++i) c_VM::m_Console()->p_Write2(std::to_string(i));
+    EXPECT_EQ(lines.size(), 17u);
+    EXPECT_EQ(lines.front(), "3");
+    EXPECT_EQ(lines.back(), "19");
+}
+
+TEST(Statements, ConditionalBranches) {
+    auto r = RunScript(
+        "f = func() { return 7; };\n"
+        "var a = 1 ? f() : 0;\n"
+        "var o = { var b = 5 };\n"
+        "var c = 1 ? o.b : 0;\n"
+        "var d = 0 ? 1 : 2;");
+    ASSERT_TRUE(r.ok) << r.error;
+    EXPECT_EQ(r.Text("a"), "no-value");  // a call branch writes its result to the console instead
+    EXPECT_EQ(r.Text("c"), "5.0");
+    EXPECT_EQ(r.Text("d"), "2.0");
+}
+
+}  // namespace
