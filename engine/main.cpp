@@ -1,15 +1,13 @@
 #include "engine/audio.h"
 #include "engine/graphics.h"
 #include "engine/host.h"
-#include "engine/host_minimalapp.h"
+#include "shell/quorvelind.h"
 
 namespace {
 
-// Makes and registers the application object.
-// The game's own application object replaces the minimal one here once the
-// application shell exists.
+// Makes and registers the game's one application object.
 int hostMain() {
-    bb_New<HostMinimalApp>()->m_new();
+    c_Quorvelind::m_new();
     return 0;
 }
 

@@ -1,0 +1,173 @@
+#include "shell/options.h"
+
+#include <cmath>
+#include <vector>
+
+#include "engine/app.h"
+#include "engine/core/text.h"
+#include "shell/globals.h"
+#include "shell/printlog.h"
+#include "shell/wholefile.h"
+
+namespace {
+
+const char* const kVersion = "0.7.16";
+
+bool holdsLineBreakOrTab(const std::string& text) {
+    return text.find_first_of("\t\r\n") != std::string::npos;
+}
+
+std::vector<std::string> split(const std::string& text, char sep) {
+    std::vector<std::string> parts;
+    size_t start = 0;
+    for (;;) {
+        size_t at = text.find(sep, start);
+        if (at == std::string::npos) {
+            parts.push_back(text.substr(start));
+            return parts;
+        }
+        parts.push_back(text.substr(start, at - start));
+        start = at + 1;
+    }
+}
+
+}  // namespace
+
+Ref<c_Options> c_Options::m_new() { return bb_New<c_Options>(); }
+
+void c_Options::m_Init() { m_main = m_new(); }
+
+c_Options& c_Options::main() {
+    // Reading before start-up made the store is framework misuse, but a
+    // store appears rather than a crash.
+    if (!m_main) m_main = m_new();
+    return *m_main;
+}
+
+bool c_Options::m_Check(const std::string& key) {
+    auto& values = main().m_values;
+    auto it = values.find(bb_text_ToLower(key));
+    return it != values.end() && it->second == "true";
+}
+
+float c_Options::m_CheckFloat(const std::string& key) {
+    auto& values = main().m_values;
+    auto it = values.find(bb_text_ToLower(key));
+    if (it == values.end()) return 0;
+    return static_cast<float>(bb_text_ToNumber(it->second.substr(0, 255)));
+}
+
+std::string c_Options::m_CheckString(const std::string& key) {
+    auto& values = main().m_values;
+    auto it = values.find(bb_text_ToLower(key));
+    return it == values.end() ? std::string() : it->second;
+}
+
+void c_Options::m_Set(const std::string& key, bool value, bool save) {
+    m_Set2(key, value ? "true" : "false", save);
+}
+
+void c_Options::m_Set2(const std::string& key, const std::string& value, bool save) {
+    std::string k = bb_text_ToLower(key);
+    if (bb_printlog_PrintError(holdsLineBreakOrTab(k) || holdsLineBreakOrTab(value),
+                               "setting '" + k + "' refused: keys and values may not hold tabs or line breaks")) {
+        return;
+    }
+    main().m_values[k] = value;
+    m_UpdateGameVMValue(k);
+    if (save) m_SaveToFile();
+}
+
+void c_Options::m_Set3(const std::string& key, float value, bool save) {
+    m_Set2(key, bb_text_FromFloat(static_cast<double>(value)), save);
+}
+
+void c_Options::m_Set4(const std::string& key, int32_t value, bool save) {
+    m_Set3(key, static_cast<float>(value), false);
+    if (save) m_SaveToFile();
+}
+
+void c_Options::m_ResetToDefault() {
+    float deskW = 1024, deskH = 768;
+    if (Ref<c_DisplayMode> desk = bb_app__desktopMode) {
+        deskW = static_cast<float>(desk->p_Width());
+        deskH = static_cast<float>(desk->p_Height());
+    }
+    m_Set2("version", kVersion, false);
+    m_Set3("framerate", 60, false);
+    m_Set3("volume_music", 0.5f, false);
+    m_Set3("volume_sound", 0.5f, false);
+    m_Set3("resolution_x", deskW, false);
+    m_Set3("resolution_y", deskH, false);
+    m_Set("fullscreen", false, false);
+    m_Set("half_resolution", false, false);
+    m_Set("show_keyboard_controls", true, false);
+    m_Set("print_to_log", true, false);
+    m_Set("enable_shaders", false, false);
+    m_Set("autosave_creatures", true, false);
+    m_Set2("creature", "", false);
+    m_Set("open_patterns_on_start", true, false);
+    m_Set("enable_recorder", false, false);
+    m_Set("enable_map_editor", false, false);
+    m_Set2("pool", "teskinals", false);
+    m_Set("trans_pride", false, false);
+}
+
+std::string c_Options::m_GetFullPath() { return bb_globals_PATH_SAVE + "settings.csv"; }
+
+bool c_Options::m_LoadFromFile() {
+    std::string text = bb_app_LoadString(m_GetFullPath());
+    if (text.empty()) return false;
+    std::string noCr;
+    noCr.reserve(text.size());
+    for (char c : text) {
+        if (c != '\r') noCr += c;
+    }
+    std::map<std::string, std::string> read;
+    for (const std::string& line : split(noCr, '\n')) {
+        std::vector<std::string> fields = split(line, '\t');
+        if (fields.size() < 2) continue;
+        std::string key = bb_text_ToLower(fields[0]);
+        std::string value = fields[1];
+        // Boolean words are normalised; every other value keeps its case
+        // (a creature's file name, for one, is case-sensitive on disc).
+        std::string lower = bb_text_ToLower(value);
+        if (lower == "true" || lower == "false") value = lower;
+        if (key.empty() || value.empty()) continue;
+        read[key] = value;
+    }
+    bool accepted = false;
+    std::string saved = "unknown";
+    if (auto it = read.find("version"); it != read.end()) {
+        saved = it->second;
+        std::vector<int32_t> mine = bb_globals_GetVersionValues(kVersion);
+        std::vector<int32_t> theirs = bb_globals_GetVersionValues(saved);
+        accepted = mine[0] == theirs[0] && mine[1] == theirs[1];
+    }
+    if (accepted) {
+        bb_printlog_PrintLog("Loading settings (created with version '" + saved + "')");
+        for (const auto& [key, value] : read) m_Set2(key, value, false);
+    } else {
+        bb_printlog_PrintLog("GAME UPDATE DETECTED: from '" + saved + "' >>> to >>> '" + kVersion + "'");
+        bb_printlog_PrintLog(
+            "Resetting settings to default in case it's now expecting different setting types. Sorry for the "
+            "inconvenience.");
+    }
+    return true;
+}
+
+bool c_Options::m_SaveToFile() {
+    std::string text;
+    for (const auto& [key, value] : main().m_values) text += key + "\t" + value + "\n";
+    if (bb_globals_PATH_SAVE.empty()) return false;
+    bb_printlog_PrintLog("- saving options to file -");
+    return bb_wholefile_Write(m_GetFullPath(), text);
+}
+
+int32_t c_Options::m_FramerateInForce(float stored) {
+    if (!std::isfinite(stored) || stored < 1) return 60;
+    float rate = std::trunc(stored);
+    if (rate < static_cast<float>(m_MIN_FRAMERATE)) return m_MIN_FRAMERATE;
+    if (rate > static_cast<float>(m_MAX_FRAMERATE)) return m_MAX_FRAMERATE;
+    return static_cast<int32_t>(rate);
+}

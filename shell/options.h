@@ -1,0 +1,70 @@
+// The process-wide settings store: lower-case keys with text values, read as
+// a boolean, a number or a text, and saved as "settings.csv" in the save
+// folder (one "key<TAB>value" line per entry, in ascending key order).
+//
+// Every setter applies its key to the running game at once
+// (m_UpdateGameVMValue, shell/applysettings.cpp) and saves only when asked.
+// Values keep their case, except the words "true" and "false" read from the
+// file, which are stored in lower case so a hand-edited "TRUE" still counts.
+// A key or value holding a TAB or a line break is refused: it would turn
+// into a second entry of the file.
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <string>
+
+#include "engine/core/object.h"
+
+class c_Options : public c_Object {
+public:
+    std::map<std::string, std::string> m_values;
+
+    static inline Ref<c_Options> m_main;
+
+    // The frame rates the loop can run; a stored rate outside them is
+    // clamped, and one that is no positive number falls back to 60.
+    static constexpr int32_t m_MIN_FRAMERATE = 10;
+    static constexpr int32_t m_MAX_FRAMERATE = 240;
+
+    static Ref<c_Options> m_new();
+    // Replaces any earlier store by an empty one.
+    static void m_Init();
+
+    // True when the key exists and its value is exactly "true".
+    static bool m_Check(const std::string& key);
+    // The value's leading decimal number (at most its first 255 characters);
+    // 0 when there is none or the key is missing.
+    static float m_CheckFloat(const std::string& key);
+    // The value; "" when the key is missing.
+    static std::string m_CheckString(const std::string& key);
+
+    static void m_Set(const std::string& key, bool value, bool save);
+    // Stores the text unchanged. Refused (logged, nothing stored) when key
+    // or value hold a TAB, CR or LF.
+    static void m_Set2(const std::string& key, const std::string& value, bool save);
+    // Stores the number as text with 17 significant digits ("60.0").
+    static void m_Set3(const std::string& key, float value, bool save);
+    static void m_Set4(const std::string& key, int32_t value, bool save);
+
+    // Stores every default, each applied at once, none saved.
+    static void m_ResetToDefault();
+    // Reads the file under the version rule; false when it is missing or
+    // empty.
+    static bool m_LoadFromFile();
+    // Writes the file whole or not at all; false when it cannot be written.
+    static bool m_SaveToFile();
+    static std::string m_GetFullPath();
+
+    // Pushes one key's stored value into the running game; see
+    // shell/applysettings.cpp for the keys that have an effect.
+    static void m_UpdateGameVMValue(const std::string& key);
+    // Applies every stored key in ascending order, then "resolution".
+    static void m_UpdateAllGameVMValues();
+
+    // The frame rate a stored "framerate" value puts in force.
+    static int32_t m_FramerateInForce(float stored);
+
+private:
+    static c_Options& main();
+};
