@@ -1,0 +1,151 @@
+#include <gtest/gtest.h>
+
+#include "script_helpers.h"
+
+namespace {
+
+using script_test::RunScript;
+
+const std::string RE = "ZuzeV Q.Edition Runtime Error: ";
+
+TEST(Untrusted, EndlessLoopsRunOutOfSteps) {
+    c_VMLimits limits;
+    limits.m_maxSteps = 10000;
+    auto r = RunScript("while (1) { }", limits);
+    EXPECT_FALSE(r.ok);
+    EXPECT_EQ(r.error, RE + "Script ran too long, limit of 10000 steps reached");
+    // The budget is per run: a loop that yields gets a fresh one each run.
+    auto y = RunScript("n = 0; while (1) { n++; if (n > 100) { yield; } }", limits);
+    EXPECT_TRUE(y.ok) << y.error;
+    for (int i = 0; i < 5; ++i) ASSERT_TRUE(y.Again(limits)) << y.error;
+    EXPECT_EQ(y.Text("n"), "106.0");
+}
+
+TEST(Untrusted, RecursionHitsTheCallDepth) {
+    c_VMLimits limits;
+    limits.m_maxCallDepth = 50;
+    auto r = RunScript("f = func(n) { return f(n + 1); }; f(0);", limits);
+    EXPECT_EQ(r.error, RE + "Call depth limit of 50 exceeded");
+}
+
+TEST(Untrusted, EvaluationDepthGuardsTheStackWhateverTheCallLimit) {
+    c_VMLimits limits;
+    limits.m_maxCallDepth = 1000000;
+    auto r = RunScript("f = func(n) { return f(n + 1); }; f(0);", limits);
+    EXPECT_EQ(r.error, RE + "Script nested too deeply, depth limit of 1500 reached");
+    // A long flat chain parses as a loop but evaluates as deep recursion.
+    std::string chain = "x = 0";
+    for (int i = 0; i < 5000; ++i) chain += " + 1";
+    auto c = RunScript(chain + ";");
+    EXPECT_EQ(c.error, RE + "Script nested too deeply, depth limit of 1500 reached");
+}
+
+TEST(Untrusted, ArraysAndStringsAreBounded) {
+    c_VMLimits limits;
+    limits.m_maxArrayLength = 100;
+    limits.m_maxStringLength = 1000;
+    EXPECT_EQ(RunScript("a = []; while (1) { a.push(1); }", limits).error, RE + "Array too long, size(101), limit(100)");
+    EXPECT_EQ(RunScript("s = \"x\"; while (1) { s = s + s; }", limits).error,
+              RE + "String too long, size(1024), limit(1000)");
+    EXPECT_EQ(RunScript("s = \"ab\" * 600;", limits).error, RE + "String too long, size(1200), limit(1000)");
+}
+
+TEST(Untrusted, MadeDataIsBounded) {
+    c_VMLimits limits;
+    limits.m_maxMadeBytes = 100000;
+    auto r = RunScript("o = {}; i = 0; while (1) { o[i] = i; i++; }", limits);
+    EXPECT_EQ(r.error, RE + "Script made too much data, limit of 100000 bytes reached");
+}
+
+TEST(Untrusted, LoadRejectsScannerAndSyntaxErrorsAndLongTexts) {
+    Ref<c_VM> vm = c_VM::m_new();
+    std::string error;
+    testing::internal::CaptureStdout();
+    EXPECT_EQ(vm->p_LoadScriptUntrusted("x = 1 # 2;", nullptr, "", c_VMLimits(), &error), nullptr);
+    EXPECT_EQ(error, "Unrecognized token at line 0: #");
+    EXPECT_EQ(vm->p_LoadScriptUntrusted("x = ;", nullptr, "", c_VMLimits(), &error), nullptr);
+    EXPECT_EQ(error, "ZuzeV Q.Edition Syntax Error @ line 1: Expected integer, identifier, invocation or '(', got ';'");
+    EXPECT_EQ(vm->p_LoadScriptUntrusted("x = y", nullptr, "", c_VMLimits(), &error), nullptr);
+    EXPECT_EQ(error, "Error reading token - unexpected end of file");
+    std::string nested = std::string(300, '[') + std::string(300, ']') + ";";
+    EXPECT_EQ(vm->p_LoadScriptUntrusted(nested, nullptr, "", c_VMLimits(), &error), nullptr);
+    testing::internal::GetCapturedStdout();
+    c_VMLimits small;
+    small.m_maxSourceLength = 10;
+    EXPECT_EQ(vm->p_LoadScriptUntrusted("x = 12345678901;", nullptr, "", small, &error), nullptr);
+    EXPECT_EQ(error, "Script too long: 16 bytes");
+    EXPECT_NE(vm->p_LoadScriptUntrusted("x = 1;", nullptr, "", c_VMLimits(), &error), nullptr);
+}
+
+TEST(Untrusted, AFailedRunLeavesTheProgramAndOtherRunsIntact) {
+    auto bad = RunScript("x = 1; y = null + 1; z = 3;");
+    EXPECT_FALSE(bad.ok);
+    EXPECT_EQ(bad.Text("x"), "1.0");
+    EXPECT_EQ(bad.Var("z"), nullptr);
+    EXPECT_EQ(bb_zuzev_run.m_untrusted, false);
+    EXPECT_EQ(bb_zuzev_run.m_evalDepth, 0);
+    EXPECT_EQ(bb_zuzev_run.m_callDepth, 0);
+    auto good = RunScript("f = func(a) { return a * 2; }; r = f(21);");
+    EXPECT_TRUE(good.ok);
+    EXPECT_EQ(good.Text("r"), "42.0");
+}
+
+TEST(Untrusted, HostFunctionErrorsEndOnlyTheRun) {
+    class Failing : public c_Object, public virtual c_IVMDelegate {
+    public:
+        Ref<c_VMValue> p_Exec2(c_VMScope* scope, const c_VMArgs&) override {
+            scope->p_RuntimeErr("No context for calling 'x' found in internal object");
+        }
+    };
+    Ref<c_VM> vm = c_VM::m_new();
+    Ref<c_VMScope> s = vm->p_LoadScript("fail(); after = 1;", nullptr, "");
+    s->p_Register("fail", bb_New<Failing>());
+    std::string error;
+    EXPECT_FALSE(s->p_ExecUntrusted(c_VMLimits(), nullptr, &error));
+    EXPECT_EQ(error, RE + "No context for calling 'x' found in internal object");
+    EXPECT_EQ(s->p_GetVariable("after"), nullptr);
+}
+
+TEST(Collector, FreesCyclesOfScopes) {
+    c_VMCollector::m_Collect();
+    const int64_t before = c_VMCollector::m_TrackedCount();
+    {
+        auto r = RunScript(
+            "make = func() { var self = { var me = null }; self.me = self; var o = { var n = 1 }; return 0; };\n"
+            "for (var i = 0; i < 50; i++) { make(); }\n"
+            "var keep = { var x = 1 };");
+        ASSERT_TRUE(r.ok) << r.error;
+        c_VMCollector::m_Collect();
+        // What the scope still holds survives a collection.
+        EXPECT_EQ(r.Text("keep"), "scope");
+        EXPECT_EQ(script_test::Describe(r.Var("keep")->m_scope->p_GetVariable("x")), "1.0");
+    }
+    c_VMCollector::m_Collect();
+    EXPECT_EQ(c_VMCollector::m_TrackedCount(), before);
+}
+
+TEST(Collector, ObjectsReturnedFromCallsKeepTheirCallScope) {
+    // Scoping is dynamic: an object made in a call still finds that call's
+    // variables through its parent after the call has ended.
+    auto r = RunScript(
+        "make = func(v) { return { var get = func() { return v; } }; };\n"
+        "var o = make(5);");
+    ASSERT_TRUE(r.ok) << r.error;
+    c_VMCollector::m_Collect();
+    Ref<c_VMScope> again = r.vm->p_LoadScript("var got = o.get();", r.scope, "");
+    std::string error;
+    ASSERT_TRUE(again->p_ExecUntrusted(c_VMLimits(), nullptr, &error)) << error;
+    EXPECT_EQ(script_test::Describe(again->p_GetVariable("got")), "5.0");
+}
+
+TEST(Collector, DeepStructuresAreFreedWithoutRecursion) {
+    c_VMLimits limits;
+    limits.m_maxSteps = 10000000;
+    auto r = RunScript("var a = null; for (var i = 0; i < 200000; i++) { var b = [a]; a = null; var a = b; }", limits);
+    ASSERT_TRUE(r.ok) << r.error;
+    r.scope.reset();
+    r.vm.reset();
+    c_VMCollector::m_Collect();
+}
+
+}  // namespace
