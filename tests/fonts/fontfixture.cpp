@@ -6,6 +6,8 @@
 
 #include <filesystem>
 #include <fstream>
+#include <string>
+#include <unistd.h>
 #include <vector>
 
 namespace fonttest {
@@ -34,7 +36,8 @@ std::string TinyFontXml(const std::string& pageFile) {
 
 std::string MakeScratchFolder(const std::string& testName) {
     namespace fs = std::filesystem;
-    fs::path dir = fs::path(::testing::TempDir()) / ("vt_fonts_" + testName);
+    // ctest runs test cases as parallel processes: keep each process apart.
+    fs::path dir = fs::path(::testing::TempDir()) / ("vt_fonts_" + testName + "_" + std::to_string(::getpid()));
     fs::remove_all(dir);
     fs::create_directories(dir);
     // Opaque white where the glyphs are, transparent elsewhere.
