@@ -82,6 +82,7 @@ public:
     c_ZelSprite() = default;
     ~c_ZelSprite() override;
 
+    // The node base is abstract: a bare node is an empty polygon.
     static Ref<c_ZelSprite> m_new();
 
     float p_x() const { return m_transform[0]; }
