@@ -9,6 +9,7 @@
 
 #include "canvas_util.h"
 #include "scene2d/zelcolor.h"
+#include "shell/cursor.h"
 
 using namespace canvastest;
 
@@ -335,4 +336,18 @@ TEST(DrawLayerSettings, ColourFromVectorKeepsAlphaColourObjectSetsAll) {
     layer->p_ApplyColor(*c_ZelColor::m_new(0, 1, 0.5f, 0.75f));
     layer->p_GetColor(colour);
     EXPECT_EQ(colour, (std::vector<float>{0, 1, 0.5f, 0.75f}));
+}
+
+TEST(ZelCanvasLayers, CursorPositionInLayerCoordinates) {
+    auto canvas = HeadlessCanvas(800, 600);
+    canvas->m_camera->p_Set11(100, -40);
+    canvas->p_ResetCanvas();
+    const Ref<c_Cursor> saved = c_Cursor::m_main;
+    c_Cursor::m_main = bb_New<c_Cursor>();
+    c_Cursor::m_main->m_position->p_Set11(500, 305);
+    auto p = canvas->p_CursorPos2("main");
+    auto hud = canvas->p_CursorPos(canvas->p_GetLayer("hud"));
+    c_Cursor::m_main = saved;
+    EXPECT_TRUE(p->p_Equals8(100, 50)) << p->p_ToString2(false);
+    EXPECT_TRUE(hud->p_Equals8(500, 305)) << hud->p_ToString2(false);
 }

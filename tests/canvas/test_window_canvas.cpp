@@ -330,33 +330,65 @@ TEST_F(WindowZelCanvas, GlyphFontTextLandsWhereItsMetricsSay) {
             EXPECT_EQ(box[align][k], box[0][k] - ((k % 2 == 0) ? shift[align] : 0)) << "align " << align << ", side " << k;
 }
 
-TEST_F(WindowZelCanvas, MissingFontTextShowsInTheGridFont) {
-    const std::string name = "no_such_font_here";
-    c_ZelCanvas::m_loadedFonts.erase(name);
-    for (int frame = 0; frame < 2; ++frame) {
-        canvas->p_StartDraw();
-        auto hud = canvas->p_GetLayer("hud");
-        hud->p_SetColor(0, 0, 0);
-        hud->p_DrawRect(0, 0, kW, kH);
-        hud->p_SetColor(1, 1, 1);
-        testing::internal::CaptureStdout();
-        hud->p_DrawFont("HELLO", 200, 200, name, 0);
-        const std::string out = testing::internal::GetCapturedStdout();
-        canvas->p_EndDraw();
-        Frame f(*canvas);
-        int box[4];
-        const bool lit = f.LitBox(150, 150, 400, 260, box);
-        if (frame == 0) {
-            EXPECT_NE(out.find("not loaded, attempting to load..."), std::string::npos) << out;
-            EXPECT_FALSE(lit) << "nothing drawn in the loading call";
-        } else {
-            EXPECT_EQ(out, "");
-            ASSERT_TRUE(lit) << "the grid font stands in";
-            EXPECT_GE(box[0], 200);
-            EXPECT_GE(box[1], 200);
+// The first call with a font not asked for before only reports and loads
+// it; from the next call the text shows, in that font or, when it could not
+// be loaded, in the grid font.
+TEST_F(WindowZelCanvas, UnloadedFontDrawsFromTheNextCall) {
+    const std::string savedPath = c_ZelCanvas::m_fontPath;
+    c_ZelCanvas::m_fontPath = "gfx/fonts/";
+    for (const std::string& name : {std::string("devarorav_bold"), std::string("no_such_font_here")}) {
+        c_ZelCanvas::m_loadedFonts.erase(name);
+        for (int frame = 0; frame < 2; ++frame) {
+            canvas->p_StartDraw();
+            auto hud = canvas->p_GetLayer("hud");
+            hud->p_SetColor(0, 0, 0);
+            hud->p_DrawRect(0, 0, kW, kH);
+            hud->p_SetColor(1, 1, 1);
+            testing::internal::CaptureStdout();
+            hud->p_DrawFont("HELLO", 200, 200, name, 0);
+            const std::string out = testing::internal::GetCapturedStdout();
+            canvas->p_EndDraw();
+            Frame f(*canvas);
+            int box[4];
+            const bool lit = f.LitBox(150, 150, 400, 260, box);
+            if (frame == 0) {
+                EXPECT_NE(out.find("not loaded, attempting to load..."), std::string::npos) << name << ": " << out;
+                EXPECT_FALSE(lit) << name << ": nothing drawn in the loading call";
+            } else {
+                EXPECT_EQ(out, "") << name;
+                ASSERT_TRUE(lit) << name << ": no text on the second call";
+                EXPECT_GE(box[0], 200) << name;
+                EXPECT_GE(box[1], 200) << name;
+            }
         }
     }
-    c_ZelCanvas::m_loadedFonts.erase(name);
+    EXPECT_TRUE(c_ZelCanvas::m_loadedFonts["devarorav_bold"]);
+    EXPECT_FALSE(c_ZelCanvas::m_loadedFonts["no_such_font_here"]);
+    c_ZelCanvas::m_loadedFonts.erase("no_such_font_here");
+    c_ZelCanvas::m_fontPath = savedPath;
+}
+
+// Layers render by ascending priority and, within one priority, in the
+// order they were added, whatever the order they were drawn into.
+TEST_F(WindowZelCanvas, EqualPrioritiesRenderInTheOrderTheyWereAdded) {
+    auto first = canvas->p_AddDrawLayer("first", 20, false, 1);
+    auto second = canvas->p_AddDrawLayer("second", 20, false, 1);
+    auto below = canvas->p_AddDrawLayer("below", 15, false, 1);
+    for (auto& l : {first, second, below}) l->m_screenFixed = true;
+    canvas->p_ResetCanvas();
+    canvas->p_StartDraw();
+    second->p_SetColor(0, 1, 0);
+    second->p_DrawRect(120, 300, 100, 100);
+    first->p_SetColor(1, 0, 0);
+    first->p_DrawRect(100, 300, 100, 100);
+    below->p_SetColor(0, 0, 1);
+    below->p_DrawRect(80, 300, 100, 100);
+    canvas->p_EndDraw();
+    Frame f(*canvas);
+    EXPECT_EQ(f.Green(150, 350), 255) << "added later, drawn later";
+    EXPECT_EQ(f.Red(150, 350), 0);
+    EXPECT_EQ(f.Red(110, 350), 255) << "a higher priority covers a lower one";
+    EXPECT_EQ(f.Blue(90, 350), 255);
 }
 
 // The screenshot holds exactly the window's pixels, bottom row first, each
