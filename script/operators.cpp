@@ -169,10 +169,65 @@ Ref<c_VMValue> c_VMScope::p_CallOverload(const Ref<c_VMValue>& left, const char*
     return keep->p_Call(function, arguments);
 }
 
+namespace {
+
+// The number an operand would evaluate to, when reading it has no effect at
+// all: a number literal, or a name bound to a number. Reading an unbound
+// name declares it, so that case goes the ordinary way.
+bool plainNumber(c_VMScope* scope, const c_ParserNode* n, float* out) {
+    if (!n) return false;
+    if (n->m_kind == c_eNode::m_Float) {
+        *out = n->m_number;
+        return true;
+    }
+    if (n->m_kind != c_eNode::m_Ident) return false;
+    for (c_VMScope* s = scope; s; s = s->m_parent.get()) {
+        if (c_VMVar* v = s->m_vars.p_Find(n->m_hash, n->m_text)) {
+            if (!v->m_value || v->m_value->m_kind != c_VMValue::m_Float) return false;
+            *out = v->m_value->m_number;
+            return true;
+        }
+    }
+    return false;
+}
+
+}  // namespace
+
 Ref<c_VMValue> c_VMScope::p_Binary(c_ParserNode* node) {
     const int32_t kind = node->m_kind;
+    {
+        // Both operands plain numbers: no value objects are needed for them.
+        float x, y;
+        if (plainNumber(this, node->m_first.get(), &x) && plainNumber(this, node->m_second.get(), &y)) {
+            switch (kind) {
+            case c_eNode::m_Add: return number(x + y);
+            case c_eNode::m_Subtract: return number(x - y);
+            case c_eNode::m_Multiply: return number(x * y);
+            case c_eNode::m_GreaterThan: return truth(x > y);
+            case c_eNode::m_GreaterThanEqual: return truth(x >= y);
+            case c_eNode::m_LessThan: return truth(x < y);
+            case c_eNode::m_LessThanEqual: return truth(x <= y);
+            default: break;
+            }
+        }
+    }
     Ref<c_VMValue> a = p_Eval(node->m_first);
     Ref<c_VMValue> b = p_Eval(node->m_second);
+    // The plain number case first; messages are built only when needed.
+    if (a && b && a->m_kind == c_VMValue::m_Float && b->m_kind == c_VMValue::m_Float) {
+        const float x = a->m_number;
+        const float y = b->m_number;
+        switch (kind) {
+        case c_eNode::m_Add: return number(x + y);
+        case c_eNode::m_Subtract: return number(x - y);
+        case c_eNode::m_Multiply: return number(x * y);
+        case c_eNode::m_GreaterThan: return truth(x > y);
+        case c_eNode::m_GreaterThanEqual: return truth(x >= y);
+        case c_eNode::m_LessThan: return truth(x < y);
+        case c_eNode::m_LessThanEqual: return truth(x <= y);
+        default: break;
+        }
+    }
     const BinaryInfo info = binaryInfo(kind);
     const std::string symbol = info.symbol;
     const bool shift = kind == c_eNode::m_ShiftLeft || kind == c_eNode::m_ShiftRight ||
@@ -259,6 +314,8 @@ Ref<c_VMValue> c_VMScope::p_Binary(c_ParserNode* node) {
 Ref<c_VMValue> c_VMScope::p_Eq(c_ParserNode* node, bool negate) {
     Ref<c_VMValue> a = p_Eval(node->m_first);
     Ref<c_VMValue> b = p_Eval(node->m_second);
+    if (a && b && a->m_kind == c_VMValue::m_Float && b->m_kind == c_VMValue::m_Float)
+        return truth((a->m_number == b->m_number) != negate);
     const std::string symbol = negate ? "!=" : "==";
     bool equal;
     if (isNull(a)) {
@@ -348,6 +405,13 @@ Ref<c_VMValue> c_VMScope::p_BoolOr(c_ParserNode* node) {
 Ref<c_VMValue> c_VMScope::p_Unary(c_ParserNode* node) {
     const int32_t kind = node->m_kind;
     Ref<c_VMValue> v = p_Eval(node->m_first);
+    if (v && v->m_kind == c_VMValue::m_Float) {
+        switch (kind) {
+        case c_eNode::m_Negate: return number(-v->m_number);
+        case c_eNode::m_BoolNot: return truth(bb_zuzev_IntPart(v->m_number) % 2 == 0);
+        default: return number(static_cast<float>(~bb_zuzev_IntPart(v->m_number)));
+        }
+    }
     const char* overload = kind == c_eNode::m_Negate ? "neg$" : kind == c_eNode::m_BoolNot ? "not$" : "bnot$";
     const std::string label = kind == c_eNode::m_Negate    ? "- (negate)"
                               : kind == c_eNode::m_BoolNot ? "!"
@@ -376,10 +440,15 @@ Ref<c_VMValue> c_VMScope::p_Step(c_ParserNode* node) {
     const int32_t kind = node->m_kind;
     const bool up = kind == c_eNode::m_PreIncrement || kind == c_eNode::m_PostIncrement;
     const bool prefix = kind == c_eNode::m_PreIncrement || kind == c_eNode::m_PreDecrement;
+    Ref<c_VMValue> v = p_Eval(node->m_first);
+    const float delta = up ? 1.0f : -1.0f;
+    if (v && v->m_kind == c_VMValue::m_Float && !v->m_host) {
+        v->m_number += delta;
+        return number(prefix ? v->m_number : v->m_number - delta);
+    }
     const std::string label = std::string(up ? "++" : "--") + (prefix ? " (pre-" : " (post-") +
                               (up ? "increment)" : "decrement)");
     const char* overload = prefix ? (up ? "preinc$" : "predec$") : (up ? "postinc$" : "postdec$");
-    Ref<c_VMValue> v = p_Eval(node->m_first);
     if (isNull(v)) p_RuntimeErr(std::string(up ? "++" : "--") + " operator cannot be used on null objects");
     if (v->m_kind == c_VMValue::m_String) p_RuntimeErr(label + " operator is not valid for strings");
     if (v->m_kind == c_VMValue::m_Object) {
@@ -389,7 +458,6 @@ Ref<c_VMValue> c_VMScope::p_Step(c_ParserNode* node) {
     }
     if (v->m_kind == c_VMValue::m_Scope)
         return p_CallOverload(v, overload, nullptr, false, "Scope does not contain overload for " + label + " operator");
-    const float delta = up ? 1.0f : -1.0f;
     v->m_number += delta;
     if (v->m_host) {
         Ref<c_IVMObjectInterface> host = v->m_host;

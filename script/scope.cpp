@@ -21,11 +21,15 @@ c_VMVar* c_VMVarTable::p_Find(uint32_t hash, std::string_view name) {
             int32_t at = m_index[i];
             if (at < 0) return nullptr;
             c_VMVar& v = m_items[static_cast<size_t>(at)];
-            if (v.m_hash == hash && v.m_name == name) return &v;
+            if (v.m_hash == hash && v.m_name.size() == name.size() &&
+                std::char_traits<char>::compare(v.m_name.data(), name.data(), name.size()) == 0)
+                return &v;
         }
     }
     for (auto& v : m_items)
-        if (v.m_hash == hash && v.m_name == name) return &v;
+        if (v.m_hash == hash && v.m_name.size() == name.size() &&
+            std::char_traits<char>::compare(v.m_name.data(), name.data(), name.size()) == 0)
+            return &v;
     if (m_items.size() > 12) p_BuildIndex();
     return nullptr;
 }
@@ -85,10 +89,11 @@ bool c_VMVarTable::p_Remove(uint32_t hash, const std::string& name, Ref<c_VMValu
 }
 
 void c_VMVarTable::p_Clear() {
-    std::vector<c_VMVar> gone;
-    gone.swap(m_items);
+    // Values go through the deferred release; the storage is kept, since
+    // loop bodies empty their table after every pass.
+    for (auto& v : m_items) bb_zuzev_Release(v.m_value);
+    m_items.clear();
     m_index.clear();
-    for (auto& v : gone) bb_zuzev_Release(v.m_value);
 }
 
 std::vector<const c_VMVar*> c_VMVarTable::p_Sorted() const {

@@ -1,9 +1,66 @@
 #include "script/value.h"
 
 #include <cmath>
+#include <new>
 
 #include "engine/core/text.h"
 #include "script/scope.h"
+
+namespace {
+
+// Values are made and dropped at every evaluation step; a small free list of
+// their blocks (one value with its reference counts) saves most trips to the
+// general allocator. Scripts run on the main thread only; the list is
+// per thread all the same. Sanitizer builds use the general allocator so
+// that use-after-free stays visible.
+#if defined(__SANITIZE_ADDRESS__)
+Ref<c_VMValue> newValue() { return bb_New<c_VMValue>(); }
+#else
+struct FreeBlock {
+    FreeBlock* next;
+};
+thread_local FreeBlock* t_free = nullptr;
+thread_local size_t t_freeCount = 0;
+thread_local size_t t_blockSize = 0;
+constexpr size_t kMaxFree = 8192;
+
+template <class T>
+struct PoolAllocator {
+    using value_type = T;
+    PoolAllocator() = default;
+    template <class U>
+    PoolAllocator(const PoolAllocator<U>&) {}
+    T* allocate(size_t n) {
+        const size_t bytes = n * sizeof(T);
+        if (n == 1 && t_free && t_blockSize == bytes) {
+            FreeBlock* b = t_free;
+            t_free = b->next;
+            --t_freeCount;
+            return reinterpret_cast<T*>(b);
+        }
+        return static_cast<T*>(::operator new(bytes));
+    }
+    void deallocate(T* p, size_t n) {
+        const size_t bytes = n * sizeof(T);
+        if (n == 1 && t_freeCount < kMaxFree && bytes >= sizeof(FreeBlock) &&
+            (t_blockSize == 0 || t_blockSize == bytes)) {
+            t_blockSize = bytes;
+            auto* b = reinterpret_cast<FreeBlock*>(p);
+            b->next = t_free;
+            t_free = b;
+            ++t_freeCount;
+            return;
+        }
+        ::operator delete(p);
+    }
+    template <class U>
+    bool operator==(const PoolAllocator<U>&) const { return true; }
+};
+
+Ref<c_VMValue> newValue() { return std::allocate_shared<c_VMValue>(PoolAllocator<c_VMValue>()); }
+#endif
+
+}  // namespace
 
 c_VMValue::~c_VMValue() {
     bb_zuzev_Release(m_scope);
@@ -13,7 +70,7 @@ c_VMValue::~c_VMValue() {
 }
 
 Ref<c_VMValue> c_VMValue::m_CreateFloat(float x) {
-    auto v = bb_New<c_VMValue>();
+    auto v = newValue();
     v->m_kind = m_Float;
     v->m_number = x;
     return v;
@@ -22,14 +79,14 @@ Ref<c_VMValue> c_VMValue::m_CreateFloat(float x) {
 Ref<c_VMValue> c_VMValue::m_CreateFloat2(bool b) { return m_CreateFloat(b ? 1.0f : 0.0f); }
 
 Ref<c_VMValue> c_VMValue::m_CreateString(std::string s) {
-    auto v = bb_New<c_VMValue>();
+    auto v = newValue();
     v->m_kind = m_String;
     v->m_text = std::move(s);
     return v;
 }
 
 Ref<c_VMValue> c_VMValue::m_CreateFunc(Ref<const c_VMParams> params, Ref<c_ParserNode> body) {
-    auto v = bb_New<c_VMValue>();
+    auto v = newValue();
     v->m_kind = m_Func;
     v->m_params = std::move(params);
     v->m_body = std::move(body);
@@ -37,28 +94,28 @@ Ref<c_VMValue> c_VMValue::m_CreateFunc(Ref<const c_VMParams> params, Ref<c_Parse
 }
 
 Ref<c_VMValue> c_VMValue::m_CreateDelegate(Ref<c_IVMDelegate> d) {
-    auto v = bb_New<c_VMValue>();
+    auto v = newValue();
     v->m_kind = m_Delegate;
     v->m_delegate = std::move(d);
     return v;
 }
 
 Ref<c_VMValue> c_VMValue::m_CreateObject(Ref<c_Object> o) {
-    auto v = bb_New<c_VMValue>();
+    auto v = newValue();
     v->m_kind = m_Object;
     v->m_object = std::move(o);
     return v;
 }
 
 Ref<c_VMValue> c_VMValue::m_CreateScope(Ref<c_VMScope> s) {
-    auto v = bb_New<c_VMValue>();
+    auto v = newValue();
     v->m_kind = m_Scope;
     v->m_scope = std::move(s);
     return v;
 }
 
 Ref<c_VMValue> c_VMValue::m_CreateSpecial(float code) {
-    auto v = bb_New<c_VMValue>();
+    auto v = newValue();
     v->m_kind = m_Special;
     v->m_number = code;
     return v;
@@ -72,7 +129,7 @@ Ref<c_VMValue> c_VMValue::m_CreateSpecial2(float number, std::string text, Ref<c
 }
 
 Ref<c_VMValue> c_VMValue::m_CreateNull() {
-    auto v = bb_New<c_VMValue>();
+    auto v = newValue();
     v->m_kind = m_Null;
     return v;
 }
@@ -82,14 +139,14 @@ Ref<c_VMValue> c_VMValue::m_CreateArray(const c_VMArgs& elements) {
     auto stack = bb_New<c_VMValueStack>();
     stack->m_data.reserve(elements.size());
     for (const auto& e : elements) stack->m_data.push_back(e ? e : m_CreateNull());
-    auto v = bb_New<c_VMValue>();
+    auto v = newValue();
     v->m_kind = m_Array;
     v->m_object = std::move(stack);
     return v;
 }
 
 Ref<c_VMValue> c_VMValue::p_Clone() const {
-    auto v = bb_New<c_VMValue>();
+    auto v = newValue();
     v->m_kind = m_kind;
     if (!m_text.empty()) {
         bb_zuzev_CountBytes(static_cast<int64_t>(m_text.size()));

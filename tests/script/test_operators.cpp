@@ -102,6 +102,10 @@ TEST(Operators, IncrementsChangeTheObjectInPlace) {
     EXPECT_EQ(r.Text("c"), "2.0");
     EXPECT_EQ(r.Text("d"), "2.0");
     EXPECT_EQ(r.Text("a"), "1.0");
+    // The left operand is x's own object, which the right one increments.
+    auto o = script_test::RunScript("var x = 1; var s = x + x++;");
+    ASSERT_TRUE(o.ok) << o.error;
+    EXPECT_EQ(o.Text("s"), "3.0");
 }
 
 TEST(Operators, ScopeOverloadsAreLookedUpInTheObjectItself) {
