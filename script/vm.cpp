@@ -2,6 +2,7 @@
 
 #include "script/builtins.h"
 #include "script/parser.h"
+#include "shell/printlog.h"
 
 Ref<c_VMConsole> c_VM::m_g_Console = bb_New<c_VMConsole>();
 Ref<c_ScriptVM> c_ScriptVM::m_main;
@@ -40,6 +41,13 @@ Ref<c_VMScope> c_VM::p_LoadScript(const std::string& source, Ref<c_VMScope> pare
     if (parent) rootOf(parent.get())->m_bailRequested = false;
     Ref<c_Parser2> parser = c_Parser2::m_new(source);
     Ref<c_ParserNode> root = parser->p_Parse();
+    if (parser->m_errorCount > 0) {
+        // A tree that a syntax error left incomplete is never run: the
+        // caller still gets its scope, with nothing in it to run.
+        bb_printlog_PrintError(true, "ZuzeV script '" + name + "' has " + std::to_string(parser->m_errorCount) +
+                                         " syntax error(s) and will not run");
+        root.reset();
+    }
     Ref<c_VMScope> scope = c_VMScope::m_new(parent, root);
     scope->m_name = name;
     if (parser->m_errorCount > 0) rootOf(scope.get())->m_bailRequested = true;

@@ -29,8 +29,9 @@ public:
 
     // Scans and parses the text into a new scope under the parent (the
     // global scope when none is given); does not run it. A scanner error is
-    // fatal; syntax errors are printed and counted, the partial tree is
-    // kept, and the bail request of the parent chain's root is set.
+    // fatal; syntax errors are printed and counted, the bail request of the
+    // parent chain's root is set, and the scope gets no statements, so an
+    // incomplete tree never runs.
     Ref<c_VMScope> p_LoadScript(const std::string& source, Ref<c_VMScope> parent, const std::string& name);
 
     // The same for text from outside the game (scripts inside creature

@@ -47,7 +47,8 @@ TEST(VM, SyntaxErrorsSetTheBailRequestUntilTheNextLoad) {
     testing::internal::CaptureStdout();
     Ref<c_VMScope> bad = vm->p_LoadScript("x = ;", nullptr, "");
     EXPECT_EQ(testing::internal::GetCapturedStdout(),
-              "ZuzeV Q.Edition Syntax Error @ line 1: Expected integer, identifier, invocation or '(', got ';'\n");
+              "ZuzeV Q.Edition Syntax Error @ line 1: Expected integer, identifier, invocation or '(', got ';'\n"
+              "| ERROR: ZuzeV script '' has 1 syntax error(s) and will not run\n");
     ASSERT_NE(bad, nullptr);
     EXPECT_TRUE(vm->m_global->m_bailRequested);
     vm->p_LoadScript("x = 1;", nullptr, "");
@@ -63,15 +64,28 @@ TEST(VM, SyntaxErrorsSetTheBailRequestUntilTheNextLoad) {
     EXPECT_FALSE(vm->m_global->m_bailRequested);
 }
 
-TEST(VM, TrustedPartialTreesRunWithMissingPiecesAsNoValue) {
+TEST(VM, ATextWithSyntaxErrorsLoadsButNeverRuns) {
     Ref<c_VM> vm = c_VM::m_new();
     testing::internal::CaptureStdout();
-    Ref<c_VMScope> s = vm->p_LoadScript("a = 1;\nb = ;\nc = 3;", nullptr, "");
+    Ref<c_VMScope> s = vm->p_LoadScript("a = 1;\nb = ;\nc = 3;", nullptr, "broken");
     s->p_Exec();
-    testing::internal::GetCapturedStdout();
-    EXPECT_EQ(Describe(s->p_GetVariable("a")), "1.0");
+    std::string printed = testing::internal::GetCapturedStdout();
+    EXPECT_NE(printed.find("ZuzeV Q.Edition Syntax Error @ line 2: Expected integer, identifier, invocation or '(', got ';'"),
+              std::string::npos);
+    EXPECT_NE(printed.find("ZuzeV script 'broken' has 1 syntax error(s) and will not run"), std::string::npos);
+    EXPECT_EQ(s->p_GetVariable("a"), nullptr);
+    EXPECT_EQ(s->m_body, nullptr);
+}
+
+TEST(VM, MissingChildrenEvaluateAsNoValue) {
+    // Trees built by hand may lack children; the evaluator takes a missing
+    // child as no value instead of failing.
+    Ref<c_VM> vm = c_VM::m_new();
+    Ref<c_VMScope> s = vm->p_LoadScript("b = 1;", nullptr, "");
+    s->m_body->m_first->m_second.reset();  // b = <nothing>
+    std::string error;
+    ASSERT_TRUE(s->p_ExecUntrusted(c_VMLimits(), nullptr, &error)) << error;
     EXPECT_EQ(Describe(s->p_GetVariable("b")), "null");
-    EXPECT_EQ(Describe(s->p_GetVariable("c")), "3.0");
 }
 
 TEST(Builtins, TypeOfAndPrint) {
