@@ -37,7 +37,7 @@ void c_GameMode::p_ResizeCanvas(const c_Vector2& size) {
 
 void c_GameMode::p_UpdateLoading() { m_loaded = true; }
 
-void c_GameMode::p_InitMain() { p_InitMain2(nullptr); }
+void c_GameMode::p_InitMain() { p_InitMain2(m_canvasMaker ? m_canvasMaker() : nullptr); }
 
 void c_GameMode::p_InitMain2(const Ref<c_ZelCanvas>& canvas) {
     if (c_Cursor::m_main) c_Cursor::m_Flush();

@@ -35,6 +35,10 @@ public:
     bool m_loaded = false;
     int32_t m_loadingStage = 0;
 
+    // Makes the canvas of every new mode: the window canvas unless a test
+    // puts a maker of canvases without GL in place.
+    static inline Ref<c_ZelCanvas> (*m_canvasMaker)() = nullptr;
+
     c_GameMode();
     virtual ~c_GameMode() = default;
 
@@ -46,7 +50,7 @@ public:
     virtual void p_UpdateLoading();
     virtual void p_Draw3() = 0;
 
-    // Makes the window canvas and sets the mode up.
+    // Makes the mode's canvas and sets the mode up.
     void p_InitMain();
     // The same on a canvas made by the caller (tests use one without GL).
     void p_InitMain2(const Ref<c_ZelCanvas>& canvas);
