@@ -1,0 +1,243 @@
+#include "scene2d/particle.h"
+
+#include <algorithm>
+
+#include "engine/core/text.h"
+#include "engine/random.h"
+#include "scene2d/drawlayer.h"
+#include "scene2d/maths.h"
+#include "scene2d/particleemitter.h"
+#include "scene2d/sprite.h"
+#include "scene2d/zelcolor.h"
+#include "shell/printlog.h"
+#include "shell/timekeeper.h"
+
+int32_t bb_particle_Time() {
+    return c_TimeKeeper::m_main ? c_TimeKeeper::m_main->m_time : 0;
+}
+
+float bb_particle_Delta() {
+    return c_TimeKeeper::m_main ? c_TimeKeeper::m_main->m_delta : 0.0f;
+}
+
+float bb_particle_Tween() {
+    return c_TimeKeeper::m_main ? c_TimeKeeper::m_main->m_tween : 1.0f;
+}
+
+// ---------------------------------------------------------------- values
+
+Ref<c_ZelParticleValues> c_ZelParticleValues::m_new() {
+    return bb_New<c_ZelParticleValues>();
+}
+
+void c_ZelParticleValues::p_Update6(float speed) {
+    m_life = bb_maths_Trunc(static_cast<float>(m_life) - bb_particle_Delta() * speed);
+    const float step = speed * bb_particle_Tween();
+    m_step = step;
+    // Position moves with the velocity from before this update's acceleration.
+    m_pos->p_Add12(m_vel->p_x() * step, m_vel->p_y() * step);
+    m_vel->p_Add12(m_acc->p_x() * step, m_acc->p_y() * step);
+    for (int axis = 0; axis < 2; ++axis) {
+        const float limit = m_velLimit->m_v[axis];
+        if (limit != 0.0f) {
+            float& v = m_vel->m_v[axis];
+            if (v < -limit) v = -limit;
+            if (v > limit) v = limit;
+        }
+    }
+    m_rotation += m_spin * step;
+    m_spin += m_spinAcc * step;
+    m_scale += m_scaleSpeed * step;
+    m_alpha += m_alphaSpeed * step;
+    if (m_alpha < m_alphaLimits->p_lo()) m_alpha = m_alphaLimits->p_lo();
+    if (m_alpha > m_alphaLimits->p_hi()) m_alpha = m_alphaLimits->p_hi();
+}
+
+// ---------------------------------------------------------------- variations
+
+Ref<c_ZelParticleValueVariations> c_ZelParticleValueVariations::m_new() {
+    auto v = bb_New<c_ZelParticleValueVariations>();
+    for (int axis = 0; axis < 2; ++axis) {
+        v->m_pos[axis] = c_Vector2::m_new();
+        v->m_vel[axis] = c_Vector2::m_new();
+        v->m_acc[axis] = c_Vector2::m_new();
+    }
+    return v;
+}
+
+namespace {
+
+float draw(const Ref<c_Vector2>& range) {
+    return bb_random_Rnd2(range->p_lo(), range->p_hi());
+}
+
+}  // namespace
+
+void c_ZelParticleValueVariations::p_Reroll(c_ZelParticleValues& values) const {
+    values.m_life = bb_maths_Trunc(draw(m_life));
+    for (int axis = 0; axis < 2; ++axis) {
+        values.m_pos->m_v[axis] += draw(m_pos[axis]);
+        values.m_vel->m_v[axis] = draw(m_vel[axis]);
+        values.m_acc->m_v[axis] = draw(m_acc[axis]);
+    }
+    values.m_rotation = draw(m_rotation);
+    values.m_spin = draw(m_spin);
+    values.m_spinAcc = draw(m_spinAcc);
+    values.m_scale = draw(m_scale);
+    values.m_scaleSpeed = draw(m_scaleSpeed);
+    values.m_alpha = draw(m_alpha);
+    values.m_alphaSpeed = draw(m_alphaSpeed);
+}
+
+// ---------------------------------------------------------------- pool
+
+Ref<c_Pool> c_Pool::m_new(int32_t n) {
+    auto pool = bb_New<c_Pool>();
+    pool->m_freeList.reserve(static_cast<size_t>(std::max(n, 0)));
+    for (int32_t i = 0; i < n; ++i) pool->m_freeList.push_back(c_ZelParticle::m_new());
+    return pool;
+}
+
+Ref<c_ZelParticle> c_Pool::p_Allocate() {
+    Ref<c_ZelParticle> particle;
+    if (m_freeList.empty()) {
+        particle = c_ZelParticle::m_new();
+    } else {
+        particle = m_freeList.back();
+        m_freeList.pop_back();
+    }
+    if (m_HasOnPoolAllocate == 0) {
+        m_HasOnPoolAllocate = dynamic_cast<c_IOnPoolAllocate*>(particle.get()) ? 1 : 2;
+    }
+    if (m_HasOnPoolAllocate == 1) {
+        if (auto* hook = dynamic_cast<c_IOnPoolAllocate*>(particle.get())) hook->p_OnPoolAllocate();
+    }
+    return particle;
+}
+
+void c_Pool::p_Free2(const Ref<c_ZelParticle>& particle) {
+    if (!particle) return;
+    if (m_HasOnPoolFree == 0) {
+        m_HasOnPoolFree = dynamic_cast<c_IOnPoolFree*>(particle.get()) ? 1 : 2;
+    }
+    if (m_HasOnPoolFree == 1) {
+        if (auto* hook = dynamic_cast<c_IOnPoolFree*>(particle.get())) hook->p_OnPoolFree();
+    }
+    m_freeList.push_back(particle);
+}
+
+// ---------------------------------------------------------------- particle
+
+Ref<c_Pool> c_ZelParticle::m_ParticlePool = c_Pool::m_new(100);
+
+Ref<c_ZelParticle> c_ZelParticle::m_new() {
+    return bb_New<c_ZelParticle>();
+}
+
+Ref<c_ZelParticle> c_ZelParticle::m_Allocate() {
+    Ref<c_ZelParticle> particle = m_ParticlePool->p_Allocate();
+    particle->m_inPool = false;
+    particle->m_dead = false;
+    particle->m_spawnTime = bb_particle_Time();
+    return particle;
+}
+
+void c_ZelParticle::p_Update6(float speed) {
+    m_values->p_Update6(speed);
+    if (m_values->m_life < 1) m_dead = true;
+}
+
+void c_ZelParticle::p_Render2() {
+    if (!m_sprite) return;
+    const c_ZelParticleValues& v = *m_values;
+    const int32_t age = bb_particle_Time() - m_spawnTime;
+    float f = 1.0f;
+    if (age < v.m_fadeIn && v.m_fadeIn > 0) {
+        f = static_cast<float>(age) / static_cast<float>(v.m_fadeIn);
+    } else if (v.m_life < v.m_fadeOut && v.m_fadeOut > 0) {
+        f = static_cast<float>(v.m_life) / static_cast<float>(v.m_fadeOut);
+    }
+    f = std::clamp(f, 0.0f, 1.0f);
+    m_sprite->m_color->m_alpha = f * v.m_alpha;
+    m_sprite->m_transform = {v.m_pos->p_x(), v.m_pos->p_y(), v.m_rotation, v.m_scale};
+    m_sprite->p_Draw6(nullptr, true);
+}
+
+// ---------------------------------------------------------------- manager
+
+Ref<c_ZelParticleManager> c_ZelParticleManager::m_new() {
+    return bb_New<c_ZelParticleManager>();
+}
+
+void c_ZelParticleManager::p_Update() {
+    // Indexes, not iterators: a burst may register further emitters.
+    m_deadEmitters.clear();
+    for (size_t i = 0; i < m_emitters.size(); ++i) {
+        Ref<c_ZelParticleEmitter> emitter = m_emitters[i];
+        emitter->p_Update6(m_speed);
+        if (emitter->m_dead) m_deadEmitters.push_back(emitter);
+    }
+    for (const Ref<c_ZelParticleEmitter>& emitter : m_deadEmitters) {
+        auto at = std::find(m_emitters.begin(), m_emitters.end(), emitter);
+        if (at != m_emitters.end()) m_emitters.erase(at);
+    }
+    m_deadEmitters.clear();
+
+    m_deadParticles.clear();
+    for (size_t i = 0; i < m_particles.size(); ++i) {
+        const Ref<c_ZelParticle>& particle = m_particles[i];
+        particle->m_values->p_Update6(m_speed);
+        if (particle->m_values->m_life <= 0) particle->m_dead = true;
+        if (particle->m_dead) m_deadParticles.push_back(particle);
+    }
+    // Back to the pool, then out of the live list in one sweep: a burst of
+    // deaths costs one pass, not one search each.
+    if (!m_deadParticles.empty()) {
+        for (const Ref<c_ZelParticle>& particle : m_deadParticles) {
+            if (!particle->m_inPool) c_ZelParticle::m_ParticlePool->p_Free2(particle);
+            particle->m_inPool = true;
+            particle->m_dead = false;
+        }
+        std::erase_if(m_particles, [](const Ref<c_ZelParticle>& p) { return p->m_inPool; });
+        m_deadParticles.clear();
+    }
+}
+
+void c_ZelParticleManager::p_Render2() {
+    // Hold each particle while it draws: a sprite behaviour may spawn, and
+    // a spawn at the bound retires the oldest particle.
+    for (size_t i = 0; i < m_particles.size(); ++i) {
+        Ref<c_ZelParticle> particle = m_particles[i];
+        particle->p_Render2();
+    }
+}
+
+void c_ZelParticleManager::p_AddEmitter(const Ref<c_ZelParticleEmitter>& emitter) {
+    if (!emitter) return;
+    if (std::find(m_emitters.begin(), m_emitters.end(), emitter) == m_emitters.end()) m_emitters.push_back(emitter);
+}
+
+void c_ZelParticleManager::p_AddParticle(const Ref<c_ZelParticle>& particle) {
+    if (!particle) return;
+    if (static_cast<int32_t>(m_particles.size()) >= m_MaxParticles) {
+        if (!m_full) {
+            m_full = true;
+            bb_printlog_PrintLog("ERROR: more than " + bb_text_FromInt(m_MaxParticles) +
+                                 " live particles; the oldest are retired early");
+        }
+        p_RemoveParticle(m_particles.front());
+    }
+    m_particles.push_back(particle);
+}
+
+void c_ZelParticleManager::p_RemoveParticle(const Ref<c_ZelParticle>& given) {
+    if (!given) return;
+    // The caller's reference may be the list's own slot, which the erase
+    // below overwrites.
+    Ref<c_ZelParticle> particle = given;
+    if (!particle->m_inPool) c_ZelParticle::m_ParticlePool->p_Free2(particle);
+    particle->m_inPool = true;
+    particle->m_dead = false;
+    auto at = std::find(m_particles.begin(), m_particles.end(), particle);
+    if (at != m_particles.end()) m_particles.erase(at);
+}
