@@ -226,6 +226,7 @@ void c_DrawList::p_DrawRect(float x, float y, float w, float h, const Ref<c_Mate
 }
 
 void c_DrawList::p_DrawRect2(float x, float y, float w, float h, const Ref<c_Image2>& image, int32_t sx, int32_t sy, int32_t sw, int32_t sh) {
+    if (!image) return;
     float tw = 0, th = 0;
     const auto& texture = image->m__material ? image->m__material->p_ColorTexture() : nullptr;
     if (texture) {
@@ -244,6 +245,7 @@ void c_DrawList::p_DrawRect3(float x, float y, const Ref<c_Image2>& image, int32
 }
 
 void c_DrawList::p_DrawRect4(float x, float y, float w, float h, const Ref<c_Image2>& image) {
+    if (!image) return;
     p_DrawRect(x, y, w, h, image->m__material, image->m__s0, image->m__t0, image->m__s1, image->m__t1);
 }
 
@@ -304,6 +306,8 @@ void c_DrawList::p_DrawIndexedPrimitives(int32_t order, int32_t count, const std
 }
 
 void c_DrawList::p_DrawImage(const Ref<c_Image2>& image) {
+    // An image that failed to load arrives here as null: nothing to draw.
+    if (!image) return;
     p_BeginPrim(image->m__material, 4);
     p_PrimVert(image->m__x0, image->m__y0, image->m__s0, image->m__t0);
     p_PrimVert(image->m__x1, image->m__y0, image->m__s1, image->m__t0);

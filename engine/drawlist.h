@@ -96,7 +96,8 @@ public:
     const Ref<c_Material>& p_DefaultMaterial() const { return m__defaultMaterial; }
     bool p_IsEmpty() const { return m__writeOffset == 0; }
 
-    // Primitives (a null material means the default material).
+    // Primitives (a null material means the default material; a null image
+    // draws nothing).
     void p_DrawLine(float x0, float y0, float x1, float y1, const Ref<c_Material>& material = nullptr, float s0 = 0, float t0 = 0, float s1 = 0, float t1 = 0);
     void p_DrawRect(float x, float y, float w, float h, const Ref<c_Material>& material = nullptr, float s0 = 0, float t0 = 0, float s1 = 0, float t1 = 0);
     void p_DrawRect2(float x, float y, float w, float h, const Ref<c_Image2>& image, int32_t sx, int32_t sy, int32_t sw, int32_t sh);

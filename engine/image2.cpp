@@ -90,6 +90,7 @@ void c_Image2::p_WritePixels(int32_t x, int32_t y, int32_t w, int32_t h, const s
 }
 
 Ref<c_ImageSheeted> c_ImageSheeted::m_new(const Ref<c_Image2>& sheet, int32_t x, int32_t y, int32_t w, int32_t h, float hx, float hy) {
+    if (!sheet) return nullptr;
     auto image = bb_New<c_ImageSheeted>();
     const int32_t hx2 = static_cast<int32_t>(static_cast<float>(x) * 0.5f);
     const int32_t hy2 = static_cast<int32_t>(static_cast<float>(y) * 0.5f);

@@ -378,3 +378,17 @@ TEST(RenderDrawList, EmptyListsTouchNoGl) {
     canvas->p_FlushPrims();
     SUCCEED();
 }
+
+TEST(RenderDrawList, NullImagesDrawNothing) {
+    // A failed image load reaches the drawing code as null.
+    c_DrawList list;
+    list.p_DrawImage(nullptr);
+    list.p_DrawImage2(nullptr, 1, 2, 30, 2, 2);
+    list.p_DrawImage4(nullptr, 1, 2);
+    list.p_DrawRect3(0, 0, nullptr, 0, 0, 4, 4);
+    list.p_DrawRect4(0, 0, 4, 4, nullptr);
+    EXPECT_TRUE(list.p_IsEmpty());
+    EXPECT_TRUE(list.m__ops.empty());
+    EXPECT_EQ(list.m__matrixSp, 0);
+    EXPECT_FALSE(c_ImageSheeted::m_new(nullptr, 0, 0, 4, 4, 0, 0));
+}
