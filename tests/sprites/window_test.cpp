@@ -5,6 +5,7 @@
 
 #include <GLFW/glfw3.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <vector>
 
@@ -121,4 +122,40 @@ TEST_F(WindowSprites, SvgSpriteGrowsInThenBeats) {
     auto full = Frame(square);
     EXPECT_FLOAT_EQ(square->p_scale(), 1.0f);
     EXPECT_GT(Red(full, 178, 120), 200);
+}
+
+TEST_F(WindowSprites, CentredTextKeepsItsScreenSizeOnAZoomedOutLayer) {
+    const std::string savedPath = c_ZelCanvas::m_fontPath;
+    c_ZelCanvas::m_fontPath = "gfx/fonts/";
+    auto text = c_TextSprite::m_new();
+    text->p_Init12("HHHH", "devarorav");
+    ASSERT_TRUE(text->m_font);
+    // "main" draws world units at half size around the window's centre; the
+    // text cancels that scale and centres itself on its node.
+    auto main = canvas->p_GetLayer("main");
+    time += 16;
+    SetClock(time);
+    canvas->p_StartDraw();
+    canvas->p_Clear2(0, 0, 0, 1);
+    text->p_Draw6(main, true);
+    canvas->p_EndDraw();
+    std::vector<uint8_t> px(static_cast<size_t>(kW) * kH * 4);
+    canvas->p_ReadPixels(0, 0, kW, kH, px);
+    int minX = kW, maxX = -1, minY = kH, maxY = -1;
+    for (int y = 0; y < kH; ++y) {
+        for (int x = 0; x < kW; ++x) {
+            if (Red(px, x, y) > 127) {
+                minX = std::min(minX, x);
+                maxX = std::max(maxX, x);
+                minY = std::min(minY, y);
+                maxY = std::max(maxY, y);
+            }
+        }
+    }
+    ASSERT_GE(maxX, 0) << "nothing drawn";
+    const float width = text->m_size->p_x();
+    EXPECT_GT(static_cast<float>(maxX - minX + 1), width * 0.75f) << "drawn at full size, not halved";
+    EXPECT_NEAR((minX + maxX) / 2.0f, 160.0f, 4.0f);
+    EXPECT_NEAR((minY + maxY) / 2.0f, 120.0f, 6.0f);
+    c_ZelCanvas::m_fontPath = savedPath;
 }
