@@ -169,19 +169,15 @@ Ref<c_VMValue> c_VMScope::p_CallOverload(const Ref<c_VMValue>& left, const char*
     return keep->p_Call(function, arguments);
 }
 
-namespace {
-
-// The number an operand would evaluate to, when reading it has no effect at
-// all: a number literal, or a name bound to a number. Reading an unbound
-// name declares it, so that case goes the ordinary way.
-bool plainNumber(c_VMScope* scope, const c_ParserNode* n, float* out) {
+// Reading an unbound name declares it, so that case goes the ordinary way.
+bool c_VMScope::p_PlainNumber(const c_ParserNode* n, float* out) {
     if (!n) return false;
     if (n->m_kind == c_eNode::m_Float) {
         *out = n->m_number;
         return true;
     }
     if (n->m_kind != c_eNode::m_Ident) return false;
-    for (c_VMScope* s = scope; s; s = s->m_parent.get()) {
+    for (c_VMScope* s = this; s; s = s->m_parent.get()) {
         if (c_VMVar* v = s->m_vars.p_Find(n->m_hash, n->m_text)) {
             if (!v->m_value || v->m_value->m_kind != c_VMValue::m_Float) return false;
             *out = v->m_value->m_number;
@@ -191,14 +187,27 @@ bool plainNumber(c_VMScope* scope, const c_ParserNode* n, float* out) {
     return false;
 }
 
-}  // namespace
+bool c_VMScope::p_PlainComparison(const c_ParserNode* n, bool* out) {
+    if (!n || n->m_kind < c_eNode::m_GreaterThan || n->m_kind > c_eNode::m_NotEqualTo) return false;
+    float x, y;
+    if (!p_PlainNumber(n->m_first.get(), &x) || !p_PlainNumber(n->m_second.get(), &y)) return false;
+    switch (n->m_kind) {
+    case c_eNode::m_GreaterThan: *out = x > y; break;
+    case c_eNode::m_GreaterThanEqual: *out = x >= y; break;
+    case c_eNode::m_LessThan: *out = x < y; break;
+    case c_eNode::m_LessThanEqual: *out = x <= y; break;
+    case c_eNode::m_EqualTo: *out = x == y; break;
+    default: *out = x != y; break;
+    }
+    return true;
+}
 
 Ref<c_VMValue> c_VMScope::p_Binary(c_ParserNode* node) {
     const int32_t kind = node->m_kind;
     {
         // Both operands plain numbers: no value objects are needed for them.
         float x, y;
-        if (plainNumber(this, node->m_first.get(), &x) && plainNumber(this, node->m_second.get(), &y)) {
+        if (p_PlainNumber(node->m_first.get(), &x) && p_PlainNumber(node->m_second.get(), &y)) {
             switch (kind) {
             case c_eNode::m_Add: return number(x + y);
             case c_eNode::m_Subtract: return number(x - y);

@@ -141,6 +141,14 @@ public:
 
     bool p_IsSuspended() const { return m_resumeAt || m_suspended; }
 
+    // The number an operand would give when reading it has no effect at all
+    // (a number literal, or a name bound to a number); false otherwise.
+    bool p_PlainNumber(const c_ParserNode* node, float* out);
+    // A comparison of two plain numbers, decided without making values.
+    bool p_PlainComparison(const c_ParserNode* node, bool* out);
+    // The truth of an if (loop false) or while/for (loop true) condition.
+    bool p_Test(const Ref<c_ParserNode>& node, bool loop);
+
     // Collector hooks.
     c_Object* p_GcObject() override { return this; }
     void p_GcEdges(std::vector<c_VMValue*>& values, std::vector<c_VMCollectable*>& containers) override;

@@ -31,6 +31,18 @@ bool isContinue(const Ref<c_VMValue>& v) {
 
 }  // namespace
 
+// A loop or if condition. Comparisons of plain numbers are decided without
+// making a value; both truth tests agree on their results 1 and 0.
+bool c_VMScope::p_Test(const Ref<c_ParserNode>& node, bool loop) {
+    bool plain;
+    if (p_PlainComparison(node.get(), &plain)) {
+        bb_zuzev_Step();
+        return plain;
+    }
+    Ref<c_VMValue> v = p_Eval(node);
+    return loop ? loopTruth(v) : ifTruth(v);
+}
+
 Ref<c_VMValue> c_VMScope::p_ExecList() {
     c_VMDepthGuard depth;
     Ref<c_ParserNode> start = m_resumeAt ? std::move(m_resumeAt) : m_body;
@@ -104,7 +116,7 @@ Ref<c_VMValue> c_VMScope::p_IfStmt(c_ParserNode* node) {
         if (child->p_IsSuspended()) m_suspended = std::move(child);
         return result;
     }
-    const bool yes = ifTruth(p_Eval(node->m_first));
+    const bool yes = p_Test(node->m_first, false);
     c_ParserNode* block = node->m_second.get();
     if (!block) return nullptr;
     const Ref<c_ParserNode>& branch = yes ? block->m_first : block->m_second;
@@ -127,7 +139,7 @@ Ref<c_VMValue> c_VMScope::p_WhileStmt(c_ParserNode* node) {
         }
     } else {
         body = c_VMScope::m_new(bb_Self(this), node->m_second);
-        if (!loopTruth(body->p_Eval(node->m_first))) return result;
+        if (!body->p_Test(node->m_first, true)) return result;
         result = body->p_ExecList();
         if (body->p_IsSuspended()) {
             m_suspended = std::move(body);
@@ -141,7 +153,7 @@ Ref<c_VMValue> c_VMScope::p_WhileStmt(c_ParserNode* node) {
             return result;
         }
         bb_zuzev_Step();
-        if (!loopTruth(body->p_Eval(node->m_first))) return result;
+        if (!body->p_Test(node->m_first, true)) return result;
         result = body->p_ExecList();
         if (body->p_IsSuspended()) {
             m_suspended = std::move(body);
@@ -200,8 +212,7 @@ Ref<c_VMValue> c_VMScope::p_ForStmt(c_ParserNode* node) {
     }
     for (;;) {
         bb_zuzev_Step();
-        Ref<c_VMValue> test = parts[1] ? header->p_Eval(parts[1]->m_first) : nullptr;
-        if (!loopTruth(test)) return result;
+        if (!parts[1] || !header->p_Test(parts[1]->m_first, true)) return result;
         result = body->p_ExecList();
         if (body->p_IsSuspended()) {
             auto saved = bb_New<c_VMForState>();
