@@ -12,9 +12,6 @@ Ref<c_ZelGuiLabel> c_ZelGuiLabel::m_new(const std::string& text, const std::stri
     auto label = bb_New<c_ZelGuiLabel>();
     label->p_SetFont2(fontName);
     label->p_SetText2(text, -1);
-    // A label made with the same text as its start value ("") still needs
-    // its one line and its size.
-    if (label->m_lineCount == 0) label->m_lineCount = 1;
     label->p_UpdateSize();
     label->p_SetPosition2(x, y);
     if (list) list->push_back(label);

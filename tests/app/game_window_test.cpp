@@ -223,6 +223,9 @@ TEST_F(WindowGame, StartsIntoThePromptAndQuitsWithCtrlQ) {
                              "| QUEUEING line ", "| loading backer data...\n"}) {
         EXPECT_NE(log.find(line), std::string::npos) << line;
     }
+    // Every image, drawing, sound and list it loads is there.
+    EXPECT_EQ(log.find("ERROR"), std::string::npos) << log;
+    EXPECT_EQ(log.find("Can't load"), std::string::npos) << log;
     // The loading stages come in their order, one per update.
     EXPECT_LT(log.find("LOADING LINESET passage"), log.find("gfx/menus/slider_empty.svg"));
     EXPECT_LT(log.find("gfx/menus/slider_end.svg"), log.find("mungedText.txt"));
