@@ -90,6 +90,15 @@ TEST(Scopes, ThisReadsFromTheObjectOfTheCall) {
     EXPECT_EQ(Eval("{ var x = 3, var f = func() { return this.x; } }.f()"), "3.0");
 }
 
+TEST(Scopes, MethodCallsFindTheFunctionFromTheObjectAndArgumentsWhereWritten) {
+    auto r = RunScript(
+        "var x = \"caller\";\n"
+        "var o = { var x = \"object\", var f = func(a) { return [a, x]; } };\n"
+        "var got = o.f(x);");
+    ASSERT_TRUE(r.ok) << r.error;
+    EXPECT_EQ(r.Text("got"), "['caller', 'object']");
+}
+
 TEST(Scopes, HostFunctionsCannotBeOverriddenByFunctions) {
     EXPECT_EQ(ErrorOf("typeof = func() { };"), RE + "Cannot override delegated functions");
     auto r = RunScript("typeof = 1;");
