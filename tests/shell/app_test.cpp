@@ -1,10 +1,20 @@
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+
+#include "content/generatormanager.h"
 #include "editors/mapeditwindow.h"
+#include "engine/audio.h"
 #include "engine/random.h"
+#include "gui/zelguislider.h"
 #include "scene2d/timer.h"
 #include "screens/mainmenuwindow.h"
+#include "shell/asset.h"
+#include "shell/cursor.h"
 #include "shell/linecontroller.h"
+#include "shell/lineset.h"
+#include "shell/music.h"
+#include "shell/soundgroup.h"
 #include "tests/shell/app_fixture.h"
 
 namespace {
@@ -160,4 +170,101 @@ TEST_F(AppModes, StartingAGameLeavesTheMenuLoadingUntilTheGameIsLoaded) {
     EXPECT_EQ(app->m_currentMode, bb_mapeditwindows_mapedit);
     EXPECT_FALSE(bb_gamewindows_game->m_active);
     bb_mapeditwindows_mapedit.reset();
+}
+
+namespace {
+
+int32_t fakeNow = 1000;
+int32_t fakeClock() { return fakeNow += 16; }
+
+// The whole per-update dispatch on a headless object: services made, a frame
+// clock of 16 ms steps, no mixer.
+class AppUpdates : public AppModes {
+protected:
+    void SetUp() override {
+        AppModes::SetUp();
+        c_TimeKeeper::m_clock = fakeClock;
+        c_TimeKeeper::m_Init(60);
+        c_Cursor::m_Make();
+        c_SoundGroup::m_groupList.clear();
+        bb_globals_InitSoundGroups();
+        c_LineSet::m_loadedSetMap.reset();
+        c_Asset::m_txtMap.clear();
+        c_Asset::m_svgMap.clear();
+        c_Asset::m_sfxMap.clear();
+    }
+    void TearDown() override {
+        c_TimeKeeper::m_clock = nullptr;
+        c_Cursor::m_main.reset();
+        bb_audio_device.reset();
+        c_SoundGroup::m_groupList.clear();
+        c_LineSet::m_loadedSetMap.reset();
+        c_Asset::m_txtMap.clear();
+        c_Asset::m_svgMap.clear();
+        c_Asset::m_sfxMap.clear();
+        c_MusicManager::m_toPlay.clear();
+        c_ZelGuiSlider::m_svgConnectorEmpty = c_ZelGuiSlider::m_svgConnectorFilled = c_ZelGuiSlider::m_svgEnd = nullptr;
+        AppModes::TearDown();
+    }
+};
+
+}  // namespace
+
+TEST_F(AppUpdates, StartUpStagesRunOnePerUpdate) {
+    // A mixer on OpenAL Soft's null backend, so the quote's recording loads.
+    setenv("ALSOFT_DRIVERS", "null", 1);
+    bb_audio_device = bb_New<HostAudio>();
+    app->p_OnUpdate();  // stage 0
+    EXPECT_EQ(app->m_loadingStage, 1);
+    EXPECT_NE(takeLog().find(" ------------- INTERVAL : "), std::string::npos);
+    app->p_OnUpdate();  // stage 1: music and a quote that waits a second
+    EXPECT_EQ(c_MusicManager::m_toPlay, "sfx/Uluru_underwater.ogg");
+    ASSERT_EQ(app->m_lineController->m_queue.size(), 1u);
+    EXPECT_TRUE(app->m_lineController->m_queue.front()->m_sound);
+    EXPECT_FALSE(app->m_lineController->m_startDelay->m_fired);
+    EXPECT_GT(app->m_lineController->m_startDelay->m_remaining, 900);
+    app->p_OnUpdate();  // stage 2: the slider drawings
+    EXPECT_TRUE(c_ZelGuiSlider::m_svgConnectorEmpty);
+    EXPECT_TRUE(c_ZelGuiSlider::m_svgConnectorFilled);
+    EXPECT_TRUE(c_ZelGuiSlider::m_svgEnd);
+    EXPECT_FALSE(app->m_mainMenu->m_loaded);
+    app->p_OnUpdate();  // stage 3: the menu's own loading, here in one stage
+    EXPECT_TRUE(app->m_mainMenu->m_loaded);
+    EXPECT_EQ(app->m_loadingStage, 4);
+    EXPECT_FALSE(app->m_initialized);
+    EXPECT_EQ(app->m_mainMenu->m_menuMode, 0) << "no prompt before start-up has finished";
+}
+
+TEST_F(AppUpdates, TheRegistryStagesRepeatUntilLoadedThenTheGameIsInitialized) {
+    app->m_loadingStage = 9;
+    c_LimbGenerator::m_manager = c_GeneratorManager::m_new();
+    c_BiobitGenerator::m_manager = c_GeneratorManager2::m_new();
+    int updates = 0;
+    while (!app->m_initialized && updates < 50) {
+        app->p_OnUpdate();
+        ++updates;
+    }
+    // Empty indexes: three steps each, then stage 11 and stage 12.
+    EXPECT_EQ(updates, 3 + 3 + 2);
+    EXPECT_NE(takeLog().find("| ...\n| ____________________________ game is initialized _________________________________\n| ...\n"),
+              std::string::npos);
+    app->p_OnUpdate();
+    EXPECT_EQ(app->m_loadingStage, 13);
+}
+
+TEST_F(AppUpdates, ANewModeLoadsWhileTheMenuRunsInItsPlace) {
+    app->m_initialized = true;
+    app->m_mainMenu->m_loaded = true;
+    app->p_NewGame("levels/b/level.mc");
+    EXPECT_EQ(app->m_mainMenu->m_menuMode, 6);
+    app->p_OnUpdate();  // the game screen loads in one stage; the menu resets in that update
+    EXPECT_TRUE(bb_gamewindows_game->m_loaded);
+    EXPECT_EQ(app->m_mainMenu->m_menuMode, 3);
+    EXPECT_EQ(app->m_currentMode, bb_gamewindows_game);
+    // The game screen ends: after its fade the menu is current again.
+    bb_gamewindows_game->m_endRequested = true;
+    for (int i = 0; i < 40 && app->m_currentMode == bb_gamewindows_game; ++i) app->p_OnUpdate();
+    EXPECT_EQ(app->m_currentMode, app->m_mainMenu);
+    EXPECT_TRUE(app->m_mainMenu->m_active);
+    EXPECT_FALSE(bb_gamewindows_game->m_active);
 }
