@@ -149,3 +149,109 @@ TEST(Collector, DeepStructuresAreFreedWithoutRecursion) {
 }
 
 }  // namespace
+
+namespace {
+
+// Small random programs from the grammar: mostly well-formed, with every
+// kind of value meeting every operator, so runs end in all sorts of ways.
+struct Generator {
+    uint32_t seed;
+    uint32_t Next(uint32_t n) {
+        seed = seed * 1664525u + 1013904223u;
+        return (seed >> 8) % n;
+    }
+    std::string Name() {
+        static const char* const kNames[] = {"x", "y", "o", "a", "f", "s", "arguments", "this"};
+        return kNames[Next(8)];
+    }
+    std::string Atom(int depth) {
+        switch (Next(depth > 0 ? 12 : 6)) {
+        case 0: return Name();
+        case 1: return std::to_string(Next(5));
+        case 2: return "\"t" + std::to_string(Next(3)) + "\"";
+        case 3: return "null";
+        case 4: return "0.5";
+        case 5: return "-1";
+        case 6: return "[" + Expr(depth - 1) + ", " + Expr(depth - 1) + "]";
+        case 7: return "{ var x = " + Expr(depth - 1) + ", var f = func(p) { return p; } }";
+        case 8: return Name() + "(" + Expr(depth - 1) + ")";
+        case 9: return Name() + "." + Name();
+        case 10: return Name() + "[" + Expr(depth - 1) + "]";
+        default: return "func(p, q) { " + Statement(depth - 1) + " return p; }";
+        }
+    }
+    std::string Expr(int depth) {
+        static const char* const kOps[] = {"+", "-", "*", "/", "%", "~/", "~%", "<<", ">>", ">>>", "&", "|", "^",
+                                           "<", ">=", "==", "!=", "===", "!==", "&&", "||", " has ", " as "};
+        if (depth <= 0 || Next(3) == 0) return Atom(depth);
+        switch (Next(5)) {
+        case 0: return "(" + Expr(depth - 1) + ")" + kOps[Next(23)] + "(" + Expr(depth - 1) + ")";
+        case 1: return std::string(Next(2) ? "-" : "!") + "(" + Expr(depth - 1) + ")";
+        case 2: return Name() + (Next(2) ? "++" : "--");
+        case 3: return "(" + Expr(depth - 1) + ") ? (" + Expr(depth - 1) + ") : (" + Expr(depth - 1) + ")";
+        default: return "&" + Name();
+        }
+    }
+    std::string Statement(int depth) {
+        switch (Next(depth > 0 ? 10 : 4)) {
+        case 0: return Name() + " = " + Expr(depth) + ";";
+        case 1: return "var " + Name() + " = " + Expr(depth) + ";";
+        case 2: return Expr(depth) + ";";
+        case 3: return Next(2) ? "yield;" : "delete " + Name() + ";";
+        case 4: return "if (" + Expr(depth - 1) + ") { " + Statement(depth - 1) + " } else { " + Statement(depth - 1) + " }";
+        case 5: return "while (" + Expr(depth - 1) + ") { " + Statement(depth - 1) + " break; }";
+        case 6: return "for (var i = 0; i < 3; i++) { " + Statement(depth - 1) + " }";
+        case 7: return "foreach (v in " + Expr(depth - 1) + ") { " + Statement(depth - 1) + " }";
+        case 8: return Name() + ".push(" + Expr(depth - 1) + ");";
+        default: return "return " + Expr(depth - 1) + ";";
+        }
+    }
+};
+
+}  // namespace
+
+TEST(Untrusted, ArbitraryProgramsNeverCrashOrHang) {
+    c_VMLimits limits;
+    limits.m_maxSteps = 20000;
+    Generator g{7};
+    testing::internal::CaptureStdout();
+    int loaded = 0;
+    for (int i = 0; i < 600; ++i) {
+        std::string text = "x = 1; y = [1, 2]; o = { var x = 2 }; a = \"s\"; f = func(p) { return p; };\n";
+        for (int k = 0; k < 6; ++k) text += g.Statement(3) + "\n";
+        Ref<c_VM> vm = c_VM::m_new();
+        std::string error;
+        Ref<c_VMScope> s = vm->p_LoadScriptUntrusted(text, nullptr, "", limits, &error);
+        if (!s) continue;
+        ++loaded;
+        for (int k = 0; k < 3; ++k)
+            if (!s->p_ExecUntrusted(limits, nullptr, &error)) break;
+    }
+    testing::internal::GetCapturedStdout();
+    EXPECT_GT(loaded, 300);
+    EXPECT_EQ(bb_zuzev_run.m_untrusted, false);
+    EXPECT_EQ(bb_zuzev_run.m_evalDepth, 0);
+}
+
+TEST(Untrusted, TokenSoupIsRejectedCleanly) {
+    static const char* const kPieces[] = {
+        "x", "1", "2.5", "\"s\"", "'t'", "(", ")", "[", "]", "{", "}", ";", ",", ".", "=", "+", "-", "*", "~/",
+        ">>>=", "&", "^^", "!", "++", "&&", "==", "?", ":", "func", "if", "else", "while", "for", "foreach", "in",
+        "has", "as", "return", "yield", "break", "var", "null", "this", "delete", "\n", "1e+", ".5.5"};
+    uint32_t seed = 11;
+    testing::internal::CaptureStdout();
+    for (int i = 0; i < 1000; ++i) {
+        std::string text;
+        for (int k = 0; k < 5 + i % 60; ++k) {
+            seed = seed * 1664525u + 1013904223u;
+            text += kPieces[(seed >> 8) % (sizeof(kPieces) / sizeof(kPieces[0]))];
+            text += ' ';
+        }
+        Ref<c_VM> vm = c_VM::m_new();
+        std::string error;
+        Ref<c_VMScope> s = vm->p_LoadScriptUntrusted(text + ";", nullptr, "", c_VMLimits(), &error);
+        if (s) s->p_ExecUntrusted(c_VMLimits(), nullptr, &error);
+    }
+    testing::internal::GetCapturedStdout();
+    EXPECT_EQ(bb_zuzev_run.m_untrusted, false);
+}
