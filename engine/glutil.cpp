@@ -6,7 +6,6 @@
 
 #include "engine/core/fatal.h"
 #include "engine/core/text.h"
-#include "shell/printlog.h"
 
 int32_t bb_glutil_tmpi = 0;
 
@@ -75,16 +74,12 @@ int32_t bb_glutil_glCompile(int32_t type, const std::string& source) {
         ++number;
         start = end + 1;
     }
-    glDeleteShader(shader);
-    bb_printlog_PrintError(true, "Compile " + stage + " shader failed");
-    return 0;
+    hostError("Compile " + stage + " shader failed");
 }
 
-bool bb_glutil_glLink(int32_t program) {
+void bb_glutil_glLink(int32_t program) {
     glLinkProgram(static_cast<GLuint>(program));
     GLint ok = GL_FALSE;
     glGetProgramiv(static_cast<GLuint>(program), GL_LINK_STATUS, &ok);
-    if (ok == GL_TRUE) return true;
-    bb_printlog_PrintError(true, "Failed to link program:" + programLog(static_cast<GLuint>(program)));
-    return false;
+    if (ok != GL_TRUE) hostError("Failed to link program:" + programLog(static_cast<GLuint>(program)));
 }

@@ -13,11 +13,12 @@ void bb_glutil_glPopTexture2d();
 void bb_glutil_glPushFramebuffer(int32_t framebuffer);
 void bb_glutil_glPopFramebuffer();
 
-// Compiles one shader stage. On failure the driver's log and the numbered
-// source are printed, "Compile fragment shader failed" (or vertex) is logged
-// as an error and 0 is returned: a broken shader must not take the game down,
-// its draws are skipped instead.
+// Compiles one shader stage and returns the shader object. A stage that does
+// not compile is a build fault of the game's own shader files, so it ends the
+// program: "Failed to compile fragment shader:" (or vertex) with the driver's
+// log, every source line numbered, then the fatal error "Compile fragment
+// shader failed".
 int32_t bb_glutil_glCompile(int32_t type, const std::string& source);
-// Links a program; on failure logs "Failed to link program:" with the
-// driver's log and returns false.
-bool bb_glutil_glLink(int32_t program);
+// Links a program; a link failure is the fatal error "Failed to link
+// program:" followed by the driver's log.
+void bb_glutil_glLink(int32_t program);

@@ -11,7 +11,6 @@
 #include "engine/material.h"
 #include "engine/render_host.h"
 #include "engine/texture.h"
-#include "shell/printlog.h"
 
 Ref<c_GLProgram> bb_graphics2_rs_program;
 Ref<c_Material> bb_graphics2_rs_material;
@@ -182,9 +181,7 @@ void c_Shader::p_Build3(const std::string& source) {
     p_Build2();
 }
 
-void c_Shader::p_Build2() {
-    bb_graphics2_InitNacre2();
-
+std::string c_Shader::p_Scan() {
     std::set<std::string> defines;
     m__uniforms.clear();
     auto parser = c_GlslParser::m_new(m__source);
@@ -209,19 +206,21 @@ void c_Shader::p_Build2() {
     m__defines.assign(defines.begin(), defines.end());
     std::string definesText;
     for (const auto& d : m__defines) definesText += "#define " + d + " 1\n";
+    return definesText;
+}
 
-    for (auto& p : m__glPrograms) p = nullptr;
+void c_Shader::p_Build2() {
+    bb_graphics2_InitNacre2();
+
+    const std::string definesText = p_Scan();
+
+    // The main program text is the game's own data file: without its chunk
+    // markers no shader can be built, and there is no fallback.
     const std::string& main = bb_graphics2_mainShader;
     const size_t vertexAt = main.find("//@vertex");
     const size_t fragmentAt = main.find("//@fragment");
-    if (vertexAt == std::string::npos) {
-        bb_printlog_PrintError(true, "Can't find //@vertex chunk");
-        return;
-    }
-    if (fragmentAt == std::string::npos) {
-        bb_printlog_PrintError(true, "Can't find //@fragment chunk");
-        return;
-    }
+    if (vertexAt == std::string::npos) hostError("Can't find //@vertex chunk");
+    if (fragmentAt == std::string::npos) hostError("Can't find //@fragment chunk");
     const std::string header = main.substr(0, vertexAt);
     const std::string vertexChunk = fragmentAt > vertexAt ? main.substr(vertexAt, fragmentAt - vertexAt) : main.substr(vertexAt);
     std::string fragmentChunk = main.substr(fragmentAt);
@@ -233,25 +232,15 @@ void c_Shader::p_Build2() {
     m__vsource = definesText + header + vertexChunk;
     m__fsource = definesText + header + fragmentChunk;
 
-    const bool lit = defines.count("B3D_DIFFUSE") || defines.count("B3D_SPECULAR");
-    for (int32_t n = 0; n < 5; ++n) {
-        if (n > 0 && !lit) {
-            m__glPrograms[n] = m__glPrograms[0];
-            continue;
-        }
-        m__glPrograms[n] = p_Build(n);
-    }
+    const auto lit = [this](const char* name) { return std::binary_search(m__defines.begin(), m__defines.end(), std::string(name)); };
+    const bool lighting = lit("B3D_DIFFUSE") || lit("B3D_SPECULAR");
+    for (int32_t n = 0; n < 5; ++n) m__glPrograms[n] = n > 0 && !lighting ? m__glPrograms[0] : p_Build(n);
 }
 
 Ref<c_GLProgram> c_Shader::p_Build(int32_t numLights) {
     const std::string prefix = "#define NUM_LIGHTS " + bb_text_FromInt(numLights) + "\n";
     const int32_t vs = bb_glutil_glCompile(GL_VERTEX_SHADER, prefix + m__vsource);
     const int32_t fs = bb_glutil_glCompile(GL_FRAGMENT_SHADER, prefix + m__fsource);
-    if (vs == 0 || fs == 0) {
-        if (vs != 0) glDeleteShader(static_cast<GLuint>(vs));
-        if (fs != 0) glDeleteShader(static_cast<GLuint>(fs));
-        return nullptr;
-    }
     const GLuint program = glCreateProgram();
     glAttachShader(program, static_cast<GLuint>(vs));
     glAttachShader(program, static_cast<GLuint>(fs));
@@ -261,10 +250,7 @@ Ref<c_GLProgram> c_Shader::p_Build(int32_t numLights) {
     glBindAttribLocation(program, 1, "Texcoord0");
     glBindAttribLocation(program, 2, "Tangent");
     glBindAttribLocation(program, 3, "Color");
-    if (!bb_glutil_glLink(static_cast<int32_t>(program))) {
-        glDeleteProgram(program);
-        return nullptr;
-    }
+    bb_glutil_glLink(static_cast<int32_t>(program));
 
     std::vector<Ref<c_GLUniform>> uniforms;
     GLint count = 0;

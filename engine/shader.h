@@ -86,8 +86,8 @@ public:
     std::string m__vsource;
     std::string m__fsource;
     std::set<std::string> m__uniforms;
-    // Index = number of active lights. An entry is null when its program
-    // failed to build; binding such a shader fails and its draws are skipped.
+    // Index = number of active lights; an unlit shader shares program 0 in
+    // all five slots. Null only before the first build.
     std::array<Ref<c_GLProgram>, 5> m__glPrograms;
     int32_t m__seq = 0;
     Ref<c_Material> m__defaultMaterial;
@@ -98,10 +98,16 @@ public:
     virtual ~c_Shader() = default;
 
     void p_Build3(const std::string& source);
+    // Builds every program; a malformed declaration, a main program text
+    // without its chunk markers, a stage that does not compile or a program
+    // that does not link ends the program with its fatal error.
     void p_Build2();
+    // The scan p_Build2 starts with: fills the uniforms set and the defines
+    // from the source and returns the defines text ("#define NAME 1" lines).
+    std::string p_Scan();
     Ref<c_GLProgram> p_Build(int32_t numLights);
-    // Makes the program for the current light count current; false when the
-    // shader has no working program.
+    // Makes the program for the current light count current (rebuilding the
+    // programs first in a new GL context); false only when there is none.
     bool p_Bind();
     Ref<c_Material> p_DefaultMaterial();
 

@@ -1,6 +1,6 @@
 // Scanning shader sources for uniforms and defines, without GL: the renderer
-// is marked as set up and the main program text is left out, so a build
-// stops after the scan with a logged message.
+// is marked as set up, so a build gets no further than the scan and the
+// search for the main program text's chunks, whose absence is fatal.
 #include <gtest/gtest.h>
 
 #include "engine/graphics2.h"
@@ -71,11 +71,12 @@ TEST(RenderShaderScan, UniformsAndDefinesFromTheSource) {
     };
     for (const auto& c : cases) {
         auto s = bb_New<c_Shader>();
-        s->p_Build3(c.source);
+        s->m__source = c.source;
+        std::string text;
+        for (const auto& d : c.defines) text += "#define " + d + " 1\n";
+        EXPECT_EQ(s->p_Scan(), text) << c.source;
         EXPECT_EQ(s->m__defines, c.defines) << c.source;
         EXPECT_EQ(s->m__uniforms, c.uniforms) << c.source;
-        // No main program text: nothing was built.
-        EXPECT_FALSE(s->m__glPrograms[0]) << c.source;
     }
 }
 
@@ -101,21 +102,24 @@ TEST(RenderShaderScanDeathTest, MalformedDeclarationsAreFatal) {
     }
 }
 
-TEST(RenderShaderScan, MissingChunksAreLoggedNotFatal) {
-    NoGl noGl;
+TEST(RenderShaderScanDeathTest, MissingChunksAreFatal) {
     struct Case {
         const char* program;
         const char* message;
     } cases[] = {
-        {"header only", "Can't find //@vertex chunk"},
-        {"//@vertex\nvoid main() {}\n", "Can't find //@fragment chunk"},
+        {"", "Mardovan Runtime Error : Can't find //@vertex chunk"},
+        {"header only\n//@fragment\nvoid main() {}\n", "Mardovan Runtime Error : Can't find //@vertex chunk"},
+        {"//@vertex\nvoid main() {}\n", "Mardovan Runtime Error : Can't find //@fragment chunk"},
     };
     for (const auto& c : cases) {
-        bb_graphics2_mainShader = c.program;
-        testing::internal::CaptureStdout();
-        auto s = c_Shader::m_new("void shader() {}");
-        const std::string out = testing::internal::GetCapturedStdout();
-        EXPECT_NE(out.find(c.message), std::string::npos) << out;
-        for (const auto& p : s->m__glPrograms) EXPECT_FALSE(p);
+        EXPECT_EXIT(
+            {
+                prepareDeathChild();
+                NoGl noGl;
+                bb_graphics2_mainShader = c.program;
+                c_Shader::m_new("void shader() {}");
+            },
+            testing::ExitedWithCode(255), c.message)
+            << c.program;
     }
 }

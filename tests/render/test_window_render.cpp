@@ -496,23 +496,52 @@ TEST_F(WindowRender, ManyVerticesAreDrawnInBatches) {
     EXPECT_TRUE(nearRgb(pixelAt(window, 0, 10), kBlack));
 }
 
-TEST_F(WindowRender, BrokenShaderIsLoggedAndItsDrawsSkipped) {
-    testing::internal::CaptureStdout();
-    auto broken = c_Shader::m_new("void shader() { b3d_FragColor = no_such_thing; }");
-    const std::string log = testing::internal::GetCapturedStdout();
-    EXPECT_NE(log.find("Failed to compile fragment shader:"), std::string::npos) << log;
-    EXPECT_NE(log.find("Compile fragment shader failed"), std::string::npos) << log;
-    EXPECT_NE(log.find(":\tvoid shader() { b3d_FragColor = no_such_thing; }"), std::string::npos);
-    for (const auto& p : broken->m__glPrograms) EXPECT_FALSE(p);
-    auto material = c_Material::m_new(broken);
-    testing::internal::CaptureStdout();
-    window->p_SetColor(1, 0, 0);
-    window->p_DrawRect(0, 0, 10, 10, material);
-    window->p_DrawRect(20, 0, 10, 10);
+TEST_F(WindowRender, ShaderBuildFailuresAreFatal) {
+    // Resolve the GL entry points of the failure path in this process, so
+    // the forked children find them resolved.
+    window->p_DrawRect(0, 0, 4, 4);
     window->p_Flush();
-    testing::internal::GetCapturedStdout();
-    EXPECT_TRUE(nearRgb(pixelAt(window, 5, 5), kBlack));
-    EXPECT_TRUE(nearRgb(pixelAt(window, 25, 5), kRed));
+    GLint length = 0;
+    glGetShaderiv(0, GL_INFO_LOG_LENGTH, &length);
+    glGetShaderInfoLog(0, 0, nullptr, nullptr);
+    glGetProgramiv(0, GL_INFO_LOG_LENGTH, &length);
+    glGetProgramInfoLog(0, 0, nullptr, nullptr);
+    glGetError();
+
+    const std::string program = bb_graphics2_mainShader;
+    const std::string brokenVertex =
+        "//@vertex\nattribute vec4 Position;\nvoid main() { gl_Position = no_such_thing; }\n"
+        "//@fragment\nvoid main() { gl_FragColor = vec4(1.0); }\n";
+    struct Case {
+        std::string mainText;
+        const char* source;
+        const char* output;
+    } cases[] = {
+        // The driver's log, every line numbered from 1, then the fatal error.
+        {program, "void shader() { b3d_FragColor = no_such_thing; }",
+         "Failed to compile fragment shader:.*\n1:\t#define NUM_LIGHTS 0\n2:\t#define B3D_FRAGCOLOR 1\n.*"
+         "[0-9]+:\tvoid shader\\(\\) \\{ b3d_FragColor = no_such_thing; \\}\n.*"
+         "Mardovan Runtime Error : Compile fragment shader failed\n"},
+        {brokenVertex, "void shader() {}",
+         "Failed to compile vertex shader:.*\n1:\t#define NUM_LIGHTS 0\n2:\t//@vertex\n3:\tattribute vec4 Position;\n"
+         "4:\tvoid main\\(\\) \\{ gl_Position = no_such_thing; \\}\n.*"
+         "Mardovan Runtime Error : Compile vertex shader failed\n"},
+        // Both stages compile; the declared function has no body anywhere.
+        {program, "vec4 missing(); void shader() { b3d_FragColor = missing(); }",
+         "Mardovan Runtime Error : Failed to link program:.*missing"},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EXIT(
+            {
+                prepareDeathChild();
+                bb_graphics2_mainShader = c.mainText;
+                c_Shader::m_new(c.source);
+            },
+            testing::ExitedWithCode(255), c.output)
+            << c.source;
+    }
+    // Nothing of the children's builds reached this process.
+    EXPECT_EQ(bb_graphics2_mainShader, program);
 }
 
 TEST_F(WindowRender, ShaderDefinesSelectLitPrograms) {
