@@ -74,27 +74,23 @@ c_VMUntrustedRun::~c_VMUntrustedRun() {
 
 // ---- deferred release ----
 
+int32_t bb_zuzev_releaseDepth = 0;
+
 namespace {
 // Heap-held so that objects freed during static destruction still find it.
 std::vector<std::shared_ptr<void>>* g_pending = new std::vector<std::shared_ptr<void>>();
-bool g_draining = false;
 }  // namespace
 
-void bb_zuzev_ReleaseObject(std::shared_ptr<void>&& ref) {
-    if (g_draining) {
-        g_pending->push_back(std::move(ref));
-        return;
-    }
-    g_draining = true;
-    {
-        std::shared_ptr<void> first = std::move(ref);
-    }
+void bb_zuzev_ReleaseObject(std::shared_ptr<void>&& ref) { g_pending->push_back(std::move(ref)); }
+
+void bb_zuzev_DrainReleases() {
     while (!g_pending->empty()) {
         std::shared_ptr<void> next = std::move(g_pending->back());
         g_pending->pop_back();
+        ++bb_zuzev_releaseDepth;
         next.reset();
+        --bb_zuzev_releaseDepth;
     }
-    g_draining = false;
 }
 
 // ---- cycle collection ----

@@ -106,12 +106,23 @@ private:
 
 // Deferred release: dropping the last reference to a long chain (a deep
 // syntax tree, nested arrays, a long chain of scopes) would otherwise free it
-// by recursion. Destructors hand their children here; the outermost release
-// frees them one at a time.
-void bb_zuzev_ReleaseObject(std::shared_ptr<void>&& ref);
+// by recursion. Destructors hand their children here: up to a modest depth
+// they are freed at once, deeper ones are queued and freed one at a time by
+// the outermost release.
+extern int32_t bb_zuzev_releaseDepth;
+void bb_zuzev_ReleaseObject(std::shared_ptr<void>&& ref);  // queues past the depth
+void bb_zuzev_DrainReleases();
+constexpr int32_t VM_RELEASE_DEPTH = 64;
 template <class T>
 inline void bb_zuzev_Release(std::shared_ptr<T>& ref) {
-    if (ref) bb_zuzev_ReleaseObject(std::shared_ptr<void>(std::move(ref)));
+    if (!ref) return;
+    if (bb_zuzev_releaseDepth >= VM_RELEASE_DEPTH) {
+        bb_zuzev_ReleaseObject(std::shared_ptr<void>(std::move(ref)));
+        return;
+    }
+    ++bb_zuzev_releaseDepth;
+    ref.reset();
+    if (--bb_zuzev_releaseDepth == 0) bb_zuzev_DrainReleases();
 }
 
 // Cycle collection. Scopes and arrays can refer to each other in cycles

@@ -354,7 +354,7 @@ Ref<c_VMValue> c_VMScope::p_ObjectStmt(c_ParserNode* node) {
 }
 
 Ref<c_VMValue> c_VMScope::p_NewArray(c_ParserNode* node) {
-    return c_VMValue::m_CreateArray(p_ExprList(node->m_first.get()));
+    return c_VMValue::m_CreateArray(p_ExprList(node->m_first.get()));  // moved, not copied
 }
 
 Ref<c_VMValue> c_VMScope::p_Reference(c_ParserNode* node) {
@@ -427,12 +427,13 @@ Ref<c_VMValue> c_VMScope::p_Call(const Ref<c_VMValue>& function, const c_VMArgs&
         size_t n = params ? params->m_names.size() : 0;
         size_t m = arguments.size();
         c_VMArgs slots(std::max(n, m));
+        call->m_vars.p_Reserve(n + 1);
         for (size_t i = 0; i < n; ++i) {
             slots[i] = i < m ? bb_zuzev_Prepare(arguments[i]) : c_VMValue::m_CreateNull();
             call->m_vars.p_Set(params->m_hashes[i], params->m_names[i], slots[i]);
         }
         for (size_t i = n; i < m; ++i) slots[i] = bb_zuzev_Prepare(arguments[i]);
-        call->m_vars.p_Set(kArgumentsHash, kArguments, c_VMValue::m_CreateArray(slots));
+        call->m_vars.p_Set(kArgumentsHash, kArguments, c_VMValue::m_CreateArray(std::move(slots)));
     }
     CallDepth depth;
     Ref<c_VMValue> result = call->p_ExecList();

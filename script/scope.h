@@ -35,6 +35,7 @@ public:
     // The value bound to the name, removed from the table; null when absent.
     bool p_Remove(uint32_t hash, const std::string& name, Ref<c_VMValue>* removed);
     void p_Clear();
+    void p_Reserve(size_t count) { m_items.reserve(count); }
     size_t p_Size() const { return m_items.size(); }
     bool p_Empty() const { return m_items.empty(); }
     const std::vector<c_VMVar>& p_Items() const { return m_items; }

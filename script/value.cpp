@@ -134,11 +134,12 @@ Ref<c_VMValue> c_VMValue::m_CreateNull() {
     return v;
 }
 
-Ref<c_VMValue> c_VMValue::m_CreateArray(const c_VMArgs& elements) {
+Ref<c_VMValue> c_VMValue::m_CreateArray(c_VMArgs elements) {
     bb_zuzev_CheckArray(static_cast<int64_t>(elements.size()));
     auto stack = bb_New<c_VMValueStack>();
-    stack->m_data.reserve(elements.size());
-    for (const auto& e : elements) stack->m_data.push_back(e ? e : m_CreateNull());
+    stack->m_data = std::move(elements);
+    for (auto& e : stack->m_data)
+        if (!e) e = m_CreateNull();
     auto v = newValue();
     v->m_kind = m_Array;
     v->m_object = std::move(stack);

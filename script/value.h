@@ -78,7 +78,7 @@ public:
     static Ref<c_VMValue> m_CreateSpecial(float code);
     static Ref<c_VMValue> m_CreateSpecial2(float number, std::string text, Ref<c_VMScope> scope);
     static Ref<c_VMValue> m_CreateNull();
-    static Ref<c_VMValue> m_CreateArray(const c_VMArgs& elements);
+    static Ref<c_VMValue> m_CreateArray(c_VMArgs elements);
 
     Ref<c_VMValue> p_Clone() const;
     void p_Nullify();
