@@ -245,6 +245,7 @@ TEST_F(WindowGame, StartsIntoThePromptAndQuitsWithCtrlQ) {
     EXPECT_EQ(bmp.height, 700);
     EXPECT_GT(bmp.bright(450 - 120, 700 - 38 - 20, 450 + 120, 700 - 38 + 20), 40) << "the prompt";
     EXPECT_EQ(bmp.bright(0, 200, 900, 400), 0) << "nothing else in the middle of the screen";
+    fs::remove(shot);
 
     game.keys("ctrl+q");
     EXPECT_EQ(game.exitCode(), 0) << game.log();
