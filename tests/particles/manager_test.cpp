@@ -535,3 +535,18 @@ TEST_F(Particles, EmitterVelocityIsAddedAfterThePresetsAdjustment) {
     EXPECT_FLOAT_EQ(p->m_values->m_vel->p_x(), 11);
     EXPECT_FLOAT_EQ(p->m_values->m_acc->p_x(), 1.0f / 3000.0f * -10.0f);
 }
+
+TEST_F(Particles, EmptyBurstStillTakesOneDrawOfTheGenerator) {
+    // Others share the generator, so the sequence must not depend on the
+    // burst's outcome.
+    auto manager = c_ZelParticleManager::m_new();
+    auto emitter = Made<c_EmitterText>(manager);
+    emitter->m_burst->p_Set11(0.0f, 0.9f);  // truncated to (0, 0)
+    bb_random_Seed = 123;
+    bb_random_Rnd();
+    const int32_t afterOne = bb_random_Seed;
+    bb_random_Seed = 123;
+    EXPECT_TRUE(emitter->p_SpawnBurst().empty());
+    EXPECT_EQ(bb_random_Seed, afterOne);
+    EXPECT_TRUE(manager->m_particles.empty());
+}
