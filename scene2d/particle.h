@@ -10,9 +10,9 @@
 // p_Update once per update and p_Render2 once per frame. Every step is
 // scaled by the manager's speed factor.
 //
-// Particles are never destroyed while the program runs: a dead particle goes
-// back to the class-wide pool with its sprite and values and is handed out
-// again by the next spawn, so bursts allocate nothing once the pool is warm.
+// A dead particle goes back to the class-wide pool with its sprite and
+// values and is handed out again by the next spawn, so bursts allocate
+// nothing once the pool is warm; the pool keeps every particle given back.
 // Fields a spawn does not roll (velocity limit, alpha limits, fade lengths)
 // carry over from a particle's previous use.
 //
