@@ -66,7 +66,9 @@ TEST(SubtitleWrapping, WordsBreakAtSpacesWhenALineReachesTheWidth) {
         label->p_SetText2("aaa bbb ccc", c.width);
         EXPECT_EQ(lines(*label), c.want) << c.width;
         EXPECT_FLOAT_EQ(label->m_size->p_y(), c.wantH) << c.width;
-        if (c.want.size() > 1) EXPECT_FLOAT_EQ(label->m_size->p_x(), c.wantW) << c.width;
+        if (c.want.size() > 1) {
+            EXPECT_FLOAT_EQ(label->m_size->p_x(), c.wantW) << c.width;
+        }
     }
 }
 
