@@ -56,7 +56,10 @@ Ref<c_VMValue> c_VMScope::p_ScopeAccessor(c_ParserNode* node, bool create) {
     case c_VMValue::m_String:
         if (memberKind == c_eNode::m_FuncCall) return p_StrMethod(value->m_text, member);
         if (memberKind == c_eNode::m_Ident) {
-            if (member->m_text == "length") return number(static_cast<float>(bb_text_Length(value->m_text)));
+            if (member->m_text == "length") {
+                bb_zuzev_ChargeWork(static_cast<int64_t>(value->m_text.size()));
+                return number(static_cast<float>(bb_text_Length(value->m_text)));
+            }
             return c_VMValue::m_CreateNull();
         }
         return nullptr;
@@ -116,6 +119,7 @@ Ref<c_VMValue> c_VMScope::p_ArrayAccessor(c_ParserNode* node, c_VMScope* objectS
             key = std::to_string(bb_zuzev_IntPart(index->m_number));
         } else if (isText(index)) {
             key = index->m_text;
+            bb_zuzev_ChargeWork(static_cast<int64_t>(key.size()));
         } else {
             p_RuntimeErr("Array keys can only be strings. Type '" +
                          bb_zuzev_KindText(index ? index->m_kind : c_VMValue::m_Null) + "' is invalid.");
@@ -149,6 +153,7 @@ Ref<c_VMValue> c_VMScope::p_Contains9(c_ParserNode* node) {
     if (!object->m_scope) p_RuntimeErr("Given scope is null");
     if (!isNumber(key) && !isText(key)) p_RuntimeErr("Cannot check a non-float or non-string value if they are in a scope");
     std::string name = isNumber(key) ? bb_zuzev_NumberText(key->m_number) : key->m_text;
+    bb_zuzev_ChargeWork(static_cast<int64_t>(name.size()));
     return c_VMValue::m_CreateFloat2(object->m_scope->m_vars.p_Find(name) != nullptr);
 }
 
@@ -156,6 +161,13 @@ Ref<c_VMValue> c_VMScope::p_StrMethod(const std::string& s, c_ParserNode* callNo
     c_ParserNode* callee = callNode->m_first.get();
     const std::string name = callee && callee->m_kind == c_eNode::m_Ident ? callee->m_text : std::string();
     c_VMArgs args = p_ExprList(callNode->m_second.get());
+    {
+        // Searching costs up to the product of the two lengths.
+        int64_t longest = 1;
+        for (const auto& a : args)
+            if (isText(a)) longest = std::max<int64_t>(longest, static_cast<int64_t>(a->m_text.size()));
+        bb_zuzev_ChargeWork(static_cast<int64_t>(s.size() + 1) * longest);
+    }
     auto oneString = [&](const char* message) {
         if (args.size() != 1 || !isText(args[0])) p_RuntimeErr(message);
         return args[0]->m_text;

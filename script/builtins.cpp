@@ -1,6 +1,7 @@
 #include "script/builtins.h"
 
 #include "engine/core/fatal.h"
+#include "script/runtime.h"
 #include "script/scope.h"
 
 Ref<c_VMValue> c_TypeOfDelegate::m_g_Instance;
@@ -51,6 +52,9 @@ std::string c_PrintDelegate::m_Line(const c_VMArgs& arguments) {
 }
 
 Ref<c_VMValue> c_PrintDelegate::p_Exec2(c_VMScope*, const c_VMArgs& arguments) {
-    hostPrint(m_Line(arguments));
+    std::string line = m_Line(arguments);
+    bb_zuzev_ChargeWork(static_cast<int64_t>(line.size()));
+    bb_zuzev_CountBytes(static_cast<int64_t>(line.size()));
+    hostPrint(line);
     return nullptr;
 }

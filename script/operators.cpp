@@ -115,7 +115,7 @@ Ref<c_VMValue> repeat(const std::string& text, float count) {
 // Text to integer: the first 63 characters, each narrowed to 8 bits; white
 // space, sign and digits; clamped to 32 bits.
 float readInt(const std::string& text) {
-    std::vector<uint32_t> codes = bb_text_Decode(text);
+    std::vector<uint32_t> codes = bb_text_Decode(std::string_view(text).substr(0, 4 * 63));
     size_t n = std::min<size_t>(codes.size(), 63);
     size_t i = 0;
     auto at = [&](size_t k) { return static_cast<char>(codes[k] & 0xFF); };
@@ -134,7 +134,7 @@ float readInt(const std::string& text) {
 // exponent, infinity, NaN, hexadecimal), rounded to 32 bits. The game never
 // changes the C locale, so the decimal point is ".".
 float readNumber(const std::string& text) {
-    std::vector<uint32_t> codes = bb_text_Decode(text);
+    std::vector<uint32_t> codes = bb_text_Decode(std::string_view(text).substr(0, 4 * 255));
     size_t n = std::min<size_t>(codes.size(), 255);
     char buffer[256];
     for (size_t i = 0; i < n; ++i) buffer[i] = static_cast<char>(codes[i] & 0xFF);
@@ -341,6 +341,7 @@ Ref<c_VMValue> c_VMScope::p_Eq(c_ParserNode* node, bool negate) {
     } else if (a->m_kind == c_VMValue::m_String) {
         if (b->m_kind != c_VMValue::m_Float && b->m_kind != c_VMValue::m_String)
             p_RuntimeErr(symbol + " operator can only compare strings to strings and numbers");
+        bb_zuzev_ChargeWork(static_cast<int64_t>(a->m_text.size()));
         equal = a->m_text == (b->m_kind == c_VMValue::m_String ? b->m_text : bb_zuzev_NumberText(b->m_number));
     } else if (b->m_kind == c_VMValue::m_String) {
         if (a->m_kind != c_VMValue::m_Float)
@@ -368,6 +369,7 @@ Ref<c_VMValue> c_VMScope::p_Identical(c_ParserNode* node, bool negate) {
     } else if (a->m_kind == c_VMValue::m_Float) {
         same = a->m_number == b->m_number;
     } else if (a->m_kind == c_VMValue::m_String) {
+        bb_zuzev_ChargeWork(static_cast<int64_t>(a->m_text.size()));
         same = a->m_text == b->m_text;
     } else if (a->m_kind == c_VMValue::m_Scope) {
         p_RuntimeErr(symbol + " not implemented for scopes yet");

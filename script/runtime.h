@@ -71,6 +71,11 @@ void bb_zuzev_StepsExhausted();
 inline void bb_zuzev_Step() {
     if (--bb_zuzev_run.m_stepsLeft < 0) bb_zuzev_StepsExhausted();
 }
+// Charges work that grows with the size of texts (comparing, searching,
+// hashing) against the step budget, one step per 64 units.
+inline void bb_zuzev_ChargeWork(int64_t units) {
+    if ((bb_zuzev_run.m_stepsLeft -= units / 64) < 0) bb_zuzev_StepsExhausted();
+}
 // Checks a string about to be made; counts its bytes against the run.
 void bb_zuzev_CheckString(size_t bytes);
 // Checks an array about to hold this many elements.

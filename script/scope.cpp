@@ -331,7 +331,10 @@ void c_VMScope::p_WriteToConsole(const Ref<c_VMValue>& value) {
     if (!value) return;
     switch (value->m_kind) {
     case c_VMValue::m_Float: c_VM::m_Console()->p_Write2(bb_zuzev_NumberText(value->m_number)); break;
-    case c_VMValue::m_String: c_VM::m_Console()->p_Write2(value->m_text); break;
+    case c_VMValue::m_String:
+        bb_zuzev_ChargeWork(static_cast<int64_t>(value->m_text.size()));
+        c_VM::m_Console()->p_Write2(value->m_text);
+        break;
     case c_VMValue::m_Object: c_VM::m_Console()->p_Write2("{object}"); break;
     default: break;
     }

@@ -50,6 +50,20 @@ TEST(Untrusted, ArraysAndStringsAreBounded) {
     EXPECT_EQ(RunScript("s = \"ab\" * 600;", limits).error, RE + "String too long, size(1200), limit(1000)");
 }
 
+TEST(Untrusted, WorkOnLongTextsCountsAgainstTheSteps) {
+    // Each of these loops does little per step but touches a long text.
+    const char* scripts[] = {
+        "s = \"a\" * 1000000; while (1) { n = s.length; }",
+        "s = \"a\" * 1000000; t = \"a\" * 500000 + \"b\"; while (1) { n = s.find(t); }",
+        "s = \"a\" * 1000000; t = \"a\" * 1000000; while (1) { n = s == t; }",
+        "s = \"a\" * 1000000; o = {}; while (1) { o[s]; }",
+    };
+    for (const char* script : scripts) {
+        auto r = RunScript(script);
+        EXPECT_EQ(r.error, RE + "Script ran too long, limit of 2000000 steps reached") << script;
+    }
+}
+
 TEST(Untrusted, MadeDataIsBounded) {
     c_VMLimits limits;
     limits.m_maxMadeBytes = 100000;
