@@ -293,6 +293,8 @@ void c_DrawList::p_DrawCircle(float cx, float cy, float r, const Ref<c_Material>
 void c_DrawList::p_DrawIndexedPrimitives(int32_t order, int32_t count, const std::vector<float>& xy, const std::vector<int32_t>& indices,
                                          const Ref<c_Material>& material) {
     if (order < 1 || count <= 0) return;
+    // Playback uploads whole primitives into a buffer of 2340 vertices.
+    if (bb_printlog_PrintError(order > bb_graphics2_VboVertices, "DrawIndexedPrimitives: more than 2340 vertices per primitive")) return;
     const int64_t total = int64_t(order) * count;
     const int64_t points = static_cast<int64_t>(xy.size() / 2);
     bool ok = total <= static_cast<int64_t>(indices.size());

@@ -112,7 +112,8 @@ public:
     void p_DrawCircle(float cx, float cy, float r, const Ref<c_Material>& material = nullptr);
     // count primitives of order vertices each, vertex j of primitive i being
     // point indices[i * order + j]; nothing is drawn (and an error logged)
-    // when an index or the index list does not fit.
+    // when an index or the index list does not fit, or when one primitive
+    // has more vertices than playback's buffer holds (2340).
     void p_DrawIndexedPrimitives(int32_t order, int32_t count, const std::vector<float>& xy, const std::vector<int32_t>& indices,
                                  const Ref<c_Material>& material = nullptr);
     virtual void p_DrawImage(const Ref<c_Image2>& image);
@@ -171,7 +172,8 @@ void bb_graphics2_ApplyBlend(int32_t mode);
 
 // How a list is cut into uploads: each batch uploads byteCount bytes from
 // byteOffset of the list to the start of the vertex buffer, then draws
-// count vertices of op opIndex from vertex first of the batch.
+// count vertices of op opIndex from vertex first of the batch. An op whose
+// single primitive is larger than the buffer gets no batch.
 struct c_PlaybackDraw {
     int32_t opIndex;
     int32_t first;

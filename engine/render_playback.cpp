@@ -3,6 +3,8 @@
 // sections let a run of quads start at any vertex of a batch.
 #include <epoxy/gl.h>
 
+#include <algorithm>
+
 #include "engine/drawlist.h"
 #include "engine/material.h"
 #include "engine/render_host.h"
@@ -139,9 +141,15 @@ std::vector<c_PlaybackBatch> bb_graphics2_PlanPlayback(const std::vector<Ref<c_D
         // One op larger than the buffer: cut it at primitive boundaries.
         const int32_t order = ops[i]->m_order > 0 ? ops[i]->m_order : 1;
         int32_t remaining = ops[i]->m_count;
+        if (order > bb_graphics2_VboVertices) {
+            // A single primitive that does not fit the buffer cannot be
+            // uploaded whole, and drawing it would read past the buffer's
+            // end: its vertices are passed over.
+            base += std::max(remaining, 0) * V;
+            remaining = 0;
+        }
         while (remaining > 0) {
-            int32_t chunk = remaining <= bb_graphics2_VboVertices ? remaining : bb_graphics2_VboVertices - bb_graphics2_VboVertices % order;
-            if (chunk <= 0) chunk = remaining;
+            const int32_t chunk = remaining <= bb_graphics2_VboVertices ? remaining : bb_graphics2_VboVertices - bb_graphics2_VboVertices % order;
             plan.push_back({base, chunk * V, {{static_cast<int32_t>(i), 0, chunk}}});
             base += chunk * V;
             remaining -= chunk;

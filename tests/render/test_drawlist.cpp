@@ -312,6 +312,11 @@ TEST(RenderDrawList, IndexedPrimitivesRefuseIndexesOutsideThePoints) {
         list.p_DrawIndexedPrimitives(3, 1, xy, c.indices);
         EXPECT_TRUE(list.p_IsEmpty()) << c.what;
     }
+    // One primitive must fit playback's vertex buffer of 2340 vertices.
+    list.p_DrawIndexedPrimitives(2341, 1, xy, std::vector<int32_t>(2341, 1));
+    EXPECT_TRUE(list.p_IsEmpty());
+    list.p_DrawIndexedPrimitives(2340, 1, xy, std::vector<int32_t>(2340, 1));
+    EXPECT_EQ(vertexCount(list), 2340);
 }
 
 TEST(RenderDrawList, ImagesUseHandleRectangleAndRecordCasters) {

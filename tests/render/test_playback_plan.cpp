@@ -45,6 +45,9 @@ TEST(RenderPlayback, BatchesFitTheSharedVertexBuffer) {
         {"polygons of 7 cut at polygon boundaries", ops({{7, 3000}}), {{0, 2338, {{0, 0, 2338}}}, {2338, 662, {{0, 0, 662}}}}},
         {"a big op between small ones: its rest is not merged with the next", ops({{2, 10}, {7, 2401}, {4, 8}}),
          {{0, 10, {{0, 0, 10}}}, {10, 2338, {{1, 0, 2338}}}, {2348, 63, {{1, 0, 63}}}, {2411, 8, {{2, 0, 8}}}}},
+        {"polygons larger than the buffer are passed over, the ops after them still drawn", ops({{2, 10}, {3000, 6000}, {4, 8}}),
+         {{0, 10, {{0, 0, 10}}}, {6010, 8, {{2, 0, 8}}}}},
+        {"a polygon of exactly 2340 vertices fills one upload", ops({{2340, 4680}}), {{0, 2340, {{0, 0, 2340}}}, {2340, 2340, {{0, 0, 2340}}}}},
     };
     for (const auto& c : cases) {
         const auto plan = bb_graphics2_PlanPlayback(c.list, bytesOf(c.list));
