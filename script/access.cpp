@@ -215,6 +215,7 @@ Ref<c_VMValue> c_VMScope::p_StrMethod(const std::string& s, c_ParserNode* callNo
         if (args.size() != 1 || !args[0] || args[0]->m_kind != c_VMValue::m_Array)
             p_RuntimeErr("String method join cannot except anything but an array");
         c_VMValueStack* stack = args[0]->p_Array();
+        if (stack) bb_zuzev_ChargeWork(int64_t(stack->m_data.size()) * 64);
         std::string out;
         bool firstPiece = true;
         for (const auto& e : stack ? stack->m_data : std::vector<Ref<c_VMValue>>()) {
@@ -222,8 +223,9 @@ Ref<c_VMValue> c_VMScope::p_StrMethod(const std::string& s, c_ParserNode* callNo
             firstPiece = false;
             if (e && e->m_kind == c_VMValue::m_Float) out += bb_zuzev_NumberText(e->m_number);
             else if (e && e->m_kind == c_VMValue::m_String) out += e->m_text;
-            bb_zuzev_CheckString(out.size());
+            bb_zuzev_CheckStringLength(out.size());
         }
+        bb_zuzev_CountBytes(static_cast<int64_t>(out.size()));
         return c_VMValue::m_CreateString(std::move(out));
     }
     if (name == "split") {

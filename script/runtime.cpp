@@ -36,11 +36,15 @@ void bb_zuzev_MadeBytesExhausted() {
 }
 
 void bb_zuzev_CheckString(size_t bytes) {
+    bb_zuzev_CheckStringLength(bytes);
+    bb_zuzev_CountBytes(static_cast<int64_t>(bytes));
+}
+
+void bb_zuzev_CheckStringLength(size_t bytes) {
     const int64_t limit = bb_zuzev_run.m_untrusted ? bb_zuzev_run.m_limits.m_maxStringLength : VM_TRUSTED_MAX_STRING;
     if (bytes > static_cast<uint64_t>(limit))
         bb_zuzev_RuntimeError("String too long, size(" + std::to_string(bytes) + "), limit(" + std::to_string(limit) +
                               ")");
-    bb_zuzev_CountBytes(static_cast<int64_t>(bytes));
 }
 
 void bb_zuzev_CheckArray(int64_t count) {

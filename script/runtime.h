@@ -78,6 +78,8 @@ inline void bb_zuzev_ChargeWork(int64_t units) {
 }
 // Checks a string about to be made; counts its bytes against the run.
 void bb_zuzev_CheckString(size_t bytes);
+// Only the length check, for a string still growing.
+void bb_zuzev_CheckStringLength(size_t bytes);
 // Checks an array about to hold this many elements.
 void bb_zuzev_CheckArray(int64_t count);
 // Counts bytes made by the run (copies of text, new entries, new slots).

@@ -14,22 +14,30 @@ const uint32_t kArgumentsHash = bb_zuzev_NameHash(kArguments);
 
 // ---- variable table ----
 
+namespace {
+// Slots of the index: a position in the entries, or one of these.
+constexpr int32_t kEmptySlot = -1;
+constexpr int32_t kRemovedSlot = -2;
+
+bool sameName(const c_VMVar& v, uint32_t hash, std::string_view name) {
+    return v.m_hash == hash && v.m_name.size() == name.size() &&
+           std::char_traits<char>::compare(v.m_name.data(), name.data(), name.size()) == 0;
+}
+}  // namespace
+
 c_VMVar* c_VMVarTable::p_Find(uint32_t hash, std::string_view name) {
     if (!m_index.empty()) {
         size_t mask = m_index.size() - 1;
         for (size_t i = hash & mask;; i = (i + 1) & mask) {
             int32_t at = m_index[i];
-            if (at < 0) return nullptr;
+            if (at == kEmptySlot) return nullptr;
+            if (at == kRemovedSlot) continue;
             c_VMVar& v = m_items[static_cast<size_t>(at)];
-            if (v.m_hash == hash && v.m_name.size() == name.size() &&
-                std::char_traits<char>::compare(v.m_name.data(), name.data(), name.size()) == 0)
-                return &v;
+            if (sameName(v, hash, name)) return &v;
         }
     }
     for (auto& v : m_items)
-        if (v.m_hash == hash && v.m_name.size() == name.size() &&
-            std::char_traits<char>::compare(v.m_name.data(), name.data(), name.size()) == 0)
-            return &v;
+        if (sameName(v, hash, name)) return &v;
     if (m_items.size() > 12) p_BuildIndex();
     return nullptr;
 }
@@ -39,24 +47,33 @@ c_VMVar* c_VMVarTable::p_Find(std::string_view name) { return p_Find(bb_zuzev_Na
 void c_VMVarTable::p_BuildIndex() {
     size_t cap = 32;
     while (cap < m_items.size() * 2) cap *= 2;
-    m_index.assign(cap, -1);
+    m_index.assign(cap, kEmptySlot);
+    m_removed = 0;
     size_t mask = cap - 1;
     for (size_t k = 0; k < m_items.size(); ++k) {
         size_t i = m_items[k].m_hash & mask;
-        while (m_index[i] >= 0) i = (i + 1) & mask;
+        while (m_index[i] != kEmptySlot) i = (i + 1) & mask;
         m_index[i] = static_cast<int32_t>(k);
     }
+}
+
+size_t c_VMVarTable::p_SlotOf(uint32_t hash, int32_t position) const {
+    size_t mask = m_index.size() - 1;
+    size_t i = hash & mask;
+    while (m_index[i] != position) i = (i + 1) & mask;
+    return i;
 }
 
 c_VMVar& c_VMVarTable::p_Add(uint32_t hash, std::string name, Ref<c_VMValue> value) {
     m_items.push_back(c_VMVar{hash, std::move(name), std::move(value)});
     if (!m_index.empty()) {
-        if (m_items.size() * 2 > m_index.size()) {
+        if ((m_items.size() + m_removed) * 2 > m_index.size()) {
             p_BuildIndex();
         } else {
             size_t mask = m_index.size() - 1;
             size_t i = hash & mask;
             while (m_index[i] >= 0) i = (i + 1) & mask;
+            if (m_index[i] == kRemovedSlot) --m_removed;
             m_index[i] = static_cast<int32_t>(m_items.size() - 1);
         }
     }
@@ -76,16 +93,21 @@ void c_VMVarTable::p_Set(const std::string& name, Ref<c_VMValue> value) {
 }
 
 bool c_VMVarTable::p_Remove(uint32_t hash, const std::string& name, Ref<c_VMValue>* removed) {
-    for (size_t k = 0; k < m_items.size(); ++k) {
-        if (m_items[k].m_hash == hash && m_items[k].m_name == name) {
-            if (removed) *removed = std::move(m_items[k].m_value);
-            if (k + 1 != m_items.size()) m_items[k] = std::move(m_items.back());
-            m_items.pop_back();
-            m_index.clear();
-            return true;
-        }
+    c_VMVar* found = p_Find(hash, name);
+    if (!found) return false;
+    const size_t k = static_cast<size_t>(found - m_items.data());
+    const size_t last = m_items.size() - 1;
+    if (removed) *removed = std::move(found->m_value);
+    if (!m_index.empty()) {
+        // The removed entry's slot becomes a marker that lookups probe past;
+        // the entry moved into its place keeps its slot, renumbered.
+        m_index[p_SlotOf(hash, static_cast<int32_t>(k))] = kRemovedSlot;
+        ++m_removed;
+        if (k != last) m_index[p_SlotOf(m_items[last].m_hash, static_cast<int32_t>(last))] = static_cast<int32_t>(k);
     }
-    return false;
+    if (k != last) m_items[k] = std::move(m_items[last]);
+    m_items.pop_back();
+    return true;
 }
 
 void c_VMVarTable::p_Clear() {
@@ -94,6 +116,7 @@ void c_VMVarTable::p_Clear() {
     for (auto& v : m_items) bb_zuzev_Release(v.m_value);
     m_items.clear();
     m_index.clear();
+    m_removed = 0;
 }
 
 std::vector<const c_VMVar*> c_VMVarTable::p_Sorted() const {

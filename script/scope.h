@@ -44,8 +44,10 @@ public:
 
 private:
     void p_BuildIndex();
+    size_t p_SlotOf(uint32_t hash, int32_t position) const;
     std::vector<c_VMVar> m_items;
     std::vector<int32_t> m_index;  // open addressing over m_items; empty when small
+    size_t m_removed = 0;          // index slots left by removed entries
 };
 
 class c_VMScope : public c_Object, public c_VMCollectable {

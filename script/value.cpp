@@ -311,6 +311,7 @@ Ref<c_VMValue> c_VMValueStack::p_VMCall(c_VMScope*, const std::string& name, con
     if (name == "isEmpty") return c_VMValue::m_CreateFloat2(m_data.empty());
     if (name == "contains") {
         needArguments(name, arguments, 1);
+        bb_zuzev_ChargeWork(int64_t(m_data.size()) * 64);  // one step per element
         for (const auto& e : m_data)
             if (p_Equals18(arguments[0], e)) return c_VMValue::m_CreateFloat(1.0f);
         return c_VMValue::m_CreateFloat(0.0f);
@@ -334,6 +335,7 @@ Ref<c_VMValue> c_VMValueStack::p_VMCall(c_VMScope*, const std::string& name, con
         if (i < 0 || static_cast<size_t>(i) > m_data.size()) outOfIndex(m_data.size(), i);
         bb_zuzev_CheckArray(int64_t(m_data.size()) + 1);
         bb_zuzev_CountBytes(64);
+        bb_zuzev_ChargeWork(int64_t(m_data.size()) * 8);
         m_data.insert(m_data.begin() + i, arguments[1] ? arguments[1] : c_VMValue::m_CreateNull());
         return nullptr;
     }
@@ -341,6 +343,7 @@ Ref<c_VMValue> c_VMValueStack::p_VMCall(c_VMScope*, const std::string& name, con
         needArguments(name, arguments, 1);
         int32_t i = bb_zuzev_IntPart(numberOf(arguments[0]));
         if (i < 0 || static_cast<size_t>(i) >= m_data.size()) outOfIndex(m_data.size(), i);
+        bb_zuzev_ChargeWork(int64_t(m_data.size()) * 8);
         Ref<c_VMValue> gone = std::move(m_data[static_cast<size_t>(i)]);
         m_data.erase(m_data.begin() + i);
         return nullptr;

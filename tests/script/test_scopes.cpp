@@ -178,3 +178,34 @@ TEST(ScopesDeathTest, TrustedRuntimeErrorPrintsOneLineAndExitsWithZero) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(VarTable, LargeTablesFindAddAndRemoveThroughTheirIndex) {
+    // Enough names for the hash index; removals in every position.
+    c_VMVarTable t;
+    for (int i = 0; i < 200; ++i) t.p_Set("k" + std::to_string(i), c_VMValue::m_CreateFloat(static_cast<float>(i)));
+    for (int i = 0; i < 200; i += 3) {
+        Ref<c_VMValue> gone;
+        ASSERT_TRUE(t.p_Remove(bb_zuzev_NameHash("k" + std::to_string(i)), "k" + std::to_string(i), &gone));
+        EXPECT_EQ(gone->m_number, static_cast<float>(i));
+    }
+    for (int i = 0; i < 200; ++i) {
+        c_VMVar* v = t.p_Find("k" + std::to_string(i));
+        if (i % 3 == 0) {
+            EXPECT_EQ(v, nullptr) << i;
+        } else {
+            ASSERT_NE(v, nullptr) << i;
+            EXPECT_EQ(v->m_value->m_number, static_cast<float>(i));
+        }
+    }
+    for (int i = 0; i < 200; i += 3) t.p_Set("k" + std::to_string(i), c_VMValue::m_CreateFloat(-1));
+    EXPECT_EQ(t.p_Size(), 200u);
+    EXPECT_EQ(t.p_Find("k3")->m_value->m_number, -1.0f);
+    EXPECT_FALSE(t.p_Remove(bb_zuzev_NameHash("nope"), "nope", nullptr));
+    auto sorted = t.p_Sorted();
+    EXPECT_EQ(sorted.front()->m_name, "k0");
+    EXPECT_EQ(sorted.back()->m_name, "k99");
+}
+
+}  // namespace

@@ -57,6 +57,9 @@ TEST(Untrusted, WorkOnLongTextsCountsAgainstTheSteps) {
         "s = \"a\" * 1000000; t = \"a\" * 500000 + \"b\"; while (1) { n = s.find(t); }",
         "s = \"a\" * 1000000; t = \"a\" * 1000000; while (1) { n = s == t; }",
         "s = \"a\" * 1000000; o = {}; while (1) { o[s]; }",
+        "a = []; a.length = 60000; while (1) { a.contains(1); }",
+        "a = []; a.length = 60000; while (1) { a.insert(0, 1); a.remove(0); }",
+        "a = []; a.length = 60000; while (1) { \",\".join(a); }",
     };
     for (const char* script : scripts) {
         auto r = RunScript(script);
