@@ -241,6 +241,7 @@ Ref<c_VMValue> c_VMScope::p_ForEachStmt(c_ParserNode* node) {
         p_RuntimeErr("Type given in foreach statement was not scope or array");
     // The entries as they are when the loop starts; changes made by the body
     // to the table do not disturb the walk.
+    bb_zuzev_ChargeWork(static_cast<int64_t>(collection->m_scope->m_vars.p_Size()) * 64);  // the sort
     std::vector<std::pair<std::string, Ref<c_VMValue>>> entries;
     for (const c_VMVar* v : collection->m_scope->m_vars.p_Sorted()) entries.emplace_back(v->m_name, v->m_value);
     const std::string& name = item->m_first->m_text;
