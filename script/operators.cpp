@@ -220,12 +220,20 @@ Ref<c_VMValue> c_VMScope::p_Binary(c_ParserNode* node) {
             }
         }
     }
-    Ref<c_VMValue> a = p_Eval(node->m_first);
-    Ref<c_VMValue> b = p_Eval(node->m_second);
+    // A number literal operand needs no value object: reading it has no
+    // effect, so it can be taken in any order.
+    const c_ParserNode* leftNode = node->m_first.get();
+    const c_ParserNode* rightNode = node->m_second.get();
+    const bool leftLiteral = leftNode && leftNode->m_kind == c_eNode::m_Float;
+    const bool rightLiteral = rightNode && rightNode->m_kind == c_eNode::m_Float;
+    Ref<c_VMValue> a = leftLiteral ? nullptr : p_Eval(node->m_first);
+    Ref<c_VMValue> b = rightLiteral ? nullptr : p_Eval(node->m_second);
+    const bool leftNumber = leftLiteral || (a && a->m_kind == c_VMValue::m_Float);
+    const bool rightNumber = rightLiteral || (b && b->m_kind == c_VMValue::m_Float);
     // The plain number case first; messages are built only when needed.
-    if (a && b && a->m_kind == c_VMValue::m_Float && b->m_kind == c_VMValue::m_Float) {
-        const float x = a->m_number;
-        const float y = b->m_number;
+    if (leftNumber && rightNumber) {
+        const float x = leftLiteral ? leftNode->m_number : a->m_number;
+        const float y = rightLiteral ? rightNode->m_number : b->m_number;
         switch (kind) {
         case c_eNode::m_Add: return number(x + y);
         case c_eNode::m_Subtract: return number(x - y);
@@ -237,6 +245,8 @@ Ref<c_VMValue> c_VMScope::p_Binary(c_ParserNode* node) {
         default: break;
         }
     }
+    if (leftLiteral) a = number(leftNode->m_number);
+    if (rightLiteral) b = number(rightNode->m_number);
     const BinaryInfo info = binaryInfo(kind);
     const std::string symbol = info.symbol;
     const bool shift = kind == c_eNode::m_ShiftLeft || kind == c_eNode::m_ShiftRight ||

@@ -149,6 +149,8 @@ public:
     bool p_PlainNumber(const c_ParserNode* node, float* out);
     // A comparison of two plain numbers, decided without making values.
     bool p_PlainComparison(const c_ParserNode* node, bool* out);
+    // Evaluates for effect only (the parts of a for header).
+    void p_EvalDropped(const Ref<c_ParserNode>& node);
     // The truth of an if (loop false) or while/for (loop true) condition.
     bool p_Test(const Ref<c_ParserNode>& node, bool loop);
 

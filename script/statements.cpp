@@ -31,6 +31,29 @@ bool isContinue(const Ref<c_VMValue>& v) {
 
 }  // namespace
 
+void c_VMScope::p_EvalDropped(const Ref<c_ParserNode>& node) {
+    // The usual i++ of a for header: a name bound to a plain number is
+    // stepped in place, and the result nobody reads is not made.
+    const c_ParserNode* n = node.get();
+    if (n && n->m_kind >= c_eNode::m_PreIncrement && n->m_kind <= c_eNode::m_PostDecrement && n->m_first &&
+        n->m_first->m_kind == c_eNode::m_Ident) {
+        const c_ParserNode* name = n->m_first.get();
+        for (c_VMScope* s = this; s; s = s->m_parent.get()) {
+            if (c_VMVar* v = s->m_vars.p_Find(name->m_hash, name->m_text)) {
+                c_VMValue* value = v->m_value.get();
+                if (value && value->m_kind == c_VMValue::m_Float && !value->m_host) {
+                    bb_zuzev_Step();
+                    const bool up = n->m_kind == c_eNode::m_PreIncrement || n->m_kind == c_eNode::m_PostIncrement;
+                    value->m_number += up ? 1.0f : -1.0f;
+                    return;
+                }
+                break;
+            }
+        }
+    }
+    p_Eval(node);
+}
+
 // A loop or if condition. Comparisons of plain numbers are decided without
 // making a value; both truth tests agree on their results 1 and 0.
 bool c_VMScope::p_Test(const Ref<c_ParserNode>& node, bool loop) {
@@ -194,7 +217,7 @@ Ref<c_VMValue> c_VMScope::p_ForStmt(c_ParserNode* node) {
         }
     }
     auto evalAll = [](c_VMScope* scope, const Ref<c_ParserNode>& list) {
-        for (c_ParserNode* e = list.get(); e; e = e->m_second.get()) scope->p_Eval(e->m_first);
+        for (c_ParserNode* e = list.get(); e; e = e->m_second.get()) scope->p_EvalDropped(e->m_first);
     };
     if (!resumed) {
         header = c_VMScope::m_new(bb_Self(this), nullptr);

@@ -106,6 +106,10 @@ TEST(Operators, IncrementsChangeTheObjectInPlace) {
     auto o = script_test::RunScript("var x = 1; var s = x + x++;");
     ASSERT_TRUE(o.ok) << o.error;
     EXPECT_EQ(o.Text("s"), "3.0");
+    // Rebinding the name on the right leaves the left operand's object alone.
+    auto p = script_test::RunScript("var x = 1; var s = x + (x = 5);");
+    ASSERT_TRUE(p.ok) << p.error;
+    EXPECT_EQ(p.Text("s"), "6.0");
 }
 
 TEST(Operators, ScopeOverloadsAreLookedUpInTheObjectItself) {

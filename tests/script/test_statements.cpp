@@ -23,6 +23,16 @@ TEST(Statements, ContinueSkipsTheRestOfThePass) {
     EXPECT_EQ(r.Text("n"), "9.0");
 }
 
+TEST(Statements, ForHeaderStepsTheSharedObject) {
+    // The counter's object is stepped in place, so a holder of it sees it.
+    auto r = RunScript("held = []; for (var i = 0; i < 3; i++) { if (i == 0) { held.push(i); } } var last = held[0];");
+    ASSERT_TRUE(r.ok) << r.error;
+    EXPECT_EQ(r.Text("last"), "3.0");
+    EXPECT_EQ(ErrorOf("for (var s = \"a\"; 0; s++) { }"), "");
+    EXPECT_EQ(ErrorOf("for (var s = \"a\"; 1; s++) { }"),
+              RE + "++ (post-increment) operator is not valid for strings");
+}
+
 TEST(Statements, EmptyForConditionNeverRuns) {
     auto r = RunScript("n = 0; for (;;) { n++; } m = 1;");
     ASSERT_TRUE(r.ok) << r.error;
