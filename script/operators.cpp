@@ -1,6 +1,7 @@
 // Operators, comparisons and casts.
+#include <charconv>
 #include <cmath>
-#include <cstdlib>
+#include <string_view>
 
 #include "engine/core/text.h"
 #include "script/overload.h"
@@ -129,20 +130,34 @@ float readInt(const std::string& text) {
     return static_cast<float>(static_cast<int32_t>(v));
 }
 
-// Text to number: the first 255 characters, each narrowed to 8 bits; the
-// longest leading number in the C library's forms (decimal with fraction and
-// exponent, infinity, NaN, hexadecimal), rounded to 32 bits. The game never
-// changes the C locale, so the decimal point is ".".
+// Text to number: the first 255 characters, each narrowed to 8 bits; white
+// space and a sign, then the longest leading number in the C library's forms
+// (decimal with fraction and exponent, infinity, NaN, hexadecimal), rounded
+// to 32 bits. Read with from_chars, so the decimal point is "." whatever the
+// C locale says.
 float readNumber(const std::string& text) {
     std::vector<uint32_t> codes = bb_text_Decode(std::string_view(text).substr(0, 4 * 255));
     size_t n = std::min<size_t>(codes.size(), 255);
     char buffer[256];
     for (size_t i = 0; i < n; ++i) buffer[i] = static_cast<char>(codes[i] & 0xFF);
-    buffer[n] = 0;
-    char* end = nullptr;
-    double d = std::strtod(buffer, &end);
-    if (end == buffer) return 0.0f;
-    return static_cast<float>(d);
+    const char* at = buffer;
+    const char* const end = buffer + n;
+    while (at < end && (*at == ' ' || (*at >= '\t' && *at <= '\r'))) ++at;
+    bool negative = false;
+    if (at < end && (*at == '+' || *at == '-')) negative = *at++ == '-';
+    const bool hex = end - at >= 2 && at[0] == '0' && (at[1] == 'x' || at[1] == 'X');
+    const char* digits = hex ? at + 2 : at;
+    double d = 0.0;
+    std::from_chars_result r = std::from_chars(digits, end, d, hex ? std::chars_format::hex : std::chars_format::general);
+    if (r.ec == std::errc::invalid_argument) return 0.0f;  // also "0x" without digits: the 0 before the x
+    if (r.ec == std::errc::result_out_of_range) {
+        // Too large gives infinity, too small zero, as the C library does.
+        const std::string_view read(digits, static_cast<size_t>(r.ptr - digits));
+        const bool tiny = read.find_first_of(hex ? "pP" : "eE") != std::string_view::npos &&
+                          read.find('-') != std::string_view::npos;
+        d = tiny ? 0.0 : HUGE_VAL;
+    }
+    return static_cast<float>(negative ? -d : d);
 }
 
 }  // namespace

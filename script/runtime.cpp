@@ -8,9 +8,11 @@
 #include "script/value.h"
 
 c_VMRunState bb_zuzev_run;
+c_VMFailureExit bb_zuzev_failureExit = nullptr;
 
 [[noreturn]] void bb_zuzev_Fatal(const std::string& message) {
     if (bb_zuzev_run.m_untrusted) throw c_VMAbort(message);
+    if (bb_zuzev_failureExit) bb_zuzev_failureExit(message, false);
     hostError(message);
 }
 
@@ -18,6 +20,7 @@ c_VMRunState bb_zuzev_run;
     const std::string line = "ZuzeV Q.Edition Runtime Error: " + message;
     hostPrint(line);
     if (bb_zuzev_run.m_untrusted) throw c_VMAbort(line);
+    if (bb_zuzev_failureExit) bb_zuzev_failureExit(line, true);
     hostError("");  // ends the program with status 0
 }
 

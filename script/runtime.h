@@ -58,6 +58,15 @@ struct c_VMRunState {
 };
 extern c_VMRunState bb_zuzev_run;
 
+// How a failed trusted run ends the program when something other than the
+// game runs scripts. The game leaves it unset: a runtime error then exits
+// with status 0 and the other errors are the fatal hostError. A command-line
+// runner sets it to end with a failure status instead. It is called with the
+// message; `printed` tells whether the runtime error line is already on
+// standard output. It must not return (if it does, the game's end follows).
+using c_VMFailureExit = void (*)(const std::string& message, bool printed);
+extern c_VMFailureExit bb_zuzev_failureExit;
+
 // Ends the current run with the message: throws c_VMAbort in an untrusted
 // run; otherwise the fatal hostError of the game.
 [[noreturn]] void bb_zuzev_Fatal(const std::string& message);
