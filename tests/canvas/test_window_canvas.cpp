@@ -23,6 +23,7 @@
 #include "scene2d/bmpfile.h"
 #include "scene2d/glyphfont.h"
 #include "scene2d/shadereffect.h"
+#include "tests/support/gl_window.h"
 
 using namespace canvastest;
 
@@ -32,34 +33,7 @@ namespace {
 // carry padding and the blur's quarter-size images have a fractional width.
 constexpr int32_t kW = 1366, kH = 768;
 
-// One window for the whole test program, made on first use without the
-// host loop.
-bool WindowReady() {
-    static bool tried = false;
-    static GLFWwindow* window = nullptr;
-    if (tried) return window != nullptr;
-    tried = true;
-    if (!std::getenv("DISPLAY") || !glfwInit()) return false;
-    glfwDefaultWindowHints();
-    glfwWindowHint(GLFW_CONTEXT_VERSION_MAJOR, 2);
-    glfwWindowHint(GLFW_CONTEXT_VERSION_MINOR, 1);
-    glfwWindowHint(GLFW_RESIZABLE, GLFW_FALSE);
-    window = glfwCreateWindow(kW, kH, "canvas tests", nullptr, nullptr);
-    if (!window) return false;
-    glfwMakeContextCurrent(window);
-    // What the host does for every context it makes: renderer objects
-    // compare this count to know their GL names are current.
-    ++glfwGraphicsSeq;
-    int w = 0, h = 0, fw = 0, fh = 0;
-    glfwGetWindowSize(window, &w, &h);
-    glfwGetFramebufferSize(window, &fw, &fh);
-    bb_app__devWidth = w;
-    bb_app__devHeight = h;
-    bb_app__framebufWidth = fw;
-    bb_app__framebufHeight = fh;
-    bb_graphics2_InitNacre2();
-    return true;
-}
+bool WindowReady() { return vt_test::SharedGLWindow(kW, kH, "canvas tests"); }
 
 // The window's pixels, rows from the top.
 class Frame {

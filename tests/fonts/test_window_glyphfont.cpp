@@ -13,6 +13,7 @@
 
 #include <cstdlib>
 #include <vector>
+#include "tests/support/gl_window.h"
 
 using namespace fonttest;
 
@@ -20,29 +21,7 @@ namespace {
 
 constexpr int32_t kW = 320, kH = 240;
 
-// One window for the whole test program, made on first use.
-bool WindowReady() {
-    static bool tried = false;
-    static GLFWwindow* window = nullptr;
-    if (tried) return window != nullptr;
-    tried = true;
-    if (!std::getenv("DISPLAY") || !glfwInit()) return false;
-    glfwDefaultWindowHints();
-    glfwWindowHint(GLFW_CONTEXT_VERSION_MAJOR, 2);
-    glfwWindowHint(GLFW_CONTEXT_VERSION_MINOR, 1);
-    glfwWindowHint(GLFW_RESIZABLE, GLFW_FALSE);
-    window = glfwCreateWindow(kW, kH, "font tests", nullptr, nullptr);
-    if (!window) return false;
-    glfwMakeContextCurrent(window);
-    ++glfwGraphicsSeq;
-    int fw = 0, fh = 0;
-    glfwGetFramebufferSize(window, &fw, &fh);
-    bb_app__devWidth = kW;
-    bb_app__devHeight = kH;
-    bb_app__framebufWidth = fw;
-    bb_app__framebufHeight = fh;
-    return true;
-}
+bool WindowReady() { return vt_test::SharedGLWindow(kW, kH, "font tests"); }
 
 // The window's pixels, rows from the top, as lit (red channel above half).
 class Frame {

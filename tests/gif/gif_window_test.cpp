@@ -11,6 +11,7 @@
 #include "scene2d/gifplayer.h"
 #include "shell/timekeeper.h"
 #include "tests/gif/gif_test_util.h"
+#include "tests/support/gl_window.h"
 
 using namespace giftest;
 
@@ -19,22 +20,10 @@ namespace {
 class WindowGifPlayer : public ::testing::Test {
 protected:
     static void SetUpTestSuite() {
-        if (!glfwInit()) return;
-        glfwWindowHint(GLFW_VISIBLE, GLFW_FALSE);
-        glfwWindowHint(GLFW_CONTEXT_VERSION_MAJOR, 2);
-        glfwWindowHint(GLFW_CONTEXT_VERSION_MINOR, 1);
-        window_ = glfwCreateWindow(64, 64, "gif", nullptr, nullptr);
-        if (!window_) return;
-        glfwMakeContextCurrent(window_);
-        // What the host does for every context it makes: renderer objects
-        // compare this count to know their GL names are current.
-        ++glfwGraphicsSeq;
-        bb_graphics2_InitNacre2();
+        window_ = vt_test::MakeGLWindow(64, 64, "gif", false);
     }
     static void TearDownTestSuite() {
-        if (window_) glfwDestroyWindow(window_);
-        window_ = nullptr;
-        glfwTerminate();
+        vt_test::DestroyGLWindow(window_);
     }
     void SetUp() override {
         if (!window_) GTEST_SKIP() << "no GL context";

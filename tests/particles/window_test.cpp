@@ -19,6 +19,7 @@
 #include "scene2d/svg.h"
 #include "scene2d/zelcanvas.h"
 #include "shell/asset.h"
+#include "tests/support/gl_window.h"
 
 using namespace particletest;
 
@@ -26,34 +27,7 @@ namespace {
 
 constexpr int32_t kW = 320, kH = 240;
 
-// One window for the whole test program, made on first use without the
-// host loop.
-bool WindowReady() {
-    static bool tried = false;
-    static GLFWwindow* window = nullptr;
-    if (tried) return window != nullptr;
-    tried = true;
-    if (!std::getenv("DISPLAY") || !glfwInit()) return false;
-    glfwDefaultWindowHints();
-    glfwWindowHint(GLFW_CONTEXT_VERSION_MAJOR, 2);
-    glfwWindowHint(GLFW_CONTEXT_VERSION_MINOR, 1);
-    glfwWindowHint(GLFW_RESIZABLE, GLFW_FALSE);
-    window = glfwCreateWindow(kW, kH, "particle tests", nullptr, nullptr);
-    if (!window) return false;
-    glfwMakeContextCurrent(window);
-    // What the host does for every context it makes: renderer objects
-    // compare this count to know their GL names are current.
-    ++glfwGraphicsSeq;
-    int w = 0, h = 0, fw = 0, fh = 0;
-    glfwGetWindowSize(window, &w, &h);
-    glfwGetFramebufferSize(window, &fw, &fh);
-    bb_app__devWidth = w;
-    bb_app__devHeight = h;
-    bb_app__framebufWidth = fw;
-    bb_app__framebufHeight = fh;
-    bb_graphics2_InitNacre2();
-    return true;
-}
+bool WindowReady() { return vt_test::SharedGLWindow(kW, kH, "particle tests"); }
 
 // What a frame shows: how many pixels are lit, where their weight sits and
 // how bright they are together.

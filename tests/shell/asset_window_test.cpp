@@ -9,28 +9,19 @@
 #include "engine/host.h"
 #include "engine/image2.h"
 #include "shell/asset.h"
+#include "tests/support/gl_window.h"
 
 namespace {
 
 class WindowAssetImages : public testing::Test {
 protected:
     static void SetUpTestSuite() {
-        if (!glfwInit()) return;
-        glfwWindowHint(GLFW_VISIBLE, GLFW_FALSE);
-        glfwWindowHint(GLFW_CONTEXT_VERSION_MAJOR, 2);
-        glfwWindowHint(GLFW_CONTEXT_VERSION_MINOR, 1);
-        window_ = glfwCreateWindow(64, 64, "assets", nullptr, nullptr);
-        if (!window_) return;
-        glfwMakeContextCurrent(window_);
-        ++glfwGraphicsSeq;  // as the host does for every new context
-        bb_graphics2_InitNacre2();
+        window_ = vt_test::MakeGLWindow(64, 64, "assets", false);
     }
     static void TearDownTestSuite() {
         c_Asset::m_gfxMap.clear();
         c_Asset::m_txtMap.clear();
-        if (window_) glfwDestroyWindow(window_);
-        window_ = nullptr;
-        glfwTerminate();
+        vt_test::DestroyGLWindow(window_);
     }
     void SetUp() override {
         if (!window_) GTEST_SKIP() << "no GL context";

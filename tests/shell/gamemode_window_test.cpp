@@ -17,6 +17,7 @@
 #include "scene2d/zelcanvas.h"
 #include "shell/gamemode.h"
 #include "shell/timekeeper.h"
+#include "tests/support/gl_window.h"
 
 namespace {
 
@@ -43,20 +44,10 @@ public:
 class WindowGameModeDrawing : public testing::Test {
 protected:
     static void SetUpTestSuite() {
-        if (!glfwInit()) return;
-        glfwWindowHint(GLFW_VISIBLE, GLFW_FALSE);
-        glfwWindowHint(GLFW_CONTEXT_VERSION_MAJOR, 2);
-        glfwWindowHint(GLFW_CONTEXT_VERSION_MINOR, 1);
-        window_ = glfwCreateWindow(kW, kH, "modes", nullptr, nullptr);
-        if (!window_) return;
-        glfwMakeContextCurrent(window_);
-        ++glfwGraphicsSeq;  // as the host does for every new context
-        bb_graphics2_InitNacre2();
+        window_ = vt_test::MakeGLWindow(kW, kH, "modes", false);
     }
     static void TearDownTestSuite() {
-        if (window_) glfwDestroyWindow(window_);
-        window_ = nullptr;
-        glfwTerminate();
+        vt_test::DestroyGLWindow(window_);
     }
     void SetUp() override {
         if (!window_) GTEST_SKIP() << "no GL context";
