@@ -15,20 +15,6 @@ namespace {
 
 float toNumber(const std::string& s) { return static_cast<float>(bb_text_ToNumber(s)); }
 
-std::vector<std::string> splitAt(const std::string& text, char sep) {
-    std::vector<std::string> parts;
-    size_t start = 0;
-    for (;;) {
-        size_t pos = text.find(sep, start);
-        if (pos == std::string::npos) {
-            parts.push_back(text.substr(start));
-            return parts;
-        }
-        parts.push_back(text.substr(start, pos - start));
-        start = pos + 1;
-    }
-}
-
 // The text after `word` and the one character that follows it (normally
 // "("), up to the first ")" after the word, or to the end when there is none.
 std::string transformArguments(const std::string& transform, size_t wordPos, size_t wordLength) {
@@ -228,7 +214,7 @@ void c_SVGObject::p_GetAttributes(const c_XMLElement& element) {
         m_transformed = true;
         if (size_t p = t.find("translate"); p != std::string::npos) {
             const std::string args = transformArguments(t, p, 9);
-            const auto parts = args.find(',') != std::string::npos ? splitAt(args, ',') : splitAt(args, ' ');
+            const auto parts = args.find(',') != std::string::npos ? bb_text_Split(args, ',') : bb_text_Split(args, ' ');
             m_tx += toNumber(parts[0]);
             // A translation with one number moves along x only.
             if (parts.size() > 1) m_ty += toNumber(parts[1]);
@@ -237,7 +223,7 @@ void c_SVGObject::p_GetAttributes(const c_XMLElement& element) {
         if (size_t p = t.find("scale"); p != std::string::npos) m_scale *= toNumber(transformArguments(t, p, 5));
         if (size_t p = t.find("matrix"); p != std::string::npos) {
             const std::string args = transformArguments(t, p, 6);
-            const auto parts = t.find(',') != std::string::npos ? splitAt(args, ',') : splitAt(args, ' ');
+            const auto parts = t.find(',') != std::string::npos ? bb_text_Split(args, ',') : bb_text_Split(args, ' ');
             if (parts.size() >= 6) {
                 m_matrix.clear();
                 for (size_t i = 0; i < 6; ++i) m_matrix.push_back(toNumber(parts[i]));
@@ -316,7 +302,7 @@ void c_SVG::p_LoadSVG(const std::string& text, float fx, float fy) {
     bool viewboxRead = false;
     const std::string viewbox = root->p_GetAttribute("viewbox");
     if (!viewbox.empty()) {
-        const auto parts = splitAt(viewbox, ' ');
+        const auto parts = bb_text_Split(viewbox, ' ');
         if (parts.size() >= 4 && bb_text_ToInt(parts[2]) > 0 && bb_text_ToInt(parts[3]) > 0) {
             m_viewboxWidth = static_cast<float>(bb_text_ToInt(parts[2]));
             m_viewboxHeight = static_cast<float>(bb_text_ToInt(parts[3]));

@@ -8,20 +8,6 @@
 
 namespace {
 
-std::vector<std::string> split(const std::string& text, char sep) {
-    std::vector<std::string> parts;
-    size_t start = 0;
-    for (;;) {
-        size_t at = text.find(sep, start);
-        if (at == std::string::npos) {
-            parts.push_back(text.substr(start));
-            return parts;
-        }
-        parts.push_back(text.substr(start, at - start));
-        start = at + 1;
-    }
-}
-
 bool endsWith(const std::string& text, const std::string& tail) {
     return text.size() >= tail.size() && text.compare(text.size() - tail.size(), tail.size(), tail) == 0;
 }
@@ -65,8 +51,8 @@ Ref<c_LineSet> c_LineSet::m_Load(const std::string& set) {
     for (char c : text) {
         if (c != '\r') noCr += c;
     }
-    for (const std::string& row : split(noCr, '\n')) {
-        std::vector<std::string> cols = split(row, '\t');
+    for (const std::string& row : bb_text_Split(noCr, '\n')) {
+        std::vector<std::string> cols = bb_text_Split(row, '\t');
         auto line = c_Line::m_new();
         line->m_set = lineSet;
         line->m_id = cols[0];

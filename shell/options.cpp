@@ -17,20 +17,6 @@ bool holdsLineBreakOrTab(const std::string& text) {
     return text.find_first_of("\t\r\n") != std::string::npos;
 }
 
-std::vector<std::string> split(const std::string& text, char sep) {
-    std::vector<std::string> parts;
-    size_t start = 0;
-    for (;;) {
-        size_t at = text.find(sep, start);
-        if (at == std::string::npos) {
-            parts.push_back(text.substr(start));
-            return parts;
-        }
-        parts.push_back(text.substr(start, at - start));
-        start = at + 1;
-    }
-}
-
 }  // namespace
 
 Ref<c_Options> c_Options::m_new() { return bb_New<c_Options>(); }
@@ -124,8 +110,8 @@ bool c_Options::m_LoadFromFile() {
         if (c != '\r') noCr += c;
     }
     std::map<std::string, std::string> read;
-    for (const std::string& line : split(noCr, '\n')) {
-        std::vector<std::string> fields = split(line, '\t');
+    for (const std::string& line : bb_text_Split(noCr, '\n')) {
+        std::vector<std::string> fields = bb_text_Split(line, '\t');
         if (fields.size() < 2) continue;
         std::string key = bb_text_ToLower(fields[0]);
         std::string value = fields[1];

@@ -124,6 +124,20 @@ double bb_text_ToNumber(std::string_view t) {
     return neg ? -v : v;
 }
 
+std::vector<std::string> bb_text_Split(std::string_view text, char separator) {
+    std::vector<std::string> parts;
+    size_t start = 0;
+    for (;;) {
+        size_t at = text.find(separator, start);
+        if (at == std::string_view::npos) {
+            parts.emplace_back(text.substr(start));
+            return parts;
+        }
+        parts.emplace_back(text.substr(start, at - start));
+        start = at + 1;
+    }
+}
+
 std::string bb_text_ToLower(std::string_view t) {
     std::string s(t);
     for (char& c : s)

@@ -35,5 +35,9 @@ int32_t bb_text_ToInt(std::string_view text);
 // the rest ignored; 0 when there is none.
 double bb_text_ToNumber(std::string_view text);
 
+// The pieces between separators, in order; "" gives one empty piece, and a
+// separator at either end gives an empty piece there.
+std::vector<std::string> bb_text_Split(std::string_view text, char separator);
+
 std::string bb_text_ToLower(std::string_view text);
 std::string bb_text_ToUpper(std::string_view text);

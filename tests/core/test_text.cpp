@@ -38,3 +38,11 @@ TEST(CoreText, Utf8RoundTripAndLength) {
     EXPECT_EQ(codes[1], 0xE9u);
     EXPECT_EQ(codes[2], 0x20ACu);
 }
+
+TEST(CoreText, SplitKeepsEmptyPieces) {
+    using V = std::vector<std::string>;
+    struct Case { const char* in; V out; } cases[] = {
+        {"", V{""}}, {"a", V{"a"}}, {"a,b", V{"a", "b"}}, {",a,", V{"", "a", ""}}, {"a,,b", V{"a", "", "b"}},
+    };
+    for (auto& c : cases) EXPECT_EQ(bb_text_Split(c.in, ','), c.out) << c.in;
+}
