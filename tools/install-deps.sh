@@ -10,6 +10,7 @@ PKGS=(
   libopenal-dev libopenal1 libstb-dev libbox2d-dev libcurl4-openssl-dev
   libpugixml-dev nlohmann-json3-dev
   libgtest-dev libgmock-dev libbenchmark-dev
+  liblua5.4-dev  # only for tools/zuzev-bench, the ZuzeV-Lua speed comparison
   xvfb xauth xdotool x11-utils
   fonts-dejavu-core libfreetype-dev
   sox libsox-fmt-all vorbis-tools espeak-ng
