@@ -160,6 +160,45 @@ float readNumber(const std::string& text) {
     return static_cast<float>(negative ? -d : d);
 }
 
+// A two-operand operator on two numbers.
+Ref<c_VMValue> numericBinary(int32_t kind, float x, float y) {
+    switch (kind) {
+    case c_eNode::m_Add: return number(x + y);
+    case c_eNode::m_Subtract: return number(x - y);
+    case c_eNode::m_Multiply: return number(x * y);
+    case c_eNode::m_Divide:
+        if (y == 0.0f) bb_zuzev_RuntimeError("Division by 0 error");
+        return number(x / y);
+    case c_eNode::m_Modulo:
+        if (y == 0.0f) bb_zuzev_RuntimeError("Division by 0 error");
+        return number(std::fmod(x, y));
+    case c_eNode::m_IntDivide:
+    case c_eNode::m_IntModulo: {
+        int64_t i = bb_zuzev_IntPart(x);
+        int64_t j = bb_zuzev_IntPart(y);
+        if (j == 0) bb_zuzev_RuntimeError("Division by 0 error");
+        // In 64 bits, so the lowest integer divided by -1 stays defined.
+        return number(static_cast<float>(kind == c_eNode::m_IntDivide ? i / j : i % j));
+    }
+    case c_eNode::m_GreaterThan: return truth(x > y);
+    case c_eNode::m_GreaterThanEqual: return truth(x >= y);
+    case c_eNode::m_LessThan: return truth(x < y);
+    case c_eNode::m_LessThanEqual: return truth(x <= y);
+    default: break;
+    }
+    const uint32_t i = static_cast<uint32_t>(bb_zuzev_IntPart(x));
+    const int32_t j = bb_zuzev_IntPart(y);
+    switch (kind) {
+    case c_eNode::m_BitwiseAnd: return number(static_cast<float>(static_cast<int32_t>(i & uint32_t(j))));
+    case c_eNode::m_BitwiseOr: return number(static_cast<float>(static_cast<int32_t>(i | uint32_t(j))));
+    case c_eNode::m_BitwiseXor: return number(static_cast<float>(static_cast<int32_t>(i ^ uint32_t(j))));
+    case c_eNode::m_ShiftLeft: return number(static_cast<float>(static_cast<int32_t>(i << (j & 31))));
+    case c_eNode::m_ShiftRight: return number(static_cast<float>(static_cast<int32_t>(i) >> (j & 31)));
+    case c_eNode::m_LogicalShiftRight: return number(static_cast<float>(c_VMScope::m_Lsr(static_cast<int32_t>(i), j)));
+    default: bb_zuzev_RuntimeError("Missing Eval-rule for " + c_ParserNode::m_NodeTypeToText(kind));
+    }
+}
+
 }  // namespace
 
 int32_t c_VMScope::m_Lsr(int32_t v, int32_t n) {
@@ -222,18 +261,8 @@ Ref<c_VMValue> c_VMScope::p_Binary(c_ParserNode* node) {
     {
         // Both operands plain numbers: no value objects are needed for them.
         float x, y;
-        if (p_PlainNumber(node->m_first.get(), &x) && p_PlainNumber(node->m_second.get(), &y)) {
-            switch (kind) {
-            case c_eNode::m_Add: return number(x + y);
-            case c_eNode::m_Subtract: return number(x - y);
-            case c_eNode::m_Multiply: return number(x * y);
-            case c_eNode::m_GreaterThan: return truth(x > y);
-            case c_eNode::m_GreaterThanEqual: return truth(x >= y);
-            case c_eNode::m_LessThan: return truth(x < y);
-            case c_eNode::m_LessThanEqual: return truth(x <= y);
-            default: break;
-            }
-        }
+        if (p_PlainNumber(node->m_first.get(), &x) && p_PlainNumber(node->m_second.get(), &y))
+            return numericBinary(kind, x, y);
     }
     // A number literal operand needs no value object: reading it has no
     // effect, so it can be taken in any order.
@@ -249,16 +278,7 @@ Ref<c_VMValue> c_VMScope::p_Binary(c_ParserNode* node) {
     if (leftNumber && rightNumber) {
         const float x = leftLiteral ? leftNode->m_number : a->m_number;
         const float y = rightLiteral ? rightNode->m_number : b->m_number;
-        switch (kind) {
-        case c_eNode::m_Add: return number(x + y);
-        case c_eNode::m_Subtract: return number(x - y);
-        case c_eNode::m_Multiply: return number(x * y);
-        case c_eNode::m_GreaterThan: return truth(x > y);
-        case c_eNode::m_GreaterThanEqual: return truth(x >= y);
-        case c_eNode::m_LessThan: return truth(x < y);
-        case c_eNode::m_LessThanEqual: return truth(x <= y);
-        default: break;
-        }
+        return numericBinary(kind, x, y);
     }
     if (leftLiteral) a = number(leftNode->m_number);
     if (rightLiteral) b = number(rightNode->m_number);
@@ -306,43 +326,7 @@ Ref<c_VMValue> c_VMScope::p_Binary(c_ParserNode* node) {
         }
         stringError();
     }
-    const float x = a->m_number;
-    const float y = b->m_number;
-    switch (kind) {
-    case c_eNode::m_Add: return number(x + y);
-    case c_eNode::m_Subtract: return number(x - y);
-    case c_eNode::m_Multiply: return number(x * y);
-    case c_eNode::m_Divide:
-        if (y == 0.0f) p_RuntimeErr("Division by 0 error");
-        return number(x / y);
-    case c_eNode::m_Modulo:
-        if (y == 0.0f) p_RuntimeErr("Division by 0 error");
-        return number(std::fmod(x, y));
-    case c_eNode::m_IntDivide:
-    case c_eNode::m_IntModulo: {
-        int64_t i = bb_zuzev_IntPart(x);
-        int64_t j = bb_zuzev_IntPart(y);
-        if (j == 0) p_RuntimeErr("Division by 0 error");
-        // In 64 bits, so the lowest integer divided by -1 stays defined.
-        return number(static_cast<float>(kind == c_eNode::m_IntDivide ? i / j : i % j));
-    }
-    case c_eNode::m_GreaterThan: return truth(x > y);
-    case c_eNode::m_GreaterThanEqual: return truth(x >= y);
-    case c_eNode::m_LessThan: return truth(x < y);
-    case c_eNode::m_LessThanEqual: return truth(x <= y);
-    default: break;
-    }
-    const uint32_t i = static_cast<uint32_t>(bb_zuzev_IntPart(x));
-    const int32_t j = bb_zuzev_IntPart(y);
-    switch (kind) {
-    case c_eNode::m_BitwiseAnd: return number(static_cast<float>(static_cast<int32_t>(i & uint32_t(j))));
-    case c_eNode::m_BitwiseOr: return number(static_cast<float>(static_cast<int32_t>(i | uint32_t(j))));
-    case c_eNode::m_BitwiseXor: return number(static_cast<float>(static_cast<int32_t>(i ^ uint32_t(j))));
-    case c_eNode::m_ShiftLeft: return number(static_cast<float>(static_cast<int32_t>(i << (j & 31))));
-    case c_eNode::m_ShiftRight: return number(static_cast<float>(static_cast<int32_t>(i) >> (j & 31)));
-    case c_eNode::m_LogicalShiftRight: return number(static_cast<float>(m_Lsr(static_cast<int32_t>(i), j)));
-    default: p_RuntimeErr("Missing Eval-rule for " + c_ParserNode::m_NodeTypeToText(kind));
-    }
+    return numericBinary(kind, a->m_number, b->m_number);
 }
 
 Ref<c_VMValue> c_VMScope::p_Eq(c_ParserNode* node, bool negate) {

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 
+#include "script/pool.h"
 #include "script/vm.h"
 
 Ref<c_Object> c_VMScope::m_EmptyObject = bb_New<c_Object>();
@@ -140,7 +141,7 @@ c_VMScope::~c_VMScope() {
 }
 
 Ref<c_VMScope> c_VMScope::m_new(Ref<c_VMScope> parent, Ref<c_ParserNode> body) {
-    auto s = bb_New<c_VMScope>();
+    auto s = bb_zuzev_New<c_VMScope>();
     s->m_parent = std::move(parent);
     s->m_body = std::move(body);
     return s;
@@ -164,6 +165,14 @@ c_VMScope* c_VMScope::p_Root() {
     c_VMScope* s = this;
     while (s->m_parent) s = s->m_parent.get();
     return s;
+}
+
+Ref<c_VMValue> bb_zuzev_PrepareOwned(Ref<c_VMValue>&& value) {
+    if (value && value.use_count() == 1) {
+        value->m_byRef = false;
+        return std::move(value);
+    }
+    return bb_zuzev_Prepare(value);
 }
 
 Ref<c_VMValue> bb_zuzev_Prepare(const Ref<c_VMValue>& value) {
@@ -251,16 +260,16 @@ c_VMVarTable* c_VMScope::p_GetVarContainer(const std::string& name) {
 }
 
 Ref<c_VMValue> c_VMScope::p_SetVariable2(const std::string& name, const Ref<c_VMValue>& value) {
-    return p_SetVariableHashed(bb_zuzev_NameHash(name), name, value);
+    return p_SetVariableHashed(bb_zuzev_NameHash(name), name, bb_zuzev_Prepare(value));
 }
 
-Ref<c_VMValue> c_VMScope::p_SetVariableHashed(uint32_t hash, const std::string& name, const Ref<c_VMValue>& value) {
-    c_VMVarTable* container = nullptr;
-    Ref<c_VMValue> existing = p_Lookup(hash, name, &container);
-    Ref<c_VMValue> fresh = bb_zuzev_Prepare(value);
+Ref<c_VMValue> c_VMScope::p_SetVariableHashed(uint32_t hash, const std::string& name, Ref<c_VMValue> fresh) {
+    c_VMVar* found = nullptr;
+    for (c_VMScope* s = this; s && !found; s = s->m_parent.get()) found = s->m_vars.p_Find(hash, name);
+    Ref<c_VMValue> existing = found ? found->m_value : nullptr;
     if (existing) {
         if (fresh->m_kind == c_VMValue::m_Float || fresh->m_kind == c_VMValue::m_String) {
-            container->p_Set(hash, name, fresh);
+            found->m_value = fresh;
             return fresh;
         }
         if (existing->m_kind == c_VMValue::m_Delegate) p_RuntimeErr("Cannot override delegated functions");
@@ -270,7 +279,7 @@ Ref<c_VMValue> c_VMScope::p_SetVariableHashed(uint32_t hash, const std::string& 
     // Adding never replaces an entry of this table that holds no value.
     if (!m_vars.p_Find(hash, name)) {
         bb_zuzev_CountBytes(64 + static_cast<int64_t>(name.size()));
-        m_vars.p_Add(hash, name, fresh);
+        m_vars.p_Add(hash, name, std::move(fresh));
     }
     return nullptr;
 }
@@ -297,13 +306,19 @@ Ref<c_VMValue> c_VMScope::p_LocalAssignment(c_ParserNode* node) {
     return v;
 }
 
-Ref<c_VMValue> c_VMScope::p_Assignment(c_ParserNode* node) {
+Ref<c_VMValue> c_VMScope::p_Assignment(c_ParserNode* node, bool resultUsed) {
     c_ParserNode* target = node->m_first.get();
     if (!target) p_RuntimeErr("Error in assignment, no variable to assign");
     switch (target->m_kind) {
     case c_eNode::m_Ident: {
         Ref<c_VMValue> v = p_Eval(node->m_second);
-        p_SetVariableHashed(target->m_hash, target->m_text, v);
+        if (!resultUsed) {
+            // Nobody reads the result: a new value nobody else holds is bound
+            // itself, since its copy could not be told apart from it.
+            p_SetVariableHashed(target->m_hash, target->m_text, bb_zuzev_PrepareOwned(std::move(v)));
+            return nullptr;
+        }
+        p_SetVariableHashed(target->m_hash, target->m_text, bb_zuzev_Prepare(v));
         return v;
     }
     case c_eNode::m_ScopeAccessor: {
@@ -430,11 +445,17 @@ Ref<c_VMValue> c_VMScope::p_Invoke(c_ParserNode* callNode, c_VMScope* argumentSc
         Ref<c_IVMDelegate> delegate = callee->m_delegate;
         return delegate->p_Exec2(scope.get(), arguments);
     }
-    if (callee->m_kind == c_VMValue::m_Func) return p_Call(callee, arguments);
+    if (callee->m_kind == c_VMValue::m_Func) return p_CallWith(callee, arguments, true);
     p_RuntimeErr("Variable is not a function. Type given was " + bb_zuzev_TypeName(callee->m_kind));
 }
 
 Ref<c_VMValue> c_VMScope::p_Call(const Ref<c_VMValue>& function, const c_VMArgs& arguments) {
+    return p_CallWith(function, const_cast<c_VMArgs&>(arguments), false);
+}
+
+// owned: the arguments are the caller's own new list, dropped after the
+// call, so an argument value that nothing else holds is bound itself.
+Ref<c_VMValue> c_VMScope::p_CallWith(const Ref<c_VMValue>& function, c_VMArgs& arguments, bool owned) {
     struct CallDepth {
         CallDepth() {
             if (++bb_zuzev_run.m_callDepth > bb_zuzev_run.m_limits.m_maxCallDepth && bb_zuzev_run.m_untrusted) {
@@ -455,10 +476,13 @@ Ref<c_VMValue> c_VMScope::p_Call(const Ref<c_VMValue>& function, const c_VMArgs&
         c_VMArgs slots(std::max(n, m));
         call->m_vars.p_Reserve(n + 1);
         for (size_t i = 0; i < n; ++i) {
-            slots[i] = i < m ? bb_zuzev_Prepare(arguments[i]) : c_VMValue::m_CreateNull();
+            slots[i] = i >= m ? c_VMValue::m_CreateNull()
+                       : owned ? bb_zuzev_PrepareOwned(std::move(arguments[i]))
+                               : bb_zuzev_Prepare(arguments[i]);
             call->m_vars.p_Set(params->m_hashes[i], params->m_names[i], slots[i]);
         }
-        for (size_t i = n; i < m; ++i) slots[i] = bb_zuzev_Prepare(arguments[i]);
+        for (size_t i = n; i < m; ++i)
+            slots[i] = owned ? bb_zuzev_PrepareOwned(std::move(arguments[i])) : bb_zuzev_Prepare(arguments[i]);
         call->m_vars.p_Set(kArgumentsHash, kArguments, c_VMValue::m_CreateArray(std::move(slots)));
     }
     CallDepth depth;

@@ -90,7 +90,8 @@ public:
     Ref<c_VMValue> p_SetVariable2(const std::string& name, const Ref<c_VMValue>& value);
     Ref<c_VMValue> p_SetVariable(const Ref<c_VMValue>& target, const Ref<c_VMValue>& value);
     Ref<c_VMValue> p_LocalAssignment(c_ParserNode* node);
-    Ref<c_VMValue> p_Assignment(c_ParserNode* node);
+    // resultUsed false: the caller drops the result (an assignment statement).
+    Ref<c_VMValue> p_Assignment(c_ParserNode* node, bool resultUsed = true);
 
     // ---- host bindings ----
     void p_Register(const std::string& name, Ref<c_IVMDelegate> delegate);
@@ -163,7 +164,9 @@ private:
     Ref<c_VMValue> p_ExecList();
     Ref<c_VMValue> p_Lookup(uint32_t hash, const std::string& name, c_VMVarTable** container);
     Ref<c_VMValue> p_ReadName(c_ParserNode* node);
-    Ref<c_VMValue> p_SetVariableHashed(uint32_t hash, const std::string& name, const Ref<c_VMValue>& value);
+    // Binds an already prepared value (see bb_zuzev_Prepare).
+    Ref<c_VMValue> p_SetVariableHashed(uint32_t hash, const std::string& name, Ref<c_VMValue> fresh);
+    Ref<c_VMValue> p_CallWith(const Ref<c_VMValue>& function, c_VMArgs& arguments, bool owned);
     Ref<c_VMValue> p_CallOverload(const Ref<c_VMValue>& left, const char* name, const Ref<c_VMValue>& right,
                                   bool hasRight, const std::string& missing);
     c_VMScope* p_Root();
@@ -173,3 +176,6 @@ private:
 // a value marked by "&" loses its mark and is used itself, anything else is
 // copied.
 Ref<c_VMValue> bb_zuzev_Prepare(const Ref<c_VMValue>& value);
+// The same for a value the caller gives up: when nothing else holds it, it is
+// used itself instead of a copy that could not be told apart from it.
+Ref<c_VMValue> bb_zuzev_PrepareOwned(Ref<c_VMValue>&& value);

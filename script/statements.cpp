@@ -81,7 +81,7 @@ Ref<c_VMValue> c_VMScope::p_ExecList() {
             if (n->m_kind == c_eNode::m_Return) return result;
             continue;
         case c_eNode::m_ScopeVariable: p_LocalAssignment(content); continue;
-        case c_eNode::m_Assignment: p_Assignment(content); continue;
+        case c_eNode::m_Assignment: p_Assignment(content, false); continue;
         case c_eNode::m_If: result = p_IfStmt(content); break;
         case c_eNode::m_While: result = p_WhileStmt(content); break;
         case c_eNode::m_For: result = p_ForStmt(content); break;

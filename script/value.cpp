@@ -1,64 +1,14 @@
 #include "script/value.h"
 
 #include <cmath>
-#include <new>
 
 #include "engine/core/text.h"
+#include "script/pool.h"
 #include "script/scope.h"
 
 namespace {
 
-// Values are made and dropped at every evaluation step; a small free list of
-// their blocks (one value with its reference counts) saves most trips to the
-// general allocator. Scripts run on the main thread only; the list is
-// per thread all the same. Sanitizer builds use the general allocator so
-// that use-after-free stays visible.
-#if defined(__SANITIZE_ADDRESS__)
-Ref<c_VMValue> newValue() { return bb_New<c_VMValue>(); }
-#else
-struct FreeBlock {
-    FreeBlock* next;
-};
-thread_local FreeBlock* t_free = nullptr;
-thread_local size_t t_freeCount = 0;
-thread_local size_t t_blockSize = 0;
-constexpr size_t kMaxFree = 8192;
-
-template <class T>
-struct PoolAllocator {
-    using value_type = T;
-    PoolAllocator() = default;
-    template <class U>
-    PoolAllocator(const PoolAllocator<U>&) {}
-    T* allocate(size_t n) {
-        const size_t bytes = n * sizeof(T);
-        if (n == 1 && t_free && t_blockSize == bytes) {
-            FreeBlock* b = t_free;
-            t_free = b->next;
-            --t_freeCount;
-            return reinterpret_cast<T*>(b);
-        }
-        return static_cast<T*>(::operator new(bytes));
-    }
-    void deallocate(T* p, size_t n) {
-        const size_t bytes = n * sizeof(T);
-        if (n == 1 && t_freeCount < kMaxFree && bytes >= sizeof(FreeBlock) &&
-            (t_blockSize == 0 || t_blockSize == bytes)) {
-            t_blockSize = bytes;
-            auto* b = reinterpret_cast<FreeBlock*>(p);
-            b->next = t_free;
-            t_free = b;
-            ++t_freeCount;
-            return;
-        }
-        ::operator delete(p);
-    }
-    template <class U>
-    bool operator==(const PoolAllocator<U>&) const { return true; }
-};
-
-Ref<c_VMValue> newValue() { return std::allocate_shared<c_VMValue>(PoolAllocator<c_VMValue>()); }
-#endif
+Ref<c_VMValue> newValue() { return bb_zuzev_New<c_VMValue>(); }
 
 }  // namespace
 
@@ -136,7 +86,7 @@ Ref<c_VMValue> c_VMValue::m_CreateNull() {
 
 Ref<c_VMValue> c_VMValue::m_CreateArray(c_VMArgs elements) {
     bb_zuzev_CheckArray(static_cast<int64_t>(elements.size()));
-    auto stack = bb_New<c_VMValueStack>();
+    auto stack = bb_zuzev_New<c_VMValueStack>();
     stack->m_data = std::move(elements);
     for (auto& e : stack->m_data)
         if (!e) e = m_CreateNull();

@@ -1,0 +1,62 @@
+// Recycled memory for the objects the evaluator makes and drops at nearly
+// every step (values, scopes, arrays). Each block type keeps a small free
+// list of its own, which saves most trips to the general allocator. Scripts
+// run on the main thread only; the lists are per thread all the same.
+// Sanitizer builds use the general allocator so that use-after-free stays
+// visible.
+#pragma once
+
+#include <cstddef>
+#include <memory>
+#include <new>
+
+#include "engine/core/object.h"
+
+template <class T>
+struct c_VMPoolAllocator {
+    using value_type = T;
+    c_VMPoolAllocator() = default;
+    template <class U>
+    c_VMPoolAllocator(const c_VMPoolAllocator<U>&) {}
+
+    T* allocate(size_t n) {
+        if (n == 1 && m_free) {
+            Block* b = m_free;
+            m_free = b->next;
+            --m_count;
+            return reinterpret_cast<T*>(b);
+        }
+        return static_cast<T*>(::operator new(n == 1 ? sizeof(Block) : n * sizeof(T)));
+    }
+    void deallocate(T* p, size_t n) {
+        if (n == 1 && m_count < kMaxFree) {
+            auto* b = reinterpret_cast<Block*>(p);
+            b->next = m_free;
+            m_free = b;
+            ++m_count;
+            return;
+        }
+        ::operator delete(p);
+    }
+    template <class U>
+    bool operator==(const c_VMPoolAllocator<U>&) const { return true; }
+
+private:
+    union Block {
+        Block* next;
+        alignas(T) unsigned char storage[sizeof(T)];
+    };
+    static constexpr size_t kMaxFree = 8192;
+    static inline thread_local Block* m_free = nullptr;
+    static inline thread_local size_t m_count = 0;
+};
+
+// bb_New for the evaluator's short-lived objects.
+template <class T, class... Args>
+inline Ref<T> bb_zuzev_New(Args&&... args) {
+#if defined(__SANITIZE_ADDRESS__)
+    return bb_New<T>(std::forward<Args>(args)...);
+#else
+    return std::allocate_shared<T>(c_VMPoolAllocator<T>(), std::forward<Args>(args)...);
+#endif
+}
