@@ -160,6 +160,21 @@ float readNumber(const std::string& text) {
     return static_cast<float>(negative ? -d : d);
 }
 
+// The remainder of x / y with the sign of x, as fmod gives it. Whole numbers
+// that a float holds exactly take the integer remainder, which is exact too
+// and much cheaper; copysign keeps fmod's sign on a zero result (-4 % 2 is
+// -0).
+float truncRemainder(float x, float y) {
+    constexpr float kExact = 16777216.0f;  // 2^24
+    if (x > -kExact && x < kExact && y > -kExact && y < kExact) {
+        const int32_t i = static_cast<int32_t>(x);
+        const int32_t j = static_cast<int32_t>(y);
+        if (static_cast<float>(i) == x && static_cast<float>(j) == y && j != 0)
+            return std::copysign(static_cast<float>(i % j), x);
+    }
+    return std::fmod(x, y);
+}
+
 // A two-operand operator on two numbers.
 Ref<c_VMValue> numericBinary(int32_t kind, float x, float y) {
     switch (kind) {
@@ -171,7 +186,7 @@ Ref<c_VMValue> numericBinary(int32_t kind, float x, float y) {
         return number(x / y);
     case c_eNode::m_Modulo:
         if (y == 0.0f) bb_zuzev_RuntimeError("Division by 0 error");
-        return number(std::fmod(x, y));
+        return number(truncRemainder(x, y));
     case c_eNode::m_IntDivide:
     case c_eNode::m_IntModulo: {
         int64_t i = bb_zuzev_IntPart(x);

@@ -26,7 +26,7 @@ bool sameName(const c_VMVar& v, uint32_t hash, std::string_view name) {
 }
 }  // namespace
 
-c_VMVar* c_VMVarTable::p_Find(uint32_t hash, std::string_view name) {
+c_VMVar* c_VMVarTable::p_FindLarge(uint32_t hash, std::string_view name) {
     if (!m_index.empty()) {
         size_t mask = m_index.size() - 1;
         for (size_t i = hash & mask;; i = (i + 1) & mask) {
@@ -39,7 +39,7 @@ c_VMVar* c_VMVarTable::p_Find(uint32_t hash, std::string_view name) {
     }
     for (auto& v : m_items)
         if (sameName(v, hash, name)) return &v;
-    if (m_items.size() > 12) p_BuildIndex();
+    if (m_items.size() > kScanLimit) p_BuildIndex();
     return nullptr;
 }
 

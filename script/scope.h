@@ -25,7 +25,16 @@ struct c_VMVar {
 // order is asked for explicitly (foreach), so inserting stays cheap.
 class c_VMVarTable {
 public:
-    c_VMVar* p_Find(uint32_t hash, std::string_view name);
+    c_VMVar* p_Find(uint32_t hash, std::string_view name) {
+        // Most tables are small and have no index: a scan, inline, since
+        // every name read walks a chain of them.
+        if (m_index.empty() && m_items.size() <= kScanLimit) {
+            for (auto& v : m_items)
+                if (v.m_hash == hash && m_SameText(v.m_name, name)) return &v;
+            return nullptr;
+        }
+        return p_FindLarge(hash, name);
+    }
     c_VMVar* p_Find(std::string_view name);
     // Adds a name known to be absent.
     c_VMVar& p_Add(uint32_t hash, std::string name, Ref<c_VMValue> value);
@@ -43,6 +52,14 @@ public:
     std::vector<const c_VMVar*> p_Sorted() const;
 
 private:
+    static constexpr size_t kScanLimit = 12;  // larger tables get an index
+    static bool m_SameText(const std::string& a, std::string_view b) {
+        if (a.size() != b.size()) return false;
+        for (size_t i = 0; i < b.size(); ++i)
+            if (a[i] != b[i]) return false;
+        return true;
+    }
+    c_VMVar* p_FindLarge(uint32_t hash, std::string_view name);
     void p_BuildIndex();
     size_t p_SlotOf(uint32_t hash, int32_t position) const;
     std::vector<c_VMVar> m_items;
