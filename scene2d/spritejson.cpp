@@ -322,5 +322,7 @@ void c_FixturePolySprite::p_AddPropertiesToJson(c_JsonObject& json) {
 
 void c_FixtureCircleSprite::p_AddPropertiesToJson(c_JsonObject& json) {
     setRounded(json, "rad", m_radius);
+    // The circle's own place in the list, not a fixed 0: on a body with more
+    // than one fixture, 0 would bind the reloaded circle to another fixture.
     if (m_fixture) json.p_SetInt("fixid", p_FixtureIndex());
 }

@@ -194,6 +194,29 @@ TEST_F(FixtureSprites, FixidNamesTheFixtureInTheBodysList) {
     }
 }
 
+TEST_F(FixtureSprites, CircleOnALaterFixtureWritesItsOwnIndexAndReloadsOntoIt) {
+    // Box2D puts each new fixture at the head of the list: the circle made
+    // first ends up last, behind two boxes. A fixed "fixid" of 0 would bind
+    // the reloaded circle to the head box, the wrong fixture of the wrong kind.
+    b2Body* body = Body(2, 3, 0);
+    b2Fixture* circleFixture = Circle(body, 1.5f);
+    Box(body, 1, 1);
+    Box(body, 2, 2);
+
+    auto circle = c_FixtureCircleSprite::m_new();
+    circle->p_InitFixture(circleFixture);
+    auto json = c_ZelSprite::m_SpriteToJson(circle);
+    EXPECT_EQ(json->p_GetInt("fixid", -1), 2);
+    EXPECT_EQ(json->p_GetFloat("rad"), 1.5f);
+
+    testing::internal::CaptureStdout();
+    auto back = std::dynamic_pointer_cast<c_FixtureCircleSprite>(c_ZelSprite::m_JsonToSprite(json, body));
+    const std::string out = testing::internal::GetCapturedStdout();
+    ASSERT_TRUE(back);
+    EXPECT_EQ(back->m_fixture, circleFixture);
+    EXPECT_EQ(out.find("incorrect fixture type"), std::string::npos) << out;
+}
+
 TEST_F(FixtureSprites, ForgottenFixturesAndJointsAreNeverReadAgain) {
     b2Body* body = Body(5, 5, 0);
     b2Body* other = Body(9, 5, 0);
