@@ -133,8 +133,11 @@ void c_LineController::p_SetSubtitleChunk(int32_t k) {
     m_subtitleLabel->p_SetText2(chunk, -1);
     const double share =
         static_cast<double>(bb_text_Length(chunk)) / static_cast<double>(std::max(1, bb_text_Length(full)));
-    int32_t d = static_cast<int32_t>(std::trunc(static_cast<double>(m_lineSeconds) * 1000.0 * share));
-    if (m_chunkIndex == m_fullTextLabel->m_lineCount - 1) d += 1000;
+    double ms = std::trunc(static_cast<double>(m_lineSeconds) * 1000.0 * share);
+    if (m_chunkIndex == m_fullTextLabel->m_lineCount - 1) ms += 1000;
+    // The seconds come from a line-set file: a length past what a timer can
+    // count is held at the longest one instead of overflowing.
+    const int32_t d = static_cast<int32_t>(std::clamp(ms, -2147483648.0, 2147483647.0));
     m_chunkTimer->m_duration = d;
     m_chunkTimer->m_remaining = d;
     m_chunkTimer->m_paused = false;

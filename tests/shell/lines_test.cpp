@@ -194,6 +194,31 @@ TEST_F(VoiceLines, SubtitleChunksTakeTheirShareOfTheRecording) {
     EXPECT_EQ(lc->m_chunkIndex, 31);
 }
 
+// The seconds column of a set file can hold any number; the chunk timer gets
+// the longest time it can count rather than a wrapped or undefined one.
+TEST_F(VoiceLines, ChunkTimesOfOverlongRecordingsAreHeldAtTheLongestTimer) {
+    auto lc = c_LineController::m_new();
+    lc->m_fullTextLabel->p_SetText2("One chunk", -1);
+    ASSERT_EQ(lc->m_fullTextLabel->m_lineCount, 1);
+    struct Case {
+        int32_t seconds;
+        int32_t remaining;
+    } cases[] = {
+        {5, 6000},
+        {2147483, 2147483647},  // 2147483000 ms plus the last chunk's second
+        {3000000, 2147483647},
+        {2147483647, 2147483647},
+        {-2147483647 - 1, -2147483647 - 1},
+    };
+    for (const auto& c : cases) {
+        lc->m_lineSeconds = c.seconds;
+        lc->p_SetSubtitleChunk(0);
+        EXPECT_EQ(lc->m_subtitleLabel->m_text, "One chunk") << c.seconds;
+        EXPECT_EQ(lc->m_chunkTimer->m_remaining, c.remaining) << c.seconds;
+        EXPECT_EQ(lc->m_chunkTimer->m_fired, c.remaining <= 0) << c.seconds;
+    }
+}
+
 TEST_F(VoiceLines, TheBoxFollowsTheSubtitleAndHidesWithoutOne) {
     auto lc = c_LineController::m_new();
     auto canvas = bb_New<c_ZelCanvas>();
