@@ -65,19 +65,13 @@ void c_DrawLayer::p_DrawImage(const Ref<c_Image2>& image) {
     c_DrawList::p_DrawImage(image);
 }
 
+// The draw list's versions call the virtual p_DrawImage, so these reach the
+// layer's own and sheet frames are drawn as cells.
 void c_DrawLayer::p_DrawImage2(const Ref<c_Image2>& image, float x, float y, float deg, float sx, float sy) {
-    p_PushMatrix();
-    p_TranslateRotateScale(x, y, deg, sx, sy);
-    p_DrawImage(image);
-    p_PopMatrix();
+    c_DrawList::p_DrawImage2(image, x, y, deg, sx, sy);
 }
 
-void c_DrawLayer::p_DrawImage4(const Ref<c_Image2>& image, float x, float y) {
-    p_PushMatrix();
-    p_Translate(x, y);
-    p_DrawImage(image);
-    p_PopMatrix();
-}
+void c_DrawLayer::p_DrawImage4(const Ref<c_Image2>& image, float x, float y) { c_DrawList::p_DrawImage4(image, x, y); }
 
 void c_DrawLayer::p_DrawFont(const std::string& text, int32_t x, int32_t y, const std::string& fontName, int32_t align) {
     if (fontName.empty()) return;

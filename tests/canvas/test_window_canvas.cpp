@@ -23,6 +23,7 @@
 #include "scene2d/bmpfile.h"
 #include "scene2d/glyphfont.h"
 #include "scene2d/shadereffect.h"
+#include "scene2d/zellight.h"
 #include "tests/support/gl_window.h"
 
 using namespace canvastest;
@@ -160,6 +161,41 @@ TEST_F(WindowZelCanvas, BlurShaderBuildsWithItsDefaults) {
     EXPECT_FLOAT_EQ(blur->m_downscale, 4);
     EXPECT_EQ(blur->m_passes, 3);
     EXPECT_TRUE(c_ShaderEffect::m_canvas);
+}
+
+// The shared light image that start-up prepares: three frames side by side,
+// one glow per colour channel, each drawn centred on the light and filtered.
+TEST_F(WindowZelCanvas, LightImageIsThreeCentredFramesOfOneGlowPerChannel) {
+    c_ZelLight::m_Initialize("gfx/unsheeted/light/");
+    ASSERT_EQ(c_ZelLight::m_lightgfx.size(), 3u);
+    for (int32_t i = 0; i < 3; ++i) {
+        const Ref<c_Image2>& frame = c_ZelLight::m_lightgfx[size_t(i)];
+        ASSERT_TRUE(frame) << i;
+        EXPECT_EQ(frame->m__x, 64 * i) << i;
+        EXPECT_EQ(frame->m__y, 0) << i;
+        EXPECT_EQ(frame->p_Width(), 64) << i;
+        EXPECT_EQ(frame->p_Height(), 64) << i;
+        EXPECT_FLOAT_EQ(frame->m__x0, -32) << i;
+        EXPECT_FLOAT_EQ(frame->m__y1, 32) << i;
+        Ref<c_Texture> texture = frame->m__material->p_ColorTexture();
+        ASSERT_TRUE(texture);
+        EXPECT_EQ(texture->m_flags, c_Texture::FILTER | c_Texture::MIPMAP | c_Texture::CLAMPS | c_Texture::CLAMPT);
+        // The centre of frame i glows in channel i only (premultiplied).
+        ASSERT_EQ(texture->m_data.size(), size_t(192) * 64 * 4);
+        const uint8_t* centre = &texture->m_data[(size_t(32) * 192 + size_t(64 * i + 32)) * 4];
+        for (int32_t c = 0; c < 3; ++c) {
+            if (c == i) {
+                EXPECT_GT(centre[c], 200) << "frame " << i << " channel " << c;
+            } else {
+                EXPECT_EQ(centre[c], 0) << "frame " << i << " channel " << c;
+            }
+        }
+        EXPECT_EQ(texture->m_data[(size_t(0) * 192 + size_t(64 * i)) * 4 + 3], 0) << "corners are clear";
+    }
+    // A folder without the image leaves no frames.
+    c_ZelLight::m_Initialize("gfx/no_such_folder/");
+    EXPECT_TRUE(c_ZelLight::m_lightgfx.empty());
+    c_ZelLight::m_Initialize("gfx/unsheeted/light/");
 }
 
 TEST_F(WindowZelCanvas, WithoutEffectEveryLayerIsSharp) {
