@@ -94,6 +94,93 @@ INSTANTIATE_TEST_SUITE_P(
         OpCase{"1 as \"text\"", "Cannot cast to type 'text', type is unknown"},
         OpCase{"1 as string", "Type to cast to must be in string form"}));
 
+// Every two-operand operator with a null, a string or a scope on its left.
+INSTANTIATE_TEST_SUITE_P(
+    ErrorTexts, Operators,
+    testing::Values(
+        OpCase{"null * 2", "* operator cannot be used on null objects"},
+        OpCase{"2 / null", "/ operator cannot be used on null objects"},
+        OpCase{"null % 2", "% operator cannot be used on null objects"},
+        OpCase{"null ~/ 2", "~/ operator cannot be used on null objects"},
+        OpCase{"2 ~% null", "~% operator cannot be used on null objects"},
+        OpCase{"null < 1", "< operator cannot be used on null objects"},
+        OpCase{"1 > null", "> operator cannot be used on null objects"},
+        OpCase{"null <= 1", "<= operator cannot be used on null objects"},
+        OpCase{"null >= 1", ">= operator cannot be used on null objects"},
+        OpCase{"null & 1", "& operator cannot be used on null objects"},
+        OpCase{"null | 1", "| operator cannot be used on null objects"},
+        OpCase{"null ^ 1", "^ operator cannot be used on null objects"},
+        OpCase{"null << 1", "<< operator cannot be used on null objects"},
+        OpCase{"1 >> null", ">> operator cannot be used on null objects"},
+        OpCase{"null >>> 1", ">>> operator cannot be used on null objects"},
+        OpCase{"\"a\" / 1", "/ operator is not valid for strings"},
+        OpCase{"1 % \"a\"", "% operator is not valid for strings"},
+        OpCase{"\"a\" ~/ 1", "~/ operator is not valid for strings"},
+        OpCase{"\"a\" ~% 1", "~% operator is not valid for strings"},
+        OpCase{"\"a\" < \"b\"", "< operator is not valid for strings"},
+        OpCase{"1 >= \"b\"", ">= operator is not valid for strings"},
+        OpCase{"\"a\" & 1", "& operator is not valid for strings"},
+        OpCase{"1 ^ \"a\"", "^ operator is not valid for strings"},
+        OpCase{"\"a\" >> 1", ">> operator is invalid for strings"},
+        OpCase{"\"a\" >>> 1", ">>> operator is invalid for strings"},
+        OpCase{"{} - 1", "Scope does not contain overload for - operator"},
+        OpCase{"{} * 1", "Scope does not contain overload for * operator"},
+        OpCase{"{} ~% 1", "Scope does not contain overload for ~% operator"},
+        OpCase{"{} | 1", "Scope does not contain overload for | operator"},
+        OpCase{"{} >>> 1", "Scope does not contain overload for >>> operator"},
+        OpCase{"{} <= 1", "Scope does not contain overload for <= operator"},
+        OpCase{"{} == 1", "Scope does not contain overload for == operator"},
+        OpCase{"{} != 1", "Scope does not contain overload for != operator"},
+        OpCase{"!{}", "Scope does not contain overload for ! operator"},
+        OpCase{"~{}", "Scope does not contain overload for ~ (bitwise not) operator"},
+        OpCase{"-{}", "Scope does not contain overload for - (negate) operator"},
+        OpCase{"++{}", "Scope does not contain overload for ++ (pre-increment) operator"},
+        OpCase{"{}--", "Scope does not contain overload for -- (post-decrement) operator"},
+        OpCase{"~\"a\"", "~ operator is not valid for strings"},
+        // A scope on the right is only a number (0) to the operator.
+        OpCase{"1 + {}", "1.0"}, OpCase{"\"a\" + {}", "'a'"}, OpCase{"\"ab\" * {}", "* operator is not valid for strings"},
+        OpCase{"{} * \"ab\"", "Scope does not contain overload for * operator"}));
+
+// The remainder keeps the sign of the dividend, a zero one included.
+INSTANTIATE_TEST_SUITE_P(
+    Remainders, Operators,
+    testing::Values(OpCase{"7 % 3", "1.0"}, OpCase{"-7 % 3", "-1.0"}, OpCase{"7 % -3", "1.0"},
+                    OpCase{"-4 % 2", "-0.0"}, OpCase{"4 % -2", "0.0"}, OpCase{"5.5 % 2", "1.5"},
+                    OpCase{"-5.5 % 2", "-1.5"}, OpCase{"7 % 0.5", "0.0"}, OpCase{"1 % 0.3", "0.099999964237213135"},
+                    OpCase{"16777216 % 3", "1.0"}, OpCase{"33554432 % 3", "2.0"}, OpCase{"100000000000 % 7", "1.0"},
+                    OpCase{"(\"nan\" as \"number\") % 2", "nan.0"}, OpCase{"1 % (\"inf\" as \"number\")", "1.0"}));
+
+INSTANTIATE_TEST_SUITE_P(
+    Identity, Operators,
+    testing::Values(
+        OpCase{"\"a\" === \"a\"", "1.0"}, OpCase{"\"a\" !== \"b\"", "1.0"}, OpCase{"\"1.0\" === 1", "0.0"},
+        OpCase{"null === 0", "0.0"}, OpCase{"0 !== null", "1.0"}, OpCase{"null !== 0", "1.0"},
+        OpCase{"{} !== {}", "!== not implemented for scopes yet"}, OpCase{"typeof === typeof", "no-value"},
+        OpCase{"func() {} !== 1", "1.0"},
+        OpCase{"(\"nan\" as \"number\") == (\"nan\" as \"number\")", "0.0"},
+        OpCase{"(\"nan\" as \"number\") != (\"nan\" as \"number\")", "1.0"},
+        OpCase{"(\"nan\" as \"number\") === (\"nan\" as \"number\")", "0.0"},
+        OpCase{"(\"nan\" as \"number\") !== (\"nan\" as \"number\")", "1.0"},
+        OpCase{"(\"nan\" as \"number\") < 1", "0.0"}, OpCase{"(\"nan\" as \"number\") >= 1", "0.0"},
+        OpCase{"\"a\" == \"a\"", "1.0"}, OpCase{"1 != \"1\"", "1.0"}, OpCase{"\"2.0\" != 2", "0.0"}));
+
+INSTANTIATE_TEST_SUITE_P(
+    MoreCasts, Operators,
+    testing::Values(
+        OpCase{"\"abc\" as \"null\"", "null"}, OpCase{"\"7\" as \"str\"", "'7'"}, OpCase{"\"1e+3\" as \"int\"", "1.0"},
+        OpCase{"\"1e+3\" as \"float\"", "1000.0"}, OpCase{"\"  -12\" as \"integer\"", "-12.0"},
+        OpCase{"\"+5\" as \"integer\"", "5.0"}, OpCase{"\"\" as \"int\"", "0.0"}, OpCase{"\"-\" as \"number\"", "0.0"},
+        OpCase{"\".5\" as \"number\"", "0.5"}, OpCase{"\"5.\" as \"number\"", "5.0"},
+        OpCase{"\"1e999\" as \"number\"", "inf.0"}, OpCase{"\"-1e999\" as \"number\"", "-inf.0"},
+        OpCase{"\"1e-999\" as \"number\"", "0.0"}, OpCase{"\"0x\" as \"number\"", "0.0"},
+        OpCase{"\"-0x1p4\" as \"number\"", "-16.0"}, OpCase{"\"Infinity\" as \"number\"", "inf.0"},
+        OpCase{"\"nan\" as \"bool\"", "0.0"}, OpCase{"\"0.5\" as \"boolean\"", "1.0"},
+        OpCase{"2.5 as \"float\"", "2.5"}, OpCase{"null as \"float\"", "0.0"}, OpCase{"null as \"bool\"", "0.0"},
+        OpCase{"null as \"nil\"", "null"}, OpCase{"\"x\" as \"string\"", "'x'"},
+        OpCase{"func() {} as \"int\"", "no-value"}, OpCase{"{} as \"string\"", "no-value"},
+        OpCase{"typeof as \"str\"", "no-value"}, OpCase{"1 as 2", "Type to cast to must be in string form"},
+        OpCase{"[1] as \"unknown\"", "no-value"}, OpCase{"1 as \"Int\"", "Cannot cast to type 'Int', type is unknown"}));
+
 TEST(Operators, IncrementsChangeTheObjectInPlace) {
     auto r = script_test::RunScript("x = 16777216; var y = x++; var a = 1; var b = a; var c = ++b; var d = b--;");
     ASSERT_TRUE(r.ok) << r.error;
