@@ -71,6 +71,13 @@ bool bb_screen_InitWindow(const Ref<c_DesktopScreenMode>& mode, bool force, bool
         HostDisplayMode desk = host ? host->GetDesktopMode() : HostDisplayMode{};
         width = desk.width;
         height = desk.height;
+        // No monitor reported a mode (a headless server, a monitor unplugged):
+        // the framework's desktop mode, the size of the window at start,
+        // stands in, so the window is never asked for with no size at all.
+        if ((width <= 0 || height <= 0) && bb_app__desktopMode) {
+            width = bb_app__desktopMode->p_Width();
+            height = bb_app__desktopMode->p_Height();
+        }
         fullscreen = true;
     }
     int32_t flags = mode->m_windowFlags;

@@ -129,6 +129,23 @@ INSTANTIATE_TEST_SUITE_P(
                       InitCase{"kept_flags", 800, 600, true, 0, true, 800, 600, 0}),
     [](const auto& info) { return std::string(info.param.name); });
 
+TEST(ScreenInitWindowDesktop, WithoutAMonitorModeTheDesktopSizeIsTheStartWindows) {
+    FrameworkFixtureReset::reset();
+    FakeHost host;
+    host.desktop = {};  // no primary monitor
+    host.devWidth = host.fbWidth = 1024;
+    host.devHeight = host.fbHeight = 768;
+    bb_app_ValidateDeviceWindow(false);
+    bb_app_EnumDisplayModes();
+    auto mode = c_DesktopScreenMode::m_new2(-1, -1, false, 0, 60, false, nullptr, {});
+    ASSERT_TRUE(bb_screen_InitWindow(mode, true, false));
+    ASSERT_EQ(host.windows.size(), 1u);
+    EXPECT_EQ(host.windows[0].width, 1024);
+    EXPECT_EQ(host.windows[0].height, 768);
+    EXPECT_EQ(host.windows[0].flags, 7);
+    FrameworkFixtureReset::reset();
+}
+
 TEST(ScreenInitWindowGate, OnlyForcedCallsMakeWindows) {
     FrameworkFixtureReset::reset();
     FakeHost host;
