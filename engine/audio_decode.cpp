@@ -44,11 +44,6 @@ struct Reader {
     }
 };
 
-bool ends(const std::string& text, const char* suffix) {
-    size_t n = std::strlen(suffix);
-    return text.size() >= n && text.compare(text.size() - n, n, suffix) == 0;
-}
-
 }  // namespace
 
 bool bb_audio_DecodeWav(const uint8_t* bytes, size_t size, HostAudioData& out, std::string& why) {
@@ -156,7 +151,7 @@ bool bb_audio_DecodeOgg(const uint8_t* bytes, size_t size, HostAudioData& out, s
 
 bool bb_audio_LoadAudioData(const std::string& path, HostAudioData& out) {
     std::string lower = bb_text_ToLower(path);
-    bool wav = ends(lower, ".wav"), ogg = ends(lower, ".ogg");
+    bool wav = lower.ends_with(".wav"), ogg = lower.ends_with(".ogg");
     if (!wav && !ogg) return false;
     std::vector<uint8_t> bytes;
     if (!bb_data_LoadData(path, bytes)) return false;

@@ -39,14 +39,6 @@ std::string c_Asset::m_txt(const std::string& path) {
     return text;
 }
 
-namespace {
-
-bool endsWith(const std::string& text, const std::string& suffix) {
-    return text.size() >= suffix.size() && text.compare(text.size() - suffix.size(), suffix.size(), suffix) == 0;
-}
-
-}  // namespace
-
 std::vector<std::string> bb_asset_MapLines(std::string map) {
     std::string clean;
     clean.reserve(map.size());
@@ -77,8 +69,8 @@ std::vector<std::string> bb_asset_Fields(const std::string& line) {
 }
 
 void c_Asset::m_LoadMungedText(std::string dataPath, std::string mapPath, int32_t kind) {
-    if (!endsWith(dataPath, ".txt")) dataPath += ".txt";
-    if (!endsWith(mapPath, ".csv")) mapPath += ".csv";
+    if (!dataPath.ends_with(".txt")) dataPath += ".txt";
+    if (!mapPath.ends_with(".csv")) mapPath += ".csv";
     const std::string data = m_txt(dataPath);
     const std::string map = m_txt(mapPath);
     if (bb_printlog_PrintError(data.empty() || map.empty(), "Failed to load munged txt files.")) return;

@@ -37,11 +37,8 @@ Ref<c_SVG> c_Asset::m_svg(const std::string& path, float anchorX, float anchorY)
 }
 
 void c_Asset::m_LoadMungedGraphics(std::string sheetPath, std::string mapPath) {
-    auto endsWith = [](const std::string& t, const std::string& s) {
-        return t.size() >= s.size() && t.compare(t.size() - s.size(), s.size(), s) == 0;
-    };
-    if (!endsWith(sheetPath, ".png")) sheetPath += ".png";
-    if (!endsWith(mapPath, ".csv")) mapPath += ".csv";
+    if (!sheetPath.ends_with(".png")) sheetPath += ".png";
+    if (!mapPath.ends_with(".csv")) mapPath += ".csv";
     Ref<c_Image2> sheet = m_gfx(sheetPath);
     const std::string map = m_txt(mapPath);
     if (bb_printlog_PrintError(!sheet || map.empty(), "Failed to load munged gfx files.")) return;

@@ -2,6 +2,7 @@
 
 #include "engine/app.h"
 #include "engine/core/text.h"
+#include "scene2d/functions.h"
 #include "shell/printlog.h"
 
 Ref<c_TimeKeeper> c_TimeKeeper::m_new() {
@@ -72,16 +73,6 @@ void c_TimeKeeper::m_Checkin(const std::string& label) {
     k.m_checks[label].push_back(m_Now());
 }
 
-namespace {
-
-// Left-justified in a field of exactly `width` characters.
-std::string fieldOf(std::string text, size_t width) {
-    text.resize(width, ' ');
-    return text;
-}
-
-}  // namespace
-
 void c_TimeKeeper::m_Checkout(const std::string& label) {
     c_TimeKeeper& k = *m_main;
     if (!k.m_profiling) return;
@@ -97,7 +88,7 @@ void c_TimeKeeper::m_Checkout(const std::string& label) {
         for (int32_t v : stack) sum += v;
         std::string field = bb_text_FromInt(sum);
         if (name == "phys" && stack.size() >= 2) field += " (" + bb_text_FromInt(int64_t(stack.size())) + ")";
-        line += bb_text_ToUpper(name) + ": " + fieldOf(field, 6) + "      ";
+        line += bb_text_ToUpper(name) + ": " + bb_functions_LSet(field, 6) + "      ";
     }
     k.m_checks.clear();
     if (label == "_upda") {

@@ -7,9 +7,9 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
-#include <iterator>
 
 #include "engine/audio_decode.h"
+#include "engine/data.h"
 #include "shell/asset.h"
 #include "shell/printlog.h"
 
@@ -45,8 +45,12 @@ fs::path benchDir() {
 }
 
 void BM_DecodeMusicOgg(benchmark::State& state) {
-    std::ifstream in("data/sfx/Uluru_underwater.ogg", std::ios::binary);
-    std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    // Through the data folder beside the executable, wherever it is run from.
+    std::vector<uint8_t> bytes;
+    if (!bb_data_LoadData("mardovan://data/sfx/Uluru_underwater.ogg", bytes)) {
+        state.SkipWithError("the music track is missing from the data folder");
+        return;
+    }
     for (auto _ : state) {
         HostAudioData d;
         std::string why;

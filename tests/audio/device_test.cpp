@@ -152,8 +152,12 @@ TEST_F(AudioDevice, MissingOrUnknownFilesGiveNoSound) {
     writeBytes(dir / "deep.wav", makeWav({.bits = 24, .dataBytes = 600}));
     EXPECT_FALSE(bb_audio_LoadSound((dir / "missing.wav").string()));
     EXPECT_FALSE(bb_audio_LoadSound((dir / "notes.txt").string()));
-    // Loads, but the mixer has no 24-bit format: a sample of silence.
+    // Loads, but the mixer has no 24-bit format: a sample of silence, and a
+    // logged line that says so.
+    testing::internal::CaptureStdout();
     Ref<c_Sound> deep = bb_audio_LoadSound((dir / "deep.wav").string());
+    std::string out = testing::internal::GetCapturedStdout();
+    EXPECT_NE(out.find("deep.wav' has 1 channels of 24 bits; it will play silence"), std::string::npos) << out;
     ASSERT_TRUE(deep);
     ASSERT_TRUE(deep->m_sample);
     ALint size = -1;
