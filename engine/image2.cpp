@@ -4,7 +4,6 @@
 #include "engine/graphics2.h"
 #include "engine/material.h"
 #include "engine/texture.h"
-#include "shell/printlog.h"
 
 void c_Image2::p_SetHandle(float hx, float hy) {
     m__x0 = -(static_cast<float>(m__width) * hx);
@@ -59,20 +58,16 @@ Ref<c_Image2> c_Image2::m_new4(const Ref<c_Material>& material, int32_t x, int32
 
 Ref<c_Image2> c_Image2::m_Load(const std::string& path, float hx, float hy, int32_t flags, const Ref<c_Shader>& shader) {
     auto material = c_Material::m_Load(path, (flags & m_flagsMask) | c_Texture::CLAMPS | c_Texture::CLAMPT, shader);
-    if (!material || !material->p_ColorTexture()) {
-        bb_printlog_PrintLog("Can't load image: " + path);
-        return nullptr;
-    }
+    // Silent: the caller reports a missing image in its own words (the asset
+    // cache, sprites, fonts, lights).
+    if (!material || !material->p_ColorTexture()) return nullptr;
     return m_new3(material, hx, hy);
 }
 
 std::vector<Ref<c_Image2>> c_Image2::m_LoadFrames(const std::string& path, int32_t count, bool padded, float hx, float hy, int32_t flags, const Ref<c_Shader>& shader) {
     std::vector<Ref<c_Image2>> frames;
     auto material = c_Material::m_Load(path, (flags & m_flagsMask) | c_Texture::CLAMPS | c_Texture::CLAMPT, shader);
-    if (!material || !material->p_ColorTexture()) {
-        bb_printlog_PrintLog("Can't load image: " + path);
-        return frames;
-    }
+    if (!material || !material->p_ColorTexture()) return frames;
     if (count < 1) count = 1;
     const int32_t cell = material->p_ColorTexture()->m_width / count;
     const int32_t height = material->p_ColorTexture()->m_height;

@@ -16,7 +16,7 @@ public:
     static inline std::vector<Ref<c_Image2>> m_lightgfx;
 
     // Loads folder + "light.png" as three frames, handle at the centre,
-    // filtered and mipmapped. A missing image is reported by the image
-    // loader and leaves the frames empty.
+    // filtered and mipmapped. A missing image is logged as an error and
+    // leaves the frames empty.
     static void m_Initialize(const std::string& folder);
 };

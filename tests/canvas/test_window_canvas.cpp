@@ -192,9 +192,12 @@ TEST_F(WindowZelCanvas, LightImageIsThreeCentredFramesOfOneGlowPerChannel) {
         }
         EXPECT_EQ(texture->m_data[(size_t(0) * 192 + size_t(64 * i)) * 4 + 3], 0) << "corners are clear";
     }
-    // A folder without the image leaves no frames.
+    // A folder without the image leaves no frames and says so.
+    testing::internal::CaptureStdout();
     c_ZelLight::m_Initialize("gfx/no_such_folder/");
+    const std::string out = testing::internal::GetCapturedStdout();
     EXPECT_TRUE(c_ZelLight::m_lightgfx.empty());
+    EXPECT_NE(out.find("ERROR: the light image 'gfx/no_such_folder/light.png' could not be loaded"), std::string::npos) << out;
     c_ZelLight::m_Initialize("gfx/unsheeted/light/");
 }
 

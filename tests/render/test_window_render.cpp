@@ -238,15 +238,16 @@ TEST_F(WindowRender, ImagesFromFilesDrawPremultiplied) {
     }
 }
 
-TEST_F(WindowRender, FailedImageLoadsAreNullAndLogged) {
+// The loaders say nothing: their callers report a missing image once, in
+// their own words (the asset cache's "  >>> FAILURE!", sprites, fonts).
+TEST_F(WindowRender, FailedImageLoadsAreNullAndSilent) {
     testing::internal::CaptureStdout();
     auto image = c_Image2::m_Load("/no/such/folder/picture.png", 0.5f, 0.5f, 0, nullptr);
     auto frames = c_Image2::m_LoadFrames("/no/such/folder/strip.png", 3, true, 0, 0, 0, nullptr);
     const std::string out = testing::internal::GetCapturedStdout();
     EXPECT_FALSE(image);
     EXPECT_TRUE(frames.empty());
-    EXPECT_NE(out.find("Can't load image: /no/such/folder/picture.png"), std::string::npos) << out;
-    EXPECT_NE(out.find("Can't load image: /no/such/folder/strip.png"), std::string::npos) << out;
+    EXPECT_EQ(out, "");
 }
 
 TEST_F(WindowRender, FramesAreCutFromAStrip) {
