@@ -171,4 +171,92 @@ TEST(Statements, ConditionalBranches) {
     EXPECT_EQ(r.Text("d"), "2.0");
 }
 
+struct FlowCase {
+    std::string expression;
+    std::string result;
+};
+
+class ControlFlow : public testing::TestWithParam<FlowCase> {};
+
+TEST_P(ControlFlow, GivesItsResult) {
+    EXPECT_EQ(Eval(GetParam().expression), GetParam().result) << GetParam().expression;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, ControlFlow,
+    testing::Values(
+        // A loop that ends by its test right after a continue passes the
+        // continue marker on; the statements after it do not run.
+        FlowCase{"func() { for (var i = 0; i < 2; i++) { continue; } return 5; }()", "special -1.0"},
+        FlowCase{"func() { var n = 0; while (n < 2) { n++; continue; } return 5; }()", "special -1.0"},
+        FlowCase{"func() { var n = 0; while (n < 2) { n++; } return 5; }()", "5.0"},
+        FlowCase{"func() { break; return 1; }()", "special 0.0"},
+        FlowCase{"func() { continue; return 1; }()", "special -1.0"},
+        FlowCase{"func() { var i = 0; while (1) { i++; if (i == 3) { return i * 2; } } }()", "6.0"},
+        FlowCase{"func() { for (var i = 0; i < 5; i++) { for (;;) { } if (i == 2) { return i; } } }()", "2.0"},
+        FlowCase{"func() { foreach (v in { var a = 1, var b = 2 }) { if (v == 2) { return v * 10; } } }()", "20.0"},
+        FlowCase{"func() { foreach (v in { var a = 1, var b = 2 }) { break; } return 1; }()", "special 0.0"},
+        FlowCase{"func() { foreach (v in {}) { } return 1; }()", "1.0"},
+        FlowCase{"func() { if (0) { return 1; } else { return 2; } }()", "2.0"},
+        FlowCase{"func() { if (0) { return 1; } return 3; }()", "3.0"},
+        FlowCase{"func() { if (1) { } return 4; }()", "4.0"},
+        // Names a pass declares are gone at the next pass, unless the pass
+        // ended on continue; the header's names stay.
+        FlowCase{"func() { var s = []; for (var i = 0; i < 2; i++) { s.push(typeof(v)); var v = 1; } return s; }()",
+                 "['null', 'null']"},
+        FlowCase{"func() { var s = []; for (var i = 0; i < 2; i++) { s.push(typeof(v)); var v = 1; "
+                 "if (i == 0) { continue; } } return s; }()",
+                 "['null', 'number']"},
+        FlowCase{"func() { var s = []; var n = 0; while (n < 2) { n++; s.push(typeof(v)); var v = 1; } return s; }()",
+                 "['null', 'null']"},
+        FlowCase{"func() { var s = []; foreach (k in { var a = 1, var b = 2 }) { s.push(typeof(w)); var w = 1; } "
+                 "return s; }()",
+                 "['null', 'null']"},
+        FlowCase{"func() { for (var i = 0; i < 3; i++) { } return i; }()", "null"},
+        // delete of a name this scope does not hold does nothing.
+        FlowCase{"func() { var x = 1; f = func() { delete x; }; f(); return x; }()", "1.0"},
+        FlowCase{"func() { var x = 1; var y = 2; delete x, y; return [typeof(x), typeof(y)]; }()",
+                 "['null', 'null']"}));
+
+TEST(Statements, IfResumesItsBranchWithoutTestingAgain) {
+    auto r = RunScript(
+        "calls = 0; done = 0;\n"
+        "test = func() { calls++; return 1; };\n"
+        "if (test()) { yield; done = 1; } else { done = 2; }");
+    ASSERT_TRUE(r.ok) << r.error;
+    EXPECT_EQ(r.Text("calls"), "1.0");
+    EXPECT_EQ(r.Text("done"), "0.0");
+    ASSERT_TRUE(r.Again()) << r.error;
+    EXPECT_EQ(r.Text("calls"), "1.0");
+    EXPECT_EQ(r.Text("done"), "1.0");
+    // A finished run starts again from the top (which sets both to 0).
+    ASSERT_TRUE(r.Again()) << r.error;
+    EXPECT_EQ(r.Text("calls"), "1.0");
+    EXPECT_EQ(r.Text("done"), "0.0");
+}
+
+TEST(Statements, ForEachPassesOnAfterAYieldAndResumesThere) {
+    // The pass that yields counts as ended; the next pass starts at the
+    // yield, whose second run goes on.
+    auto r = RunScript("log = []; foreach (v in { var a = 1, var b = 2 }) { log.push(v); yield; log.push(v + 10); } end = 1;");
+    ASSERT_TRUE(r.ok) << r.error;
+    EXPECT_EQ(r.Text("log"), "[1.0, 12.0]");
+    EXPECT_EQ(r.Text("end"), "1.0");
+}
+
+TEST(Statements, YieldInsideNestedLoopsAndCallsResumesInnermost) {
+    auto r = RunScript(
+        "log = [];\n"
+        "step = func(k) { log.push(k); yield; log.push(k + 100); };\n"
+        "for (var i = 0; i < 2; i++) { var j = 0; while (j < 2) { step(i * 10 + j); j++; } }");
+    ASSERT_TRUE(r.ok) << r.error;
+    std::vector<std::string> seen{r.Text("log")};
+    for (int k = 0; k < 4; ++k) {
+        ASSERT_TRUE(r.Again()) << r.error;
+        seen.push_back(r.Text("log"));
+    }
+    EXPECT_EQ(seen.front(), "[0.0]");
+    EXPECT_EQ(seen.back(), "[0.0, 100.0, 1.0, 101.0, 10.0, 110.0, 11.0, 111.0]");
+}
+
 }  // namespace

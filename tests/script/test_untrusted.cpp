@@ -272,3 +272,62 @@ TEST(Untrusted, TokenSoupIsRejectedCleanly) {
     testing::internal::GetCapturedStdout();
     EXPECT_EQ(bb_zuzev_run.m_untrusted, false);
 }
+
+namespace {
+
+const std::string kRE = "ZuzeV Q.Edition Runtime Error: ";
+
+class EndlessConstructs : public testing::TestWithParam<const char*> {};
+
+// Whatever construct keeps a script going, the steps run out.
+TEST_P(EndlessConstructs, RunOutOfSteps) {
+    c_VMLimits limits;
+    limits.m_maxSteps = 20000;
+    auto r = script_test::RunScript(GetParam(), limits);
+    EXPECT_EQ(r.error, kRE + "Script ran too long, limit of 20000 steps reached") << GetParam();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, EndlessConstructs,
+    testing::Values("while (1) { }", "while (1) { continue; }", "for (var i = 0; 1; i++) { }", "for (; 1; ) { }",
+                    "for (var i = 0; i < 1; i = i) { continue; }", "while (1) { if (1) { } else { } }",
+                    "o = { var a = 1, var b = 2 }; while (1) { foreach (v in o) { } }",
+                    "o = { var a = 1 }; while (1) { foreach (v in o) { continue; } }",
+                    "f = func() { }; while (1) { f(); }", "o = { var m = func() { } }; while (1) { o.m(); }",
+                    "while (1) { x = \"ab\".length; }", "a = [1, 2]; while (1) { a[0]; a.push(1); a.pop(); }",
+                    "while (1) { delete x; }", "while (1) { yield 1; }", "while (1) { var t = 1 as \"string\"; }",
+                    "x = 0; while (x < 1) { x = x * 1; }", "while (1) { typeof(1); }", "while (1) { this; }",
+                    "o = {}; while (1) { o has \"a\"; o[\"a\"]; }", "f = func() { }; while (1) { 1 ? f() : 3; }"));
+
+struct DeepCase {
+    const char* script;
+    const char* message;
+};
+
+class DeepConstructs : public testing::TestWithParam<DeepCase> {};
+
+// Recursion through any construct meets the call depth (or, where one call
+// nests many evaluations, the evaluation depth) instead of the C++ stack.
+TEST_P(DeepConstructs, StopAtTheDepthBound) {
+    auto r = script_test::RunScript(GetParam().script);
+    EXPECT_EQ(r.error, kRE + GetParam().message) << GetParam().script;
+}
+
+const char* const kCallDepth = "Call depth limit of 128 exceeded";
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, DeepConstructs,
+    testing::Values(DeepCase{"f = func() { return f(); }; f();", kCallDepth},
+                    DeepCase{"f = func() { if (1) { f(); } }; f();", kCallDepth},
+                    DeepCase{"f = func() { while (1) { f(); } }; f();", kCallDepth},
+                    DeepCase{"f = func() { for (var i = 0; i < 1; i++) { f(); } }; f();", kCallDepth},
+                    DeepCase{"f = func() { foreach (v in { var a = 1 }) { f(); } }; f();", kCallDepth},
+                    DeepCase{"o = { var m = func() { o.m(); } }; o.m();", kCallDepth},
+                    DeepCase{"f = func() { var x = { var y = f() }; }; f();", kCallDepth},
+                    DeepCase{"f = func() { return [f()]; }; f();", kCallDepth},
+                    DeepCase{"f = func() { return 1 + f(); }; f();", kCallDepth},
+                    DeepCase{"f = func() { return f() ? 1 : 2; }; f();", kCallDepth},
+                    DeepCase{"o = { var add$ = func(a, b) { return a + b; } }; var r = o + 1;", kCallDepth},
+                    DeepCase{"o = { var toString = func() { print(this); } }; print(o);", kCallDepth}));
+
+}  // namespace

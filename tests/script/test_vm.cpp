@@ -123,6 +123,8 @@ TEST_P(MathBuiltins, Compute) {
     ASSERT_TRUE(r && r->m_kind == c_VMValue::m_Float) << GetParam().expression;
     if (std::isnan(GetParam().value)) {
         EXPECT_TRUE(std::isnan(r->m_number)) << GetParam().expression;
+    } else if (std::isinf(GetParam().value)) {
+        EXPECT_EQ(r->m_number, GetParam().value) << GetParam().expression;
     } else {
         EXPECT_NEAR(r->m_number, GetParam().value, 1e-5f) << GetParam().expression;
     }
@@ -137,6 +139,53 @@ INSTANTIATE_TEST_SUITE_P(
                     MathCase{"pow(2, 10)", 1024.0f}, MathCase{"sqrt(-1)", NAN}, MathCase{"floor(-1.5)", -2.0f},
                     MathCase{"ceil(1.2)", 2.0f}, MathCase{"TWOPI", 6.2831855f}, MathCase{"asin(1)", 90.0f},
                     MathCase{"exp(0) + log(1)", 1.0f}));
+
+// Angles in degrees for the plain names, radians for the names ending in r.
+INSTANTIATE_TEST_SUITE_P(
+    Trigonometry, MathBuiltins,
+    testing::Values(MathCase{"sin(30)", 0.5f}, MathCase{"sin(-90)", -1.0f}, MathCase{"sin(180)", 0.0f},
+                    MathCase{"cos(60)", 0.5f}, MathCase{"cos(0)", 1.0f}, MathCase{"tan(45)", 1.0f},
+                    MathCase{"tan(-45)", -1.0f}, MathCase{"asin(0.5)", 30.0f}, MathCase{"acos(0.5)", 60.0f},
+                    MathCase{"acos(-1)", 180.0f}, MathCase{"atan(1)", 45.0f}, MathCase{"atan2(0, -1)", 180.0f},
+                    MathCase{"atan2(-1, 0)", -90.0f}, MathCase{"cosr(PI)", -1.0f}, MathCase{"tanr(0)", 0.0f},
+                    MathCase{"asinr(1)", 1.5707964f}, MathCase{"acosr(1)", 0.0f}, MathCase{"atanr(1)", 0.7853982f},
+                    MathCase{"atan2r(1, 1)", 0.7853982f}, MathCase{"sinr(PI / 6)", 0.5f},
+                    MathCase{"asin(2)", NAN}, MathCase{"log(0)", -INFINITY}, MathCase{"exp(1)", 2.7182817f},
+                    MathCase{"PI", 3.1415927f}, MathCase{"HALFPI", 1.5707964f}, MathCase{"sgn(0.001)", 1.0f},
+                    MathCase{"abs(-0)", 0.0f}, MathCase{"min(2, -2)", -2.0f}, MathCase{"max(-1, -2)", -1.0f},
+                    MathCase{"clamp(11, 0, 10)", 10.0f}, MathCase{"clamp(-1, 0, 10)", 0.0f},
+                    MathCase{"pow(2, 0.5)", 1.4142135f}, MathCase{"floor(2)", 2.0f}, MathCase{"ceil(-1.5)", -1.0f},
+                    MathCase{"sgn(\"nan\" as \"number\")", 0.0f}));
+
+TEST(Builtins, RandomDrawsAreTheGeneratorsNextValues) {
+    // The script's draws interleave with the game's own: both advance one seed.
+    Ref<c_VM> vm = c_VM::m_new();
+    Ref<c_VMScope> s = vm->p_LoadScript(
+        "seed(99); var a = [rnd(), rnd(10), rnd(5, 6), rand(7), rand(2, 5), rand(-5)];", nullptr, "");
+    bb_mcbvostle_MCRegisterVostleRandom(s.get());
+    std::string error;
+    ASSERT_TRUE(s->p_ExecUntrusted(c_VMLimits(), nullptr, &error)) << error;
+    const int32_t after = bb_random_Seed;
+    bb_random_Seed = 99;
+    const float r0 = bb_random_Rnd(), r1 = bb_random_Rnd(), r2 = bb_random_Rnd(), r3 = bb_random_Rnd(),
+                r4 = bb_random_Rnd(), r5 = bb_random_Rnd();
+    EXPECT_EQ(bb_random_Seed, after);
+    auto& a = s->p_GetVariable("a")->p_Array()->m_data;
+    EXPECT_EQ(a[0]->m_number, r0);
+    EXPECT_EQ(a[1]->m_number, r1 * 10.0f);
+    EXPECT_EQ(a[2]->m_number, 5.0f + r2 * (6.0f - 5.0f));
+    EXPECT_EQ(a[3]->m_number, std::trunc(r3 * 7.0f));
+    EXPECT_EQ(a[4]->m_number, std::trunc(2.0f + r4 * 3.0f));
+    EXPECT_EQ(a[5]->m_number, std::trunc(r5 * -5.0f));
+    // The game draws next; the script's following draw sees the moved seed.
+    bb_random_Seed = 5;
+    bb_random_Rnd();
+    const int32_t moved = bb_random_Seed;
+    Ref<c_VMScope> t = vm->p_LoadScript("var now = seed();", nullptr, "");
+    bb_mcbvostle_MCRegisterVostleRandom(t.get());
+    ASSERT_TRUE(t->p_ExecUntrusted(c_VMLimits(), nullptr, &error)) << error;
+    EXPECT_EQ(t->p_GetVariable("now")->m_number, static_cast<float>(moved));
+}
 
 TEST(Builtins, RandomSharesTheGamesGenerator) {
     Ref<c_VM> vm = c_VM::m_new();
