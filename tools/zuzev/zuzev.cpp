@@ -52,6 +52,27 @@ bool readWhole(const std::string& path, std::string* text) {
     return true;
 }
 
+void runScript(const std::string& source, const std::string& path, int32_t runs, bool untrusted) {
+    Ref<c_VMScope> scope;
+    const c_VMLimits limits;
+    std::string error;
+    if (untrusted) {
+        scope = c_ScriptVM::m_main->p_LoadScriptUntrusted(source, nullptr, path, limits, &error);
+        if (!scope) failRun(error, false);
+    } else {
+        scope = c_ScriptVM::m_main->p_LoadScript(source, nullptr, path);
+        if (scope->p_BailRequested()) failRun("syntax errors in " + path, true);
+    }
+    bb_mcbvostle_MCRegisterVostle(scope.get());
+    for (int32_t run = 0; run < runs; ++run) {
+        if (!untrusted) {
+            scope->p_Exec();
+        } else if (!scope->p_ExecUntrusted(limits, nullptr, &error)) {
+            failRun(error, error.rfind("ZuzeV Q.Edition Runtime Error: ", 0) == 0);
+        }
+    }
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -81,24 +102,10 @@ int main(int argc, char** argv) {
 
     bb_zuzev_failureExit = failRun;
     c_ScriptVM::m_Init();
-    Ref<c_VMScope> scope;
-    const c_VMLimits limits;
-    std::string error;
-    if (untrusted) {
-        scope = c_ScriptVM::m_main->p_LoadScriptUntrusted(source, nullptr, path, limits, &error);
-        if (!scope) failRun(error, false);
-    } else {
-        scope = c_ScriptVM::m_main->p_LoadScript(source, nullptr, path);
-        if (scope->p_BailRequested()) failRun("syntax errors in " + path, true);
-    }
-    bb_mcbvostle_MCRegisterVostle(scope.get());
-    for (int32_t run = 0; run < runs; ++run) {
-        if (!untrusted) {
-            scope->p_Exec();
-        } else if (!scope->p_ExecUntrusted(limits, nullptr, &error)) {
-            failRun(error, error.rfind("ZuzeV Q.Edition Runtime Error: ", 0) == 0);
-        }
-    }
+    runScript(source, path, runs, untrusted);
+    // What the script left in cycles of scopes is freed before the end, so
+    // a leak checker sees only what is still reachable.
+    c_VMCollector::m_Collect();
     std::fflush(stdout);
     return 0;
 }
