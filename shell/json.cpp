@@ -1,5 +1,6 @@
 #include "shell/json.h"
 
+#include <cfloat>
 #include <cmath>
 #include <exception>
 #include <nlohmann/json.hpp>
@@ -44,7 +45,16 @@ int32_t c_JsonNumber::p_IntValue() const {
     return static_cast<int32_t>(m_float);
 }
 
-float c_JsonNumber::p_FloatValue() const { return static_cast<float>(p_DoubleValue()); }
+float c_JsonNumber::p_FloatValue() const {
+    const double v = p_DoubleValue();
+    if (std::fabs(v) <= static_cast<double>(FLT_MAX)) return static_cast<float>(v);
+    // Just above FLT_MAX a double still rounds to it (the largest float
+    // written with fewer digits, 3.40282347e+38, lands here); from half a
+    // float step beyond, it would round to infinity.
+    constexpr double kRoundsToInfinity = static_cast<double>(FLT_MAX) + 0x1p103;
+    if (std::fabs(v) < kRoundsToInfinity) return v > 0 ? FLT_MAX : -FLT_MAX;
+    return 0.0f;
+}
 
 // ---- objects ---------------------------------------------------------------
 

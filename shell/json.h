@@ -114,6 +114,9 @@ public:
     // Whole numbers as they are, floats truncated toward zero (0 for NaN and
     // values beyond the 32-bit range).
     int32_t p_IntValue() const override;
+    // 0 for a number beyond the single-precision range (1e39) and for NaN:
+    // an infinite coordinate from a shared file would turn into NaN in
+    // drawing and physics.
     float p_FloatValue() const override;
     double p_DoubleValue() const { return m_whole ? static_cast<double>(m_int) : m_float; }
 };

@@ -190,6 +190,36 @@ TEST(Json, IntValueOfOutOfRangeNumbersIsZero) {
     EXPECT_EQ(v->p_GetInt(4), -2147483647 - 1);
 }
 
+TEST(Json, FloatValueOfNumbersBeyondTheFloatRangeIsZero) {
+    // A shared file must not hand an infinite coordinate to drawing or physics.
+    auto v = bb_json_ParseArray("[1e39, -1e39, 1e300, 3.4028234663852886e+38, 3.40282347e+38, "
+                                "-3.40282347e+38, 3.4028236e+38, 1e-50, 2.5]");
+    ASSERT_TRUE(v);
+    struct Case { int32_t index; float value; } cases[] = {
+        {0, 0.0f}, {1, 0.0f}, {2, 0.0f},
+        {3, std::numeric_limits<float>::max()},    // the largest float, written in full
+        {4, std::numeric_limits<float>::max()},    // the same, written with nine digits
+        {5, -std::numeric_limits<float>::max()},
+        {6, 0.0f},                                 // rounds to infinity as a float
+        {7, 0.0f},                                 // underflows to zero
+        {8, 2.5f},
+    };
+    for (const auto& c : cases) {
+        const float f = v->p_GetFloat(c.index, -1.0f);
+        EXPECT_TRUE(std::isfinite(f)) << c.index;
+        EXPECT_EQ(f, c.value) << c.index;
+    }
+    auto obj = bb_json_ParseObject(R"({"x":1e39,"y":-7})");
+    ASSERT_TRUE(obj);
+    EXPECT_EQ(obj->p_GetFloat("x", 5.0f), 0.0f);
+    EXPECT_EQ(obj->p_GetFloat("y", 5.0f), -7.0f);
+    EXPECT_EQ(c_JsonNumber::m_new2(std::nan(""))->p_FloatValue(), 0.0f);
+    // Beyond the double range the text itself is refused.
+    testing::internal::CaptureStdout();
+    EXPECT_FALSE(bb_json_Parse("[1e400]"));
+    EXPECT_NE(testing::internal::GetCapturedStdout().find("JSON: cannot read the text"), std::string::npos);
+}
+
 TEST(Json, TextThatIsNotUtf8StillWritesAReadableFile) {
     struct Case { std::string in, readBack; } cases[] = {
         {"a\xFF" "b", "a\xC3\xBF" "b"},             // a stray byte becomes that byte's character
