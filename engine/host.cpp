@@ -386,7 +386,12 @@ void HostGlfwGame::Sleep(double seconds) {
     while (nanosleep(&req, &rem) == -1 && errno == EINTR) req = rem;
 }
 
-int32_t HostGlfwGame::Millisecs() { return static_cast<int32_t>(glfwGetTime() * 1000.0); }
+int32_t HostGlfwGame::Millisecs() {
+    // After 2^31 ms (24.8 days) the count wraps around in 32 bits, as the
+    // frame clock expects (it subtracts through uint32_t), instead of a float
+    // conversion out of the int range, which is undefined.
+    return static_cast<int32_t>(static_cast<uint32_t>(static_cast<int64_t>(glfwGetTime() * 1000.0)));
+}
 
 void HostGlfwGame::Run() {
     SetDeviceWindow(1024, 768, 22);

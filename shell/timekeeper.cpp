@@ -5,6 +5,17 @@
 #include "scene2d/functions.h"
 #include "shell/printlog.h"
 
+namespace {
+
+// Milliseconds from then to now. The host's clock wraps around in 32 bits
+// after 24.8 days; the difference taken in unsigned arithmetic stays right
+// across the wrap, where a signed one would overflow.
+int32_t elapsed(int32_t now, int32_t then) {
+    return int32_t(uint32_t(now) - uint32_t(then));
+}
+
+}  // namespace
+
 Ref<c_TimeKeeper> c_TimeKeeper::m_new() {
     return bb_New<c_TimeKeeper>();
 }
@@ -17,7 +28,7 @@ void c_TimeKeeper::m_Init(int32_t framerate) {
     m_main = m_new();
     m_main->m_framerate = framerate;
     int32_t now = m_Now();
-    m_main->m_lastTime = now - 33;
+    m_main->m_lastTime = int32_t(uint32_t(now) - 33u);  // 33 ms before now, wrapping too
     m_main->m_measureStart = now;
     m_Update();
 }
@@ -26,7 +37,7 @@ void c_TimeKeeper::m_Update() {
     c_TimeKeeper& k = *m_main;
     int32_t now = m_Now();
     k.m_time = now;
-    int32_t diff = int32_t(uint32_t(now) - uint32_t(k.m_lastTime));
+    int32_t diff = elapsed(now, k.m_lastTime);
     k.m_delta = float(diff);
     if (diff > 0) k.m_lastTime = now;
     k.m_tween = 30.0f / float(k.m_framerate > 1 ? k.m_framerate : 1);
@@ -61,7 +72,7 @@ float c_TimeKeeper::m_Check() {
 
 int32_t c_TimeKeeper::m_Measure(bool log) {
     c_TimeKeeper& k = *m_main;
-    int32_t n = m_Now() - k.m_measureStart;
+    int32_t n = elapsed(m_Now(), k.m_measureStart);
     k.m_measureStart = m_Now();
     if (log) bb_printlog_PrintLog(" ------------- INTERVAL : " + bb_text_FromInt(n) + "ms");
     return n;
@@ -78,9 +89,9 @@ void c_TimeKeeper::m_Checkout(const std::string& label) {
     if (!k.m_profiling) return;
     auto it = k.m_checks.find(label);
     if (it == k.m_checks.end() || it->second.empty()) return;
-    int32_t elapsed = m_Now() - it->second.back();
-    it->second.back() = elapsed;
-    if ((label != "_upda" && label != "_rend") || elapsed <= 0) return;
+    int32_t took = elapsed(m_Now(), it->second.back());
+    it->second.back() = took;
+    if ((label != "_upda" && label != "_rend") || took <= 0) return;
 
     std::string line;
     for (auto& [name, stack] : k.m_checks) {

@@ -319,6 +319,23 @@ TEST_F(WindowHost, ReCreatingTheWindowReleasesHeldKeys) {
     for (const std::string& c : app->calls) EXPECT_NE(c, "resize");
 }
 
+TEST(WindowHostClock, MillisecondsWrapAroundIn32BitsAfterTwentyFiveDays) {
+    glfwSetErrorCallback(onGlfwError);
+    ASSERT_TRUE(startWindowing()) << "these tests need a display";
+    {
+        HostMardovanGame host;
+        glfwSetTime(2147483.0);  // just below 2^31 milliseconds
+        const int32_t before = host.Millisecs();
+        glfwSetTime(2147484.0);  // just past it
+        const int32_t after = host.Millisecs();
+        EXPECT_GT(before, 2147482000);
+        EXPECT_LT(after, -2147482000);
+        // The frame clock's difference across the wrap is still one second.
+        EXPECT_NEAR(static_cast<int32_t>(static_cast<uint32_t>(after) - static_cast<uint32_t>(before)), 1000, 50);
+    }
+    glfwTerminate();
+}
+
 // The executable's own application object, in a child so that closing the
 // window can end the process.
 class MinimalProbe : public HostMinimalApp {

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <cstdint>
+
 #include "shell/timekeeper.h"
 
 namespace {
@@ -154,6 +156,31 @@ TEST_F(FrameClock, SecondCheckinKeepsTheOlderStartTimeForTheSummary) {
     c_TimeKeeper::m_Checkout("_upda");
     // The raw start time is summed with the elapsed time, cut to six characters.
     EXPECT_EQ(testing::internal::GetCapturedStdout(), "| 40 ] _UPDA: 5           IO: 10026       \n");
+}
+
+TEST_F(FrameClock, IntervalsStayRightWhereTheHostClockWrapsAround) {
+    // The host's millisecond count wraps in 32 bits after 24.8 days.
+    g_now = INT32_MIN + 10;  // 33 ms back lies before the wrap
+    c_TimeKeeper::m_Init(60);
+    EXPECT_FLOAT_EQ(keeper().m_delta, 33.0f);
+    g_now = INT32_MAX - 4;
+    c_TimeKeeper::m_Init(60);
+    g_now = INT32_MIN + 15;  // 20 ms later
+    keeper().m_rendered = true;
+    c_TimeKeeper::m_Update();
+    EXPECT_FLOAT_EQ(keeper().m_delta, 20.0f);
+    EXPECT_EQ(keeper().m_fpsSamples.front(), 50);
+    keeper().m_profiling = true;
+    g_now = INT32_MAX - 1;
+    c_TimeKeeper::m_Checkin("_rend");
+    g_now = INT32_MIN + 2;  // 4 ms later
+    testing::internal::CaptureStdout();
+    c_TimeKeeper::m_Checkout("_rend");
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), "| -- ] _REND: 4           \n");
+    g_now = INT32_MAX;
+    c_TimeKeeper::m_Measure(false);
+    g_now = INT32_MIN + 99;
+    EXPECT_EQ(c_TimeKeeper::m_Measure(false), 100);
 }
 
 TEST_F(FrameClock, CheckoutWithoutCheckinDoesNothing) {
