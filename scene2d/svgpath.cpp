@@ -97,167 +97,90 @@ t_SVGPen c_SVGPath::p_PathCommand(uint32_t letter, t_SVGPen pen, const std::stri
     // letter were written again; an incomplete last group is ignored.
     auto groups = [&](size_t size) { return n.size() / size; };
 
-    switch (letter) {
+    // A lower-case letter is its upper-case command with every point taken
+    // relative to the current point at the start of each group.
+    const bool relative = letter >= 'a';
+    const char command = static_cast<char>(relative ? letter - ('a' - 'A') : letter);
+    const auto point = [](float x, float y) { return c_P2::m_Create(x, y); };
+
+    switch (command) {
     case 'M':
-        for (size_t g = 0; g < groups(2); ++g) {
-            pen.x = pen.startX = n[2 * g];
-            pen.y = pen.startY = n[2 * g + 1];
-            add(pen.x, pen.y);
-        }
-        break;
-    case 'm':
-        for (size_t g = 0; g < groups(2); ++g) {
-            pen.x = pen.startX = pen.x + n[2 * g];
-            pen.y = pen.startY = pen.y + n[2 * g + 1];
-            add(pen.x, pen.y);
-        }
-        if (n.size() % 2 != 0) hostPrint("svg point is out of bounds!");
-        break;
     case 'L':
         for (size_t g = 0; g < groups(2); ++g) {
-            pen.x = n[2 * g];
-            pen.y = n[2 * g + 1];
+            const float* v = &n[2 * g];
+            const float ox = relative ? pen.x : 0.0f, oy = relative ? pen.y : 0.0f;
+            pen.x = ox + v[0];
+            pen.y = oy + v[1];
+            if (command == 'M') {
+                pen.startX = pen.x;
+                pen.startY = pen.y;
+            }
             add(pen.x, pen.y);
         }
-        break;
-    case 'l':
-        for (size_t g = 0; g < groups(2); ++g) {
-            pen.x += n[2 * g];
-            pen.y += n[2 * g + 1];
-            add(pen.x, pen.y);
-        }
+        if (letter == 'm' && n.size() % 2 != 0) hostPrint("svg point is out of bounds!");
         break;
     case 'H':
-        for (float v : n) {
-            pen.x = v;
-            add(pen.x, pen.y);
-        }
-        break;
-    case 'h':
-        for (float v : n) {
-            pen.x += v;
-            add(pen.x, pen.y);
-        }
-        break;
     case 'V':
         for (float v : n) {
-            pen.y = v;
-            add(pen.x, pen.y);
-        }
-        break;
-    case 'v':
-        for (float v : n) {
-            pen.y += v;
+            float& axis = command == 'H' ? pen.x : pen.y;
+            axis = (relative ? axis : 0.0f) + v;
             add(pen.x, pen.y);
         }
         break;
     case 'C':
         for (size_t g = 0; g < groups(6); ++g) {
-            const float* p = &n[6 * g];
-            const auto s = bb_svgFunctions_BezierArrayCubic(*c_P2::m_Create(pen.x, pen.y), *c_P2::m_Create(p[0], p[1]),
-                                                            *c_P2::m_Create(p[2], p[3]), *c_P2::m_Create(p[4], p[5]),
+            const float* v = &n[6 * g];
+            const float ox = relative ? pen.x : 0.0f, oy = relative ? pen.y : 0.0f;
+            const auto s = bb_svgFunctions_BezierArrayCubic(*point(pen.x, pen.y), *point(ox + v[0], oy + v[1]),
+                                                            *point(ox + v[2], oy + v[3]), *point(ox + v[4], oy + v[5]),
                                                             m_curveSteps);
-            addAll(s, 1);
-            add(p[4], p[5]);
-            m_ctrlX = 2.0f * p[4] - p[2];
-            m_ctrlY = 2.0f * p[5] - p[3];
-            pen.x = p[4];
-            pen.y = p[5];
-        }
-        break;
-    case 'c':
-        for (size_t g = 0; g < groups(6); ++g) {
-            const float* d = &n[6 * g];
-            const float cx = pen.x, cy = pen.y;
-            const auto s = bb_svgFunctions_BezierArrayCubic(
-                *c_P2::m_Create(cx, cy), *c_P2::m_Create(cx + d[0], cy + d[1]), *c_P2::m_Create(cx + d[2], cy + d[3]),
-                *c_P2::m_Create(cx + d[4], cy + d[5]), m_curveSteps);
-            addAll(s, 0);
-            add(cx + d[4], cy + d[5]);
-            m_ctrlX = cx + 2.0f * d[4] - d[2];
-            m_ctrlY = cy + 2.0f * d[5] - d[3];
-            pen.x = cx + d[4];
-            pen.y = cy + d[5];
+            // The absolute form leaves out its first kept sample.
+            addAll(s, relative ? 0 : 1);
+            add(ox + v[4], oy + v[5]);
+            m_ctrlX = ox + 2.0f * v[4] - v[2];
+            m_ctrlY = oy + 2.0f * v[5] - v[3];
+            pen.x = ox + v[4];
+            pen.y = oy + v[5];
         }
         break;
     case 'S':
         for (size_t g = 0; g < groups(4); ++g) {
-            const float* p = &n[4 * g];
-            const auto s = bb_svgFunctions_BezierArrayCubic(*c_P2::m_Create(pen.x, pen.y),
-                                                            *c_P2::m_Create(m_ctrlX, m_ctrlY),
-                                                            *c_P2::m_Create(p[0], p[1]), *c_P2::m_Create(p[2], p[3]),
+            const float* v = &n[4 * g];
+            const float ox = relative ? pen.x : 0.0f, oy = relative ? pen.y : 0.0f;
+            const auto s = bb_svgFunctions_BezierArrayCubic(*point(pen.x, pen.y), *point(m_ctrlX, m_ctrlY),
+                                                            *point(ox + v[0], oy + v[1]), *point(ox + v[2], oy + v[3]),
                                                             m_curveSteps);
             addAll(s, 0);
-            m_ctrlX = 2.0f * p[2] - p[0];
-            m_ctrlY = 2.0f * p[3] - p[1];
-            pen.x = p[2];
-            pen.y = p[3];
-        }
-        break;
-    case 's':
-        for (size_t g = 0; g < groups(4); ++g) {
-            const float* d = &n[4 * g];
-            const float cx = pen.x, cy = pen.y;
-            const auto s = bb_svgFunctions_BezierArrayCubic(
-                *c_P2::m_Create(cx, cy), *c_P2::m_Create(m_ctrlX, m_ctrlY), *c_P2::m_Create(cx + d[0], cy + d[1]),
-                *c_P2::m_Create(cx + d[2], cy + d[3]), m_curveSteps);
-            addAll(s, 0);
-            add(cx + d[2], cy + d[3]);
-            m_ctrlX = cx + 2.0f * d[2] - d[0];
-            m_ctrlY = cy + 2.0f * d[3] - d[1];
-            pen.x = cx + d[2];
-            pen.y = cy + d[3];
+            // Only the relative form appends its end point.
+            if (relative) add(ox + v[2], oy + v[3]);
+            m_ctrlX = ox + 2.0f * v[2] - v[0];
+            m_ctrlY = oy + 2.0f * v[3] - v[1];
+            pen.x = ox + v[2];
+            pen.y = oy + v[3];
         }
         break;
     case 'Q':
         for (size_t g = 0; g < groups(4); ++g) {
-            const float* p = &n[4 * g];
-            const auto s = bb_svgFunctions_BezierArrayQuadratic(
-                *c_P2::m_Create(pen.x, pen.y), *c_P2::m_Create(p[0], p[1]), *c_P2::m_Create(p[2], p[3]), m_curveSteps);
+            const float* v = &n[4 * g];
+            const float ox = relative ? pen.x : 0.0f, oy = relative ? pen.y : 0.0f;
+            const auto s = bb_svgFunctions_BezierArrayQuadratic(*point(pen.x, pen.y), *point(ox + v[0], oy + v[1]),
+                                                                *point(ox + v[2], oy + v[3]), m_curveSteps);
             addAll(s, 0);
-            m_ctrlX = 2.0f * p[2] - p[0];
-            m_ctrlY = 2.0f * p[3] - p[1];
-            pen.x = p[2];
-            pen.y = p[3];
-        }
-        break;
-    case 'q':
-        for (size_t g = 0; g < groups(4); ++g) {
-            const float* d = &n[4 * g];
-            const float cx = pen.x, cy = pen.y;
-            const auto s =
-                bb_svgFunctions_BezierArrayQuadratic(*c_P2::m_Create(cx, cy), *c_P2::m_Create(cx + d[0], cy + d[1]),
-                                                     *c_P2::m_Create(cx + d[2], cy + d[3]), m_curveSteps);
-            addAll(s, 0);
-            m_ctrlX = cx + 2.0f * d[2] - d[0];
-            m_ctrlY = cy + 2.0f * d[3] - d[1];
-            pen.x = cx + d[2];
-            pen.y = cy + d[3];
+            m_ctrlX = ox + 2.0f * v[2] - v[0];
+            m_ctrlY = oy + 2.0f * v[3] - v[1];
+            pen.x = ox + v[2];
+            pen.y = oy + v[3];
         }
         break;
     case 'T':
         for (size_t g = 0; g < groups(2); ++g) {
-            const float* p = &n[2 * g];
-            const auto s = bb_svgFunctions_BezierArrayQuadratic(
-                *c_P2::m_Create(pen.x, pen.y), *c_P2::m_Create(m_ctrlX, m_ctrlY), *c_P2::m_Create(p[0], p[1]),
-                m_curveSteps);
+            const float* v = &n[2 * g];
+            const float ox = relative ? pen.x : 0.0f, oy = relative ? pen.y : 0.0f;
+            const auto s = bb_svgFunctions_BezierArrayQuadratic(*point(pen.x, pen.y), *point(m_ctrlX, m_ctrlY),
+                                                                *point(ox + v[0], oy + v[1]), m_curveSteps);
             addAll(s, 0);
-            m_ctrlX = p[0];
-            m_ctrlY = p[1];
-            pen.x = p[0];
-            pen.y = p[1];
-        }
-        break;
-    case 't':
-        for (size_t g = 0; g < groups(2); ++g) {
-            const float* d = &n[2 * g];
-            const auto s = bb_svgFunctions_BezierArrayQuadratic(*c_P2::m_Create(pen.x, pen.y),
-                                                                *c_P2::m_Create(m_ctrlX, m_ctrlY),
-                                                                *c_P2::m_Create(pen.x + d[0], pen.y + d[1]),
-                                                                m_curveSteps);
-            addAll(s, 0);
-            pen.x += d[0];
-            pen.y += d[1];
+            pen.x = ox + v[0];
+            pen.y = oy + v[1];
             m_ctrlX = pen.x;
             m_ctrlY = pen.y;
         }
