@@ -133,16 +133,23 @@ bool c_GifReader::p_ReadColorTable(int32_t size, std::vector<c_GIFColor>& table)
     return true;
 }
 
-// Skips data sub-blocks up to and including the terminating size byte 0.
-bool c_GifReader::p_SkipSubBlocks() {
+namespace {
+
+// Skips data sub-blocks up to and including the terminating size byte 0;
+// false when the file ends first.
+bool skipSubBlocks(c_DataStream& stream) {
     for (;;) {
-        int32_t n = m_stream->p_ReadUByte();
-        if (m_stream->m_overrun) return false;
+        int32_t n = stream.p_ReadUByte();
+        if (stream.m_overrun) return false;
         if (n == 0) return true;
-        m_stream->p_Skip(n);
-        if (m_stream->m_overrun) return false;
+        stream.p_Skip(n);
+        if (stream.m_overrun) return false;
     }
 }
+
+}  // namespace
+
+bool c_GifReader::p_SkipSubBlocks() { return skipSubBlocks(*m_stream); }
 
 bool c_GifReader::p_ReadFrame(Ref<c_GraphicControlExtension> control) {
     auto frame = c_GIFFrame::m_new(m_gif, control);
@@ -313,13 +320,7 @@ Ref<c_GIFImageDecoder> c_GIFImageDecoder::m_new() {
 bool c_GIFImageDecoder::p_SkipImageData(Ref<c_DataStream> stream, Ref<c_GIFFrame> frame) {
     frame->m_dataOffset = stream->p_GetOffset2();
     frame->m_codeSize = stream->p_ReadUByte() + 1;
-    for (;;) {
-        int32_t n = stream->p_ReadUByte();
-        if (stream->m_overrun) return false;
-        if (n == 0) return true;
-        stream->p_Skip(n);
-        if (stream->m_overrun) return false;
-    }
+    return skipSubBlocks(*stream);
 }
 
 // The next byte of the frame's data, crossing sub-block boundaries; -1 when
