@@ -66,6 +66,7 @@ size_t c_VMVarTable::p_SlotOf(uint32_t hash, int32_t position) const {
 }
 
 c_VMVar& c_VMVarTable::p_Add(uint32_t hash, std::string name, Ref<c_VMValue> value) {
+    m_names |= m_NameBit(hash);
     m_items.push_back(c_VMVar{hash, std::move(name), std::move(value)});
     if (!m_index.empty()) {
         if ((m_items.size() + m_removed) * 2 > m_index.size()) {
@@ -118,6 +119,7 @@ void c_VMVarTable::p_Clear() {
     m_items.clear();
     m_index.clear();
     m_removed = 0;
+    m_names = 0;
 }
 
 std::vector<const c_VMVar*> c_VMVarTable::p_Sorted() const {
@@ -473,16 +475,18 @@ Ref<c_VMValue> c_VMScope::p_CallWith(const Ref<c_VMValue>& function, c_VMArgs& a
         const c_VMParams* params = function ? function->m_params.get() : nullptr;
         size_t n = params ? params->m_names.size() : 0;
         size_t m = arguments.size();
-        c_VMArgs slots(std::max(n, m));
+        // An owned list becomes the arguments array itself.
+        c_VMArgs slots = owned ? std::move(arguments) : c_VMArgs();
+        slots.resize(std::max(n, m));
+        auto prepared = [&](size_t i) {
+            return owned ? bb_zuzev_PrepareOwned(std::move(slots[i])) : bb_zuzev_Prepare(arguments[i]);
+        };
         call->m_vars.p_Reserve(n + 1);
         for (size_t i = 0; i < n; ++i) {
-            slots[i] = i >= m ? c_VMValue::m_CreateNull()
-                       : owned ? bb_zuzev_PrepareOwned(std::move(arguments[i]))
-                               : bb_zuzev_Prepare(arguments[i]);
+            slots[i] = i >= m ? c_VMValue::m_CreateNull() : prepared(i);
             call->m_vars.p_Set(params->m_hashes[i], params->m_names[i], slots[i]);
         }
-        for (size_t i = n; i < m; ++i)
-            slots[i] = owned ? bb_zuzev_PrepareOwned(std::move(arguments[i])) : bb_zuzev_Prepare(arguments[i]);
+        for (size_t i = n; i < m; ++i) slots[i] = prepared(i);
         call->m_vars.p_Set(kArgumentsHash, kArguments, c_VMValue::m_CreateArray(std::move(slots)));
     }
     CallDepth depth;

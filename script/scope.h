@@ -26,8 +26,10 @@ struct c_VMVar {
 class c_VMVarTable {
 public:
     c_VMVar* p_Find(uint32_t hash, std::string_view name) {
-        // Most tables are small and have no index: a scan, inline, since
-        // every name read walks a chain of them.
+        // Every name read walks a chain of tables, most of which do not hold
+        // the name: one bit per name (a few names share a bit) rules most of
+        // them out at once. Most tables are small and have no index: a scan.
+        if (!(m_names & m_NameBit(hash))) return nullptr;
         if (m_index.empty() && m_items.size() <= kScanLimit) {
             for (auto& v : m_items)
                 if (v.m_hash == hash && m_SameText(v.m_name, name)) return &v;
@@ -53,6 +55,8 @@ public:
 
 private:
     static constexpr size_t kScanLimit = 12;  // larger tables get an index
+    static uint64_t m_NameBit(uint32_t hash) { return uint64_t(1) << (hash >> 26); }
+    uint64_t m_names = 0;  // the bits of every name added since the table was last emptied
     static bool m_SameText(const std::string& a, std::string_view b) {
         if (a.size() != b.size()) return false;
         for (size_t i = 0; i < b.size(); ++i)

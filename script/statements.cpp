@@ -68,9 +68,10 @@ bool c_VMScope::p_Test(const Ref<c_ParserNode>& node, bool loop) {
 
 Ref<c_VMValue> c_VMScope::p_ExecList() {
     c_VMDepthGuard depth;
-    Ref<c_ParserNode> start = m_resumeAt ? std::move(m_resumeAt) : m_body;
+    // The body is held by this scope, which whoever runs it keeps alive.
+    Ref<c_ParserNode> resumed = std::move(m_resumeAt);
     m_resumeAt.reset();
-    for (c_ParserNode* n = start.get(); n; n = n->m_second.get()) {
+    for (c_ParserNode* n = resumed ? resumed.get() : m_body.get(); n; n = n->m_second.get()) {
         bb_zuzev_Step();
         c_ParserNode* content = n->m_first.get();
         if (!content) return nullptr;
