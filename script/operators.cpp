@@ -176,43 +176,46 @@ float truncRemainder(float x, float y) {
 }
 
 // A two-operand operator on two numbers.
-Ref<c_VMValue> numericBinary(int32_t kind, float x, float y) {
+float numericValue(int32_t kind, float x, float y) {
     switch (kind) {
-    case c_eNode::m_Add: return number(x + y);
-    case c_eNode::m_Subtract: return number(x - y);
-    case c_eNode::m_Multiply: return number(x * y);
+    case c_eNode::m_Add: return x + y;
+    case c_eNode::m_Subtract: return x - y;
+    case c_eNode::m_Multiply: return x * y;
     case c_eNode::m_Divide:
         if (y == 0.0f) bb_zuzev_RuntimeError("Division by 0 error");
-        return number(x / y);
+        return x / y;
     case c_eNode::m_Modulo:
         if (y == 0.0f) bb_zuzev_RuntimeError("Division by 0 error");
-        return number(truncRemainder(x, y));
+        return truncRemainder(x, y);
     case c_eNode::m_IntDivide:
     case c_eNode::m_IntModulo: {
         int64_t i = bb_zuzev_IntPart(x);
         int64_t j = bb_zuzev_IntPart(y);
         if (j == 0) bb_zuzev_RuntimeError("Division by 0 error");
         // In 64 bits, so the lowest integer divided by -1 stays defined.
-        return number(static_cast<float>(kind == c_eNode::m_IntDivide ? i / j : i % j));
+        return static_cast<float>(kind == c_eNode::m_IntDivide ? i / j : i % j);
     }
-    case c_eNode::m_GreaterThan: return truth(x > y);
-    case c_eNode::m_GreaterThanEqual: return truth(x >= y);
-    case c_eNode::m_LessThan: return truth(x < y);
-    case c_eNode::m_LessThanEqual: return truth(x <= y);
+    case c_eNode::m_GreaterThan: return (x > y) ? 1.0f : 0.0f;
+    case c_eNode::m_GreaterThanEqual: return (x >= y) ? 1.0f : 0.0f;
+    case c_eNode::m_LessThan: return (x < y) ? 1.0f : 0.0f;
+    case c_eNode::m_LessThanEqual: return (x <= y) ? 1.0f : 0.0f;
     default: break;
     }
     const uint32_t i = static_cast<uint32_t>(bb_zuzev_IntPart(x));
     const int32_t j = bb_zuzev_IntPart(y);
     switch (kind) {
-    case c_eNode::m_BitwiseAnd: return number(static_cast<float>(static_cast<int32_t>(i & uint32_t(j))));
-    case c_eNode::m_BitwiseOr: return number(static_cast<float>(static_cast<int32_t>(i | uint32_t(j))));
-    case c_eNode::m_BitwiseXor: return number(static_cast<float>(static_cast<int32_t>(i ^ uint32_t(j))));
-    case c_eNode::m_ShiftLeft: return number(static_cast<float>(static_cast<int32_t>(i << (j & 31))));
-    case c_eNode::m_ShiftRight: return number(static_cast<float>(static_cast<int32_t>(i) >> (j & 31)));
-    case c_eNode::m_LogicalShiftRight: return number(static_cast<float>(c_VMScope::m_Lsr(static_cast<int32_t>(i), j)));
+    case c_eNode::m_BitwiseAnd: return static_cast<float>(static_cast<int32_t>(i & uint32_t(j)));
+    case c_eNode::m_BitwiseOr: return static_cast<float>(static_cast<int32_t>(i | uint32_t(j)));
+    case c_eNode::m_BitwiseXor: return static_cast<float>(static_cast<int32_t>(i ^ uint32_t(j)));
+    case c_eNode::m_ShiftLeft: return static_cast<float>(static_cast<int32_t>(i << (j & 31)));
+    case c_eNode::m_ShiftRight: return static_cast<float>(static_cast<int32_t>(i) >> (j & 31));
+    case c_eNode::m_LogicalShiftRight: return static_cast<float>(c_VMScope::m_Lsr(static_cast<int32_t>(i), j));
     default: bb_zuzev_RuntimeError("Missing Eval-rule for " + c_ParserNode::m_NodeTypeToText(kind));
     }
 }
+
+Ref<c_VMValue> numericBinary(int32_t kind, float x, float y) { return number(numericValue(kind, x, y)); }
+
 
 }  // namespace
 
@@ -256,10 +259,37 @@ bool c_VMScope::p_PlainNumber(const c_ParserNode* n, float* out) {
     return false;
 }
 
+// An operand made only of number literals, names bound to numbers and
+// operators on them has no effect but its value and any error (division by
+// 0), and both come out the same whether it is computed here or through
+// values in written order; here no value objects are made. False when some
+// part is not of that kind; nothing has then changed.
+bool c_VMScope::p_PureNumber(const c_ParserNode* n, float* out) {
+    if (!n) return false;
+    const int32_t kind = n->m_kind;
+    if (kind == c_eNode::m_Float || kind == c_eNode::m_Ident) return p_PlainNumber(n, out);
+    const bool binary = (kind >= c_eNode::m_Add && kind <= c_eNode::m_IntModulo) ||
+                        (kind >= c_eNode::m_BitwiseAnd && kind <= c_eNode::m_NotEqualTo);
+    if (!binary && kind != c_eNode::m_Negate) return false;
+    c_VMDepthGuard depth;
+    bb_zuzev_Step();
+    float x, y;
+    if (!p_PureNumber(n->m_first.get(), &x)) return false;
+    if (kind == c_eNode::m_Negate) {
+        *out = -x;
+        return true;
+    }
+    if (!p_PureNumber(n->m_second.get(), &y)) return false;
+    if (kind == c_eNode::m_EqualTo) *out = x == y ? 1.0f : 0.0f;
+    else if (kind == c_eNode::m_NotEqualTo) *out = x != y ? 1.0f : 0.0f;
+    else *out = numericValue(kind, x, y);
+    return true;
+}
+
 bool c_VMScope::p_PlainComparison(const c_ParserNode* n, bool* out) {
     if (!n || n->m_kind < c_eNode::m_GreaterThan || n->m_kind > c_eNode::m_NotEqualTo) return false;
     float x, y;
-    if (!p_PlainNumber(n->m_first.get(), &x) || !p_PlainNumber(n->m_second.get(), &y)) return false;
+    if (!p_PureNumber(n->m_first.get(), &x) || !p_PureNumber(n->m_second.get(), &y)) return false;
     switch (n->m_kind) {
     case c_eNode::m_GreaterThan: *out = x > y; break;
     case c_eNode::m_GreaterThanEqual: *out = x >= y; break;
@@ -276,7 +306,7 @@ Ref<c_VMValue> c_VMScope::p_Binary(c_ParserNode* node) {
     {
         // Both operands plain numbers: no value objects are needed for them.
         float x, y;
-        if (p_PlainNumber(node->m_first.get(), &x) && p_PlainNumber(node->m_second.get(), &y))
+        if (p_PureNumber(node->m_first.get(), &x) && p_PureNumber(node->m_second.get(), &y))
             return numericBinary(kind, x, y);
     }
     // A number literal operand needs no value object: reading it has no

@@ -169,7 +169,10 @@ public:
     // The number an operand would give when reading it has no effect at all
     // (a number literal, or a name bound to a number); false otherwise.
     bool p_PlainNumber(const c_ParserNode* node, float* out);
-    // A comparison of two plain numbers, decided without making values.
+    // The number of an operand built only from plain numbers and operators
+    // on them, computed without making values; false otherwise.
+    bool p_PureNumber(const c_ParserNode* node, float* out);
+    // A comparison of two such operands, decided without making values.
     bool p_PlainComparison(const c_ParserNode* node, bool* out);
     // Evaluates for effect only (the parts of a for header).
     void p_EvalDropped(const Ref<c_ParserNode>& node);

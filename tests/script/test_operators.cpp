@@ -181,6 +181,19 @@ INSTANTIATE_TEST_SUITE_P(
         OpCase{"typeof as \"str\"", "no-value"}, OpCase{"1 as 2", "Type to cast to must be in string form"},
         OpCase{"[1] as \"unknown\"", "no-value"}, OpCase{"1 as \"Int\"", "Cannot cast to type 'Int', type is unknown"}));
 
+// Nested number expressions, with names bound to numbers among them.
+INSTANTIATE_TEST_SUITE_P(
+    Nested, Operators,
+    testing::Values(OpCase{"1 + (2 / (1 - 1))", "Division by 0 error"}, OpCase{"-(3 % 2) * 2", "-2.0"},
+                    OpCase{"(1 < 2) == 1", "1.0"}, OpCase{"(1 < 2) != (2 < 1)", "1.0"},
+                    OpCase{"((7 ~/ 2) << 2) | 1", "13.0"}, OpCase{"1 - -(-(2))", "-1.0"},
+                    OpCase{"func() { var a = 3; var b = 4; return (a * a + b * b) % 7 - a / b; }()", "3.25"},
+                    OpCase{"func() { var a = 0; return 1 + (2 ~% a); }()", "Division by 0 error"},
+                    OpCase{"func() { var a = 1; return (a + 1) * (a = 5); }()", "10.0"},
+                    OpCase{"func() { var a = 1; return (a + 1) + a++; }()", "3.0"},
+                    OpCase{"func() { var a = \"s\"; return (1 + 2) + a; }()", "'3.0s'"},
+                    OpCase{"func() { return (1 + 2) * missing; }()", "* operator cannot be used on null objects"}));
+
 TEST(Operators, IncrementsChangeTheObjectInPlace) {
     auto r = script_test::RunScript("x = 16777216; var y = x++; var a = 1; var b = a; var c = ++b; var d = b--;");
     ASSERT_TRUE(r.ok) << r.error;
