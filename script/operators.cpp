@@ -216,7 +216,6 @@ float numericValue(int32_t kind, float x, float y) {
 
 Ref<c_VMValue> numericBinary(int32_t kind, float x, float y) { return number(numericValue(kind, x, y)); }
 
-
 }  // namespace
 
 int32_t c_VMScope::m_Lsr(int32_t v, int32_t n) {
