@@ -147,6 +147,9 @@ float readNumber(const std::string& text) {
     if (at < end && (*at == '+' || *at == '-')) negative = *at++ == '-';
     const bool hex = end - at >= 2 && at[0] == '0' && (at[1] == 'x' || at[1] == 'X');
     const char* digits = hex ? at + 2 : at;
+    // Only one sign is read, before any "0x"; from_chars would take a second
+    // minus sign as its own and read "--5" as 5.
+    if (digits < end && (*digits == '-' || *digits == '+')) return 0.0f;
     double d = 0.0;
     std::from_chars_result r = std::from_chars(digits, end, d, hex ? std::chars_format::hex : std::chars_format::general);
     if (r.ec == std::errc::invalid_argument) return 0.0f;  // also "0x" without digits: the 0 before the x
