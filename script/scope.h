@@ -139,14 +139,42 @@ public:
     static std::string m_TypeToText(int32_t kind) { return bb_zuzev_KindText(kind); }
 
     // ---- operators ----
+    // The shared forms: the node's own kind selects the operator.
     Ref<c_VMValue> p_Binary(c_ParserNode* node);
-    Ref<c_VMValue> p_Eq(c_ParserNode* node, bool negate);
-    Ref<c_VMValue> p_Identical(c_ParserNode* node, bool negate);
+    Ref<c_VMValue> p_Eq(c_ParserNode* node, bool negate = false);
+    Ref<c_VMValue> p_Identical(c_ParserNode* node, bool negate = false);
     Ref<c_VMValue> p_BoolAnd(c_ParserNode* node);
     Ref<c_VMValue> p_BoolOr(c_ParserNode* node);
     Ref<c_VMValue> p_Unary(c_ParserNode* node);
     Ref<c_VMValue> p_Step(c_ParserNode* node);
     Ref<c_VMValue> p_TypeCast(c_ParserNode* node);
+    // One operation per operator, each taking a node of its own kind.
+    Ref<c_VMValue> p_Add24(c_ParserNode* node) { return p_Binary(node); }
+    Ref<c_VMValue> p_Subtract5(c_ParserNode* node) { return p_Binary(node); }
+    Ref<c_VMValue> p_Mult(c_ParserNode* node) { return p_Binary(node); }
+    Ref<c_VMValue> p_Div(c_ParserNode* node) { return p_Binary(node); }
+    Ref<c_VMValue> p_Modulo(c_ParserNode* node) { return p_Binary(node); }
+    Ref<c_VMValue> p_IntDiv(c_ParserNode* node) { return p_Binary(node); }
+    Ref<c_VMValue> p_IntModulo(c_ParserNode* node) { return p_Binary(node); }
+    Ref<c_VMValue> p_LessThan(c_ParserNode* node) { return p_Binary(node); }
+    Ref<c_VMValue> p_GreaterThan(c_ParserNode* node) { return p_Binary(node); }
+    Ref<c_VMValue> p_LessThanEq(c_ParserNode* node) { return p_Binary(node); }
+    Ref<c_VMValue> p_GreaterThanEq(c_ParserNode* node) { return p_Binary(node); }
+    Ref<c_VMValue> p_BitwiseAnd(c_ParserNode* node) { return p_Binary(node); }
+    Ref<c_VMValue> p_BitwiseOr(c_ParserNode* node) { return p_Binary(node); }
+    Ref<c_VMValue> p_BitwiseXor(c_ParserNode* node) { return p_Binary(node); }
+    Ref<c_VMValue> p_ArithmeticShiftLeft(c_ParserNode* node) { return p_Binary(node); }
+    Ref<c_VMValue> p_ArithmeticShiftRight(c_ParserNode* node) { return p_Binary(node); }
+    Ref<c_VMValue> p_LogicalShiftRight(c_ParserNode* node) { return p_Binary(node); }
+    Ref<c_VMValue> p_NotEq(c_ParserNode* node) { return p_Eq(node, true); }
+    Ref<c_VMValue> p_NotIdentical(c_ParserNode* node) { return p_Identical(node, true); }
+    Ref<c_VMValue> p_Negate(c_ParserNode* node) { return p_Unary(node); }
+    Ref<c_VMValue> p_BoolNot(c_ParserNode* node) { return p_Unary(node); }
+    Ref<c_VMValue> p_BitwiseNot(c_ParserNode* node) { return p_Unary(node); }
+    Ref<c_VMValue> p_PreIncrement(c_ParserNode* node) { return p_Step(node); }
+    Ref<c_VMValue> p_PreDecrement(c_ParserNode* node) { return p_Step(node); }
+    Ref<c_VMValue> p_PostIncrement(c_ParserNode* node) { return p_Step(node); }
+    Ref<c_VMValue> p_PostDecrement(c_ParserNode* node) { return p_Step(node); }
     static int32_t m_Lsr(int32_t v, int32_t n);
 
     // ---- members, elements, strings ----

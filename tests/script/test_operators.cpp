@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <vector>
+
 #include "script/overload.h"
 #include "script_helpers.h"
 
@@ -248,6 +251,64 @@ TEST(Operators, HostObjectsUseTheirOperatorInterfaces) {
     t->p_Register2("h", c_VMValue::m_CreateObject(bb_New<Adder>()));
     EXPECT_FALSE(t->p_ExecUntrusted(c_VMLimits(), nullptr, &error));
     EXPECT_EQ(error, RE + "No - (minus) operator overload found for lefthand input object");
+}
+
+}  // namespace
+
+namespace {
+
+// Each operator has its own operation on the scope; called on a node of its
+// kind it gives what evaluating the node gives.
+struct NamedOperation {
+    std::function<Ref<c_VMValue>(c_VMScope&, c_ParserNode*)> operation;
+    std::string expression;
+    std::string result;
+};
+
+TEST(Operators, EachOperatorHasItsNamedOperation) {
+    const std::vector<NamedOperation> cases = {
+        {&c_VMScope::p_Add24, "x + 2", "7.0"},
+        {&c_VMScope::p_Subtract5, "x - 2", "3.0"},
+        {&c_VMScope::p_Mult, "x * 2", "10.0"},
+        {&c_VMScope::p_Div, "x / 2", "2.5"},
+        {&c_VMScope::p_Modulo, "x % 2", "1.0"},
+        {&c_VMScope::p_IntDiv, "x ~/ 2", "2.0"},
+        {&c_VMScope::p_IntModulo, "x ~% 3", "2.0"},
+        {&c_VMScope::p_LessThan, "x < 2", "0.0"},
+        {&c_VMScope::p_GreaterThan, "x > 2", "1.0"},
+        {&c_VMScope::p_LessThanEq, "x <= 5", "1.0"},
+        {&c_VMScope::p_GreaterThanEq, "x >= 6", "0.0"},
+        {[](c_VMScope& s, c_ParserNode* n) { return s.p_Eq(n); }, "x == \"5.0\"", "1.0"},
+        {&c_VMScope::p_NotEq, "x != 5", "0.0"},
+        {[](c_VMScope& s, c_ParserNode* n) { return s.p_Identical(n); }, "x === 5", "1.0"},
+        {&c_VMScope::p_NotIdentical, "x !== \"5\"", "1.0"},
+        {&c_VMScope::p_BitwiseAnd, "x & 3", "1.0"},
+        {&c_VMScope::p_BitwiseOr, "x | 2", "7.0"},
+        {&c_VMScope::p_BitwiseXor, "x ^ 1", "4.0"},
+        {&c_VMScope::p_ArithmeticShiftLeft, "x << 1", "10.0"},
+        {&c_VMScope::p_ArithmeticShiftRight, "x >> 1", "2.0"},
+        {&c_VMScope::p_LogicalShiftRight, "-x >>> 28", "15.0"},
+        {&c_VMScope::p_Negate, "-x", "-5.0"},
+        {&c_VMScope::p_BoolNot, "!x", "0.0"},
+        {&c_VMScope::p_BitwiseNot, "~x", "-6.0"},
+        {&c_VMScope::p_BoolAnd, "x && 1", "1.0"},
+        {&c_VMScope::p_BoolOr, "0 || x", "1.0"},
+        {&c_VMScope::p_PreIncrement, "++x", "6.0"},
+        {&c_VMScope::p_PreDecrement, "--x", "4.0"},
+        {&c_VMScope::p_PostIncrement, "x++", "5.0"},
+        {&c_VMScope::p_PostDecrement, "x--", "5.0"},
+        {&c_VMScope::p_TypeCast, "x as \"string\"", "'5.0'"},
+    };
+    for (const NamedOperation& c : cases) {
+        Ref<c_VM> vm = c_VM::m_new();
+        Ref<c_VMScope> scope = vm->p_LoadScript("x = 5;\n", nullptr, "");
+        scope->p_Exec();
+        Ref<c_Parser2> parser = c_Parser2::m_new(c.expression + ";\n");
+        Ref<c_ParserNode> root = parser->p_Parse();
+        ASSERT_EQ(parser->m_errorCount, 0) << c.expression;
+        ASSERT_TRUE(root->m_first) << c.expression;
+        EXPECT_EQ(script_test::Describe(c.operation(*scope, root->m_first.get())), c.result) << c.expression;
+    }
 }
 
 }  // namespace
