@@ -241,32 +241,33 @@ namespace {
 Ref<c_ParserNode> loopBody(c_Parser2* p) {
     return p->m_token->p_IsSymbol("{") ? p->p_Block() : p->p_Statement();
 }
+
+// The keyword of while, if, for or foreach, then "(" header ")", the header
+// parsed by the given rule with a value wanted.
+template <class Rule>
+Ref<c_ParserNode> parenthesisedHeader(c_Parser2* p, Rule rule) {
+    p->p_GetToken();
+    p->p_Ensure2(c_eToken::m_Symbol, "(", "Expected (");
+    p->p_GetToken();
+    p->m_valueWanted = true;
+    Ref<c_ParserNode> header = rule();
+    p->m_valueWanted = false;
+    p->p_Ensure2(c_eToken::m_Symbol, ")", "Expected )");
+    p->p_GetToken();
+    return header;
+}
 }  // namespace
 
 Ref<c_ParserNode> c_Parser2::p_WhileProd() {
     Ref<c_ParserNode> n = p_CreateParserNode(c_eNode::m_While);
-    p_GetToken();
-    p_Ensure2(c_eToken::m_Symbol, "(", "Expected (");
-    p_GetToken();
-    m_valueWanted = true;
-    n->m_first = p_Expression();
-    m_valueWanted = false;
-    p_Ensure2(c_eToken::m_Symbol, ")", "Expected )");
-    p_GetToken();
+    n->m_first = parenthesisedHeader(this, [this] { return p_Expression(); });
     n->m_second = loopBody(this);
     return n;
 }
 
 Ref<c_ParserNode> c_Parser2::p_IfProd() {
     Ref<c_ParserNode> n = p_CreateParserNode(c_eNode::m_If);
-    p_GetToken();
-    p_Ensure2(c_eToken::m_Symbol, "(", "Expected (");
-    p_GetToken();
-    m_valueWanted = true;
-    n->m_first = p_Expression();
-    m_valueWanted = false;
-    p_Ensure2(c_eToken::m_Symbol, ")", "Expected )");
-    p_GetToken();
+    n->m_first = parenthesisedHeader(this, [this] { return p_Expression(); });
     Ref<c_ParserNode> block = p_CreateParserNode(c_eNode::m_IfBlock);
     n->m_second = block;
     auto branch = [this]() -> Ref<c_ParserNode> {
@@ -286,14 +287,7 @@ Ref<c_ParserNode> c_Parser2::p_IfProd() {
 
 Ref<c_ParserNode> c_Parser2::p_ForProd() {
     Ref<c_ParserNode> n = p_CreateParserNode(c_eNode::m_For);
-    p_GetToken();
-    p_Ensure2(c_eToken::m_Symbol, "(", "Expected (");
-    p_GetToken();
-    m_valueWanted = true;
-    n->m_first = p_ForExpressionList();
-    m_valueWanted = false;
-    p_Ensure2(c_eToken::m_Symbol, ")", "Expected )");
-    p_GetToken();
+    n->m_first = parenthesisedHeader(this, [this] { return p_ForExpressionList(); });
     n->m_second = loopBody(this);
     return n;
 }
@@ -320,14 +314,7 @@ Ref<c_ParserNode> c_Parser2::p_ForExpressionList() {
 
 Ref<c_ParserNode> c_Parser2::p_ForEachProd() {
     Ref<c_ParserNode> n = p_CreateParserNode(c_eNode::m_ForEach);
-    p_GetToken();
-    p_Ensure2(c_eToken::m_Symbol, "(", "Expected (");
-    p_GetToken();
-    m_valueWanted = true;
-    n->m_first = p_Expression();
-    m_valueWanted = false;
-    p_Ensure2(c_eToken::m_Symbol, ")", "Expected )");
-    p_GetToken();
+    n->m_first = parenthesisedHeader(this, [this] { return p_Expression(); });
     n->m_second = loopBody(this);
     return n;
 }
