@@ -224,7 +224,8 @@ Ref<c_VMValue> numericBinary(int32_t kind, float x, float y) { return number(num
 int32_t c_VMScope::m_Lsr(int32_t v, int32_t n) {
     if (n == 0) return v;
     int32_t shifted = v >> (n & 31);
-    int32_t bits = ((32 - n) % 32 + 32) % 32;
+    // In 64 bits: 32 - n overflows 32 bits for the lowest integer (NaN counts).
+    const int32_t bits = static_cast<int32_t>(((32 - int64_t(n)) % 32 + 32) % 32);
     if (bits == 0) return 0;
     uint32_t mask = (uint32_t(1) << bits) - 1;
     return static_cast<int32_t>(static_cast<uint32_t>(shifted) & mask);

@@ -35,6 +35,8 @@ INSTANTIATE_TEST_SUITE_P(
         // The lowest integer divided by -1 does not fit 32 bits.
         OpCase{"(-2147483648) ~/ -1", "2147483648.0"}, OpCase{"(-2147483648) ~% -1", "0.0"},
         OpCase{"-1 >>> 28", "15.0"}, OpCase{"1 >>> 32", "0.0"}, OpCase{"5 >>> 0", "5.0"},
+        // Counts past the 32-bit range are the lowest integer: no bits are left.
+        OpCase{"-1 >>> 3e+9", "0.0"}, OpCase{"-16 >>> -4", "15.0"},
         OpCase{"1 << 33", "2.0"}, OpCase{"-8 >> 1", "-4.0"}, OpCase{"6 & 3", "2.0"}, OpCase{"6 | 3", "7.0"},
         OpCase{"6 ^ 3", "5.0"}, OpCase{"~5", "-6.0"}, OpCase{"-(2)", "-2.0"},
         OpCase{"1 < 2", "1.0"}, OpCase{"2 <= 1", "0.0"}, OpCase{"(0/1) > -1", "1.0"},
