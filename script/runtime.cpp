@@ -2,6 +2,7 @@
 
 #include <limits>
 #include <unordered_map>
+#include <unordered_set>
 
 #include "engine/core/fatal.h"
 #include "script/scope.h"
@@ -143,6 +144,32 @@ void valueEdges(c_VMValue* v, std::vector<c_VMCollectable*>& out) {
 }
 
 }  // namespace
+
+int64_t bb_zuzev_KeptBytes(c_VMCollectable* from, int64_t stopAbove) {
+    constexpr int64_t kValue = 64, kContainer = 64, kSlot = 16;
+    std::unordered_set<const void*> seen{from};
+    std::vector<c_VMCollectable*> work{from};
+    std::vector<c_VMValue*> values;
+    std::vector<c_VMCollectable*> containers;
+    int64_t total = 0;
+    while (!work.empty() && total <= stopAbove) {
+        c_VMCollectable* c = work.back();
+        work.pop_back();
+        total += kContainer;
+        values.clear();
+        containers.clear();
+        c->p_GcEdges(values, containers);
+        total += kSlot * static_cast<int64_t>(values.size());
+        for (c_VMValue* v : values) {
+            if (!seen.insert(v).second) continue;
+            total += kValue + static_cast<int64_t>(v->m_text.size() + v->m_hostMember.size());
+            valueEdges(v, containers);
+        }
+        for (c_VMCollectable* t : containers)
+            if (seen.insert(t).second) work.push_back(t);
+    }
+    return total;
+}
 
 void c_VMCollector::m_Collect() {
     if (bb_zuzev_run.m_runDepth > 0) return;

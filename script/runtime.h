@@ -28,6 +28,7 @@ struct c_VMLimits {
     int32_t m_maxStringLength = 1 << 20;   // bytes of one string
     int64_t m_maxMadeBytes = 256LL << 20;  // bytes of text, entries and slots made per run
     int32_t m_maxSourceLength = 1 << 18;   // bytes of one script text
+    int64_t m_maxKeptBytes = 64LL << 20;   // bytes of data reachable from the script after a run
 };
 
 // Thrown only inside an untrusted run or load, and caught where that run or
@@ -165,6 +166,11 @@ public:
     int64_t m_gcRefs = 0;
     bool m_gcReached = false;
 };
+
+// Roughly the bytes of script data reachable from one scope or array:
+// values with their texts, table entries and array slots, each counted once.
+// Stops counting once past stopAbove.
+int64_t bb_zuzev_KeptBytes(c_VMCollectable* from, int64_t stopAbove);
 
 class c_VMCollector {
 public:

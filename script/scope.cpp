@@ -203,11 +203,101 @@ Ref<c_VMValue> c_VMScope::p_Exec() {
     return result;
 }
 
+namespace {
+
+// The scopes above an untrusted script (the global scope, a host's scope)
+// are shared with the game's own scripts. The language lets a script reach
+// them (assigning a name bound there, changing a value object in place,
+// delete through a shared object, this.x at the top level), so their names
+// and values are recorded before an untrusted run and put back after it:
+// a creature's script cannot rebind print or make true 0 for everyone.
+class c_SharedScopesGuard {
+public:
+    explicit c_SharedScopesGuard(c_VMScope* script) {
+        for (c_VMScope* s = script->m_parent.get(); s; s = s->m_parent.get()) {
+            Shared& shared = m_scopes.emplace_back();
+            shared.scope = bb_Self(s);
+            for (const c_VMVar& var : s->m_vars.p_Items()) {
+                Binding& b = shared.bindings.emplace_back();
+                b.hash = var.m_hash;
+                b.name = var.m_name;
+                b.value = var.m_value;
+                if (var.m_value) b.saved = *var.m_value;
+            }
+        }
+    }
+    ~c_SharedScopesGuard() {
+        for (Shared& shared : m_scopes) {
+            c_VMVarTable& table = shared.scope->m_vars;
+            if (table.p_Size() != shared.bindings.size()) {
+                // Names added during the run go; the rest are put back below.
+                std::vector<std::pair<uint32_t, std::string>> added;
+                for (const c_VMVar& var : table.p_Items()) {
+                    bool known = false;
+                    for (const Binding& b : shared.bindings) known = known || (b.hash == var.m_hash && b.name == var.m_name);
+                    if (!known) added.emplace_back(var.m_hash, var.m_name);
+                }
+                for (const auto& [hash, name] : added) {
+                    Ref<c_VMValue> removed;
+                    table.p_Remove(hash, name, &removed);
+                    bb_zuzev_Release(removed);
+                }
+            }
+            for (Binding& b : shared.bindings) {
+                c_VMVar* var = table.p_Find(b.hash, b.name);
+                if (!var) {
+                    table.p_Add(b.hash, b.name, b.value);
+                } else if (var->m_value != b.value) {
+                    var->m_value = b.value;
+                }
+                if (b.value) restore(*b.value, b.saved);
+            }
+        }
+    }
+    c_SharedScopesGuard(const c_SharedScopesGuard&) = delete;
+    c_SharedScopesGuard& operator=(const c_SharedScopesGuard&) = delete;
+
+private:
+    struct Binding {
+        uint32_t hash = 0;
+        std::string name;
+        Ref<c_VMValue> value;
+        c_VMValue saved;
+    };
+    struct Shared {
+        Ref<c_VMScope> scope;
+        std::vector<Binding> bindings;
+    };
+    static void restore(c_VMValue& v, const c_VMValue& saved) {
+        v.m_kind = saved.m_kind;
+        v.m_delegate = saved.m_delegate;
+        v.m_object = saved.m_object;
+        v.m_scope = saved.m_scope;
+        v.m_body = saved.m_body;
+        v.m_params = saved.m_params;
+        v.m_byRef = saved.m_byRef;
+        v.m_text = saved.m_text;
+        v.m_number = saved.m_number;
+        v.m_host = saved.m_host;
+        v.m_hostMember = saved.m_hostMember;
+    }
+    std::vector<Shared> m_scopes;
+};
+
+}  // namespace
+
 bool c_VMScope::p_ExecUntrusted(const c_VMLimits& limits, Ref<c_VMValue>* result, std::string* error) {
     Ref<c_VMScope> keep = bb_Self(this);
+    c_SharedScopesGuard shared(this);
     try {
         c_VMUntrustedRun run(limits);
         Ref<c_VMValue> r = p_Exec();
+        // What the script keeps for its next run is bounded as well, or a
+        // script run once per update could pile up data run after run.
+        const int64_t kept = bb_zuzev_KeptBytes(this, limits.m_maxKeptBytes);
+        if (kept > limits.m_maxKeptBytes)
+            bb_zuzev_RuntimeError("Script keeps too much data, size(" + std::to_string(kept) + "), limit(" +
+                                  std::to_string(limits.m_maxKeptBytes) + ")");
         if (result) *result = std::move(r);
         return true;
     } catch (const c_VMAbort& abort) {

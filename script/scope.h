@@ -94,7 +94,11 @@ public:
     Ref<c_VMValue> p_Exec();
     // Runs or resumes the statement list as untrusted code within the limits.
     // Returns false when the run ended on an error (message in *error); the
-    // host should then drop the script.
+    // host should then drop the script. The scopes above this one are shared
+    // with other scripts: their names and values are put back as they were
+    // when the run ends, so the host reads what the script leaves in its own
+    // scope or hands over through host functions and objects. What the
+    // script keeps in reach after a run is bounded by m_maxKeptBytes.
     bool p_ExecUntrusted(const c_VMLimits& limits, Ref<c_VMValue>* result, std::string* error);
 
     Ref<c_VMValue> p_Eval(const Ref<c_ParserNode>& node);

@@ -101,9 +101,11 @@ TEST(Scopes, MethodCallsFindTheFunctionFromTheObjectAndArgumentsWhereWritten) {
 
 TEST(Scopes, HostFunctionsCannotBeOverriddenByFunctions) {
     EXPECT_EQ(ErrorOf("typeof = func() { };"), RE + "Cannot override delegated functions");
-    auto r = RunScript("typeof = 1;");
+    // Read within the run: the global scope is put back when an untrusted
+    // run ends.
+    auto r = RunScript("typeof = 1; var seen = typeof;");
     ASSERT_TRUE(r.ok);
-    EXPECT_EQ(r.Text("typeof"), "1.0");
+    EXPECT_EQ(r.Text("seen"), "1.0");
 }
 
 struct ErrorCase {

@@ -331,3 +331,70 @@ INSTANTIATE_TEST_SUITE_P(
                     DeepCase{"o = { var toString = func() { print(this); } }; print(o);", kCallDepth}));
 
 }  // namespace
+
+namespace {
+
+// The scopes above an untrusted script (the global scope, a host's scope)
+// are shared with the game's own scripts: whatever an untrusted run does to
+// their names or their values is undone when the run ends, so a creature's
+// script cannot break print, typeof, true or false for everyone else.
+TEST(Untrusted, SharedScopesAboveTheScriptAreLeftAsTheyWere) {
+    const char* scripts[] = {
+        "print = 1; typeof = \"x\"; true = 0; false = 5;",
+        "true++; false--;",
+        "var t = true; t++; var f = false; f = [1]; var p = print; delete p;",
+        "var a = [true, false]; a[0] = \"no\"; a[1] = {};",
+        "shared = 7; host = 0;",
+        "this.(added = [1]); this.(shared = \"s\");",
+        "true = 0; while (1) { }",
+    };
+    for (const char* source : scripts) {
+        Ref<c_VM> vm = c_VM::m_new();
+        Ref<c_VMScope> host = c_VMScope::m_new(vm->m_global, nullptr);
+        host->p_Register2("shared", c_VMValue::m_CreateFloat(3.0f));
+        host->p_Register("host", c_PrintDelegate::m_Instance()->m_delegate);
+        c_VMLimits limits;
+        limits.m_maxSteps = 10000;
+        std::string error;
+        Ref<c_VMScope> untrusted = vm->p_LoadScriptUntrusted(source, host, "creature", limits, &error);
+        ASSERT_TRUE(untrusted) << error;
+        testing::internal::CaptureStdout();
+        untrusted->p_ExecUntrusted(limits, nullptr, &error);
+        testing::internal::GetCapturedStdout();
+
+        // Checked in a run of its own that reports errors instead of ending
+        // the program, as a game script's runtime error would.
+        Ref<c_VMScope> game = vm->p_LoadScriptUntrusted(
+            "var r = [typeof(print), typeof(typeof), true, false, shared, typeof(host), typeof(added)];", host, "",
+            limits, &error);
+        ASSERT_TRUE(game) << error;
+        ASSERT_TRUE(game->p_ExecUntrusted(limits, nullptr, &error)) << source << ": " << error;
+        EXPECT_EQ(script_test::Describe(game->p_GetVariable("r")),
+                  "['internal func', 'internal func', 1.0, 0.0, 3.0, 'internal func', 'null']")
+            << source;
+    }
+}
+
+// What a script keeps from one run to the next is bounded too, so a script
+// run once per update cannot pile up data run after run.
+TEST(Untrusted, DataKeptBetweenRunsIsBounded) {
+    c_VMLimits limits;
+    limits.m_maxKeptBytes = 200000;
+    auto r = RunScript("a = []; while (1) { a.push(\"x\" * 10000); yield; }", limits);
+    ASSERT_TRUE(r.ok) << r.error;
+    int runs = 1;
+    while (r.Again(limits) && runs < 100) ++runs;
+    EXPECT_FALSE(r.ok);
+    EXPECT_LT(runs, 30);
+    EXPECT_EQ(r.error.rfind(RE + "Script keeps too much data, size(", 0), 0u) << r.error;
+    EXPECT_NE(r.error.find("), limit(200000)"), std::string::npos) << r.error;
+    // Shared values and cycles are counted once, and a script that keeps
+    // little runs on.
+    auto small = RunScript("a = [1]; a.push(a); o = { var self = 0 }; o.self = o; n = 0; while (1) { n++; yield; }",
+                           limits);
+    ASSERT_TRUE(small.ok) << small.error;
+    for (int i = 0; i < 50; ++i) ASSERT_TRUE(small.Again(limits)) << small.error;
+    EXPECT_EQ(small.Text("n"), "51.0");
+}
+
+}  // namespace
