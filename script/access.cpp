@@ -102,7 +102,9 @@ Ref<c_VMValue> c_VMScope::p_ScopeAccessor(c_ParserNode* node, bool create) {
 
 Ref<c_VMValue> c_VMScope::p_InvokeObject(c_ParserNode* callNode, c_IVMObjectInterface* object) {
     c_ParserNode* callee = callNode->m_first.get();
-    std::string name = callee && callee->m_kind == c_eNode::m_Ident ? callee->m_text : std::string();
+    static const std::string kNoName;
+    // The node keeps its text for as long as the call runs: no copy.
+    const std::string& name = callee && callee->m_kind == c_eNode::m_Ident ? callee->m_text : kNoName;
     c_VMArgs arguments = p_ExprList(callNode->m_second.get());
     return object->p_VMCall(this, name, arguments);
 }

@@ -51,6 +51,58 @@ private:
     static inline thread_local size_t m_count = 0;
 };
 
+// Storage of short vectors that are made and dropped at every call (the
+// variable table of a call scope holds its parameters and arguments): any
+// request of up to kSlots elements takes one block of kSlots elements from a
+// free list of its own. Larger requests, and sanitizer builds, use the
+// general allocator.
+template <class T>
+struct c_VMSmallPoolAllocator {
+    using value_type = T;
+    c_VMSmallPoolAllocator() = default;
+    template <class U>
+    c_VMSmallPoolAllocator(const c_VMSmallPoolAllocator<U>&) {}
+
+    T* allocate(size_t n) {
+#if !defined(__SANITIZE_ADDRESS__)
+        if (n <= kSlots) {
+            if (m_free) {
+                Block* b = m_free;
+                m_free = b->next;
+                --m_count;
+                return reinterpret_cast<T*>(b);
+            }
+            return static_cast<T*>(::operator new(sizeof(Block)));
+        }
+#endif
+        return static_cast<T*>(::operator new(n * sizeof(T)));
+    }
+    void deallocate(T* p, size_t n) {
+#if !defined(__SANITIZE_ADDRESS__)
+        if (n <= kSlots && m_count < kMaxFree) {
+            auto* b = reinterpret_cast<Block*>(p);
+            b->next = m_free;
+            m_free = b;
+            ++m_count;
+            return;
+        }
+#endif
+        ::operator delete(p);
+    }
+    template <class U>
+    bool operator==(const c_VMSmallPoolAllocator<U>&) const { return true; }
+
+private:
+    static constexpr size_t kSlots = 4;
+    union Block {
+        Block* next;
+        alignas(T) unsigned char storage[kSlots * sizeof(T)];
+    };
+    static constexpr size_t kMaxFree = 4096;
+    static inline thread_local Block* m_free = nullptr;
+    static inline thread_local size_t m_count = 0;
+};
+
 // bb_New for the evaluator's short-lived objects.
 template <class T, class... Args>
 inline Ref<T> bb_zuzev_New(Args&&... args) {

@@ -21,8 +21,12 @@ constexpr int32_t kEmptySlot = -1;
 constexpr int32_t kRemovedSlot = -2;
 
 bool sameName(const c_VMVar& v, uint32_t hash, std::string_view name) {
-    return v.m_hash == hash && v.m_name.size() == name.size() &&
-           std::char_traits<char>::compare(v.m_name.data(), name.data(), name.size()) == 0;
+    if (v.m_hash != hash || v.m_name.size() != name.size()) return false;
+    // Names are short: a plain loop beats a call to memcmp.
+    const char* a = v.m_name.data();
+    for (size_t i = 0; i < name.size(); ++i)
+        if (a[i] != name[i]) return false;
+    return true;
 }
 }  // namespace
 

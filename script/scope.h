@@ -11,6 +11,7 @@
 
 #include "engine/core/object.h"
 #include "script/parser.h"
+#include "script/pool.h"
 #include "script/runtime.h"
 #include "script/value.h"
 
@@ -25,6 +26,7 @@ struct c_VMVar {
 // order is asked for explicitly (foreach), so inserting stays cheap.
 class c_VMVarTable {
 public:
+    using c_Items = std::vector<c_VMVar, c_VMSmallPoolAllocator<c_VMVar>>;
     c_VMVar* p_Find(uint32_t hash, std::string_view name) {
         // Every name read walks a chain of tables, most of which do not hold
         // the name: one bit per name (a few names share a bit) rules most of
@@ -49,7 +51,7 @@ public:
     void p_Reserve(size_t count) { m_items.reserve(count); }
     size_t p_Size() const { return m_items.size(); }
     bool p_Empty() const { return m_items.empty(); }
-    const std::vector<c_VMVar>& p_Items() const { return m_items; }
+    const c_Items& p_Items() const { return m_items; }
     // Entries in ascending order of names by character codes.
     std::vector<const c_VMVar*> p_Sorted() const;
 
@@ -66,7 +68,7 @@ private:
     c_VMVar* p_FindLarge(uint32_t hash, std::string_view name);
     void p_BuildIndex();
     size_t p_SlotOf(uint32_t hash, int32_t position) const;
-    std::vector<c_VMVar> m_items;
+    c_Items m_items;
     std::vector<int32_t> m_index;  // open addressing over m_items; empty when small
     size_t m_removed = 0;          // index slots left by removed entries
 };
@@ -206,6 +208,8 @@ public:
     bool p_PureNumber(const c_ParserNode* node, float* out);
     // A comparison of two such operands, decided without making values.
     bool p_PlainComparison(const c_ParserNode* node, bool* out);
+    // Whether reading the name finds a value (and so declares nothing).
+    bool p_Bound(const c_ParserNode* name);
     // Evaluates for effect only (the parts of a for header).
     void p_EvalDropped(const Ref<c_ParserNode>& node);
     // The truth of an if (loop false) or while/for (loop true) condition.

@@ -54,6 +54,12 @@ void c_VMScope::p_EvalDropped(const Ref<c_ParserNode>& node) {
     p_Eval(node);
 }
 
+bool c_VMScope::p_Bound(const c_ParserNode* name) {
+    for (c_VMScope* s = this; s; s = s->m_parent.get())
+        if (c_VMVar* v = s->m_vars.p_Find(name->m_hash, name->m_text)) return v->m_value != nullptr;
+    return false;
+}
+
 // A loop or if condition. Comparisons of plain numbers are decided without
 // making a value; both truth tests agree on their results 1 and 0.
 bool c_VMScope::p_Test(const Ref<c_ParserNode>& node, bool loop) {
@@ -145,6 +151,17 @@ Ref<c_VMValue> c_VMScope::p_IfStmt(c_ParserNode* node) {
     if (!block) return nullptr;
     const Ref<c_ParserNode>& branch = yes ? block->m_first : block->m_second;
     if (!branch) return nullptr;
+    // A branch that starts by returning a number literal or a name bound to
+    // a value gives what the same read gives here: the read declares nothing
+    // and sees the same names, so the branch's own scope would go unseen.
+    if (const c_ParserNode* first = branch->m_first.get(); first && first->m_kind == c_eNode::m_Return) {
+        const c_ParserNode* e = first->m_first.get();
+        if (e && (e->m_kind == c_eNode::m_Float || (e->m_kind == c_eNode::m_Ident && p_Bound(e)))) {
+            c_VMDepthGuard depth;
+            bb_zuzev_Step();
+            return p_Eval(first->m_first);
+        }
+    }
     Ref<c_VMScope> child = c_VMScope::m_new(bb_Self(this), branch);
     Ref<c_VMValue> result = child->p_ExecList();
     if (child->p_IsSuspended()) m_suspended = std::move(child);
