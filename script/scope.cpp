@@ -69,9 +69,25 @@ size_t c_VMVarTable::p_SlotOf(uint32_t hash, int32_t position) const {
     return i;
 }
 
-c_VMVar& c_VMVarTable::p_Add(uint32_t hash, std::string name, Ref<c_VMValue> value) {
+c_VMVar& c_VMVarTable::p_Add(uint32_t hash, const std::string& name, Ref<c_VMValue> value) {
+    c_VMVar& v = p_NewEntry(hash);
+    v.m_name = name;
+    v.m_value = std::move(value);
+    return v;
+}
+
+c_VMVar& c_VMVarTable::p_Add(uint32_t hash, std::string&& name, Ref<c_VMValue> value) {
+    c_VMVar& v = p_NewEntry(hash);
+    v.m_name = std::move(name);
+    v.m_value = std::move(value);
+    return v;
+}
+
+// The entry is made in place and its name copied once: calls add their
+// parameters at every call.
+c_VMVar& c_VMVarTable::p_NewEntry(uint32_t hash) {
     m_names |= m_NameBit(hash);
-    m_items.push_back(c_VMVar{hash, std::move(name), std::move(value)});
+    m_items.emplace_back().m_hash = hash;
     if (!m_index.empty()) {
         if ((m_items.size() + m_removed) * 2 > m_index.size()) {
             p_BuildIndex();

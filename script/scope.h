@@ -41,7 +41,8 @@ public:
     }
     c_VMVar* p_Find(std::string_view name);
     // Adds a name known to be absent.
-    c_VMVar& p_Add(uint32_t hash, std::string name, Ref<c_VMValue> value);
+    c_VMVar& p_Add(uint32_t hash, const std::string& name, Ref<c_VMValue> value);
+    c_VMVar& p_Add(uint32_t hash, std::string&& name, Ref<c_VMValue> value);
     // Binds the name, replacing an existing entry.
     void p_Set(uint32_t hash, const std::string& name, Ref<c_VMValue> value);
     void p_Set(const std::string& name, Ref<c_VMValue> value);
@@ -66,6 +67,8 @@ private:
         return true;
     }
     c_VMVar* p_FindLarge(uint32_t hash, std::string_view name);
+    // Appends an entry with the hash and nothing else, indexed.
+    c_VMVar& p_NewEntry(uint32_t hash);
     void p_BuildIndex();
     size_t p_SlotOf(uint32_t hash, int32_t position) const;
     c_Items m_items;

@@ -200,6 +200,14 @@ INSTANTIATE_TEST_SUITE_P(
         FlowCase{"func() { if (0) { return 1; } else { return 2; } }()", "2.0"},
         FlowCase{"func() { if (0) { return 1; } return 3; }()", "3.0"},
         FlowCase{"func() { if (1) { } return 4; }()", "4.0"},
+        // A branch that only returns a literal or a name gives that value; an
+        // unbound name is still declared in the branch, not around it.
+        FlowCase{"func() { if (1) { return 3; } return 4; }()", "3.0"},
+        FlowCase{"func(n) { if (n < 2) { return n; } return 9; }(1)", "1.0"},
+        FlowCase{"func() { var z = null; if (1) { return z; } return 7; }()", "7.0"},
+        FlowCase{"func() { if (1) { return zz; } return this has \"zz\"; }()", "0.0"},
+        FlowCase{"func() { var f = func(n) { if (n < 2) { return n; } return f(n - 1) + f(n - 2); }; return f(10); }()",
+                 "55.0"},
         // Names a pass declares are gone at the next pass, unless the pass
         // ended on continue; the header's names stay.
         FlowCase{"func() { var s = []; for (var i = 0; i < 2; i++) { s.push(typeof(v)); var v = 1; } return s; }()",
