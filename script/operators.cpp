@@ -271,6 +271,7 @@ bool c_VMScope::p_PureNumber(const c_ParserNode* n, float* out) {
     if (!n) return false;
     const int32_t kind = n->m_kind;
     if (kind == c_eNode::m_Float || kind == c_eNode::m_Ident) return p_PlainNumber(n, out);
+    if (kind == c_eNode::m_ArrayAccessor) return p_PlainElement(n, out);
     const bool binary = (kind >= c_eNode::m_Add && kind <= c_eNode::m_IntModulo) ||
                         (kind >= c_eNode::m_BitwiseAnd && kind <= c_eNode::m_NotEqualTo);
     if (!binary && kind != c_eNode::m_Negate) return false;
@@ -286,6 +287,34 @@ bool c_VMScope::p_PureNumber(const c_ParserNode* n, float* out) {
     if (kind == c_eNode::m_EqualTo) *out = x == y ? 1.0f : 0.0f;
     else if (kind == c_eNode::m_NotEqualTo) *out = x != y ? 1.0f : 0.0f;
     else *out = numericValue(kind, x, y);
+    return true;
+}
+
+// Reading an element of an array named by a bound name, at an index in
+// range, has no effect; when the element is a number its value is all the
+// read gives. Anything else (an object, a text index, an index out of range)
+// goes the usual way, which reports the errors.
+bool c_VMScope::p_PlainElement(const c_ParserNode* n, float* out) {
+    const c_ParserNode* name = n->m_first.get();
+    if (!name || name->m_kind != c_eNode::m_Ident) return false;
+    const c_VMValue* container = nullptr;
+    for (c_VMScope* s = this; s; s = s->m_parent.get()) {
+        if (c_VMVar* v = s->m_vars.p_Find(name->m_hash, name->m_text)) {
+            container = v->m_value.get();
+            break;
+        }
+    }
+    const c_VMValueStack* stack = container ? container->p_Array() : nullptr;
+    if (!stack) return false;
+    c_VMDepthGuard depth;
+    float index;
+    if (!p_PureNumber(n->m_second.get(), &index)) return false;
+    const int32_t i = bb_zuzev_IntPart(index);
+    if (i < 0 || i >= stack->p_Length()) return false;
+    const c_VMValue* element = stack->m_data[static_cast<size_t>(i)].get();
+    if (!element || element->m_kind != c_VMValue::m_Float) return false;
+    bb_zuzev_Step();
+    *out = element->m_number;
     return true;
 }
 

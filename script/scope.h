@@ -209,6 +209,8 @@ public:
     // The number of an operand built only from plain numbers and operators
     // on them, computed without making values; false otherwise.
     bool p_PureNumber(const c_ParserNode* node, float* out);
+    // The number element of an array read by a bound name and a pure index.
+    bool p_PlainElement(const c_ParserNode* node, float* out);
     // A comparison of two such operands, decided without making values.
     bool p_PlainComparison(const c_ParserNode* node, bool* out);
     // Whether reading the name finds a value (and so declares nothing).

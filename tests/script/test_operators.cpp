@@ -202,6 +202,23 @@ INSTANTIATE_TEST_SUITE_P(
                     OpCase{"func() { var a = \"s\"; return (1 + 2) + a; }()", "'3.0s'"},
                     OpCase{"func() { return (1 + 2) * missing; }()", "* operator cannot be used on null objects"}));
 
+// Array elements read through a bound name as operands; reads the fast way
+// cannot take report their errors as usual.
+INSTANTIATE_TEST_SUITE_P(
+    Elements, Operators,
+    testing::Values(OpCase{"func() { var a = [1, 2, 3]; var i = 1; return a[i] + a[i + 1]; }()", "5.0"},
+                    OpCase{"func() { var a = [1, 2]; return a[1.9] * 10; }()", "20.0"},
+                    OpCase{"func() { var a = [1, 0]; return a[a[0]] + 7; }()", "7.0"},
+                    OpCase{"func() { var a = [5, 6]; return a[0] < a[1]; }()", "1.0"},
+                    OpCase{"func() { var a = [1, 2]; return a[2] + 1; }()", "Array out of index error, size(2), index(2)"},
+                    OpCase{"func() { var a = [1, 2]; return 1 - a[-1]; }()",
+                           "Array out of index error, size(2), index(-1)"},
+                    OpCase{"func() { var a = [1, 2]; var k = \"0\"; return a[k] + 1; }()",
+                           "Array cannot be accessed with strings"},
+                    OpCase{"func() { var a = [\"x\", 2]; return a[0] + a[1]; }()", "'x2.0'"},
+                    OpCase{"func() { var o = { var x = 4 }; return o[\"x\"] + 1; }()", "5.0"},
+                    OpCase{"func() { var a = [1]; a[0]++; return a[0] + 0; }()", "2.0"}));
+
 TEST(Operators, IncrementsChangeTheObjectInPlace) {
     auto r = script_test::RunScript("x = 16777216; var y = x++; var a = 1; var b = a; var c = ++b; var d = b--;");
     ASSERT_TRUE(r.ok) << r.error;
