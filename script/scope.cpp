@@ -423,6 +423,7 @@ Ref<c_VMValue> c_VMScope::p_Assignment(c_ParserNode* node, bool resultUsed) {
     if (!target) p_RuntimeErr("Error in assignment, no variable to assign");
     switch (target->m_kind) {
     case c_eNode::m_Ident: {
+        if (!resultUsed && p_StoreNumberInPlace(target, node->m_second.get())) return nullptr;
         Ref<c_VMValue> v = p_Eval(node->m_second);
         if (!resultUsed) {
             // Nobody reads the result: a new value nobody else holds is bound
@@ -455,6 +456,27 @@ Ref<c_VMValue> c_VMScope::p_Assignment(c_ParserNode* node, bool resultUsed) {
     }
     default: return nullptr;
     }
+}
+
+// s = s + x, the usual accumulation: when the name's value is a plain number
+// that nothing else holds and the right side is an operation on plain
+// numbers, the number is stored in that value. Binding a new value instead
+// could not be told apart: the old one has no other holder and no other
+// field set, so it is the same as a new number in all but its address.
+bool c_VMScope::p_StoreNumberInPlace(const c_ParserNode* target, const c_ParserNode* source) {
+    if (!source || source->m_kind == c_eNode::m_Float || source->m_kind == c_eNode::m_Ident) return false;
+    c_VMVar* found = nullptr;
+    for (c_VMScope* s = this; s && !found; s = s->m_parent.get()) found = s->m_vars.p_Find(target->m_hash, target->m_text);
+    if (!found || !found->m_value || found->m_value.use_count() != 1) return false;
+    c_VMValue& v = *found->m_value;
+    if (v.m_kind != c_VMValue::m_Float || v.m_byRef || v.m_host || v.m_scope || v.m_object || v.m_body || v.m_params ||
+        v.m_delegate || !v.m_text.empty() || !v.m_hostMember.empty())
+        return false;
+    c_VMDepthGuard depth;
+    float x;
+    if (!p_PureNumber(source, &x)) return false;
+    v.m_number = x;
+    return true;
 }
 
 // ---- host bindings ----

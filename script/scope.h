@@ -211,6 +211,9 @@ public:
     bool p_PureNumber(const c_ParserNode* node, float* out);
     // The number element of an array read by a bound name and a pure index.
     bool p_PlainElement(const c_ParserNode* node, float* out);
+    // Stores the number of a plain-number operation into the unshared plain
+    // number bound to the target name; false when that does not apply.
+    bool p_StoreNumberInPlace(const c_ParserNode* target, const c_ParserNode* source);
     // A comparison of two such operands, decided without making values.
     bool p_PlainComparison(const c_ParserNode* node, bool* out);
     // Whether reading the name finds a value (and so declares nothing).

@@ -219,6 +219,17 @@ INSTANTIATE_TEST_SUITE_P(
                     OpCase{"func() { var o = { var x = 4 }; return o[\"x\"] + 1; }()", "5.0"},
                     OpCase{"func() { var a = [1]; a[0]++; return a[0] + 0; }()", "2.0"}));
 
+// Assigning a number operation to a name: a value another name shares is
+// never changed through the assignment.
+INSTANTIATE_TEST_SUITE_P(
+    Accumulation, Operators,
+    testing::Values(OpCase{"func() { var s = 0; for (var i = 0; i < 4; i++) { s = s + i * 2; } return s; }()", "12.0"},
+                    OpCase{"func() { var s = 1; var t = &s; s = s + 1; return [s, t]; }()", "[2.0, 1.0]"},
+                    OpCase{"func() { var s = 1; var a = [&s]; s = s * 5; return a[0] + s; }()", "6.0"},
+                    OpCase{"func() { var s = \"a\"; s = 1 + 2; return s; }()", "3.0"},
+                    OpCase{"func() { var s = 1; s = s / 0; return s; }()", "Division by 0 error"},
+                    OpCase{"func() { var s = 1; s = -s; s = s - 1; return s; }()", "-2.0"}));
+
 TEST(Operators, IncrementsChangeTheObjectInPlace) {
     auto r = script_test::RunScript("x = 16777216; var y = x++; var a = 1; var b = a; var c = ++b; var d = b--;");
     ASSERT_TRUE(r.ok) << r.error;
