@@ -582,21 +582,19 @@ Ref<c_ParserNode> c_Parser2::p_Number() {
     return n;
 }
 
-Ref<c_ParserNode> c_Parser2::p_Ident2() {
-    Ref<c_ParserNode> n = p_CreateParserNode(c_eNode::m_Ident);
+// A leaf that carries the current token's text (a name or a string) with its
+// name hash, so lookups by either never hash at run time.
+Ref<c_ParserNode> c_Parser2::p_TextLeaf(int32_t kind) {
+    Ref<c_ParserNode> n = p_CreateParserNode(kind);
     n->m_text = m_token->m_text;
     n->m_hash = bb_zuzev_NameHash(n->m_text);
     p_GetToken();
     return n;
 }
 
-Ref<c_ParserNode> c_Parser2::p_StringFactor() {
-    Ref<c_ParserNode> n = p_CreateParserNode(c_eNode::m_String);
-    n->m_text = m_token->m_text;
-    n->m_hash = bb_zuzev_NameHash(n->m_text);
-    p_GetToken();
-    return n;
-}
+Ref<c_ParserNode> c_Parser2::p_Ident2() { return p_TextLeaf(c_eNode::m_Ident); }
+
+Ref<c_ParserNode> c_Parser2::p_StringFactor() { return p_TextLeaf(c_eNode::m_String); }
 
 Ref<c_ParserNode> c_Parser2::p_ThisNode() {
     p_GetToken();

@@ -160,6 +160,7 @@ public:
     Ref<c_ParserNode> p_ExprBracketAccessor();
     Ref<c_ParserNode> p_Factor();
     Ref<c_ParserNode> p_Number();
+    Ref<c_ParserNode> p_TextLeaf(int32_t kind);
     Ref<c_ParserNode> p_Ident2();
     Ref<c_ParserNode> p_StringFactor();
     Ref<c_ParserNode> p_ObjectBlock();
