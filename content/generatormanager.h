@@ -15,6 +15,8 @@
 #include <string>
 #include <vector>
 
+#include "content/cellscripts.h"
+#include "content/channelscripts.h"
 #include "engine/core/object.h"
 
 class c_GeneratorManager : public c_Object {
@@ -61,12 +63,3 @@ public:
     static inline Ref<std::map<int32_t, std::string>> m_scriptMap;
 };
 
-class c_BiobitScriptInterface {
-public:
-    static inline Ref<std::map<std::string, int32_t>> m_fileHashMap;
-};
-
-class c_IonChannelScriptInterface {
-public:
-    static inline Ref<std::map<std::string, int32_t>> m_fileHashMap;
-};

@@ -1,0 +1,80 @@
+// Ion channels. A channel sits on one biobit and lets sodium and potassium
+// through the membrane in proportion to how open it is. Channel scripts set
+// its conductances, speeds and trigger rules; every pass updates it once.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "engine/core/object.h"
+#include "neuro/ion.h"
+#include "scene2d/timer.h"
+
+class c_Biobit;
+class c_IonTrigger;
+class c_JsonArray;
+
+class c_IonChannel : public c_Object {
+public:
+    // The biobit whose channel list holds this channel (null for the channels
+    // of the synapse type registry's dummies). A killed biobit stays in its
+    // brain's list until the synapses onto it are dropped, so this never
+    // outlives the biobit while the brain runs.
+    c_Biobit* m_biobit = nullptr;
+    float m_maxConductances[c_Ion::m_COUNT] = {0.0f, 0.0f};
+    int32_t m_scriptHash = 0;
+    std::string m_option;
+    bool m_active = true;
+    float m_synapticScale = 1.0f;
+    float m_openness = 1.0f;
+    std::string m_name = "Channel";
+    std::vector<Ref<c_IonTrigger>> m_triggers;
+    std::string m_longName;
+    std::string m_description;
+    std::vector<Ref<c_Timer>> m_timers;
+    float m_openingSpeed = 1.0f;
+    float m_closingSpeed = 1.0f;
+    int32_t m_releasedTransmitters = 0;
+    bool m_locked = false;
+    bool m_targetOpen = true;
+    int32_t m_receivedTransmitters = 0;
+    float m_modulation = 0.0f;
+    bool m_sensory = false;
+
+    // A bare channel owned by bit (p_Init17).
+    static Ref<c_IonChannel> m_new(c_Biobit* bit);
+    // A channel built by the channel script file of that name; null (with a
+    // logged line) when the script cannot be found or fails.
+    static Ref<c_IonChannel> m_Create(c_Biobit* bit, const std::string& fileName, const std::string& option);
+    // The same from the channel script source cached under the hash; null
+    // (logged by the host) when nothing is cached under it.
+    static Ref<c_IonChannel> m_CreateFromHash(c_Biobit* bit, int32_t hash, const std::string& option);
+
+    void p_Init17(c_Biobit* bit);
+    void p_SetConductance2(int32_t ion, float value);
+    void p_SetOpenSpeed2(float speed, bool opening);
+    void p_AddTrigger(Ref<c_IonTrigger> trigger);
+    void p_Update8(int32_t ticks);
+    float p_GetCurrentIonConductance(int32_t ion) const {
+        return m_active ? m_maxConductances[ion] * m_synapticScale * m_openness : 0.0f;
+    }
+    float p_GetHumanReadableConductance(int32_t ion) const;
+    float p_GetHumanReadableConductanceMax(int32_t ion) const;
+    bool p_IsOpen() const { return m_active && m_openness > 0.0f; }
+    void p_SetOpen(bool open) {
+        if (!m_locked) m_targetOpen = open;
+    }
+    void p_SendTransmitter(int32_t t);
+    bool p_TransmitterPresent(int32_t t) const;
+    std::string p_GetLongName() const { return m_longName.empty() ? m_name : m_longName; }
+    int32_t p_GetReleasesTransmitters() const;
+    int32_t p_GetRespondsTransmitters() const;
+    // Index of the timer of that exact name, appending a new one (duration
+    // 0, as a reset effect makes it) when there is none.
+    int32_t p_TimerIndex(const std::string& name);
+
+    // The channel script items of the creature file (element [6]): dead
+    // biobits are first removed from the list itself.
+    static Ref<c_JsonArray> m_BioListToScriptArray(std::vector<Ref<c_Biobit>>& list);
+};

@@ -1,0 +1,126 @@
+// Trigger rules of ion channels. A rule is one condition, optionally joined
+// by further conditions into an AND chain, and a list of effects that run on
+// the owner channel when every condition holds. The effects of a chain are
+// those of its last condition (its tail).
+//
+// Everything a condition needs at run time is resolved when it is made: the
+// key code of a keyboard trigger, the timer index of a timer trigger, the
+// validity of a transmitter. A rule never looks up a name, allocates or logs
+// while the brain runs; a bad key or transmitter is logged once, at creation.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "engine/core/object.h"
+
+class c_IonChannel;
+
+class c_IonTrigger : public c_Object {
+public:
+    static constexpr int32_t m_CLOSE = 0;
+    static constexpr int32_t m_OPEN = 1;
+    static constexpr int32_t m_RESET_TIMER = 2;
+    static constexpr int32_t m_RELEASE_TRANSMITTER = 3;
+    static constexpr int32_t m_LOCK = 4;
+    static constexpr int32_t m_UNLOCK = 5;
+    static constexpr int32_t m_EFFECT_COUNT = 6;
+    static const char* const m_EFFECT_NAME[m_EFFECT_COUNT];
+
+    // Further conditions of the chain; empty stands for "no chain".
+    std::vector<Ref<c_IonTrigger>> m_andTriggers;
+    std::vector<int32_t> m_effects;
+    std::vector<int32_t> m_effectArgs;
+    // The owner channel; it owns this rule, so it always outlives it.
+    c_IonChannel* m_channel = nullptr;
+    bool m_expected = true;
+    std::string m_label = "-";
+
+    virtual std::string p_ToString() { return m_label; }
+    virtual bool p_Check() = 0;
+
+    void p_AddAndTrigger(Ref<c_IonTrigger> t);
+    // An effect with an argument that can never work (an invalid transmitter
+    // or timer index) is logged here, once, and left out.
+    void p_AddEffect(int32_t code, int32_t arg);
+    void p_Update();
+    bool p_CheckSelf() { return p_Check() == m_expected; }
+    bool p_CheckAnds();
+    void p_DoEffects();
+    // The rule that carries the effects: the last of the chain, or this one.
+    c_IonTrigger* p_Tail();
+
+    static bool m_IsEffectValid(int32_t code) { return code >= 0 && code < m_EFFECT_COUNT; }
+    static std::string m_GetEffectName(int32_t code);
+};
+
+class c_TriggerVoltage : public c_IonTrigger {
+public:
+    float m_threshold = 0.0f;
+    bool m_above = true;
+    static Ref<c_TriggerVoltage> m_Create(c_IonChannel* channel, float threshold, bool above);
+    bool p_Check() override;
+    std::string p_ToString() override;
+};
+
+class c_TriggerTransmitter : public c_IonTrigger {
+public:
+    int32_t m_transmitter = 0;
+    int32_t m_bit = 0;  // the transmitter's bit; 0 for an invalid transmitter
+    static Ref<c_TriggerTransmitter> m_Create(c_IonChannel* channel, int32_t transmitter);
+    bool p_Check() override;
+    std::string p_ToString() override;
+};
+
+class c_TriggerTimer : public c_IonTrigger {
+public:
+    std::string m_timerName;
+    int32_t m_duration = 0;
+    bool m_justFinished = false;
+    int32_t m_timerIndex = 0;
+    static Ref<c_TriggerTimer> m_Create(c_IonChannel* channel, const std::string& name, int32_t duration,
+                                        bool justFinished);
+    bool p_Check() override;
+    std::string p_ToString() override;
+};
+
+class c_TriggerRandom : public c_IonTrigger {
+public:
+    float m_probability = 0.0f;
+    bool m_hasRange = false;
+    float m_low = 0.0f;
+    float m_high = 0.0f;
+    // With a range the probability is taken as 0.
+    static Ref<c_TriggerRandom> m_Create(c_IonChannel* channel, float probability, bool hasRange, float low, float high);
+    // Always draws one number. A probability of 0 or less without a range
+    // never holds. A range whose ends are equal is a step: it holds when the
+    // voltage is at or above that value.
+    bool p_Check() override;
+    std::string p_ToString() override;
+};
+
+class c_TriggerChannelOpen : public c_IonTrigger {
+public:
+    bool m_wanted = true;
+    static Ref<c_TriggerChannelOpen> m_Create(c_IonChannel* channel, bool wanted);
+    bool p_Check() override;
+    std::string p_ToString() override;
+};
+
+class c_TriggerChannelLocked : public c_IonTrigger {
+public:
+    bool m_wanted = true;
+    static Ref<c_TriggerChannelLocked> m_Create(c_IonChannel* channel, bool wanted);
+    bool p_Check() override;
+    std::string p_ToString() override;
+};
+
+class c_TriggerKeyboard : public c_IonTrigger {
+public:
+    std::string m_key;     // lower-cased
+    int32_t m_code = 0;    // 0 when the key table does not know the name
+    static Ref<c_TriggerKeyboard> m_Create(c_IonChannel* channel, const std::string& key);
+    bool p_Check() override;
+    std::string p_ToString() override;
+};
