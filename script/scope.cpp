@@ -132,9 +132,33 @@ bool c_VMVarTable::p_Remove(uint32_t hash, const std::string& name, Ref<c_VMValu
     return true;
 }
 
+void c_VMVarTable::p_DeferArguments(c_VMArgs&& values) {
+    m_pending = std::move(values);
+    m_argumentsWaiting = true;
+    m_names |= m_NameBit(m_argumentsHash);
+}
+
+void c_VMVarTable::p_MakeArguments() {
+    m_argumentsWaiting = false;
+    // The length was checked when the call was made; the values are already
+    // prepared and never null.
+    auto stack = bb_zuzev_New<c_VMValueStack>();
+    stack->m_data = std::move(m_pending);
+    m_pending = c_VMArgs();
+    auto array = bb_zuzev_New<c_VMValue>();
+    array->m_kind = c_VMValue::m_Array;
+    array->m_object = std::move(stack);
+    p_Add(m_argumentsHash, kArguments, std::move(array));
+}
+
 void c_VMVarTable::p_Clear() {
     // Values go through the deferred release; the storage is kept, since
     // loop bodies empty their table after every pass.
+    if (m_argumentsWaiting) {
+        m_argumentsWaiting = false;
+        for (auto& v : m_pending) bb_zuzev_Release(v);
+        m_pending.clear();
+    }
     for (auto& v : m_items) bb_zuzev_Release(v.m_value);
     m_items.clear();
     m_index.clear();
@@ -143,6 +167,7 @@ void c_VMVarTable::p_Clear() {
 }
 
 std::vector<const c_VMVar*> c_VMVarTable::p_Sorted() const {
+    p_Items();  // makes a waiting arguments array
     std::vector<const c_VMVar*> out;
     out.reserve(m_items.size());
     for (const auto& v : m_items) out.push_back(&v);
@@ -170,8 +195,11 @@ Ref<c_VMScope> c_VMScope::m_new(Ref<c_VMScope> parent, Ref<c_ParserNode> body) {
 }
 
 void c_VMScope::p_GcEdges(std::vector<c_VMValue*>& values, std::vector<c_VMCollectable*>& containers) {
-    for (const auto& v : m_vars.p_Items())
+    // Nothing is made while the collector walks.
+    for (const auto& v : m_vars.p_ItemsAsIs())
         if (v.m_value) values.push_back(v.m_value.get());
+    for (const auto& v : m_vars.p_PendingArguments())
+        if (v) values.push_back(v.get());
     if (m_parent) containers.push_back(m_parent.get());
     if (m_suspended) containers.push_back(m_suspended.get());
 }
@@ -619,7 +647,14 @@ Ref<c_VMValue> c_VMScope::p_CallWith(const Ref<c_VMValue>& function, c_VMArgs& a
             call->m_vars.p_Set(params->m_hashes[i], params->m_names[i], slots[i]);
         }
         for (size_t i = n; i < m; ++i) slots[i] = prepared(i);
-        call->m_vars.p_Set(kArgumentsHash, kArguments, c_VMValue::m_CreateArray(std::move(slots)));
+        bb_zuzev_CheckArray(static_cast<int64_t>(slots.size()));
+        // A parameter named "arguments" is replaced by the array, as before.
+        if (Ref<c_VMValue> shadowed; call->m_vars.p_Remove(kArgumentsHash, kArguments, &shadowed)) {
+            call->m_vars.p_Add(kArgumentsHash, kArguments, c_VMValue::m_CreateArray(std::move(slots)));
+            bb_zuzev_Release(shadowed);
+        } else {
+            call->m_vars.p_DeferArguments(std::move(slots));
+        }
     }
     CallDepth depth;
     Ref<c_VMValue> result = call->p_ExecList();

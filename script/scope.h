@@ -32,6 +32,8 @@ public:
         // the name: one bit per name (a few names share a bit) rules most of
         // them out at once. Most tables are small and have no index: a scan.
         if (!(m_names & m_NameBit(hash))) return nullptr;
+        if (m_argumentsWaiting && hash == m_argumentsHash) [[unlikely]]
+            p_MakeArguments();
         if (m_index.empty() && m_items.size() <= kScanLimit) {
             for (auto& v : m_items)
                 if (v.m_hash == hash && m_SameText(v.m_name, name)) return &v;
@@ -50,11 +52,26 @@ public:
     bool p_Remove(uint32_t hash, const std::string& name, Ref<c_VMValue>* removed);
     void p_Clear();
     void p_Reserve(size_t count) { m_items.reserve(count); }
-    size_t p_Size() const { return m_items.size(); }
-    bool p_Empty() const { return m_items.empty(); }
-    const c_Items& p_Items() const { return m_items; }
+    size_t p_Size() const { return m_items.size() + (m_argumentsWaiting ? 1 : 0); }
+    bool p_Empty() const { return m_items.empty() && !m_argumentsWaiting; }
+    // Every entry, the call's arguments array included.
+    const c_Items& p_Items() const {
+        if (m_argumentsWaiting) const_cast<c_VMVarTable*>(this)->p_MakeArguments();
+        return m_items;
+    }
     // Entries in ascending order of names by character codes.
     std::vector<const c_VMVar*> p_Sorted() const;
+
+    // A call binds "arguments" to an array of its prepared argument values,
+    // but most functions never read it: the values wait here, and the array
+    // is made and bound the first time anything looks the name up or walks
+    // the table. The table must not hold "arguments" yet.
+    void p_DeferArguments(c_VMArgs&& values);
+    // The waiting argument values (the collector's edges; nothing is made).
+    const c_VMArgs& p_PendingArguments() const { return m_pending; }
+    // The entries as they are, without making the waiting array.
+    const c_Items& p_ItemsAsIs() const { return m_items; }
+    static inline const uint32_t m_argumentsHash = bb_zuzev_NameHash("arguments");
 
 private:
     static constexpr size_t kScanLimit = 12;  // larger tables get an index
@@ -67,6 +84,7 @@ private:
         return true;
     }
     c_VMVar* p_FindLarge(uint32_t hash, std::string_view name);
+    void p_MakeArguments();
     // Appends an entry with the hash and nothing else, indexed.
     c_VMVar& p_NewEntry(uint32_t hash);
     void p_BuildIndex();
@@ -74,6 +92,9 @@ private:
     c_Items m_items;
     std::vector<int32_t> m_index;  // open addressing over m_items; empty when small
     size_t m_removed = 0;          // index slots left by removed entries
+    // Argument values of a call whose arguments array is not made yet.
+    c_VMArgs m_pending;
+    bool m_argumentsWaiting = false;
 };
 
 class c_VMScope : public c_Object, public c_VMCollectable {
