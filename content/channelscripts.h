@@ -22,7 +22,7 @@ public:
     // Channel file key → source hash.
     static inline Ref<std::map<std::string, int32_t>> m_fileHashMap;
 
-    std::string m_source;  // the script text as written, without the prefix
+    std::string m_source;  // the cleaned script text, entry code included
     int32_t m_hash = 0;
     bool m_untrusted = false;
     Ref<c_VMScope> m_scope;

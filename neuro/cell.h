@@ -29,6 +29,8 @@ public:
     static constexpr float m_REST = -70.0f;
     // What a compartment with an unusable capacitance gets instead.
     static constexpr float m_DEFAULT_CAPACITANCE = 0.5f;
+    // What a pair of compartments with an unusable axial resistance gets.
+    static constexpr float m_DEFAULT_RESISTANCE = 5.0f;
 
     int32_t m_count = 0;
     std::vector<float> m_voltage;
@@ -40,6 +42,8 @@ public:
     std::vector<float> m_axialResistances;  // [n][6], -1.0 padded
     // Id of the cell's soma, for the one log line of a reset compartment.
     int32_t m_cellId = 0;
+    // A compartment was put back to rest since the last set-up (logged once).
+    bool m_reportedNonFinite = false;
 
     static Ref<c_MathSolver> m_new();
     // Sizes and fills the solver for the compartment biobits.
@@ -59,6 +63,9 @@ public:
 
 class c_Cell : public c_Object {
 public:
+    static constexpr float m_INSIDE_NA = 15.0f;
+    static constexpr float m_INSIDE_K = 150.0f;
+
     // The cell's biobits in order of addition. The brain owns them; a biobit
     // leaves this list when it is killed, before the brain lets it go.
     std::vector<c_Biobit*> m_biobits;

@@ -1,0 +1,220 @@
+#include "content/cellscripts.h"
+
+#include "content/channelscripts.h"
+#include "content/hostutil.h"
+#include "engine/core/text.h"
+#include "engine/data.h"
+#include "neuro/biobit.h"
+#include "neuro/cell.h"
+#include "neuro/channel.h"
+#include "neuro/options.h"
+#include "scene2d/functions.h"
+#include "scene2d/maths.h"
+#include "script/mathlib.h"
+#include "shell/asset.h"
+#include "shell/printlog.h"
+
+namespace {
+const char* const kEntry = "initialize();";
+
+std::string textOf(const Ref<c_VMValue>& v) { return v && v->m_kind == c_VMValue::m_String ? v->m_text : ""; }
+float numberOf(const Ref<c_VMValue>& v) { return v && v->m_kind == c_VMValue::m_Float ? v->m_number : 0.0f; }
+}  // namespace
+
+void c_BiobitScriptInterface::m_InitGlobals() {
+    if (!m_scriptMap) m_scriptMap = bb_New<std::map<int32_t, Ref<c_BiobitScriptInterface>>>();
+    if (!m_fileHashMap) m_fileHashMap = bb_New<std::map<std::string, int32_t>>();
+}
+
+Ref<c_BiobitScriptInterface> c_BiobitScriptInterface::m_CreateFromFile(const std::string& name) {
+    m_InitGlobals();
+    const std::string key = bb_text_ToLower(bb_functions_StripExt(name));
+    if (!c_IonChannelScriptInterface::m_IsSafeKey(key)) {
+        bb_printlog_PrintLog("ERROR: cell type name '" + name + "' is not a cell file name");
+        return nullptr;
+    }
+    auto known = m_fileHashMap->find(key);
+    if (known != m_fileHashMap->end() && known->second != 0) {
+        auto it = m_scriptMap->find(known->second);
+        if (it != m_scriptMap->end() && it->second && !it->second->m_untrusted) return it->second;
+    }
+    const std::string path = bb_data_JoinChecked("cells", key + ".mc");
+    const std::string source = path.empty() ? "" : c_Asset::m_txt(path);
+    if (source.empty()) {
+        bb_printlog_PrintLog("ERROR: " + key + " not found!");
+        return nullptr;
+    }
+    const std::string cleaned = bb_contenthost_Clean(source + kEntry);
+    const int32_t hash = bb_maths_StringHash(cleaned);
+    Ref<c_BiobitScriptInterface> host;
+    auto it = m_scriptMap->find(hash);
+    if (it != m_scriptMap->end() && it->second && !it->second->m_untrusted && it->second->m_source == cleaned) {
+        host = it->second;
+    } else {
+        host = bb_New<c_BiobitScriptInterface>();
+        host->m_source = cleaned;
+        host->m_hash = hash;
+        host->m_scope = bb_contenthost_Compile(cleaned, false, nullptr);
+        (*m_scriptMap)[hash] = host;
+    }
+    (*m_fileHashMap)[key] = hash;
+    return host;
+}
+
+Ref<c_BiobitScriptInterface> c_BiobitScriptInterface::m_GetFromHash(int32_t hash) {
+    m_InitGlobals();
+    auto it = m_scriptMap->find(hash);
+    return it == m_scriptMap->end() ? nullptr : it->second;
+}
+
+Ref<c_BiobitScriptInterface> c_BiobitScriptInterface::m_AddScriptFromRaw(const std::string& source, int32_t hash) {
+    m_InitGlobals();
+    if (hash == 0) hash = bb_maths_StringHash(source);
+    auto it = m_scriptMap->find(hash);
+    if (it != m_scriptMap->end() && it->second) return it->second;
+    std::string error;
+    Ref<c_VMScope> scope = bb_contenthost_Compile(source, true, &error);
+    if (!scope) {
+        bb_printlog_PrintLog("ERROR: cell script " + bb_text_FromInt(hash) + " from file refused: " + error);
+        return nullptr;
+    }
+    auto host = bb_New<c_BiobitScriptInterface>();
+    host->m_source = source;
+    host->m_hash = hash;
+    host->m_untrusted = true;
+    host->m_scope = scope;
+    (*m_scriptMap)[hash] = host;
+    return host;
+}
+
+bool c_BiobitScriptInterface::p_Execute(const Ref<c_Biobit>& biobit) {
+    if (!biobit || !m_scope) return false;
+    Ref<c_BiobitScriptInterface> self = bb_Self(this);
+    Ref<c_Biobit> previous = m_biobit;  // a cell script may build another biobit
+    m_biobit = biobit;
+    biobit->m_scriptHash = m_hash;
+    m_scope->p_Register("registercell", bb_New<c_RegistrarDelegate>(self));
+    c_BiobitType::m_Register(m_scope.get());
+    std::string error;
+    const bool ok = bb_contenthost_Run(m_scope, m_untrusted, &error);
+    m_biobit = previous;
+    if (!ok) {
+        bb_printlog_PrintLog("ERROR: cell script " + bb_text_FromInt(m_hash) + " failed: " + error);
+        if (m_scriptMap) {
+            auto it = m_scriptMap->find(m_hash);
+            if (it != m_scriptMap->end() && it->second.get() == this) m_scriptMap->erase(it);
+        }
+        return false;
+    }
+    return true;
+}
+
+Ref<c_VMValue> c_BiobitScriptInterface::p_VMGet(c_VMScope*, const std::string& name) {
+    c_Biobit* b = m_biobit.get();
+    if (!b) return nullptr;
+    if (name == "name") return c_VMValue::m_CreateString(b->m_name);
+    if (name == "desc") return c_VMValue::m_CreateString(b->m_description);
+    if (name == "type") return c_VMValue::m_CreateFloat(static_cast<float>(b->m_type));
+    if (name == "graphic") return c_VMValue::m_CreateString(b->m_graphic);
+    if (name == "text") return c_VMValue::m_CreateString(b->m_text);
+    if (name == "capacitance") return c_VMValue::m_CreateFloat(b->m_capacitance);
+    if (name == "resistance") return c_VMValue::m_CreateFloat(b->m_resistance);
+    bb_printlog_PrintLog("===== ERROR: No context for getting '" + name + "' found in internal cell object");
+    return nullptr;
+}
+
+void c_BiobitScriptInterface::p_VMSet(c_VMScope*, const std::string& name, const Ref<c_VMValue>& value) {
+    c_Biobit* b = m_biobit.get();
+    if (!b) return;
+    const float n = numberOf(value);
+    if (name == "name")
+        b->m_name = textOf(value);
+    else if (name == "desc")
+        b->m_description = textOf(value);
+    else if (name == "type")
+        b->p_SetType(bb_maths_Trunc(n));
+    else if (name == "graphic")
+        b->m_graphic = textOf(value);
+    else if (name == "text")
+        b->m_text = textOf(value);
+    else if (name == "can_move")
+        b->m_canMove = n > 0.0f;
+    else if (name == "can_connect")
+        b->m_canConnect = n > 0.0f;
+    else if (name == "can_accept_connections")
+        b->m_acceptsConnections = n > 0.0f;
+    else if (name == "can_delete")
+        b->m_canDelete = n > 0.0f;
+    else if (name == "efferent") {
+        b->m_canMove = n > 0.0f;
+        b->m_canConnect = !(n > 0.0f);
+    } else if (name == "capacitance")
+        b->m_capacitance = n;
+    else if (name == "resistance")
+        b->m_resistance = n;
+    else if (name == "simulate_axons") {
+        if (b->m_cell) b->m_cell->m_simulateAxons = n > 0.0f;
+    } else
+        bb_printlog_PrintLog("===== ERROR: No context for setting '" + name + "' found in internal cell object");
+}
+
+Ref<c_VMValue> c_BiobitScriptInterface::p_VMCall(c_VMScope*, const std::string& name, const c_VMArgs& a) {
+    Ref<c_Biobit> keep = m_biobit;
+    c_Biobit* b = keep.get();
+    if (!b) return nullptr;
+    if (name == "add_channel") {
+        bb_mcbfunc_EnsureParamLength(a, 1, 2, "cell.add_channel");
+        const std::string option = bb_contenthost_Text(a, 1);
+        Ref<c_IonChannel> ch;
+        std::string fileName;
+        int32_t hash = 0;
+        if (a[0] && a[0]->m_kind == c_VMValue::m_String) fileName = a[0]->m_text;
+        if (bb_contenthost_IsNumber(a, 0)) hash = bb_maths_Trunc(a[0]->m_number);
+        if (!fileName.empty())
+            ch = c_IonChannel::m_Create(b, fileName, option);
+        else if (hash > 0)
+            ch = c_IonChannel::m_CreateFromHash(b, hash, option);
+        if (!ch) {
+            bb_printlog_PrintLog("invalid ion channel!    name = '" + fileName + "'  ||  hash = '" + bb_text_FromInt(hash) +
+                                 "'");
+            return nullptr;
+        }
+        b->m_channels.push_back(ch);
+    } else if (name == "add_to_bundle") {
+        bb_mcbfunc_EnsureParamLength(a, 2, 2, "cell.add_to_bundle");
+        if (!b->m_bundle) b->m_bundle = c_Bundle::m_Create(b);
+        b->m_bundle->m_pendingTypes.push_back(bb_contenthost_Text(a, 0));
+        b->m_bundle->m_pendingDirections.push_back(bb_maths_Trunc(bb_contenthost_Number(a, 1)));
+    } else if (name == "add_variants" || name == "add_varients") {
+        bb_mcbfunc_EnsureParamLength(a, 3, 5, "cell.add_variants");
+        const std::string label = bb_contenthost_Text(a, 0);
+        // A biobit read from a file already has its options: they are kept.
+        if (!c_Choice::m_GetByLabelFromList(label, b->m_options))
+            b->p_AddOption(c_ChoiceVariant::m_new(label, bb_contenthost_Text(a, 1), bb_contenthost_Text(a, 2),
+                                                  bb_contenthost_Text(a, 3), bb_contenthost_Text(a, 4), 0));
+    } else if (name == "add_slider") {
+        bb_mcbfunc_EnsureParamLength(a, 3, 4, "cell.add_slider");
+        const std::string label = bb_contenthost_Text(a, 0);
+        if (!c_Choice::m_GetByLabelFromList(label, b->m_options)) {
+            const float lo = bb_contenthost_Number(a, 1);
+            const float hi = bb_contenthost_Number(a, a.size() == 4 ? 3 : 2);
+            const float def = a.size() == 4 ? bb_contenthost_Number(a, 2) : (lo + hi) * 0.5f;
+            b->p_AddOption(c_ChoiceSlider::m_new(label, lo, def, hi, def));
+        }
+    } else if (name == "set_default_option") {
+        bb_mcbfunc_EnsureParamLength(a, 2, 2, "cell.set_default_option");
+        Ref<c_Choice> c = c_Choice::m_GetByLabelFromList(bb_contenthost_Text(a, 0), b->m_options);
+        if (auto* slider = dynamic_cast<c_ChoiceSlider*>(c.get())) slider->p_SetValue2(bb_contenthost_Number(a, 1));
+        if (auto* variant = dynamic_cast<c_ChoiceVariant*>(c.get())) variant->p_SetByName(bb_contenthost_Text(a, 1));
+    } else if (name == "get_selected_option") {
+        bb_mcbfunc_EnsureParamLength(a, 1, 1, "cell.get_selected_option");
+        Ref<c_Choice> c = c_Choice::m_GetByLabelFromList(bb_contenthost_Text(a, 0), b->m_options);
+        if (auto* slider = dynamic_cast<c_ChoiceSlider*>(c.get())) return c_VMValue::m_CreateFloat(slider->m_value);
+        if (auto* variant = dynamic_cast<c_ChoiceVariant*>(c.get()))
+            return c_VMValue::m_CreateString(variant->p_GetSelectedName());
+        return c_VMValue::m_CreateNull();
+    } else {
+        bb_printlog_PrintLog("===== ERROR: No context for calling '" + name + "' found in internal object");
+    }
+    return nullptr;
+}

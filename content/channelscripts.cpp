@@ -1,0 +1,255 @@
+#include "content/channelscripts.h"
+
+#include "content/hostutil.h"
+#include "engine/core/text.h"
+#include "engine/data.h"
+#include "neuro/channel.h"
+#include "neuro/ion.h"
+#include "neuro/transmitter.h"
+#include "neuro/trigger.h"
+#include "scene2d/functions.h"
+#include "scene2d/maths.h"
+#include "script/mathlib.h"
+#include "shell/asset.h"
+#include "shell/printlog.h"
+
+namespace {
+const char* const kPrefix = "var channel = registerchannel();";
+}
+
+void c_IonChannelScriptInterface::m_InitGlobals() {
+    if (!m_scriptMap) m_scriptMap = bb_New<std::map<int32_t, Ref<c_IonChannelScriptInterface>>>();
+    if (!m_fileHashMap) m_fileHashMap = bb_New<std::map<std::string, int32_t>>();
+}
+
+std::string c_IonChannelScriptInterface::m_ProcessFileName(const std::string& name) {
+    return bb_text_ToLower(bb_functions_StripExt(name));
+}
+
+bool c_IonChannelScriptInterface::m_IsSafeKey(const std::string& key) {
+    if (key.empty()) return false;
+    for (char c : key)
+        if (!((c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '_')) return false;
+    return true;
+}
+
+std::string c_IonChannelScriptInterface::m_GetSource(int32_t hash) {
+    m_InitGlobals();
+    auto it = m_scriptMap->find(hash);
+    return it == m_scriptMap->end() || !it->second ? "" : it->second->m_source;
+}
+
+bool c_IonChannelScriptInterface::m_CreateFromFile(c_IonChannel* channel, const std::string& fileName,
+                                                   const std::string& option) {
+    m_InitGlobals();
+    const std::string key = m_ProcessFileName(fileName);
+    if (!m_IsSafeKey(key)) {
+        bb_printlog_PrintLog("ERROR: ion channel name '" + fileName + "' is not a channel file name");
+        return false;
+    }
+    Ref<c_IonChannelScriptInterface> host;
+    auto known = m_fileHashMap->find(key);
+    if (known != m_fileHashMap->end()) {
+        auto it = m_scriptMap->find(known->second);
+        if (it != m_scriptMap->end() && it->second && !it->second->m_untrusted) host = it->second;
+    }
+    if (!host) {
+        const std::string path = bb_data_JoinChecked("channels", key + ".mc");
+        const std::string source = path.empty() ? "" : c_Asset::m_txt(path);
+        if (source.empty()) {
+            bb_printlog_PrintLog("ERROR: ion channel script '" + key + "' not found!");
+            return false;
+        }
+        const std::string cleaned = bb_contenthost_Clean(std::string(kPrefix) + source);
+        const int32_t hash = bb_maths_StringHash(cleaned);
+        auto it = m_scriptMap->find(hash);
+        if (it != m_scriptMap->end() && it->second && !it->second->m_untrusted && it->second->m_source == cleaned) {
+            host = it->second;
+        } else {
+            // The game's own script takes the place of anything a file
+            // brought under the same hash.
+            host = bb_New<c_IonChannelScriptInterface>();
+            host->m_source = cleaned;
+            host->m_hash = hash;
+            host->m_untrusted = false;
+            host->m_scope = bb_contenthost_Compile(cleaned, false, nullptr);
+            (*m_scriptMap)[hash] = host;
+        }
+        (*m_fileHashMap)[key] = hash;
+    }
+    return host->p_Execute(channel, option);
+}
+
+bool c_IonChannelScriptInterface::m_CreateFromHash(c_IonChannel* channel, int32_t hash, const std::string& option) {
+    m_InitGlobals();
+    auto it = m_scriptMap->find(hash);
+    if (it == m_scriptMap->end() || !it->second) {
+        bb_printlog_PrintLog("ERROR: null script, could not find with hash '" + bb_text_FromInt(hash) + "' and option '" +
+                             option + "'");
+        return false;
+    }
+    Ref<c_IonChannelScriptInterface> host = it->second;
+    return host->p_Execute(channel, option);
+}
+
+Ref<c_IonChannelScriptInterface> c_IonChannelScriptInterface::m_AddScriptFromRaw(const std::string& source, int32_t hash) {
+    m_InitGlobals();
+    auto it = m_scriptMap->find(hash);
+    if (it != m_scriptMap->end() && it->second) return it->second;
+    std::string error;
+    Ref<c_VMScope> scope = bb_contenthost_Compile(source, true, &error);
+    if (!scope) {
+        bb_printlog_PrintLog("ERROR: ion channel script " + bb_text_FromInt(hash) + " from file refused: " + error);
+        return nullptr;
+    }
+    auto host = bb_New<c_IonChannelScriptInterface>();
+    host->m_source = source;
+    host->m_hash = hash;
+    host->m_untrusted = true;
+    host->m_scope = scope;
+    (*m_scriptMap)[hash] = host;
+    return host;
+}
+
+bool c_IonChannelScriptInterface::p_Execute(c_IonChannel* channel, const std::string& option) {
+    if (!channel || !m_scope) return false;
+    channel->m_scriptHash = m_hash;
+    channel->m_option = option;
+    m_channel = channel;
+    m_currentTrigger = nullptr;
+    m_negateNext = false;
+    m_scope->p_Register("registerchannel", bb_New<c_RegistrarDelegate>(bb_Self(this)));
+    c_Ion::m_Register(m_scope.get());
+    c_Transmitter::m_Register(m_scope.get());
+    std::string error;
+    // Keep this host alive for the run even if the cache drops it meanwhile.
+    Ref<c_IonChannelScriptInterface> self = bb_Self(this);
+    const bool ok = bb_contenthost_Run(m_scope, m_untrusted, &error);
+    m_channel = nullptr;
+    m_currentTrigger = nullptr;
+    if (!ok) {
+        bb_printlog_PrintLog("ERROR: ion channel script " + bb_text_FromInt(m_hash) + " failed: " + error);
+        // A script that fails once fails again: it is dropped.
+        if (m_scriptMap) {
+            auto it = m_scriptMap->find(m_hash);
+            if (it != m_scriptMap->end() && it->second.get() == this) m_scriptMap->erase(it);
+        }
+        return false;
+    }
+    return true;
+}
+
+Ref<c_VMValue> c_IonChannelScriptInterface::p_VMGet(c_VMScope*, const std::string& name) {
+    if (!m_channel) return nullptr;
+    if (name == "name") return c_VMValue::m_CreateString(m_channel->m_name);
+    if (name == "longname") return c_VMValue::m_CreateString(m_channel->m_longName);
+    if (name == "desc") return c_VMValue::m_CreateString(m_channel->m_description);
+    if (name == "sensory") return c_VMValue::m_CreateFloat2(m_channel->m_sensory);
+    if (name == "option") return c_VMValue::m_CreateString(m_channel->m_option);
+    return nullptr;
+}
+
+void c_IonChannelScriptInterface::p_VMSet(c_VMScope*, const std::string& name, const Ref<c_VMValue>& value) {
+    if (!m_channel || !value) return;
+    const std::string text = value->m_kind == c_VMValue::m_String ? value->m_text
+                             : value->m_kind == c_VMValue::m_Float ? bb_zuzev_NumberText(value->m_number)
+                                                                   : std::string();
+    if (name == "name")
+        m_channel->m_name = text;
+    else if (name == "longname")
+        m_channel->m_longName = text;
+    else if (name == "desc")
+        m_channel->m_description = text;
+    else if (name == "sensory")
+        m_channel->m_sensory = value->m_kind == c_VMValue::m_Float && value->m_number != 0.0f;
+    else if (name == "option")
+        m_channel->m_option = text;
+    else
+        bb_printlog_PrintLog("===== ERROR: No context for setting '" + name + "' found in internal ion channel object");
+}
+
+void c_IonChannelScriptInterface::p_AddTrigger(Ref<c_IonTrigger> trigger) {
+    if (m_negateNext) {
+        trigger->m_expected = false;
+        m_negateNext = false;
+    }
+    m_currentTrigger = trigger.get();
+    m_channel->p_AddTrigger(std::move(trigger));
+}
+
+void c_IonChannelScriptInterface::p_AddEffect(int32_t code, int32_t arg, bool prefixed) {
+    if (!m_currentTrigger) {
+        bb_printlog_PrintLog(std::string(prefixed ? "ERROR: " : "") +
+                             "Must make a trigger before you can add ion channel effects!");
+        return;
+    }
+    m_currentTrigger->p_AddEffect(code, arg);
+}
+
+Ref<c_VMValue> c_IonChannelScriptInterface::p_VMCall(c_VMScope*, const std::string& name, const c_VMArgs& a) {
+    c_IonChannel* ch = m_channel;
+    if (!ch) return nullptr;
+    auto num = [&a](size_t i) { return bb_contenthost_Number(a, i); };
+    auto count = [&a, &name](int32_t lo, int32_t hi) { bb_mcbfunc_EnsureParamLength(a, lo, hi, name); };
+    if (name == "start_open" || name == "start_closed") {
+        ch->m_targetOpen = name == "start_open";
+    } else if (name == "set_conductance" || name == "set_conductance_opened") {
+        count(2, 2);
+        ch->p_SetConductance2(bb_maths_Trunc(num(0)), num(1));
+    } else if (name == "set_conductance_closed") {
+        // Closed channels conduct nothing; kept for older scripts.
+    } else if (name == "set_modulation") {
+        count(1, 1);
+        ch->m_modulation = num(0);
+    } else if (name == "set_opening_speed" || name == "set_closing_speed") {
+        count(1, 1);
+        ch->p_SetOpenSpeed2(num(0), name == "set_opening_speed");
+    } else if (name == "not") {
+        m_negateNext = true;
+    } else if (name == "if_voltage_above" || name == "if_voltage_below") {
+        count(1, 1);
+        p_AddTrigger(c_TriggerVoltage::m_Create(ch, num(0), name == "if_voltage_above"));
+    } else if (name == "if_transmitter") {
+        count(1, 1);
+        p_AddTrigger(c_TriggerTransmitter::m_Create(ch, bb_maths_Trunc(num(0))));
+    } else if (name == "if_timer_justdinged" || name == "if_timer") {
+        count(2, 2);
+        p_AddTrigger(c_TriggerTimer::m_Create(ch, bb_text_ToLower(bb_contenthost_Text(a, 0)), bb_maths_Trunc(num(1)),
+                                              name == "if_timer_justdinged"));
+    } else if (name == "if_random") {
+        count(1, 2);
+        if (a.size() >= 2)
+            p_AddTrigger(c_TriggerRandom::m_Create(ch, 0.0f, true, num(0), num(1)));
+        else
+            p_AddTrigger(c_TriggerRandom::m_Create(ch, num(0), false, 0.0f, 0.0f));
+    } else if (name == "if_open" || name == "if_closed") {
+        p_AddTrigger(c_TriggerChannelOpen::m_Create(ch, name == "if_open"));
+    } else if (name == "if_locked" || name == "if_unlocked") {
+        p_AddTrigger(c_TriggerChannelLocked::m_Create(ch, name == "if_locked"));
+    } else if (name == "if_keyboard") {
+        count(1, 1);
+        p_AddTrigger(c_TriggerKeyboard::m_Create(ch, bb_contenthost_Text(a, 0)));
+    } else if (name == "open") {
+        p_AddEffect(c_IonTrigger::m_OPEN, 0, false);
+    } else if (name == "close") {
+        p_AddEffect(c_IonTrigger::m_CLOSE, 0, false);
+    } else if (name == "lock") {
+        p_AddEffect(c_IonTrigger::m_LOCK, 0, false);
+    } else if (name == "unlock") {
+        p_AddEffect(c_IonTrigger::m_UNLOCK, 0, false);
+    } else if (name == "reset_timer") {
+        count(1, 1);
+        if (!m_currentTrigger) {
+            p_AddEffect(c_IonTrigger::m_RESET_TIMER, 0, true);
+        } else {
+            const int32_t index = ch->p_TimerIndex(bb_text_ToLower(bb_contenthost_Text(a, 0)));
+            p_AddEffect(c_IonTrigger::m_RESET_TIMER, index, true);
+        }
+    } else if (name == "release_transmitter") {
+        count(1, 1);
+        p_AddEffect(c_IonTrigger::m_RELEASE_TRANSMITTER, bb_maths_Trunc(num(0)), true);
+    } else {
+        bb_printlog_PrintLog("===== ERROR: No context for calling '" + name + "' found in internal object");
+    }
+    return nullptr;
+}

@@ -1,0 +1,258 @@
+#include "neuro/brainfile.h"
+
+#include <algorithm>
+#include <map>
+#include <set>
+
+#include "content/cellscripts.h"
+#include "content/channelscripts.h"
+#include "content/scripthandler.h"
+#include "engine/core/text.h"
+#include "neuro/biobit.h"
+#include "neuro/cell.h"
+#include "neuro/channel.h"
+#include "neuro/synapse.h"
+#include "scene2d/maths.h"
+#include "shell/json.h"
+#include "shell/printlog.h"
+
+namespace {
+
+void dropDead(t_BiobitList& list) {
+    list.erase(std::remove_if(list.begin(), list.end(), [](const Ref<c_Biobit>& b) { return !b || b->m_dead; }),
+               list.end());
+}
+
+}  // namespace
+
+Ref<c_JsonObject> c_BrainFile::m_BiobitToJson(const c_Biobit& b) {
+    auto o = c_JsonObject::m_new();
+    Ref<c_Ganglion> g = b.p_ganglion();
+    o->p_SetInt("gang", g ? g->m_index : 0);
+    o->p_SetInt("cid", b.m_cell ? b.m_cell->m_id : 0);
+    o->p_SetInt("id", b.m_id);
+    o->p_SetInt("x", b.m_tile ? bb_maths_Trunc(b.m_tile->m_position->p_x()) : 0);
+    o->p_SetInt("y", b.m_tile ? bb_maths_Trunc(b.m_tile->m_position->p_y()) : 0);
+    o->p_SetInt("z", b.m_tile ? bb_maths_Trunc(b.m_tile->m_position->p_z()) : 0);
+    if (b.m_type == c_BiobitType::m_SOMA) o->p_SetString("name", b.m_name);
+    if (b.m_canMove) o->p_SetBool("move", true);
+    if (!b.m_canConnect) o->p_SetBool("cxn", false);
+    if (!b.m_acceptsConnections) o->p_SetBool("acceptcxn", false);
+    if (!b.m_canDelete) o->p_SetBool("del", false);
+    if (b.m_hasCustomGraphic) o->p_SetString("gfx", b.m_graphic);
+    o->p_SetInt("script", b.m_scriptHash);
+    c_Choice::m_AddChoiceListToJson(o, b.m_options);
+    if (!b.m_connections.empty()) {
+        auto cx = c_JsonArray::m_new();
+        for (const c_Biobit* c : b.m_connections) cx->p_Push(c_JsonNumber::m_new(c->m_id));
+        o->p_Set("cxns", cx);
+    }
+    if (!b.m_synapses.empty()) {
+        auto syns = c_JsonArray::m_new();
+        for (const Ref<c_Synapse>& s : b.m_synapses) syns->p_Push(s->p_ToJson());
+        o->p_Set("syns", syns);
+    }
+    if (b.p_IsBundleBase()) {
+        auto members = c_JsonArray::m_new();
+        for (const c_Biobit* m : b.m_bundle->m_members)
+            if (m && m != &b) members->p_Push(c_JsonNumber::m_new(m->m_id));
+        o->p_Set("bundle", members);
+    }
+    return o;
+}
+
+Ref<c_JsonArray> c_BrainFile::m_StackToJsonArray(t_BiobitList& list) {
+    dropDead(list);
+    auto array = c_JsonArray::m_new();
+    for (const Ref<c_Biobit>& b : list) array->p_Push(m_BiobitToJson(*b));
+    return array;
+}
+
+std::string c_BrainFile::m_RewriteChannelNames(const std::string& text) {
+    static const std::string kCall = "add_channel(\"";
+    std::string out;
+    out.reserve(text.size());
+    size_t pos = 0;
+    for (;;) {
+        const size_t at = text.find(kCall, pos);
+        if (at == std::string::npos) break;
+        const size_t nameStart = at + kCall.size();
+        const size_t close = text.find("\")", nameStart);
+        const size_t comma = text.find("\",", nameStart);
+        const size_t end = std::min(close, comma);
+        out.append(text, pos, nameStart - 1 - pos);  // up to the opening quote
+        if (end == std::string::npos) {
+            out += '"';
+            pos = nameStart;
+            continue;
+        }
+        const std::string name = text.substr(nameStart, end - nameStart);
+        const std::string key = c_IonChannelScriptInterface::m_ProcessFileName(name);
+        if (!c_IonChannelScriptInterface::m_IsSafeKey(key)) {
+            out.append(text, nameStart - 1, end + 1 - (nameStart - 1));
+        } else {
+            c_IonChannelScriptInterface::m_InitGlobals();
+            auto it = c_IonChannelScriptInterface::m_fileHashMap->find(key);
+            const int32_t hash = it == c_IonChannelScriptInterface::m_fileHashMap->end() ? 0 : it->second;
+            out += bb_text_FromInt(hash);
+        }
+        pos = end + 1;  // after the closing quote
+    }
+    out.append(text, pos, std::string::npos);
+    return out;
+}
+
+Ref<c_JsonArray> c_BrainFile::m_BioListToScriptArray(t_BiobitList& list) {
+    dropDead(list);
+    c_BiobitScriptInterface::m_InitGlobals();
+    std::map<int32_t, std::string> map;
+    std::set<int32_t> missing;
+    for (const Ref<c_Biobit>& b : list) {
+        const int32_t hash = b->m_scriptHash;
+        if (map.count(hash) || missing.count(hash)) continue;
+        Ref<c_BiobitScriptInterface> host = c_BiobitScriptInterface::m_GetFromHash(hash);
+        if (!host) {
+            bb_printlog_PrintLog("ERROR: thought we had script hash " + bb_text_FromInt(hash) + " but it was null!");
+            missing.insert(hash);
+            continue;
+        }
+        map[hash] = host->m_source;
+    }
+    for (auto& [hash, text] : map) text = m_RewriteChannelNames(text);
+    return bb_scripthandler_ScriptMapToScriptArray(map);
+}
+
+Ref<c_JsonArray> c_BrainFile::m_ChannelScriptArray(t_BiobitList& list) { return c_IonChannel::m_BioListToScriptArray(list); }
+
+void c_BrainFile::m_CacheScripts(const Ref<c_JsonArray>& cellScripts, const Ref<c_JsonArray>& channelScripts) {
+    for (const auto& [hash, source] : bb_scripthandler_ScriptArrayToScriptMap(channelScripts))
+        c_IonChannelScriptInterface::m_AddScriptFromRaw(source, hash);
+    for (const auto& [hash, source] : bb_scripthandler_ScriptArrayToScriptMap(cellScripts))
+        c_BiobitScriptInterface::m_AddScriptFromRaw(source, hash);
+}
+
+t_BiobitList c_BrainFile::m_JsonToBiobitList(const Ref<c_JsonArray>& array, const Ref<c_Brain>& brain) {
+    t_BiobitList result;
+    if (!array || !brain) return result;
+
+    // The old brain goes as a whole: its biobits are killed and let go, so
+    // none is left in a cell or on a tile.
+    for (const Ref<c_Biobit>& b : t_BiobitList(brain->m_biobits)) {
+        b->p_Kill();
+        b->p_Unlink();
+    }
+    brain->m_biobits.clear();
+    for (const Ref<c_Ganglion>& g : std::vector<Ref<c_Ganglion>>(brain->m_ganglia)) brain->p_DestroyGanglion(g, true);
+
+    // Objects that can be read at all, bounded in number and ganglia.
+    std::vector<Ref<c_JsonObject>> objects;
+    int32_t highest = 0;
+    for (int32_t i = 0; i < array->p_Length(); ++i) {
+        Ref<c_JsonObject> o = array->p_GetObject(i);
+        if (!o) {
+            bb_printlog_PrintLog("ERROR: brain part " + bb_text_FromInt(i) + " is not an object; left out");
+            continue;
+        }
+        const int32_t gang = o->p_GetInt("gang", 0);
+        if (gang < 0 || gang >= m_MAX_GANGLIA) {
+            bb_printlog_PrintLog("ERROR: brain part " + bb_text_FromInt(i) + " names ganglion " + bb_text_FromInt(gang) +
+                                 "; left out");
+            continue;
+        }
+        if (static_cast<int32_t>(objects.size()) >= c_Brain::m_MAX_BIOBITS) {
+            bb_printlog_PrintLog("ERROR: brain has more than " + bb_text_FromInt(c_Brain::m_MAX_BIOBITS) +
+                                 " parts; the rest is left out");
+            break;
+        }
+        highest = std::max(highest, gang);
+        objects.push_back(o);
+    }
+    for (int32_t i = 0; i <= highest; ++i) brain->p_AddNewGanglion();
+    brain->p_SetCurrentGanglion(brain->m_ganglia.front());
+
+    std::map<int32_t, std::pair<Ref<c_Biobit>, Ref<c_JsonObject>>> byId;
+    std::vector<std::pair<Ref<c_Biobit>, Ref<c_JsonObject>>> made;
+    for (const Ref<c_JsonObject>& o : objects) {
+        const int32_t id = o->p_GetInt("id", 0);
+        const int32_t hash = o->p_GetInt("script", 0);
+        Ref<c_BiobitScriptInterface> host = c_BiobitScriptInterface::m_GetFromHash(hash);
+        if (!host) {
+            bb_printlog_PrintLog("ERROR: brain part " + bb_text_FromInt(id) + " needs cell script " + bb_text_FromInt(hash) +
+                                 ", which the file does not carry; left out");
+            continue;
+        }
+        Ref<c_Biobit> b = c_Biobit::m_new();
+        b->m_id = id;
+        Ref<c_Cell> cell = brain->p_GetCellByID(o->p_GetInt("cid", 0));
+        b->m_cell = cell;
+        cell->p_AddBiobit(b.get());
+        Ref<c_Ganglion> g = brain->m_ganglia[static_cast<size_t>(o->p_GetInt("gang", 0))];
+        b->m_canMove = o->p_GetBool("move", false);
+        b->m_canConnect = o->p_GetBool("cxn", true);
+        b->m_acceptsConnections = o->p_GetBool("acceptcxn", true);
+        b->m_canDelete = o->p_GetBool("del", true);
+        b->m_scriptHash = hash;
+        t_ChoiceList options = c_Choice::m_CreateChoiceListFromJson(o);
+        b->p_InitProperties(&options);
+        if (!host->p_Execute(b)) {
+            bb_printlog_PrintLog("ERROR: brain part " + bb_text_FromInt(id) + " left out: its cell script failed");
+            b->p_Unlink();
+            continue;
+        }
+        Ref<c_HexTile> tile = g->p_TileAtCoord2(o->p_GetInt("x", 0), o->p_GetInt("y", 0), o->p_GetInt("z", 0));
+        if (tile) b->p_PlaceAtTile(tile, true);
+        if (o->p_Contains("gfx")) {
+            b->m_graphic = o->p_GetString("gfx", "");
+            b->m_hasCustomGraphic = true;
+        }
+        result.push_back(b);
+        made.emplace_back(b, o);
+        byId.emplace(id, std::make_pair(b, o));
+    }
+
+    auto find = [&byId](int32_t id) -> c_Biobit* {
+        auto it = byId.find(id);
+        return it == byId.end() ? nullptr : it->second.first.get();
+    };
+    for (const auto& [b, o] : made) {
+        if (Ref<c_JsonArray> cx = o->p_GetArray("cxns")) {
+            for (int32_t i = 0; i < cx->p_Length(); ++i) {
+                c_Biobit* other = find(cx->p_GetInt(i, 0));
+                if (!other || other == b.get()) {
+                    bb_printlog_PrintLog("ERROR: brain part " + bb_text_FromInt(b->m_id) + " connects to missing part " +
+                                         bb_text_FromInt(cx->p_GetInt(i, 0)) + "; connection left out");
+                    continue;
+                }
+                c_Biobit::m_Connect(b.get(), other);
+            }
+        }
+        if (Ref<c_JsonArray> syns = o->p_GetArray("syns")) {
+            for (int32_t i = 0; i < syns->p_Length(); ++i) {
+                Ref<c_Synapse> s = c_Synapse::m_CreateFromJson(syns->p_GetObject(i), result);
+                if (s) b->m_synapses.push_back(s);
+            }
+            b->m_changeCountdown = 2;
+        }
+        if (Ref<c_JsonArray> members = o->p_GetArray("bundle")) {
+            Ref<c_Bundle> bundle = c_Bundle::m_Create(b.get());
+            for (int32_t i = 0; i < members->p_Length(); ++i) {
+                c_Biobit* m = find(members->p_GetInt(i, 0));
+                if (!m) {
+                    bb_printlog_PrintLog("ERROR: bundle of " + bb_text_FromInt(b->m_id) + " names missing part " +
+                                         bb_text_FromInt(members->p_GetInt(i, 0)) + "; left out");
+                    continue;
+                }
+                bundle->p_AddBiobit2(m, nullptr);
+            }
+        }
+    }
+
+    for (const Ref<c_Biobit>& b : result) {
+        if (b->m_type != c_BiobitType::m_SOMA) continue;
+        b->p_CalculateSomaDistances(0, nullptr);
+        for (c_Biobit* n : b->p_GetEntireNeurite(nullptr, true)) n->m_name = b->m_name;
+        if (b->m_cell) b->m_cell->p_SetupSolver();
+    }
+    brain->m_biobits = result;
+    return result;
+}

@@ -1,0 +1,52 @@
+// The brain elements of the creature file: element [4], one object per live
+// biobit; element [5], the cell scripts its biobits use; element [6], the
+// ion channel scripts of all their channels. The script elements make a
+// saved creature independent of the content folders.
+//
+// Files are untrusted. The reader drops, each with one logged line, every
+// biobit whose cell script the file does not carry (or whose script fails),
+// every connection, bundle member and synapse that names a biobit that is
+// not there, and every synapse whose channel scripts are missing; the rest
+// of the brain loads. Ganglion indexes and the number of biobits are
+// bounded. Scripts carried by a file only ever run untrusted.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "engine/core/object.h"
+#include "neuro/brain.h"
+
+class c_JsonArray;
+class c_JsonObject;
+
+class c_BrainFile {
+public:
+    // Ganglia a file may ask for.
+    static constexpr int32_t m_MAX_GANGLIA = 64;
+
+    // Element [4]: first removes every dead biobit from the list itself.
+    static Ref<c_JsonArray> m_StackToJsonArray(t_BiobitList& list);
+    static Ref<c_JsonObject> m_BiobitToJson(const c_Biobit& b);
+    // Element [5]: removes dead biobits from the list, then one item per
+    // distinct cell script hash, its text with the channel file names of
+    // "add_channel(" replaced by the channel script hashes.
+    static Ref<c_JsonArray> m_BioListToScriptArray(t_BiobitList& list);
+    // Element [6] (c_IonChannel::m_BioListToScriptArray).
+    static Ref<c_JsonArray> m_ChannelScriptArray(t_BiobitList& list);
+    // The rewrite of element [5]: every channel file name passed as the
+    // first argument of "add_channel(" becomes the hash of that channel
+    // script (0 for a name the channel cache does not know). Only that
+    // argument changes; a name that is not made of [a-z0-9_] (after the
+    // extension is dropped and letters lowered) is left as it is.
+    static std::string m_RewriteChannelNames(const std::string& text);
+
+    // Caches the channel scripts of element [6], then the cell scripts of
+    // element [5], by hash (untrusted). Either may be null.
+    static void m_CacheScripts(const Ref<c_JsonArray>& cellScripts, const Ref<c_JsonArray>& channelScripts);
+    // Rebuilds the brain from element [4] and installs the new biobit list
+    // as the brain's (also returned). A null array changes nothing and gives
+    // an empty list.
+    static t_BiobitList m_JsonToBiobitList(const Ref<c_JsonArray>& array, const Ref<c_Brain>& brain);
+};

@@ -1,0 +1,128 @@
+// The simulation step: the brain's passes, the cell tick, the biobit pass
+// step, the integration step of the solver and the transmitter exchange.
+// This is the innermost loop of the game: it walks flat arrays and the
+// biobits' own lists, never allocates (the voltage history keeps its
+// capacity from frame to frame), looks nothing up by name and logs only
+// when a compartment has to be put back to rest, once per set-up.
+#include <cmath>
+
+#include "engine/core/text.h"
+#include "neuro/biobit.h"
+#include "neuro/brain.h"
+#include "neuro/cell.h"
+#include "neuro/channel.h"
+#include "neuro/synapse.h"
+#include "scene2d/maths.h"
+#include "shell/printlog.h"
+
+void c_MathSolver::p_TimeStep3(float dt) {
+    const int32_t n = m_count;
+    float* v = m_voltage.data();
+    float* cur = m_current.data();
+    const int32_t* nb = m_neighbours.data();
+    const float* ax = m_axialResistances.data();
+    const float* e = m_compIonVoltages.data();
+    const float* g = m_compConductances.data();
+    for (int32_t i = 0; i < n; ++i) {
+        const float vi = v[i];
+        float current = 0.0f;
+        const int32_t* row = nb + i * m_MAX_NEIGHBOURS;
+        const float* res = ax + i * m_MAX_NEIGHBOURS;
+        for (int32_t j = 0; j < m_MAX_NEIGHBOURS && row[j] >= 0; ++j) current += (vi - v[row[j]]) / res[j];
+        // Each ion with a positive conductance takes part on its own; a
+        // sodium conductance pushed to 0 or below by negative channels does
+        // not silence the potassium current.
+        for (int32_t ion = 0; ion < c_Ion::m_COUNT; ++ion) {
+            const float gi = g[i * c_Ion::m_COUNT + ion];
+            if (gi > 0.0f) current += gi * (vi - e[i * c_Ion::m_COUNT + ion]);
+        }
+        cur[i] = current;
+    }
+    const float* cap = m_capacitance.data();
+    bool reset = false;
+    for (int32_t i = 0; i < n; ++i) {
+        const float next = v[i] - cur[i] / cap[i] * dt;
+        if (std::isfinite(next)) {
+            v[i] = next;
+        } else {
+            v[i] = m_REST;
+            reset = true;
+        }
+    }
+    if (reset && !m_reportedNonFinite) {
+        m_reportedNonFinite = true;
+        bb_printlog_PrintLog("ERROR: voltage of cell " + bb_text_FromInt(m_cellId) +
+                             " is no longer a number; its compartments go back to rest");
+    }
+}
+
+void c_MathSolver::p_UpdateIonChannelProperties(c_Biobit* bit) {
+    const int32_t c = bit->m_compartment;
+    if (c < 0 || c >= m_count) return;
+    const c_Cell* cell = bit->m_cell.get();
+    float* e = m_compIonVoltages.data() + c * c_Ion::m_COUNT;
+    float* g = m_compConductances.data() + c * c_Ion::m_COUNT;
+    for (int32_t ion = 0; ion < c_Ion::m_COUNT; ++ion) {
+        if (cell) e[ion] = cell->m_ionVoltages[ion];
+        const float total = bit->p_GetTotalConductance(ion);
+        // A channel conductance that is not finite would poison the voltage
+        // of the whole cell; it counts as no conductance.
+        g[ion] = std::isfinite(total) ? total : 0.0f;
+    }
+}
+
+void c_Biobit::p_UpdateInTime3(float dt) {
+    const int32_t ticks = bb_maths_Trunc(dt);
+    c_MathSolver* solver = m_cell ? m_cell->m_solver.get() : nullptr;
+    if (m_sharesCompartment) {
+        for (const Ref<c_Synapse>& s : m_synapses) {
+            if (s->m_preChannel) s->m_preChannel->p_Update8(ticks);
+            if (s->m_postChannel) s->m_postChannel->p_Update8(ticks);
+        }
+    } else {
+        for (const Ref<c_IonChannel>& ch : m_channels) ch->p_Update8(ticks);
+        if (solver) solver->p_UpdateIonChannelProperties(this);
+        if (m_type == c_BiobitType::m_AXON && m_voltage > -10.0f) m_spikeFlash = m_SPIKE_FLASH;
+    }
+    m_voltage = solver ? solver->p_Voltage(m_compartment) : c_MathSolver::m_REST;
+    m_voltageHistory.push_back(m_voltage);
+    m_modulation = m_modulationNext;
+    m_modulationNext = 1.0f;
+}
+
+void c_Cell::p_UpdateInTime3(float dt) {
+    if (m_ablated) {
+        for (c_Biobit* b : m_biobits) b->m_voltage = c_MathSolver::m_REST;
+        return;
+    }
+    m_solver->p_TimeStep3(dt);
+    for (c_Biobit* b : m_biobits) b->p_UpdateInTime3(dt);
+}
+
+void c_Cell::p_UpdateTransmittersInTime() {
+    if (m_ablated) return;
+    for (c_Biobit* b : m_biobits)
+        for (const Ref<c_Synapse>& s : b->m_synapses) s->p_ReleaseTransmitters();
+}
+
+void c_Synapse::p_ReleaseTransmitters() {
+    c_IonChannel* pre = m_preChannel.get();
+    c_IonChannel* post = m_postChannel.get();
+    // A synapse without its channels or without its post biobit (a damaged
+    // file, or a biobit gone since) has nothing to carry.
+    if (!pre || !post || !m_postBiobit || m_postRef.expired()) return;
+    post->m_receivedTransmitters = pre->m_releasedTransmitters;
+    pre->m_synapticScale = m_strength;
+    post->m_synapticScale = pre->m_openness * m_strength * m_postBiobit->m_modulation;
+    if (post->m_modulation != 0.0f)
+        m_postBiobit->m_modulationNext += post->m_modulation * post->m_openness * m_strength;
+}
+
+void c_Brain::p_UpdateInTime3(float dt) {
+    if (m_frozen) return;
+    const float tick = dt * 60.0f;
+    for (int32_t pass = 0; pass < 3; ++pass) {
+        for (const Ref<c_Cell>& c : m_cells) c->p_UpdateInTime3(tick);
+        for (const Ref<c_Cell>& c : m_cells) c->p_UpdateTransmittersInTime();
+    }
+}
