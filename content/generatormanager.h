@@ -51,11 +51,6 @@ public:
     static inline Ref<c_GeneratorManager> m_manager = c_GeneratorManager::m_new();
 };
 
-class c_BiobitGenerator {
-public:
-    static inline Ref<c_GeneratorManager2> m_manager = c_GeneratorManager2::m_new();
-};
-
 // The compiled-script maps of the script hosts; emptying one makes its
 // scripts compile again at their next use.
 class c_LimbScriptInterface {
@@ -63,3 +58,5 @@ public:
     static inline Ref<std::map<int32_t, std::string>> m_scriptMap;
 };
 
+// The cell types and their registry.
+#include "content/biobitgenerator.h"

@@ -59,7 +59,7 @@ public:
     c_ChoiceVariant() { m_kind = m_KIND_VARIANTS; }
 
     // One compaction pass closes single gaps in the names. A selection
-    // outside the named slots is brought to the first one.
+    // outside the four slots (a damaged file) selects the first slot.
     static Ref<c_ChoiceVariant> m_new(const std::string& label, const std::string& name1, const std::string& name2,
                                       const std::string& name3, const std::string& name4, int32_t selected);
     static Ref<c_ChoiceVariant> m_CreateFromJson(const Ref<c_JsonObject>& object);

@@ -1,0 +1,89 @@
+#include "content/biobitgenerator.h"
+
+#include "content/cellscripts.h"
+#include "engine/core/text.h"
+#include "neuro/biobit.h"
+#include "neuro/brain.h"
+#include "neuro/cell.h"
+#include "shell/printlog.h"
+
+Ref<c_BiobitGenerator> c_BiobitGenerator::m_Get(const std::string& name) {
+    const std::string key = bb_text_ToLower(name);
+    auto it = m_types.find(key);
+    if (it != m_types.end()) return it->second;
+    auto type = bb_New<c_BiobitGenerator>();
+    type->m_name = name;
+    c_BiobitScriptInterface::m_InitGlobals();
+    type->m_host = c_BiobitScriptInterface::m_CreateFromFile(name);
+    if (type->m_host) {
+        // A prototype run gives the options the script offers.
+        Ref<c_Biobit> prototype = c_Biobit::m_new();
+        prototype->p_InitProperties2(type->m_host.get(), nullptr);
+        type->m_options = c_Choice::m_CopyList(prototype->m_options);
+        prototype->p_Unlink();
+    } else {
+        bb_printlog_PrintLog("ERROR: no cell script '" + name + "'; its cells start with the defaults");
+    }
+    m_types[key] = type;
+    return type;
+}
+
+void c_BiobitGenerator::m_Clear() { m_types.clear(); }
+
+Ref<c_Biobit> c_BiobitGenerator::p_MakeBiobit(const Ref<c_Brain>& brain, const Ref<c_HexTile>& tile,
+                                              const Ref<c_Biobit>& parent, std::vector<Ref<c_Biobit>>* list) {
+    return p_Make(brain, tile, parent, list, 0);
+}
+
+Ref<c_Biobit> c_BiobitGenerator::p_Make(const Ref<c_Brain>& brain, const Ref<c_HexTile>& tile,
+                                        const Ref<c_Biobit>& parent, std::vector<Ref<c_Biobit>>* list,
+                                        int32_t depth) {
+    if (!brain) return nullptr;
+    const int32_t id = brain->p_GetNewBiobitID();
+    if (id <= 0) {
+        bb_printlog_PrintLog("ERROR: could not make a biobit of '" + m_name + "': the brain is full");
+        return nullptr;
+    }
+    Ref<c_Biobit> b = c_Biobit::m_new();
+    Ref<c_Cell> cell = parent && parent->m_cell ? parent->m_cell : brain->p_GetCellByID(brain->p_GetNewCellID());
+    b->m_cell = cell;
+    cell->p_AddBiobit(b.get());
+    b->m_id = id;
+    if (parent) {
+        b->p_SetType(c_BiobitType::m_AXON);
+        c_Biobit::m_Connect(parent.get(), b.get());
+        b->m_somaDistance = parent->m_somaDistance + 1;
+    } else {
+        b->p_SetType(c_BiobitType::m_SOMA);
+        b->m_graphic = "cell_basic.svg";
+    }
+    b->p_InitProperties2(m_host.get(), &m_options);
+    if (!b->p_soma()) b->m_canMove = false;
+    if (tile) b->p_PlaceAtTile(tile, false);
+    brain->p_AddBiobit(b);
+    if (list) list->push_back(b);
+    // Pending bundle members, last first; each list shrinks by one a turn.
+    Ref<c_Bundle> bundle = b->m_bundle;
+    while (bundle && !bundle->m_pendingTypes.empty()) {
+        const std::string typeName = bundle->m_pendingTypes.back();
+        bundle->m_pendingTypes.pop_back();
+        int32_t direction = 0;
+        if (!bundle->m_pendingDirections.empty()) {
+            direction = bundle->m_pendingDirections.back();
+            bundle->m_pendingDirections.pop_back();
+        }
+        if (depth >= m_MAX_BUNDLE_DEPTH) {
+            bb_printlog_PrintLog("ERROR: bundle of '" + m_name + "' nests too deep; member '" + typeName + "' left out");
+            continue;
+        }
+        Ref<c_Vector3> offset = c_HexTile::m_ConvertDirectionToVector(direction);
+        Ref<c_HexTile> memberTile;
+        if (b->m_tile)
+            if (Ref<c_Ganglion> g = b->m_tile->p_ganglion())
+                memberTile = g->p_TileAtCoord(*c_Vector3::m_Add(*b->m_tile->m_position, *offset));
+        Ref<c_BiobitGenerator> type = m_Get(typeName);
+        Ref<c_Biobit> member = type ? type->p_Make(brain, memberTile, nullptr, list, depth + 1) : nullptr;
+        if (member) bundle->p_AddBiobit2(member.get(), offset.get());
+    }
+    return b;
+}

@@ -1,0 +1,57 @@
+// Cell types. A cell type is built once per cell script file of "cells/" and
+// kept in a registry by name; it makes biobits of its kind in a brain: a
+// soma in a new cell, or a neurite bit grown from a parent in the parent's
+// cell, with the options its script offers and whatever its script sets.
+// A type whose script cannot be found still makes plain biobits (with the
+// defaults every biobit starts from), so a brain never lacks a neuron
+// because of a missing file; the missing script is logged once.
+//
+// The registry's loading manager (m_manager) lists the cell scripts during
+// start-up, one per update.
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "content/generatormanager.h"
+#include "engine/core/object.h"
+#include "neuro/options.h"
+
+class c_Biobit;
+class c_BiobitScriptInterface;
+class c_Brain;
+class c_HexTile;
+
+class c_BiobitGenerator : public c_Object {
+public:
+    static inline Ref<c_GeneratorManager2> m_manager = c_GeneratorManager2::m_new();
+    // Cell types by lower-cased file name.
+    static inline std::map<std::string, Ref<c_BiobitGenerator>> m_types;
+    // How deep bundle members may themselves build bundles: a cell script
+    // that puts its own kind into its bundle cannot build for ever.
+    static constexpr int32_t m_MAX_BUNDLE_DEPTH = 6;
+
+    std::string m_name;
+    Ref<c_BiobitScriptInterface> m_host;
+    // The options the script offers, taken from a prototype run; every
+    // biobit of the type starts from a copy.
+    t_ChoiceList m_options;
+
+    // The cell type of a cell script file name, built when not yet known.
+    static Ref<c_BiobitGenerator> m_Get(const std::string& name);
+    // Forgets every cell type (the registry reload).
+    static void m_Clear();
+
+    // One biobit of this type in the brain (see the header comment); null,
+    // with a logged line, when the brain can take no further biobit.
+    // Every biobit made (bundle members included) is appended to list when
+    // one is given.
+    Ref<c_Biobit> p_MakeBiobit(const Ref<c_Brain>& brain, const Ref<c_HexTile>& tile, const Ref<c_Biobit>& parent,
+                               std::vector<Ref<c_Biobit>>* list);
+
+private:
+    Ref<c_Biobit> p_Make(const Ref<c_Brain>& brain, const Ref<c_HexTile>& tile, const Ref<c_Biobit>& parent,
+                         std::vector<Ref<c_Biobit>>* list, int32_t depth);
+};

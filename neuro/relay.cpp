@@ -1,0 +1,85 @@
+#include "neuro/relay.h"
+
+#include <unordered_set>
+
+#include "content/biobitgenerator.h"
+#include "creature/branch.h"
+#include "creature/creature.h"
+#include "creature/muscle.h"
+#include "creature/organ.h"
+#include "engine/core/text.h"
+#include "neuro/biobit.h"
+#include "neuro/brain.h"
+#include "neuro/cell.h"
+#include "neuro/cellnames.h"
+#include "shell/printlog.h"
+
+Ref<c_Relay> c_Relay::m_new() { return bb_New<c_Relay>(); }
+
+void c_Relay::p_Init15(const Ref<c_Brain>& brain) { m_brain = brain; }
+
+void c_Relay::p_CreateNeuron(float angleDegrees) {
+    Ref<c_Brain> brain = p_brain();
+    if (m_neuron || !brain) return;
+    Ref<c_BiobitGenerator> type = c_BiobitGenerator::m_Get(m_neuronScript);
+    Ref<c_Biobit> neuron = type ? type->p_MakeBiobit(brain, nullptr, nullptr, nullptr) : nullptr;
+    if (!neuron) return;
+    m_neuron = neuron;
+    if (brain->m_currentGanglion)
+        neuron->p_PlaceAtTile(brain->m_currentGanglion->p_FindOpenTile(angleDegrees, neuron.get()), false);
+    if (!m_customGraphic.empty()) {
+        neuron->m_graphic = m_customGraphic;
+        neuron->m_hasCustomGraphic = true;
+    }
+    neuron->m_canDelete = false;
+}
+
+bool c_Relay::p_FindNeuron(int32_t id) {
+    Ref<c_Brain> brain = p_brain();
+    if (id > 0 && brain) {
+        if (Ref<c_Biobit> b = brain->p_GetBiobitByID(id)) {
+            m_neuron = b;
+            return true;
+        }
+    }
+    bb_printlog_PrintLog("FAILED to find neuron with id " + bb_text_FromInt(id));
+    return false;
+}
+
+namespace {
+
+// The name of the neuron's cell: the name of its cell's soma, or of the
+// neuron itself when the cell has none (a neuron is its cell's soma).
+std::string threeLetterName(const c_Biobit& neuron) {
+    const c_Biobit* soma = neuron.m_cell ? neuron.m_cell->p_GetSoma() : nullptr;
+    return c_CellNameData::m_Get(soma ? soma->m_id : neuron.m_id);
+}
+
+void rename(c_Biobit& neuron, const std::string& role, const std::string& graphic) {
+    neuron.m_name = role + threeLetterName(neuron);
+    neuron.m_graphic = graphic;
+    neuron.m_hasCustomGraphic = true;
+}
+
+}  // namespace
+
+void bb_obfusticatecreature_ObfusticateCreature(const Ref<c_Creature>& creature) {
+    if (!creature) return;
+    std::unordered_set<const c_Biobit*> handled;
+    for (const Ref<c_Branch>& branch : creature->m_branches) {
+        if (!branch || !branch->m_organ) continue;
+        const c_Organ& organ = *branch->m_organ;
+        if (!organ.m_hasNeuron || !organ.m_neuron) continue;
+        if (organ.m_isJet) rename(*organ.m_neuron, "Motor ", "cell_motor.svg");
+        else rename(*organ.m_neuron, "Sensory ", "cell_sensory.svg");
+        handled.insert(organ.m_neuron.get());
+    }
+    for (const Ref<c_Muscle>& muscle : creature->m_muscles) {
+        if (!muscle || !muscle->m_neuron) continue;
+        rename(*muscle->m_neuron, "Motor ", "cell_motor.svg");
+        handled.insert(muscle->m_neuron.get());
+    }
+    if (!creature->m_brain) return;
+    for (const Ref<c_Biobit>& b : creature->m_brain->m_biobits)
+        if (b->p_soma() && !handled.count(b.get())) rename(*b, "Interneuron ", "cell_basic.svg");
+}
