@@ -80,7 +80,17 @@ void c_ZelGuiLabel::p_UpdateSize() {
     }
 }
 
+void c_ZelGuiLabel::p_Update2(const Ref<c_ZelCanvas>& canvas) { c_ZelGuiElement::p_Update2(canvas); }
+
 void c_ZelGuiLabel::p_DrawElement(const Ref<c_DrawLayer>& layer) {
+    // Delayed labels queue at the front, so the delayed pass draws them
+    // before the images (which queue at the back).
+    if (m_delayDraw && !m_deferred) {
+        c_ZelGui::m_AddToDelayedMediaList(bb_Self<c_ZelGuiElement>(this), true);
+        m_deferred = true;
+        return;
+    }
+    m_deferred = false;
     if (p_GetFade() <= 0) return;
     Ref<c_Vector2> at = p_GetDrawPos();
     layer->p_PushMatrix();

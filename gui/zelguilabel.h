@@ -1,5 +1,12 @@
 // A text element in a bitmap font, optionally wrapped at a pixel width into
 // at most 31 shown lines (32 slots; further lines land in the last slot).
+//
+// Wrapping breaks only at spaces (the space at a break is dropped); a word
+// wider than the wrap width stays whole on a wider line, and every other
+// character, a line feed included, is part of a word. A label whose font
+// could not be loaded (the font cache reports that once) keeps its text on
+// one line, as it has no widths to wrap by, and draws it in the engine's
+// grid font.
 #pragma once
 
 #include <array>
@@ -36,6 +43,7 @@ public:
     void p_UpdateSize();
     int32_t p_TextWidth(const std::string& text) const;
 
+    void p_Update2(const Ref<c_ZelCanvas>& canvas) override;
     void p_DrawElement(const Ref<c_DrawLayer>& layer) override;
 
 private:
