@@ -142,7 +142,7 @@ Ref<c_VMValue> c_VMScope::p_ArrayAccessor(c_ParserNode* node, c_VMScope* objectS
         if (i < 0 || i >= count)
             p_RuntimeErr("Array out of index error, size(" + std::to_string(count) + "), index(" + std::to_string(i) +
                          ")");
-        return stack->m_data[static_cast<size_t>(i)];
+        return stack->m_data.p_Box(static_cast<size_t>(i));
     }
     p_RuntimeErr("Array accessors currently do not support any type except scopes");
 }
@@ -220,11 +220,15 @@ Ref<c_VMValue> c_VMScope::p_StrMethod(const std::string& s, c_ParserNode* callNo
         if (stack) bb_zuzev_ChargeWork(int64_t(stack->m_data.size()) * 64);
         std::string out;
         bool firstPiece = true;
-        for (const auto& e : stack ? stack->m_data : std::vector<Ref<c_VMValue>>()) {
+        const size_t count = stack ? stack->m_data.size() : 0;
+        for (size_t k = 0; k < count; ++k) {
             if (!firstPiece) out += s;
             firstPiece = false;
-            if (e && e->m_kind == c_VMValue::m_Float) out += bb_zuzev_NumberText(e->m_number);
-            else if (e && e->m_kind == c_VMValue::m_String) out += e->m_text;
+            const c_VMSlot& slot = stack->m_data.p_Slots()[k];
+            const c_VMValue* e = slot.m_value.get();
+            if (!e) out += bb_zuzev_NumberText(slot.m_number);
+            else if (e->m_kind == c_VMValue::m_Float) out += bb_zuzev_NumberText(e->m_number);
+            else if (e->m_kind == c_VMValue::m_String) out += e->m_text;
             bb_zuzev_CheckStringLength(out.size());
         }
         bb_zuzev_CountBytes(static_cast<int64_t>(out.size()));

@@ -311,10 +311,8 @@ bool c_VMScope::p_PlainElement(const c_ParserNode* n, float* out) {
     if (!p_PureNumber(n->m_second.get(), &index)) return false;
     const int32_t i = bb_zuzev_IntPart(index);
     if (i < 0 || i >= stack->p_Length()) return false;
-    const c_VMValue* element = stack->m_data[static_cast<size_t>(i)].get();
-    if (!element || element->m_kind != c_VMValue::m_Float) return false;
+    if (!stack->m_data.p_Number(static_cast<size_t>(i), out)) return false;
     bb_zuzev_Step();
-    *out = element->m_number;
     return true;
 }
 

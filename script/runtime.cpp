@@ -160,6 +160,7 @@ int64_t bb_zuzev_KeptBytes(c_VMCollectable* from, int64_t stopAbove) {
         containers.clear();
         c->p_GcEdges(values, containers);
         total += kSlot * static_cast<int64_t>(values.size());
+        total += (kSlot + kValue) * c->p_GcInlineValues();
         for (c_VMValue* v : values) {
             if (!seen.insert(v).second) continue;
             total += kValue + static_cast<int64_t>(v->m_text.size() + v->m_hostMember.size());

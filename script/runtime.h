@@ -158,6 +158,9 @@ public:
     virtual void p_GcEdges(std::vector<c_VMValue*>& values, std::vector<c_VMCollectable*>& containers) = 0;
     // Drops every reference this one holds (it is garbage).
     virtual void p_GcClear() = 0;
+    // Values held inline rather than as value objects (numbers in array
+    // slots): no edges, but counted as kept data like the values they stand for.
+    virtual int64_t p_GcInlineValues() const { return 0; }
     c_VMCollectable(const c_VMCollectable&) = delete;
     c_VMCollectable& operator=(const c_VMCollectable&) = delete;
 

@@ -143,7 +143,7 @@ void c_VMVarTable::p_MakeArguments() {
     // The length was checked when the call was made; the values are already
     // prepared and never null.
     auto stack = bb_zuzev_New<c_VMValueStack>();
-    stack->m_data = std::move(m_pending);
+    stack->m_data.p_Assign(std::move(m_pending));
     m_pending = c_VMArgs();
     auto array = bb_zuzev_New<c_VMValue>();
     array->m_kind = c_VMValue::m_Array;

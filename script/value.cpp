@@ -87,9 +87,7 @@ Ref<c_VMValue> c_VMValue::m_CreateNull() {
 Ref<c_VMValue> c_VMValue::m_CreateArray(c_VMArgs elements) {
     bb_zuzev_CheckArray(static_cast<int64_t>(elements.size()));
     auto stack = bb_zuzev_New<c_VMValueStack>();
-    stack->m_data = std::move(elements);
-    for (auto& e : stack->m_data)
-        if (!e) e = m_CreateNull();
+    stack->m_data.p_Assign(std::move(elements));
     auto v = newValue();
     v->m_kind = m_Array;
     v->m_object = std::move(stack);
@@ -186,11 +184,81 @@ int32_t bb_zuzev_IntPart(float x) {
     return static_cast<int32_t>(x);
 }
 
+// ---- the elements of an array ----
+
+bool bb_zuzev_BareNumber(const c_VMValue& v) {
+    return v.m_kind == c_VMValue::m_Float && !v.m_byRef && !v.m_host && !v.m_scope && !v.m_object && !v.m_body &&
+           !v.m_params && !v.m_delegate && v.m_text.empty() && v.m_hostMember.empty();
+}
+
+c_VMSlot c_VMElements::p_Slot(const Ref<c_VMValue>& v) const {
+    c_VMSlot slot;
+    if (!v) {
+        slot.m_value = c_VMValue::m_CreateNull();
+    } else if (v.use_count() == 1 && bb_zuzev_BareNumber(*v)) {
+        // Only the caller's list holds it: nobody can see it again.
+        slot.m_number = v->m_number;
+    } else {
+        slot.m_value = v;
+    }
+    return slot;
+}
+
+Ref<c_VMValue> c_VMElements::operator[](size_t i) const {
+    const c_VMSlot& s = m_slots[i];
+    return s.m_value ? s.m_value : c_VMValue::m_CreateFloat(s.m_number);
+}
+
+c_VMElements::operator c_VMArgs() const {
+    c_VMArgs out;
+    out.reserve(m_slots.size());
+    for (size_t i = 0; i < m_slots.size(); ++i) out.push_back((*this)[i]);
+    return out;
+}
+
+const Ref<c_VMValue>& c_VMElements::p_Box(size_t i) {
+    c_VMSlot& s = m_slots[i];
+    if (!s.m_value) s.m_value = c_VMValue::m_CreateFloat(s.m_number);
+    return s.m_value;
+}
+
+void c_VMElements::p_Push(const Ref<c_VMValue>& v) { m_slots.push_back(p_Slot(v)); }
+
+void c_VMElements::p_Insert(size_t i, const Ref<c_VMValue>& v) {
+    m_slots.insert(m_slots.begin() + static_cast<std::ptrdiff_t>(i), p_Slot(v));
+}
+
+void c_VMElements::p_Assign(c_VMArgs&& values) {
+    p_Truncate(0);
+    m_slots.reserve(values.size());
+    for (auto& v : values) {
+        Ref<c_VMValue> mine = std::move(v);
+        m_slots.push_back(p_Slot(mine));
+    }
+    values.clear();
+}
+
+Ref<c_VMValue> c_VMElements::p_Take(size_t i) {
+    Ref<c_VMValue> v = (*this)[i];
+    m_slots[i].m_value.reset();
+    m_slots.erase(m_slots.begin() + static_cast<std::ptrdiff_t>(i));
+    return v;
+}
+
+void c_VMElements::p_Truncate(size_t n) {
+    for (size_t i = n; i < m_slots.size(); ++i) bb_zuzev_Release(m_slots[i].m_value);
+    if (n < m_slots.size()) m_slots.resize(n);
+}
+
+int64_t c_VMElements::p_InSlotCount() const {
+    int64_t n = 0;
+    for (const c_VMSlot& s : m_slots) n += s.m_value ? 0 : 1;
+    return n;
+}
+
 // ---- the array object ----
 
-c_VMValueStack::~c_VMValueStack() {
-    for (auto& e : m_data) bb_zuzev_Release(e);
-}
+c_VMValueStack::~c_VMValueStack() { m_data.p_Truncate(0); }
 
 bool c_VMValueStack::p_Equals18(const Ref<c_VMValue>& a, const Ref<c_VMValue>& b) {
     if (a == b) return true;
@@ -214,13 +282,12 @@ void c_VMValueStack::p_Resize(int64_t count) {
     size_t n = static_cast<size_t>(count);
     if (n < m_data.size()) {
         // Dropped elements go through the deferred release.
-        for (size_t i = n; i < m_data.size(); ++i) bb_zuzev_Release(m_data[i]);
-        m_data.resize(n);
+        m_data.p_Truncate(n);
         return;
     }
     bb_zuzev_CountBytes(int64_t(n - m_data.size()) * 64);
-    m_data.reserve(n);
-    while (m_data.size() < n) m_data.push_back(c_VMValue::m_CreateNull());
+    m_data.p_Reserve(n);
+    while (m_data.size() < n) m_data.p_Push(nullptr);
 }
 
 void c_VMValueStack::p_VMSet(c_VMScope*, const std::string& name, const Ref<c_VMValue>& value) {
@@ -231,7 +298,7 @@ Ref<c_VMValue> c_VMValueStack::p_VMGet(c_VMScope*, const std::string& name) {
     if (name == "length") return c_VMValue::m_CreateFloat(static_cast<float>(m_data.size()));
     if (name == "top") {
         if (m_data.empty()) bb_zuzev_RuntimeError("Array out of index error, size(0), index(-1)");
-        return m_data.back();
+        return m_data.p_Box(m_data.size() - 1);
     }
     return nullptr;
 }
@@ -262,22 +329,26 @@ Ref<c_VMValue> c_VMValueStack::p_VMCall(c_VMScope*, const std::string& name, con
     if (name == "contains") {
         needArguments(name, arguments, 1);
         bb_zuzev_ChargeWork(int64_t(m_data.size()) * 64);  // one step per element
-        for (const auto& e : m_data)
-            if (p_Equals18(arguments[0], e)) return c_VMValue::m_CreateFloat(1.0f);
+        const Ref<c_VMValue>& wanted = arguments[0];
+        for (const c_VMSlot& e : m_data.p_Slots()) {
+            // A number in its slot is no other value's object: it equals
+            // numbers of the same number only.
+            if (e.m_value ? p_Equals18(wanted, e.m_value)
+                          : wanted && wanted->m_kind == c_VMValue::m_Float && wanted->m_number == e.m_number)
+                return c_VMValue::m_CreateFloat(1.0f);
+        }
         return c_VMValue::m_CreateFloat(0.0f);
     }
     if (name == "push") {
         needArguments(name, arguments, 1);
         bb_zuzev_CheckArray(int64_t(m_data.size()) + 1);
         bb_zuzev_CountBytes(64);
-        m_data.push_back(arguments[0] ? arguments[0] : c_VMValue::m_CreateNull());
+        m_data.p_Push(arguments[0]);
         return nullptr;
     }
     if (name == "pop") {
         if (m_data.empty()) outOfIndex(0, -1);
-        Ref<c_VMValue> last = std::move(m_data.back());
-        m_data.pop_back();
-        return last;
+        return m_data.p_Take(m_data.size() - 1);
     }
     if (name == "insert") {
         needArguments(name, arguments, 2);
@@ -286,7 +357,7 @@ Ref<c_VMValue> c_VMValueStack::p_VMCall(c_VMScope*, const std::string& name, con
         bb_zuzev_CheckArray(int64_t(m_data.size()) + 1);
         bb_zuzev_CountBytes(64);
         bb_zuzev_ChargeWork(int64_t(m_data.size()) * 8);
-        m_data.insert(m_data.begin() + i, arguments[1] ? arguments[1] : c_VMValue::m_CreateNull());
+        m_data.p_Insert(static_cast<size_t>(i), arguments[1]);
         return nullptr;
     }
     if (name == "remove") {
@@ -294,20 +365,18 @@ Ref<c_VMValue> c_VMValueStack::p_VMCall(c_VMScope*, const std::string& name, con
         int32_t i = bb_zuzev_IntPart(numberOf(arguments[0]));
         if (i < 0 || static_cast<size_t>(i) >= m_data.size()) outOfIndex(m_data.size(), i);
         bb_zuzev_ChargeWork(int64_t(m_data.size()) * 8);
-        Ref<c_VMValue> gone = std::move(m_data[static_cast<size_t>(i)]);
-        m_data.erase(m_data.begin() + i);
+        Ref<c_VMValue> gone = m_data.p_Take(static_cast<size_t>(i));
         return nullptr;
     }
     return nullptr;
 }
 
 void c_VMValueStack::p_GcEdges(std::vector<c_VMValue*>& values, std::vector<c_VMCollectable*>&) {
-    for (const auto& e : m_data)
-        if (e) values.push_back(e.get());
+    for (const c_VMSlot& e : m_data.p_Slots())
+        if (e.m_value) values.push_back(e.m_value.get());
 }
 
 void c_VMValueStack::p_GcClear() {
-    std::vector<Ref<c_VMValue>> gone;
-    gone.swap(m_data);
-    for (auto& e : gone) bb_zuzev_Release(e);
+    std::vector<c_VMSlot> gone = m_data.p_TakeAll();
+    for (auto& e : gone) bb_zuzev_Release(e.m_value);
 }

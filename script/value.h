@@ -101,11 +101,71 @@ std::string bb_zuzev_NumberText(float x);
 // 32-bit range give -2147483648.
 int32_t bb_zuzev_IntPart(float x);
 
-// The array of ZuzeV: a stack of value objects shared by every value that
-// refers to it. Elements are the value objects themselves, never copies.
+// Whether a value is a bare number: a number with no mark, no host member
+// and no other payload, so a new number value could not be told from it.
+bool bb_zuzev_BareNumber(const c_VMValue& v);
+
+// One element of an array: its value object, or (m_value null) a number held
+// in the slot itself.
+struct c_VMSlot {
+    Ref<c_VMValue> m_value;
+    float m_number = 0.0f;
+};
+
+// The elements of an array. Elements are the value objects themselves,
+// never copies, with one saving that scripts cannot tell apart: a bare
+// number that nothing else holds when it is stored is kept as the number
+// alone, so an array of numbers costs a slot per element instead of a value
+// object each. The first time such an element is handed out as a value
+// object (it may be changed in place or referred to from then on) it gets
+// its value object, for good.
+class c_VMElements {
+public:
+    size_t size() const { return m_slots.size(); }
+    bool empty() const { return m_slots.empty(); }
+    // The element as a value, for reading: its value object, or a new number
+    // value for a number held in the slot (the slot stays as it is).
+    Ref<c_VMValue> operator[](size_t i) const;
+    // Every element, read as above.
+    operator c_VMArgs() const;
+    // The element's value object itself, made first for a number in the slot.
+    const Ref<c_VMValue>& p_Box(size_t i);
+    // The element's number when the element is a number.
+    bool p_Number(size_t i, float* out) const {
+        const c_VMSlot& s = m_slots[i];
+        if (!s.m_value) {
+            *out = s.m_number;
+            return true;
+        }
+        if (s.m_value->m_kind != c_VMValue::m_Float) return false;
+        *out = s.m_value->m_number;
+        return true;
+    }
+    // Stores a value (null becomes a new null value).
+    void p_Push(const Ref<c_VMValue>& v);
+    void p_Insert(size_t i, const Ref<c_VMValue>& v);
+    // Replaces every element by the values of the list, taken over.
+    void p_Assign(c_VMArgs&& values);
+    // Removes the element and gives its value.
+    Ref<c_VMValue> p_Take(size_t i);
+    // Keeps the first n elements; the others go through the deferred release.
+    void p_Truncate(size_t n);
+    void p_Reserve(size_t n) { m_slots.reserve(n); }
+    const std::vector<c_VMSlot>& p_Slots() const { return m_slots; }
+    std::vector<c_VMSlot> p_TakeAll() { return std::move(m_slots); }
+    // How many elements are numbers held in their slots.
+    int64_t p_InSlotCount() const;
+
+private:
+    c_VMSlot p_Slot(const Ref<c_VMValue>& v) const;
+    std::vector<c_VMSlot> m_slots;
+};
+
+// The array of ZuzeV: a stack of elements shared by every value that refers
+// to it.
 class c_VMValueStack : public c_Object, public c_VMCollectable, public virtual c_IVMObjectInterface {
 public:
-    std::vector<Ref<c_VMValue>> m_data;
+    c_VMElements m_data;
 
     c_VMValueStack() = default;
     ~c_VMValueStack() override;
@@ -126,4 +186,5 @@ public:
     c_Object* p_GcObject() override { return this; }
     void p_GcEdges(std::vector<c_VMValue*>& values, std::vector<c_VMCollectable*>& containers) override;
     void p_GcClear() override;
+    int64_t p_GcInlineValues() const override { return m_data.p_InSlotCount(); }
 };
