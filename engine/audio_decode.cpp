@@ -113,8 +113,8 @@ bool bb_audio_DecodeWav(const uint8_t* bytes, size_t size, HostAudioData& out, s
 }
 
 bool bb_audio_DecodeOgg(const uint8_t* bytes, size_t size, HostAudioData& out, std::string& why) {
-    if (size > size_t(INT32_MAX)) {
-        why = "file too large";
+    if (size > bb_audio_MaxOggBytes) {
+        why = "file too large (" + bb_text_FromInt(int64_t(size)) + " bytes)";
         return false;
     }
     int error = 0;

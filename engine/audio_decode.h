@@ -2,6 +2,7 @@
 // Vorbis. Both produce whole, interleaved samples in memory.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -21,6 +22,10 @@ struct HostAudioData {
 bool bb_audio_DecodeWav(const uint8_t* bytes, size_t size, HostAudioData& out, std::string& why);
 
 // Decodes a whole Ogg Vorbis stream held in memory into 16-bit samples.
+// Only the game's own files may be given to it: the Vorbis decoder is not
+// safe on malformed headers, so Ogg is never read from outside the data
+// folder. Streams longer than bb_audio_MaxOggBytes are refused all the same.
+constexpr size_t bb_audio_MaxOggBytes = size_t(16) << 20;
 bool bb_audio_DecodeOgg(const uint8_t* bytes, size_t size, HostAudioData& out, std::string& why);
 
 // Reads a sound file at a host path ("mardovan://data/..." or a file path);

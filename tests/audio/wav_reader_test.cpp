@@ -2,6 +2,7 @@
 #include <unistd.h>
 
 #include "engine/audio_decode.h"
+#include "engine/data.h"
 #include "wav_builder.h"
 
 TEST(WavReader, AcceptsEightAndSixteenBitMonoAndStereo) {
@@ -135,4 +136,17 @@ TEST(OggReader, RefusesBytesThatAreNotVorbis) {
     std::string why;
     EXPECT_FALSE(bb_audio_DecodeOgg(junk.data(), junk.size(), d, why));
     EXPECT_FALSE(bb_audio_DecodeOgg(nullptr, 0, d, why));
+}
+
+TEST(OggReader, RefusesStreamsBeyondTheSizeCap) {
+    std::vector<uint8_t> bytes;
+    ASSERT_TRUE(bb_data_LoadData(std::string(VT_SOURCE_DIR) + "/data/sfx/Uluru_underwater.ogg", bytes));
+    HostAudioData d;
+    std::string why;
+    // Bytes after the last page are ignored up to the cap, and refused past it.
+    bytes.resize(bb_audio_MaxOggBytes, 0);
+    EXPECT_TRUE(bb_audio_DecodeOgg(bytes.data(), bytes.size(), d, why)) << why;
+    bytes.push_back(0);
+    EXPECT_FALSE(bb_audio_DecodeOgg(bytes.data(), bytes.size(), d, why));
+    EXPECT_EQ(why, "file too large (16777217 bytes)");
 }
