@@ -1,0 +1,256 @@
+// Ion channels and their trigger rules.
+#include "engine/host.h"
+#include "engine/input.h"
+#include "neuro/transmitter.h"
+#include "neuro_helpers.h"
+
+using namespace neuro_test;
+
+namespace {
+
+struct ChannelBench {
+    Ref<c_Brain> brain = c_Brain::m_new();
+    Neuron n = MakeNeuron(brain, 10001, 0, 0);
+    Ref<c_IonChannel> ch = c_IonChannel::m_new(n.soma.get());
+};
+
+}  // namespace
+
+TEST(Channel, OpeningAndClosingSpeedsSnapWithin002) {
+    ChannelBench b;
+    b.ch->p_AddTrigger(c_TriggerChannelOpen::m_Create(b.ch.get(), true));  // a rule that does nothing
+    b.ch->p_SetOpenSpeed2(0.5f, true);
+    b.ch->p_SetOpenSpeed2(0.5f, false);
+    b.ch->m_openness = 0.0f;
+    const float opening[] = {0.5f, 0.75f, 0.875f, 0.9375f, 0.96875f, 0.984375f, 1.0f};
+    for (float want : opening) {
+        b.ch->p_Update8(1);
+        EXPECT_FLOAT_EQ(b.ch->m_openness, want);
+    }
+    b.ch->m_targetOpen = false;
+    const float closing[] = {0.5f, 0.25f, 0.125f, 0.0625f, 0.03125f, 0.015625f, 0.0f};
+    for (float want : closing) {
+        b.ch->p_Update8(1);
+        EXPECT_FLOAT_EQ(b.ch->m_openness, want);
+    }
+}
+
+TEST(Channel, AChannelWithoutRulesStaysOpenEvenWhenItStartsClosed) {
+    // Kept as the scripts rely on it: a rule-less channel is a constant leak.
+    ChannelBench b;
+    b.ch->m_targetOpen = false;
+    for (int i = 0; i < 5; ++i) b.ch->p_Update8(1);
+    EXPECT_EQ(b.ch->m_openness, 1.0f);
+    b.ch->p_AddTrigger(c_TriggerChannelOpen::m_Create(b.ch.get(), true));
+    b.ch->p_Update8(1);
+    EXPECT_EQ(b.ch->m_openness, 0.0f);
+}
+
+TEST(Channel, ConductanceIsStoredInThousandthsAndAnInactiveChannelForgets) {
+    ChannelBench b;
+    b.ch->p_SetConductance2(1, 36.0f);
+    EXPECT_FLOAT_EQ(b.ch->m_maxConductances[1], 0.036f);
+    EXPECT_FLOAT_EQ(b.ch->p_GetHumanReadableConductanceMax(1), 36.0f);
+    LogCapture log;
+    b.ch->p_SetConductance2(2, 5.0f);
+    EXPECT_EQ(log.Count("given invalid ion (2)"), 1);
+    b.ch->p_AddTrigger(c_TriggerTransmitter::m_Create(b.ch.get(), 0));
+    b.ch->m_active = false;
+    b.ch->m_receivedTransmitters = 1;
+    b.ch->p_Update8(1);
+    EXPECT_EQ(b.ch->m_receivedTransmitters, 0);
+    EXPECT_EQ(b.ch->p_GetCurrentIonConductance(1), 0.0f);
+}
+
+TEST(Channel, RulesWithoutEffectsBetweenThemFormOneChain) {
+    ChannelBench b;
+    b.ch->p_AddTrigger(c_TriggerVoltage::m_Create(b.ch.get(), -50.0f, true));
+    b.ch->p_AddTrigger(c_TriggerTransmitter::m_Create(b.ch.get(), 0));
+    b.ch->m_triggers.back()->p_Tail()->p_AddEffect(c_IonTrigger::m_OPEN, 0);
+    ASSERT_EQ(b.ch->m_triggers.size(), 1u);
+    ASSERT_EQ(b.ch->m_triggers[0]->m_andTriggers.size(), 1u);
+    b.ch->m_targetOpen = false;
+    b.n.soma->m_voltage = -40.0f;
+    b.ch->p_Update8(1);
+    EXPECT_FALSE(b.ch->m_targetOpen);  // no transmitter
+    b.ch->m_receivedTransmitters = 1;
+    b.ch->p_Update8(1);
+    EXPECT_TRUE(b.ch->m_targetOpen);
+    EXPECT_EQ(b.ch->m_receivedTransmitters, 0);  // cleared at the end of the update
+    EXPECT_EQ(b.ch->p_GetRespondsTransmitters(), 1);
+}
+
+TEST(Channel, TimersCountPassesAndJustFinishedHoldsOnce) {
+    ChannelBench b;
+    auto just = c_TriggerTimer::m_Create(b.ch.get(), "t", 3, true);
+    b.ch->p_AddTrigger(just);
+    just->p_AddEffect(c_IonTrigger::m_RELEASE_TRANSMITTER, 2);
+    just->p_AddEffect(c_IonTrigger::m_RESET_TIMER, b.ch->p_TimerIndex("t"));
+    ASSERT_EQ(b.ch->m_timers.size(), 1u);
+    std::vector<int> released;
+    bb_random_Seed = 1234;
+    for (int i = 0; i < 8; ++i) {
+        b.ch->p_Update8(1);
+        released.push_back(b.ch->m_releasedTransmitters);
+    }
+    // Finishes on the first update; each reset gives int(f x 3) with f in
+    // [0.95, 1), that is 2 passes, then it rings again.
+    EXPECT_EQ(released, (std::vector<int>{4, 0, 4, 0, 4, 0, 4, 0}));
+    EXPECT_EQ(b.ch->p_GetReleasesTransmitters(), 4);
+}
+
+TEST(Channel, ATimerFirstMadeByAResetStartsFinishedButNotJustFinished) {
+    ChannelBench b;
+    auto rule = c_TriggerChannelOpen::m_Create(b.ch.get(), true);
+    b.ch->p_AddTrigger(rule);
+    const int idx = b.ch->p_TimerIndex("later");
+    auto finished = c_TriggerTimer::m_Create(b.ch.get(), "later", 5, false);
+    auto just = c_TriggerTimer::m_Create(b.ch.get(), "later", 5, true);
+    EXPECT_EQ(finished->m_timerIndex, idx);
+    EXPECT_EQ(b.ch->m_timers.size(), 1u);
+    b.ch->p_Update8(1);
+    EXPECT_TRUE(finished->p_Check());
+    EXPECT_FALSE(just->p_Check());
+}
+
+TEST(Channel, RandomTriggersWithAFixedSeed) {
+    ChannelBench b;
+    auto half = c_TriggerRandom::m_Create(b.ch.get(), 0.5f, false, 0, 0);
+    bb_random_Seed = 42;
+    std::vector<bool> got;
+    for (int i = 0; i < 6; ++i) got.push_back(half->p_Check());
+    bb_random_Seed = 42;
+    for (int i = 0; i < 6; ++i) EXPECT_EQ(half->p_Check(), got[static_cast<size_t>(i)]);
+    bb_random_Seed = 42;
+    for (int i = 0; i < 6; ++i) EXPECT_EQ(bb_random_Rnd() < 0.5f, got[static_cast<size_t>(i)]);
+    // A range: 0% at -60, 100% at -20; the voltage -40 gives one in two.
+    auto range = c_TriggerRandom::m_Create(b.ch.get(), 0.0f, true, -60.0f, -20.0f);
+    b.n.soma->m_voltage = -40.0f;
+    bb_random_Seed = 42;
+    for (int i = 0; i < 6; ++i) EXPECT_EQ(range->p_Check(), got[static_cast<size_t>(i)]);
+    EXPECT_EQ(range->p_ToString(), "RANDOM (0% at -60mV) TO (100% at -20mV)");
+    EXPECT_EQ(half->p_ToString(), "RANDOM 50%");
+}
+
+struct EdgeRandomCase {
+    const char* name;
+    float probability;
+    bool range;
+    float low, high, voltage;
+    bool expected;
+};
+
+class ChannelRandomEdges : public testing::TestWithParam<EdgeRandomCase> {};
+
+TEST_P(ChannelRandomEdges, HaveADefinedResultAndStillDraw) {
+    ChannelBench b;
+    const auto& p = GetParam();
+    auto t = c_TriggerRandom::m_Create(b.ch.get(), p.probability, p.range, p.low, p.high);
+    b.n.soma->m_voltage = p.voltage;
+    bb_random_Seed = 7;
+    EXPECT_EQ(t->p_Check(), p.expected);
+    EXPECT_NE(bb_random_Seed, 7);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, ChannelRandomEdges,
+    testing::Values(EdgeRandomCase{"ZeroProbability", 0.0f, false, 0, 0, -40, false},
+                    EdgeRandomCase{"NegativeProbability", -1.0f, false, 0, 0, -40, false},
+                    EdgeRandomCase{"EqualBoundsBelow", 0.0f, true, -50, -50, -51, false},
+                    EdgeRandomCase{"EqualBoundsAt", 0.0f, true, -50, -50, -50, true},
+                    EdgeRandomCase{"EqualBoundsAbove", 0.0f, true, -50, -50, 0, true}),
+    [](const testing::TestParamInfo<EdgeRandomCase>& i) { return std::string(i.param.name); });
+
+TEST(Channel, OpenAndLockedTriggersTestTheTargetAndTheLock) {
+    ChannelBench b;
+    auto ifOpen = c_TriggerChannelOpen::m_Create(b.ch.get(), true);
+    auto ifLocked = c_TriggerChannelLocked::m_Create(b.ch.get(), true);
+    b.ch->m_openness = 0.0f;
+    b.ch->m_targetOpen = true;
+    EXPECT_TRUE(ifOpen->p_Check());  // target, not openness
+    b.ch->m_targetOpen = false;
+    EXPECT_FALSE(ifOpen->p_Check());
+    EXPECT_FALSE(ifLocked->p_Check());
+    b.ch->m_locked = true;
+    EXPECT_TRUE(ifLocked->p_Check());
+    ifOpen->m_expected = false;
+    EXPECT_EQ(ifOpen->p_ToString(), "CLOSED");
+    EXPECT_EQ(ifLocked->p_ToString(), "LOCKED");
+}
+
+TEST(Channel, EffectsLockBlocksOpenCloseButNotUnlock) {
+    ChannelBench b;
+    auto r1 = c_TriggerVoltage::m_Create(b.ch.get(), -100.0f, true);
+    b.ch->p_AddTrigger(r1);
+    r1->p_AddEffect(c_IonTrigger::m_LOCK, 0);
+    auto r2 = c_TriggerVoltage::m_Create(b.ch.get(), -100.0f, true);
+    b.ch->p_AddTrigger(r2);
+    r2->p_AddEffect(c_IonTrigger::m_CLOSE, 0);
+    b.ch->p_Update8(1);
+    EXPECT_TRUE(b.ch->m_locked);
+    EXPECT_TRUE(b.ch->m_targetOpen);
+    auto r3 = c_TriggerVoltage::m_Create(b.ch.get(), -100.0f, true);
+    b.ch->p_AddTrigger(r3);
+    r3->p_AddEffect(c_IonTrigger::m_UNLOCK, 0);
+    r3->p_AddEffect(c_IonTrigger::m_CLOSE, 0);
+    b.ch->p_Update8(1);
+    EXPECT_FALSE(b.ch->m_locked);
+    EXPECT_FALSE(b.ch->m_targetOpen);
+}
+
+TEST(Channel, KeyboardTriggerReadsTheRealKeyState) {
+    ChannelBench b;
+    Ref<c_InputDevice> saved = bb_input_device;
+    bb_input_device = bb_New<c_InputDevice>();
+    auto t = c_TriggerKeyboard::m_Create(b.ch.get(), "W");
+    t->m_expected = false;
+    b.ch->p_AddTrigger(t);
+    t->p_AddEffect(c_IonTrigger::m_OPEN, 0);
+    EXPECT_EQ(t->p_ToString(), "KEY 'w' NOT DOWN");
+    b.ch->m_targetOpen = false;
+    bb_input_device->p_KeyEvent(kHostEventKeyDown, 87);
+    b.ch->p_Update8(1);
+    EXPECT_FALSE(b.ch->m_targetOpen);
+    bb_input_device->p_KeyEvent(kHostEventKeyUp, 87);
+    b.ch->p_Update8(1);
+    EXPECT_TRUE(b.ch->m_targetOpen);
+    bb_input_device = saved;
+}
+
+TEST(Channel, UnknownKeysAndTransmittersAreLoggedOnceAtCreation) {
+    ChannelBench b;
+    LogCapture log;
+    auto key = c_TriggerKeyboard::m_Create(b.ch.get(), "F13");
+    auto tr = c_TriggerTransmitter::m_Create(b.ch.get(), 9);
+    b.ch->p_AddTrigger(key);
+    key->p_AddEffect(c_IonTrigger::m_RELEASE_TRANSMITTER, 7);
+    b.ch->p_AddTrigger(tr);
+    for (int i = 0; i < 20; ++i) b.ch->p_Update8(1);
+    EXPECT_FALSE(key->p_Check());
+    EXPECT_FALSE(tr->p_Check());
+    EXPECT_EQ(log.Count("tried to get key for invalid string (f13)"), 1);
+    EXPECT_EQ(log.Count("tried to check for invalid transmitter 9"), 1);
+    EXPECT_EQ(log.Count("tried to add invalid transmitter 7"), 1);
+}
+
+TEST(Channel, TriggerTexts) {
+    ChannelBench b;
+    auto v = c_TriggerVoltage::m_Create(b.ch.get(), -55.5f, true);
+    v->m_expected = false;
+    EXPECT_EQ(v->p_ToString(), "VOLTAGE BELOW -55mV");
+    auto t = c_TriggerTransmitter::m_Create(b.ch.get(), 1);
+    EXPECT_EQ(t->p_ToString(), "GABA PRESENT");
+    auto tm = c_TriggerTimer::m_Create(b.ch.get(), "x", 12, false);
+    tm->m_expected = false;
+    EXPECT_EQ(tm->p_ToString(), "TIMER 'x' (12) HASN'T TICKED");
+}
+
+TEST(Transmitter, SetsAndNames) {
+    LogCapture log;
+    EXPECT_EQ(c_Transmitter::m_AddTo(0, 2), 4);
+    EXPECT_EQ(c_Transmitter::m_AddTo(5, 4), 5);
+    EXPECT_TRUE(c_Transmitter::m_IsPresent(6, 1));
+    EXPECT_EQ(c_Transmitter::m_GetName(7), "nil");
+    EXPECT_EQ(c_Ion::m_GetName(2), "");
+    EXPECT_EQ(log.Count("tried to add invalid transmitter 4"), 1);
+}

@@ -1,0 +1,157 @@
+// Two neurons joined by a synapse: action potentials and transmitter release.
+#include <algorithm>
+
+#include "neuro/transmitter.h"
+#include "neuro_helpers.h"
+
+using namespace neuro_test;
+
+namespace {
+
+constexpr float kSpike = -10.0f;  // an axon above this flashes a spike
+
+// Pre channel: opens and releases the transmitter while the bit is above
+// the spike threshold, closes below it.
+Ref<c_IonChannel> MakeReleasing(c_Biobit* bit, int32_t transmitter) {
+    Ref<c_IonChannel> ch = c_IonChannel::m_new(bit);
+    auto up = c_TriggerVoltage::m_Create(ch.get(), kSpike, true);
+    ch->p_AddTrigger(up);
+    up->p_AddEffect(c_IonTrigger::m_OPEN, 0);
+    up->p_AddEffect(c_IonTrigger::m_RELEASE_TRANSMITTER, transmitter);
+    auto down = c_TriggerVoltage::m_Create(ch.get(), kSpike, false);
+    ch->p_AddTrigger(down);
+    down->p_AddEffect(c_IonTrigger::m_CLOSE, 0);
+    return ch;
+}
+
+// Post channel: opens when the transmitter arrives. (A synapse from a bit
+// that shares its axon's compartment has its post channel updated twice per
+// pass, the first update using up the transmitters, so no closing rule on
+// absence here.)
+Ref<c_IonChannel> MakeReceiving(c_Biobit* bit, int32_t transmitter, float na, float k) {
+    Ref<c_IonChannel> ch = c_IonChannel::m_new(bit);
+    ch->p_SetConductance2(c_Ion::m_NA, na);
+    ch->p_SetConductance2(c_Ion::m_K, k);
+    ch->m_targetOpen = false;
+    auto on = c_TriggerTransmitter::m_Create(ch.get(), transmitter);
+    ch->p_AddTrigger(on);
+    on->p_AddEffect(c_IonTrigger::m_OPEN, 0);
+    return ch;
+}
+
+Ref<c_Synapse> Join(const Ref<c_Biobit>& pre, const Ref<c_Biobit>& post, int32_t transmitter, float na, float k) {
+    Ref<c_Synapse> s = c_Synapse::m_new2(pre, post);
+    s->m_preChannel = MakeReleasing(pre.get(), transmitter);
+    s->m_postChannel = MakeReceiving(post.get(), transmitter, na, k);
+    s->p_VerifyChannels();
+    pre->m_synapses.push_back(s);
+    return s;
+}
+
+struct Pair {
+    Ref<c_Brain> brain = c_Brain::m_new();
+    Neuron a = MakeNeuron(brain, 10001, -3, 4);
+    Neuron b = MakeNeuron(brain, 20001, 3, 0);
+    Pair() {
+        AddLeak(a.soma, 0.0f, 2.0f);
+        AddLeak(b.soma, 0.0f, 2.0f);
+    }
+    // Steps until the soma crosses the threshold; the step, or -1.
+    void Run(int steps, std::vector<float>* traceA, std::vector<float>* traceB) {
+        brain->p_Update7();
+        for (int i = 0; i < steps; ++i) {
+            brain->p_UpdateInTime3(1.0f / 60.0f);
+            traceA->push_back(a.axon.back()->m_voltage);
+            traceB->push_back(b.soma->m_voltage);
+        }
+    }
+};
+
+int FirstAbove(const std::vector<float>& trace, float v) {
+    for (size_t i = 0; i < trace.size(); ++i)
+        if (trace[i] > v) return static_cast<int>(i);
+    return -1;
+}
+
+}  // namespace
+
+TEST(Synapse, AnExcitatorySynapseMakesTheSecondCellSpikeAfterTheFirst) {
+    Pair p;
+    Join(p.a.axon.back(), p.b.soma, 0, 100.0f, 0.0f);
+    p.a.soma->m_stimulation = 1000;
+    std::vector<float> ta, tb;
+    p.Run(20, &ta, &tb);
+    const int spikeA = FirstAbove(ta, kSpike), spikeB = FirstAbove(tb, kSpike);
+    ASSERT_GE(spikeA, 0);
+    ASSERT_GE(spikeB, 0);
+    EXPECT_GT(spikeB, spikeA);
+    EXPECT_EQ(p.a.axon.front()->m_spikeFlash, c_Biobit::m_SPIKE_FLASH);
+}
+
+TEST(Synapse, AnInhibitorySynapseHoldsTheSecondCellDown) {
+    auto maxOfB = [](bool joined) {
+        Pair p;
+        // The second cell is driven by a small sodium leak that makes it
+        // fire on its own after a while.
+        AddLeak(p.b.soma, 10.0f, 0.0f);
+        if (joined) Join(p.a.axon.back(), p.b.soma, 1, 0.0f, 100.0f);
+        p.a.soma->m_stimulation = 1000;
+        std::vector<float> ta, tb;
+        p.Run(40, &ta, &tb);
+        return *std::max_element(tb.begin(), tb.end());
+    };
+    EXPECT_GT(maxOfB(false), kSpike);
+    EXPECT_LT(maxOfB(true), -60.0f);
+}
+
+TEST(Synapse, ExchangeScalesByOpennessStrengthAndModulation) {
+    Pair p;
+    Ref<c_Synapse> s1 = Join(p.a.axon.back(), p.b.soma, 0, 10.0f, 0.0f);
+    Ref<c_Synapse> s2 = Join(p.a.soma, p.b.soma, 0, 10.0f, 0.0f);
+    s2->m_postChannel->m_modulation = 0.5f;
+    s2->m_strength = 2.0f;
+    s1->m_preChannel->m_openness = 1.0f;
+    s2->m_preChannel->m_openness = 1.0f;
+    s2->m_postChannel->m_openness = 1.0f;
+    p.b.soma->m_modulation = 1.0f;
+    p.b.soma->m_modulationNext = 1.0f;
+    s1->p_ReleaseTransmitters();
+    s2->p_ReleaseTransmitters();
+    EXPECT_FLOAT_EQ(p.b.soma->m_modulationNext, 2.0f);
+    p.b.soma->m_modulation = p.b.soma->m_modulationNext;
+    s1->p_ReleaseTransmitters();
+    EXPECT_FLOAT_EQ(s1->m_postChannel->m_synapticScale, 2.0f);
+    s1->m_preChannel->m_openness = 0.0f;
+    s1->m_strength = 5.0f;
+    s1->p_ReleaseTransmitters();
+    EXPECT_EQ(s1->m_postChannel->m_synapticScale, 0.0f);
+    EXPECT_EQ(s1->m_preChannel->m_synapticScale, 5.0f);
+}
+
+TEST(Synapse, StrengthIsSavedToFourDecimals) {
+    Pair p;
+    Ref<c_Synapse> s = Join(p.a.axon.back(), p.b.soma, 0, 10.0f, 0.0f);
+    s->m_strength = 0.123456f;
+    EXPECT_EQ(s->p_ToJson()->p_GetFloat("str"), 0.1235f);
+    s->m_strength = -0.123456f;
+    EXPECT_EQ(s->p_ToJson()->p_GetFloat("str"), -0.1235f);
+}
+
+TEST(Synapse, ASynapseNamingAMissingBiobitOrChannelIsDropped) {
+    Pair p;
+    auto o = c_JsonObject::m_new();
+    o->p_SetString("n", "excite");
+    o->p_SetInt("pre", p.a.soma->m_id);
+    o->p_SetInt("post", 55555);
+    LogCapture log;
+    EXPECT_EQ(c_Synapse::m_CreateFromJson(o, p.brain->m_biobits), nullptr);
+    EXPECT_EQ(log.Count("   post null! ID 55555"), 1);
+    o->p_SetInt("post", p.b.soma->m_id);
+    auto hashes = c_JsonArray::m_new();
+    hashes->p_Push(c_JsonNumber::m_new(424242));
+    o->p_Set("prechns", hashes);
+    o->p_Set("postchns", hashes);
+    const size_t before = p.a.soma->m_channels.size();
+    EXPECT_EQ(c_Synapse::m_CreateFromJson(o, p.brain->m_biobits), nullptr);
+    EXPECT_EQ(p.a.soma->m_channels.size(), before);
+}
