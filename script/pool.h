@@ -7,6 +7,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <memory>
 #include <new>
 
@@ -101,6 +102,75 @@ private:
     static constexpr size_t kMaxFree = 4096;
     static inline thread_local Block* m_free = nullptr;
     static inline thread_local size_t m_count = 0;
+};
+
+// Storage of the element lists of arrays. A script that fills an array and
+// drops it (every update, or every run of a generator) would otherwise take
+// fresh memory from the system at each growth step and hand it back when the
+// array goes: blocks are rounded up to a power of two and kept on a free
+// list per size, up to kMaxKeptBytes in all, so the next array reuses them.
+// Sanitizer builds use the general allocator.
+struct c_VMBlockPool {
+    static constexpr size_t kMinShift = 6;   // 64-byte blocks at least
+    static constexpr size_t kClasses = 24;   // up to 512 MB blocks
+    static constexpr size_t kMaxKeptBytes = size_t(32) << 20;
+    static size_t m_ClassOf(size_t bytes) {
+        size_t c = 0;
+        while ((size_t(1) << (c + kMinShift)) < bytes) ++c;
+        return c;
+    }
+    static void* m_Take(size_t bytes) {
+#if !defined(__SANITIZE_ADDRESS__)
+        const size_t c = m_ClassOf(bytes);
+        if (c < kClasses) {
+            if (Block* b = m_free[c]) {
+                m_free[c] = b->next;
+                m_kept -= size_t(1) << (c + kMinShift);
+                return b;
+            }
+            return ::operator new(size_t(1) << (c + kMinShift));
+        }
+#endif
+        return ::operator new(bytes);
+    }
+    static void m_Give(void* p, size_t bytes) {
+#if !defined(__SANITIZE_ADDRESS__)
+        const size_t c = m_ClassOf(bytes);
+        if (c < kClasses) {
+            const size_t size = size_t(1) << (c + kMinShift);
+            if (m_kept + size <= kMaxKeptBytes) {
+                auto* b = static_cast<Block*>(p);
+                b->next = m_free[c];
+                m_free[c] = b;
+                m_kept += size;
+                return;
+            }
+        }
+#endif
+        ::operator delete(p);
+    }
+
+private:
+    struct Block {
+        Block* next;
+    };
+    static inline thread_local Block* m_free[kClasses] = {};
+    static inline thread_local size_t m_kept = 0;
+};
+
+template <class T>
+struct c_VMBlockPoolAllocator {
+    using value_type = T;
+    c_VMBlockPoolAllocator() = default;
+    template <class U>
+    c_VMBlockPoolAllocator(const c_VMBlockPoolAllocator<U>&) {}
+    T* allocate(size_t n) {
+        if (n > SIZE_MAX / sizeof(T)) throw std::bad_array_new_length();
+        return static_cast<T*>(c_VMBlockPool::m_Take(n * sizeof(T)));
+    }
+    void deallocate(T* p, size_t n) { c_VMBlockPool::m_Give(p, n * sizeof(T)); }
+    template <class U>
+    bool operator==(const c_VMBlockPoolAllocator<U>&) const { return true; }
 };
 
 // bb_New for the evaluator's short-lived objects.

@@ -377,6 +377,6 @@ void c_VMValueStack::p_GcEdges(std::vector<c_VMValue*>& values, std::vector<c_VM
 }
 
 void c_VMValueStack::p_GcClear() {
-    std::vector<c_VMSlot> gone = m_data.p_TakeAll();
+    c_VMElements::c_Slots gone = m_data.p_TakeAll();
     for (auto& e : gone) bb_zuzev_Release(e.m_value);
 }

@@ -8,6 +8,7 @@
 
 #include "engine/core/object.h"
 #include "script/parser.h"
+#include "script/pool.h"
 #include "script/runtime.h"
 
 class c_VMScope;
@@ -151,14 +152,15 @@ public:
     // Keeps the first n elements; the others go through the deferred release.
     void p_Truncate(size_t n);
     void p_Reserve(size_t n) { m_slots.reserve(n); }
-    const std::vector<c_VMSlot>& p_Slots() const { return m_slots; }
-    std::vector<c_VMSlot> p_TakeAll() { return std::move(m_slots); }
+    using c_Slots = std::vector<c_VMSlot, c_VMBlockPoolAllocator<c_VMSlot>>;
+    const c_Slots& p_Slots() const { return m_slots; }
+    c_Slots p_TakeAll() { return std::move(m_slots); }
     // How many elements are numbers held in their slots.
     int64_t p_InSlotCount() const;
 
 private:
     c_VMSlot p_Slot(const Ref<c_VMValue>& v) const;
-    std::vector<c_VMSlot> m_slots;
+    c_Slots m_slots;
 };
 
 // The array of ZuzeV: a stack of elements shared by every value that refers
