@@ -94,6 +94,10 @@ bool bb_audio_DecodeWav(const uint8_t* bytes, size_t size, HostAudioData& out, s
                 why = "chunk \"" + std::string(tag) + "\" runs past the end of the file";
                 return false;
             }
+            // RIFF keeps every chunk at an even offset: an odd-length chunk
+            // is followed by a pad byte that its size does not count. At the
+            // very end of the file there is nothing left to pad.
+            if (chunkSize % 2 == 1 && r.left() > 0) r.skip(1);
             continue;
         }
         if (chunkSize > r.left()) {

@@ -18,6 +18,7 @@ struct WavShape {
     uint32_t fmtSize = 16;     // bytes after the fmt size field
     bool chunkBeforeFmt = false;
     bool chunkBeforeData = false;
+    uint32_t oddChunkBytes = 0;  // a "note" chunk of this many bytes (odd: a pad byte follows) before "data"
     int64_t dataSizeField = -1;  // written instead of dataBytes when >= 0
     uint32_t truncate = 0;       // bytes cut off the end
     bool tone = true;            // a loud square wave instead of silence
@@ -57,6 +58,12 @@ inline std::vector<uint8_t> makeWav(const WavShape& s) {
         putTag(b, "fact");
         putU32(b, 4);
         putU32(b, 1234);
+    }
+    if (s.oddChunkBytes > 0) {
+        putTag(b, "note");
+        putU32(b, s.oddChunkBytes);
+        for (uint32_t i = 0; i < s.oddChunkBytes; ++i) b.push_back(uint8_t('a' + i % 26));
+        if (s.oddChunkBytes % 2 == 1) b.push_back(0);  // RIFF keeps chunks at even offsets
     }
     putTag(b, "data");
     putU32(b, s.dataSizeField >= 0 ? uint32_t(s.dataSizeField) : s.dataBytes);

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
+
 #include "engine/audio_decode.h"
 #include "engine/data.h"
 #include "wav_builder.h"
@@ -11,12 +13,15 @@ TEST(WavReader, AcceptsEightAndSixteenBitMonoAndStereo) {
         int32_t frames;
         bool chunkBeforeData;
         uint32_t fmtSize;
+        uint32_t oddChunkBytes = 0;
     } cases[] = {
         {1, 8, 8000, 8000, false, 16},
         {2, 8, 8000, 4000, false, 16},
         {1, 16, 8000, 4000, true, 16},
         {2, 16, 8000, 2000, false, 18},  // a longer fmt chunk is skipped
         {2, 16, 8002, 2000, false, 16},  // a partial last frame is dropped
+        {1, 16, 8000, 4000, true, 16, 7},  // an odd-length chunk is followed by its pad byte
+        {2, 8, 8000, 4000, false, 16, 1},
     };
     for (const Case& c : cases) {
         WavShape s;
@@ -25,6 +30,7 @@ TEST(WavReader, AcceptsEightAndSixteenBitMonoAndStereo) {
         s.dataBytes = c.bytes;
         s.chunkBeforeData = c.chunkBeforeData;
         s.fmtSize = c.fmtSize;
+        s.oddChunkBytes = c.oddChunkBytes;
         std::vector<uint8_t> b = makeWav(s);
         HostAudioData d;
         std::string why;
@@ -34,6 +40,8 @@ TEST(WavReader, AcceptsEightAndSixteenBitMonoAndStereo) {
         EXPECT_EQ(d.format, int32_t(c.bits / 8));
         EXPECT_EQ(d.hertz, 8000);
         EXPECT_EQ(d.data.size(), size_t(c.frames) * c.channels * (c.bits / 8));
+        // The samples are the data chunk's bytes (the last 'bytes' of the file).
+        EXPECT_TRUE(std::equal(d.data.begin(), d.data.end(), b.end() - c.bytes)) << c.channels << "x" << c.bits;
     }
 }
 
