@@ -90,6 +90,9 @@ TEST(DataPaths, JoinCheckedKeepsNamesInsideTheirFolder) {
         {"levels", "a..b.mc", "levels/a..b.mc"},
         {"levels", "...", "levels/..."},
         {"levels", "./a.mc", "levels/./a.mc"},
+        // No folder: the name stays relative, never "/" + name.
+        {"", "eel.json", "eel.json"},
+        {"", "reef/level.mc", "reef/level.mc"},
         // Refused.
         {"levels", "", ""},
         {"levels", "..", ""},

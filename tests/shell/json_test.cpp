@@ -46,6 +46,29 @@ TEST(Json, StringsAreEscapedTheStandardWayAndReadBack) {
     EXPECT_EQ(back->p_GetString("script"), tricky);
 }
 
+TEST(Json, EveryControlByteHasItsOwnEscapeAndReadsBack) {
+    static const char hex[] = "0123456789abcdef";
+    for (int c = 0; c < 0x20; ++c) {
+        const std::string text = "a" + std::string(1, static_cast<char>(c)) + "b";
+        std::string escape;
+        switch (c) {
+        case '\b': escape = "\\b"; break;
+        case '\f': escape = "\\f"; break;
+        case '\n': escape = "\\n"; break;
+        case '\r': escape = "\\r"; break;
+        case '\t': escape = "\\t"; break;
+        default: escape = std::string("\\u00") + hex[c >> 4] + hex[c & 15];
+        }
+        auto arr = c_JsonArray::m_new();
+        arr->p_Push(c_JsonString::m_new(text));
+        const std::string json = arr->p_ToJsonText();
+        EXPECT_EQ(json, "[\"a" + escape + "b\"]") << "byte " << c;
+        auto back = bb_json_ParseArray(json);
+        ASSERT_TRUE(back) << json;
+        EXPECT_EQ(back->p_GetString(0, "?"), text) << "byte " << c;
+    }
+}
+
 TEST(Json, NonFiniteFloatsAreWrittenAsZero) {
     auto arr = c_JsonArray::m_new();
     arr->p_Push(c_JsonNumber::m_new2(std::numeric_limits<double>::infinity()));
@@ -227,6 +250,13 @@ TEST(Json, TextThatIsNotUtf8StillWritesAReadableFile) {
         {"\xED\xA0\x80", "\xC3\xAD\xC2\xA0\xC2\x80"},  // an encoded surrogate
         {"\xC0\xAF", "\xC3\x80\xC2\xAF"},            // an overlong form
         {"ok \xF0\x9F\x90\x9F", "ok \xF0\x9F\x90\x9F"},  // well-formed text is copied
+        // Well-formed characters at the edges of their ranges are copied too.
+        {"\xC2\x80 \xDF\xBF \xD0\xBF", "\xC2\x80 \xDF\xBF \xD0\xBF"},
+        {"\xE0\xA0\x80 \xED\x9F\xBF \xEE\x80\x80", "\xE0\xA0\x80 \xED\x9F\xBF \xEE\x80\x80"},
+        {"\xEF\xBF\xBD \xEF\xBF\xBF", "\xEF\xBF\xBD \xEF\xBF\xBF"},
+        {"\xF0\x90\x80\x80 \xF4\x8F\xBF\xBF", "\xF0\x90\x80\x80 \xF4\x8F\xBF\xBF"},
+        // Just past the top: not a character, so each byte is one.
+        {"\xF4\x90\x80\x80", "\xC3\xB4\xC2\x90\xC2\x80\xC2\x80"},
     };
     for (auto& c : cases) {
         auto obj = c_JsonObject::m_new();

@@ -93,6 +93,8 @@ TEST_F(Settings, FileLinesUnderTheVersionRule) {
         {"version\t0.7.16\ncreature\tMyFish\n", "creature", "MyFish", "Loading settings"},
         // An empty value and a line without a tab are skipped.
         {"version\t0.7.16\ncreature\t\nbroken line\n", "creature", "", "Loading settings"},
+        // A skipped empty value leaves a non-empty default as it was.
+        {"version\t0.7.16\npool\t\n", "pool", "teskinals", "Loading settings"},
         // A different patch is accepted and kept.
         {"version\t0.7.9\nframerate\t30.0\n", "version", "0.7.9", "created with version '0.7.9'"},
         // Fields after the second are ignored; unknown keys are stored.
@@ -100,6 +102,8 @@ TEST_F(Settings, FileLinesUnderTheVersionRule) {
         // Another minor version: the defaults stay.
         {"version\t0.6.3\nframerate\t30.0\n", "framerate", "60.0", "GAME UPDATE DETECTED: from '0.6.3' >>> to >>> '0.7.16'"},
         {"version\t1.7.16\nframerate\t30.0\n", "framerate", "60.0", "GAME UPDATE DETECTED: from '1.7.16'"},
+        // A newer minor version is no more trusted than an older one.
+        {"version\t0.8.0\nframerate\t30.0\n", "framerate", "60.0", "GAME UPDATE DETECTED: from '0.8.0'"},
         // No version at all: rejected as "unknown".
         {"framerate\t30.0\n", "framerate", "60.0", "GAME UPDATE DETECTED: from 'unknown'"},
         {"version\t0.7\nframerate\t30.0\n", "framerate", "30.0", "created with version '0.7'"},
@@ -182,6 +186,21 @@ TEST_F(Settings, NothingIsWrittenIntoAMissingFolder) {
     bb_globals_PATH_SAVE = (root / "nowhere").string() + "/";
     EXPECT_FALSE(c_Options::m_SaveToFile());
     EXPECT_FALSE(fs::exists(root / "nowhere"));
+}
+
+TEST_F(Settings, WithoutASaveFolderNothingIsWrittenIntoTheWorkingFolder) {
+    const fs::path work = root / "work";
+    fs::create_directories(work);
+    const fs::path before = fs::current_path();
+    fs::current_path(work);
+    bb_globals_PATH_SAVE = "";
+    const bool saved = c_Options::m_SaveToFile();
+    c_Options::m_Set2("creature", "MyFish", true);
+    c_Options::m_Set("fullscreen", true, true);
+    c_Options::m_Set4("framerate", 30, true);
+    fs::current_path(before);
+    EXPECT_FALSE(saved);
+    EXPECT_TRUE(fs::is_empty(work));
 }
 
 TEST_F(Settings, FrameRateInForceIsClampedToWhatTheLoopRuns) {

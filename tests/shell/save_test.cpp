@@ -1,6 +1,11 @@
 #include <gtest/gtest.h>
 #include <pwd.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
 #include <unistd.h>
+
+#include <csignal>
+#include <cstdio>
 
 #include <cstdlib>
 #include <filesystem>
@@ -144,6 +149,36 @@ TEST_F(SaveFolder, WholeFileWriteReplacesOrLeavesTheOldFile) {
     size_t files = 0;
     for (auto& e : fs::directory_iterator(root)) files += e.is_regular_file();
     EXPECT_EQ(files, 1u);
+}
+
+// A full disc, played by a child process whose files may not grow past a
+// small limit (with the signal that limit raises ignored, so writes fail
+// instead). The content is once held in the stream's buffer (the failure
+// shows at the flush) and once far larger (it shows at the write).
+TEST_F(SaveFolder, WholeFileWriteCutShortFailsAndKeepsTheOldFile) {
+    fs::create_directories(root);
+    const std::string path = (root / "creature.json").string();
+    for (size_t size : {size_t(3000), size_t(1) << 20}) {
+        ASSERT_TRUE(bb_wholefile_Write(path, "old contents"));
+        const std::string content(size, 'x');
+        std::fflush(nullptr);
+        const pid_t pid = ::fork();
+        ASSERT_GE(pid, 0);
+        if (pid == 0) {
+            ::signal(SIGXFSZ, SIG_IGN);
+            const struct rlimit limit = {1024, 1024};
+            if (::setrlimit(RLIMIT_FSIZE, &limit) != 0) ::_exit(3);
+            ::_exit(bb_wholefile_Write(path, content) ? 1 : 0);
+        }
+        int status = 0;
+        ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+        ASSERT_TRUE(WIFEXITED(status)) << size;
+        EXPECT_EQ(WEXITSTATUS(status), 0) << size << " bytes: a cut-short write was taken for success";
+        EXPECT_EQ(readAll(path), "old contents") << size;
+        size_t files = 0;
+        for (auto& e : fs::directory_iterator(root)) files += e.is_regular_file();
+        EXPECT_EQ(files, 1u) << size << " bytes: the temporary file was left behind";
+    }
 }
 
 TEST(SaveGlobals, VectorConversionsCopyAndKeepNull) {
