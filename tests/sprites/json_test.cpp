@@ -247,3 +247,54 @@ TEST_F(SpriteJson, NestingAndChildCountsAreBounded) {
     wide += "]}";
     EXPECT_EQ(Read(wide)->m_children.size(), static_cast<size_t>(bb_spritejson_MaxChildren));
 }
+
+namespace {
+
+size_t CountNodes(const Ref<c_ZelSprite>& s) {
+    size_t n = 1;
+    for (const auto& child : s->m_children) n += CountNodes(child);
+    return n;
+}
+
+}  // namespace
+
+TEST_F(SpriteJson, NodeAndBehaviourBoundsStopWhatExceedsThem) {
+    // Roots full of children, more than the node bound in all: the read
+    // stops at the bound exactly, across roots.
+    std::string root = R"({"type":1,"cld":[)";
+    for (int i = 0; i < bb_spritejson_MaxChildren; ++i) root += std::string(i ? "," : "") + R"({"type":1})";
+    root += "]}";
+    const int roots = bb_spritejson_MaxNodes / (bb_spritejson_MaxChildren + 1) + 2;
+    std::string list = "[";
+    for (int i = 0; i < roots; ++i) list += (i ? "," : "") + root;
+    list += "]";
+    ASSERT_GT(roots * (bb_spritejson_MaxChildren + 1), bb_spritejson_MaxNodes);
+    testing::internal::CaptureStdout();
+    auto stack = c_ZelSprite::m_JsonArrayToSpriteStack(bb_json_ParseArray(list), nullptr);
+    const std::string log = testing::internal::GetCapturedStdout();
+    size_t total = 0;
+    for (const auto& s : stack) total += CountNodes(s);
+    EXPECT_EQ(total, static_cast<size_t>(bb_spritejson_MaxNodes));
+    EXPECT_NE(log.find("sprites; the rest is left out"), std::string::npos) << log.substr(0, 400);
+
+    // One tree: children of children past the bound are left out too.
+    std::string tree = R"({"type":1,"cld":[)";
+    for (int i = 0; i < 20; ++i) tree += (i ? "," : "") + root;
+    tree += "]}";
+    testing::internal::CaptureStdout();
+    auto one = Read(tree);
+    testing::internal::GetCapturedStdout();
+    ASSERT_TRUE(one);
+    EXPECT_EQ(CountNodes(one), static_cast<size_t>(bb_spritejson_MaxNodes));
+
+    // Behaviour names past their bound are not kept.
+    std::string names;
+    for (int i = 0; i < bb_spritejson_MaxBehaviors + 10; ++i) names += std::string(i ? "," : "") + "\"b" + std::to_string(i) + "\"";
+    testing::internal::CaptureStdout();
+    auto s = Read(R"({"type":1,"behav":[)" + names + "]}");
+    const std::string behavLog = testing::internal::GetCapturedStdout();
+    ASSERT_TRUE(s);
+    ASSERT_EQ(s->m_loadedBehaviorNames.size(), static_cast<size_t>(bb_spritejson_MaxBehaviors));
+    EXPECT_EQ(s->m_loadedBehaviorNames.back(), "b" + std::to_string(bb_spritejson_MaxBehaviors - 1));
+    EXPECT_NE(behavLog.find("too many sprite behaviours"), std::string::npos) << behavLog;
+}

@@ -176,8 +176,28 @@ TEST(PhysicsLimits, LargeConvexPolygonIsSplitIntoPiecesThatFit) {
     EXPECT_EQ(bb_convex_LimitVertices(square, 8), std::vector<t_b2Vec2List>{square});
 }
 
+// Saved files name fixtures by their index: a piece the physics library
+// takes whole must stay one piece, so the indices after it do not move.
+TEST(PhysicsLimits, RegularPolygonOfTheVertexLimitStaysOnePiece) {
+    t_b2Vec2List octagon;
+    for (int i = 0; i < b2_maxPolygonVertices; ++i) {
+        const float a = static_cast<float>(i) * 2 * 3.14159265f / b2_maxPolygonVertices;
+        octagon.push_back(bb_New<c_b2Vec2>(std::cos(a) * 30, std::sin(a) * 30));
+    }
+    EXPECT_EQ(bb_convex_LimitVertices(octagon, b2_maxPolygonVertices), std::vector<t_b2Vec2List>{octagon});
+    auto pieces = c_b2Separator::m_calcShapes(octagon);
+    ASSERT_TRUE(pieces);
+    EXPECT_EQ(*pieces, std::vector<t_b2Vec2List>{octagon});
+    EXPECT_FALSE(bb_convex_IsDegenerate(octagon));
+    // One vertex more is cut in two.
+    octagon.push_back(bb_New<c_b2Vec2>(29, -5));
+    EXPECT_EQ(bb_convex_LimitVertices(octagon, b2_maxPolygonVertices).size(), 2u);
+}
+
 TEST(PhysicsLimits, PiecesWithoutAreaAreDegenerate) {
     EXPECT_FALSE(bb_convex_IsDegenerate(b2({{0, 0}, {1, 0}, {0, 1}})));
+    EXPECT_FALSE(bb_convex_IsDegenerate(b2({{0, 0}, {0.01f, 0}, {0, 0.01f}})));  // small but real
+    EXPECT_FALSE(bb_convex_IsDegenerate(b2({{5, 5}, {5.01f, 5}, {5.005f, 5.00866f}})));
     EXPECT_TRUE(bb_convex_IsDegenerate(b2({{0, 0}, {5, 0}, {10, 0}})));            // collinear
     EXPECT_TRUE(bb_convex_IsDegenerate(b2({{0, 0}, {0.001f, 0}, {0, 0.001f}})));  // welded together
     EXPECT_TRUE(bb_convex_IsDegenerate(b2({{0, 0}, {1, 1}})));

@@ -107,6 +107,22 @@ TEST(Polygon, ConvexSquareIsOnePieceWithASeparateHull) {
     EXPECT_EQ(p->m_hull->m_center, p->m_center);
 }
 
+// Fixture indices saved in files count the pieces: a shape the physics
+// library takes whole is one piece, however small, with all its corners.
+TEST(Polygon, RegularOctagonAndASmallTriangleAreOnePieceEach) {
+    Pts octagon;
+    for (int i = 0; i < 8; ++i) octagon.emplace_back(std::cos(i * 3.14159265f / 4) * 30, std::sin(i * 3.14159265f / 4) * 30);
+    const Pts tiny{{0, 0}, {0.01f, 0}, {0, 0.01f}};
+    for (const Pts& shape : {octagon, tiny}) {
+        testing::internal::CaptureStdout();
+        auto pieces = c_Polygon::m_CreateFromVertices(vectors(shape), {1, 1, 1}, 1);
+        const std::string out = testing::internal::GetCapturedStdout();
+        ASSERT_EQ(pieces.size(), 1u) << shape.size() << " corners\n" << out;
+        EXPECT_EQ(pieces[0]->m_vertices.size(), shape.size());
+        EXPECT_EQ(out.find("ERROR"), std::string::npos) << out;
+    }
+}
+
 TEST(Polygon, LShapeFromItsSvgLayerIsTwoPiecesSharingHullAndCentre) {
     auto svg = c_SVG::m_new();
     svg->p_LoadSVG(fixture("lshape.svg"), 0, 0);
