@@ -17,6 +17,9 @@ PKGS=(
 )
 # The desktop's folder dialog is only needed to play, not to test.
 if [ "${1:-}" = "play" ]; then PKGS+=(zenity); fi
+# The fuzz targets (tools/fuzz.sh): clang with its libFuzzer and sanitizer
+# runtimes.
+if [ "${1:-}" = "test" ]; then PKGS+=(clang libclang-rt-14-dev); fi
 
 missing=()
 for p in "${PKGS[@]}"; do

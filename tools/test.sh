@@ -40,5 +40,13 @@ status=0
 (cd build-asan && ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
   ctest --output-on-failure -j "$JOBS" -L unit --timeout 600) || status=1
 
+# Every fuzz target for a short bounded time (tools/fuzz.sh, build-fuzz/),
+# up to nproc at once.
+if command -v clang++ >/dev/null 2>&1; then
+  tools/fuzz.sh all "${VT_FUZZ_SECONDS:-20}" || status=1
+else
+  echo "clang++ not found: fuzz targets not run" >&2
+fi
+
 if [ "$status" -eq 0 ]; then echo "all tests passed"; fi
 exit "$status"
