@@ -187,12 +187,13 @@ Ref<c_ChoiceSlider> c_ChoiceSlider::m_CreateFromJson(const Ref<c_JsonObject>& ob
 }
 
 void c_ChoiceSlider::p_SetValue2(float value) {
-    // Written out so that an inverted range or a NaN still gives one defined
-    // value (the minimum) instead of an undefined clamp.
-    float v = value;
-    if (!(v <= p_Maximum())) v = p_Maximum();
-    if (!(v >= p_Minimum())) v = p_Minimum();
-    m_value = v;
+    // An inverted range or a NaN still gives one defined value, the minimum,
+    // instead of an undefined clamp.
+    if (!(p_Maximum() >= p_Minimum()) || std::isnan(value)) {
+        m_value = p_Minimum();
+        return;
+    }
+    m_value = value < p_Minimum() ? p_Minimum() : (value > p_Maximum() ? p_Maximum() : value);
 }
 
 std::vector<float> c_ChoiceSlider::p_Stops() const {
