@@ -3,6 +3,8 @@
 // fade, sounds asked for once per hover and press, and the highlight.
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 #include <string>
 #include <vector>
 
@@ -171,6 +173,9 @@ struct HitCase {
     float scale, grow, x, y;
     bool inside;
 };
+
+// Parameter values print as their case name.
+void PrintTo(const HitCase& c, std::ostream* os) { *os << c.name; }
 
 class GuiButtonHitBox : public GuiButton, public testing::WithParamInterface<HitCase> {};
 

@@ -2,6 +2,8 @@
 // the fade, borders, dragging and the delayed media pass.
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 #include <cmath>
 #include <string>
 #include <vector>
@@ -22,6 +24,9 @@ struct SnapCase {
     int32_t code;
     float wantX, wantY;  // without the child's own position (3, 4)
 };
+
+// Parameter values print as their case name.
+void PrintTo(const SnapCase& c, std::ostream* os) { *os << c.name; }
 
 // Parent at (100, 50), 200 by 80; child 20 by 10 at (3, 4), margin 5, ratio
 // (1, 1); the device is 1000 by 800.

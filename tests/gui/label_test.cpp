@@ -1,6 +1,8 @@
 // Label wrapping and sizing by a font whose every character is 10 pixels
 // wide, alignment of the drawn lines, and labels whose font is missing.
 #include <gtest/gtest.h>
+
+#include <ostream>
 #include <unistd.h>
 
 #include <filesystem>
@@ -52,6 +54,9 @@ struct WrapCase {
     std::vector<std::string> want;
     float wantW, wantH;
 };
+
+// Parameter values print as their case name.
+void PrintTo(const WrapCase& c, std::ostream* os) { *os << c.name; }
 
 class GuiLabelWrap : public testing::TestWithParam<WrapCase> {};
 

@@ -3,6 +3,8 @@
 // widget gallery (saved as a screenshot into $VT_TEST_SHOTS when set).
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 #include <GLFW/glfw3.h>
 
 #include <algorithm>
@@ -95,6 +97,9 @@ struct ShapeCase {
     float start, end;
     std::vector<Probe> probes;
 };
+
+// Parameter values print as their case name.
+void PrintTo(const ShapeCase& c, std::ostream* os) { *os << c.name; }
 
 class WindowGuiShapes : public WindowGuiDrawing, public testing::WithParamInterface<ShapeCase> {};
 
