@@ -509,6 +509,14 @@ Ref<c_Bundle> c_Bundle::m_new() { return bb_New<c_Bundle>(); }
 Ref<c_Bundle> c_Bundle::m_Create(c_Biobit* base) {
     auto bundle = m_new();
     if (!base) return bundle;
+    // A biobit belongs to one bundle at most (a bundle's members are listed
+    // there without being owned): a base that already belongs to one gets
+    // an empty bundle that is not its own, to which nothing can be added
+    // without a given offset.
+    if (base->m_bundle) {
+        bb_printlog_PrintLog("ERROR: tried to add a biobit to a bundle when it already belonged to one!");
+        return bundle;
+    }
     bundle->m_members.push_back(base);
     bundle->m_offsets.push_back(c_Vector3::m_new());
     base->m_bundle = bundle;

@@ -171,6 +171,8 @@ public:
 
     static Ref<c_Bundle> m_new();
     // A new bundle with the base as only member; the base becomes movable.
+    // A base that already belongs to a bundle is refused (logged): the new
+    // bundle stays empty and the base keeps its own.
     static Ref<c_Bundle> m_Create(c_Biobit* base);
     // Adds b at the offset (from its tile position when none is given);
     // false, with a logged line, when b cannot be added.

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "content/biobitgenerator.h"
+#include "content/cellscripts.h"
 #include "neuro/biobit.h"
 #include "neuro/brain.h"
 #include "neuro/cell.h"
@@ -475,6 +476,80 @@ TEST(Biobit, ABrainDroppedWithLinksEverywhereFreesCleanly) {
     ASSERT_TRUE(kept->m_tile);
     EXPECT_EQ(kept->m_tile->m_biobits.size(), 1u);
     EXPECT_EQ(kept->m_cell->m_brain, nullptr);
+}
+
+}  // namespace
+
+namespace {
+
+// A cell type from a script carried as text, registered under the name.
+Ref<c_BiobitGenerator> ScriptedType(const std::string& name, const std::string& body) {
+    const std::string source = "var initialize = func() { var cell = registercell(); " + body + " }; initialize();";
+    auto type = bb_New<c_BiobitGenerator>();
+    type->m_name = name;
+    type->m_host = c_BiobitScriptInterface::m_AddScriptFromRaw(source, 0);
+    c_BiobitGenerator::m_types[name] = type;
+    return type;
+}
+
+TEST(Biobit, ACellTypeBuildsItsPendingBundleMembersAroundTheBase) {
+    c_BiobitGenerator::m_Clear();
+    ScriptedType("test_member.mc", "cell.type = soma; cell.name = 'member';");
+    Ref<c_BiobitGenerator> base = ScriptedType(
+        "test_bundle.mc",
+        "cell.type = soma; cell.name = 'base'; cell.add_to_bundle(\"test_member.mc\", 1);"
+        " cell.add_to_bundle(\"test_member.mc\", 3);");
+    Fixture f;
+    std::vector<Ref<c_Biobit>> made;
+    Ref<c_Biobit> b = base->p_MakeBiobit(f.brain, f.T(0, 0, 0), nullptr, &made);
+    ASSERT_TRUE(b);
+    ASSERT_TRUE(b->m_bundle);
+    ASSERT_EQ(b->m_bundle->m_members.size(), 3u);
+    EXPECT_EQ(made.size(), 3u);
+    EXPECT_TRUE(b->m_bundle->m_pendingTypes.empty());
+    // The last pending member first: south, then north-east.
+    EXPECT_EQ(b->m_bundle->m_members[1]->m_tile, f.T(0, -1, 1));
+    EXPECT_EQ(b->m_bundle->m_members[2]->m_tile, f.T(1, 0, -1));
+    EXPECT_EQ(b->m_bundle->m_members[1]->m_name, "member");
+    EXPECT_TRUE(b->m_canMove);
+    EXPECT_FALSE(b->m_bundle->m_members[1]->m_canMove);
+    EXPECT_EQ(f.brain->m_biobits.size(), 3u);
+    EXPECT_EQ(f.brain->m_cells.size(), 3u);
+    c_BiobitGenerator::m_Clear();
+}
+
+TEST(Biobit, ACellTypeThatBundlesItsOwnKindStopsAtTheDepthLimit) {
+    c_BiobitGenerator::m_Clear();
+    Ref<c_BiobitGenerator> loop =
+        ScriptedType("test_loop.mc", "cell.type = soma; cell.add_to_bundle(\"test_loop.mc\", 0);");
+    Fixture f;
+    std::vector<Ref<c_Biobit>> made;
+    LogCapture log;
+    Ref<c_Biobit> b = loop->p_MakeBiobit(f.brain, f.T(0, -5, 5), nullptr, &made);
+    ASSERT_TRUE(b);
+    EXPECT_EQ(made.size(), static_cast<size_t>(c_BiobitGenerator::m_MAX_BUNDLE_DEPTH + 1));
+    EXPECT_EQ(log.Count("nests too deep"), 1);
+    c_BiobitGenerator::m_Clear();
+}
+
+TEST(Biobit, BasesThatNameEachOtherKeepOneBundleEach) {
+    Ref<c_Biobit> a;
+    {
+        Fixture f;
+        a = f.Soma(f.T(0, 0, 0));
+        Ref<c_Biobit> b = f.Soma(f.T(2, 0, -2));
+        Ref<c_Bundle> first = c_Bundle::m_Create(a.get());
+        ASSERT_TRUE(first->p_AddBiobit2(b.get(), nullptr));
+        LogCapture log;
+        Ref<c_Bundle> second = c_Bundle::m_Create(b.get());
+        EXPECT_FALSE(second->p_AddBiobit2(a.get(), nullptr));
+        EXPECT_EQ(log.Count("ERROR: tried to add a biobit to a bundle when it already belonged to one!"), 2);
+        EXPECT_EQ(b->m_bundle, first);
+        EXPECT_TRUE(second->m_members.empty());
+    }
+    // The member went with its brain; the base's bundle no longer lists it.
+    ASSERT_TRUE(a->m_bundle);
+    EXPECT_EQ(a->m_bundle->m_members.size(), 1u);
 }
 
 }  // namespace
