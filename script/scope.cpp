@@ -86,7 +86,7 @@ c_VMVar& c_VMVarTable::p_Add(uint32_t hash, std::string&& name, Ref<c_VMValue> v
 // The entry is made in place and its name copied once: calls add their
 // parameters at every call.
 c_VMVar& c_VMVarTable::p_NewEntry(uint32_t hash) {
-    m_names |= m_NameBit(hash);
+    p_MarkName(hash);
     m_items.emplace_back().m_hash = hash;
     if (!m_index.empty()) {
         if ((m_items.size() + m_removed) * 2 > m_index.size()) {
@@ -132,10 +132,25 @@ bool c_VMVarTable::p_Remove(uint32_t hash, const std::string& name, Ref<c_VMValu
     return true;
 }
 
+c_VMVarTable::c_VMVarTable(const c_VMVarTable& other) { *this = other; }
+
+c_VMVarTable& c_VMVarTable::operator=(const c_VMVarTable& other) {
+    if (this == &other) return *this;
+    p_Clear();
+    m_items = other.m_items;
+    m_index = other.m_index;
+    m_removed = other.m_removed;
+    m_pending = other.m_pending;
+    m_argumentsWaiting = other.m_argumentsWaiting;
+    for (uint64_t bits = other.m_names; bits; bits &= bits - 1)
+        p_MarkName(static_cast<uint32_t>(__builtin_ctzll(bits)) << 26);
+    return *this;
+}
+
 void c_VMVarTable::p_DeferArguments(c_VMArgs&& values) {
     m_pending = std::move(values);
     m_argumentsWaiting = true;
-    m_names |= m_NameBit(m_argumentsHash);
+    p_MarkName(m_argumentsHash);
 }
 
 void c_VMVarTable::p_MakeArguments() {
@@ -163,7 +178,7 @@ void c_VMVarTable::p_Clear() {
     m_items.clear();
     m_index.clear();
     m_removed = 0;
-    m_names = 0;
+    p_ForgetNames();
 }
 
 std::vector<const c_VMVar*> c_VMVarTable::p_Sorted() const {
@@ -189,6 +204,7 @@ c_VMScope::~c_VMScope() {
 
 Ref<c_VMScope> c_VMScope::m_new(Ref<c_VMScope> parent, Ref<c_ParserNode> body) {
     auto s = bb_zuzev_New<c_VMScope>();
+    s->m_root = parent ? parent->m_root : s.get();
     s->m_parent = std::move(parent);
     s->m_body = std::move(body);
     return s;
@@ -361,23 +377,18 @@ bool c_VMScope::p_ExecUntrusted(const c_VMLimits& limits, Ref<c_VMValue>* result
 // ---- names ----
 
 Ref<c_VMValue> c_VMScope::p_Lookup(uint32_t hash, const std::string& name, c_VMVarTable** container) {
-    for (c_VMScope* s = this; s; s = s->m_parent.get()) {
-        if (c_VMVar* v = s->m_vars.p_Find(hash, name)) {
-            if (container) *container = &s->m_vars;
-            return v->m_value;
-        }
+    c_VMScope* holder = nullptr;
+    if (c_VMVar* v = p_FindInChain(hash, name, &holder)) {
+        if (container) *container = &holder->m_vars;
+        return v->m_value;
     }
     if (container) *container = nullptr;
     return nullptr;
 }
 
 Ref<c_VMValue> c_VMScope::p_ReadName(c_ParserNode* node) {
-    for (c_VMScope* s = this; s; s = s->m_parent.get()) {
-        if (c_VMVar* v = s->m_vars.p_Find(node->m_hash, node->m_text)) {
-            if (v->m_value) return v->m_value;
-            break;
-        }
-    }
+    if (c_VMVar* v = p_FindInChain(node->m_hash, node->m_text))
+        if (v->m_value) return v->m_value;
     // Reading an unbound name declares it, as null, here.
     Ref<c_VMValue> made = c_VMValue::m_CreateNull();
     if (c_VMVar* own = m_vars.p_Find(node->m_hash, node->m_text)) {
@@ -404,8 +415,7 @@ Ref<c_VMValue> c_VMScope::p_SetVariable2(const std::string& name, const Ref<c_VM
 }
 
 Ref<c_VMValue> c_VMScope::p_SetVariableHashed(uint32_t hash, const std::string& name, Ref<c_VMValue> fresh) {
-    c_VMVar* found = nullptr;
-    for (c_VMScope* s = this; s && !found; s = s->m_parent.get()) found = s->m_vars.p_Find(hash, name);
+    c_VMVar* found = p_FindInChain(hash, name);
     Ref<c_VMValue> existing = found ? found->m_value : nullptr;
     if (existing) {
         if (fresh->m_kind == c_VMValue::m_Float || fresh->m_kind == c_VMValue::m_String) {
@@ -493,8 +503,7 @@ Ref<c_VMValue> c_VMScope::p_Assignment(c_ParserNode* node, bool resultUsed) {
 // field set, so it is the same as a new number in all but its address.
 bool c_VMScope::p_StoreNumberInPlace(const c_ParserNode* target, const c_ParserNode* source) {
     if (!source || source->m_kind == c_eNode::m_Float || source->m_kind == c_eNode::m_Ident) return false;
-    c_VMVar* found = nullptr;
-    for (c_VMScope* s = this; s && !found; s = s->m_parent.get()) found = s->m_vars.p_Find(target->m_hash, target->m_text);
+    c_VMVar* found = p_FindInChain(target->m_hash, target->m_text);
     if (!found || !found->m_value || found->m_value.use_count() != 1) return false;
     c_VMValue& v = *found->m_value;
     if (v.m_kind != c_VMValue::m_Float || v.m_byRef || v.m_host || v.m_scope || v.m_object || v.m_body || v.m_params ||

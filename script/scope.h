@@ -27,6 +27,12 @@ struct c_VMVar {
 class c_VMVarTable {
 public:
     using c_Items = std::vector<c_VMVar, c_VMSmallPoolAllocator<c_VMVar>>;
+    c_VMVarTable() = default;
+    ~c_VMVarTable() { p_ForgetNames(); }
+    c_VMVarTable(const c_VMVarTable& other);
+    c_VMVarTable& operator=(const c_VMVarTable& other);
+    c_VMVarTable(c_VMVarTable&&) = delete;
+    c_VMVarTable& operator=(c_VMVarTable&&) = delete;
     c_VMVar* p_Find(uint32_t hash, std::string_view name) {
         // Every name read walks a chain of tables, most of which do not hold
         // the name: one bit per name (a few names share a bit) rules most of
@@ -73,10 +79,31 @@ public:
     const c_Items& p_ItemsAsIs() const { return m_items; }
     static inline const uint32_t m_argumentsHash = bb_zuzev_NameHash("arguments");
 
+    // Whether this table is the only one anywhere that may hold the name: no
+    // other table has had a name of its bit since it was last emptied.
+    bool p_OnlyHolder(uint32_t hash) const {
+        const uint32_t bit = hash >> 26;
+        return m_holders[bit] == 1 && (m_names & (uint64_t(1) << bit));
+    }
+
 private:
     static constexpr size_t kScanLimit = 12;  // larger tables get an index
     static uint64_t m_NameBit(uint32_t hash) { return uint64_t(1) << (hash >> 26); }
     uint64_t m_names = 0;  // the bits of every name added since the table was last emptied
+    // For each bit, how many tables have it in m_names (scripts run on the
+    // main thread only).
+    static inline int32_t m_holders[64] = {};
+    void p_MarkName(uint32_t hash) {
+        const uint64_t bit = m_NameBit(hash);
+        if (!(m_names & bit)) {
+            m_names |= bit;
+            ++m_holders[hash >> 26];
+        }
+    }
+    void p_ForgetNames() {
+        for (uint64_t bits = m_names; bits; bits &= bits - 1) --m_holders[__builtin_ctzll(bits)];
+        m_names = 0;
+    }
     static bool m_SameText(const std::string& a, std::string_view b) {
         if (a.size() != b.size()) return false;
         for (size_t i = 0; i < b.size(); ++i)
@@ -99,7 +126,9 @@ private:
 
 class c_VMScope : public c_Object, public c_VMCollectable {
 public:
+    // Set when the scope is made and never changed afterwards.
     Ref<c_VMScope> m_parent;
+    c_VMScope* m_root = this;  // the end of the parent chain (kept alive by it)
     bool m_bailRequested = false;
     Ref<c_ParserNode> m_body;
     c_VMVarTable m_vars;
@@ -136,6 +165,26 @@ public:
     Ref<c_VMValue> p_Declare(const Ref<c_ParserNode>& node);
 
     // ---- names ----
+    // The first entry of the name along the chain from this scope to the
+    // root, and the scope holding it; null when no scope has the name. A
+    // name that only the root's table can hold (most built-ins and
+    // top-level functions) is found there without walking the chain, which
+    // is as deep as the calls in progress.
+    c_VMVar* p_FindInChain(uint32_t hash, std::string_view name, c_VMScope** holder = nullptr) {
+        if (c_VMVar* v = m_vars.p_Find(hash, name)) {
+            if (holder) *holder = this;
+            return v;
+        }
+        c_VMScope* s = m_parent.get();
+        if (s && m_root->m_vars.p_OnlyHolder(hash)) s = m_root;
+        for (; s; s = s->m_parent.get()) {
+            if (c_VMVar* v = s->m_vars.p_Find(hash, name)) {
+                if (holder) *holder = s;
+                return v;
+            }
+        }
+        return nullptr;
+    }
     Ref<c_VMValue> p_GetVariable(const std::string& name);
     c_VMVarTable* p_GetVarContainer(const std::string& name);
     Ref<c_VMValue> p_SetVariable2(const std::string& name, const Ref<c_VMValue>& value);

@@ -38,16 +38,13 @@ void c_VMScope::p_EvalDropped(const Ref<c_ParserNode>& node) {
     if (n && n->m_kind >= c_eNode::m_PreIncrement && n->m_kind <= c_eNode::m_PostDecrement && n->m_first &&
         n->m_first->m_kind == c_eNode::m_Ident) {
         const c_ParserNode* name = n->m_first.get();
-        for (c_VMScope* s = this; s; s = s->m_parent.get()) {
-            if (c_VMVar* v = s->m_vars.p_Find(name->m_hash, name->m_text)) {
-                c_VMValue* value = v->m_value.get();
-                if (value && value->m_kind == c_VMValue::m_Float && !value->m_host) {
-                    bb_zuzev_Step();
-                    const bool up = n->m_kind == c_eNode::m_PreIncrement || n->m_kind == c_eNode::m_PostIncrement;
-                    value->m_number += up ? 1.0f : -1.0f;
-                    return;
-                }
-                break;
+        if (c_VMVar* v = p_FindInChain(name->m_hash, name->m_text)) {
+            c_VMValue* value = v->m_value.get();
+            if (value && value->m_kind == c_VMValue::m_Float && !value->m_host) {
+                bb_zuzev_Step();
+                const bool up = n->m_kind == c_eNode::m_PreIncrement || n->m_kind == c_eNode::m_PostIncrement;
+                value->m_number += up ? 1.0f : -1.0f;
+                return;
             }
         }
     }
@@ -55,9 +52,8 @@ void c_VMScope::p_EvalDropped(const Ref<c_ParserNode>& node) {
 }
 
 bool c_VMScope::p_Bound(const c_ParserNode* name) {
-    for (c_VMScope* s = this; s; s = s->m_parent.get())
-        if (c_VMVar* v = s->m_vars.p_Find(name->m_hash, name->m_text)) return v->m_value != nullptr;
-    return false;
+    const c_VMVar* v = p_FindInChain(name->m_hash, name->m_text);
+    return v && v->m_value != nullptr;
 }
 
 // A loop or if condition. Comparisons of plain numbers are decided without
