@@ -71,23 +71,31 @@ void c_MathSolver::p_UpdateIonChannelProperties(c_Biobit* bit) {
     }
 }
 
-void c_Biobit::p_UpdateInTime3(float dt) {
-    const int32_t ticks = bb_maths_Trunc(dt);
-    c_MathSolver* solver = m_cell ? m_cell->m_solver.get() : nullptr;
-    if (m_sharesCompartment) {
-        for (const Ref<c_Synapse>& s : m_synapses) {
+namespace {
+
+// The biobit pass step, shared by the cell tick and c_Biobit::p_UpdateInTime3.
+inline void passStep(c_Biobit* b, c_MathSolver* solver, int32_t ticks) {
+    if (b->m_sharesCompartment) {
+        for (const Ref<c_Synapse>& s : b->m_synapses) {
             if (s->m_preChannel) s->m_preChannel->p_Update8(ticks);
             if (s->m_postChannel) s->m_postChannel->p_Update8(ticks);
         }
     } else {
-        for (const Ref<c_IonChannel>& ch : m_channels) ch->p_Update8(ticks);
-        if (solver) solver->p_UpdateIonChannelProperties(this);
-        if (m_type == c_BiobitType::m_AXON && m_voltage > -10.0f) m_spikeFlash = m_SPIKE_FLASH;
+        for (const Ref<c_IonChannel>& ch : b->m_channels) __builtin_prefetch(ch.get());
+        for (const Ref<c_IonChannel>& ch : b->m_channels) ch->p_Update8(ticks);
+        if (solver) solver->p_UpdateIonChannelProperties(b);
+        if (b->m_type == c_BiobitType::m_AXON && b->m_voltage > -10.0f) b->m_spikeFlash = c_Biobit::m_SPIKE_FLASH;
     }
-    m_voltage = solver ? solver->p_Voltage(m_compartment) : c_MathSolver::m_REST;
-    m_voltageHistory.push_back(m_voltage);
-    m_modulation = m_modulationNext;
-    m_modulationNext = 1.0f;
+    b->m_voltage = solver ? solver->p_Voltage(b->m_compartment) : c_MathSolver::m_REST;
+    b->m_voltageHistory.push_back(b->m_voltage);
+    b->m_modulation = b->m_modulationNext;
+    b->m_modulationNext = 1.0f;
+}
+
+}  // namespace
+
+void c_Biobit::p_UpdateInTime3(float dt) {
+    passStep(this, m_cell ? m_cell->m_solver.get() : nullptr, bb_maths_Trunc(dt));
 }
 
 void c_Cell::p_UpdateInTime3(float dt) {
@@ -95,8 +103,22 @@ void c_Cell::p_UpdateInTime3(float dt) {
         for (c_Biobit* b : m_biobits) b->m_voltage = c_MathSolver::m_REST;
         return;
     }
-    m_solver->p_TimeStep3(dt);
-    for (c_Biobit* b : m_biobits) b->p_UpdateInTime3(dt);
+    c_MathSolver* solver = m_solver.get();
+    solver->p_TimeStep3(dt);
+    const int32_t ticks = bb_maths_Trunc(dt);
+    // The biobits lie apart in memory; fetching the next one's fields while
+    // this one is worked on hides most of the wait for them.
+    const size_t n = m_biobits.size();
+    c_Biobit* const* bits = m_biobits.data();
+    for (size_t i = 0; i < n; ++i) {
+        if (i + 2 < n) {
+            const c_Biobit* next = bits[i + 2];
+            __builtin_prefetch(&next->m_sharesCompartment);
+            __builtin_prefetch(&next->m_voltageHistory);
+            __builtin_prefetch(&next->m_modulation);
+        }
+        passStep(bits[i], solver, ticks);
+    }
 }
 
 void c_Cell::p_UpdateTransmittersInTime() {

@@ -76,6 +76,7 @@ void c_IonChannel::p_Update8(int32_t ticks) {
         return;
     }
     for (const Ref<c_Timer>& t : m_timers) t->p_Tick(ticks);
+    for (const Ref<c_IonTrigger>& t : m_triggers) __builtin_prefetch(t.get());
     for (const Ref<c_IonTrigger>& t : m_triggers) t->p_Update();
     float x = m_openness;
     if (m_targetOpen) {

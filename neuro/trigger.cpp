@@ -38,22 +38,12 @@ void c_IonTrigger::p_AddEffect(int32_t code, int32_t arg) {
     m_effectArgs.push_back(code == m_RESET_TIMER || code == m_RELEASE_TRANSMITTER ? arg : 0);
 }
 
-bool c_IonTrigger::p_CheckAnds() {
-    for (const Ref<c_IonTrigger>& t : m_andTriggers)
-        if (t->p_Check() != t->m_expected) return false;
-    return true;
-}
-
 c_IonTrigger* c_IonTrigger::p_Tail() {
     c_IonTrigger* tail = this;
     // The chain is one flat list on its first rule; the loop also follows a
     // chain hung on the last rule, should one ever be built.
     for (int32_t guard = 0; !tail->m_andTriggers.empty() && guard < 64; ++guard) tail = tail->m_andTriggers.back().get();
     return tail;
-}
-
-void c_IonTrigger::p_Update() {
-    if (p_Check() == m_expected && p_CheckAnds()) p_DoEffects();
 }
 
 void c_IonTrigger::p_DoEffects() {

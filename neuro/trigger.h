@@ -44,9 +44,17 @@ public:
     // An effect with an argument that can never work (an invalid transmitter
     // or timer index) is logged here, once, and left out.
     void p_AddEffect(int32_t code, int32_t arg);
-    void p_Update();
+    // Runs once per channel update: defined here so the channel's loop
+    // calls only the condition itself.
+    void p_Update() {
+        if (p_Check() == m_expected && p_CheckAnds()) p_DoEffects();
+    }
     bool p_CheckSelf() { return p_Check() == m_expected; }
-    bool p_CheckAnds();
+    bool p_CheckAnds() {
+        for (const Ref<c_IonTrigger>& t : m_andTriggers)
+            if (t->p_Check() != t->m_expected) return false;
+        return true;
+    }
     void p_DoEffects();
     // The rule that carries the effects: the last of the chain, or this one.
     c_IonTrigger* p_Tail();

@@ -3,8 +3,12 @@
 // channels, joined in a ring by excitatory synapses, the first one kept
 // stimulated) stepped for one simulated second at time modifier 4, that is
 // 60 steps of three passes that the game must run in a quarter of a real
-// second. The counter core_share_pct is the share of one core this takes.
+// second. The counter core_share_pct is the share of one core this takes
+// (thread CPU time over the quarter second); wall_share_pct the same by the
+// clock, which a busy machine inflates.
 #include <benchmark/benchmark.h>
+
+#include <time.h>
 
 #include <chrono>
 #include <vector>
@@ -111,9 +115,15 @@ void BM_BrainsOneSimulatedSecondAtModifier4(benchmark::State& state) {
     size_t bits = 0;
     for (const auto& b : brains) bits += b->m_biobits.size();
     const int stepsPerFrame = static_cast<int>(kTimeModifier);
-    double spent = 0.0;
+    double spent = 0.0, cpu = 0.0;
+    auto threadCpu = [] {
+        timespec t{};
+        clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+        return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
+    };
     for (auto _ : state) {
         const auto start = std::chrono::steady_clock::now();
+        const double cpuStart = threadCpu();
         for (int step = 0; step < kStepsPerSimSecond; ++step) {
             for (const auto& b : brains) b->p_UpdateInTime3(1.0f / 60.0f);
             // The per-frame upkeep runs once for every stepsPerFrame steps.
@@ -121,12 +131,16 @@ void BM_BrainsOneSimulatedSecondAtModifier4(benchmark::State& state) {
                 for (const auto& b : brains) b->p_Update7();
         }
         spent += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        cpu += threadCpu() - cpuStart;
     }
     // One simulated second at modifier 4 must fit into 1 / 4 s of real time.
     const double secondsPerIteration = 0.25;
     state.counters["biobits"] = static_cast<double>(bits);
     const double perIteration = spent / static_cast<double>(state.iterations());
-    state.counters["core_share_pct"] = 100.0 * perIteration / secondsPerIteration;
+    // Wall time counts waits for a busy machine's other programs; the CPU
+    // time of this thread is the share of one core the brains take.
+    state.counters["wall_share_pct"] = 100.0 * perIteration / secondsPerIteration;
+    state.counters["core_share_pct"] = 100.0 * cpu / static_cast<double>(state.iterations()) / secondsPerIteration;
     size_t spiking = 0;
     for (const auto& b : brains)
         for (const auto& bit : b->m_biobits)

@@ -155,3 +155,22 @@ TEST(Synapse, ASynapseNamingAMissingBiobitOrChannelIsDropped) {
     EXPECT_EQ(c_Synapse::m_CreateFromJson(o, p.brain->m_biobits), nullptr);
     EXPECT_EQ(p.a.soma->m_channels.size(), before);
 }
+
+TEST(Synapse, APostChannelBehindASharingAxonBitIsUpdatedTwicePerPass) {
+    // Kept as the brain has always stepped it: the sharing pre bit updates
+    // both channels of its synapses, and the post biobit its own channels.
+    Pair p;
+    Ref<c_Synapse> s = Join(p.a.axon.back(), p.b.soma, 0, 10.0f, 0.0f);
+    p.brain->p_Update7();
+    ASSERT_TRUE(p.a.axon.back()->m_sharesCompartment);
+    Ref<c_IonChannel> post = s->m_postChannel;
+    post->m_openness = 0.0f;
+    post->m_targetOpen = true;
+    post->p_SetOpenSpeed2(0.5f, true);
+    post->m_receivedTransmitters = 1;
+    p.a.cell->p_UpdateInTime3(1.0f);
+    EXPECT_FLOAT_EQ(post->m_openness, 0.5f);
+    EXPECT_EQ(post->m_receivedTransmitters, 0);  // used up by the first update
+    p.b.cell->p_UpdateInTime3(1.0f);
+    EXPECT_FLOAT_EQ(post->m_openness, 0.75f);
+}
