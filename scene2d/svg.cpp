@@ -393,6 +393,10 @@ void c_SVG::p_CreateNodes(const Ref<c_XMLElement>& element, const t_SVGAncestors
     for (const auto& child : element->p_Children()) {
         const std::string name = child->p_Name();
         if (name == "g") {
+            if (chain.size() > size_t(bb_svg_MaxGroupDepth)) {
+                m_skipped.insert("g (nested deeper than " + bb_text_FromInt(bb_svg_MaxGroupDepth) + " groups)");
+                continue;
+            }
             p_CreateNodes(child, chain);
         } else if (name == "rect" || name == "circle" || name == "ellipse" || name == "line" || name == "polygon" ||
                    name == "polyline") {

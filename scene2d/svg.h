@@ -64,6 +64,11 @@ public:
     static Ref<c_SVGText> m_new(const Ref<c_XMLElement>& element, const t_SVGAncestors& ancestors);
 };
 
+// Deepest nesting of groups a document may have; deeper groups are skipped
+// with everything in them (and reported), so a hostile file cannot exhaust
+// the stack.
+constexpr int32_t bb_svg_MaxGroupDepth = 64;
+
 using t_SVGLayer = std::vector<Ref<c_SVGObject>>;
 using t_SVGDrawing = std::vector<Ref<c_TriPrims>>;
 

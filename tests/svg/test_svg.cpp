@@ -298,6 +298,15 @@ TEST_P(SvgMalformed, LogsAndKeepsWhatItCanWithoutNaN) {
 
 const std::string kRect = R"x(<rect x="0" y="0" width="5" height="4"/>)x";
 
+// The rectangle inside `depth` nested groups.
+std::string nested(int depth, const std::string& open, const std::string& close, const std::string& inner) {
+    std::string text;
+    for (int i = 0; i < depth; ++i) text += open;
+    text += inner;
+    for (int i = 0; i < depth; ++i) text += close;
+    return R"x(<svg width="10" height="10">)x" + text + "</svg>";
+}
+
 INSTANTIATE_TEST_SUITE_P(
     Documents, SvgMalformed,
     ::testing::Values(
@@ -321,7 +330,15 @@ INSTANTIATE_TEST_SUITE_P(
                       R"x(<svg width="10" height="10"><path d="M 1e39,0 L 1,1 L 0,1"/></svg>)x", 1, "out of range", {}},
         MalformedCase{"scale overflowing",
                       R"x(<svg width="10" height="10"><path transform="scale(1e30)" d="M 1e30,0 L 1,1 L 0,1"/></svg>)x",
-                      1, "out of range", {}}),
+                      1, "out of range", {}},
+        MalformedCase{"groups nested to the limit", nested(64, "<g>", "</g>", kRect), 1, "", {0, 0, 5, 0, 5, 4, 0, 4}},
+        MalformedCase{"groups nested one beyond the limit", nested(65, "<g>", "</g>", kRect), 0,
+                      "g (nested deeper than 64 groups)", {}},
+        MalformedCase{"groups nested far beyond the stack", nested(200000, "<g>", "</g>", kRect), 0,
+                      "g (nested deeper than 64 groups)", {}},
+        MalformedCase{"text nested far beyond the stack",
+                      nested(1, "<text x=\"1\" y=\"1\">", "</text>", nested(200000, "<a>", "</a>", "deep")), 1,
+                      "", {}}),
     [](const ::testing::TestParamInfo<MalformedCase>& info) { return "case" + std::to_string(info.index); });
 
 }  // namespace
