@@ -2,8 +2,6 @@
 // with at least one glyph, whose laid-out glyph rectangles all lie inside
 // their page images. The font file sits in a folder of its own beside one
 // page image, "page.png" (64 by 64 pixels).
-#include <unistd.h>
-
 #include <filesystem>
 #include <fstream>
 
@@ -16,11 +14,9 @@ namespace {
 
 const fs::path& folder() {
     static const fs::path made = [] {
-        std::string tmpl = (fs::temp_directory_path() / "vt_fuzz_bmfont_XXXXXX").string();
-        if (!mkdtemp(tmpl.data())) std::abort();
-        fs::copy_file(fs::path(VT_SOURCE_DIR) / "data/gfx/effects/spark.png", fs::path(tmpl) / "page.png");
-        std::atexit([] { std::error_code ec; fs::remove_all(folder(), ec); });
-        return fs::path(tmpl);
+        const fs::path& dir = vt_fuzz::TempFolder();
+        fs::copy_file(fs::path(VT_SOURCE_DIR) / "data/gfx/effects/spark.png", dir / "page.png");
+        return dir;
     }();
     return made;
 }

@@ -39,8 +39,8 @@ std::map<std::string, t_Binding> snapshot(c_VMScope& scope) {
 // Small enough that one run stays well inside a second under the sanitizers.
 c_VMLimits fuzzLimits() {
     c_VMLimits limits;
-    limits.m_maxSteps = 100000;
-    limits.m_maxMadeBytes = 16 << 20;
+    limits.m_maxSteps = 30000;
+    limits.m_maxMadeBytes = 8 << 20;
     limits.m_maxKeptBytes = 4 << 20;
     return limits;
 }

@@ -1,8 +1,6 @@
 // The settings file: any text loads into a store that saves as a file of
 // "key<TAB>value" lines with lower-case keys, and that file loads and saves
 // again to the same text.
-#include <unistd.h>
-
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -16,15 +14,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-const fs::path& folder() {
-    static const fs::path made = [] {
-        std::string tmpl = (fs::temp_directory_path() / "vt_fuzz_settings_XXXXXX").string();
-        if (!mkdtemp(tmpl.data())) std::abort();
-        std::atexit([] { std::error_code ec; fs::remove_all(folder(), ec); });
-        return fs::path(tmpl);
-    }();
-    return made;
-}
+const fs::path& folder() { return vt_fuzz::TempFolder(); }
 
 std::string readAll(const fs::path& p) {
     std::ifstream in(p, std::ios::binary);
