@@ -3,6 +3,7 @@
 #include "content/cellscripts.h"
 #include "content/channelscripts.h"
 #include "neuro/brainfile.h"
+#include "neuro/cellnames.h"
 #include "neuro_helpers.h"
 
 using namespace neuro_test;
@@ -271,4 +272,35 @@ TEST(BrainFile, SynapseTypesFindTheirOldNames) {
     c_Synapse none;
     none.m_name = "nothing";
     EXPECT_EQ(c_SynapseType::m_GetNext(&none, 1), dummy);
+}
+
+TEST(BrainFile, AChannelScriptThatFailsUntrustedLeavesOnlyThatChannelOut) {
+    InstallFixtures();
+    Saved file = Save(BuildBrain());
+    Ref<c_JsonArray> e6 = bb_json_ParseArray(file.e6);
+    int replaced = 0;
+    for (int i = 0; i < e6->p_Length(); ++i) {
+        if (e6->p_GetObject(i)->p_GetString("script").find("\"Leak\"") == std::string::npos) continue;
+        e6->p_GetObject(i)->p_SetString("script", "var channel = registerchannel(); while (1) { }");
+        ++replaced;
+    }
+    ASSERT_EQ(replaced, 1);
+    file.e6 = bb_json_Print(e6);
+    c_IonChannelScriptInterface::m_scriptMap.reset();
+    c_IonChannelScriptInterface::m_fileHashMap.reset();
+    c_BiobitScriptInterface::m_scriptMap.reset();
+    LogCapture log;
+    Ref<c_Brain> loaded = Load(file);
+    ASSERT_EQ(loaded->m_biobits.size(), 5u);
+    EXPECT_EQ(loaded->m_biobits.front()->m_channels.size(), 1u);  // the sodium channel only
+    EXPECT_GE(log.Count("invalid ion channel!"), 1);
+    EXPECT_EQ(log.Count("failed"), 1);  // dropped after its first failure
+    Trace(loaded, 5);
+}
+
+TEST(BrainFile, ThreeLetterNamesComeFromTheSomaId) {
+    Ref<c_Brain> brain = c_Brain::m_new();
+    Neuron n = MakeNeuron(brain, c_CellNameData::m_COUNT, 0, 0);
+    EXPECT_EQ(n.cell->p_GetThreeLetterName(false), c_CellNameData::m_Get(0));
+    EXPECT_EQ(n.cell->p_GetThreeLetterName(true), "'" + c_CellNameData::m_Get(0) + "'");
 }
