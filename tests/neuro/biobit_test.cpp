@@ -553,3 +553,50 @@ TEST(Biobit, BasesThatNameEachOtherKeepOneBundleEach) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(Biobit, SynapseStrengthMarksAChangeOnlyWhenOneDiffers) {
+    Fixture f;
+    Ref<c_Biobit> a = f.Soma(f.T(0, 0, 0));
+    Ref<c_Biobit> b = f.Soma(f.T(3, 0, -3));
+    a->m_changeCountdown = 0;
+    a->p_SetSynapseStrength(2.0f);  // no synapses: nothing
+    EXPECT_EQ(a->m_changeCountdown, 0);
+    a->m_synapses.push_back(c_Synapse::m_new2(a, b));
+    a->p_SetSynapseStrength(1.0f);  // the default already
+    EXPECT_EQ(a->m_changeCountdown, 0);
+    a->p_SetSynapseStrength(0.5f);
+    EXPECT_EQ(a->m_changeCountdown, 2);
+    EXPECT_FLOAT_EQ(a->m_synapses[0]->m_strength, 0.5f);
+}
+
+TEST(Biobit, ANeuriteTypeFromAFileReinitialisesTheWholeNeuriteKeepingOptions) {
+    c_BiobitGenerator::m_Clear();
+    Fixture f;
+    std::vector<Ref<c_Biobit>> c = f.Chain(2);
+    c[1]->m_options = {c_ChoiceSlider::m_new("Speed", 0, 1, 2, 2)};
+    c[1]->m_capacitance = 9.0f;
+    c[0]->m_capacitance = 9.0f;
+    c[1]->p_SetNeuriteTypeFromFile(0);  // type 0: nothing
+    EXPECT_FLOAT_EQ(c[1]->m_capacitance, 9.0f);
+    c[0]->p_SetNeuriteTypeFromFile(2);  // on a soma: nothing
+    EXPECT_FLOAT_EQ(c[0]->m_capacitance, 9.0f);
+    c[1]->p_SetNeuriteTypeFromFile(2);
+    // Without the neurite scripts the bits take the property defaults.
+    EXPECT_FLOAT_EQ(c[1]->m_capacitance, 0.5f);
+    EXPECT_FLOAT_EQ(c[0]->m_capacitance, 9.0f);
+    ASSERT_EQ(c[1]->m_options.size(), 1u);
+    EXPECT_EQ(c[1]->m_options[0]->p_ToString(), c_ChoiceSlider::m_new("Speed", 0, 1, 2, 2)->p_ToString());
+}
+
+TEST(Biobit, APropertyResetFromAnUnknownHashKeepsTheDefaults) {
+    Ref<c_Biobit> b = c_Biobit::m_new();
+    b->m_capacitance = 3.0f;
+    LogCapture log;
+    b->p_InitProperties3(424242, nullptr);
+    EXPECT_FLOAT_EQ(b->m_capacitance, 0.5f);
+    EXPECT_EQ(log.Count("ERROR: no cell script cached under hash 424242"), 1);
+}
+
+}  // namespace
