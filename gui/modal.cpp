@@ -1,6 +1,7 @@
 #include "gui/modal.h"
 
 #include "engine/app.h"
+#include "gui/zelguibutton.h"
 #include "gui/zelguilabel.h"
 #include "gui/zelguishape.h"
 #include "scene2d/functions.h"
@@ -80,6 +81,7 @@ Ref<c_ConfirmModal> c_ConfirmModal::m_new() {
         auto shape = c_ZelGuiShape::m_new(x, -50, 250, 100, 0, &modal->m_guiList);
         atCentre(*shape);
         shape->m_color->p_Set15(0.25f, 0.25f, 0.25f);
+        shape->p_AddButton(true, false);
         shape->p_AddTextLabel(c_ZelGuiLabel::m_new(caption, "devarorav_bold", 0, 0, nullptr));
         return shape;
     };
@@ -110,5 +112,9 @@ bool c_ConfirmModal::p_GetAnswer(const std::string& key) {
 void c_ConfirmModal::p_Update2(const Ref<c_ZelCanvas>& canvas) {
     c_Modal::p_Update2(canvas);
     if (!m_active) return;
-    if (c_Key::m_main && c_Key::m_Hit(27, "") > 0) p_Answer(m_escapeAnswer);
+    // No stop after an answer: the key flush of the first answer keeps the
+    // later steps from firing in the same update.
+    if (m_yesButton->m_button->m_released) p_Answer(true);
+    if (m_noButton->m_button->m_released) p_Answer(false);
+    if (c_Key::m_Hit(m_KEY_ESCAPE, "") > 0) p_Answer(m_escapeAnswer);
 }

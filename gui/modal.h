@@ -1,8 +1,7 @@
 // Modal dialogs: a group of widgets that takes over a game mode until it
 // answers, handing the answer back as a map of texts the mode polls.
-// c_ConfirmModal is the yes/no question every game mode owns. In this least
-// form the confirm dialog answers by the Escape key only; its YES and NO
-// shapes answer once the toolkit's button component exists.
+// c_ConfirmModal is the yes/no question every game mode owns: it answers by
+// its YES and NO buttons (on release over them) and by the Escape key.
 #pragma once
 
 #include <map>
@@ -17,6 +16,9 @@ using t_ResultMap = std::map<std::string, std::string>;
 
 class c_Modal : public c_Object {
 public:
+    // The key code of Escape, the key that answers a question by default.
+    static constexpr int32_t m_KEY_ESCAPE = 27;
+
     t_GuiList m_guiList;
     Ref<c_ZelGuiShape> m_darkenedScreen;
     bool m_active = false;
