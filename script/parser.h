@@ -86,6 +86,9 @@ public:
     // Hash of m_text for names and string keys, so variable lookups compare
     // numbers before they compare text.
     uint32_t m_hash = 0;
+    // The number of a return node made for a branch whose value the
+    // enclosing expression uses (such a return prints nothing).
+    static constexpr float m_ValueWanted = 1.0f;
     // What the evaluator derives once from this node (a function literal's
     // parameter names), kept so repeated evaluation does not rebuild it.
     Ref<c_Object> m_cache;

@@ -26,7 +26,7 @@ bool loopTruth(const Ref<c_VMValue>& v) {
 }
 
 bool isContinue(const Ref<c_VMValue>& v) {
-    return v && v->m_kind == c_VMValue::m_Special && v->m_number == -1.0f;
+    return v && v->m_kind == c_VMValue::m_Special && v->m_number == c_VMValue::m_ContinueCode;
 }
 
 }  // namespace
@@ -89,8 +89,8 @@ Ref<c_VMValue> c_VMScope::p_ExecList() {
         case c_eNode::m_While: result = p_WhileStmt(content); break;
         case c_eNode::m_For: result = p_ForStmt(content); break;
         case c_eNode::m_ForEach: result = p_ForEachStmt(content); break;
-        case c_eNode::m_Continue: return c_VMValue::m_CreateSpecial(-1.0f);
-        case c_eNode::m_Break: return c_VMValue::m_CreateSpecial(0.0f);
+        case c_eNode::m_Continue: return c_VMValue::m_CreateSpecial(c_VMValue::m_ContinueCode);
+        case c_eNode::m_Break: return c_VMValue::m_CreateSpecial(c_VMValue::m_BreakCode);
         case c_eNode::m_FuncCall:
             result = p_Invoke(content, nullptr);
             if (m_suspended) {
@@ -119,7 +119,7 @@ Ref<c_VMValue> c_VMScope::p_ExecList() {
         default:
             result = p_Eval(n->m_first);
             if (n->m_kind == c_eNode::m_Return) {
-                if (n->m_number != 1.0f) p_WriteToConsole(result);
+                if (n->m_number != c_ParserNode::m_ValueWanted) p_WriteToConsole(result);
                 return result;
             }
             p_WriteToConsole(result);

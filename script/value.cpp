@@ -143,31 +143,31 @@ c_VMValueStack* c_VMValue::p_Array() const {
 
 std::string bb_zuzev_TypeName(int32_t kind) {
     switch (kind) {
-    case 0: return "number";
-    case 1: return "string";
-    case 2: return "func";
-    case 3: return "internal func";
-    case 4: return "internal object";
-    case 5: return "scope";
-    case 6: return "special";
-    case 7: return "null";
-    case 8: return "array";
-    case 9: return "object";
+    case c_VMValue::m_Float: return "number";
+    case c_VMValue::m_String: return "string";
+    case c_VMValue::m_Func: return "func";
+    case c_VMValue::m_Delegate: return "internal func";
+    case c_VMValue::m_Object: return "internal object";
+    case c_VMValue::m_Scope: return "scope";
+    case c_VMValue::m_Special: return "special";
+    case c_VMValue::m_Null: return "null";
+    case c_VMValue::m_Array: return "array";
+    case c_VMValue::m_GenericObject: return "object";
     default: return "undefined";
     }
 }
 
 std::string bb_zuzev_KindText(int32_t kind) {
     switch (kind) {
-    case 0: return "Float";
-    case 1: return "String";
-    case 2: return "Func";
-    case 3: return "Delegate";
-    case 4: return "Object";
-    case 5: return "Scope";
-    case 6: return "Special";
-    case 7: return "Null";
-    case 8: return "Array";
+    case c_VMValue::m_Float: return "Float";
+    case c_VMValue::m_String: return "String";
+    case c_VMValue::m_Func: return "Func";
+    case c_VMValue::m_Delegate: return "Delegate";
+    case c_VMValue::m_Object: return "Object";
+    case c_VMValue::m_Scope: return "Scope";
+    case c_VMValue::m_Special: return "Special";
+    case c_VMValue::m_Null: return "Null";
+    case c_VMValue::m_Array: return "Array";
     default: return "Undefined";
     }
 }

@@ -53,6 +53,11 @@ public:
     static constexpr int32_t m_Special = 6;
     static constexpr int32_t m_Null = 7;
     static constexpr int32_t m_Array = 8;
+    // typeof names it "object"; the evaluator makes no value of this kind.
+    static constexpr int32_t m_GenericObject = 9;
+    // The number of a special value that a loop body's statement list gives.
+    static constexpr float m_ContinueCode = -1.0f;
+    static constexpr float m_BreakCode = 0.0f;
 
     int32_t m_kind = 0;
     Ref<c_IVMDelegate> m_delegate;
