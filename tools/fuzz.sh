@@ -31,6 +31,10 @@ LAUNCHER=()
 if command -v ccache >/dev/null 2>&1; then
   LAUNCHER=(-DCMAKE_C_COMPILER_LAUNCHER=ccache -DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
 fi
+# One build at a time: runs of single targets may be started side by side.
+mkdir -p "$BUILD"
+exec 9>"$BUILD/.build-lock"
+flock 9
 CC=clang CXX=clang++ cmake -S . -B "$BUILD" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVT_FUZZ=ON \
   -DVT_BUILD_GAME=OFF -DVT_BUILD_BENCH=OFF "${LAUNCHER[@]}" >/dev/null
 
@@ -46,6 +50,9 @@ else
   TARGETS=("$TARGET")
   cmake --build "$BUILD" -j "${BUILD_JOBS:-$JOBS}" --target "fuzz_$TARGET"
 fi
+
+flock -u 9
+exec 9>&-
 
 mkdir -p "$BUILD/artifacts" "$BUILD/logs"
 
