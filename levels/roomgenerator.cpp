@@ -97,10 +97,17 @@ void c_VoronoiPolygon::p_AddPointsByEdge(c_VoronoiEdge* edge) {
 }
 
 void c_VoronoiPolygon::p_SortPoints() {
-    m_vertexAngles.clear();
-    for (c_VoronoiVertex* v : m_vertices) m_vertexAngles.emplace(-angleOf(m_site, v->m_position), v);
+    // Keyed by the negated angle; of equal keys the first vertex stays.
+    // A sorted small list: a cell has a handful of corners, and this runs
+    // for every cell on every rebuild.
+    std::vector<std::pair<float, c_VoronoiVertex*>> byAngle;
+    byAngle.reserve(m_vertices.size());
+    for (c_VoronoiVertex* v : m_vertices) byAngle.emplace_back(-angleOf(m_site, v->m_position), v);
+    std::stable_sort(byAngle.begin(), byAngle.end(),
+                     [](const auto& a, const auto& b) { return a.first < b.first; });
     m_vertices.clear();
-    for (const auto& [key, v] : m_vertexAngles) m_vertices.push_back(v);
+    for (size_t i = 0; i < byAngle.size(); ++i)
+        if (i == 0 || byAngle[i].first != byAngle[i - 1].first) m_vertices.push_back(byAngle[i].second);
 }
 
 void c_VoronoiPolygon::p_OrientateNeighbors() {
@@ -147,7 +154,6 @@ void c_VoronoiPolygon::p_Unlink() {
     m_neighbours.clear();
     m_edges.clear();
     m_vertices.clear();
-    m_vertexAngles.clear();
     m_below.clear();
     m_above.clear();
     m_right.clear();

@@ -78,7 +78,6 @@ public:
     std::vector<c_VoronoiVertex*> m_vertices;     // clockwise on the screen from straight below the site
     float m_perimeter = 0.0f;
     bool m_border = false;
-    std::map<float, c_VoronoiVertex*> m_vertexAngles;  // working map of p_SortPoints
     std::vector<c_VoronoiPolygon*> m_below, m_above, m_right, m_left;
     bool m_fill = false;   // solid wall
     bool m_back = false;   // backdrop wall: drawn behind, no physics
