@@ -119,6 +119,13 @@ Ref<c_VMValue> c_BiobitScriptInterface::p_VMGet(c_VMScope*, const std::string& n
     if (name == "text") return c_VMValue::m_CreateString(b->m_text);
     if (name == "capacitance") return c_VMValue::m_CreateFloat(b->m_capacitance);
     if (name == "resistance") return c_VMValue::m_CreateFloat(b->m_resistance);
+    // Every name a script may assign can also be read: the interpreter looks
+    // a member up before it assigns to it.
+    if (name == "can_move" || name == "efferent") return c_VMValue::m_CreateFloat(b->m_canMove ? 1.0f : 0.0f);
+    if (name == "can_connect") return c_VMValue::m_CreateFloat(b->m_canConnect ? 1.0f : 0.0f);
+    if (name == "can_accept_connections") return c_VMValue::m_CreateFloat(b->m_acceptsConnections ? 1.0f : 0.0f);
+    if (name == "can_delete") return c_VMValue::m_CreateFloat(b->m_canDelete ? 1.0f : 0.0f);
+    if (name == "simulate_axons") return c_VMValue::m_CreateFloat(b->m_cell && b->m_cell->m_simulateAxons ? 1.0f : 0.0f);
     bb_printlog_PrintLog("===== ERROR: No context for getting '" + name + "' found in internal cell object");
     return nullptr;
 }

@@ -192,7 +192,10 @@ Ref<c_VMValue> c_IonChannelScriptInterface::p_VMCall(c_VMScope*, const std::stri
     auto num = [&a](size_t i) { return bb_contenthost_Number(a, i); };
     auto count = [&a, &name](int32_t lo, int32_t hi) { bb_mcbfunc_EnsureParamLength(a, lo, hi, name); };
     if (name == "start_open" || name == "start_closed") {
+        // The channel starts in that state at once, not by opening or
+        // closing over its first ticks.
         ch->m_targetOpen = name == "start_open";
+        ch->m_openness = ch->m_targetOpen ? 1.0f : 0.0f;
     } else if (name == "set_conductance" || name == "set_conductance_opened") {
         count(2, 2);
         ch->p_SetConductance2(bb_maths_Trunc(num(0)), num(1));

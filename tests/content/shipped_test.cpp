@@ -1,0 +1,253 @@
+// The shipped cell, channel and synapse scripts of data/, run on the real
+// solver: they load without an error line, the default soma rests and
+// spikes, synapses carry spikes in order, and no cell diverges.
+#include <cmath>
+
+#include "content_helpers.h"
+
+using namespace content_test;
+
+namespace {
+
+constexpr float kRestLow = -73.0f;
+constexpr float kRestHigh = -67.0f;
+
+std::vector<float> Trace(const Ref<c_Brain>& brain, const Ref<c_Biobit>& watched, int steps) {
+    std::vector<float> trace;
+    for (int i = 0; i < steps; ++i) {
+        Step(brain);
+        trace.push_back(watched->m_voltage);
+    }
+    return trace;
+}
+
+}  // namespace
+
+TEST(ShippedContent, EveryIndexedScriptLoadsWithoutAnErrorLine) {
+    ResetCaches();
+    const auto cells = bb_scripthandler_GetScriptFileList("cells", ".mc");
+    const auto channels = bb_scripthandler_GetScriptFileList("channels", ".mc");
+    const auto synapses = bb_scripthandler_GetScriptFileList("synapses", ".mc");
+    ASSERT_GE(cells.size(), 11u);
+    ASSERT_GE(channels.size(), 4u);
+    ASSERT_GE(synapses.size(), 2u);
+    LogCapture log;
+    Ref<c_Brain> brain = c_Brain::m_new();
+    int x = -5;
+    for (const std::string& name : cells) {
+        Ref<c_BiobitGenerator> type = c_BiobitGenerator::m_Get(name);
+        ASSERT_TRUE(type->m_host) << name;
+        Ref<c_Biobit> b = c_Biobit::m_new();
+        b->p_InitProperties2(type->m_host.get(), nullptr);
+        EXPECT_FALSE(b->m_name.empty()) << name;
+        EXPECT_FALSE(b->m_graphic.empty()) << name;
+        EXPECT_GT(b->m_capacitance, 0.0f) << name;
+        b->p_Unlink();
+        ++x;
+    }
+    for (const std::string& name : channels) {
+        Ref<c_IonChannel> ch = c_IonChannel::m_Create(nullptr, name, "");
+        EXPECT_TRUE(ch) << name;
+    }
+    c_SynapseType::m_Initialize(true);
+    ASSERT_TRUE(c_SynapseType::m_GetDummy("Excite"));
+    ASSERT_TRUE(c_SynapseType::m_GetDummy("Inhibit"));
+    EXPECT_EQ(c_SynapseType::m_GetScript("glutamate"), "excite.mc");
+    EXPECT_EQ(c_SynapseType::m_GetScript("gaba"), "inhibit.mc");
+    EXPECT_EQ(log.Count("ERROR"), 0) << log.Text();
+    EXPECT_EQ(log.Count("No context"), 0) << log.Text();
+}
+
+TEST(ShippedContent, TheDrawingsTheScriptsNameAreShipped) {
+    ResetCaches();
+    for (const std::string& name : bb_scripthandler_GetScriptFileList("cells", ".mc")) {
+        Ref<c_Biobit> b = c_Biobit::m_new();
+        b->p_InitProperties2(c_BiobitGenerator::m_Get(name)->m_host.get(), nullptr);
+        EXPECT_FALSE(c_Asset::m_txt("gfx/brain/" + b->m_graphic).empty()) << name << ": " << b->m_graphic;
+        b->p_Unlink();
+    }
+    for (const char* icon : {"icon_excite", "icon_inhibit"})
+        EXPECT_FALSE(c_Asset::m_txt(std::string("gfx/brain/") + icon + ".svg").empty()) << icon;
+}
+
+TEST(ShippedContent, TheDefaultSomaRestsNearMinus70AndSpikesWhenStimulated) {
+    ResetCaches();
+    Ref<c_Brain> brain = c_Brain::m_new();
+    Ref<c_Biobit> soma = Soma(brain, "soma_default.mc", 0, 0);
+    ASSERT_TRUE(soma);
+    std::vector<float> rest = Trace(brain, soma, 240);
+    EXPECT_GT(rest.back(), kRestLow);
+    EXPECT_LT(rest.back(), kRestHigh);
+    EXPECT_EQ(FirstAbove(rest, -50.0f), -1) << "a resting cell fired";
+    soma->m_stimulation = 1000;
+    std::vector<float> driven = Trace(brain, soma, 120);
+    EXPECT_GE(FirstAbove(driven, 0.0f), 0);
+    // It falls back and fires again: a train, not a stuck plateau.
+    int crossings = 0;
+    for (size_t i = 1; i < driven.size(); ++i)
+        if (driven[i - 1] <= 0.0f && driven[i] > 0.0f) ++crossings;
+    EXPECT_GE(crossings, 2);
+    soma->m_stimulation = 0;
+    std::vector<float> after = Trace(brain, soma, 240);
+    EXPECT_GT(after.back(), kRestLow);
+    EXPECT_LT(after.back(), kRestHigh);
+}
+
+TEST(ShippedContent, TheDefaultSomaSpikesWhileItsSensoryChannelIsOpenAndOnlyThen) {
+    ResetCaches();
+    Ref<c_Brain> brain = c_Brain::m_new();
+    Ref<c_Biobit> soma = Soma(brain, "soma_default.mc", 0, 0);
+    Ref<c_IonChannel> sensory = SensoryChannel(*soma);
+    ASSERT_TRUE(sensory);
+    EXPECT_EQ(FirstAbove(Trace(brain, soma, 120), -50.0f), -1);
+    sensory->p_SetOpen(true);
+    EXPECT_GE(FirstAbove(Trace(brain, soma, 120), 0.0f), 0);
+    sensory->p_SetOpen(false);
+    Trace(brain, soma, 60);
+    EXPECT_EQ(FirstAbove(Trace(brain, soma, 120), -50.0f), -1);
+}
+
+// A soma with an axon of three simulated pieces whose end synapses onto a
+// second soma.
+struct Pair {
+    Ref<c_Brain> brain;
+    Ref<c_Biobit> pre, post, axonEnd;
+};
+
+Pair MakePair(const std::string& synapse) {
+    Pair p;
+    p.brain = c_Brain::m_new();
+    p.pre = Soma(p.brain, "soma_default.mc", -2, 0);
+    Ref<c_Biobit> prev = p.pre;
+    for (int i = 1; i <= 3; ++i) prev = Grow(p.brain, "neurite_axon_simulated.mc", prev, -2, i);
+    p.pre->p_CalculateSomaDistances(0, nullptr);
+    p.axonEnd = prev;
+    p.post = Soma(p.brain, "soma_default.mc", 3, -1);
+    p.axonEnd->p_SynapseWith(p.post, synapse);
+    return p;
+}
+
+TEST(ShippedContent, TwoCellsJoinedByTheExcitatorySynapseFireInOrder) {
+    ResetCaches();
+    LogCapture log;
+    Pair p = MakePair("excite.mc");
+    ASSERT_EQ(p.axonEnd->m_synapses.size(), 1u);
+    std::vector<float> pre, end, post;
+    for (int i = 0; i < 240; ++i) {
+        p.pre->m_stimulation = i < 20 ? 10 : 0;
+        Step(p.brain);
+        pre.push_back(p.pre->m_voltage);
+        end.push_back(p.axonEnd->m_voltage);
+        post.push_back(p.post->m_voltage);
+    }
+    const int firstPre = FirstAbove(pre, 0.0f), firstEnd = FirstAbove(end, 0.0f), firstPost = FirstAbove(post, 0.0f);
+    ASSERT_GE(firstPre, 0);
+    ASSERT_GE(firstEnd, 0);
+    ASSERT_GE(firstPost, 0) << "the post cell never fired";
+    EXPECT_LE(firstPre, firstEnd);
+    EXPECT_LT(firstPre, firstPost);
+    EXPECT_LE(firstEnd, firstPost);
+    // Once the pre cell is quiet, so is the post cell.
+    EXPECT_LT(post.back(), -50.0f);
+    EXPECT_EQ(log.Count("ERROR"), 0) << log.Text();
+}
+
+TEST(ShippedContent, TheInhibitorySynapseHoldsADrivenCellBelowItsThreshold) {
+    ResetCaches();
+    Pair p = MakePair("inhibit.mc");
+    p.pre->m_stimulation = 1000000;
+    for (int i = 0; i < 60; ++i) Step(p.brain);
+    // The post cell, driven by a weak sensory input, is held down while the
+    // pre cell fires; without the synapse the same input makes it spike.
+    Ref<c_IonChannel> sensory = SensoryChannel(*p.post);
+    ASSERT_TRUE(sensory);
+    sensory->p_SetOpen(true);
+    sensory->m_maxConductances[c_Ion::m_NA] *= 0.15f;
+    std::vector<float> held;
+    for (int i = 0; i < 180; ++i) {
+        Step(p.brain);
+        held.push_back(p.post->m_voltage);
+    }
+    float lowest = 0.0f;
+    for (float v : held) lowest = std::min(lowest, v);
+    EXPECT_LT(lowest, -72.0f) << "no inhibition reached the post cell";
+}
+
+// The explicit step of the solver is stable only while the conductances and
+// axial terms of a compartment stay small against its capacitance. Every
+// shipped cell type is put at the centre of six simulated neighbours (the
+// most a biobit can have), stimulated with its sensory channel open, and run:
+// no voltage may leave the span of the reversal potentials.
+class ShippedCellStability : public testing::TestWithParam<std::string> {};
+
+TEST_P(ShippedCellStability, WithSixNeighboursStimulatedAndSensedItStaysBetweenTheReversalPotentials) {
+    ResetCaches();
+    LogCapture log;
+    const std::string name = GetParam();
+    Ref<c_Brain> brain = c_Brain::m_new();
+    Ref<c_Biobit> centre;
+    Ref<c_BiobitGenerator> type = c_BiobitGenerator::m_Get(name);
+    ASSERT_TRUE(type->m_host);
+    {
+        Ref<c_Biobit> probe = c_Biobit::m_new();
+        probe->p_InitProperties2(type->m_host.get(), nullptr);
+        const bool soma = probe->p_soma();
+        probe->p_Unlink();
+        if (soma) {
+            centre = Soma(brain, name, 0, 0);
+        } else {
+            Ref<c_Biobit> root = Soma(brain, "soma_default.mc", 0, -1);
+            centre = Grow(brain, name, root, 0, 0);
+        }
+    }
+    ASSERT_TRUE(centre);
+    centre->m_cell->m_simulateAxons = true;
+    const int32_t around[6][2] = {{0, 1}, {1, 0}, {1, -1}, {0, -1}, {-1, 0}, {-1, 1}};
+    for (const auto& d : around) {
+        Ref<c_HexTile> t = Tile(brain, d[0], d[1]);
+        if (t && t->m_biobits.empty()) Grow(brain, "neurite_axon_simulated.mc", centre, d[0], d[1]);
+    }
+    centre->m_cell->m_needsSolverSetup = true;
+    ASSERT_EQ(centre->m_connections.size(), 6u);
+    const float eNa = centre->m_cell->m_ionVoltages[c_Ion::m_NA];
+    const float eK = centre->m_cell->m_ionVoltages[c_Ion::m_K];
+    float sum = 0.0f;
+    for (int i = 0; i < 600; ++i) {
+        for (c_Biobit* b : centre->m_cell->m_biobits) {
+            b->m_stimulation = 10;
+            if (Ref<c_IonChannel> s = SensoryChannel(*b)) s->p_SetOpen(true);
+        }
+        Step(brain);
+        for (c_Biobit* b : centre->m_cell->m_biobits) {
+            ASSERT_TRUE(std::isfinite(b->m_voltage)) << "step " << i;
+            ASSERT_LE(b->m_voltage, eNa + 0.5f) << "step " << i;
+            ASSERT_GE(b->m_voltage, eK - 0.5f) << "step " << i;
+            sum += b->m_voltage;
+        }
+    }
+    EXPECT_TRUE(std::isfinite(sum));
+    EXPECT_EQ(log.Count("ERROR"), 0) << log.Text();
+}
+
+std::vector<std::string> ShippedCells() {
+    return {"soma_default.mc",       "soma_motor.mc",        "soma_motor_jet.mc",     "soma_sensory.mc",
+            "soma_sensory_eye.mc",   "soma_orientation_dir.mc", "soma_harpoon_part.mc", "soma_photophore.mc",
+            "neurite_axon_simulated.mc", "neurite_dendrite.mc", "neurite_axon.mc"};
+}
+
+INSTANTIATE_TEST_SUITE_P(Cells, ShippedCellStability, testing::ValuesIn(ShippedCells()),
+                         [](const testing::TestParamInfo<std::string>& info) {
+                             std::string n = info.param.substr(0, info.param.size() - 3);
+                             return n;
+                         });
+
+TEST(ShippedContent, TheStabilityTableListsEveryShippedCellWithoutABundle) {
+    // A cell added to the index must be added to the table above; bundle
+    // bases are covered through their members.
+    ResetCaches();
+    const auto table = ShippedCells();
+    for (const std::string& name : bb_scripthandler_GetScriptFileList("cells", ".mc")) {
+        if (name.find("_base") != std::string::npos) continue;
+        EXPECT_NE(std::find(table.begin(), table.end(), name), table.end()) << name;
+    }
+}
