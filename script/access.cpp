@@ -106,6 +106,7 @@ Ref<c_VMValue> c_VMScope::p_InvokeObject(c_ParserNode* callNode, c_IVMObjectInte
     // The node keeps its text for as long as the call runs: no copy.
     const std::string& name = callee && callee->m_kind == c_eNode::m_Ident ? callee->m_text : kNoName;
     c_VMArgs arguments = p_ExprList(callNode->m_second.get());
+    c_VMArgsReturn giveBack{arguments};
     return object->p_VMCall(this, name, arguments);
 }
 

@@ -159,6 +159,7 @@ void c_VMVarTable::p_MakeArguments() {
     // prepared and never null.
     auto stack = bb_zuzev_New<c_VMValueStack>();
     stack->m_data.p_Assign(std::move(m_pending));
+    bb_zuzev_GiveArgs(std::move(m_pending));
     m_pending = c_VMArgs();
     auto array = bb_zuzev_New<c_VMValue>();
     array->m_kind = c_VMValue::m_Array;
@@ -171,8 +172,8 @@ void c_VMVarTable::p_Clear() {
     // loop bodies empty their table after every pass.
     if (m_argumentsWaiting) {
         m_argumentsWaiting = false;
-        for (auto& v : m_pending) bb_zuzev_Release(v);
-        m_pending.clear();
+        bb_zuzev_GiveArgs(std::move(m_pending));
+        m_pending = c_VMArgs();
     }
     for (auto& v : m_items) bb_zuzev_Release(v.m_value);
     m_items.clear();
@@ -599,7 +600,7 @@ Ref<c_VMValue> c_VMScope::p_Declare(const Ref<c_ParserNode>& node) {
 // ---- calls ----
 
 c_VMArgs c_VMScope::p_ExprList(c_ParserNode* chain) {
-    c_VMArgs out;
+    c_VMArgs out = bb_zuzev_TakeArgs();
     for (c_ParserNode* n = chain; n; n = n->m_second.get()) out.push_back(p_Eval(n->m_first));
     return out;
 }
@@ -608,6 +609,7 @@ Ref<c_VMValue> c_VMScope::p_Invoke(c_ParserNode* callNode, c_VMScope* argumentSc
     Ref<c_VMValue> callee = p_Eval(callNode->m_first);
     if (!callee) p_RuntimeErr("Function not declared");
     c_VMArgs arguments;
+    c_VMArgsReturn giveBack{arguments};
     if (callNode->m_second && callNode->m_second->m_kind == c_eNode::m_ArgumentList)
         arguments = (argumentScope ? argumentScope : this)->p_ExprList(callNode->m_second.get());
     if (callee->m_kind == c_VMValue::m_Delegate) {

@@ -184,6 +184,28 @@ int32_t bb_zuzev_IntPart(float x) {
     return static_cast<int32_t>(x);
 }
 
+// ---- argument lists ----
+
+namespace {
+constexpr size_t kStockLists = 64;
+constexpr size_t kStockCapacity = 16;
+thread_local std::vector<c_VMArgs> t_argsStock;
+}  // namespace
+
+c_VMArgs bb_zuzev_TakeArgs() {
+    if (t_argsStock.empty()) return c_VMArgs();
+    c_VMArgs list = std::move(t_argsStock.back());
+    t_argsStock.pop_back();
+    return list;
+}
+
+void bb_zuzev_GiveArgs(c_VMArgs&& list) {
+    for (auto& v : list) bb_zuzev_Release(v);
+    list.clear();
+    if (list.capacity() == 0 || list.capacity() > kStockCapacity || t_argsStock.size() >= kStockLists) return;
+    t_argsStock.push_back(std::move(list));
+}
+
 // ---- the elements of an array ----
 
 bool bb_zuzev_BareNumber(const c_VMValue& v) {

@@ -18,6 +18,16 @@ class c_VMValue;
 // element is null where an argument expression gave no value.
 using c_VMArgs = std::vector<Ref<c_VMValue>>;
 
+// Argument lists are made and dropped at every call: emptied lists keep
+// their storage in a small stock for the next call.
+c_VMArgs bb_zuzev_TakeArgs();
+void bb_zuzev_GiveArgs(c_VMArgs&& list);
+// Gives a list back to the stock when it goes out of scope.
+struct c_VMArgsReturn {
+    c_VMArgs& m_list;
+    ~c_VMArgsReturn() { bb_zuzev_GiveArgs(std::move(m_list)); }
+};
+
 // A host object that scripts use: members read, called and written by name.
 class c_IVMObjectInterface {
 public:
