@@ -71,6 +71,15 @@ float bb_maths_Normalize(float v, float lo, float hi, bool clamp) {
 
 float bb_maths_Roundf(float v, int32_t places) {
     const float f = std::pow(10.0f, static_cast<float>(places));
+    // From 2^21 up a scaled float keeps too little of its fraction to hold
+    // the added half: the sum can round up to the next whole number, and
+    // every save would move the value by one more unit in the last place
+    // (1010 became 1010.0001, then 1010.0002). There the value is rounded in
+    // double precision, which a second rounding leaves as it is.
+    if (std::fabs(v) * f >= 2097152.0f) {
+        const double d = static_cast<double>(f);
+        return static_cast<float>(std::round(static_cast<double>(v) * d) / d);
+    }
     const float s = v > 0.0f ? 1.0f : (v < 0.0f ? -1.0f : 0.0f);
     const float half = 5.0f / (10.0f * f);
     const float scaled = (s * half + v) * f;

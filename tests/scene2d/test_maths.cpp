@@ -79,6 +79,27 @@ TEST(Maths, RoundfOfValuesBeyondTheIntRangeKeepsThem) {
     EXPECT_TRUE(std::isnan(bb_maths_Roundf(std::nanf(""), 4)));
 }
 
+TEST(Maths, RoundfTwiceGivesWhatRoundfOnceGives) {
+    // Every float written to a file is rounded first; reading it back and
+    // writing it again must give the same value, or files drift save by save.
+    struct Case { float v; int32_t places; float out; } cases[] = {
+        {1010.0f, 4, 1010.0f},           // was 1010.0001, then 1010.0002 ...
+        {-1010.0f, 4, -1010.0f},
+        {209.7152f, 4, 209.7152f},       // the first value scaled to 2^21
+        {-838.8184f, 4, -838.8184f},
+        {1024.0001f, 4, 1024.0001f},
+        {65535.5f, 4, 65535.5f},
+        {12345.678f, 3, 12345.678f},
+    };
+    for (auto& c : cases) EXPECT_EQ(bb_maths_Roundf(c.v, c.places), c.out) << c.v << " to " << c.places;
+    for (int32_t places : {3, 4}) {
+        for (float v = -3000.0f; v < 3000.0f; v += 0.0137f) {
+            const float once = bb_maths_Roundf(v, places);
+            ASSERT_EQ(bb_maths_Roundf(once, places), once) << v << " to " << places;
+        }
+    }
+}
+
 TEST(Maths, ScalarFunctions) {
     EXPECT_FLOAT_EQ(bb_maths_Constrain(5, 0, 3), 3);
     EXPECT_FLOAT_EQ(bb_maths_Constrain(-5, 0, 3), 0);
