@@ -364,6 +364,8 @@ Ref<c_VMValue> c_VMScope::p_Binary(c_ParserNode* node) {
         if (kind == c_eNode::m_Add) {
             std::string right = pieceOf(*b);
             bb_zuzev_CheckString(a->m_text.size() + right.size());
+            // Copying the texts is work in proportion to their length.
+            bb_zuzev_ChargeWork(static_cast<int64_t>(a->m_text.size() + right.size()));
             return c_VMValue::m_CreateString(a->m_text + right);
         }
         if (kind == c_eNode::m_Multiply) {
@@ -385,6 +387,7 @@ Ref<c_VMValue> c_VMScope::p_Binary(c_ParserNode* node) {
         if (kind == c_eNode::m_Add) {
             std::string left = a->m_kind == c_VMValue::m_Float ? bb_zuzev_NumberText(a->m_number) : std::string();
             bb_zuzev_CheckString(left.size() + b->m_text.size());
+            bb_zuzev_ChargeWork(static_cast<int64_t>(left.size() + b->m_text.size()));
             return c_VMValue::m_CreateString(left + b->m_text);
         }
         if (kind == c_eNode::m_Multiply) {
