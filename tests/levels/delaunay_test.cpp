@@ -126,3 +126,17 @@ TEST(Delaunay, SitesWithinAMillionthAreOneCell) {
     CaptureLog([&] { model->p_RebuildCells(); });
     EXPECT_EQ(model->m_cells.size(), cells);
 }
+
+TEST(Delaunay, TilesShareAnEdgeWhenTwoOfTheirCellsAreEqual) {
+    auto a = c_VoronoiPolygon::m_new(0, 0), b = c_VoronoiPolygon::m_new(10, 0), c = c_VoronoiPolygon::m_new(0, 10),
+         d = c_VoronoiPolygon::m_new(10, 10), bAgain = c_VoronoiPolygon::m_new(10.0000001f, 0);
+    c_DelaunayTile one, two, three;
+    one.m_cells[0] = a.get(), one.m_cells[1] = b.get(), one.m_cells[2] = c.get();
+    two.m_cells[0] = d.get(), two.m_cells[1] = c.get(), two.m_cells[2] = bAgain.get();
+    three.m_cells[0] = d.get(), three.m_cells[1] = a.get(), three.m_cells[2] = bAgain.get();
+    EXPECT_TRUE(one.p_SharesEdgeWith(two)) << "sites equal within 1e-6";
+    EXPECT_TRUE(one.p_SharesEdgeWith(three));
+    auto far = c_VoronoiPolygon::m_new(20, 20);
+    three.m_cells[2] = far.get();
+    EXPECT_FALSE(one.p_SharesEdgeWith(three)) << "one shared corner is no edge";
+}
