@@ -1,11 +1,15 @@
 // The widget gallery: one element list holding every element kind of the
-// toolkit, laid out on a 640 by 480 screen, for the gallery window test and
-// its screenshot. A new widget adds itself in BuildGallery (keep each kind in
-// its own row or cell so the screenshot stays readable).
+// toolkit, laid out on a 1280 by 1000 screen, for the gallery window test and
+// its screenshot. The first panel fills the top-left 640 by 480; the dialogs
+// fill the part below y 480 (gallery_dialogs.h). A new widget adds itself in
+// BuildGallery (keep each kind in its own row or cell so the screenshot stays
+// readable).
 #pragma once
 
 #include <string>
 
+#include "gallery_dialogs.h"
+#include "gallery_values.h"
 #include "gui/zelguibutton.h"
 #include "gui/zelguigraphic.h"
 #include "gui/zelguilabel.h"
@@ -15,7 +19,7 @@
 
 namespace guitest {
 
-constexpr int kGalleryW = 640, kGalleryH = 480;
+constexpr int kGalleryW = 1280, kGalleryH = 1000;
 
 // A GIF element showing a fixture GIF of the GIF tests (the element's own
 // loader takes names inside the data folder only).
@@ -40,9 +44,10 @@ inline void Caption(const Ref<c_ZelGuiElement>& above, const std::string& text, 
 
 inline t_GuiList BuildGallery() {
     t_GuiList list;
-    // A panel behind everything, centred on the screen.
+    // A panel behind everything, centred on the top-left 640 by 480.
     auto panel = c_ZelGuiShape::m_new(-310, -230, 620, 460, c_ZelGuiShape::m_RECT, &list);
     panel->p_SetSnap(6, 6, 0);
+    panel->m_snapRatio->p_Set11(320.0f / kGalleryW, 240.0f / kGalleryH);
     panel->m_color->p_Set15(0.12f, 0.14f, 0.2f);
     panel->m_borderWidth = 3;
     panel->m_borderColor->p_Set15(0.91f, 0.67f, 0.19f);
@@ -143,6 +148,9 @@ inline t_GuiList BuildGallery() {
     slide->m_fadeMode = 1;
     slide->m_slide = c_Vector2::m_new2(-40, 0);
     slide->m_fade = 0.5f;
+
+    AddDialogsToGallery(list, kGalleryW, kGalleryH);
+    AddValueWidgetsToGallery(list);
     return list;
 }
 

@@ -9,7 +9,7 @@
   data/gfx/menus/icon_manual.png                    title icon of a manual panel
 
 The panel sits with the dialog's text box 94 pixels and its button row 153
-pixels below its centre, so it is 760 by 420 with a dark well for the text
+pixels below its centre, so it is 700 by 400 with a dark well for the text
 box. The icons are white shapes on transparent ground, so a tint colours
 them. Every shape is a signed-distance function sampled 4 x 4 times per
 pixel. Straight alpha; deterministic.
@@ -87,7 +87,7 @@ class Canvas:
 
 
 def save_panel():
-    w, h = 760, 420
+    w, h = 700, 400
     c = Canvas(w, h)
     cx, cy = w / 2, h / 2
     # Gold rim, deep blue body, a lighter band at the top for the title.
@@ -103,7 +103,7 @@ def save_panel():
         c.fill(lambda x, y, ex=ex: math.hypot((x - ex) / 11, (y - 62) / (18 if y < 60 else 13)) - 1,
                (0.13, 0.17, 0.27, 1), (ex - 20, 30, ex + 20, 90))
     # The well the text box sits in, 94 below the centre.
-    c.fill(lambda x, y: rounded_box(x, y, cx, cy + 94, 300, 30, 10), (0.03, 0.04, 0.07, 1), (0, cy + 50, w, cy + 140))
+    c.fill(lambda x, y: rounded_box(x, y, cx, cy + 94, 290, 30, 10), (0.03, 0.04, 0.07, 1), (0, cy + 50, w, cy + 140))
     c.save("unsheeted/menupanels/save_panel.png")
 
 
