@@ -16,15 +16,25 @@ Ref<c_BiobitGenerator> c_BiobitGenerator::m_Get(const std::string& name) {
     c_BiobitScriptInterface::m_InitGlobals();
     type->m_host = c_BiobitScriptInterface::m_CreateFromFile(name);
     if (type->m_host) {
-        // A prototype run gives the options the script offers.
+        // A prototype run gives the options the script offers. It is
+        // checked: a fault in the script (a missing function, a wrong
+        // argument count) skips the type with a logged line.
         Ref<c_Biobit> prototype = c_Biobit::m_new();
+        type->m_host->m_checkNextRun = true;
         prototype->p_InitProperties2(type->m_host.get(), nullptr);
-        type->m_options = c_Choice::m_CopyList(prototype->m_options);
+        if (type->m_host->m_lastRunFailed) {
+            bb_printlog_PrintLog("ERROR: cell type '" + name + "' skipped; its cells start with the defaults");
+            type->m_host = nullptr;
+        } else {
+            type->m_options = c_Choice::m_CopyList(prototype->m_options);
+            type->m_typeName = prototype->m_name;
+        }
         prototype->p_Unlink();
     } else {
         bb_printlog_PrintLog("ERROR: no cell script '" + name + "'; its cells start with the defaults");
     }
     m_types[key] = type;
+    if (type->m_host && !type->m_typeName.empty()) m_types.emplace(bb_text_ToLower(type->m_typeName), type);
     return type;
 }
 

@@ -34,12 +34,18 @@ public:
     static constexpr int32_t m_MAX_BUNDLE_DEPTH = 6;
 
     std::string m_name;
+    // The name the script gives its cells (the prototype's name).
+    std::string m_typeName;
     Ref<c_BiobitScriptInterface> m_host;
     // The options the script offers, taken from a prototype run; every
     // biobit of the type starts from a copy.
     t_ChoiceList m_options;
 
-    // The cell type of a cell script file name, built when not yet known.
+    // The cell type of a cell script file name or type name, built from the
+    // file of that name when not yet known. A type is kept under the name it
+    // was asked for and, when still free, under its type name too, so a
+    // relay asking for "soma_default.mc" does not build the type anew on
+    // every call.
     static Ref<c_BiobitGenerator> m_Get(const std::string& name);
     // Forgets every cell type (the registry reload).
     static void m_Clear();

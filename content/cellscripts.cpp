@@ -51,10 +51,18 @@ Ref<c_BiobitScriptInterface> c_BiobitScriptInterface::m_CreateFromFile(const std
     if (it != m_scriptMap->end() && it->second && !it->second->m_untrusted && it->second->m_source == cleaned) {
         host = it->second;
     } else {
+        // The game's own scripts are compiled with the checks of file
+        // scripts, so a syntax error skips the type with a logged line.
+        std::string error;
+        Ref<c_VMScope> scope = bb_contenthost_Compile(cleaned, true, &error);
+        if (!scope) {
+            bb_printlog_PrintLog("ERROR: cell script '" + key + "' skipped: " + error);
+            return nullptr;
+        }
         host = bb_New<c_BiobitScriptInterface>();
         host->m_source = cleaned;
         host->m_hash = hash;
-        host->m_scope = bb_contenthost_Compile(cleaned, false, nullptr);
+        host->m_scope = scope;
         (*m_scriptMap)[hash] = host;
     }
     (*m_fileHashMap)[key] = hash;
@@ -70,8 +78,19 @@ Ref<c_BiobitScriptInterface> c_BiobitScriptInterface::m_GetFromHash(int32_t hash
 Ref<c_BiobitScriptInterface> c_BiobitScriptInterface::m_AddScriptFromRaw(const std::string& source, int32_t hash) {
     m_InitGlobals();
     if (hash == 0) hash = bb_maths_StringHash(source);
+    // A file stores a cell script with its channel names rewritten under the
+    // key of the text before the rewrite, so the key cannot be checked
+    // against the text; the cached text is the check. The game's own script
+    // under that key is kept (it is what the key was made from); another
+    // file's different text under the same key is refused, so no creature
+    // can change the cells of another.
     auto it = m_scriptMap->find(hash);
-    if (it != m_scriptMap->end() && it->second) return it->second;
+    if (it != m_scriptMap->end() && it->second) {
+        if (!it->second->m_untrusted || it->second->m_source == source) return it->second;
+        bb_printlog_PrintLog("ERROR: cell script " + bb_text_FromInt(hash) +
+                             " from file refused: another script is known under its key");
+        return nullptr;
+    }
     std::string error;
     Ref<c_VMScope> scope = bb_contenthost_Compile(source, true, &error);
     if (!scope) {
@@ -96,8 +115,11 @@ bool c_BiobitScriptInterface::p_Execute(const Ref<c_Biobit>& biobit) {
     m_scope->p_Register("registercell", bb_New<c_RegistrarDelegate>(self));
     c_BiobitType::m_Register(m_scope.get());
     std::string error;
-    const bool ok = bb_contenthost_Run(m_scope, m_untrusted, &error);
+    const bool checked = m_untrusted || m_checkNextRun;
+    m_checkNextRun = false;
+    const bool ok = bb_contenthost_Run(m_scope, checked, &error);
     m_biobit = previous;
+    m_lastRunFailed = !ok;
     if (!ok) {
         bb_printlog_PrintLog("ERROR: cell script " + bb_text_FromInt(m_hash) + " failed: " + error);
         if (m_scriptMap) {

@@ -24,6 +24,12 @@ public:
     std::string m_source;
     int32_t m_hash = 0;
     bool m_untrusted = false;
+    // The next run is checked (run as untrusted code): the first run of a
+    // cell type, so that a fault in a game script skips that type instead of
+    // ending the game.
+    bool m_checkNextRun = false;
+    // Whether the last run failed.
+    bool m_lastRunFailed = false;
     Ref<c_VMScope> m_scope;
     Ref<c_Biobit> m_biobit;  // the biobit of the run in progress
 

@@ -68,11 +68,17 @@ bool c_IonChannelScriptInterface::m_CreateFromFile(c_IonChannel* channel, const 
         } else {
             // The game's own script takes the place of anything a file
             // brought under the same hash.
+            std::string error;
+            Ref<c_VMScope> scope = bb_contenthost_Compile(cleaned, true, &error);
+            if (!scope) {
+                bb_printlog_PrintLog("ERROR: ion channel script '" + key + "' skipped: " + error);
+                return false;
+            }
             host = bb_New<c_IonChannelScriptInterface>();
             host->m_source = cleaned;
             host->m_hash = hash;
             host->m_untrusted = false;
-            host->m_scope = bb_contenthost_Compile(cleaned, false, nullptr);
+            host->m_scope = scope;
             (*m_scriptMap)[hash] = host;
         }
         (*m_fileHashMap)[key] = hash;
@@ -94,8 +100,24 @@ bool c_IonChannelScriptInterface::m_CreateFromHash(c_IonChannel* channel, int32_
 
 Ref<c_IonChannelScriptInterface> c_IonChannelScriptInterface::m_AddScriptFromRaw(const std::string& source, int32_t hash) {
     m_InitGlobals();
+    // The key of a channel script is the hash of its text, so a file cannot
+    // put its text under the key of another script: a key that does not
+    // match the text is refused, and so is a text that differs from the one
+    // already cached under its key (the cached one stays).
+    const int32_t computed = bb_maths_StringHash(source);
+    if (hash == 0) hash = computed;
+    if (hash != computed) {
+        bb_printlog_PrintLog("ERROR: ion channel script " + bb_text_FromInt(hash) +
+                             " from file refused: its key does not match its text");
+        return nullptr;
+    }
     auto it = m_scriptMap->find(hash);
-    if (it != m_scriptMap->end() && it->second) return it->second;
+    if (it != m_scriptMap->end() && it->second) {
+        if (it->second->m_source == source) return it->second;
+        bb_printlog_PrintLog("ERROR: ion channel script " + bb_text_FromInt(hash) +
+                             " from file refused: another script is known under its key");
+        return nullptr;
+    }
     std::string error;
     Ref<c_VMScope> scope = bb_contenthost_Compile(source, true, &error);
     if (!scope) {

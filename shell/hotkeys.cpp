@@ -50,6 +50,7 @@ void c_Quorvelind::p_UpdateCommands() {
         c_LimbGenerator::m_manager->p_Reload();
         if (c_BiobitScriptInterface::m_fileHashMap) c_BiobitScriptInterface::m_fileHashMap->clear();
         if (c_IonChannelScriptInterface::m_fileHashMap) c_IonChannelScriptInterface::m_fileHashMap->clear();
+        c_BiobitGenerator::m_Clear();
         c_BiobitGenerator::m_manager->p_Reload();
         showDebugText("Cleared asset cache.");
     }

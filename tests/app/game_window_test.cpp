@@ -14,6 +14,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <sstream>
 #include <iterator>
 #include <string>
 #include <thread>
@@ -300,4 +301,39 @@ TEST_F(WindowGame, DeveloperHotkeysActAndTheirChangesReachTheFileAtQuit) {
     EXPECT_NE(saved.find("volume_music\t0.0\n"), std::string::npos) << saved;
     EXPECT_NE(saved.find("volume_sound\t0.0\n"), std::string::npos) << saved;
     EXPECT_NE(saved.find("framerate\t30.0\n"), std::string::npos) << saved;
+}
+
+// The shipped channel, cell and synapse scripts load at start-up, each on
+// its own line in index order (one per update: the cell registry's loading
+// stage takes one script per step), before the game is initialized, and
+// none logs an error.
+TEST_F(WindowGame, EveryShippedChannelCellAndSynapseScriptLoadsBeforeTheGameIsInitialized) {
+    Game game;
+    game.start();
+    ASSERT_TRUE(game.waitFor("game is initialized")) << game.log();
+    const std::string log = game.log();
+    EXPECT_EQ(log.find("ERROR"), std::string::npos) << log;
+    size_t last = log.find("cells/scripts.txt");
+    ASSERT_NE(last, std::string::npos);
+    const fs::path data = fs::path(VT_SOURCE_DIR) / "data";
+    int loaded = 0;
+    for (const auto& [folder, what] : std::vector<std::pair<std::string, std::string>>{
+             {"channels", "ion channel"}, {"cells", "cell"}, {"synapses", "synapse"}}) {
+        std::istringstream index(readAll(data / folder / "scripts.txt"));
+        std::string name;
+        while (std::getline(index, name)) {
+            if (name.empty()) continue;
+            const std::string line = "| loading " + what + " script '" + name + "'\n";
+            const size_t at = log.find(line);
+            ASSERT_NE(at, std::string::npos) << line;
+            EXPECT_EQ(log.find(line, at + 1), std::string::npos) << "twice: " << line;
+            EXPECT_GT(at, last) << line;
+            last = at;
+            ++loaded;
+        }
+    }
+    EXPECT_GE(loaded, 20);
+    EXPECT_LT(last, log.find("game is initialized"));
+    game.keys("ctrl+q");
+    EXPECT_EQ(game.exitCode(), 0) << game.log();
 }

@@ -583,8 +583,13 @@ TEST(Biobit, ANeuriteTypeFromAFileReinitialisesTheWholeNeuriteKeepingOptions) {
     c[0]->p_SetNeuriteTypeFromFile(2);  // on a soma: nothing
     EXPECT_FLOAT_EQ(c[0]->m_capacitance, 9.0f);
     c[1]->p_SetNeuriteTypeFromFile(2);
-    // Without the neurite scripts the bits take the property defaults.
-    EXPECT_FLOAT_EQ(c[1]->m_capacitance, 0.5f);
+    // The bits take what the neurite script of that type gives (the shipped
+    // one, or the property defaults where there is none).
+    Ref<c_Biobit> fresh = c_Biobit::m_new();
+    fresh->p_InitProperties4(c_BiobitType::m_GetNeuriteScriptFile(2, c[1]->m_cell && c[1]->m_cell->m_simulateAxons), nullptr);
+    EXPECT_FLOAT_EQ(c[1]->m_capacitance, fresh->m_capacitance);
+    EXPECT_NE(c[1]->m_capacitance, 9.0f);
+    fresh->p_Unlink();
     EXPECT_FLOAT_EQ(c[0]->m_capacitance, 9.0f);
     ASSERT_EQ(c[1]->m_options.size(), 1u);
     EXPECT_EQ(c[1]->m_options[0]->p_ToString(), c_ChoiceSlider::m_new("Speed", 0, 1, 2, 2)->p_ToString());

@@ -148,9 +148,12 @@ TEST(BrainFile, AReloadedBrainWithTheSameSeedReproducesTheTraces) {
     Saved file = Save(BuildBrain());
     bb_random_Seed = 99;
     Ref<c_Brain> a = Load(file);
+    // Manual stimulation is not saved: the first soma is driven again.
+    a->m_biobits.front()->m_stimulation = 1000000;
     std::vector<float> ta = Trace(a, 60);
     bb_random_Seed = 99;
     Ref<c_Brain> b = Load(file);
+    b->m_biobits.front()->m_stimulation = 1000000;
     std::vector<float> tb = Trace(b, 60);
     EXPECT_EQ(ta, tb);
     // Something happens: the first soma fires and the second one follows.
@@ -294,7 +297,9 @@ TEST(BrainFile, AChannelScriptThatFailsUntrustedLeavesOnlyThatChannelOut) {
     ASSERT_EQ(loaded->m_biobits.size(), 5u);
     EXPECT_EQ(loaded->m_biobits.front()->m_channels.size(), 1u);  // the sodium channel only
     EXPECT_GE(log.Count("invalid ion channel!"), 1);
-    EXPECT_EQ(log.Count("failed"), 1);  // dropped after its first failure
+    // Refused at once (its key no longer matches its text) or dropped after
+    // its first failure: either way only once.
+    EXPECT_EQ(log.Count("failed") + log.Count("refused"), 1);
     Trace(loaded, 5);
 }
 

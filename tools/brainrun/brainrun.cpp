@@ -1,0 +1,178 @@
+// brainrun: reads a creature file, builds its brain from the biobit element
+// and the cell and channel script elements alone (every other element is
+// ignored), steps it a number of fixed game steps and prints each soma's
+// membrane voltage after every step as CSV.
+//
+//   brainrun [--steps N] [--speed M] [--stimulate NAME=VALUE@FROM-TO]... FILE
+//
+// N steps of 1/60 s (default 600) at time modifier M (default 1), three
+// solver passes to a step as in the game. A stimulation holds the manual
+// stimulation of the soma with the three-letter NAME at VALUE during steps
+// FROM to TO-1 and releases it at step TO. Scripts carried by the file run
+// untrusted, as in the game. The log goes to standard error, so standard
+// output holds only the CSV. Exit status 0, 1 for a file it cannot use, 2
+// for a wrong command line.
+#include <unistd.h>
+
+#include <cerrno>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "engine/core/text.h"
+#include "neuro/biobit.h"
+#include "neuro/brain.h"
+#include "neuro/brainfile.h"
+#include "neuro/cellnames.h"
+#include "shell/json.h"
+
+namespace {
+
+constexpr int kUnusable = 1;
+constexpr int kUsage = 2;
+// The creature file elements the brain is built from.
+constexpr int32_t kBiobits = 4;
+constexpr int32_t kCellScripts = 5;
+constexpr int32_t kChannelScripts = 6;
+constexpr int32_t kMaxSteps = 10000000;
+
+struct Stimulus {
+    std::string name;
+    int32_t value = 0;
+    int32_t from = 0;
+    int32_t to = 0;
+};
+
+int usage() {
+    std::fprintf(stderr,
+                 "usage: brainrun [--steps N] [--speed M] [--stimulate NAME=VALUE@FROM-TO]... FILE\n");
+    return kUsage;
+}
+
+bool isInteger(const std::string& s, bool allowSign) {
+    if (s.empty() || s.size() > 9 + (allowSign ? 1 : 0)) return false;
+    size_t i = 0;
+    if (allowSign && (s[0] == '-' || s[0] == '+')) i = 1;
+    if (i == s.size()) return false;
+    return s.find_first_not_of("0123456789", i) == std::string::npos;
+}
+
+bool parseStimulus(const std::string& text, Stimulus* out) {
+    const size_t eq = text.find('=');
+    const size_t at = text.find('@', eq == std::string::npos ? 0 : eq);
+    const size_t dash = text.find('-', at == std::string::npos ? 0 : at);
+    if (eq == std::string::npos || at == std::string::npos || dash == std::string::npos || eq == 0) return false;
+    const std::string value = text.substr(eq + 1, at - eq - 1);
+    const std::string from = text.substr(at + 1, dash - at - 1);
+    const std::string to = text.substr(dash + 1);
+    if (!isInteger(value, true) || !isInteger(from, false) || !isInteger(to, false)) return false;
+    out->name = bb_text_ToLower(text.substr(0, eq));
+    out->value = bb_text_ToInt(value);
+    out->from = bb_text_ToInt(from);
+    out->to = bb_text_ToInt(to);
+    return out->from <= out->to;
+}
+
+bool readWhole(const std::string& path, std::string* text) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) return false;
+    std::ostringstream buffer;
+    buffer << in.rdbuf();
+    if (in.bad()) return false;
+    *text = buffer.str();
+    return true;
+}
+
+int unusable(const std::string& path, const std::string& why) {
+    std::fprintf(stderr, "brainrun: cannot use %s: %s\n", path.c_str(), why.c_str());
+    return kUnusable;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    int32_t steps = 600;
+    float speed = 1.0f;
+    std::vector<Stimulus> stimuli;
+    std::string path;
+    for (int i = 1; i < argc; ++i) {
+        const std::string arg = argv[i];
+        if (arg == "--steps" && i + 1 < argc) {
+            const std::string n = argv[++i];
+            if (!isInteger(n, false)) return usage();
+            steps = bb_text_ToInt(n);
+            if (steps > kMaxSteps) return usage();
+        } else if (arg == "--speed" && i + 1 < argc) {
+            char* end = nullptr;
+            const std::string m = argv[++i];
+            const double v = std::strtod(m.c_str(), &end);
+            if (m.empty() || *end != '\0' || !std::isfinite(v) || v <= 0.0 || v > 100.0) return usage();
+            speed = static_cast<float>(v);
+        } else if (arg == "--stimulate" && i + 1 < argc) {
+            Stimulus s;
+            if (!parseStimulus(argv[++i], &s)) return usage();
+            stimuli.push_back(s);
+        } else if (arg.rfind("--", 0) == 0 || !path.empty()) {
+            return usage();
+        } else {
+            path = arg;
+        }
+    }
+    if (path.empty()) return usage();
+
+    // Standard output carries the table alone: the log goes to standard error.
+    std::FILE* csv = fdopen(dup(STDOUT_FILENO), "w");
+    if (!csv || dup2(STDERR_FILENO, STDOUT_FILENO) < 0) return unusable(path, "no standard output");
+
+    std::string text;
+    if (!readWhole(path, &text)) return unusable(path, std::strerror(errno));
+    Ref<c_JsonArray> file = bb_json_ParseArray(text);
+    if (!file) return unusable(path, "not a creature file (no JSON array)");
+    if (file->p_Length() <= kChannelScripts) return unusable(path, "the brain elements are missing");
+    Ref<c_JsonArray> biobits = file->p_GetArray(kBiobits);
+    Ref<c_JsonArray> cellScripts = file->p_GetArray(kCellScripts);
+    Ref<c_JsonArray> channelScripts = file->p_GetArray(kChannelScripts);
+    if (!biobits || !cellScripts || !channelScripts) return unusable(path, "a brain element is not an array");
+
+    Ref<c_Brain> brain = c_Brain::m_new();
+    c_BrainFile::m_CacheScripts(cellScripts, channelScripts);
+    c_BrainFile::m_JsonToBiobitList(biobits, brain);
+
+    std::vector<Ref<c_Biobit>> somas;
+    for (const Ref<c_Biobit>& b : brain->m_biobits)
+        if (b && !b->m_dead && b->p_soma()) somas.push_back(b);
+    std::vector<Ref<c_Biobit>> targets;
+    for (const Stimulus& s : stimuli) {
+        Ref<c_Biobit> found;
+        for (const Ref<c_Biobit>& b : somas)
+            if (bb_text_ToLower(c_CellNameData::m_Get(b->m_id)) == s.name) found = b;
+        if (!found) return unusable(path, "no soma named '" + s.name + "'");
+        targets.push_back(found);
+    }
+
+    std::string line = "step";
+    for (const Ref<c_Biobit>& b : somas) line += "," + c_CellNameData::m_Get(b->m_id);
+    std::fprintf(csv, "%s\n", line.c_str());
+    const float dt = speed / 60.0f;
+    for (int32_t step = 0; step < steps; ++step) {
+        // The per-frame upkeep counts manual stimulation down, so it is set
+        // after it, just before the passes of the step.
+        brain->p_Update7();
+        for (size_t i = 0; i < stimuli.size(); ++i) {
+            if (step >= stimuli[i].from && step < stimuli[i].to) targets[i]->m_stimulation = stimuli[i].value;
+            else if (step == stimuli[i].to) targets[i]->m_stimulation = 0;
+        }
+        brain->p_UpdateInTime3(dt);
+        line = bb_text_FromInt(step);
+        for (const Ref<c_Biobit>& b : somas) line += "," + bb_text_FromFloat(b->m_voltage);
+        std::fprintf(csv, "%s\n", line.c_str());
+    }
+    const bool written = std::fflush(csv) == 0 && !std::ferror(csv);
+    std::fclose(csv);
+    if (!written) return unusable(path, "the table could not be written");
+    return 0;
+}
