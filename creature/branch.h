@@ -1,15 +1,131 @@
-// One body part of a creature, in the least form the brain needs of it so
-// far: the organ it carries. Bodies, shapes and joints come with the
-// creature's body.
+// A branch is one rigid body part of a creature: a physics body, its place in
+// the creature's tree (parent and children), the limb it belongs to, an
+// optional organ, and the physical properties its fixtures get.
+//
+// The body's user data is the branch (a plain pointer; the creature's list
+// owns the branch) until the branch is destroyed.
 #pragma once
 
+#include <box2d/box2d.h>
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
 #include "engine/core/object.h"
+#include "scene2d/polygon.h"
+#include "scene2d/prioritylist.h"
+#include "scene2d/vector.h"
+#include "scene2d/zelcolor.h"
 
 class c_Organ;
+class c_Creature;
+class c_Limb;
+class c_MuscleMark;
+
+// Shape kinds of a branch.
+constexpr int32_t k_SHAPE_CIRCLE = 0;
+constexpr int32_t k_SHAPE_POLYGON = 2;
 
 class c_Branch : public c_Object {
 public:
-    Ref<c_Organ> m_organ;  // organ carried by the branch, or none
+    b2Body* m_body = nullptr;
+    bool m_destroyed = false;
+    Ref<c_Organ> m_organ;
+    c_Branch* m_parent = nullptr;  // the creature's list owns every branch
+    std::vector<c_Branch*> m_children;
+    b2World* m_world = nullptr;
+    bool m_killed = false;
+    bool m_decomposing = false;
+    int32_t m_health = 0;
+    int32_t m_shape = k_SHAPE_CIRCLE;
+    std::optional<b2Filter> m_filter;
+    float m_colorR = 0.79f, m_colorG = 0.75f, m_colorB = 0.66f, m_colorA = 1.0f;
+    float m_density = 0.05f;
+    float m_friction = 0.2f;
+    float m_restitution = 0.6f;
+    float m_drag = 1.0f;
+    int32_t m_maxHealth = 5;
+    int32_t m_tag = 0;
+    Ref<c_Polygon> m_hull;
+    std::unique_ptr<b2PolygonShape> m_hullShape;
+    c_Creature* m_creature = nullptr;
+    float m_parentAngleAtBake = 0.0f;
+    Ref<c_Vector2> m_offsetToParent = c_Vector2::m_new2(0.0f, 0.0f);
+    float m_bakedAngle = 0.0f;
+    uint32_t m_dragEdgeSkipMask = 0;
+    bool m_isLimbBase = false;
+    Ref<c_Limb> m_limb;
+    Ref<c_Vector2> m_limbOffset = c_Vector2::m_new2(0.0f, 0.0f);
+    float m_limbAngle = 0.0f;
+    float m_buoyancy = 0.0f;
+    bool m_attachable = true;
+    bool m_invulnerable = false;
+    bool m_invisible = false;
+    std::vector<Ref<c_MuscleMark>> m_muscleMarks;
+    int32_t m_fileBodyIndex = 0;
+    int32_t m_depth = 0;
 
-    static Ref<c_Branch> m_new() { return bb_New<c_Branch>(); }
+    // Physics of the coming step.
+    b2Vec2 m_waterFlow{0.0f, 0.0f};
+    std::vector<b2Vec2> m_pendingForces;
+    float m_area = 0.0f;
+    float m_calories = 0.0f;
+
+    ~c_Branch() override;
+    // A body-less polygon branch (its body comes later, or never for a
+    // branch that only carries an organ).
+    static Ref<c_Branch> m_new();
+
+    virtual void p_MakeBody(b2World* world) = 0;
+    virtual float p_ComputeArea() = 0;
+
+    void p_OnCreate();
+    void p_ResetPhysicalProperties();
+    void p_SetParent2(c_Branch* parent, bool updateHull);
+    void p_AddChild5(c_Branch* child, bool updateHull);
+    void p_RemoveChild(c_Branch* child);
+    void p_BakePosition();
+    std::vector<c_Branch*> p_GetAllChildren(const std::vector<c_Branch*>& candidates, bool includeSelf,
+                                            bool stopAtLimbBases);
+    c_Branch* p_GetLimbBaseBranch();
+    std::vector<c_Branch*> p_GetLimbBranchList(const std::vector<c_Branch*>& candidates);
+    static std::vector<c_Branch*> m_SortBranchList(const std::vector<c_Branch*>& branches);
+
+    virtual Ref<c_Vector2> p_GetSize() const;
+    bool p_PositionIsWithin(const b2Vec2& point, bool flag) const;
+    Ref<c_Vector2> p_GetPosition() const;
+    float p_GetAngle() const;
+    bool p_IsAlive() const;
+    void p_SkipDragEdge(int32_t n);
+    void p_SetPosition3(const b2Vec2& position);
+    void p_SetAngle(float degrees);
+    // The limb offset at the given angle in degrees.
+    b2Vec2 p_GetLimbOffset(float degrees) const;
+    // Sets the body's collision filter (and the stored one).
+    void p_SetFilter(const b2Filter& filter);
+    void p_SetConvexHullShape();
+    void p_Destroy();
 };
+
+class c_BranchPoly : public c_Branch {
+public:
+    std::vector<Ref<c_Polygon>> m_polygons;
+
+    static Ref<c_BranchPoly> m_Create(b2World* world, const b2Vec2& position, float angleDegrees,
+                                      const std::vector<Ref<c_Polygon>>& polygons, const b2Filter* filter,
+                                      const c_ZelColor* colour);
+    void p_MakeBody(b2World* world) override;
+    float p_ComputeArea() override;
+    Ref<c_Vector2> p_GetSize() const override;
+};
+
+// Angle in degrees wrapped into [0, 360).
+float bb_branches_Wrap360(float degrees);
+
+// Places a branch list (one tree, parents first) at a position and angle from
+// the offsets baked into the branches.
+void bb_branches_SetPostionAndAngleOfBranchList(const std::vector<c_Branch*>& branches, const c_Vector2* position,
+                                                float angleDegrees);
