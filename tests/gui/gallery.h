@@ -9,7 +9,6 @@
 #include <string>
 
 #include "gallery_dialogs.h"
-#include "gallery_values.h"
 #include "gui/zelguibutton.h"
 #include "gui/zelguigraphic.h"
 #include "gui/zelguilabel.h"
@@ -150,7 +149,6 @@ inline t_GuiList BuildGallery() {
     slide->m_fade = 0.5f;
 
     AddDialogsToGallery(list, kGalleryW, kGalleryH);
-    AddValueWidgetsToGallery(list);
     return list;
 }
 
