@@ -112,8 +112,10 @@ private:
 // Sanitizer builds use the general allocator.
 struct c_VMBlockPool {
     static constexpr size_t kMinShift = 6;   // 64-byte blocks at least
-    static constexpr size_t kClasses = 24;   // up to 512 MB blocks
-    static constexpr size_t kMaxKeptBytes = size_t(32) << 20;
+    // Larger blocks are few and their own work dwarfs taking fresh pages:
+    // they come from the general allocator at their exact size.
+    static constexpr size_t kClasses = 15;   // up to 1 MB blocks
+    static constexpr size_t kMaxKeptBytes = size_t(16) << 20;
     static size_t m_ClassOf(size_t bytes) {
         size_t c = 0;
         while ((size_t(1) << (c + kMinShift)) < bytes) ++c;
