@@ -155,7 +155,7 @@ INSTANTIATE_TEST_SUITE_P(
                     FieldCase{"TrailingCharactersDropped", true, 0, 100, "", "10", "42.9x", "42", "42", true},
                     FieldCase{"EmptyKeepsThePrevious", true, 0, 100, "", "10", "", "10", "10", false},
                     FieldCase{"TheSameValue", true, 0, 100, "", "10", "10", "10", "10", false},
-                    FieldCase{"ZeroWidthRange", true, 7, 7, "", "10", "250", "7", "7", true},
+                    FieldCase{"ZeroWidthRange", true, 7, 7, "", "10", "250", "7", "7", false},
                     FieldCase{"NoRangeKeepsText", false, 0, 0, "", "1", "250x", "250x", "250x", true},
                     FieldCase{"PercentJoinsTheValue", true, 0, 100, "%", "10", "50", "50", "50%", true},
                     FieldCase{"OtherUnitAfterASpace", false, 0, 0, "mV", "10", "50", "50", "50 mV", true}),

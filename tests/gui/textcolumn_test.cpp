@@ -226,10 +226,7 @@ TEST_F(TextColumn, WithNoEntriesHasPageZeroAndDrawsItsBox) {
     EXPECT_EQ(column->m_page, 0);
     EXPECT_FALSE(column->m_pageButtons[0]->m_button->m_enabled);
     EXPECT_FALSE(column->m_pageButtons[1]->m_button->m_enabled);
-    Ref<c_DrawLayer> hud = canvas_->p_GetLayer("hud");
-    hud->p_Reset();
-    column->p_Draw4(hud);
-    EXPECT_GT(hud->p_VertexCount(), 0);
+    // (Drawn in the window test: its labels need a GL context.)
     // No text columns at all count as one.
     auto one = c_ZelGuiTextColumn::m_new(0, 0, 200, 100, 0, nullptr);
     EXPECT_EQ(one->m_columns, 1);
