@@ -1,5 +1,6 @@
 #include "content/synapsescripts.h"
 
+#include "content/channelscripts.h"
 #include "content/hostutil.h"
 #include "engine/core/text.h"
 #include "engine/data.h"
@@ -13,7 +14,13 @@
 
 bool c_SynapseScriptInterface::m_Run(c_Synapse* synapse, const std::string& scriptName, bool dummy) {
     if (!synapse) return false;
-    const std::string key = bb_functions_StripExt(scriptName);
+    // The type name comes from creature files: it names a file only when it
+    // is made of [a-z0-9_].
+    const std::string key = bb_text_ToLower(bb_functions_StripExt(scriptName));
+    if (!c_IonChannelScriptInterface::m_IsSafeKey(key)) {
+        bb_printlog_PrintLog("ERROR: synapse type '" + scriptName + "' is not a synapse file name");
+        return false;
+    }
     const std::string path = bb_data_JoinChecked("synapses", key + ".mc");
     const std::string source = path.empty() ? "" : c_Asset::m_txt(path);
     if (source.empty()) {
@@ -22,13 +29,26 @@ bool c_SynapseScriptInterface::m_Run(c_Synapse* synapse, const std::string& scri
     }
     // Synapse scripts are the game's own (a file only names its type), and
     // each run compiles anew.
-    Ref<c_VMScope> scope = bb_contenthost_Compile(source + "initialize();", false, nullptr);
+    // Compiled with the checks of file scripts, and the run of a type-list
+    // dummy (the first run of each type, at start-up) is checked too: a
+    // faulty script skips its type with a logged line instead of ending the
+    // game. Runs for the synapses of a brain keep the game's own mode.
+    std::string error;
+    Ref<c_VMScope> scope = bb_contenthost_Compile(source + "initialize();", true, &error);
+    if (!scope) {
+        bb_printlog_PrintLog("ERROR: synapse script '" + scriptName + "' skipped: " + error);
+        return false;
+    }
     auto host = bb_New<c_SynapseScriptInterface>();
     host->m_synapse = synapse;
     host->m_dummy = dummy;
     scope->p_Register("registersynapse", bb_New<c_RegistrarDelegate>(host));
-    bb_contenthost_Run(scope, false, nullptr);
+    const bool ok = bb_contenthost_Run(scope, dummy, &error);
     host->m_synapse = nullptr;
+    if (!ok) {
+        bb_printlog_PrintLog("ERROR: synapse script '" + scriptName + "' skipped: " + error);
+        return false;
+    }
     return true;
 }
 
@@ -73,6 +93,9 @@ Ref<c_VMValue> c_SynapseScriptInterface::p_VMCall(c_VMScope*, const std::string&
                                               bb_contenthost_Text(a, 3), bb_contenthost_Text(a, 4), 0));
     } else if (name == "set_default_option") {
         bb_mcbfunc_EnsureParamLength(a, 2, 2, "synapse.set_default_option");
+        // Defaults belong to the type list; a brain synapse keeps the
+        // options it was given.
+        if (!m_dummy) return nullptr;
         Ref<c_Choice> c = c_Choice::m_GetByLabelFromList(bb_contenthost_Text(a, 0), s->m_options);
         if (auto* slider = dynamic_cast<c_ChoiceSlider*>(c.get())) slider->p_SetValue2(bb_contenthost_Number(a, 1));
         if (auto* variant = dynamic_cast<c_ChoiceVariant*>(c.get())) variant->p_SetByName(bb_contenthost_Text(a, 1));

@@ -1,6 +1,7 @@
 // The cell registry's start-up loading, cell types, and the script caches
 // against scripts that files bring.
 #include "content/generatormanager.h"
+#include "content/synapsescripts.h"
 #include "content/hostutil.h"
 #include "content_helpers.h"
 #include "scene2d/maths.h"
@@ -184,4 +185,22 @@ TEST(ScriptCache, ChannelNamesFromScriptsBecomeFileNamesOnlyWhenSafe) {
     for (const char* name : {"../cells/soma_default", "a/b", "Leak Channel", "", "x.y.z"})
         EXPECT_FALSE(c_IonChannel::m_Create(nullptr, name, "")) << name;
     EXPECT_TRUE(c_IonChannel::m_Create(nullptr, "LEAK.mc", ""));
+}
+
+TEST(SynapseTypes, UnsafeNamesAndFaultyScriptsAreSkippedWithALoggedLine) {
+    ResetCaches();
+    Fixture("synapses/broken.mc", "var initialize = func() { var s = registersynapse(); s.set_channel_pre(); };");
+    Fixture("synapses/badsyntax.mc", "var initialize = func( { };");
+    LogCapture log;
+    for (const char* name : {"../cells/soma_default.mc", "Ex cite", "a/b.mc", "broken.mc", "badsyntax.mc"}) {
+        auto dummy = bb_New<c_Synapse>();
+        EXPECT_FALSE(c_SynapseScriptInterface::m_Run(dummy.get(), name, true)) << name;
+    }
+    EXPECT_EQ(log.Count("is not a synapse file name"), 3) << log.Text();
+    EXPECT_EQ(log.Count("skipped"), 2) << log.Text();
+    auto dummy = bb_New<c_Synapse>();
+    EXPECT_TRUE(c_SynapseScriptInterface::m_Run(dummy.get(), "EXCITE.mc", true));
+    EXPECT_EQ(dummy->m_name, "Excite");
+    c_Asset::m_txtMap.erase("synapses/broken.mc");
+    c_Asset::m_txtMap.erase("synapses/badsyntax.mc");
 }

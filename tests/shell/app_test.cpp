@@ -3,6 +3,7 @@
 #include <cstdlib>
 
 #include "content/generatormanager.h"
+#include "content/scripthandler.h"
 #include "editors/mapeditwindow.h"
 #include "engine/audio.h"
 #include "engine/random.h"
@@ -240,12 +241,17 @@ TEST_F(AppUpdates, TheRegistryStagesRepeatUntilLoadedThenTheGameIsInitialized) {
     c_LimbGenerator::m_manager = c_GeneratorManager::m_new();
     c_BiobitGenerator::m_manager = c_GeneratorManager2::m_new();
     int updates = 0;
-    while (!app->m_initialized && updates < 50) {
+    while (!app->m_initialized && updates < 500) {
         app->p_OnUpdate();
         ++updates;
     }
-    // Empty indexes: three steps each, then stage 11 and stage 12.
-    EXPECT_EQ(updates, 3 + 3 + 2);
+    // Three steps each and one more per listed script (the cell registry
+    // also loads the channel and synapse scripts), then stage 11 and 12.
+    const int limbs = static_cast<int>(bb_scripthandler_GetScriptFileList("limbs", ".mc").size());
+    const int cellsToo = static_cast<int>(bb_scripthandler_GetScriptFileList("channels", ".mc").size() +
+                                          bb_scripthandler_GetScriptFileList("cells", ".mc").size() +
+                                          bb_scripthandler_GetScriptFileList("synapses", ".mc").size());
+    EXPECT_EQ(updates, 3 + limbs + 3 + cellsToo + 2);
     EXPECT_NE(takeLog().find("| ...\n| ____________________________ game is initialized _________________________________\n| ...\n"),
               std::string::npos);
     app->p_OnUpdate();

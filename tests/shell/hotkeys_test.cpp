@@ -83,7 +83,9 @@ TEST_F(Hotkeys, F4ClearsTheCachesAndReloadsTheRegistries) {
     EXPECT_EQ(c_Asset::m_sfxMap.count("some.ogg"), 1u) << "sounds stay";
     EXPECT_TRUE(c_CreatureServer::m_main->m_cache.empty());
     EXPECT_TRUE(c_LimbScriptInterface::m_scriptMap->empty());
-    EXPECT_TRUE(c_BiobitScriptInterface::m_fileHashMap->empty());
+    // The stale entry is gone (the reload fills the map again from the
+    // shipped cell scripts).
+    EXPECT_EQ(c_BiobitScriptInterface::m_fileHashMap->count("a"), 0u);
     EXPECT_TRUE(c_LimbGenerator::m_manager->m_loaded);
     EXPECT_TRUE(c_BiobitGenerator::m_manager->m_loaded);
     EXPECT_EQ(debugText(), "Cleared asset cache.");
