@@ -172,8 +172,8 @@ TEST_F(WindowGuiDrawing, MediaElementsDrawCentredInTheBoxTheirLayoutGives) {
         ASSERT_TRUE(f.LitBox(40, box)) << m.name;
         Ref<c_Vector2> at = m.element->p_GetDrawPos();
         const float w = m.element->m_size->p_x(), h = m.element->m_size->p_y();
-        EXPECT_FLOAT_EQ(at->p_x(), 320 - 100 + 40 + 10) << m.name;
-        EXPECT_FLOAT_EQ(at->p_y(), 240 - 20) << m.name;
+        EXPECT_FLOAT_EQ(at->p_x(), kW / 2 - 100 + 40 + 10) << m.name;
+        EXPECT_FLOAT_EQ(at->p_y(), kH / 2 - 20) << m.name;
         // Inside the box, and centred in it to a pixel.
         EXPECT_GE(box[0], int(at->p_x()) - 1) << m.name;
         EXPECT_GE(box[1], int(at->p_y()) - 1) << m.name;
