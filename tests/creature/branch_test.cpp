@@ -1,0 +1,259 @@
+// Body parts: their tree (re-parenting, descendants, limbs), sorting parents
+// first, placing a whole tree from its baked offsets, size, hit test,
+// liveliness and destruction; and the creature around them.
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include "creature/branch.h"
+#include "creature/creature.h"
+#include "creature/dishengine.h"
+#include "creature/muscle.h"
+#include "creature/organ.h"
+#include "creature_helpers.h"
+#include "neuro/brain.h"
+
+using creature_test::LogCapture;
+using creature_test::SquarePart;
+
+namespace {
+
+struct World {
+    Ref<c_DishEngine> dish = c_DishEngine::m_new();
+    b2World* w() { return dish->m_physics->m_world.get(); }
+};
+
+TEST(Branch, ReparentingLeavesEveryOldParentAndBakesTheOffset) {
+    World world;
+    Ref<c_Creature> c = c_Creature::m_new(world.dish.get());
+    auto root = SquarePart(world.w(), 0.0f, 0.0f);
+    auto a = SquarePart(world.w(), 10.0f, 0.0f);
+    auto b = SquarePart(world.w(), 20.0f, 5.0f, 10.0f, 90.0f);
+    c->p_AddBranch(root);
+    a->p_SetParent2(root.get(), false);
+    c->p_AddBranch(a);
+    b->p_SetParent2(root.get(), false);
+    c->p_AddBranch(b);
+    // A stale link in another part's children list goes too.
+    a->m_children.push_back(b.get());
+    b->p_SetParent2(a.get(), false);
+    EXPECT_EQ(root->m_children, std::vector<c_Branch*>{a.get()});
+    EXPECT_EQ(a->m_children, std::vector<c_Branch*>{b.get()});
+    EXPECT_EQ(b->m_parent, a.get());
+    ASSERT_TRUE(b->m_offsetToParent);
+    EXPECT_NEAR(b->m_offsetToParent->p_x(), 10.0f, 1e-4f);
+    EXPECT_NEAR(b->m_offsetToParent->p_y(), 5.0f, 1e-4f);
+    EXPECT_NEAR(b->m_bakedAngle, 90.0f, 1e-3f);
+    // Without a parent the offset is gone and the baked angle is 0.
+    b->p_SetParent2(nullptr, false);
+    EXPECT_TRUE(a->m_children.empty());
+    EXPECT_FALSE(b->m_offsetToParent);
+    EXPECT_EQ(b->m_bakedAngle, 0.0f);
+    // A part cannot be its own parent.
+    LogCapture log;
+    a->p_SetParent2(a.get(), false);
+    EXPECT_EQ(a->m_parent, root.get());
+}
+
+// root: children A then B; A has C. A limb starts at D below B.
+struct Tree {
+    World world;
+    Ref<c_BranchPoly> root, a, b, c, d, e;
+    Tree() {
+        root = SquarePart(world.w(), 0, 0);
+        a = SquarePart(world.w(), 10, 0);
+        b = SquarePart(world.w(), -10, 0);
+        c = SquarePart(world.w(), 20, 0);
+        d = SquarePart(world.w(), -20, 0);
+        e = SquarePart(world.w(), -30, 0);
+        a->p_SetParent2(root.get(), false);
+        b->p_SetParent2(root.get(), false);
+        c->p_SetParent2(a.get(), false);
+        d->p_SetParent2(b.get(), false);
+        e->p_SetParent2(d.get(), false);
+        d->m_isLimbBase = true;
+    }
+};
+
+TEST(Branch, SortingPutsParentsFirstGenerationByGeneration) {
+    Tree t;
+    using V = std::vector<c_Branch*>;
+    EXPECT_EQ(c_Branch::m_SortBranchList(V{t.a.get(), t.root.get()}), (V{t.root.get(), t.a.get()}));
+    EXPECT_EQ(c_Branch::m_SortBranchList(V{t.c.get(), t.b.get(), t.a.get(), t.root.get()}),
+              (V{t.root.get(), t.b.get(), t.a.get(), t.c.get()}));
+    EXPECT_EQ(c_Branch::m_SortBranchList(V{t.root.get(), t.a.get(), t.b.get(), t.c.get()}),
+              (V{t.root.get(), t.a.get(), t.b.get(), t.c.get()}));
+    // A part whose parent chain leaves the list is not below the root.
+    EXPECT_EQ(c_Branch::m_SortBranchList(V{t.root.get(), t.e.get(), t.a.get()}), (V{t.root.get(), t.a.get()}));
+}
+
+TEST(BranchDeathTest, SortingAListWithoutARootEndsTheProgram) {
+    EXPECT_EXIT(
+        {
+            // The fatal message goes to standard output; the debugger stop reads nothing.
+            ::dup2(STDERR_FILENO, STDOUT_FILENO);
+            const int fd = ::open("/dev/null", O_RDONLY);
+            ::dup2(fd, STDIN_FILENO);
+            c_Branch::m_SortBranchList({});
+        },
+        testing::ExitedWithCode(255), "Mardovan Runtime Error : Could not find origin treepart!");
+}
+
+TEST(Branch, DescendantsStopAtLimbBasesWhenAsked) {
+    Tree t;
+    const std::vector<c_Branch*> all{t.root.get(), t.a.get(), t.b.get(), t.c.get(), t.d.get(), t.e.get()};
+    using V = std::vector<c_Branch*>;
+    EXPECT_EQ(t.root->p_GetAllChildren(all, true, true), (V{t.root.get(), t.a.get(), t.b.get(), t.c.get()}));
+    EXPECT_EQ(t.root->p_GetAllChildren(all, true, false).size(), 6u);
+    EXPECT_EQ(t.root->p_GetAllChildren(all, false, true), (V{t.a.get(), t.b.get(), t.c.get()}));
+    // Only candidates are found.
+    EXPECT_EQ(t.root->p_GetAllChildren(V{t.c.get(), t.a.get()}, true, false), (V{t.root.get(), t.a.get(), t.c.get()}));
+    EXPECT_EQ(t.e->p_GetLimbBaseBranch(), t.d.get());
+    EXPECT_EQ(t.c->p_GetLimbBaseBranch(), t.root.get());
+    EXPECT_EQ(t.e->p_GetLimbBranchList(all), (V{t.d.get(), t.e.get()}));
+}
+
+TEST(Branch, PlacingATreeTurnsItRigidlyAboutTheRoot) {
+    Tree t;
+    const std::vector<c_Branch*> list{t.root.get(), t.a.get(), t.c.get()};
+    const Ref<c_Vector2> at = c_Vector2::m_new2(100.0f, 50.0f);
+    bb_branches_SetPostionAndAngleOfBranchList(list, at.get(), 90.0f);
+    EXPECT_NEAR(t.root->m_body->GetPosition().x, 100.0f, 1e-3f);
+    EXPECT_NEAR(t.root->p_GetAngle(), 90.0f, 1e-3f);
+    // Offsets baked at angle 0 turn by 90 degrees: +x becomes +y.
+    EXPECT_NEAR(t.a->m_body->GetPosition().x, 100.0f, 1e-3f);
+    EXPECT_NEAR(t.a->m_body->GetPosition().y, 60.0f, 1e-3f);
+    EXPECT_NEAR(t.c->m_body->GetPosition().y, 70.0f, 1e-3f);
+    EXPECT_NEAR(t.c->p_GetAngle(), 90.0f, 1e-3f);
+    // Back at the baked angle the baked layout returns.
+    bb_branches_SetPostionAndAngleOfBranchList(list, at.get(), 0.0f);
+    EXPECT_NEAR(t.c->m_body->GetPosition().x, 120.0f, 1e-3f);
+    EXPECT_NEAR(t.c->m_body->GetPosition().y, 50.0f, 1e-3f);
+    LogCapture log;
+    bb_branches_SetPostionAndAngleOfBranchList({}, at.get(), 0.0f);
+    bb_branches_SetPostionAndAngleOfBranchList(list, nullptr, 0.0f);
+    const Ref<c_Vector2> bad = c_Vector2::m_new2(NAN, 0.0f);
+    bb_branches_SetPostionAndAngleOfBranchList(list, bad.get(), 0.0f);
+    EXPECT_EQ(log.Count("ERROR: tried to set pos of empty branchlist!"), 1);
+    EXPECT_EQ(log.Count("ERROR: tried to set branchlist to null position!"), 1);
+    EXPECT_NEAR(t.root->m_body->GetPosition().x, 100.0f, 1e-3f);
+}
+
+TEST(Branch, SizeHitTestSkipMaskAndDestruction) {
+    World world;
+    t_Vector2List tri{c_Vector2::m_new2(0, 0), c_Vector2::m_new2(3, 0), c_Vector2::m_new2(0, 1)};
+    auto part = c_BranchPoly::m_Create(world.w(), b2Vec2(5, 5), 0.0f,
+                                       {creature_test::Square(1.0f), c_Polygon::m_new(tri, {1, 1, 1}, 1)}, nullptr,
+                                       nullptr);
+    EXPECT_NEAR(part->p_GetSize()->p_x(), 3.5f, 1e-5f);
+    EXPECT_NEAR(part->p_GetSize()->p_y(), 1.5f, 1e-5f);
+    EXPECT_NEAR(part->m_area, 1.0f + 1.5f, 1e-5f);
+    EXPECT_EQ(part->m_health, 5);
+    EXPECT_TRUE(part->p_PositionIsWithin(b2Vec2(6.5f, 5.2f), false));
+    EXPECT_FALSE(part->p_PositionIsWithin(b2Vec2(9.0f, 5.0f), false));
+    part->p_SkipDragEdge(31);
+    EXPECT_EQ(part->m_dragEdgeSkipMask, 0x80000000u);
+    part->p_SkipDragEdge(32);
+    part->p_SkipDragEdge(-1);
+    EXPECT_EQ(part->m_dragEdgeSkipMask, 0x80000000u);
+    EXPECT_TRUE(part->p_IsAlive());
+    part->p_Destroy();
+    part->p_Destroy();
+    EXPECT_FALSE(part->p_IsAlive());
+    EXPECT_TRUE(part->m_killed && part->m_decomposing);
+    EXPECT_EQ(world.w()->GetBodyCount(), 0);
+    EXPECT_FALSE(part->p_PositionIsWithin(b2Vec2(5, 5), false));
+}
+
+TEST(Branch, DegenerateAndOversizedPiecesAreSkippedWithALine) {
+    World world;
+    t_Vector2List line{c_Vector2::m_new2(0, 0), c_Vector2::m_new2(1, 0), c_Vector2::m_new2(2, 0)};
+    t_Vector2List nine;
+    for (int i = 0; i < 9; ++i)
+        nine.push_back(c_Vector2::m_new2(10.0f * std::cos(i * 0.698f), 10.0f * std::sin(i * 0.698f)));
+    LogCapture log;
+    auto part = c_BranchPoly::m_Create(world.w(), b2Vec2(0, 0), 0.0f,
+                                       {c_Polygon::m_new(line, {1, 1, 1}, 1), c_Polygon::m_new(nine, {1, 1, 1}, 1),
+                                        creature_test::Square(2.0f)},
+                                       nullptr, nullptr);
+    int fixtures = 0;
+    for (b2Fixture* f = part->m_body->GetFixtureList(); f; f = f->GetNext()) ++fixtures;
+    EXPECT_EQ(fixtures, 1);
+    EXPECT_EQ(log.Count("ERROR: degenerate body part piece skipped"), 1);
+    EXPECT_EQ(log.Count("ERROR: body part piece with 9 corners skipped"), 1);
+}
+
+TEST(Creature, DestroyingAPartTakesItsJointsMusclesAndChildren) {
+    Tree t;
+    Ref<c_Creature> cr = c_Creature::m_new(t.world.dish.get());
+    t.world.dish->p_AddCreature(cr);
+    for (auto& b : {t.root, t.c, t.b, t.a}) cr->p_AddBranch(b);
+    // Kept parents first: C came before its parent A, so it waited outside.
+    EXPECT_EQ(cr->m_branches.size(), 3u);
+    cr->p_AddBranch(t.c);
+    EXPECT_EQ(cr->m_branches.size(), 4u);
+    EXPECT_EQ(cr->m_branches.front(), t.root);
+    EXPECT_EQ(cr->m_branches.back(), t.c);
+    cr->m_core = t.root.get();
+    c_PhysicsEngine& e = *t.world.dish->m_physics;
+    cr->p_AddJoint(e.p_WeldBodies(t.root->m_body, t.a->m_body));
+    cr->p_AddJoint(e.p_WeldBodies(t.root->m_body, t.b->m_body));
+    Ref<c_Muscle> m = c_Muscle::m_new();
+    auto u = c_MotorUnit::m_new();
+    u->m_joint = e.p_SpringBodies(t.a->m_body, t.c->m_body, nullptr, nullptr, 1.0f, 0.0f, 0.5f);
+    m->m_units.push_back(u);
+    cr->p_AddMuscle(m);
+    const float massBefore = cr->m_mass;
+    EXPECT_NEAR(massBefore, 4 * 5.0f, 1e-3f);
+    cr->p_DestroyBranch(t.a.get(), true, false);
+    EXPECT_EQ(cr->m_branches.size(), 2u);
+    EXPECT_TRUE(t.c->m_destroyed);
+    EXPECT_EQ(cr->m_joints.size(), 1u);
+    EXPECT_TRUE(cr->m_muscles.empty());  // its last unit went
+    EXPECT_NEAR(cr->m_mass, 2 * 5.0f, 1e-3f);
+    EXPECT_EQ(t.root->m_children, std::vector<c_Branch*>{t.b.get()});
+    LogCapture log;
+    cr->p_Die();
+    cr->p_Die();
+    EXPECT_TRUE(cr->m_branches.empty());
+    EXPECT_EQ(log.Count("removing creature ''"), 1);
+    EXPECT_EQ(cr->p_GetBody(), nullptr);
+}
+
+TEST(Creature, TeleportAndPlacementMoveEveryPartAndSetHome) {
+    Tree t;
+    Ref<c_Creature> cr = c_Creature::m_new(t.world.dish.get());
+    for (auto& b : {t.root, t.a, t.c}) cr->p_AddBranch(b);
+    cr->m_core = t.root.get();
+    cr->p_Teleport(*c_Vector2::m_new2(50, 50));
+    EXPECT_NEAR(t.c->m_body->GetPosition().x, 70.0f, 1e-3f);
+    EXPECT_NEAR(t.c->m_body->GetPosition().y, 50.0f, 1e-3f);
+    t.a->m_body->SetLinearVelocity(b2Vec2(5, 5));
+    cr->p_SetPositionAndAngle2(*c_Vector2::m_new2(0, 0), 180.0f);
+    EXPECT_NEAR(t.c->m_body->GetPosition().x, -20.0f, 1e-3f);
+    EXPECT_EQ(t.a->m_body->GetLinearVelocity().x, 0.0f);
+    ASSERT_TRUE(cr->m_homePosition);
+    cr->p_SetPositionAndAngle2(*c_Vector2::m_new2(7, 8), 0.0f);
+    EXPECT_EQ(cr->m_homePosition->p_x(), 7.0f);
+    cr->p_SetPositionAndAngle2(*c_Vector2::m_new2(9, 9), 0.0f);
+    EXPECT_EQ(cr->m_homePosition->p_x(), 7.0f);  // kept once set away from zero
+}
+
+TEST(Creature, NullJointsArePrunedFromTheListing) {
+    World world;
+    Ref<c_Creature> cr = c_Creature::m_new(world.dish.get());
+    cr->m_joints.push_back(nullptr);
+    Ref<c_Muscle> m = c_Muscle::m_new();
+    m->m_units.push_back(c_MotorUnit::m_new());
+    cr->m_muscles.push_back(m);
+    LogCapture log;
+    EXPECT_TRUE(cr->p_GetJointsAndMuscles().empty());
+    EXPECT_EQ(log.Count("ERROR: PRUNED null joint."), 1);
+    EXPECT_EQ(log.Count("ERROR: PRUNED muscle unit with null joint."), 1);
+    EXPECT_TRUE(m->m_units.empty());
+}
+
+}  // namespace
