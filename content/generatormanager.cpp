@@ -14,24 +14,6 @@ Ref<c_GeneratorManager> c_GeneratorManager::m_new() { return bb_New<c_GeneratorM
 
 Ref<c_GeneratorManager2> c_GeneratorManager2::m_new() { return bb_New<c_GeneratorManager2>(); }
 
-std::vector<std::string> c_GeneratorManager::m_ParseIndex(const std::string& text) {
-    std::vector<std::string> names;
-    size_t start = 0;
-    while (start <= text.size()) {
-        size_t end = text.find('\n', start);
-        std::string line = text.substr(start, end == std::string::npos ? std::string::npos : end - start);
-        while (!line.empty() && (line.back() == '\r' || line.back() == ' ' || line.back() == '\t')) line.pop_back();
-        size_t first = line.find_first_not_of(" \t");
-        line = first == std::string::npos ? "" : line.substr(first);
-        if (!line.empty() && line[0] != '#' && line.size() > 3 && line.compare(line.size() - 3, 3, ".mc") == 0) {
-            names.push_back(line);
-        }
-        if (end == std::string::npos) break;
-        start = end + 1;
-    }
-    return names;
-}
-
 void c_GeneratorManager::p_UpdateLoading2(const std::string& folder) {
     m_folder = folder;
     ++m_step;
@@ -39,7 +21,7 @@ void c_GeneratorManager::p_UpdateLoading2(const std::string& folder) {
         m_toLoad.clear();
         m_builtNames.clear();
         m_listEmptied = false;
-        for (const std::string& name : m_ParseIndex(c_Asset::m_txt(folder + "/scripts.txt"))) m_toLoad.push_back(name);
+        for (const std::string& name : bb_scripthandler_GetScriptFileList(folder, ".mc")) m_toLoad.push_back(name);
         return;
     }
     if (!m_toLoad.empty()) {

@@ -40,9 +40,6 @@ public:
     // Empties the registry and loads it again in one call.
     virtual void p_Reload();
 
-    // The script names of an index text: one per line, blank lines and
-    // lines starting with "#" skipped, only names ending in ".mc".
-    static std::vector<std::string> m_ParseIndex(const std::string& text);
 };
 
 // The cell registry has its own type so the two registries stay apart.

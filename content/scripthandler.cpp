@@ -2,9 +2,12 @@
 
 #include "shell/asset.h"
 #include "shell/json.h"
+#include "shell/printlog.h"
 
-std::vector<std::string> bb_scripthandler_GetScriptFileList(const std::string& folder, const std::string& extension) {
-    std::string text = c_Asset::m_txt(folder + "/scripts.txt");
+std::vector<std::string> bb_scripthandler_GetScriptFileList(const std::string& folderName, const std::string& extension) {
+    std::string folder = folderName;
+    if (!folder.empty() && folder.back() != '/') folder += '/';
+    std::string text = c_Asset::m_txt(folder + "scripts.txt");
     std::string clean;
     clean.reserve(text.size());
     for (char c : text)
@@ -14,12 +17,13 @@ std::vector<std::string> bb_scripthandler_GetScriptFileList(const std::string& f
     for (;;) {
         const size_t end = clean.find('\n', start);
         std::string line = clean.substr(start, end == std::string::npos ? std::string::npos : end - start);
-        if (line.size() >= extension.size() && line.compare(line.size() - extension.size(), extension.size(), extension) == 0 &&
-            !line.empty())
+        // Lines are not trimmed: a line with trailing blanks is no entry.
+        if (line.size() >= extension.size() && line.compare(line.size() - extension.size(), extension.size(), extension) == 0)
             names.push_back(line);
         if (end == std::string::npos) break;
         start = end + 1;
     }
+    bb_printlog_PrintLog(" -- script files for: '" + folder + "'");
     return names;
 }
 

@@ -12,8 +12,10 @@
 
 class c_JsonArray;
 
-// The names listed in the folder's "scripts.txt" that end in the extension,
-// in file order (carriage returns dropped, split at line feeds).
+// The names listed in the folder's "scripts.txt" that end in the extension
+// (exactly, case-sensitive; an empty extension keeps every line), in file
+// order: carriage returns dropped, split at line feeds, lines not trimmed.
+// A "/" is put after the folder when it has none.
 std::vector<std::string> bb_scripthandler_GetScriptFileList(const std::string& folder, const std::string& extension);
 // Hash-to-source map as the JSON array of items, ascending by hash.
 Ref<c_JsonArray> bb_scripthandler_ScriptMapToScriptArray(const std::map<int32_t, std::string>& map);

@@ -204,3 +204,17 @@ TEST(SynapseTypes, UnsafeNamesAndFaultyScriptsAreSkippedWithALoggedLine) {
     c_Asset::m_txtMap.erase("synapses/broken.mc");
     c_Asset::m_txtMap.erase("synapses/badsyntax.mc");
 }
+
+TEST(ScriptIndex, ListsTheLinesEndingInTheExtensionInFileOrder) {
+    ResetCaches();
+    Fixture("idx/scripts.txt", "b.mc\r\na.mc\ntrailing.mc \nUPPER.MC\n\nnotes.txt\nsub/c.mc\r\nlast.mc");
+    const std::vector<std::string> expected = {"b.mc", "a.mc", "sub/c.mc", "last.mc"};
+    LogCapture log;
+    EXPECT_EQ(bb_scripthandler_GetScriptFileList("idx", ".mc"), expected);
+    EXPECT_EQ(bb_scripthandler_GetScriptFileList("idx/", ".mc"), expected);
+    EXPECT_EQ(log.Count(" -- script files for: 'idx/'"), 2);
+    // An empty extension keeps every line, empty ones included.
+    EXPECT_EQ(bb_scripthandler_GetScriptFileList("idx", "").size(), 8u);
+    EXPECT_TRUE(bb_scripthandler_GetScriptFileList("absent_folder", ".mc").empty());
+    c_Asset::m_txtMap.erase("idx/scripts.txt");
+}
