@@ -15,7 +15,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/core/object.h"
+#include "core/object.h"
 
 class c_GeneratorManager : public c_Object {
 public:

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/core/object.h"
+#include "core/object.h"
 #include "engine/host.h"
 #include "engine/input.h"
 #include "engine/screen.h"

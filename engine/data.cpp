@@ -11,10 +11,10 @@
 
 #include <stb/stb_image.h>
 
-#include "engine/core/fatal.h"
-#include "engine/core/text.h"
+#include "core/fatal.h"
+#include "core/text.h"
 #include "engine/host.h"
-#include "shell/printlog.h"
+#include "core/printlog.h"
 
 extern char** environ;
 

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/core/object.h"
+#include "core/object.h"
 
 class c_Font2;
 class c_Image2;

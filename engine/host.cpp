@@ -9,10 +9,10 @@
 #include <ctime>
 
 #include "engine/app.h"
-#include "engine/core/fatal.h"
+#include "core/fatal.h"
 #include "engine/data.h"
 #include "engine/input.h"
-#include "engine/random.h"
+#include "core/random.h"
 #include "engine/screen.h"
 
 int32_t glfwGraphicsSeq = 0;

@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/core/object.h"
+#include "core/object.h"
 
 struct GLFWwindow;
 

@@ -1,6 +1,6 @@
 #include "engine/image2.h"
 
-#include "engine/core/fatal.h"
+#include "core/fatal.h"
 #include "engine/graphics2.h"
 #include "engine/material.h"
 #include "engine/texture.h"

@@ -1,5 +1,6 @@
 #include "engine/input.h"
 
+#include "core/printlog.h"
 #include "engine/host.h"
 
 Ref<c_InputDevice> bb_input_device;
@@ -126,6 +127,11 @@ int32_t c_InputDevice::p_GetChar() {
 
 bool bb_input_KeyDown(int32_t code) { return bb_input_device && bb_input_device->p_KeyDown(code); }
 int32_t bb_input_KeyHit(int32_t code) { return bb_input_device ? bb_input_device->p_KeyHit(code) : 0; }
+
+void bb_input_PrintKey(int32_t key, const std::string& text) {
+    if (key < 1 || key > 511 || !bb_input_device) return;
+    if (bb_input_device->m_keyDown[key]) bb_printlog_PrintLog(text);
+}
 
 bool bb_input_MouseDown(int32_t button) {
     if (button < 0 || button > 510) return false;

@@ -4,8 +4,9 @@
 
 #include <array>
 #include <cstdint>
+#include <string>
 
-#include "engine/core/object.h"
+#include "core/object.h"
 
 class c_JoyState : public c_Object {
 public:
@@ -59,3 +60,6 @@ float bb_input_MouseY();
 float bb_input_MouseZ();
 int32_t bb_input_GetChar();
 void bb_input_ResetInput();
+// Logs text while the key (1..511) is held down; for debug lines that should
+// only appear on demand.
+void bb_input_PrintKey(int32_t key, const std::string& text);

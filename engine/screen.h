@@ -5,8 +5,8 @@
 #include <cstdint>
 #include <vector>
 
-#include "engine/core/object.h"
-#include "scene2d/abstractvector.h"
+#include "core/object.h"
+#include "core/abstractvector.h"
 
 class c_DisplayMode : public c_Object {
 public:

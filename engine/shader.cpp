@@ -4,8 +4,8 @@
 
 #include <algorithm>
 
-#include "engine/core/fatal.h"
-#include "engine/core/text.h"
+#include "core/fatal.h"
+#include "core/text.h"
 #include "engine/glutil.h"
 #include "engine/graphics2.h"
 #include "engine/material.h"

@@ -5,7 +5,7 @@
 
 #include <string>
 
-#include "engine/core/object.h"
+#include "core/object.h"
 
 class c_Sound;
 

@@ -5,10 +5,10 @@
 #include <cstdio>
 
 #include "engine/app.h"
-#include "engine/core/fatal.h"
+#include "core/fatal.h"
 #include "scene2d/drawlayer.h"
 #include "scene2d/zelcanvas.h"
-#include "shell/timekeeper.h"
+#include "scene2d/timekeeper.h"
 
 void c_ZelGuiElement::p_SetParent(const Ref<c_ZelGuiElement>& parent, int32_t snapX, int32_t snapY, int32_t margin) {
     if (parent.get() == this) hostError("ERROR: I'M MY OWN GRANDPA");

@@ -2,7 +2,7 @@
 // set by a start-up loading stage. The widget itself comes with the toolkit.
 #pragma once
 
-#include "engine/core/object.h"
+#include "core/object.h"
 
 class c_SVG;
 

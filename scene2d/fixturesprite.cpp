@@ -6,7 +6,7 @@
 #include <string>
 #include <unordered_map>
 
-#include "creature/b2vectorconverter.h"
+#include "geom/b2vectorconverter.h"
 
 namespace {
 

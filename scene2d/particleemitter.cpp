@@ -2,14 +2,14 @@
 
 #include <cmath>
 
-#include "engine/random.h"
+#include "core/random.h"
 #include "scene2d/drawlayer.h"
 #include "scene2d/functions.h"
-#include "scene2d/maths.h"
+#include "geom/maths.h"
 #include "scene2d/sprite.h"
 #include "scene2d/spritekinds.h"
-#include "shell/json.h"
-#include "shell/printlog.h"
+#include "core/json.h"
+#include "core/printlog.h"
 
 // ---------------------------------------------------------------- base
 

@@ -7,8 +7,8 @@
 #include "scene2d/zelcanvas.h"
 #include "scene2d/spritebehavior.h"
 #include "scene2d/spritekinds.h"
-#include "shell/printlog.h"
-#include "shell/timekeeper.h"
+#include "core/printlog.h"
+#include "scene2d/timekeeper.h"
 
 namespace {
 

@@ -3,11 +3,11 @@
 #include <algorithm>
 #include <cmath>
 
-#include "engine/random.h"
-#include "scene2d/maths.h"
+#include "core/random.h"
+#include "geom/maths.h"
 #include "scene2d/sprite.h"
 #include "scene2d/spritekinds.h"
-#include "shell/timekeeper.h"
+#include "scene2d/timekeeper.h"
 
 namespace {
 

@@ -4,16 +4,16 @@
 #include <cmath>
 #include <cstdio>
 
-#include "engine/core/text.h"
+#include "core/text.h"
 #include "engine/data.h"
 #include "scene2d/drawlayer.h"
-#include "engine/random.h"
+#include "core/random.h"
 #include "scene2d/fixturesprite.h"
-#include "scene2d/maths.h"
+#include "geom/maths.h"
 #include "scene2d/spritebehavior.h"
 #include "scene2d/spritekinds.h"
-#include "shell/json.h"
-#include "shell/printlog.h"
+#include "core/json.h"
+#include "core/printlog.h"
 
 namespace {
 

@@ -5,21 +5,21 @@
 #include <cstdio>
 #include <map>
 
-#include "engine/core/text.h"
+#include "core/text.h"
 #include "scene2d/drawlayer.h"
 #include "engine/graphics.h"
 #include "engine/image2.h"
 #include "scene2d/functions.h"
 #include "scene2d/glyphfont.h"
-#include "scene2d/maths.h"
+#include "geom/maths.h"
 #include "scene2d/noodleshape.h"
 #include "scene2d/polygon.h"
 #include "scene2d/svg.h"
 #include "scene2d/tesselator.h"
 #include "scene2d/vectordrawing.h"
 #include "scene2d/zelcanvas.h"
-#include "shell/asset.h"
-#include "shell/printlog.h"
+#include "scene2d/asset.h"
+#include "core/printlog.h"
 
 namespace {
 

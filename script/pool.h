@@ -10,7 +10,7 @@
 #include <memory>
 #include <new>
 
-#include "engine/core/object.h"
+#include "core/object.h"
 
 template <class T>
 struct c_VMPoolAllocator {

@@ -6,10 +6,8 @@
 #include "scene2d/drawlayer.h"
 #include "scene2d/timer.h"
 #include "scene2d/zelcanvas.h"
-#include "shell/cursor.h"
-#include "shell/linecontroller.h"
-#include "shell/printlog.h"
-#include "shell/quorvelind.h"
+#include "scene2d/cursor.h"
+#include "core/printlog.h"
 
 namespace {
 
@@ -111,9 +109,7 @@ void c_GameMode::p_DrawMain() {
     p_Draw3();
     if (m_currentModal) m_currentModal->p_Draw5(m_canvas);
     p_DrawScreenFades(hud);
-    if (bb_vellamartesk_mainapp && bb_vellamartesk_mainapp->m_lineController) {
-        bb_vellamartesk_mainapp->m_lineController->p_DrawSubtitles(hud);
-    }
+    if (c_GameModeHost* host = m_Host()) host->p_HostDrawSubtitles(hud);
     m_canvas->p_EndDraw();
 }
 
@@ -133,9 +129,7 @@ void c_GameMode::p_DrawScreenFades(const Ref<c_DrawLayer>& layer) {
 void c_GameMode::p_EndGameMode() {
     bb_printlog_PrintLog("~~~~~ ending game mode ~~~~~~");
     p_Cleanup();
-    if (bb_vellamartesk_mainapp && bb_vellamartesk_mainapp->m_lineController) {
-        bb_vellamartesk_mainapp->m_lineController->p_Reset();
-    }
+    if (c_GameModeHost* host = m_Host()) host->p_HostResetLines();
     restartFade(*m_fadeFromBlack);
     m_active = false;
 }

@@ -11,14 +11,31 @@
 
 #include <cstdint>
 
-#include "engine/core/object.h"
+#include "core/object.h"
 
 class c_ZelCanvas;
 class c_DrawLayer;
 class c_Timer;
 class c_Modal;
 class c_ConfirmModal;
+class c_GameMode;
 class c_Vector2;
+
+// What game modes ask of the application above them: whether start-up has
+// finished, the current mode, the subtitles of the voice lines, and a note
+// that the main menu took over. The application object implements it and
+// installs c_GameMode::m_host; with none installed (tests of a lone mode)
+// modes do without.
+class c_GameModeHost {
+public:
+    virtual ~c_GameModeHost() = default;
+    virtual bool p_HostInitialized() = 0;
+    virtual Ref<c_GameMode> p_HostCurrentMode() = 0;
+    virtual void p_HostDrawSubtitles(const Ref<c_DrawLayer>& layer) = 0;
+    virtual void p_HostResetLines() = 0;
+    // The main menu is current again: modes kept for a return are dropped.
+    virtual void p_HostReturnedToMainMenu() = 0;
+};
 
 class c_GameMode : public c_Object {
 public:
@@ -38,6 +55,9 @@ public:
     // Makes the canvas of every new mode: the window canvas unless a test
     // puts a maker of canvases without GL in place.
     static inline Ref<c_ZelCanvas> (*m_canvasMaker)() = nullptr;
+    // The application in charge of the modes, or null.
+    static inline c_GameModeHost* (*m_host)() = nullptr;
+    static c_GameModeHost* m_Host() { return m_host ? m_host() : nullptr; }
 
     c_GameMode();
     virtual ~c_GameMode() = default;

@@ -9,7 +9,7 @@
 
 #include "canvas_util.h"
 #include "scene2d/zelcolor.h"
-#include "shell/cursor.h"
+#include "scene2d/cursor.h"
 
 using namespace canvastest;
 

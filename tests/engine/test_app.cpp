@@ -8,7 +8,7 @@
 
 #include "child.h"
 #include "engine/app.h"
-#include "engine/core/fatal.h"
+#include "core/fatal.h"
 #include "fakehost.h"
 
 namespace {

@@ -7,7 +7,7 @@
 
 #include "child.h"
 #include "engine/app.h"
-#include "engine/core/fatal.h"
+#include "core/fatal.h"
 #include "engine/host.h"
 
 namespace {

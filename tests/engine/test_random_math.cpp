@@ -7,7 +7,7 @@
 
 #include "engine/host.h"
 #include "engine/math.h"
-#include "engine/random.h"
+#include "core/random.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 
 #include "engine/screen.h"
 #include "fakehost.h"
-#include "scene2d/abstractvector.h"
+#include "core/abstractvector.h"
 
 namespace {
 

@@ -5,13 +5,13 @@
 #include <cstdint>
 #include <string>
 
-#include "engine/random.h"
+#include "core/random.h"
 #include "scene2d/drawlayer.h"
 #include "scene2d/particle.h"
 #include "scene2d/particleemitter.h"
 #include "scene2d/spritekinds.h"
-#include "shell/json.h"
-#include "shell/timekeeper.h"
+#include "core/json.h"
+#include "scene2d/timekeeper.h"
 
 namespace particletest {
 

@@ -1,4 +1,4 @@
-#include "scene2d/maths.h"
+#include "geom/maths.h"
 
 #include <gtest/gtest.h>
 
@@ -8,8 +8,8 @@
 #include <cmath>
 #include <limits>
 
-#include "engine/random.h"
-#include "scene2d/vector.h"
+#include "core/random.h"
+#include "geom/vector.h"
 
 namespace {
 

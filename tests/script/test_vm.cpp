@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-#include "engine/random.h"
+#include "core/random.h"
 #include "script/mathlib.h"
 #include "script_helpers.h"
 

@@ -16,7 +16,7 @@
 #include "scene2d/timer.h"
 #include "scene2d/zelcanvas.h"
 #include "shell/gamemode.h"
-#include "shell/timekeeper.h"
+#include "scene2d/timekeeper.h"
 #include "tests/support/gl_window.h"
 
 namespace {

@@ -2,7 +2,7 @@
 
 #include <cstdint>
 
-#include "shell/timekeeper.h"
+#include "scene2d/timekeeper.h"
 
 namespace {
 

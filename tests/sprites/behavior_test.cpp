@@ -4,7 +4,7 @@
 
 #include <cmath>
 
-#include "engine/random.h"
+#include "core/random.h"
 #include "scene2d/sprite.h"
 #include "scene2d/spritebehavior.h"
 #include "scene2d/spritekinds.h"

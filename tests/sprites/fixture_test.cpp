@@ -10,7 +10,7 @@
 
 #include "scene2d/fixturesprite.h"
 #include "scene2d/sprite.h"
-#include "shell/json.h"
+#include "core/json.h"
 #include "sprite_util.h"
 
 using namespace spritetest;

@@ -7,10 +7,10 @@
 #include <string>
 #include <vector>
 
-#include "engine/random.h"
+#include "core/random.h"
 #include "scene2d/drawlayer.h"
 #include "scene2d/zelcanvas.h"
-#include "shell/timekeeper.h"
+#include "scene2d/timekeeper.h"
 
 namespace spritetest {
 
