@@ -13,10 +13,9 @@
 #include "shell/options.h"
 #include "core/printlog.h"
 #include "app/quorvelind.h"
+#include "engine/input.h"
 
 namespace {
-
-constexpr int32_t kF1 = 112, kF3 = 114, kF4 = 115, kF6 = 117, kF12 = 123, kCtrl = 17, kP = 80, kQ = 81;
 
 bool hit(int32_t key) { return c_Key::m_Hit(key, "") > 0; }
 
@@ -28,19 +27,19 @@ void showDebugText(const std::string& text) {
 }  // namespace
 
 void c_Quorvelind::p_UpdateCommands() {
-    if (hit(kF1)) {
+    if (hit(kKeyF1)) {
         c_Options::m_Set3("volume_music", 0, false);
         c_Options::m_Set3("volume_sound", 0, false);
     }
-    if (hit(kF6)) {
+    if (hit(kKeyF6)) {
         const int32_t old = bb_globals_framerate;
         c_Options::m_Set4("framerate", old == 60 ? 30 : 60, false);
         c_Options::m_UpdateGameVMValue("framerate");
         c_Options::m_UpdateGameVMValue("resolution");
         showDebugText("Set framerate from " + bb_text_FromInt(old) + " to " + bb_text_FromInt(bb_globals_framerate));
     }
-    if (hit(kF12)) c_Options::m_UpdateGameVMValue("resolution");
-    if (hit(kF4)) {
+    if (hit(kKeyF12)) c_Options::m_UpdateGameVMValue("resolution");
+    if (hit(kKeyF4)) {
         bb_printlog_PrintLog("--CLEARING CACHES--");
         c_Asset::m_ClearSVG();
         c_Asset::m_ClearTXT("");
@@ -53,7 +52,7 @@ void c_Quorvelind::p_UpdateCommands() {
         c_BiobitGenerator::m_manager->p_Reload();
         showDebugText("Cleared asset cache.");
     }
-    if (hit(kF3)) {
+    if (hit(kKeyF3)) {
         c_Asset::m_cachingEnabled = !c_Asset::m_cachingEnabled;
         if (c_Asset::m_cachingEnabled) {
             showDebugText("Enabled asset caching.");
@@ -63,6 +62,6 @@ void c_Quorvelind::p_UpdateCommands() {
             bb_printlog_PrintLog("--DISABLING ASSET CACHING--");
         }
     }
-    if (c_Key::m_Down(kCtrl, "") && hit(kP)) m_screenshotRequested = true;
-    if (c_Key::m_Down(kCtrl, "") && hit(kQ)) p_Quit();
+    if (c_Key::m_Down(kKeyControl, "") && hit('P')) m_screenshotRequested = true;
+    if (c_Key::m_Down(kKeyControl, "") && hit('Q')) p_Quit();
 }

@@ -1,6 +1,7 @@
 #include "engine/audio.h"
 #include "engine/graphics.h"
 #include "engine/host.h"
+#include "engine/startup.h"
 #include "app/quorvelind.h"
 
 namespace {

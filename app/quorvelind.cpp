@@ -36,6 +36,7 @@
 #include "core/printlog.h"
 #include "shell/soundgroup.h"
 #include "scene2d/timekeeper.h"
+#include "engine/input.h"
 
 Ref<c_Quorvelind> bb_vellamartesk_mainapp;
 
@@ -225,7 +226,7 @@ void c_Quorvelind::p_ChangeModeIfEnded() {
 
 void c_Quorvelind::p_OnUpdate() {
     c_TimeKeeper::m_Update();
-    c_TimeKeeper::m_main->m_profiling = c_Key::m_Down(190, "") != 0;
+    c_TimeKeeper::m_main->m_profiling = c_Key::m_Down(kKeyPeriod, "") != 0;
     c_TimeKeeper::m_Checkin("_upda");
     c_Cursor::m_Update();
     c_Rotator::m_Update();

@@ -11,7 +11,7 @@
 #include "core/object.h"
 #include "engine/host.h"
 #include "engine/input.h"
-#include "engine/screen.h"
+#include "engine/displaymode.h"
 
 class HostGraphics;  // engine/graphics.h
 class HostAudio;     // engine/audio.h

@@ -5,7 +5,8 @@
 #include <cstring>
 
 #include "core/text.h"
-#include "engine/graphics2.h"
+#include "engine/renderinit.h"
+#include "engine/shader.h"
 #include "engine/gridfont.h"
 #include "engine/image2.h"
 #include "engine/material.h"

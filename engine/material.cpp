@@ -4,7 +4,7 @@
 
 #include "core/fatal.h"
 #include "core/text.h"
-#include "engine/graphics2.h"
+#include "engine/renderinit.h"
 #include "engine/shader.h"
 
 Ref<std::vector<float>> bb_graphics2_Vec4(float x, float y, float z, float w) {

@@ -1,4 +1,5 @@
 #include "geom/maths.h"
+#include "core/angles.h"
 
 #include <algorithm>
 #include <cmath>
@@ -117,8 +118,8 @@ float bb_maths_AngleDifference(float a, float b) {
     return d;
 }
 
-float bb_maths_DegToRad(float d) { return d * 0.017453292f; }
-float bb_maths_RadToDeg(float r) { return r / 0.017453292f; }
+float bb_maths_DegToRad(float d) { return d * bb_angles_D2R; }
+float bb_maths_RadToDeg(float r) { return r / bb_angles_D2R; }
 
 float bb_maths_SinRApproximate(float r) {
     if (!std::isfinite(r)) return std::numeric_limits<float>::quiet_NaN();

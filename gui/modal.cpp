@@ -7,6 +7,7 @@
 #include "scene2d/zelcanvas.h"
 #include "scene2d/cursor.h"
 #include "scene2d/key.h"
+#include "engine/input.h"
 
 Ref<c_Modal> c_Modal::m_new() { return bb_New<c_Modal>(); }
 
@@ -110,5 +111,5 @@ bool c_ConfirmModal::p_GetAnswer(const std::string& key) {
 void c_ConfirmModal::p_Update2(const Ref<c_ZelCanvas>& canvas) {
     c_Modal::p_Update2(canvas);
     if (!m_active) return;
-    if (c_Key::m_main && c_Key::m_Hit(27, "") > 0) p_Answer(m_escapeAnswer);
+    if (c_Key::m_main && c_Key::m_Hit(kKeyEscape, "") > 0) p_Answer(m_escapeAnswer);
 }

@@ -37,12 +37,12 @@ void c_Cursor::m_Update() {
     // While the left button is up the press position follows the mouse; it
     // stays where the button went down while it is held.
     if (!c.m_leftButton->m_down) c.m_pressPosition->p_Copy(*c.m_position);
-    c.m_leftButton->p_Update3(bb_input_KeyDown(1) ? 1 : 0, bb_input_KeyHit(1));
-    c.m_rightButton->p_Update3(bb_input_KeyDown(2) ? 1 : 0, bb_input_KeyHit(2));
+    c.m_leftButton->p_Update3(bb_input_KeyDown(kHostKeyLmb) ? 1 : 0, bb_input_KeyHit(kHostKeyLmb));
+    c.m_rightButton->p_Update3(bb_input_KeyDown(kHostKeyRmb) ? 1 : 0, bb_input_KeyHit(kHostKeyRmb));
     const float wheel = bb_input_MouseZ();  // reading it sets it back to 0
     c.m_scroll = (wheel > -2147483648.0f && wheel < 2147483648.0f) ? bb_maths_Trunc(wheel) : 0;
-    if (bb_input_KeyHit(33) != 0) ++c.m_scroll;
-    if (bb_input_KeyHit(34) != 0) --c.m_scroll;
+    if (bb_input_KeyHit(kKeyPageUp) != 0) ++c.m_scroll;
+    if (bb_input_KeyHit(kKeyPageDown) != 0) --c.m_scroll;
 }
 
 void c_Cursor::m_Flush() {

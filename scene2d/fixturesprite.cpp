@@ -1,4 +1,5 @@
 #include "scene2d/fixturesprite.h"
+#include "core/angles.h"
 
 #include <algorithm>
 #include <cmath>
@@ -59,7 +60,7 @@ Registry<c_JointSprite>& jointRegistry() {
 
 // The body angle in degrees with its sign reversed: the draw list's rotation
 // convention turns it back into the body's own orientation.
-float spriteAngle(const b2Transform& xf) { return std::atan2(xf.q.s, xf.q.c) / -0.017453292f; }
+float spriteAngle(const b2Transform& xf) { return std::atan2(xf.q.s, xf.q.c) / -bb_angles_D2R; }
 
 int32_t indexInBody(const b2Fixture* fixture) {
     if (!fixture) return -1;

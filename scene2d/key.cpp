@@ -38,10 +38,10 @@ void c_StringKey::m_Init() {
     auto map = bb_New<std::map<std::string, int32_t>>();
     for (int32_t i = 0; i < 26; ++i) (*map)[std::string(1, static_cast<char>('a' + i))] = 65 + i;
     for (int32_t i = 0; i <= 9; ++i) (*map)[std::string(1, static_cast<char>('0' + i))] = 48 + i;
-    (*map)["up"] = 38;
-    (*map)["down"] = 40;
-    (*map)["left"] = 37;
-    (*map)["right"] = 39;
+    (*map)["up"] = kKeyUp;
+    (*map)["down"] = kKeyDown;
+    (*map)["left"] = kKeyLeft;
+    (*map)["right"] = kKeyRight;
     m_map = map;
 }
 

@@ -1,4 +1,5 @@
 #include "scene2d/particleemitter.h"
+#include "core/angles.h"
 
 #include <cmath>
 
@@ -131,7 +132,7 @@ namespace {
 
 // (cos, sin) of an angle in degrees, times speed, in single precision.
 c_Vector2 direction(float angle, float speed) {
-    const float rad = angle * 0.017453292f;
+    const float rad = angle * bb_angles_D2R;
     return c_Vector2(std::cos(rad) * speed, std::sin(rad) * speed);
 }
 

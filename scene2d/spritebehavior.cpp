@@ -1,4 +1,5 @@
 #include "scene2d/spritebehavior.h"
+#include "core/angles.h"
 
 #include <algorithm>
 #include <cmath>
@@ -11,7 +12,7 @@
 
 namespace {
 
-constexpr float kD2R = 0.0174532924f;
+constexpr float kD2R = bb_angles_D2R;
 const char* const kEnded = "null";
 
 int32_t clockTime() { return c_TimeKeeper::m_main ? c_TimeKeeper::m_main->m_time : 0; }

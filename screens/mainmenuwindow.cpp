@@ -7,6 +7,7 @@
 #include "screens/gamewindow.h"
 #include "scene2d/cursor.h"
 #include "scene2d/key.h"
+#include "engine/input.h"
 
 Ref<c_MainMenuWindow> c_MainMenuWindow::m_new() { return bb_New<c_MainMenuWindow>(); }
 
@@ -48,7 +49,7 @@ void c_MainMenuWindow::p_Update() {
         default:
             break;
     }
-    if (c_Key::m_main && c_Key::m_Hit(27, "") > 0) {
+    if (c_Key::m_main && c_Key::m_Hit(kKeyEscape, "") > 0) {
         if (c_GameModeHost* host = m_Host()) {
             if (Ref<c_GameMode> current = host->p_HostCurrentMode()) current->m_active = false;
         }

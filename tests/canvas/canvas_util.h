@@ -10,7 +10,7 @@
 #include "scene2d/drawlayer.h"
 #include "scene2d/zelcanvas.h"
 
-namespace canvastest {
+namespace vt_test {
 
 // A layered canvas of the given size that records but never reaches GL.
 inline Ref<c_ZelCanvas> HeadlessCanvas(int32_t w, int32_t h) {
@@ -59,4 +59,4 @@ inline bool Near(const std::vector<Point>& got, const std::vector<Point>& want, 
     return true;
 }
 
-}  // namespace canvastest
+}  // namespace vt_test

@@ -11,7 +11,7 @@
 #include "scene2d/zelcolor.h"
 #include "scene2d/cursor.h"
 
-using namespace canvastest;
+using namespace vt_test;
 
 namespace {
 

@@ -10,6 +10,7 @@
 #include "engine/app.h"
 #include "core/fatal.h"
 #include "fakehost.h"
+#include "tests/support/param_names.h"
 
 namespace {
 
@@ -224,6 +225,9 @@ struct EndCase {
     const char* name;
     int32_t key;
 };
+
+// Printed in failure messages and test listings.
+inline void PrintTo(const EndCase& c, std::ostream* os) { *os << ::testing::PrintToString(c.name) << ", " << ::testing::PrintToString(c.key); }
 
 class AppFrameworkBaseEnds : public ::testing::TestWithParam<EndCase> {};
 

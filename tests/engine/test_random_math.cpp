@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "engine/host.h"
+#include "engine/startup.h"
 #include "engine/math.h"
 #include "core/random.h"
 

@@ -16,6 +16,7 @@
 #include "engine/app.h"
 #include "core/fatal.h"
 #include "engine/host.h"
+#include "engine/startup.h"
 #include "engine/host_minimalapp.h"
 #include "engine/screen.h"
 #include "fakehost.h"

@@ -13,7 +13,7 @@
 #include "tests/gif/gif_test_util.h"
 #include "tests/support/gl_window.h"
 
-using namespace giftest;
+using namespace vt_test;
 
 namespace {
 

@@ -13,7 +13,7 @@
 #include "core/json.h"
 #include "scene2d/timekeeper.h"
 
-namespace particletest {
+namespace vt_test {
 
 // The frame clock at a time, with the delta and tween of 60 updates per
 // second unless told otherwise.
@@ -57,4 +57,4 @@ Ref<T> Made(const Ref<c_ZelParticleManager>& manager, const Ref<c_DrawLayer>& la
 
 inline Ref<c_JsonObject> ParseObject(const std::string& text) { return bb_json_ParseObject(text); }
 
-}  // namespace particletest
+}  // namespace vt_test

@@ -21,7 +21,7 @@
 #include "scene2d/asset.h"
 #include "tests/support/gl_window.h"
 
-using namespace particletest;
+using namespace vt_test;
 
 namespace {
 

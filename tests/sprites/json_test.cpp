@@ -14,7 +14,7 @@
 #include "core/json.h"
 #include "sprite_util.h"
 
-using namespace spritetest;
+using namespace vt_test;
 
 namespace {
 

@@ -13,7 +13,7 @@
 #include "scene2d/asset.h"
 #include "sprite_util.h"
 
-using namespace spritetest;
+using namespace vt_test;
 
 namespace {
 

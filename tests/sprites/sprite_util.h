@@ -12,7 +12,7 @@
 #include "scene2d/zelcanvas.h"
 #include "scene2d/timekeeper.h"
 
-namespace spritetest {
+namespace vt_test {
 
 // The frame clock at a given time, with the delta and tween of 60 updates
 // per second unless told otherwise.
@@ -58,4 +58,4 @@ struct SeedGuard {
     ~SeedGuard() { bb_random_Seed = saved; }
 };
 
-}  // namespace spritetest
+}  // namespace vt_test
