@@ -1,4 +1,5 @@
 #include "scene2d/fixturesprite.h"
+#include "core/fatal.h"
 #include "core/angles.h"
 
 #include <algorithm>
@@ -10,12 +11,6 @@
 #include "geom/b2vectorconverter.h"
 
 namespace {
-
-void console(const char* line) {
-    std::fputs(line, stdout);
-    std::fputc('\n', stdout);
-    std::fflush(stdout);
-}
 
 // Which sprites follow which physics object, so that they can be unbound
 // before the object is destroyed.
@@ -88,7 +83,7 @@ void c_FixturePolySprite::p_InitFixture(b2Fixture* fixture) {
         m_fixture = fixture;
         polyRegistry().p_Add(fixture, this);
     } else {
-        console("Gave incorrect fixture type to fixturepolysprite");
+        hostPrint("Gave incorrect fixture type to fixturepolysprite");
     }
     p_Update();
 }
@@ -142,7 +137,7 @@ void c_FixtureCircleSprite::p_InitFixture(b2Fixture* fixture) {
         m_bodyTransform = &fixture->GetBody()->GetTransform();
         circleRegistry().p_Add(fixture, this);
     } else {
-        console("Gave incorrect fixture type to fixturecirclesprite");
+        hostPrint("Gave incorrect fixture type to fixturecirclesprite");
     }
     p_Update();
 }

@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <map>
 
+#include "core/fatal.h"
 #include "core/text.h"
 #include "scene2d/drawlayer.h"
 #include "engine/graphics.h"
@@ -21,15 +22,6 @@
 #include "scene2d/asset.h"
 #include "core/printlog.h"
 
-namespace {
-
-void console(const std::string& line) {
-    std::fputs(line.c_str(), stdout);
-    std::fputc('\n', stdout);
-    std::fflush(stdout);
-}
-
-}  // namespace
 
 // ---------------------------------------------------------------- polygon
 
@@ -228,7 +220,7 @@ void c_GraphicSprite::p_LoadGraphic(const std::string& name, const Ref<c_Shader>
     if (m_image) {
         m_size->p_Set11(static_cast<float>(m_image->p_Width()), static_cast<float>(m_image->p_Height()));
     } else if (!name.empty()) {
-        console("FAILED to LOAD SPRITE GRAPHIC '" + m_graphicName + "'");
+        hostPrint("FAILED to LOAD SPRITE GRAPHIC '" + m_graphicName + "'");
     }
 }
 

@@ -9,6 +9,7 @@
 #include "engine/drawlist.h"
 #include "scene2d/drawlayer.h"
 #include "scene2d/zelcanvas.h"
+#include "tests/support/vertices.h"
 
 namespace vt_test {
 
@@ -38,10 +39,7 @@ inline std::vector<int32_t> PrimitiveOrders(const c_DrawList& list) {
 // The recorded vertex positions from index first, count of them.
 inline std::vector<Point> Vertices(const c_DrawList& list, int32_t first, int32_t count) {
     std::vector<Point> out;
-    for (int32_t i = first; i < first + count; ++i) {
-        auto v = list.p_VertexAt(i);
-        out.push_back({v.x, v.y});
-    }
+    for (const auto& v : RecordedVertices(list, first, count)) out.push_back({v.x, v.y});
     return out;
 }
 

@@ -11,6 +11,7 @@
 #include "core/fatal.h"
 #include "fakehost.h"
 #include "tests/support/param_names.h"
+#include "tests/support/runtime_error.h"
 
 namespace {
 
@@ -218,7 +219,7 @@ TEST(AppFrameworkEnd, SecondApplicationIsFatal) {
     });
     ASSERT_TRUE(r.exited);
     EXPECT_EQ(r.status, 255);
-    EXPECT_EQ(r.out, "Mardovan Runtime Error : App has already been created\n\n");
+    EXPECT_EQ(r.out, vt_test::RuntimeErrorReport("App has already been created"));
 }
 
 struct EndCase {
@@ -267,7 +268,7 @@ TEST(AppFrameworkEnd, GameExceptionFromRenderEndsWithTheUncaughtReport) {
     });
     ASSERT_TRUE(r.exited);
     EXPECT_EQ(r.status, 255);
-    EXPECT_EQ(r.out, "Mardovan Runtime Error : Uncaught Mardovan Exception\n\n");
+    EXPECT_EQ(r.out, vt_test::RuntimeErrorReport("Uncaught Mardovan Exception"));
 }
 
 }  // namespace

@@ -11,10 +11,11 @@
 #include "engine/host.h"
 #include "engine/startup.h"
 #include "tests/support/param_names.h"
+#include "tests/support/runtime_error.h"
 
 namespace {
 
-const char* kReport = "Mardovan Runtime Error : bad thing\n\n";
+const std::string kReport = vt_test::RuntimeErrorReport("bad thing");
 
 struct DebuggerCase {
     std::string input;
@@ -88,7 +89,7 @@ TEST_P(FatalSignal, IsReportedByNameThroughTheDebuggerStop) {
         "q\n");
     ASSERT_TRUE(r.exited) << "signal " << r.signal;
     EXPECT_EQ(r.status, 0);
-    EXPECT_EQ(r.out, std::string("Mardovan Runtime Error : ") + c.name + "\n\n");
+    EXPECT_EQ(r.out, vt_test::RuntimeErrorReport(c.name));
 }
 
 INSTANTIATE_TEST_SUITE_P(Names, FatalSignal,
@@ -102,7 +103,7 @@ TEST(Fatal, UncaughtExceptionEndsAtOnceWithoutTheDebuggerStop) {
     ChildResult r = runChild([] { hostDieUncaught(); }, "s\n");
     ASSERT_TRUE(r.exited);
     EXPECT_EQ(r.status, 255);
-    EXPECT_EQ(r.out, "Mardovan Runtime Error : Uncaught Mardovan Exception\n\n");
+    EXPECT_EQ(r.out, vt_test::RuntimeErrorReport("Uncaught Mardovan Exception"));
     EXPECT_EQ(r.err, "");
 }
 

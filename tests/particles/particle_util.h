@@ -12,6 +12,7 @@
 #include "scene2d/spritekinds.h"
 #include "core/json.h"
 #include "scene2d/timekeeper.h"
+#include "tests/support/seed_guard.h"
 
 namespace vt_test {
 
@@ -29,11 +30,6 @@ inline void Tick() {
     c_TimeKeeper::m_main->m_time += static_cast<int32_t>(c_TimeKeeper::m_main->m_delta);
 }
 
-// Restores the program-wide random seed after a test that sets it.
-struct SeedGuard {
-    int32_t saved = bb_random_Seed;
-    ~SeedGuard() { bb_random_Seed = saved; }
-};
 
 // A layer of no canvas: identity matrix, nothing culled.
 inline Ref<c_DrawLayer> LoneLayer(const std::string& name = "fx") { return c_DrawLayer::m_new(name, false, nullptr, 0, 1); }

@@ -16,6 +16,7 @@
 #include "shell/music.h"
 #include "shell/soundgroup.h"
 #include "tests/shell/app_fixture.h"
+#include "tests/support/fake_clock.h"
 
 namespace {
 
@@ -174,8 +175,6 @@ TEST_F(AppModes, StartingAGameLeavesTheMenuLoadingUntilTheGameIsLoaded) {
 
 namespace {
 
-int32_t fakeNow = 1000;
-int32_t fakeClock() { return fakeNow += 16; }
 
 // The whole per-update dispatch on a headless object: services made, a frame
 // clock of 16 ms steps, no mixer.
@@ -183,7 +182,7 @@ class AppUpdates : public AppModes {
 protected:
     void SetUp() override {
         AppModes::SetUp();
-        c_TimeKeeper::m_clock = fakeClock;
+        vt_test::FakeClock::Install(1000, 16);
         c_TimeKeeper::m_Init(60);
         c_Cursor::m_Make();
         c_SoundGroup::m_groupList.clear();
@@ -194,7 +193,7 @@ protected:
         c_Asset::m_sfxMap.clear();
     }
     void TearDown() override {
-        c_TimeKeeper::m_clock = nullptr;
+        vt_test::FakeClock::Uninstall();
         c_Cursor::m_main.reset();
         bb_audio_device.reset();
         c_SoundGroup::m_groupList.clear();
