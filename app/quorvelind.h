@@ -16,7 +16,7 @@
 #include <vector>
 
 #include "engine/app.h"
-#include "shell/gamemode.h"
+#include "gui/gamemode.h"
 
 class c_MainMenuWindow;
 class c_LineController;

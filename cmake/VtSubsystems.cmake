@@ -7,12 +7,18 @@
 # packages it links, PUBLIC where they show in its headers. tools/check-layers.py
 # reads the same lines and fails on an include that runs upward.
 #
-# A folder that does not exist yet (or holds no .cpp) makes no library; the
-# ones above it simply skip it.
+# A subsystem is one folder of its name, or the FOLDERS listed: game
+# subsystems that call each other both ways form one library group (their
+# folders may include each other; nothing below includes any of them).
+# A subsystem with no .cpp yet makes no library; its users link what it
+# would have used.
 set(VT_LAYERS)
 
 function(vt_subsystem name)
-  cmake_parse_arguments(ARG "" "" "USES;PUBLIC;PRIVATE" ${ARGN})
+  cmake_parse_arguments(ARG "" "" "FOLDERS;USES;PUBLIC;PRIVATE" ${ARGN})
+  if(NOT ARG_FOLDERS)
+    set(ARG_FOLDERS ${name})
+  endif()
   set(deps)
   foreach(use IN LISTS ARG_USES)
     if(TARGET vt_${use})
@@ -24,7 +30,11 @@ function(vt_subsystem name)
   endforeach()
   list(REMOVE_DUPLICATES deps)
   set(VT_DEPS_${name} ${deps} PARENT_SCOPE)
-  file(GLOB_RECURSE srcs CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/${name}/*.cpp ${CMAKE_SOURCE_DIR}/${name}/*.c)
+  set(srcs)
+  foreach(folder IN LISTS ARG_FOLDERS)
+    file(GLOB_RECURSE found CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/${folder}/*.cpp ${CMAKE_SOURCE_DIR}/${folder}/*.c)
+    list(APPEND srcs ${found})
+  endforeach()
   list(FILTER srcs EXCLUDE REGEX "/app/main\\.cpp$")
   if(srcs)
     add_library(vt_${name} STATIC ${srcs})
@@ -50,17 +60,17 @@ vt_subsystem(engine   USES core PUBLIC PkgConfig::OPENAL
 vt_subsystem(script   USES core)
 # Drawing, sprites, particles, SVG, the frame clock, mouse and keys, assets.
 vt_subsystem(scene2d  USES engine geom PRIVATE pugixml::pugixml PkgConfig::STB)
-# Widgets, modals, panels.
-vt_subsystem(gui      USES scene2d)
-# Game-wide services: game modes, settings, globals, sound groups, lines.
-vt_subsystem(shell    USES gui)
-# The game's own subsystems (neuro .. pool are being filled).
-vt_subsystem(neuro    USES script scene2d shell)
-vt_subsystem(creature USES neuro script scene2d shell)
-vt_subsystem(content  USES creature neuro script)
-vt_subsystem(levels   USES content creature gui)
+# Game-wide services: settings, constants and palette, sound groups, music,
+# voice-line sets.
+vt_subsystem(shell    USES scene2d)
+# Widgets, modals, panels, and the game-mode base that shows them.
+vt_subsystem(gui      USES shell)
+# Brains, bodies and the content scripts that build their parts: they call
+# each other both ways, so they are one library group.
+vt_subsystem(organism FOLDERS neuro creature content USES script scene2d shell)
+vt_subsystem(levels   USES organism gui)
 vt_subsystem(screens  USES levels gui)
 vt_subsystem(editors  USES screens)
-vt_subsystem(pool     USES gui creature PRIVATE CURL::libcurl)
+vt_subsystem(pool     USES gui organism PRIVATE CURL::libcurl)
 # The application object, its hotkeys, settings and voice lines; on top.
-vt_subsystem(app      USES core geom engine script scene2d gui shell neuro creature content levels screens editors pool)
+vt_subsystem(app      USES core geom engine script scene2d shell gui organism levels screens editors pool)

@@ -2,9 +2,9 @@
 """Fails on an include that runs from a lower layer to a higher one.
 
 The layers and what each may use are read from the vt_subsystem() lines of
-cmake/VtSubsystems.cmake, the one place that declares them. A file in folder
-A may include headers of A and of every folder A uses, directly or through
-the folders it uses. Tests, benchmarks and tools sit above everything and are
+cmake/VtSubsystems.cmake, the one place that declares them. A file of
+subsystem A (its folder, or one of its FOLDERS) may include headers of A and
+of every subsystem A uses, directly or through the ones it uses. Tests, benchmarks and tools sit above everything and are
 not checked. Prints each offending include and exits 1; exits 0 when none.
 """
 import os
@@ -17,18 +17,20 @@ ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
 def read_layers():
     text = open(os.path.join(ROOT, "cmake", "VtSubsystems.cmake"), encoding="utf-8").read()
     text = re.sub(r"#[^\n]*", "", text)
-    uses, order = {}, []
+    uses, order, folders = {}, [], {}
     for m in re.finditer(r"^\s*vt_subsystem\(\s*(\w+)([^)]*)\)", text, re.M):
         name, args = m.group(1), m.group(2).split()
-        direct, taking = [], False
+        lists, key = {"USES": [], "FOLDERS": []}, None
         for a in args:
-            if a in ("USES", "PUBLIC", "PRIVATE"):
-                taking = a == "USES"
-            elif taking:
-                direct.append(a)
-        uses[name] = direct
+            if a in ("USES", "FOLDERS", "PUBLIC", "PRIVATE"):
+                key = a
+            elif key in lists:
+                lists[key].append(a)
+        uses[name] = lists["USES"]
         order.append(name)
-    return order, uses
+        for folder in lists["FOLDERS"] or [name]:
+            folders[folder] = name
+    return order, uses, folders
 
 
 def closure(uses):
@@ -45,7 +47,7 @@ def closure(uses):
 
 
 def main():
-    order, uses = read_layers()
+    order, uses, folders = read_layers()
     if not order:
         print("check-layers: no vt_subsystem() lines found", file=sys.stderr)
         return 2
@@ -60,8 +62,8 @@ def main():
     allowed = closure(uses)
     include = re.compile(r'^\s*#\s*include\s*"([^"/]+)/[^"]+"')
     bad = 0
-    for name in order:
-        folder = os.path.join(ROOT, name)
+    for folder_name, name in folders.items():
+        folder = os.path.join(ROOT, folder_name)
         if not os.path.isdir(folder):
             continue
         for d, _, files in os.walk(folder):
@@ -74,8 +76,8 @@ def main():
                     m = include.match(line)
                     if not m:
                         continue
-                    target = m.group(1)
-                    if target in uses and target not in allowed[name]:
+                    target = folders.get(m.group(1))
+                    if target and target not in allowed[name]:
                         print(f"{rel}:{n}: {name} includes {line.strip()[9:].strip()} from {target}, "
                               f"which {name} does not use")
                         bad += 1

@@ -9,7 +9,7 @@
 #include "scene2d/drawlayer.h"
 #include "scene2d/timer.h"
 #include "scene2d/zelcanvas.h"
-#include "shell/gamemode.h"
+#include "gui/gamemode.h"
 #include "app/linecontroller.h"
 #include "app/quorvelind.h"
 #include "scene2d/timekeeper.h"

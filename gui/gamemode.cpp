@@ -1,4 +1,4 @@
-#include "shell/gamemode.h"
+#include "gui/gamemode.h"
 
 #include "engine/app.h"
 #include "gui/modal.h"
