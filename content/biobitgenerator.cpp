@@ -1,11 +1,11 @@
 #include "content/biobitgenerator.h"
 
 #include "content/cellscripts.h"
-#include "engine/core/text.h"
+#include "core/text.h"
 #include "neuro/biobit.h"
 #include "neuro/brain.h"
 #include "neuro/cell.h"
-#include "shell/printlog.h"
+#include "core/printlog.h"
 
 Ref<c_BiobitGenerator> c_BiobitGenerator::m_Get(const std::string& name) {
     const std::string key = bb_text_ToLower(name);

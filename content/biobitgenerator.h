@@ -16,7 +16,7 @@
 #include <vector>
 
 #include "content/generatormanager.h"
-#include "engine/core/object.h"
+#include "core/object.h"
 #include "neuro/options.h"
 
 class c_Biobit;

@@ -2,17 +2,17 @@
 
 #include "content/channelscripts.h"
 #include "content/hostutil.h"
-#include "engine/core/text.h"
+#include "core/text.h"
 #include "engine/data.h"
 #include "neuro/biobit.h"
 #include "neuro/cell.h"
 #include "neuro/channel.h"
 #include "neuro/options.h"
 #include "scene2d/functions.h"
-#include "scene2d/maths.h"
+#include "geom/maths.h"
 #include "script/mathlib.h"
-#include "shell/asset.h"
-#include "shell/printlog.h"
+#include "scene2d/asset.h"
+#include "core/printlog.h"
 
 namespace {
 const char* const kEntry = "initialize();";

@@ -8,7 +8,7 @@
 #include <map>
 #include <string>
 
-#include "engine/core/object.h"
+#include "core/object.h"
 #include "script/value.h"
 
 class c_IonChannel;

@@ -2,13 +2,13 @@
 
 #include "content/scripthandler.h"
 #include "content/synapsescripts.h"
-#include "engine/core/text.h"
+#include "core/text.h"
 #include "neuro/channel.h"
 #include "neuro/synapse.h"
 #include "engine/data.h"
 #include "scene2d/functions.h"
-#include "shell/asset.h"
-#include "shell/printlog.h"
+#include "scene2d/asset.h"
+#include "core/printlog.h"
 
 Ref<c_GeneratorManager> c_GeneratorManager::m_new() { return bb_New<c_GeneratorManager>(); }
 

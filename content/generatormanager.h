@@ -19,7 +19,7 @@
 
 #include "content/cellscripts.h"
 #include "content/channelscripts.h"
-#include "engine/core/object.h"
+#include "core/object.h"
 
 class c_Synapse;
 

@@ -3,7 +3,7 @@
 
 #include <string>
 
-#include "engine/core/object.h"
+#include "core/object.h"
 #include "script/runtime.h"
 #include "script/scope.h"
 #include "script/value.h"

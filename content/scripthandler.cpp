@@ -1,8 +1,8 @@
 #include "content/scripthandler.h"
 
-#include "shell/asset.h"
-#include "shell/json.h"
-#include "shell/printlog.h"
+#include "scene2d/asset.h"
+#include "core/json.h"
+#include "core/printlog.h"
 
 std::vector<std::string> bb_scripthandler_GetScriptFileList(const std::string& folderName, const std::string& extension) {
     std::string folder = folderName;

@@ -2,15 +2,15 @@
 
 #include "content/channelscripts.h"
 #include "content/hostutil.h"
-#include "engine/core/text.h"
+#include "core/text.h"
 #include "engine/data.h"
 #include "neuro/channel.h"
 #include "neuro/options.h"
 #include "neuro/synapse.h"
 #include "scene2d/functions.h"
 #include "script/mathlib.h"
-#include "shell/asset.h"
-#include "shell/printlog.h"
+#include "scene2d/asset.h"
+#include "core/printlog.h"
 
 bool c_SynapseScriptInterface::m_Run(c_Synapse* synapse, const std::string& scriptName, bool dummy) {
     if (!synapse) return false;

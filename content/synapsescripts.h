@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "engine/core/object.h"
+#include "core/object.h"
 #include "script/value.h"
 
 class c_Synapse;

@@ -6,10 +6,10 @@
 #include "creature/creature.h"
 #include "creature/organ.h"
 #include "creature/physicsengine.h"
-#include "engine/core/fatal.h"
-#include "engine/random.h"
+#include "core/fatal.h"
+#include "core/random.h"
 #include "scene2d/fixturesprite.h"
-#include "shell/printlog.h"
+#include "core/printlog.h"
 
 namespace {
 constexpr float k_PI = 3.14159265358979f;

@@ -14,10 +14,10 @@
 #include <string>
 #include <vector>
 
-#include "engine/core/object.h"
+#include "core/object.h"
 #include "scene2d/polygon.h"
 #include "scene2d/prioritylist.h"
-#include "scene2d/vector.h"
+#include "geom/vector.h"
 #include "scene2d/zelcolor.h"
 
 class c_Organ;

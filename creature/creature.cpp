@@ -7,10 +7,10 @@
 #include "creature/dishengine.h"
 #include "creature/muscle.h"
 #include "creature/organ.h"
-#include "engine/random.h"
+#include "core/random.h"
 #include "neuro/biobit.h"
 #include "neuro/brain.h"
-#include "shell/printlog.h"
+#include "core/printlog.h"
 
 Ref<c_Creature> c_Creature::m_new(c_DishEngine* dish) {
     auto c = bb_New<c_Creature>();

@@ -16,8 +16,8 @@
 #include <vector>
 
 #include "creature/physicsengine.h"
-#include "engine/core/object.h"
-#include "scene2d/vector.h"
+#include "core/object.h"
+#include "geom/vector.h"
 
 class c_Brain;
 class c_Branch;

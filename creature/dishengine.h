@@ -7,7 +7,7 @@
 
 #include "creature/creature.h"
 #include "creature/physicsengine.h"
-#include "engine/core/object.h"
+#include "core/object.h"
 
 class c_DishEngine : public c_Object {
 public:

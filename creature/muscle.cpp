@@ -4,7 +4,7 @@
 #include <cmath>
 
 #include "neuro/biobit.h"
-#include "shell/printlog.h"
+#include "core/printlog.h"
 
 Ref<c_MuscleMark> c_MuscleMark::m_new(const c_Vector2& local, b2Body* body) {
     auto m = bb_New<c_MuscleMark>();

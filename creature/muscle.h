@@ -11,7 +11,7 @@
 
 #include "creature/physicsengine.h"
 #include "neuro/relay.h"
-#include "scene2d/vector.h"
+#include "geom/vector.h"
 
 class c_Branch;
 

@@ -8,8 +8,8 @@
 #include "creature/dishengine.h"
 #include "neuro/biobit.h"
 #include "neuro/brain.h"
-#include "shell/asset.h"
-#include "shell/printlog.h"
+#include "scene2d/asset.h"
+#include "core/printlog.h"
 
 namespace {
 constexpr float k_RAD_TO_DEG = 57.29577951f;

@@ -9,7 +9,7 @@
 #include "creature/creature.h"
 #include "creature/organ.h"
 #include "scene2d/fixturesprite.h"
-#include "shell/printlog.h"
+#include "core/printlog.h"
 
 namespace {
 

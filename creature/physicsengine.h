@@ -21,8 +21,8 @@
 #include <unordered_map>
 #include <vector>
 
-#include "engine/core/object.h"
-#include "scene2d/vector.h"
+#include "core/object.h"
+#include "geom/vector.h"
 
 class c_Branch;
 class c_Creature;

@@ -2,7 +2,7 @@
 // tools come with the editor itself.
 #pragma once
 
-#include "shell/gamemode.h"
+#include "gui/gamemode.h"
 
 class c_MapEditWindow : public c_GameMode {
 public:

@@ -1,6 +1,6 @@
 #include "engine/app.h"
 
-#include "engine/core/fatal.h"
+#include "core/fatal.h"
 #include "engine/data.h"
 
 Ref<c_App> bb_app__app;

@@ -8,10 +8,10 @@
 #include <string>
 #include <vector>
 
-#include "engine/core/object.h"
+#include "core/object.h"
 #include "engine/host.h"
 #include "engine/input.h"
-#include "engine/screen.h"
+#include "engine/displaymode.h"
 
 class HostGraphics;  // engine/graphics.h
 class HostAudio;     // engine/audio.h

@@ -5,8 +5,8 @@
 #include "engine/app.h"
 #include "engine/audio_decode.h"
 #include "engine/data.h"
-#include "engine/core/text.h"
-#include "shell/printlog.h"
+#include "core/text.h"
+#include "core/printlog.h"
 
 Ref<HostAudio> bb_audio_device;
 

@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/core/object.h"
+#include "core/object.h"
 
 // One loaded sample: an OpenAL buffer. Dropping the last reference hands the
 // buffer to the discard list; it is deleted at the next flush, once no source

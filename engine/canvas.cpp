@@ -4,7 +4,7 @@
 
 #include <algorithm>
 
-#include "engine/core/fatal.h"
+#include "core/fatal.h"
 #include "engine/graphics2.h"
 #include "engine/image2.h"
 #include "engine/material.h"
@@ -12,7 +12,7 @@
 #include "engine/render_host.h"
 #include "engine/shader.h"
 #include "engine/texture.h"
-#include "shell/printlog.h"
+#include "core/printlog.h"
 
 c_Canvas* c_Canvas::m__active = nullptr;
 

@@ -11,12 +11,13 @@
 
 #include <stb/stb_image.h>
 
-#include "engine/core/fatal.h"
-#include "engine/core/text.h"
-#include "engine/host.h"
-#include "shell/printlog.h"
+#include "core/fatal.h"
+#include "core/text.h"
+#include "core/printlog.h"
 
 extern char** environ;
+
+HostFiles* bb_data_hostFiles = nullptr;
 
 // ---------------------------------------------------------------------------
 // Paths
@@ -59,7 +60,7 @@ std::string bb_data_MapPath(const std::string& path, const std::string& appFolde
 }
 
 std::string bb_data_PathToFilePath(const std::string& path) {
-    if (HostGame* host = HostGame::_game) return host->PathToFilePath(path);
+    if (HostFiles* host = bb_data_hostFiles) return host->PathToFilePath(path);
     std::string app = bb_data_AppFolder();
     return bb_data_MapPath(path, app, app + "/internal");
 }
@@ -104,7 +105,7 @@ std::string bb_data_JoinChecked(const std::string& folder, const std::string& na
 // Files
 
 std::FILE* bb_data_OpenFile(const std::string& path, const char* mode) {
-    if (HostGame* host = HostGame::_game) return host->OpenFile(path, mode);
+    if (HostFiles* host = bb_data_hostFiles) return host->OpenFile(path, mode);
     std::string real = bb_data_PathToFilePath(path);
     if (real.empty()) return nullptr;
     return std::fopen(real.c_str(), mode);

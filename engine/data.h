@@ -22,6 +22,18 @@
 #include <string_view>
 #include <vector>
 
+// How the host maps paths and opens files. The host installs itself as
+// bb_data_hostFiles while it exists, so bb_data_PathToFilePath and
+// bb_data_OpenFile follow its rules (a test's fake host can change them);
+// without one the plain mapping of this program holds.
+class HostFiles {
+public:
+    virtual ~HostFiles() = default;
+    virtual std::string PathToFilePath(const std::string& path) = 0;
+    virtual std::FILE* OpenFile(const std::string& path, const char* mode) = 0;
+};
+extern HostFiles* bb_data_hostFiles;
+
 // The application folder, worked out on first use.
 std::string bb_data_AppFolder();
 // The folder of an executable path: "/./" collapsed, cut at the last "/",

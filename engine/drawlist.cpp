@@ -4,13 +4,14 @@
 #include <cmath>
 #include <cstring>
 
-#include "engine/core/text.h"
-#include "engine/graphics2.h"
+#include "core/text.h"
+#include "engine/renderinit.h"
+#include "engine/shader.h"
 #include "engine/gridfont.h"
 #include "engine/image2.h"
 #include "engine/material.h"
 #include "engine/texture.h"
-#include "shell/printlog.h"
+#include "core/printlog.h"
 
 std::vector<Ref<c_DrawOp>> bb_graphics2_freeOps;
 Ref<c_DrawOp> bb_graphics2_nullOp = bb_New<c_DrawOp>();

@@ -10,7 +10,8 @@
 #include <string>
 #include <vector>
 
-#include "engine/core/object.h"
+#include "core/angles.h"
+#include "core/object.h"
 
 class c_Font2;
 class c_Image2;
@@ -37,7 +38,7 @@ extern std::vector<Ref<c_DrawOp>> bb_graphics2_freeOps;
 extern Ref<c_DrawOp> bb_graphics2_nullOp;
 
 // Degrees to radians, in single precision.
-constexpr float bb_graphics2_D2R = 0.0174532924f;
+constexpr float bb_graphics2_D2R = bb_angles_D2R;
 // Bytes of one recorded vertex: x, y, s, t, tangent x, tangent y, colour.
 constexpr int32_t bb_graphics2_VertexBytes = 28;
 

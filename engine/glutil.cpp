@@ -4,8 +4,8 @@
 
 #include <vector>
 
-#include "engine/core/fatal.h"
-#include "engine/core/text.h"
+#include "core/fatal.h"
+#include "core/text.h"
 
 int32_t bb_glutil_tmpi = 0;
 

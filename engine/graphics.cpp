@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "engine/app.h"
-#include "engine/core/text.h"
+#include "core/text.h"
 #include "engine/render_host.h"
 
 Ref<c_GraphicsContext> bb_graphics_context = bb_New<c_GraphicsContext>();

@@ -7,7 +7,7 @@
 #include <map>
 #include <string>
 
-#include "engine/core/object.h"
+#include "core/object.h"
 
 class HostGraphics : public c_Object {
 public:

@@ -2,7 +2,7 @@
 
 #include <epoxy/gl.h>
 
-#include "engine/core/fatal.h"
+#include "core/fatal.h"
 #include "engine/drawlist.h"
 #include "engine/gridfont.h"
 #include "engine/material.h"

@@ -2,9 +2,9 @@
 
 #include <algorithm>
 
-#include "engine/core/text.h"
+#include "core/text.h"
 #include "engine/image2.h"
-#include "shell/printlog.h"
+#include "core/printlog.h"
 
 Ref<c_Glyph2> c_Glyph2::m_new(int32_t page, int32_t code, int32_t x, int32_t y, int32_t width, int32_t height, int32_t advance) {
     auto g = bb_New<c_Glyph2>();

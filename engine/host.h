@@ -12,7 +12,9 @@
 #include <string>
 #include <vector>
 
-#include "engine/core/object.h"
+#include "core/object.h"
+#include "engine/data.h"
+#include "engine/input.h"
 
 struct GLFWwindow;
 
@@ -21,30 +23,19 @@ struct GLFWwindow;
 // that no longer exists and rebuilds itself.
 extern int32_t glfwGraphicsSeq;
 
-// Event codes handed to the delegate.
+// Window flags of SetDeviceWindow, combined with |.
 enum : int32_t {
-    kHostEventKeyDown = 1,
-    kHostEventKeyUp = 2,
-    kHostEventKeyChar = 3,
-    kHostEventMouseDown = 4,
-    kHostEventMouseUp = 5,
-    kHostEventMouseMove = 6,
-    kHostEventTouchDown = 7,
-    kHostEventTouchUp = 8,
-    kHostEventTouchMove = 9,
-    kHostEventAccel = 10,
+    kHostWindowFullscreen = 1,
+    kHostWindowResizable = 2,
+    kHostWindowDecorated = 4,
+    kHostWindowFloating = 8,
+    kHostWindowDepthBuffer = 16,
+    kHostWindowSingleBuffer = 32,
+    kHostWindowSecondMonitor = 64,
+    kHostWindowStencilBuffer = 128,
 };
-
-// Engine key codes with a meaning of their own.
-enum : int32_t {
-    kHostKeyLmb = 1,
-    kHostKeyRmb = 2,
-    kHostKeyMmb = 3,
-    kHostKeyJoy0 = 256,
-    kHostKeyTouch0 = 384,
-    kHostKeyBack = 416,
-    kHostKeyClose = 432,
-};
+// The first window: a decorated, resizable window with a depth buffer.
+constexpr int32_t kHostWindowFirst = kHostWindowDepthBuffer | kHostWindowDecorated | kHostWindowResizable;
 
 // The application side of the host.
 class HostGameDelegate {
@@ -128,7 +119,7 @@ struct HostVideoMode {
     int32_t refreshRate = 0;
 };
 
-class HostGame {
+class HostGame : public HostFiles, public HostJoysticks {
 public:
     // The one host object, set by the constructor.
     static inline HostGame* _game = nullptr;
@@ -157,7 +148,7 @@ public:
     virtual void GetDate(std::vector<int32_t>& values);
     virtual std::string LoadString(const std::string& path);
     virtual int32_t CountJoysticks(bool update) { return 0; }
-    virtual bool PollJoystick(int32_t port, float* joyx, float* joyy, float* joyz, bool* buttons) { return false; }
+    bool PollJoystick(int32_t port, float* joyx, float* joyy, float* joyz, bool* buttons) override { return false; }
     virtual bool OpenUrl(const std::string& url);
     virtual void SetMouseVisible(bool visible) {}
     virtual void SetMousePos(double x, double y) {}
@@ -177,8 +168,8 @@ public:
     // Width and height 0 when the host knows no desktop mode.
     virtual HostDisplayMode GetDesktopMode() { return {}; }
     virtual void SetSwapInterval(int32_t interval) {}
-    virtual std::string PathToFilePath(const std::string& path);
-    virtual std::FILE* OpenFile(const std::string& path, const char* mode);
+    std::string PathToFilePath(const std::string& path) override;
+    std::FILE* OpenFile(const std::string& path, const char* mode) override;
     virtual bool LoadData(const std::string& path, std::vector<uint8_t>& out);
     virtual bool LoadImageData(const std::string& path, std::vector<uint8_t>& pixels, int32_t& width,
                                int32_t& height, int32_t& components);
@@ -224,7 +215,7 @@ public:
     HostGlfwGame();
     ~HostGlfwGame() override;
 
-    // Opens the first window (1024 by 768, flags 22), starts the game and
+    // Opens the first window (1024 by 768, kHostWindowFirst), starts the game and
     // runs the main loop until the window's close flag is set.
     void Run();
     // One pass of the loop: render, swap, sleep until due, poll events, run
@@ -267,34 +258,5 @@ public:
     static int Main(int argc, char** argv);
 };
 
-// The start-up sequence: installs the error callback and starts the
-// windowing library ("glfwInit failed" and exit status -1 (255) when it
-// cannot), makes the host, runs bb_std_main with hostMain (which makes and
-// registers the application object), then the main loop when a delegate was
-// registered. Returns 0.
-int hostStartup(int argc, char** argv, int (*hostMain)());
-
 // Windowing-library error callback: "GLFW Error: err=%i, msg=%s".
 void onGlfwError(int code, const char* message);
-
-// The engine's key code of a windowing-library key; 0 for keys the game
-// ignores.
-int32_t TransKey(int32_t glfwKey);
-// The character a key types by itself (backspace, tab, enter, escape,
-// navigation keys in a private range, delete); 0 for none.
-int32_t KeyToChar(int32_t key);
-// Maps one joystick's raw axes and buttons to the two sticks and 32 engine
-// buttons by the layout its counts select. Axes and buttons the device does
-// not report read as 0 and released.
-void HostMapJoystick(const float* axes, int32_t axisCount, const unsigned char* rawButtons, int32_t buttonCount,
-                     float* joyx, float* joyy, float* joyz, bool* buttons);
-
-// The global initialiser pass: every engine module's globals to their
-// start-up values (the host object must exist).
-void hostInit();
-// Process-level start-up between the host and the initialiser pass: keeps
-// the arguments, installs the signal handlers and the character locale.
-// Then hostInit and hostMain; returns 0.
-int bb_std_main(int argc, char** argv, int (*hostMain)());
-// The process arguments kept by bb_std_main.
-extern std::vector<std::string> bb_std_args;

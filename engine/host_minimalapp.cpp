@@ -2,8 +2,8 @@
 
 #include <epoxy/gl.h>
 
-#include "engine/core/fatal.h"
-#include "engine/core/text.h"
+#include "core/fatal.h"
+#include "core/text.h"
 
 void HostMinimalApp::p_OnCreate() {
     bb_app_SetUpdateRate(60);

@@ -1,7 +1,7 @@
 #include "engine/image2.h"
 
-#include "engine/core/fatal.h"
-#include "engine/graphics2.h"
+#include "core/fatal.h"
+#include "engine/renderinit.h"
 #include "engine/material.h"
 #include "engine/texture.h"
 

@@ -4,8 +4,73 @@
 
 #include <array>
 #include <cstdint>
+#include <string>
 
-#include "engine/core/object.h"
+#include "core/object.h"
+
+// Event codes handed to the delegate.
+enum : int32_t {
+    kHostEventKeyDown = 1,
+    kHostEventKeyUp = 2,
+    kHostEventKeyChar = 3,
+    kHostEventMouseDown = 4,
+    kHostEventMouseUp = 5,
+    kHostEventMouseMove = 6,
+    kHostEventTouchDown = 7,
+    kHostEventTouchUp = 8,
+    kHostEventTouchMove = 9,
+    kHostEventAccel = 10,
+};
+
+// Engine key codes with a meaning of their own.
+enum : int32_t {
+    kHostKeyLmb = 1,
+    kHostKeyRmb = 2,
+    kHostKeyMmb = 3,
+    kHostKeyJoy0 = 256,
+    kHostKeyTouch0 = 384,
+    kHostKeyBack = 416,
+    kHostKeyClose = 432,
+};
+
+// Engine key codes the game asks for by name; letters and digits are their
+// upper-case ASCII codes ('P', '0').
+enum : int32_t {
+    kKeyBackspace = 8,
+    kKeyTab = 9,
+    kKeyEnter = 13,
+    kKeyShift = 16,
+    kKeyControl = 17,
+    kKeyEscape = 27,
+    kKeySpace = 32,
+    kKeyPageUp = 33,
+    kKeyPageDown = 34,
+    kKeyLeft = 37,
+    kKeyUp = 38,
+    kKeyRight = 39,
+    kKeyDown = 40,
+    kKeyDelete = 46,
+    kKeyF1 = 112,
+    kKeyF3 = 114,
+    kKeyF4 = 115,
+    kKeyF6 = 117,
+    kKeyF12 = 123,
+    kKeyPeriod = 190,
+};
+
+// Where the input state polls joysticks: the host installs itself here
+// while it exists.
+class HostJoysticks {
+public:
+    virtual ~HostJoysticks() = default;
+    // Fills the port's two sticks and 32 buttons; false when there is no
+    // joystick on the port.
+    virtual bool PollJoystick(int32_t port, float* joyx, float* joyy, float* joyz, bool* buttons) = 0;
+};
+extern HostJoysticks* bb_input_joysticks;
+
+// A joystick button as the windowing library reports it held.
+constexpr unsigned char kHostRawButtonPressed = 1;
 
 class c_JoyState : public c_Object {
 public:
@@ -59,3 +124,18 @@ float bb_input_MouseY();
 float bb_input_MouseZ();
 int32_t bb_input_GetChar();
 void bb_input_ResetInput();
+// Logs text while the key (1..511) is held down; for debug lines that should
+// only appear on demand.
+void bb_input_PrintKey(int32_t key, const std::string& text);
+
+// The engine's key code of a windowing-library key; 0 for keys the game
+// ignores.
+int32_t TransKey(int32_t glfwKey);
+// The character a key types by itself (backspace, tab, enter, escape,
+// navigation keys in a private range, delete); 0 for none.
+int32_t KeyToChar(int32_t key);
+// Maps one joystick's raw axes and buttons to the two sticks and 32 engine
+// buttons by the layout its counts select. Axes and buttons the device does
+// not report read as 0 and released.
+void HostMapJoystick(const float* axes, int32_t axisCount, const unsigned char* rawButtons, int32_t buttonCount,
+                     float* joyx, float* joyy, float* joyz, bool* buttons);

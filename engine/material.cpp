@@ -2,9 +2,9 @@
 
 #include <epoxy/gl.h>
 
-#include "engine/core/fatal.h"
-#include "engine/core/text.h"
-#include "engine/graphics2.h"
+#include "core/fatal.h"
+#include "core/text.h"
+#include "engine/renderinit.h"
 #include "engine/shader.h"
 
 Ref<std::vector<float>> bb_graphics2_Vec4(float x, float y, float z, float w) {

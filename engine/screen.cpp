@@ -6,13 +6,6 @@
 bool bb_screen_WindowCreated = true;
 Ref<c_DesktopScreenMode> bb_screen_CurrentWindowMode;
 
-Ref<c_DisplayMode> c_DisplayMode::m_new(int32_t width, int32_t height) {
-    auto m = bb_New<c_DisplayMode>();
-    m->m_width = width;
-    m->m_height = height;
-    return m;
-}
-
 Ref<c_DesktopScreenMode> c_DesktopScreenMode::m_new() {
     return m_new2(0, 0, false, 0, 60, false, nullptr, {});
 }
@@ -81,7 +74,7 @@ bool bb_screen_InitWindow(const Ref<c_DesktopScreenMode>& mode, bool force, bool
         fullscreen = true;
     }
     int32_t flags = mode->m_windowFlags;
-    if (flags == 0 && !keepFlags) flags = (fullscreen ? 1 : 0) + 6;
+    if (flags == 0 && !keepFlags) flags = (fullscreen ? kHostWindowFullscreen : 0) | kHostWindowResizable | kHostWindowDecorated;
     if (HostGame* host = HostGame::_game) host->SetDeviceWindow(width, height, flags);
     bb_app_ValidateDeviceWindow(false);
     bb_screen_WindowCreated = true;

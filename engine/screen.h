@@ -1,22 +1,13 @@
-// Display modes and the screen-mode record with which the game asks for a
+// The screen-mode record with which the game asks for a
 // new window size or full screen.
 #pragma once
 
 #include <cstdint>
 #include <vector>
 
-#include "engine/core/object.h"
-#include "scene2d/abstractvector.h"
-
-class c_DisplayMode : public c_Object {
-public:
-    int32_t m_width = 0;
-    int32_t m_height = 0;
-
-    static Ref<c_DisplayMode> m_new(int32_t width, int32_t height);
-    int32_t p_Width() { return m_width; }
-    int32_t p_Height() { return m_height; }
-};
+#include "core/object.h"
+#include "core/abstractvector.h"
+#include "engine/displaymode.h"
 
 // A requested screen mode. A negative width or height stands for the desktop
 // size (and full screen). antialias, refresh rate, option, position and

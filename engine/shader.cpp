@@ -4,10 +4,10 @@
 
 #include <algorithm>
 
-#include "engine/core/fatal.h"
-#include "engine/core/text.h"
+#include "core/fatal.h"
+#include "core/text.h"
 #include "engine/glutil.h"
-#include "engine/graphics2.h"
+#include "engine/renderinit.h"
 #include "engine/material.h"
 #include "engine/render_host.h"
 #include "engine/texture.h"

@@ -2,12 +2,12 @@
 
 #include <epoxy/gl.h>
 
-#include "engine/core/fatal.h"
-#include "engine/core/text.h"
+#include "core/fatal.h"
+#include "core/text.h"
 #include "engine/glutil.h"
-#include "engine/graphics2.h"
+#include "engine/renderinit.h"
 #include "engine/render_host.h"
-#include "shell/printlog.h"
+#include "core/printlog.h"
 
 void c_RefCounted::p_Retain() {
     if (m_refs <= 0) hostError("Internal error");

@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/core/object.h"
+#include "core/object.h"
 
 // Explicit retain/release on top of the shared reference: the count decides
 // when the GL objects die (p_Destroy), the Ref decides when memory does.

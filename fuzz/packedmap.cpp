@@ -3,11 +3,11 @@
 // stores only entries that lie inside the data or the sheet. The input is
 // the map, a NUL byte, then the data text; the sheet's size comes from the
 // data's first two bytes.
-#include "engine/core/text.h"
+#include "core/text.h"
 #include "engine/image2.h"
 #include "fuzz_support.h"
-#include "shell/asset.h"
-#include "shell/asset_pack.h"
+#include "scene2d/asset.h"
+#include "scene2d/asset_pack.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     std::string map, text;

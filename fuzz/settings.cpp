@@ -5,7 +5,7 @@
 #include <fstream>
 #include <iterator>
 
-#include "engine/core/text.h"
+#include "core/text.h"
 #include "fuzz_support.h"
 #include "shell/globals.h"
 #include "shell/options.h"

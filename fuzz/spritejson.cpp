@@ -5,9 +5,9 @@
 #include "scene2d/functions.h"
 #include "scene2d/sprite.h"
 #include "scene2d/spritebehavior.h"
-#include "shell/asset.h"
-#include "shell/json.h"
-#include "shell/timekeeper.h"
+#include "scene2d/asset.h"
+#include "core/json.h"
+#include "scene2d/timekeeper.h"
 
 namespace {
 

@@ -3,13 +3,13 @@
 #include <algorithm>
 #include <cmath>
 
-#include "shell/printlog.h"
+#include "core/printlog.h"
 #include "gui/zelguibutton.h"
 #include "gui/zelguigraphic.h"
 #include "gui/zelguilabel.h"
 #include "gui/zelguitextbox.h"
 #include "scene2d/zelcanvas.h"
-#include "shell/cursor.h"
+#include "scene2d/cursor.h"
 #include "shell/globals.h"
 
 namespace {

@@ -6,8 +6,9 @@
 #include "gui/zelguishape.h"
 #include "scene2d/functions.h"
 #include "scene2d/zelcanvas.h"
-#include "shell/cursor.h"
-#include "shell/key.h"
+#include "scene2d/cursor.h"
+#include "scene2d/key.h"
+#include "engine/input.h"
 
 Ref<c_Modal> c_Modal::m_new() { return bb_New<c_Modal>(); }
 

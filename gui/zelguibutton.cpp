@@ -4,11 +4,11 @@
 
 #include "gui/zelguielement.h"
 #include "scene2d/drawlayer.h"
-#include "scene2d/maths.h"
+#include "geom/maths.h"
 #include "scene2d/zelcanvas.h"
-#include "shell/cursor.h"
+#include "scene2d/cursor.h"
 #include "shell/soundgroup.h"
-#include "shell/timekeeper.h"
+#include "scene2d/timekeeper.h"
 
 Ref<c_ZelGuiButton> c_ZelGuiButton::m_new() {
     auto button = bb_New<c_ZelGuiButton>();

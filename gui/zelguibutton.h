@@ -13,7 +13,7 @@
 #include <array>
 #include <string>
 
-#include "engine/core/object.h"
+#include "core/object.h"
 #include "scene2d/zelcolor.h"
 
 class c_Sound;

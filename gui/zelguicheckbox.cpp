@@ -2,13 +2,13 @@
 
 #include <algorithm>
 
-#include "engine/core/text.h"
+#include "core/text.h"
 #include "gui/zelguibutton.h"
 #include "gui/zelguilabel.h"
 #include "gui/zelguitextbox.h"
 #include "scene2d/drawlayer.h"
-#include "shell/cursor.h"
-#include "shell/key.h"
+#include "scene2d/cursor.h"
+#include "scene2d/key.h"
 
 namespace {
 

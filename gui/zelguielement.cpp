@@ -6,14 +6,14 @@
 #include <vector>
 
 #include "engine/app.h"
-#include "engine/core/fatal.h"
+#include "core/fatal.h"
 #include "gui/zelguibutton.h"
 #include "scene2d/drawlayer.h"
 #include "scene2d/noodleshape.h"
 #include "scene2d/zelcanvas.h"
-#include "shell/cursor.h"
-#include "shell/printlog.h"
-#include "shell/timekeeper.h"
+#include "scene2d/cursor.h"
+#include "core/printlog.h"
+#include "scene2d/timekeeper.h"
 
 namespace {
 

@@ -22,8 +22,8 @@
 #include <list>
 #include <string>
 
-#include "engine/core/object.h"
-#include "scene2d/vector.h"
+#include "core/object.h"
+#include "geom/vector.h"
 #include "scene2d/zelcolor.h"
 
 class c_ZelCanvas;

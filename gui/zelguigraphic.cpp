@@ -11,8 +11,8 @@
 #include "scene2d/gifplayer.h"
 #include "scene2d/spritekinds.h"
 #include "scene2d/svg.h"
-#include "shell/asset.h"
-#include "shell/printlog.h"
+#include "scene2d/asset.h"
+#include "core/printlog.h"
 
 namespace {
 

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "engine/core/text.h"
+#include "core/text.h"
 #include "scene2d/drawlayer.h"
 #include "scene2d/glyphfont.h"
 #include "scene2d/zelcanvas.h"

@@ -8,7 +8,7 @@
 #include "scene2d/drawlayer.h"
 #include "scene2d/timer.h"
 #include "scene2d/zelcanvas.h"
-#include "shell/cursor.h"
+#include "scene2d/cursor.h"
 
 Ref<c_ZelGuiMenubar> c_ZelGuiMenubar::m_new(float x, float y, float width, float height, t_GuiList* list) {
     auto bar = bb_New<c_ZelGuiMenubar>();

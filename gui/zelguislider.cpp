@@ -3,17 +3,17 @@
 #include <algorithm>
 #include <cmath>
 
-#include "engine/core/text.h"
+#include "core/text.h"
 #include "gui/zelguibutton.h"
 #include "gui/zelguigraphic.h"
 #include "gui/zelguilabel.h"
 #include "gui/zelguitooltip.h"
 #include "scene2d/functions.h"
-#include "scene2d/maths.h"
+#include "geom/maths.h"
 #include "scene2d/spritekinds.h"
 #include "scene2d/svg.h"
 #include "scene2d/timer.h"
-#include "shell/printlog.h"
+#include "core/printlog.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 #include <set>
 
 #include "engine/input.h"
-#include "engine/random.h"
+#include "core/random.h"
 #include "gui/zelguibutton.h"
 #include "gui/zelguilabel.h"
 #include "gui/zelguishape.h"

@@ -8,7 +8,7 @@
 #include "gui/zelguilabel.h"
 #include "scene2d/glyphfont.h"
 #include "scene2d/zelcanvas.h"
-#include "shell/cursor.h"
+#include "scene2d/cursor.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 #include <utility>
 
 #include "levels/roomgenerator.h"
-#include "shell/printlog.h"
+#include "core/printlog.h"
 
 namespace {
 

@@ -13,7 +13,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "engine/core/object.h"
+#include "core/object.h"
 
 class c_DelaunayPoint;
 class c_VoronoiPolygon;

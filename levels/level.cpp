@@ -2,7 +2,7 @@
 
 #include "gui/zelguilabel.h"
 #include "scene2d/timer.h"
-#include "shell/printlog.h"
+#include "core/printlog.h"
 
 Ref<c_Level> c_Level::m_new() { return bb_New<c_Level>(); }
 

@@ -3,7 +3,7 @@
 
 #include <string>
 
-#include "engine/core/object.h"
+#include "core/object.h"
 
 class c_ZelGuiLabel;
 class c_Timer;

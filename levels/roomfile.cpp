@@ -5,12 +5,12 @@
 #include <unordered_map>
 #include <utility>
 
-#include "engine/core/text.h"
+#include "core/text.h"
 #include "levels/roomgenerator.h"
 #include "levels/roomvoronoi.h"
-#include "scene2d/maths.h"
-#include "shell/json.h"
-#include "shell/printlog.h"
+#include "geom/maths.h"
+#include "core/json.h"
+#include "core/printlog.h"
 
 namespace {
 

@@ -17,7 +17,7 @@
 #include <cstdint>
 #include <string>
 
-#include "engine/core/object.h"
+#include "core/object.h"
 
 class c_RoomGenerator;
 class c_JsonArray;

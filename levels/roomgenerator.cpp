@@ -4,11 +4,11 @@
 #include <cmath>
 #include <unordered_map>
 
-#include "engine/core/text.h"
+#include "core/text.h"
 #include "levels/roomvoronoi.h"
 #include "scene2d/functions.h"
-#include "scene2d/maths.h"
-#include "shell/printlog.h"
+#include "geom/maths.h"
+#include "core/printlog.h"
 
 namespace {
 

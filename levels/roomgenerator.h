@@ -22,9 +22,9 @@
 #include <string>
 #include <vector>
 
-#include "engine/core/object.h"
+#include "core/object.h"
 #include "levels/roomrecords.h"
-#include "scene2d/vector.h"
+#include "geom/vector.h"
 
 class c_VoronoiEdge;
 class c_VoronoiPolygon;

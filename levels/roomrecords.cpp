@@ -3,9 +3,9 @@
 #include <algorithm>
 #include <cmath>
 
-#include "engine/core/text.h"
-#include "scene2d/maths.h"
-#include "shell/json.h"
+#include "core/text.h"
+#include "geom/maths.h"
+#include "core/json.h"
 
 int32_t bb_roomrecords_RoundHalfUp(float v) {
     return bb_maths_Trunc2(std::floor(static_cast<double>(v) + 0.5));

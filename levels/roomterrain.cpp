@@ -2,7 +2,7 @@
 // and the floor, ceiling and gap marks with the floor islands.
 #include <vector>
 
-#include "engine/random.h"
+#include "core/random.h"
 #include "levels/roomgenerator.h"
 #include "levels/roomvoronoi.h"
 

@@ -6,11 +6,11 @@
 #include <map>
 #include <unordered_map>
 
-#include "engine/core/text.h"
+#include "core/text.h"
 #include "levels/delaunay.h"
 #include "levels/roomgenerator.h"
-#include "scene2d/maths.h"
-#include "shell/printlog.h"
+#include "geom/maths.h"
+#include "core/printlog.h"
 
 namespace {
 

@@ -24,10 +24,10 @@
 #include <string>
 #include <vector>
 
-#include "engine/core/object.h"
+#include "core/object.h"
 #include "neuro/brain.h"
 #include "neuro/options.h"
-#include "scene2d/vector.h"
+#include "geom/vector.h"
 
 class c_Bundle;
 class c_Cell;

@@ -7,18 +7,18 @@
 #include <unordered_map>
 #include <unordered_set>
 
-#include "engine/core/text.h"
-#include "engine/random.h"
+#include "core/text.h"
+#include "core/random.h"
 #include "neuro/biobit.h"
 #include "neuro/cell.h"
 #include "neuro/cellnames.h"
 #include "neuro/ion.h"
 #include "neuro/synapse.h"
-#include "scene2d/maths.h"
+#include "geom/maths.h"
 #include "scene2d/prioritylist.h"
 #include "scene2d/zelcolor.h"
 #include "shell/globals.h"
-#include "shell/printlog.h"
+#include "core/printlog.h"
 
 float bb_hexes_hexToPixel = 19.0f;
 float bb_hexes_pixelToHex = 0.05263158f;

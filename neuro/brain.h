@@ -26,8 +26,8 @@
 #include <string>
 #include <vector>
 
-#include "engine/core/object.h"
-#include "scene2d/vector.h"
+#include "core/object.h"
+#include "geom/vector.h"
 
 class c_Biobit;
 class c_Brain;

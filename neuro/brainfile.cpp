@@ -7,14 +7,14 @@
 #include "content/cellscripts.h"
 #include "content/channelscripts.h"
 #include "content/scripthandler.h"
-#include "engine/core/text.h"
+#include "core/text.h"
 #include "neuro/biobit.h"
 #include "neuro/cell.h"
 #include "neuro/channel.h"
 #include "neuro/synapse.h"
-#include "scene2d/maths.h"
-#include "shell/json.h"
-#include "shell/printlog.h"
+#include "geom/maths.h"
+#include "core/json.h"
+#include "core/printlog.h"
 
 namespace {
 

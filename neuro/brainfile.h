@@ -15,7 +15,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/core/object.h"
+#include "core/object.h"
 #include "neuro/brain.h"
 
 class c_JsonArray;

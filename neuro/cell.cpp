@@ -3,11 +3,11 @@
 #include <algorithm>
 #include <cmath>
 
-#include "engine/core/text.h"
+#include "core/text.h"
 #include "neuro/biobit.h"
 #include "neuro/brain.h"
 #include "neuro/cellnames.h"
-#include "shell/printlog.h"
+#include "core/printlog.h"
 
 // ---- solver set-up ----
 

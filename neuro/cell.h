@@ -17,7 +17,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/core/object.h"
+#include "core/object.h"
 #include "neuro/ion.h"
 
 class c_Biobit;

@@ -5,12 +5,12 @@
 
 #include "content/channelscripts.h"
 #include "content/scripthandler.h"
-#include "engine/core/text.h"
+#include "core/text.h"
 #include "neuro/biobit.h"
 #include "neuro/transmitter.h"
 #include "neuro/trigger.h"
-#include "shell/json.h"
-#include "shell/printlog.h"
+#include "core/json.h"
+#include "core/printlog.h"
 
 Ref<c_IonChannel> c_IonChannel::m_new(c_Biobit* bit) {
     auto ch = bb_New<c_IonChannel>();

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/core/object.h"
+#include "core/object.h"
 #include "neuro/ion.h"
 #include "scene2d/timer.h"
 

@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-#include "engine/core/text.h"
+#include "core/text.h"
 #include "script/scope.h"
 #include "script/value.h"
 

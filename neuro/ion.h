@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <string>
 
-#include "engine/core/object.h"
+#include "core/object.h"
 
 class c_VMScope;
 

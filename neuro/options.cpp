@@ -2,10 +2,10 @@
 
 #include <cmath>
 
-#include "engine/core/text.h"
-#include "scene2d/maths.h"
-#include "shell/json.h"
-#include "shell/printlog.h"
+#include "core/text.h"
+#include "geom/maths.h"
+#include "core/json.h"
+#include "core/printlog.h"
 
 namespace {
 

@@ -12,8 +12,8 @@
 #include <string>
 #include <vector>
 
-#include "engine/core/object.h"
-#include "scene2d/vector.h"
+#include "core/object.h"
+#include "geom/vector.h"
 
 class c_JsonObject;
 class c_Choice;

@@ -7,12 +7,12 @@
 #include "creature/creature.h"
 #include "creature/muscle.h"
 #include "creature/organ.h"
-#include "engine/core/text.h"
+#include "core/text.h"
 #include "neuro/biobit.h"
 #include "neuro/brain.h"
 #include "neuro/cell.h"
 #include "neuro/cellnames.h"
-#include "shell/printlog.h"
+#include "core/printlog.h"
 
 Ref<c_Relay> c_Relay::m_new() { return bb_New<c_Relay>(); }
 

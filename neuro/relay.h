@@ -9,7 +9,7 @@
 #include <cstdint>
 #include <string>
 
-#include "engine/core/object.h"
+#include "core/object.h"
 
 class c_Biobit;
 class c_Brain;

@@ -4,14 +4,14 @@
 
 #include "content/scripthandler.h"
 #include "content/synapsescripts.h"
-#include "engine/core/text.h"
+#include "core/text.h"
 #include "neuro/biobit.h"
 #include "neuro/channel.h"
 #include "scene2d/functions.h"
-#include "scene2d/maths.h"
+#include "geom/maths.h"
 #include "scene2d/timer.h"
-#include "shell/json.h"
-#include "shell/printlog.h"
+#include "core/json.h"
+#include "core/printlog.h"
 
 namespace {
 

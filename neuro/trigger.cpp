@@ -1,14 +1,14 @@
 #include "neuro/trigger.h"
 
-#include "engine/core/text.h"
+#include "core/text.h"
 #include "engine/input.h"
-#include "engine/random.h"
+#include "core/random.h"
 #include "neuro/biobit.h"
 #include "neuro/channel.h"
 #include "neuro/transmitter.h"
-#include "scene2d/maths.h"
-#include "shell/key.h"
-#include "shell/printlog.h"
+#include "geom/maths.h"
+#include "scene2d/key.h"
+#include "core/printlog.h"
 
 const char* const c_IonTrigger::m_EFFECT_NAME[c_IonTrigger::m_EFFECT_COUNT] = {
     "Close", "Open", "Reset timer", "Release transmitter", "Lock", "Unlock"};

@@ -6,9 +6,9 @@
 
 #include "engine/canvas.h"
 #include "engine/data.h"
-#include "shell/globals.h"
-#include "shell/printlog.h"
-#include "shell/wholefile.h"
+#include "engine/savefolder.h"
+#include "core/printlog.h"
+#include "core/wholefile.h"
 
 namespace {
 

@@ -10,7 +10,7 @@
 #include "scene2d/noodleshape.h"
 #include "scene2d/zelcanvas.h"
 #include "scene2d/zelcolor.h"
-#include "shell/printlog.h"
+#include "core/printlog.h"
 
 Ref<c_DrawLayer> c_DrawLayer::m_new(const std::string& name, bool isStatic, const Ref<c_ZelCanvas>& canvas, int32_t priority, float zoom) {
     auto layer = bb_New<c_DrawLayer>();

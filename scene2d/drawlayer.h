@@ -9,7 +9,7 @@
 #include <string>
 
 #include "engine/drawlist.h"
-#include "scene2d/vector.h"
+#include "geom/vector.h"
 
 class c_ZelCanvas;
 class c_ZelColor;

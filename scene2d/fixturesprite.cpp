@@ -1,4 +1,6 @@
 #include "scene2d/fixturesprite.h"
+#include "core/fatal.h"
+#include "core/angles.h"
 
 #include <algorithm>
 #include <cmath>
@@ -6,15 +8,9 @@
 #include <string>
 #include <unordered_map>
 
-#include "creature/b2vectorconverter.h"
+#include "geom/b2vectorconverter.h"
 
 namespace {
-
-void console(const char* line) {
-    std::fputs(line, stdout);
-    std::fputc('\n', stdout);
-    std::fflush(stdout);
-}
 
 // Which sprites follow which physics object, so that they can be unbound
 // before the object is destroyed.
@@ -59,7 +55,7 @@ Registry<c_JointSprite>& jointRegistry() {
 
 // The body angle in degrees with its sign reversed: the draw list's rotation
 // convention turns it back into the body's own orientation.
-float spriteAngle(const b2Transform& xf) { return std::atan2(xf.q.s, xf.q.c) / -0.017453292f; }
+float spriteAngle(const b2Transform& xf) { return std::atan2(xf.q.s, xf.q.c) / -bb_angles_D2R; }
 
 int32_t indexInBody(const b2Fixture* fixture) {
     if (!fixture) return -1;
@@ -87,7 +83,7 @@ void c_FixturePolySprite::p_InitFixture(b2Fixture* fixture) {
         m_fixture = fixture;
         polyRegistry().p_Add(fixture, this);
     } else {
-        console("Gave incorrect fixture type to fixturepolysprite");
+        hostPrint("Gave incorrect fixture type to fixturepolysprite");
     }
     p_Update();
 }
@@ -141,7 +137,7 @@ void c_FixtureCircleSprite::p_InitFixture(b2Fixture* fixture) {
         m_bodyTransform = &fixture->GetBody()->GetTransform();
         circleRegistry().p_Add(fixture, this);
     } else {
-        console("Gave incorrect fixture type to fixturecirclesprite");
+        hostPrint("Gave incorrect fixture type to fixturecirclesprite");
     }
     p_Update();
 }

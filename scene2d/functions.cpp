@@ -4,10 +4,10 @@
 #include <cwctype>
 
 #include "engine/app.h"
-#include "engine/core/text.h"
+#include "core/text.h"
 #include "engine/input.h"
-#include "engine/random.h"
-#include "scene2d/maths.h"
+#include "core/random.h"
+#include "geom/maths.h"
 
 namespace {
 

@@ -3,10 +3,10 @@
 #include <algorithm>
 #include <array>
 
-#include "engine/core/fatal.h"
-#include "engine/core/text.h"
+#include "core/fatal.h"
+#include "core/text.h"
 #include "engine/data.h"
-#include "shell/printlog.h"
+#include "core/printlog.h"
 
 // ---------------------------------------------------------------- c_DataBuffer
 

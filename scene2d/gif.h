@@ -16,7 +16,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/core/object.h"
+#include "core/object.h"
 
 // A plain growable block of bytes: a loaded file, or a pixel buffer of
 // 4 bytes per pixel (red, green, blue, alpha).

@@ -4,8 +4,8 @@
 
 #include "engine/drawlist.h"
 #include "engine/image2.h"
-#include "shell/printlog.h"
-#include "shell/timekeeper.h"
+#include "core/printlog.h"
+#include "scene2d/timekeeper.h"
 
 namespace {
 

@@ -10,7 +10,7 @@
 
 #include <cstdint>
 
-#include "engine/core/object.h"
+#include "core/object.h"
 #include "scene2d/gif.h"
 
 class c_DrawList;

@@ -1,11 +1,11 @@
 #include "scene2d/glyphfont.h"
 
-#include "engine/core/text.h"
+#include "core/text.h"
 #include "engine/data.h"
 #include "engine/drawlist.h"
 #include "engine/graphics2.h"
 #include "engine/image2.h"
-#include "shell/printlog.h"
+#include "core/printlog.h"
 
 #include <pugixml.hpp>
 #include <stb/stb_image.h>

@@ -24,7 +24,7 @@
 // naming the file and each fault. Drawing never logs.
 #pragma once
 
-#include "engine/core/object.h"
+#include "core/object.h"
 
 #include <array>
 #include <cstdint>

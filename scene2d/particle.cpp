@@ -2,15 +2,15 @@
 
 #include <algorithm>
 
-#include "engine/core/text.h"
-#include "engine/random.h"
+#include "core/text.h"
+#include "core/random.h"
 #include "scene2d/drawlayer.h"
-#include "scene2d/maths.h"
+#include "geom/maths.h"
 #include "scene2d/particleemitter.h"
 #include "scene2d/sprite.h"
 #include "scene2d/zelcolor.h"
-#include "shell/printlog.h"
-#include "shell/timekeeper.h"
+#include "core/printlog.h"
+#include "scene2d/timekeeper.h"
 
 int32_t bb_particle_Time() {
     return c_TimeKeeper::m_main ? c_TimeKeeper::m_main->m_time : 0;

@@ -25,8 +25,8 @@
 #include <cstdint>
 #include <vector>
 
-#include "engine/core/object.h"
-#include "scene2d/vector.h"
+#include "core/object.h"
+#include "geom/vector.h"
 
 class c_DrawLayer;
 class c_ZelParticle;

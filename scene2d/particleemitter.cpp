@@ -1,15 +1,16 @@
 #include "scene2d/particleemitter.h"
+#include "core/angles.h"
 
 #include <cmath>
 
-#include "engine/random.h"
+#include "core/random.h"
 #include "scene2d/drawlayer.h"
 #include "scene2d/functions.h"
-#include "scene2d/maths.h"
+#include "geom/maths.h"
 #include "scene2d/sprite.h"
 #include "scene2d/spritekinds.h"
-#include "shell/json.h"
-#include "shell/printlog.h"
+#include "core/json.h"
+#include "core/printlog.h"
 
 // ---------------------------------------------------------------- base
 
@@ -131,7 +132,7 @@ namespace {
 
 // (cos, sin) of an angle in degrees, times speed, in single precision.
 c_Vector2 direction(float angle, float speed) {
-    const float rad = angle * 0.017453292f;
+    const float rad = angle * bb_angles_D2R;
     return c_Vector2(std::cos(rad) * speed, std::sin(rad) * speed);
 }
 

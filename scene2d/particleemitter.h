@@ -19,9 +19,9 @@
 #include <cstdint>
 #include <vector>
 
-#include "engine/core/object.h"
+#include "core/object.h"
 #include "scene2d/particle.h"
-#include "scene2d/vector.h"
+#include "geom/vector.h"
 
 class c_DrawLayer;
 class c_JsonObject;

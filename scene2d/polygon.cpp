@@ -1,8 +1,8 @@
 #include "scene2d/polygon.h"
 
-#include "engine/core/fatal.h"
+#include "core/fatal.h"
 #include "scene2d/svg.h"
-#include "shell/printlog.h"
+#include "core/printlog.h"
 
 #include <algorithm>
 #include <cmath>

@@ -3,9 +3,9 @@
 // vertices) and link to the convex hull of the shape.
 #pragma once
 
-#include "engine/core/object.h"
-#include "scene2d/convex.h"
-#include "scene2d/vector.h"
+#include "core/object.h"
+#include "geom/convex.h"
+#include "geom/vector.h"
 #include "scene2d/zelcolor.h"
 
 #include <cstdint>

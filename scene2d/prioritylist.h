@@ -15,8 +15,8 @@
 #include <string>
 #include <vector>
 
-#include "engine/core/fatal.h"
-#include "engine/core/object.h"
+#include "core/fatal.h"
+#include "core/object.h"
 
 template <class E>
 class c_PriorityListOf : public c_Object {

@@ -3,8 +3,8 @@
 #include <cmath>
 
 #include "engine/texture.h"
-#include "shell/asset.h"
-#include "shell/printlog.h"
+#include "scene2d/asset.h"
+#include "core/printlog.h"
 
 // ---------------------------------------------------------------- base pass
 

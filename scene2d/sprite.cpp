@@ -1,4 +1,5 @@
 #include "scene2d/sprite.h"
+#include "core/angles.h"
 
 #include <algorithm>
 #include <cmath>
@@ -7,8 +8,8 @@
 #include "scene2d/zelcanvas.h"
 #include "scene2d/spritebehavior.h"
 #include "scene2d/spritekinds.h"
-#include "shell/printlog.h"
-#include "shell/timekeeper.h"
+#include "core/printlog.h"
+#include "scene2d/timekeeper.h"
 
 namespace {
 
@@ -152,7 +153,7 @@ void c_ZelSprite::p_Draw6(const Ref<c_DrawLayer>& given, bool drawChildren) {
     c_DrawLayer& list = *layer;
     list.p_PushMatrix();
     list.p_Transform(1, 0, 0, 1, m_transform[0] + m_offset->p_x(), m_transform[1] + m_offset->p_y());
-    const float a = m_transform[2] * 0.0174532924f;
+    const float a = m_transform[2] * bb_angles_D2R;
     const float c = std::cos(a), s = std::sin(a);
     list.p_Transform(c, -s, s, c, 0, 0);
     if (m_type == m_LINE) {

@@ -24,8 +24,8 @@
 #include <string>
 #include <vector>
 
-#include "engine/core/object.h"
-#include "scene2d/vector.h"
+#include "core/object.h"
+#include "geom/vector.h"
 #include "scene2d/zelcolor.h"
 
 class b2Body;

@@ -1,17 +1,18 @@
 #include "scene2d/spritebehavior.h"
+#include "core/angles.h"
 
 #include <algorithm>
 #include <cmath>
 
-#include "engine/random.h"
-#include "scene2d/maths.h"
+#include "core/random.h"
+#include "geom/maths.h"
 #include "scene2d/sprite.h"
 #include "scene2d/spritekinds.h"
-#include "shell/timekeeper.h"
+#include "scene2d/timekeeper.h"
 
 namespace {
 
-constexpr float kD2R = 0.0174532924f;
+constexpr float kD2R = bb_angles_D2R;
 const char* const kEnded = "null";
 
 int32_t clockTime() { return c_TimeKeeper::m_main ? c_TimeKeeper::m_main->m_time : 0; }

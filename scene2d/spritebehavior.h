@@ -16,7 +16,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/core/object.h"
+#include "core/object.h"
 
 class c_ZelSprite;
 class c_PolySprite;

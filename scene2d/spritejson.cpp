@@ -4,16 +4,17 @@
 #include <cmath>
 #include <cstdio>
 
-#include "engine/core/text.h"
+#include "core/fatal.h"
+#include "core/text.h"
 #include "engine/data.h"
 #include "scene2d/drawlayer.h"
-#include "engine/random.h"
+#include "core/random.h"
 #include "scene2d/fixturesprite.h"
-#include "scene2d/maths.h"
+#include "geom/maths.h"
 #include "scene2d/spritebehavior.h"
 #include "scene2d/spritekinds.h"
-#include "shell/json.h"
-#include "shell/printlog.h"
+#include "core/json.h"
+#include "core/printlog.h"
 
 namespace {
 
@@ -22,12 +23,6 @@ struct ReadBudget {
     int32_t nodes = bb_spritejson_MaxNodes;
     bool reported = false;
 };
-
-void console(const std::string& line) {
-    std::fputs(line.c_str(), stdout);
-    std::fputc('\n', stdout);
-    std::fflush(stdout);
-}
 
 void setRounded(c_JsonObject& json, const std::string& key, float v) { json.p_SetFloat(key, bb_spritejson_Round(v)); }
 
@@ -208,7 +203,7 @@ Ref<c_JsonArray> c_ZelSprite::m_StackToJsonArray(const std::vector<Ref<c_ZelSpri
     auto array = c_JsonArray::m_new();
     for (const Ref<c_ZelSprite>& sprite : stack) {
         if (!sprite) {
-            console("ERROR : trying to save null sprite");
+            hostPrint("ERROR : trying to save null sprite");
             continue;
         }
         array->p_Push(writeNode(sprite, 0));

@@ -5,31 +5,23 @@
 #include <cstdio>
 #include <map>
 
-#include "engine/core/text.h"
+#include "core/fatal.h"
+#include "core/text.h"
 #include "scene2d/drawlayer.h"
 #include "engine/graphics.h"
 #include "engine/image2.h"
 #include "scene2d/functions.h"
 #include "scene2d/glyphfont.h"
-#include "scene2d/maths.h"
+#include "geom/maths.h"
 #include "scene2d/noodleshape.h"
 #include "scene2d/polygon.h"
 #include "scene2d/svg.h"
 #include "scene2d/tesselator.h"
 #include "scene2d/vectordrawing.h"
 #include "scene2d/zelcanvas.h"
-#include "shell/asset.h"
-#include "shell/printlog.h"
+#include "scene2d/asset.h"
+#include "core/printlog.h"
 
-namespace {
-
-void console(const std::string& line) {
-    std::fputs(line.c_str(), stdout);
-    std::fputc('\n', stdout);
-    std::fflush(stdout);
-}
-
-}  // namespace
 
 // ---------------------------------------------------------------- polygon
 
@@ -228,7 +220,7 @@ void c_GraphicSprite::p_LoadGraphic(const std::string& name, const Ref<c_Shader>
     if (m_image) {
         m_size->p_Set11(static_cast<float>(m_image->p_Width()), static_cast<float>(m_image->p_Height()));
     } else if (!name.empty()) {
-        console("FAILED to LOAD SPRITE GRAPHIC '" + m_graphicName + "'");
+        hostPrint("FAILED to LOAD SPRITE GRAPHIC '" + m_graphicName + "'");
     }
 }
 

@@ -1,9 +1,9 @@
 #include "scene2d/svg.h"
 
-#include "engine/core/text.h"
+#include "core/text.h"
 #include "scene2d/svgpath.h"
 #include "scene2d/xml.h"
-#include "shell/printlog.h"
+#include "core/printlog.h"
 
 #include <algorithm>
 #include <cmath>

@@ -3,7 +3,7 @@
 // an opacity) and, per layer, a triangulated drawing.
 #pragma once
 
-#include "engine/core/object.h"
+#include "core/object.h"
 #include "scene2d/vectordrawing.h"
 
 #include <cstdint>

@@ -1,6 +1,6 @@
 #include "scene2d/svgpath.h"
 
-#include "engine/core/fatal.h"
+#include "core/fatal.h"
 #include "scene2d/xml.h"
 
 #include <algorithm>

@@ -1,6 +1,6 @@
 #include "scene2d/tesselator.h"
 
-#include "engine/core/fatal.h"
+#include "core/fatal.h"
 
 #include <cmath>
 

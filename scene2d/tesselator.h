@@ -6,7 +6,7 @@
 // "last" entry is the top.
 #pragma once
 
-#include "engine/core/object.h"
+#include "core/object.h"
 #include "scene2d/vectordrawing.h"
 
 #include <cstdint>

@@ -3,11 +3,11 @@
 #include <algorithm>
 #include <cmath>
 
-#include "engine/core/text.h"
-#include "engine/random.h"
+#include "core/text.h"
+#include "core/random.h"
 #include "scene2d/functions.h"
-#include "scene2d/maths.h"
-#include "shell/timekeeper.h"
+#include "geom/maths.h"
+#include "scene2d/timekeeper.h"
 
 Ref<c_Timer> c_Timer::m_Create(const std::string& name, int32_t ms, t_TimerList* list) {
     if (list && m_Get(*list, name)) return nullptr;

@@ -14,7 +14,7 @@
 #include <list>
 #include <string>
 
-#include "engine/core/object.h"
+#include "core/object.h"
 
 class c_Timer;
 using t_TimerList = std::list<Ref<c_Timer>>;

@@ -1,7 +1,7 @@
 #include "scene2d/vectordrawing.h"
 
-#include "engine/core/fatal.h"
-#include "engine/core/text.h"
+#include "core/fatal.h"
+#include "core/text.h"
 #include "scene2d/svg.h"
 #include "scene2d/tesselator.h"
 

@@ -2,7 +2,7 @@
 // triangle sets the tesselator hands out.
 #pragma once
 
-#include "engine/core/object.h"
+#include "core/object.h"
 
 #include <cstdint>
 #include <string>

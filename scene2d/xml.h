@@ -3,7 +3,7 @@
 // regard to case, attribute removal, and element children in document order.
 #pragma once
 
-#include "engine/core/object.h"
+#include "core/object.h"
 
 #include <string>
 #include <vector>

@@ -4,14 +4,14 @@
 #include <cstdlib>
 
 #include "engine/app.h"
-#include "engine/core/fatal.h"
+#include "core/fatal.h"
 #include "engine/graphics2.h"
 #include "engine/image2.h"
 #include "engine/input.h"
 #include "scene2d/glyphfont.h"
 #include "scene2d/shadereffect.h"
-#include "shell/cursor.h"
-#include "shell/printlog.h"
+#include "scene2d/cursor.h"
+#include "core/printlog.h"
 
 namespace {
 

@@ -16,7 +16,7 @@
 #include "engine/canvas.h"
 #include "scene2d/drawlayer.h"
 #include "scene2d/prioritylist.h"
-#include "scene2d/vector.h"
+#include "geom/vector.h"
 
 class c_GlyphFont;
 class c_Image2;

@@ -3,10 +3,10 @@
 #include <algorithm>
 #include <cmath>
 
-#include "engine/random.h"
-#include "scene2d/maths.h"
-#include "shell/json.h"
-#include "shell/printlog.h"
+#include "core/random.h"
+#include "geom/maths.h"
+#include "core/json.h"
+#include "core/printlog.h"
 
 namespace {
 

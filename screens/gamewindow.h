@@ -5,7 +5,7 @@
 
 #include <string>
 
-#include "shell/gamemode.h"
+#include "gui/gamemode.h"
 
 class c_Level;
 

@@ -1,14 +1,13 @@
 #include "screens/mainmenuwindow.h"
 
-#include "editors/mapeditwindow.h"
 #include "gui/zelguilabel.h"
 #include "scene2d/timer.h"
 #include "scene2d/zelcanvas.h"
 #include "scene2d/zelcolor.h"
 #include "screens/gamewindow.h"
-#include "shell/cursor.h"
-#include "shell/key.h"
-#include "shell/quorvelind.h"
+#include "scene2d/cursor.h"
+#include "scene2d/key.h"
+#include "engine/input.h"
 
 Ref<c_MainMenuWindow> c_MainMenuWindow::m_new() { return bb_New<c_MainMenuWindow>(); }
 
@@ -37,7 +36,7 @@ void c_MainMenuWindow::p_Update() {
     if (!m_loaded) return;
     switch (m_menuMode) {
         case 0:
-            if (bb_vellamartesk_mainapp && bb_vellamartesk_mainapp->m_initialized) p_SetMode(1);
+            if (c_GameModeHost* host = m_Host(); host && host->p_HostInitialized()) p_SetMode(1);
             break;
         case 1:
             m_statusLabel->m_color->m_alpha = 0.2f + 0.8f * c_Rotator::m_slowPlus;
@@ -50,9 +49,9 @@ void c_MainMenuWindow::p_Update() {
         default:
             break;
     }
-    if (c_Key::m_main && c_Key::m_Hit(27, "") > 0) {
-        if (bb_vellamartesk_mainapp && bb_vellamartesk_mainapp->m_currentMode) {
-            bb_vellamartesk_mainapp->m_currentMode->m_active = false;
+    if (c_Key::m_main && c_Key::m_Hit(kKeyEscape, "") > 0) {
+        if (c_GameModeHost* host = m_Host()) {
+            if (Ref<c_GameMode> current = host->p_HostCurrentMode()) current->m_active = false;
         }
         p_ReturnToMainMenu();
     }
@@ -93,7 +92,7 @@ void c_MainMenuWindow::p_Reset() {
 
 void c_MainMenuWindow::p_ReturnToMainMenu() {
     bb_gamewindows_game = nullptr;
-    bb_mapeditwindows_mapedit = nullptr;
+    if (c_GameModeHost* host = m_Host()) host->p_HostReturnedToMainMenu();
     m_active = true;
     p_SetMode(2);
 }

@@ -9,7 +9,7 @@
 #include <cstdint>
 
 #include "gui/zelguielement.h"
-#include "shell/gamemode.h"
+#include "gui/gamemode.h"
 
 class c_ZelGuiLabel;
 class c_ZelColor;

@@ -1,7 +1,7 @@
 // Member access, element access, has, and the methods of strings.
 #include <algorithm>
 
-#include "engine/core/text.h"
+#include "core/text.h"
 #include "script/scope.h"
 
 namespace {

@@ -1,6 +1,6 @@
 #include "script/builtins.h"
 
-#include "engine/core/fatal.h"
+#include "core/fatal.h"
 #include "script/runtime.h"
 #include "script/scope.h"
 

@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-#include "engine/random.h"
+#include "core/random.h"
 #include "script/runtime.h"
 #include "script/scope.h"
 

@@ -3,7 +3,7 @@
 #include <cmath>
 #include <string_view>
 
-#include "engine/core/text.h"
+#include "core/text.h"
 #include "script/overload.h"
 #include "script/scope.h"
 

@@ -2,8 +2,8 @@
 
 #include <unordered_set>
 
-#include "engine/core/fatal.h"
-#include "engine/core/text.h"
+#include "core/fatal.h"
+#include "core/text.h"
 #include "script/runtime.h"
 
 uint32_t bb_zuzev_NameHash(const std::string& name) {

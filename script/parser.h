@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/core/object.h"
+#include "core/object.h"
 #include "script/scanner.h"
 
 // Node kinds.

@@ -11,7 +11,7 @@
 #include <memory>
 #include <new>
 
-#include "engine/core/object.h"
+#include "core/object.h"
 
 template <class T>
 struct c_VMPoolAllocator {

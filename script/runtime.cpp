@@ -4,7 +4,7 @@
 #include <unordered_map>
 #include <unordered_set>
 
-#include "engine/core/fatal.h"
+#include "core/fatal.h"
 #include "script/scope.h"
 #include "script/value.h"
 

@@ -17,7 +17,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/core/object.h"
+#include "core/object.h"
 
 // Bounds of an untrusted run. The defaults are far above what a cell,
 // channel or light script needs and far below what would hurt the game.

@@ -1,7 +1,7 @@
 #include "script/scanner.h"
 
-#include "engine/core/fatal.h"
-#include "engine/core/text.h"
+#include "core/fatal.h"
+#include "core/text.h"
 #include "script/runtime.h"
 
 namespace {

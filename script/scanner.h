@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/core/object.h"
+#include "core/object.h"
 
 // Token kinds; a token stores its kind as decimal text.
 class c_eToken {

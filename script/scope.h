@@ -9,7 +9,7 @@
 #include <string_view>
 #include <vector>
 
-#include "engine/core/object.h"
+#include "core/object.h"
 #include "script/parser.h"
 #include "script/pool.h"
 #include "script/runtime.h"

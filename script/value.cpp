@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-#include "engine/core/text.h"
+#include "core/text.h"
 #include "script/pool.h"
 #include "script/scope.h"
 

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/core/object.h"
+#include "core/object.h"
 #include "script/parser.h"
 #include "script/pool.h"
 #include "script/runtime.h"

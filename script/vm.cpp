@@ -2,7 +2,7 @@
 
 #include "script/builtins.h"
 #include "script/parser.h"
-#include "shell/printlog.h"
+#include "core/printlog.h"
 
 Ref<c_VMConsole> c_VM::m_g_Console = bb_New<c_VMConsole>();
 Ref<c_ScriptVM> c_ScriptVM::m_main;

@@ -5,7 +5,7 @@
 #include <deque>
 #include <string>
 
-#include "engine/core/object.h"
+#include "core/object.h"
 #include "script/runtime.h"
 #include "script/scope.h"
 

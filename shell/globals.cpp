@@ -1,19 +1,9 @@
 #include "shell/globals.h"
 
-#include <pwd.h>
-#include <unistd.h>
-
-#include <cstdlib>
-#include <filesystem>
-#include <system_error>
-
-#include "engine/core/text.h"
-#include "shell/printlog.h"
+#include "core/text.h"
+#include "core/printlog.h"
 #include "shell/soundgroup.h"
 
-namespace fs = std::filesystem;
-
-std::string bb_globals_PATH_SAVE;
 int32_t bb_globals_framerate = 60;
 bool bb_globals_CAN_EXIT_MAP = true;
 bool bb_globals_RANDOMIZE_CHANNEL_TIMERS = false;
@@ -60,50 +50,6 @@ Ref<c_ZelColor> bb_globals_GUI_LIME = rgb(145, 203, 55);
 Ref<c_ZelColor> bb_globals_GUI_GREEN_GREY = rgb(148, 174, 81);
 Ref<c_ZelColor> bb_globals_GUI_GREEN_MOSS = rgb(23, 63, 23);
 Ref<c_ZelColor> bb_globals_GUI_GREEN_DENDRITE = rgb(67, 202, 65);
-
-std::string bb_globals_ChooseSavePath() {
-    const char* env = std::getenv("USER");
-    std::string user = env ? env : "";
-    if (!user.empty() && user.find('/') == std::string::npos && user != "." && user != "..") {
-        std::error_code ec;
-        if (fs::is_directory("/Users/", ec)) return "/Users/" + user + "/Documents/VellamarTesk/";
-        // The home folder from the password database, not from the name.
-        struct passwd pw {};
-        struct passwd* found = nullptr;
-        std::vector<char> buf(16384);
-        if (getpwnam_r(user.c_str(), &pw, buf.data(), buf.size(), &found) == 0 && found && found->pw_dir &&
-            found->pw_dir[0] == '/') {
-            std::string home = found->pw_dir;
-            if (home.back() != '/') home += '/';
-            return home + "Documents/VellamarTesk/";
-        }
-    }
-    // Beside the game's folder. When that does not resolve, its absolute
-    // form is used and created, never the file-system root.
-    std::error_code ec;
-    fs::path rel = "../../../VellamarTeskData";
-    fs::path real = fs::canonical(rel, ec);
-    if (ec) real = fs::weakly_canonical(fs::absolute(rel, ec), ec);
-    std::string path = real.string();
-    if (path.empty() || path == "/") path = (fs::current_path(ec) / "VellamarTeskData").string();
-    return path + "/";
-}
-
-void bb_globals_InitializeSavePathAt(const std::string& folder) {
-    bb_globals_PATH_SAVE = folder;
-    bb_printlog_PrintLog(" %%% saving user data to : " + bb_globals_PATH_SAVE);
-    std::error_code ec;
-    if (!fs::exists(bb_globals_PATH_SAVE, ec)) fs::create_directories(bb_globals_PATH_SAVE, ec);
-    for (const char* sub : {"levels/", "logs/", "recordings/", "creatures/"}) {
-        std::string path = bb_globals_PATH_SAVE + sub;
-        // Only whether something exists is tested: a file of that name stays.
-        if (!fs::exists(fs::symlink_status(path, ec))) fs::create_directory(path, ec);
-    }
-}
-
-void bb_globals_InitializeSavePath() {
-    bb_globals_InitializeSavePathAt(bb_globals_ChooseSavePath());
-}
 
 std::vector<int32_t> bb_globals_GetVersionValues(const std::string& version) {
     std::vector<int32_t> values(3, 0);

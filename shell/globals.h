@@ -1,19 +1,17 @@
-// Program-wide paths and constants: the per-user save folder with its
-// standard sub-folders, the frame-rate setting, a few game-wide flags and
-// limits, the GUI palette and the version reader of the settings file.
+// Program-wide constants: the frame-rate setting, a few game-wide flags and
+// limits, the GUI palette and the version reader of the settings file. The
+// per-user save folder lives in engine/savefolder.h, included here.
 #pragma once
 
 #include <cstdint>
 #include <string>
 #include <vector>
 
-#include "creature/b2vectorconverter.h"
-#include "scene2d/vector.h"
+#include "engine/savefolder.h"
+#include "geom/b2vectorconverter.h"
+#include "geom/vector.h"
 #include "scene2d/zelcolor.h"
 
-// The save folder, ending with "/" once bb_globals_InitializeSavePath ran.
-// Everything the game writes for the player lies below it.
-extern std::string bb_globals_PATH_SAVE;
 extern int32_t bb_globals_framerate;
 extern bool bb_globals_CAN_EXIT_MAP;
 extern bool bb_globals_RANDOMIZE_CHANNEL_TIMERS;
@@ -56,19 +54,6 @@ extern Ref<c_ZelColor> bb_globals_GUI_LIME;
 extern Ref<c_ZelColor> bb_globals_GUI_GREEN_GREY;
 extern Ref<c_ZelColor> bb_globals_GUI_GREEN_MOSS;
 extern Ref<c_ZelColor> bb_globals_GUI_GREEN_DENDRITE;
-
-// Chooses the save folder, logs it, and creates it and its sub-folders
-// "levels/", "logs/", "recordings/" and "creatures/" where nothing exists yet.
-void bb_globals_InitializeSavePath();
-// The save folder the game would choose, without creating anything: with
-// "USER" set, that user's home folder + "/Documents/VellamarTesk/" (the
-// "/Users/" layout where the system has one); otherwise, or when the user is
-// unknown, "../../../VellamarTeskData" seen from the working directory.
-std::string bb_globals_ChooseSavePath();
-// Uses folder (ending with "/") as the save folder: logs it and creates it,
-// its missing parents and its sub-folders. Tests point it at a temporary
-// folder this way.
-void bb_globals_InitializeSavePathAt(const std::string& folder);
 
 // The first three "."-separated parts of a version text as whole numbers
 // (0 for a part without a number or a missing part).

@@ -1,10 +1,10 @@
 #include "shell/lineset.h"
 
-#include "engine/core/text.h"
+#include "core/text.h"
 #include "engine/data.h"
 #include "scene2d/functions.h"
-#include "shell/asset.h"
-#include "shell/printlog.h"
+#include "scene2d/asset.h"
+#include "core/printlog.h"
 
 namespace {
 

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/core/object.h"
+#include "core/object.h"
 
 class c_Sound;
 class c_LineSet;

@@ -3,7 +3,7 @@
 #include <cmath>
 
 #include "engine/audio.h"
-#include "shell/printlog.h"
+#include "core/printlog.h"
 
 void c_MusicManager::m_Play(const std::string& path) {
     // The first request wins until its track has started.

@@ -4,10 +4,10 @@
 #include <vector>
 
 #include "engine/app.h"
-#include "engine/core/text.h"
+#include "core/text.h"
 #include "shell/globals.h"
-#include "shell/printlog.h"
-#include "shell/wholefile.h"
+#include "core/printlog.h"
+#include "core/wholefile.h"
 
 namespace {
 

@@ -14,7 +14,7 @@
 #include <map>
 #include <string>
 
-#include "engine/core/object.h"
+#include "core/object.h"
 
 class c_Options : public c_Object {
 public:

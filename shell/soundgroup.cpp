@@ -3,8 +3,8 @@
 #include <algorithm>
 
 #include "engine/audio.h"
-#include "shell/asset.h"
-#include "shell/printlog.h"
+#include "scene2d/asset.h"
+#include "core/printlog.h"
 
 Ref<c_SoundGroup> c_SoundGroup::m_new(const std::string& name, int32_t first, int32_t last) {
     Ref<c_SoundGroup> g = bb_New<c_SoundGroup>();

@@ -1,8 +1,8 @@
 #include "shell/soundmenu.h"
 
 #include "engine/audio.h"
-#include "engine/random.h"
-#include "shell/asset.h"
+#include "core/random.h"
+#include "scene2d/asset.h"
 
 Ref<c_SoundMenu> c_SoundMenu::m_new() {
     return bb_New<c_SoundMenu>();

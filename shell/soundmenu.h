@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/core/object.h"
+#include "core/object.h"
 
 class c_Sound;
 

@@ -11,6 +11,9 @@ tools/install-deps.sh test
 
 JOBS=$(nproc)
 
+# Includes run only downward through the layers (cmake/VtSubsystems.cmake).
+python3 tools/check-layers.py
+
 cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 cmake --build build -j "$JOBS"
 

@@ -5,7 +5,7 @@
 
 #include "scene2d/gif.h"
 #include "scene2d/gifplayer.h"
-#include "shell/timekeeper.h"
+#include "scene2d/timekeeper.h"
 #include "tools/gifmaker/gifwriter.h"
 
 namespace {

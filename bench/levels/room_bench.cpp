@@ -10,7 +10,7 @@
 #include <cstdio>
 #include <iostream>
 
-#include "engine/random.h"
+#include "core/random.h"
 #include "levels/delaunay.h"
 #include "levels/roomfile.h"
 #include "levels/roomgenerator.h"

@@ -11,8 +11,8 @@
 #include "scene2d/particle.h"
 #include "scene2d/particleemitter.h"
 #include "scene2d/spritekinds.h"
-#include "shell/json.h"
-#include "shell/timekeeper.h"
+#include "core/json.h"
+#include "scene2d/timekeeper.h"
 
 namespace {
 

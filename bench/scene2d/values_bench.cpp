@@ -1,10 +1,10 @@
 // Cost of the shared value helpers on the sizes the game meets: hashing a
 // script text, popping a brain path search's tiles,
 // and writing and reading a creature-sized JSON document.
-#include "scene2d/maths.h"
+#include "geom/maths.h"
 #include "scene2d/prioritylist.h"
-#include "scene2d/vector.h"
-#include "shell/json.h"
+#include "geom/vector.h"
+#include "core/json.h"
 
 #include <benchmark/benchmark.h>
 

@@ -10,8 +10,8 @@
 
 #include "engine/audio_decode.h"
 #include "engine/data.h"
-#include "shell/asset.h"
-#include "shell/printlog.h"
+#include "scene2d/asset.h"
+#include "core/printlog.h"
 
 namespace fs = std::filesystem;
 

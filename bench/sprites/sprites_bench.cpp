@@ -9,8 +9,8 @@
 #include "scene2d/sprite.h"
 #include "scene2d/spritebehavior.h"
 #include "scene2d/spritekinds.h"
-#include "shell/json.h"
-#include "shell/timekeeper.h"
+#include "core/json.h"
+#include "scene2d/timekeeper.h"
 
 namespace {
 

@@ -87,10 +87,11 @@ public:
     Game() {
         root = fs::temp_directory_path() / ("vt_game_" + std::to_string(::getpid()));
         fs::remove_all(root);
-        // Started three folders deep with no "USER", the game keeps its data
-        // in root/VellamarTeskData.
+        // Started with HOME at root/home, the game keeps its data in
+        // root/home/Documents/VellamarTesk; it runs three folders deep.
         fs::create_directories(root / "a" / "b" / "c");
-        save = root / "VellamarTeskData";
+        fs::create_directories(root / "home");
+        save = root / "home" / "Documents" / "VellamarTesk";
         out = root / "stdout.txt";
     }
     ~Game() {
@@ -106,7 +107,7 @@ public:
         pid = fork();
         if (pid == 0) {
             if (chdir((root / "a" / "b" / "c").c_str()) != 0) _exit(98);
-            unsetenv("USER");
+            setenv("HOME", (root / "home").c_str(), 1);
             setenv("LIBGL_ALWAYS_SOFTWARE", "1", 1);
             setenv("ALSOFT_DRIVERS", "null", 1);
             FILE* f = std::fopen(out.c_str(), "w");

@@ -9,8 +9,9 @@
 #include "engine/drawlist.h"
 #include "scene2d/drawlayer.h"
 #include "scene2d/zelcanvas.h"
+#include "tests/support/vertices.h"
 
-namespace canvastest {
+namespace vt_test {
 
 // A layered canvas of the given size that records but never reaches GL.
 inline Ref<c_ZelCanvas> HeadlessCanvas(int32_t w, int32_t h) {
@@ -38,10 +39,7 @@ inline std::vector<int32_t> PrimitiveOrders(const c_DrawList& list) {
 // The recorded vertex positions from index first, count of them.
 inline std::vector<Point> Vertices(const c_DrawList& list, int32_t first, int32_t count) {
     std::vector<Point> out;
-    for (int32_t i = first; i < first + count; ++i) {
-        auto v = list.p_VertexAt(i);
-        out.push_back({v.x, v.y});
-    }
+    for (const auto& v : RecordedVertices(list, first, count)) out.push_back({v.x, v.y});
     return out;
 }
 
@@ -59,4 +57,4 @@ inline bool Near(const std::vector<Point>& got, const std::vector<Point>& want, 
     return true;
 }
 
-}  // namespace canvastest
+}  // namespace vt_test

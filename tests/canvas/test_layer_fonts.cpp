@@ -13,7 +13,7 @@
 #include "engine/texture.h"
 #include "scene2d/glyphfont.h"
 
-using namespace canvastest;
+using namespace vt_test;
 
 namespace {
 

@@ -9,9 +9,9 @@
 
 #include "canvas_util.h"
 #include "scene2d/zelcolor.h"
-#include "shell/cursor.h"
+#include "scene2d/cursor.h"
 
-using namespace canvastest;
+using namespace vt_test;
 
 namespace {
 

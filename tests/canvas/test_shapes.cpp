@@ -7,13 +7,14 @@
 #include <functional>
 #include <vector>
 
+#include "core/angles.h"
 #include "canvas_util.h"
 #include "engine/image2.h"
 #include "engine/material.h"
 #include "engine/texture.h"
 #include "scene2d/noodleshape.h"
 
-using namespace canvastest;
+using namespace vt_test;
 
 namespace {
 
@@ -163,8 +164,8 @@ TEST(NoodleShape, LayerArcOutlineWithoutCapsDrawsASecondFinerPass) {
     auto layer = BareLayer();
     layer->p_DrawArcOutline(10, 10, 5, 3, 65, 295, 1);
     auto v = layer->p_VertexAt(0);
-    EXPECT_NEAR(v.x, 9.5f + 5 * std::sin(65 * 0.0174532924f) + kLine, 1e-4f);
-    EXPECT_NEAR(v.y, 9.5f + 5 * std::cos(65 * 0.0174532924f) + kLine, 1e-4f);
+    EXPECT_NEAR(v.x, 9.5f + 5 * std::sin(65 * bb_angles_D2R) + kLine, 1e-4f);
+    EXPECT_NEAR(v.y, 9.5f + 5 * std::cos(65 * bb_angles_D2R) + kLine, 1e-4f);
 }
 
 TEST(NoodleShape, TaperedLineCoversBothSidesAtTheMiddle) {

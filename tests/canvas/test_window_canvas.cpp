@@ -26,7 +26,7 @@
 #include "scene2d/zellight.h"
 #include "tests/support/gl_window.h"
 
-using namespace canvastest;
+using namespace vt_test;
 
 namespace {
 

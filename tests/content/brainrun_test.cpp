@@ -12,7 +12,7 @@
 #include "content_helpers.h"
 #include "neuro/brainfile.h"
 #include "neuro/cellnames.h"
-#include "shell/json.h"
+#include "core/json.h"
 
 using namespace content_test;
 namespace fs = std::filesystem;

@@ -15,7 +15,7 @@
 #include "neuro/cell.h"
 #include "neuro/channel.h"
 #include "neuro/synapse.h"
-#include "shell/asset.h"
+#include "scene2d/asset.h"
 
 namespace content_test {
 

@@ -4,7 +4,7 @@
 #include "content/synapsescripts.h"
 #include "content/hostutil.h"
 #include "content_helpers.h"
-#include "scene2d/maths.h"
+#include "geom/maths.h"
 
 using namespace content_test;
 

@@ -6,6 +6,7 @@
 
 #include "engine/app.h"
 #include "engine/host.h"
+#include "engine/startup.h"
 
 class FakeHost : public HostGame {
 public:

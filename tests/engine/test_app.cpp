@@ -8,8 +8,10 @@
 
 #include "child.h"
 #include "engine/app.h"
-#include "engine/core/fatal.h"
+#include "core/fatal.h"
 #include "fakehost.h"
+#include "tests/support/param_names.h"
+#include "tests/support/runtime_error.h"
 
 namespace {
 
@@ -217,13 +219,16 @@ TEST(AppFrameworkEnd, SecondApplicationIsFatal) {
     });
     ASSERT_TRUE(r.exited);
     EXPECT_EQ(r.status, 255);
-    EXPECT_EQ(r.out, "Mardovan Runtime Error : App has already been created\n\n");
+    EXPECT_EQ(r.out, vt_test::RuntimeErrorReport("App has already been created"));
 }
 
 struct EndCase {
     const char* name;
     int32_t key;
 };
+
+// Printed in failure messages and test listings.
+inline void PrintTo(const EndCase& c, std::ostream* os) { *os << ::testing::PrintToString(c.name) << ", " << ::testing::PrintToString(c.key); }
 
 class AppFrameworkBaseEnds : public ::testing::TestWithParam<EndCase> {};
 
@@ -263,7 +268,7 @@ TEST(AppFrameworkEnd, GameExceptionFromRenderEndsWithTheUncaughtReport) {
     });
     ASSERT_TRUE(r.exited);
     EXPECT_EQ(r.status, 255);
-    EXPECT_EQ(r.out, "Mardovan Runtime Error : Uncaught Mardovan Exception\n\n");
+    EXPECT_EQ(r.out, vt_test::RuntimeErrorReport("Uncaught Mardovan Exception"));
 }
 
 }  // namespace

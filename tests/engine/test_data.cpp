@@ -17,6 +17,7 @@
 
 #include "engine/app.h"
 #include "engine/data.h"
+#include "tests/support/param_names.h"
 
 namespace {
 
@@ -119,6 +120,9 @@ struct DecodeCase {
     std::string text;  // UTF-8
 };
 
+// Printed in failure messages and test listings.
+inline void PrintTo(const DecodeCase& c, std::ostream* os) { *os << ::testing::PrintToString(c.name); }
+
 class TextDecoding : public ::testing::TestWithParam<DecodeCase> {};
 
 TEST_P(TextDecoding, DecodesByTheStartOfTheBytes) {
@@ -192,6 +196,9 @@ struct ImageCase {
     std::vector<uint8_t> rgba;
 };
 
+// Printed in failure messages and test listings.
+inline void PrintTo(const ImageCase& c, std::ostream* os) { *os << ::testing::PrintToString(c.file); }
+
 class ImageLoading : public ::testing::TestWithParam<ImageCase> {};
 
 TEST_P(ImageLoading, DecodesToRgba) {
@@ -215,7 +222,8 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(ImageCase{"grey_2x1.png", 2, 1, 1, {10, 10, 10, 255, 200, 200, 200, 255}},
                       ImageCase{"greyalpha_2x1.png", 2, 1, 2, {10, 10, 10, 20, 200, 200, 200, 255}},
                       ImageCase{"rgb_1x2.png", 1, 2, 3, {1, 2, 3, 255, 4, 5, 6, 255}},
-                      ImageCase{"rgba_1x1.png", 1, 1, 4, {9, 8, 7, 6}}));
+                      ImageCase{"rgba_1x1.png", 1, 1, 4, {9, 8, 7, 6}}),
+    vt_test::NameOf(&ImageCase::file));
 
 TEST(ImageLoadingFailures, BadFilesAndFullBuffersGiveNothing) {
     std::vector<uint8_t> buffer;

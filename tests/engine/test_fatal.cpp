@@ -7,18 +7,24 @@
 
 #include "child.h"
 #include "engine/app.h"
-#include "engine/core/fatal.h"
+#include "core/fatal.h"
 #include "engine/host.h"
+#include "engine/startup.h"
+#include "tests/support/param_names.h"
+#include "tests/support/runtime_error.h"
 
 namespace {
 
-const char* kReport = "Mardovan Runtime Error : bad thing\n\n";
+const std::string kReport = vt_test::RuntimeErrorReport("bad thing");
 
 struct DebuggerCase {
     std::string input;
     int status;
     std::string out;
 };
+
+// Printed in failure messages and test listings.
+inline void PrintTo(const DebuggerCase& c, std::ostream* os) { *os << ::testing::PrintToString(c.input) << ", " << ::testing::PrintToString(c.status); }
 
 class FatalDebuggerStop : public ::testing::TestWithParam<DebuggerCase> {};
 
@@ -45,7 +51,8 @@ INSTANTIATE_TEST_SUITE_P(
         // Anything else is echoed and ends with -1.
         DebuggerCase{"x y\n", 255, std::string(kReport) + "????? x y ?????"},
         // Longer than 255 characters without a line end.
-        DebuggerCase{"q" + std::string(300, 'a') + "\n", 255, kReport}));
+        DebuggerCase{"q" + std::string(300, 'a') + "\n", 255, kReport}),
+    vt_test::IndexedNameOf(&DebuggerCase::input));
 
 TEST(Fatal, DebuggerMarkerGoesToStandardError) {
     ChildResult r = runChild([] { hostError("oops"); });
@@ -67,6 +74,9 @@ struct SignalCase {
     const char* name;
 };
 
+// Printed in failure messages and test listings.
+inline void PrintTo(const SignalCase& c, std::ostream* os) { *os << ::testing::PrintToString(c.sig) << ", " << ::testing::PrintToString(c.name); }
+
 class FatalSignal : public ::testing::TestWithParam<SignalCase> {};
 
 TEST_P(FatalSignal, IsReportedByNameThroughTheDebuggerStop) {
@@ -79,20 +89,21 @@ TEST_P(FatalSignal, IsReportedByNameThroughTheDebuggerStop) {
         "q\n");
     ASSERT_TRUE(r.exited) << "signal " << r.signal;
     EXPECT_EQ(r.status, 0);
-    EXPECT_EQ(r.out, std::string("Mardovan Runtime Error : ") + c.name + "\n\n");
+    EXPECT_EQ(r.out, vt_test::RuntimeErrorReport(c.name));
 }
 
 INSTANTIATE_TEST_SUITE_P(Names, FatalSignal,
                          ::testing::Values(SignalCase{SIGILL, "Illegal instruction"},
                                            SignalCase{SIGFPE, "Floating point exception"},
                                            SignalCase{SIGBUS, "Bus error"},
-                                           SignalCase{SIGSEGV, "Memory access violation"}));
+                                           SignalCase{SIGSEGV, "Memory access violation"}),
+    vt_test::NameOf(&SignalCase::name));
 
 TEST(Fatal, UncaughtExceptionEndsAtOnceWithoutTheDebuggerStop) {
     ChildResult r = runChild([] { hostDieUncaught(); }, "s\n");
     ASSERT_TRUE(r.exited);
     EXPECT_EQ(r.status, 255);
-    EXPECT_EQ(r.out, "Mardovan Runtime Error : Uncaught Mardovan Exception\n\n");
+    EXPECT_EQ(r.out, vt_test::RuntimeErrorReport("Uncaught Mardovan Exception"));
     EXPECT_EQ(r.err, "");
 }
 

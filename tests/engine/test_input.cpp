@@ -8,6 +8,7 @@
 #include "engine/host.h"
 #include "engine/input.h"
 #include "fakehost.h"
+#include "tests/support/param_names.h"
 
 namespace {
 
@@ -168,6 +169,9 @@ struct JoyCase {
     float joy[6];             // joyx0, joyy0, joyz0, joyx1, joyy1, joyz1
     std::vector<int> pressed;  // engine buttons expected pressed
 };
+
+// Printed in failure messages and test listings.
+inline void PrintTo(const JoyCase& c, std::ostream* os) { *os << ::testing::PrintToString(c.name); }
 
 std::vector<unsigned char> rawWith(size_t count, std::vector<int> on) {
     std::vector<unsigned char> b(count, 0);

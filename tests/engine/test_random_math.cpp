@@ -6,8 +6,9 @@
 #include <vector>
 
 #include "engine/host.h"
+#include "engine/startup.h"
 #include "engine/math.h"
-#include "engine/random.h"
+#include "core/random.h"
 
 namespace {
 

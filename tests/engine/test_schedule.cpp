@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "engine/host.h"
+#include "tests/support/param_names.h"
 
 namespace {
 
@@ -55,6 +56,9 @@ struct ScheduleCase {
     int passes;
     std::vector<int32_t> updatesPerPass;
 };
+
+// Printed in failure messages and test listings.
+inline void PrintTo(const ScheduleCase& c, std::ostream* os) { *os << ::testing::PrintToString(c.name); }
 
 class ScheduleTable : public ::testing::TestWithParam<ScheduleCase> {};
 

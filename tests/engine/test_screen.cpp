@@ -4,7 +4,8 @@
 
 #include "engine/screen.h"
 #include "fakehost.h"
-#include "scene2d/abstractvector.h"
+#include "core/abstractvector.h"
+#include "tests/support/param_names.h"
 
 namespace {
 
@@ -95,6 +96,9 @@ struct InitCase {
     bool keepFlags;
     int32_t wantWidth, wantHeight, wantFlags;
 };
+
+// Printed in failure messages and test listings.
+inline void PrintTo(const InitCase& c, std::ostream* os) { *os << ::testing::PrintToString(c.name) << ", " << ::testing::PrintToString(c.width) << ", " << ::testing::PrintToString(c.height) << ", " << ::testing::PrintToString(c.fullscreen) << ", " << ::testing::PrintToString(c.windowFlags); }
 
 class ScreenInitWindow : public ::testing::TestWithParam<InitCase> {};
 

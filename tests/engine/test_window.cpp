@@ -14,8 +14,9 @@
 
 #include "child.h"
 #include "engine/app.h"
-#include "engine/core/fatal.h"
+#include "core/fatal.h"
 #include "engine/host.h"
+#include "engine/startup.h"
 #include "engine/host_minimalapp.h"
 #include "engine/screen.h"
 #include "fakehost.h"

@@ -10,7 +10,7 @@
 #include <unistd.h>
 #include <vector>
 
-namespace fonttest {
+namespace vt_test {
 
 std::string TinyFontXml(const std::string& pageFile) {
     return R"(<?xml version="1.0"?>
@@ -62,4 +62,4 @@ std::string WriteFile(const std::string& folder, const std::string& name, const 
     return path;
 }
 
-}  // namespace fonttest
+}  // namespace vt_test

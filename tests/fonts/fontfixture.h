@@ -4,7 +4,7 @@
 
 #include <string>
 
-namespace fonttest {
+namespace vt_test {
 
 // Glyphs of the tiny font (page 32 x 16):
 //   'A' (65)  rect (1, 1, 8, 12)  offset (0, 2)  advance 10
@@ -20,4 +20,4 @@ std::string MakeScratchFolder(const std::string& testName);
 // Writes text to folder + name; returns the full path.
 std::string WriteFile(const std::string& folder, const std::string& name, const std::string& text);
 
-}  // namespace fonttest
+}  // namespace vt_test

@@ -10,7 +10,7 @@
 #include <algorithm>
 #include <map>
 
-using namespace fonttest;
+using namespace vt_test;
 
 namespace {
 

@@ -15,7 +15,7 @@
 #include <vector>
 #include "tests/support/gl_window.h"
 
-using namespace fonttest;
+using namespace vt_test;
 
 namespace {
 

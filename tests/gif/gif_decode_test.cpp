@@ -5,7 +5,7 @@
 
 #include "tests/gif/gif_test_util.h"
 
-using namespace giftest;
+using namespace vt_test;
 
 namespace {
 

@@ -3,10 +3,10 @@
 #include <gtest/gtest.h>
 
 #include "scene2d/gifplayer.h"
-#include "shell/timekeeper.h"
+#include "scene2d/timekeeper.h"
 #include "tests/gif/gif_test_util.h"
 
-using namespace giftest;
+using namespace vt_test;
 
 namespace {
 

@@ -10,7 +10,7 @@
 #include "scene2d/gif.h"
 #include "tools/gifmaker/gifwriter.h"
 
-namespace giftest {
+namespace vt_test {
 
 inline const std::vector<gifwriter::Rgb> kFour = {{0, 0, 0}, {255, 0, 0}, {0, 255, 0}, {0, 0, 255}};
 
@@ -80,4 +80,4 @@ inline Px FromRgb(const gifwriter::Rgb& c) {
     return {c.r, c.g, c.b, 255};
 }
 
-}  // namespace giftest
+}  // namespace vt_test

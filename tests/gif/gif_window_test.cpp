@@ -9,11 +9,11 @@
 #include "engine/host.h"
 #include "engine/image2.h"
 #include "scene2d/gifplayer.h"
-#include "shell/timekeeper.h"
+#include "scene2d/timekeeper.h"
 #include "tests/gif/gif_test_util.h"
 #include "tests/support/gl_window.h"
 
-using namespace giftest;
+using namespace vt_test;
 
 namespace {
 

@@ -14,7 +14,7 @@
 #include "gui/zelguilabel.h"
 #include "gui/zelguitextbox.h"
 #include "gui_util.h"
-#include "shell/key.h"
+#include "scene2d/key.h"
 
 namespace {
 

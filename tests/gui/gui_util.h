@@ -16,10 +16,10 @@
 #include "gui/zelguielement.h"
 #include "scene2d/drawlayer.h"
 #include "scene2d/zelcanvas.h"
-#include "shell/cursor.h"
-#include "shell/key.h"
+#include "scene2d/cursor.h"
+#include "scene2d/key.h"
 #include "shell/soundgroup.h"
-#include "shell/timekeeper.h"
+#include "scene2d/timekeeper.h"
 
 namespace guitest {
 

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/random.h"
+#include "core/random.h"
 #include "gui/modal.h"
 #include "gui/zelguibutton.h"
 #include "gui/zelguishape.h"

@@ -12,7 +12,7 @@
 #include "gui/zelguilabel.h"
 #include "gui/zelguitextcolumn.h"
 #include "gui_util.h"
-#include "scene2d/vector.h"
+#include "geom/vector.h"
 
 namespace {
 

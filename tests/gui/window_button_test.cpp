@@ -19,14 +19,15 @@
 #include "engine/audio.h"
 #include "engine/graphics.h"
 #include "engine/host.h"
+#include "engine/startup.h"
 #include "gui/zelguibutton.h"
 #include "gui/zelguilabel.h"
 #include "gui/zelguishape.h"
 #include "scene2d/zelcanvas.h"
-#include "shell/cursor.h"
-#include "shell/key.h"
+#include "scene2d/cursor.h"
+#include "scene2d/key.h"
 #include "shell/soundgroup.h"
-#include "shell/timekeeper.h"
+#include "scene2d/timekeeper.h"
 
 extern char** environ;
 

@@ -23,6 +23,7 @@
 #include "engine/audio.h"
 #include "engine/graphics.h"
 #include "engine/host.h"
+#include "engine/startup.h"
 #include "gui/eggmodal.h"
 #include "gui/modal.h"
 #include "gui/zelguibutton.h"
@@ -32,10 +33,10 @@
 #include "gui/zelguitooltip.h"
 #include "scene2d/drawlayer.h"
 #include "scene2d/zelcanvas.h"
-#include "shell/cursor.h"
-#include "shell/key.h"
+#include "scene2d/cursor.h"
+#include "scene2d/key.h"
 #include "shell/soundgroup.h"
-#include "shell/timekeeper.h"
+#include "scene2d/timekeeper.h"
 
 extern char** environ;
 

@@ -21,7 +21,7 @@
 #include "scene2d/bmpfile.h"
 #include "scene2d/spritekinds.h"
 #include "scene2d/zelcanvas.h"
-#include "shell/timekeeper.h"
+#include "scene2d/timekeeper.h"
 #include "tests/support/gl_window.h"
 
 namespace {

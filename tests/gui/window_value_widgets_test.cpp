@@ -25,6 +25,7 @@
 #include "engine/audio.h"
 #include "engine/graphics.h"
 #include "engine/host.h"
+#include "engine/startup.h"
 #include "gui/graphdata.h"
 #include "gui/zelguibutton.h"
 #include "gui/zelguicheckbox.h"
@@ -36,11 +37,11 @@
 #include "gui/zelguitooltip.h"
 #include "scene2d/bmpfile.h"
 #include "scene2d/zelcanvas.h"
-#include "shell/asset.h"
-#include "shell/cursor.h"
-#include "shell/key.h"
+#include "scene2d/asset.h"
+#include "scene2d/cursor.h"
+#include "scene2d/key.h"
 #include "shell/soundgroup.h"
-#include "shell/timekeeper.h"
+#include "scene2d/timekeeper.h"
 
 extern char** environ;
 

@@ -7,7 +7,7 @@
 #include <cmath>
 #include <string>
 
-#include "engine/random.h"
+#include "core/random.h"
 #include "levels/roomgenerator.h"
 
 struct RoomSeedGuard {

@@ -6,7 +6,7 @@
 #include "levels/roomfile.h"
 #include "levels/roomvoronoi.h"
 #include "room_util.h"
-#include "shell/json.h"
+#include "core/json.h"
 
 namespace {
 

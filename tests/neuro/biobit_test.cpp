@@ -14,7 +14,7 @@
 #include "neuro/synapse.h"
 #include "neuro_helpers.h"
 #include "scene2d/timer.h"
-#include "shell/timekeeper.h"
+#include "scene2d/timekeeper.h"
 
 using neuro_test::LogCapture;
 

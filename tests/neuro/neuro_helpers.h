@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/random.h"
+#include "core/random.h"
 #include "neuro/biobit.h"
 #include "neuro/brain.h"
 #include "neuro/cell.h"
@@ -14,9 +14,9 @@
 #include "neuro/ion.h"
 #include "neuro/synapse.h"
 #include "neuro/trigger.h"
-#include "shell/asset.h"
-#include "shell/json.h"
-#include "shell/printlog.h"
+#include "scene2d/asset.h"
+#include "core/json.h"
+#include "core/printlog.h"
 
 namespace neuro_test {
 

@@ -8,7 +8,7 @@
 
 #include "neuro/options.h"
 #include "neuro_helpers.h"
-#include "shell/json.h"
+#include "core/json.h"
 
 using neuro_test::LogCapture;
 

@@ -8,7 +8,7 @@
 
 #include "scene2d/spritekinds.h"
 #include "scene2d/svg.h"
-#include "shell/asset.h"
+#include "scene2d/asset.h"
 
 TEST(EffectDrawings, EachSvgGivesACentredFirstSprite) {
     struct Case {

@@ -11,7 +11,7 @@
 #include "particle_util.h"
 #include "scene2d/sprite.h"
 
-using namespace particletest;
+using namespace vt_test;
 
 namespace {
 

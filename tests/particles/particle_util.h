@@ -5,15 +5,16 @@
 #include <cstdint>
 #include <string>
 
-#include "engine/random.h"
+#include "core/random.h"
 #include "scene2d/drawlayer.h"
 #include "scene2d/particle.h"
 #include "scene2d/particleemitter.h"
 #include "scene2d/spritekinds.h"
-#include "shell/json.h"
-#include "shell/timekeeper.h"
+#include "core/json.h"
+#include "scene2d/timekeeper.h"
+#include "tests/support/seed_guard.h"
 
-namespace particletest {
+namespace vt_test {
 
 // The frame clock at a time, with the delta and tween of 60 updates per
 // second unless told otherwise.
@@ -29,11 +30,6 @@ inline void Tick() {
     c_TimeKeeper::m_main->m_time += static_cast<int32_t>(c_TimeKeeper::m_main->m_delta);
 }
 
-// Restores the program-wide random seed after a test that sets it.
-struct SeedGuard {
-    int32_t saved = bb_random_Seed;
-    ~SeedGuard() { bb_random_Seed = saved; }
-};
 
 // A layer of no canvas: identity matrix, nothing culled.
 inline Ref<c_DrawLayer> LoneLayer(const std::string& name = "fx") { return c_DrawLayer::m_new(name, false, nullptr, 0, 1); }
@@ -57,4 +53,4 @@ Ref<T> Made(const Ref<c_ZelParticleManager>& manager, const Ref<c_DrawLayer>& la
 
 inline Ref<c_JsonObject> ParseObject(const std::string& text) { return bb_json_ParseObject(text); }
 
-}  // namespace particletest
+}  // namespace vt_test

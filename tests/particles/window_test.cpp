@@ -18,10 +18,10 @@
 #include "scene2d/sprite.h"
 #include "scene2d/svg.h"
 #include "scene2d/zelcanvas.h"
-#include "shell/asset.h"
+#include "scene2d/asset.h"
 #include "tests/support/gl_window.h"
 
-using namespace particletest;
+using namespace vt_test;
 
 namespace {
 

@@ -4,7 +4,7 @@
 
 #include <cstring>
 
-#include "engine/core/object.h"
+#include "core/object.h"
 #include "engine/drawlist.h"
 #include "engine/image2.h"
 #include "engine/material.h"

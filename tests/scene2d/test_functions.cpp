@@ -5,7 +5,7 @@
 #include <clocale>
 
 #include "engine/input.h"
-#include "engine/random.h"
+#include "core/random.h"
 
 TEST(Strings, MillisecsToTimeStringTable) {
     struct Case { int32_t ms; const char* text; } cases[] = {

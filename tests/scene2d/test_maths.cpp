@@ -1,4 +1,5 @@
-#include "scene2d/maths.h"
+#include "core/angles.h"
+#include "geom/maths.h"
 
 #include <gtest/gtest.h>
 
@@ -8,8 +9,8 @@
 #include <cmath>
 #include <limits>
 
-#include "engine/random.h"
-#include "scene2d/vector.h"
+#include "core/random.h"
+#include "geom/vector.h"
 
 namespace {
 
@@ -113,7 +114,7 @@ TEST(Maths, ScalarFunctions) {
     EXPECT_FLOAT_EQ(bb_maths_TweenTo(9.99995f, 10, 0.5f, 1), 10);
     EXPECT_FLOAT_EQ(bb_maths_TweenTo(0, 10, 1, 0.01f), 10);
     EXPECT_FLOAT_EQ(bb_maths_TweenTo(0, 10, 0.5f, 0.5f), 2.5f);
-    EXPECT_FLOAT_EQ(bb_maths_DegToRad(180), 180 * 0.017453292f);
+    EXPECT_FLOAT_EQ(bb_maths_DegToRad(180), 180 * bb_angles_D2R);
     EXPECT_FLOAT_EQ(bb_maths_RadToDeg(bb_maths_DegToRad(90)), 90);
     EXPECT_EQ(bb_maths_BinSgn(0), -1);
     EXPECT_EQ(bb_maths_BinSgn(5), 1);

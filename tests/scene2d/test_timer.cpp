@@ -2,8 +2,8 @@
 
 #include <gtest/gtest.h>
 
-#include "engine/random.h"
-#include "shell/timekeeper.h"
+#include "core/random.h"
+#include "scene2d/timekeeper.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "scene2d/vector.h"
+#include "geom/vector.h"
 
 #include <gtest/gtest.h>
 

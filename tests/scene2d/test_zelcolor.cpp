@@ -2,8 +2,8 @@
 
 #include <gtest/gtest.h>
 
-#include "engine/random.h"
-#include "shell/json.h"
+#include "core/random.h"
+#include "core/json.h"
 
 namespace {
 

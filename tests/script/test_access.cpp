@@ -3,6 +3,7 @@
 #include <map>
 
 #include "script_helpers.h"
+#include "tests/support/param_names.h"
 
 namespace {
 
@@ -15,6 +16,9 @@ struct AccessCase {
     std::string expression;
     std::string result;
 };
+
+// Printed in failure messages and test listings.
+inline void PrintTo(const AccessCase& c, std::ostream* os) { *os << ::testing::PrintToString(c.expression) << ", " << ::testing::PrintToString(c.result); }
 
 class Access : public testing::TestWithParam<AccessCase> {};
 
@@ -46,7 +50,8 @@ INSTANTIATE_TEST_SUITE_P(
         AccessCase{"1 has \"x\"", "Cannot check non-scope values if they have a property"},
         AccessCase{"{} has [1]", "Cannot check a non-float or non-string value if they are in a scope"},
         AccessCase{"{ var inner = { var v = 4 } }.inner.v", "4.0"},
-        AccessCase{"func() { var o = { var a = [1, 2] }; return o.a[1]; }()", "2.0"}));
+        AccessCase{"func() { var o = { var a = [1, 2] }; return o.a[1]; }()", "2.0"}),
+    vt_test::IndexedNameOf(&AccessCase::expression));
 
 INSTANTIATE_TEST_SUITE_P(
     Strings, Access,
@@ -75,7 +80,8 @@ INSTANTIATE_TEST_SUITE_P(
         AccessCase{"\"ab\".findLast(\"a\", \"b\")",
                    "String method findLast cannot except values other than a string and integer"},
         AccessCase{"\"ab\".join(\"x\")", "String method join cannot except anything but an array"},
-        AccessCase{"\"ab\".split([1])", "String method split cannot except anything but a string"}));
+        AccessCase{"\"ab\".split([1])", "String method split cannot except anything but a string"}),
+    vt_test::IndexedNameOf(&AccessCase::expression));
 
 // A host object with numeric members kept in a table, as the game's own
 // hosts (lights, levels) do: every read is a new value.

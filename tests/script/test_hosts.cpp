@@ -6,6 +6,7 @@
 
 #include "script/overload.h"
 #include "script_helpers.h"
+#include "tests/support/param_names.h"
 
 namespace {
 
@@ -69,6 +70,9 @@ struct HostCase {
     std::string result;
 };
 
+// Printed in failure messages and test listings.
+inline void PrintTo(const HostCase& c, std::ostream* os) { *os << ::testing::PrintToString(c.expression) << ", " << ::testing::PrintToString(c.result); }
+
 class HostOperators : public testing::TestWithParam<HostCase> {};
 
 TEST_P(HostOperators, UseTheInterfacesTheHostOffers) {
@@ -100,7 +104,8 @@ INSTANTIATE_TEST_SUITE_P(
         HostCase{"h as \"int\"", "no-value"}, HostCase{"typeof(h)", "'internal object'"},
         HostCase{"h[0]", "Array accessors currently do not support any type except scopes"},
         HostCase{"h has \"x\"", "Cannot check non-scope values if they have a property"},
-        HostCase{"h.missing", "no-value"}, HostCase{"h.x", "1.0"}));
+        HostCase{"h.missing", "no-value"}, HostCase{"h.x", "1.0"}),
+    vt_test::IndexedNameOf(&HostCase::expression));
 
 TEST(Hosts, MembersAndMethodsGoThroughTheInterface) {
     HostRun r(

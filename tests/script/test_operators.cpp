@@ -5,6 +5,7 @@
 
 #include "script/overload.h"
 #include "script_helpers.h"
+#include "tests/support/param_names.h"
 
 namespace {
 
@@ -16,6 +17,9 @@ struct OpCase {
     std::string expression;
     std::string result;  // described value, or the runtime error's message
 };
+
+// Printed in failure messages and test listings.
+inline void PrintTo(const OpCase& c, std::ostream* os) { *os << ::testing::PrintToString(c.expression) << ", " << ::testing::PrintToString(c.result); }
 
 class Operators : public testing::TestWithParam<OpCase> {};
 
@@ -40,7 +44,8 @@ INSTANTIATE_TEST_SUITE_P(
         OpCase{"1 << 33", "2.0"}, OpCase{"-8 >> 1", "-4.0"}, OpCase{"6 & 3", "2.0"}, OpCase{"6 | 3", "7.0"},
         OpCase{"6 ^ 3", "5.0"}, OpCase{"~5", "-6.0"}, OpCase{"-(2)", "-2.0"},
         OpCase{"1 < 2", "1.0"}, OpCase{"2 <= 1", "0.0"}, OpCase{"(0/1) > -1", "1.0"},
-        OpCase{"[1] + [2]", "0.0"}));
+        OpCase{"[1] + [2]", "0.0"}),
+    vt_test::IndexedNameOf(&OpCase::expression));
 
 INSTANTIATE_TEST_SUITE_P(
     Strings, Operators,
@@ -56,7 +61,8 @@ INSTANTIATE_TEST_SUITE_P(
         OpCase{"1 - null", "- (minus) operator cannot be used on null objects"},
         OpCase{"\"ab\" * 100000000", "String too long, size(200000000), limit(1048576)"},
         // Past the 32-bit range the integer part is the lowest integer.
-        OpCase{"\"ab\" * 2147483647", "''"}));
+        OpCase{"\"ab\" * 2147483647", "''"}),
+    vt_test::IndexedNameOf(&OpCase::expression));
 
 INSTANTIATE_TEST_SUITE_P(
     Comparisons, Operators,
@@ -69,7 +75,8 @@ INSTANTIATE_TEST_SUITE_P(
         OpCase{"\"a\" == [1]", "== operator can only compare strings to strings and numbers"},
         OpCase{"[1] != \"a\"", "!= operator can only compare strings to strings and numbers"},
         OpCase{"{} === {}", "=== not implemented for scopes yet"},
-        OpCase{"(0/1) == -(0/1)", "1.0"}));
+        OpCase{"(0/1) == -(0/1)", "1.0"}),
+    vt_test::IndexedNameOf(&OpCase::expression));
 
 INSTANTIATE_TEST_SUITE_P(
     Logic, Operators,
@@ -82,7 +89,8 @@ INSTANTIATE_TEST_SUITE_P(
         OpCase{"\"a\" && 1", "0.0"}, OpCase{"!\"a\"", "! operator is not valid for strings"},
         OpCase{"-\"a\"", "- operator is not valid for strings"},
         OpCase{"-null", "- (negate) operator cannot be used on null objects"},
-        OpCase{"~null", "~ operator cannot be used on null objects"}));
+        OpCase{"~null", "~ operator cannot be used on null objects"}),
+    vt_test::IndexedNameOf(&OpCase::expression));
 
 INSTANTIATE_TEST_SUITE_P(
     Casts, Operators,
@@ -97,7 +105,8 @@ INSTANTIATE_TEST_SUITE_P(
         OpCase{"\"2.5e+1x\" as \"number\"", "25.0"}, OpCase{"\"0x10\" as \"float\"", "16.0"},
         OpCase{"\"abc\" as \"number\"", "0.0"}, OpCase{"\"99999999999\" as \"int\"", "2147483648.0"},
         OpCase{"1 as \"text\"", "Cannot cast to type 'text', type is unknown"},
-        OpCase{"1 as string", "Type to cast to must be in string form"}));
+        OpCase{"1 as string", "Type to cast to must be in string form"}),
+    vt_test::IndexedNameOf(&OpCase::expression));
 
 // Every two-operand operator with a null, a string or a scope on its left.
 INSTANTIATE_TEST_SUITE_P(
@@ -144,7 +153,8 @@ INSTANTIATE_TEST_SUITE_P(
         OpCase{"~\"a\"", "~ operator is not valid for strings"},
         // A scope on the right is only a number (0) to the operator.
         OpCase{"1 + {}", "1.0"}, OpCase{"\"a\" + {}", "'a'"}, OpCase{"\"ab\" * {}", "* operator is not valid for strings"},
-        OpCase{"{} * \"ab\"", "Scope does not contain overload for * operator"}));
+        OpCase{"{} * \"ab\"", "Scope does not contain overload for * operator"}),
+    vt_test::IndexedNameOf(&OpCase::expression));
 
 // The remainder keeps the sign of the dividend, a zero one included.
 INSTANTIATE_TEST_SUITE_P(
@@ -153,7 +163,8 @@ INSTANTIATE_TEST_SUITE_P(
                     OpCase{"-4 % 2", "-0.0"}, OpCase{"4 % -2", "0.0"}, OpCase{"5.5 % 2", "1.5"},
                     OpCase{"-5.5 % 2", "-1.5"}, OpCase{"7 % 0.5", "0.0"}, OpCase{"1 % 0.3", "0.099999964237213135"},
                     OpCase{"16777216 % 3", "1.0"}, OpCase{"33554432 % 3", "2.0"}, OpCase{"100000000000 % 7", "1.0"},
-                    OpCase{"(\"nan\" as \"number\") % 2", "nan.0"}, OpCase{"1 % (\"inf\" as \"number\")", "1.0"}));
+                    OpCase{"(\"nan\" as \"number\") % 2", "nan.0"}, OpCase{"1 % (\"inf\" as \"number\")", "1.0"}),
+    vt_test::IndexedNameOf(&OpCase::expression));
 
 INSTANTIATE_TEST_SUITE_P(
     Identity, Operators,
@@ -167,7 +178,8 @@ INSTANTIATE_TEST_SUITE_P(
         OpCase{"(\"nan\" as \"number\") === (\"nan\" as \"number\")", "0.0"},
         OpCase{"(\"nan\" as \"number\") !== (\"nan\" as \"number\")", "1.0"},
         OpCase{"(\"nan\" as \"number\") < 1", "0.0"}, OpCase{"(\"nan\" as \"number\") >= 1", "0.0"},
-        OpCase{"\"a\" == \"a\"", "1.0"}, OpCase{"1 != \"1\"", "1.0"}, OpCase{"\"2.0\" != 2", "0.0"}));
+        OpCase{"\"a\" == \"a\"", "1.0"}, OpCase{"1 != \"1\"", "1.0"}, OpCase{"\"2.0\" != 2", "0.0"}),
+    vt_test::IndexedNameOf(&OpCase::expression));
 
 INSTANTIATE_TEST_SUITE_P(
     MoreCasts, Operators,
@@ -187,7 +199,8 @@ INSTANTIATE_TEST_SUITE_P(
         OpCase{"null as \"nil\"", "null"}, OpCase{"\"x\" as \"string\"", "'x'"},
         OpCase{"func() {} as \"int\"", "no-value"}, OpCase{"{} as \"string\"", "no-value"},
         OpCase{"typeof as \"str\"", "no-value"}, OpCase{"1 as 2", "Type to cast to must be in string form"},
-        OpCase{"[1] as \"unknown\"", "no-value"}, OpCase{"1 as \"Int\"", "Cannot cast to type 'Int', type is unknown"}));
+        OpCase{"[1] as \"unknown\"", "no-value"}, OpCase{"1 as \"Int\"", "Cannot cast to type 'Int', type is unknown"}),
+    vt_test::IndexedNameOf(&OpCase::expression));
 
 // Nested number expressions, with names bound to numbers among them.
 INSTANTIATE_TEST_SUITE_P(
@@ -200,7 +213,8 @@ INSTANTIATE_TEST_SUITE_P(
                     OpCase{"func() { var a = 1; return (a + 1) * (a = 5); }()", "10.0"},
                     OpCase{"func() { var a = 1; return (a + 1) + a++; }()", "3.0"},
                     OpCase{"func() { var a = \"s\"; return (1 + 2) + a; }()", "'3.0s'"},
-                    OpCase{"func() { return (1 + 2) * missing; }()", "* operator cannot be used on null objects"}));
+                    OpCase{"func() { return (1 + 2) * missing; }()", "* operator cannot be used on null objects"}),
+    vt_test::IndexedNameOf(&OpCase::expression));
 
 // Array elements read through a bound name as operands; reads the fast way
 // cannot take report their errors as usual.
@@ -217,7 +231,8 @@ INSTANTIATE_TEST_SUITE_P(
                            "Array cannot be accessed with strings"},
                     OpCase{"func() { var a = [\"x\", 2]; return a[0] + a[1]; }()", "'x2.0'"},
                     OpCase{"func() { var o = { var x = 4 }; return o[\"x\"] + 1; }()", "5.0"},
-                    OpCase{"func() { var a = [1]; a[0]++; return a[0] + 0; }()", "2.0"}));
+                    OpCase{"func() { var a = [1]; a[0]++; return a[0] + 0; }()", "2.0"}),
+    vt_test::IndexedNameOf(&OpCase::expression));
 
 // Assigning a number operation to a name: a value another name shares is
 // never changed through the assignment.
@@ -228,7 +243,8 @@ INSTANTIATE_TEST_SUITE_P(
                     OpCase{"func() { var s = 1; var a = [&s]; s = s * 5; return a[0] + s; }()", "6.0"},
                     OpCase{"func() { var s = \"a\"; s = 1 + 2; return s; }()", "3.0"},
                     OpCase{"func() { var s = 1; s = s / 0; return s; }()", "Division by 0 error"},
-                    OpCase{"func() { var s = 1; s = -s; s = s - 1; return s; }()", "-2.0"}));
+                    OpCase{"func() { var s = 1; s = -s; s = s - 1; return s; }()", "-2.0"}),
+    vt_test::IndexedNameOf(&OpCase::expression));
 
 TEST(Operators, IncrementsChangeTheObjectInPlace) {
     auto r = script_test::RunScript("x = 16777216; var y = x++; var a = 1; var b = a; var c = ++b; var d = b--;");

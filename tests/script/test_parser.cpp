@@ -2,6 +2,7 @@
 
 #include "script/parser.h"
 #include "script_helpers.h"
+#include "tests/support/param_names.h"
 
 namespace {
 
@@ -59,6 +60,9 @@ struct TreeCase {
     std::string tree;
 };
 
+// Printed in failure messages and test listings.
+inline void PrintTo(const TreeCase& c, std::ostream* os) { *os << ::testing::PrintToString(c.text); }
+
 class ParserTrees : public testing::TestWithParam<TreeCase> {};
 
 TEST_P(ParserTrees, BuildTheTree) {
@@ -115,13 +119,17 @@ INSTANTIATE_TEST_SUITE_P(
         TreeCase{"delete a, b; this; null;", "{This([a, b]); This; Null}"},
         TreeCase{"yield; yield x; break; continue;", "{Yield; Yield(x); Break; Continue}"},
         TreeCase{"++a; (b); {};", "{Pre-Increment(a); b; Scope Object}"},
-        TreeCase{"'s'; 1e+2; x; } y;", "{\"s\"; 100.0; x}"}));
+        TreeCase{"'s'; 1e+2; x; } y;", "{\"s\"; 100.0; x}"}),
+    vt_test::IndexedNameOf(&TreeCase::text));
 
 struct MessageCase {
     std::string text;
     std::string printed;
     int32_t errors;
 };
+
+// Printed in failure messages and test listings.
+inline void PrintTo(const MessageCase& c, std::ostream* os) { *os << ::testing::PrintToString(c.text); }
 
 class ParserMessages : public testing::TestWithParam<MessageCase> {};
 
@@ -164,7 +172,8 @@ INSTANTIATE_TEST_SUITE_P(
                         "1: Expected integer, identifier, invocation or '(', got ';'\n",
                     3},
         MessageCase{"x;\n}\nall of this is ignored;", "", 0},
-        MessageCase{"}", E + "1: Expected integer, identifier, invocation or '(', got '}'\n" + E + "1: Expected ';' got '}'\n", 2}));
+        MessageCase{"}", E + "1: Expected integer, identifier, invocation or '(', got '}'\n" + E + "1: Expected ';' got '}'\n", 2}),
+    vt_test::IndexedNameOf(&MessageCase::text));
 
 TEST(Parser, ErrorsKeepParsingAndLeaveMissingChildren) {
     Parsed p = Parse("x = ;\ny = 2;");

@@ -5,6 +5,7 @@
 
 #include "script/scanner.h"
 #include "script_helpers.h"
+#include "tests/support/param_names.h"
 
 namespace {
 
@@ -34,6 +35,9 @@ struct ScanCase {
     std::string text;
     std::string tokens;
 };
+
+// Printed in failure messages and test listings.
+inline void PrintTo(const ScanCase& c, std::ostream* os) { *os << ::testing::PrintToString(c.name) << ", " << ::testing::PrintToString(c.text); }
 
 class ScannerTable : public testing::TestWithParam<ScanCase> {};
 
@@ -84,7 +88,8 @@ INSTANTIATE_TEST_SUITE_P(
         ScanCase{"unclosed double quote", "\"abc", "error: Error reading token - unexpected end of file"},
         ScanCase{"backslash at the end", "\"abc\\", "error: Error reading token - unexpected end of file"},
         ScanCase{"name at the very end", "x = y", "error: Error reading token - unexpected end of file"},
-        ScanCase{"name then line break is fine", "y\n", "3:y@0"}));
+        ScanCase{"name then line break is fine", "y\n", "3:y@0"}),
+    vt_test::NameOf(&ScanCase::name));
 
 TEST(Scanner, MalformedNumberPrintsOneLinePerCharacterAndGoesOn) {
     // The token keeps as many source characters as were accepted, counted

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "script_helpers.h"
+#include "tests/support/param_names.h"
 
 namespace {
 
@@ -113,6 +114,9 @@ struct ErrorCase {
     const char* message;
 };
 
+// Printed in failure messages and test listings.
+inline void PrintTo(const ErrorCase& c, std::ostream* os) { *os << ::testing::PrintToString(c.script); }
+
 class ScopeErrors : public testing::TestWithParam<ErrorCase> {};
 
 TEST_P(ScopeErrors, EndTheRun) {
@@ -130,7 +134,8 @@ INSTANTIATE_TEST_SUITE_P(
         ErrorCase{"nothing = func() {}; var o = { var x = 1 }; o.x = nothing();",
                   "Variable received non-existant data while trying to be set"},
         ErrorCase{"var a = [1]; a[0] = print();", "Variable received non-existant data while trying to be set"},
-        ErrorCase{"f = func() { return f(); }; f();", "Call depth limit of 128 exceeded"}));
+        ErrorCase{"f = func() { return f(); }; f();", "Call depth limit of 128 exceeded"}),
+    vt_test::IndexedNameOf(&ErrorCase::script));
 
 TEST(Scopes, RegisterBindsHereAndRegisterGlobalOnlyOnce) {
     Ref<c_VM> vm = c_VM::m_new();

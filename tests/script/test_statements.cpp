@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "script_helpers.h"
+#include "tests/support/param_names.h"
 
 namespace {
 
@@ -176,6 +177,9 @@ struct FlowCase {
     std::string result;
 };
 
+// Printed in failure messages and test listings.
+inline void PrintTo(const FlowCase& c, std::ostream* os) { *os << ::testing::PrintToString(c.expression) << ", " << ::testing::PrintToString(c.result); }
+
 class ControlFlow : public testing::TestWithParam<FlowCase> {};
 
 TEST_P(ControlFlow, GivesItsResult) {
@@ -224,7 +228,8 @@ INSTANTIATE_TEST_SUITE_P(
         // delete of a name this scope does not hold does nothing.
         FlowCase{"func() { var x = 1; f = func() { delete x; }; f(); return x; }()", "1.0"},
         FlowCase{"func() { var x = 1; var y = 2; delete x, y; return [typeof(x), typeof(y)]; }()",
-                 "['null', 'null']"}));
+                 "['null', 'null']"}),
+    vt_test::IndexedNameOf(&FlowCase::expression));
 
 TEST(Statements, IfResumesItsBranchWithoutTestingAgain) {
     auto r = RunScript(

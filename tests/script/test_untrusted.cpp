@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "script_helpers.h"
+#include "tests/support/param_names.h"
 
 namespace {
 
@@ -297,12 +298,16 @@ INSTANTIATE_TEST_SUITE_P(
                     "while (1) { x = \"ab\".length; }", "a = [1, 2]; while (1) { a[0]; a.push(1); a.pop(); }",
                     "while (1) { delete x; }", "while (1) { yield 1; }", "while (1) { var t = 1 as \"string\"; }",
                     "x = 0; while (x < 1) { x = x * 1; }", "while (1) { typeof(1); }", "while (1) { this; }",
-                    "o = {}; while (1) { o has \"a\"; o[\"a\"]; }", "f = func() { }; while (1) { 1 ? f() : 3; }"));
+                    "o = {}; while (1) { o has \"a\"; o[\"a\"]; }", "f = func() { }; while (1) { 1 ? f() : 3; }"),
+    vt_test::IndexedTextName);
 
 struct DeepCase {
     const char* script;
     const char* message;
 };
+
+// Printed in failure messages and test listings.
+inline void PrintTo(const DeepCase& c, std::ostream* os) { *os << ::testing::PrintToString(c.script); }
 
 class DeepConstructs : public testing::TestWithParam<DeepCase> {};
 
@@ -328,7 +333,8 @@ INSTANTIATE_TEST_SUITE_P(
                     DeepCase{"f = func() { return 1 + f(); }; f();", kCallDepth},
                     DeepCase{"f = func() { return f() ? 1 : 2; }; f();", kCallDepth},
                     DeepCase{"o = { var add$ = func(a, b) { return a + b; } }; var r = o + 1;", kCallDepth},
-                    DeepCase{"o = { var toString = func() { print(this); } }; print(o);", kCallDepth}));
+                    DeepCase{"o = { var toString = func() { print(this); } }; print(o);", kCallDepth}),
+    vt_test::IndexedNameOf(&DeepCase::script));
 
 }  // namespace
 

@@ -4,6 +4,7 @@
 #include <limits>
 
 #include "script_helpers.h"
+#include "tests/support/param_names.h"
 
 namespace {
 
@@ -89,6 +90,9 @@ struct ArrayCase {
     const char* result;
 };
 
+// Printed in failure messages and test listings.
+inline void PrintTo(const ArrayCase& c, std::ostream* os) { *os << ::testing::PrintToString(c.script) << ", " << ::testing::PrintToString(c.result); }
+
 class ArrayMembers : public testing::TestWithParam<ArrayCase> {};
 
 TEST_P(ArrayMembers, Behave) {
@@ -138,7 +142,8 @@ INSTANTIATE_TEST_SUITE_P(
         ArrayCase{"var a = [1]; a.length = 1e+30; var r = a;",
                   "ZuzeV Q.Edition Runtime Error: Array length cannot be negative, length(-2147483648)"},
         ArrayCase{"var a = [1]; a.length = 1e+9; var r = a;",
-                  "ZuzeV Q.Edition Runtime Error: Array too long, size(1000000000), limit(65536)"}));
+                  "ZuzeV Q.Edition Runtime Error: Array too long, size(1000000000), limit(65536)"}),
+    vt_test::IndexedNameOf(&ArrayCase::script));
 
 TEST(Values, CloneIsShallowAndNullifyKeepsTheNumber) {
     auto v = c_VMValue::m_CreateArray({c_VMValue::m_CreateFloat(1)});

@@ -2,9 +2,10 @@
 
 #include <cmath>
 
-#include "engine/random.h"
+#include "core/random.h"
 #include "script/mathlib.h"
 #include "script_helpers.h"
+#include "tests/support/param_names.h"
 
 namespace {
 
@@ -111,6 +112,9 @@ struct MathCase {
     float value;
 };
 
+// Printed in failure messages and test listings.
+inline void PrintTo(const MathCase& c, std::ostream* os) { *os << ::testing::PrintToString(c.expression) << ", " << ::testing::PrintToString(c.value); }
+
 class MathBuiltins : public testing::TestWithParam<MathCase> {};
 
 TEST_P(MathBuiltins, Compute) {
@@ -138,7 +142,8 @@ INSTANTIATE_TEST_SUITE_P(
                     MathCase{"abs(-0.5)", 0.5f}, MathCase{"min(1, 2)", 1.0f}, MathCase{"max(1, 2)", 2.0f},
                     MathCase{"pow(2, 10)", 1024.0f}, MathCase{"sqrt(-1)", NAN}, MathCase{"floor(-1.5)", -2.0f},
                     MathCase{"ceil(1.2)", 2.0f}, MathCase{"TWOPI", 6.2831855f}, MathCase{"asin(1)", 90.0f},
-                    MathCase{"exp(0) + log(1)", 1.0f}));
+                    MathCase{"exp(0) + log(1)", 1.0f}),
+    vt_test::IndexedNameOf(&MathCase::expression));
 
 // Angles in degrees for the plain names, radians for the names ending in r.
 INSTANTIATE_TEST_SUITE_P(
@@ -155,7 +160,8 @@ INSTANTIATE_TEST_SUITE_P(
                     MathCase{"abs(-0)", 0.0f}, MathCase{"min(2, -2)", -2.0f}, MathCase{"max(-1, -2)", -1.0f},
                     MathCase{"clamp(11, 0, 10)", 10.0f}, MathCase{"clamp(-1, 0, 10)", 0.0f},
                     MathCase{"pow(2, 0.5)", 1.4142135f}, MathCase{"floor(2)", 2.0f}, MathCase{"ceil(-1.5)", -1.0f},
-                    MathCase{"sgn(\"nan\" as \"number\")", 0.0f}));
+                    MathCase{"sgn(\"nan\" as \"number\")", 0.0f}),
+    vt_test::IndexedNameOf(&MathCase::expression));
 
 TEST(Builtins, RandomDrawsAreTheGeneratorsNextValues) {
     // The script's draws interleave with the game's own: both advance one seed.

@@ -20,10 +20,10 @@
 #include "scene2d/zelcanvas.h"
 #include "screens/gamewindow.h"
 #include "shell/globals.h"
-#include "shell/key.h"
+#include "scene2d/key.h"
 #include "shell/options.h"
-#include "shell/quorvelind.h"
-#include "shell/timekeeper.h"
+#include "app/quorvelind.h"
+#include "scene2d/timekeeper.h"
 
 class HeadlessApp : public testing::Test {
 protected:

@@ -6,17 +6,18 @@
 #include "content/scripthandler.h"
 #include "editors/mapeditwindow.h"
 #include "engine/audio.h"
-#include "engine/random.h"
+#include "core/random.h"
 #include "gui/zelguislider.h"
 #include "scene2d/timer.h"
 #include "screens/mainmenuwindow.h"
-#include "shell/asset.h"
-#include "shell/cursor.h"
-#include "shell/linecontroller.h"
+#include "scene2d/asset.h"
+#include "scene2d/cursor.h"
+#include "app/linecontroller.h"
 #include "shell/lineset.h"
 #include "shell/music.h"
 #include "shell/soundgroup.h"
 #include "tests/shell/app_fixture.h"
+#include "tests/support/fake_clock.h"
 
 namespace {
 
@@ -175,8 +176,6 @@ TEST_F(AppModes, StartingAGameLeavesTheMenuLoadingUntilTheGameIsLoaded) {
 
 namespace {
 
-int32_t fakeNow = 1000;
-int32_t fakeClock() { return fakeNow += 16; }
 
 // The whole per-update dispatch on a headless object: services made, a frame
 // clock of 16 ms steps, no mixer.
@@ -184,7 +183,7 @@ class AppUpdates : public AppModes {
 protected:
     void SetUp() override {
         AppModes::SetUp();
-        c_TimeKeeper::m_clock = fakeClock;
+        vt_test::FakeClock::Install(1000, 16);
         c_TimeKeeper::m_Init(60);
         c_Cursor::m_Make();
         c_SoundGroup::m_groupList.clear();
@@ -195,7 +194,7 @@ protected:
         c_Asset::m_sfxMap.clear();
     }
     void TearDown() override {
-        c_TimeKeeper::m_clock = nullptr;
+        vt_test::FakeClock::Uninstall();
         c_Cursor::m_main.reset();
         bb_audio_device.reset();
         c_SoundGroup::m_groupList.clear();

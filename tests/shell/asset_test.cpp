@@ -10,7 +10,7 @@
 #include "engine/audio.h"
 #include "engine/image2.h"
 #include "scene2d/svg.h"
-#include "shell/asset.h"
+#include "scene2d/asset.h"
 
 namespace fs = std::filesystem;
 

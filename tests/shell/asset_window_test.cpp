@@ -8,7 +8,7 @@
 #include "engine/graphics2.h"
 #include "engine/host.h"
 #include "engine/image2.h"
-#include "shell/asset.h"
+#include "scene2d/asset.h"
 #include "tests/support/gl_window.h"
 
 namespace {

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "shell/asset.h"
+#include "scene2d/asset.h"
 #include "shell/backers.h"
 #include "shell/lineset.h"
 

@@ -1,10 +1,10 @@
-#include "shell/cursor.h"
+#include "scene2d/cursor.h"
 
 #include <gtest/gtest.h>
 
 #include "engine/host.h"
 #include "engine/input.h"
-#include "shell/key.h"
+#include "scene2d/key.h"
 
 namespace {
 

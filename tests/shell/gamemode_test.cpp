@@ -9,10 +9,10 @@
 #include "scene2d/drawlayer.h"
 #include "scene2d/timer.h"
 #include "scene2d/zelcanvas.h"
-#include "shell/gamemode.h"
-#include "shell/linecontroller.h"
-#include "shell/quorvelind.h"
-#include "shell/timekeeper.h"
+#include "gui/gamemode.h"
+#include "app/linecontroller.h"
+#include "app/quorvelind.h"
+#include "scene2d/timekeeper.h"
 
 namespace {
 

@@ -15,8 +15,8 @@
 #include "scene2d/drawlayer.h"
 #include "scene2d/timer.h"
 #include "scene2d/zelcanvas.h"
-#include "shell/gamemode.h"
-#include "shell/timekeeper.h"
+#include "gui/gamemode.h"
+#include "scene2d/timekeeper.h"
 #include "tests/support/gl_window.h"
 
 namespace {

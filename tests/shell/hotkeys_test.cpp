@@ -3,8 +3,8 @@
 #include "content/generatormanager.h"
 #include "engine/screen.h"
 #include "pool/creatureserver.h"
-#include "shell/asset.h"
-#include "shell/printlog.h"
+#include "scene2d/asset.h"
+#include "core/printlog.h"
 #include "tests/shell/app_fixture.h"
 
 namespace {

@@ -1,4 +1,4 @@
-#include "shell/key.h"
+#include "scene2d/key.h"
 
 #include <gtest/gtest.h>
 

@@ -8,13 +8,13 @@
 #include "gui/zelguishape.h"
 #include "scene2d/timer.h"
 #include "scene2d/zelcanvas.h"
-#include "shell/asset.h"
+#include "scene2d/asset.h"
 #include "shell/globals.h"
-#include "shell/linecontroller.h"
+#include "app/linecontroller.h"
 #include "shell/lineset.h"
 #include "shell/options.h"
 #include "shell/soundgroup.h"
-#include "shell/timekeeper.h"
+#include "scene2d/timekeeper.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 #include <iterator>
 
 #include "engine/input.h"
-#include "shell/printlog.h"
+#include "core/printlog.h"
 
 namespace fs = std::filesystem;
 
@@ -167,11 +167,11 @@ TEST(LogKey, LogsOnlyWhileTheKeyIsHeld) {
     Ref<c_InputDevice> saved = bb_input_device;
     bb_input_device = bb_New<c_InputDevice>();
     testing::internal::CaptureStdout();
-    bb_printlog_PrintKey('P', "not held");
+    bb_input_PrintKey('P', "not held");
     bb_input_device->m_keyDown[int('P')] = true;
-    bb_printlog_PrintKey('P', "held");
-    bb_printlog_PrintKey(0, "key 0");
-    bb_printlog_PrintKey(600, "key 600");
+    bb_input_PrintKey('P', "held");
+    bb_input_PrintKey(0, "key 0");
+    bb_input_PrintKey(600, "key 600");
     EXPECT_EQ(testing::internal::GetCapturedStdout(), "| held\n");
     bb_input_device = saved;
 }

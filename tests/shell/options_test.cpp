@@ -9,9 +9,9 @@
 #include "gui/zelguielement.h"
 #include "shell/globals.h"
 #include "shell/options.h"
-#include "shell/printlog.h"
+#include "core/printlog.h"
 #include "shell/soundgroup.h"
-#include "shell/timekeeper.h"
+#include "scene2d/timekeeper.h"
 
 namespace fs = std::filesystem;
 

@@ -13,7 +13,7 @@
 #include <iterator>
 
 #include "shell/globals.h"
-#include "shell/wholefile.h"
+#include "core/wholefile.h"
 
 namespace fs = std::filesystem;
 
@@ -86,25 +86,49 @@ TEST_F(SaveFolder, FileNamedLikeASubFolderIsLeftAlone) {
     EXPECT_TRUE(fs::is_directory(root / "logs"));
 }
 
-TEST_F(SaveFolder, KnownUserSavesBelowTheHomeFolderOfThePasswordDatabase) {
-    if (fs::exists("/Users/")) GTEST_SKIP() << "this system has the /Users/ layout";
-    struct passwd* pw = getpwuid(0);
-    ASSERT_NE(pw, nullptr);
-    std::string home = pw->pw_dir;
-    if (home.back() != '/') home += '/';
-    EnvVar user("USER", pw->pw_name);
-    EnvVar homeVar("HOME", "/somewhere/else");  // not what decides
-    EXPECT_EQ(bb_globals_ChooseSavePath(), home + "Documents/VellamarTesk/");
+TEST_F(SaveFolder, HomeComesFirstThenThePasswordEntryThenBesideTheGame) {
+    struct Case {
+        const char* name;
+        const char* home;
+        const char* passwdHome;
+        const char* expected;  // null: the fallback beside the game
+    } cases[] = {
+        {"home", "/home/anna", "/home/bert", "/home/anna/Documents/VellamarTesk/"},
+        {"home with slash", "/home/anna/", "", "/home/anna/Documents/VellamarTesk/"},
+        {"home unset", nullptr, "/home/bert", "/home/bert/Documents/VellamarTesk/"},
+        {"home empty", "", "/home/bert", "/home/bert/Documents/VellamarTesk/"},
+        {"home relative", "anna", "/home/bert", "/home/bert/Documents/VellamarTesk/"},
+        {"no home at all", nullptr, "", nullptr},
+        {"relative passwd home", "", "bert", nullptr},
+    };
+    for (const Case& c : cases) {
+        testing::internal::CaptureStdout();
+        std::string path = bb_globals_ChooseSavePathFrom(c.home, c.passwdHome);
+        const std::string log = testing::internal::GetCapturedStdout();
+        if (c.expected) {
+            EXPECT_EQ(path, c.expected) << c.name;
+            EXPECT_EQ(log, "") << c.name;
+        } else {
+            EXPECT_EQ(path.substr(path.size() - 18), "/VellamarTeskData/") << c.name << ": " << path;
+            EXPECT_NE(log.find(path), std::string::npos) << c.name << ": the fallback is logged";
+        }
+    }
 }
 
-TEST_F(SaveFolder, WithoutAKnownUserTheFolderIsBesideTheGameNeverTheRoot) {
-    for (const char* value : {static_cast<const char*>(nullptr), "", "no_such_user_vt_4711", "../../etc"}) {
-        EnvVar user("USER", value);
-        std::string path = bb_globals_ChooseSavePath();
-        EXPECT_NE(path, "/") << (value ? value : "(unset)");
-        EXPECT_EQ(path.front(), '/');
-        EXPECT_EQ(path.substr(path.size() - 18), "/VellamarTeskData/") << path;
-    }
+TEST_F(SaveFolder, HomeDecidesOverThePasswordEntryAndUserIsIgnored) {
+    EnvVar user("USER", "root");
+    EnvVar home("HOME", (root / "h").c_str());
+    EXPECT_EQ(bb_globals_ChooseSavePath(), (root / "h").string() + "/Documents/VellamarTesk/");
+}
+
+TEST_F(SaveFolder, WithoutHomeThePasswordEntryOfTheRunningUserDecides) {
+    struct passwd* pw = getpwuid(getuid());
+    if (!pw || !pw->pw_dir || pw->pw_dir[0] != '/') GTEST_SKIP() << "the running user has no home in the password database";
+    std::string expected = pw->pw_dir;
+    if (expected.back() != '/') expected += '/';
+    EnvVar user("USER", "no_such_user_vt_4711");
+    EnvVar home("HOME", nullptr);
+    EXPECT_EQ(bb_globals_ChooseSavePath(), expected + "Documents/VellamarTesk/");
 }
 
 TEST_F(SaveFolder, FallbackResolvesThreeFoldersUpFromTheWorkingDirectory) {
@@ -113,10 +137,23 @@ TEST_F(SaveFolder, FallbackResolvesThreeFoldersUpFromTheWorkingDirectory) {
     fs::create_directories(root / "VellamarTeskData");
     fs::path old = fs::current_path();
     fs::current_path(deep);
-    EnvVar user("USER", nullptr);
-    std::string path = bb_globals_ChooseSavePath();
+    testing::internal::CaptureStdout();
+    std::string path = bb_globals_ChooseSavePathFrom(nullptr, "");
+    testing::internal::GetCapturedStdout();
     fs::current_path(old);
     EXPECT_EQ(path, fs::canonical(root / "VellamarTeskData").string() + "/");
+}
+
+TEST_F(SaveFolder, FallbackIsNeverTheRoot) {
+    fs::path old = fs::current_path();
+    fs::current_path("/");
+    testing::internal::CaptureStdout();
+    std::string path = bb_globals_ChooseSavePathFrom(nullptr, "");
+    testing::internal::GetCapturedStdout();
+    fs::current_path(old);
+    EXPECT_NE(path, "/");
+    EXPECT_EQ(path.front(), '/');
+    EXPECT_EQ(path.substr(path.size() - 18), "/VellamarTeskData/") << path;
 }
 
 TEST(SaveVersion, ReadsThreeWholeNumbers) {

@@ -7,8 +7,8 @@
 #include <thread>
 
 #include "engine/audio.h"
-#include "engine/random.h"
-#include "shell/asset.h"
+#include "core/random.h"
+#include "scene2d/asset.h"
 #include "shell/globals.h"
 #include "shell/soundgroup.h"
 #include "shell/soundmenu.h"

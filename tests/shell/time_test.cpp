@@ -2,28 +2,24 @@
 
 #include <cstdint>
 
-#include "shell/timekeeper.h"
+#include "scene2d/timekeeper.h"
+#include "tests/support/fake_clock.h"
 
 namespace {
 
-int32_t g_now = 0;
-int32_t fakeClock() {
-    return g_now;
-}
 
 class FrameClock : public testing::Test {
 protected:
     void SetUp() override {
-        g_now = 10000;
-        c_TimeKeeper::m_clock = fakeClock;
+        vt_test::FakeClock::Install(10000);
     }
     void TearDown() override {
-        c_TimeKeeper::m_clock = nullptr;
+        vt_test::FakeClock::Uninstall();
         c_TimeKeeper::m_main.reset();
     }
     c_TimeKeeper& keeper() { return *c_TimeKeeper::m_main; }
     void update(int32_t ms, bool rendered) {
-        g_now += ms;
+        vt_test::FakeClock::now += ms;
         keeper().m_rendered = rendered;
         c_TimeKeeper::m_Update();
     }
@@ -87,10 +83,10 @@ TEST_F(FrameClock, FpsAverageCoversTheThirtyNewestRenderedFrames) {
 
 TEST_F(FrameClock, MeasureLogsTheIntervalSinceTheLastMeasurement) {
     c_TimeKeeper::m_Init(60);
-    g_now += 250;
+    vt_test::FakeClock::now += 250;
     testing::internal::CaptureStdout();
     EXPECT_EQ(c_TimeKeeper::m_Measure(true), 250);
-    g_now += 40;
+    vt_test::FakeClock::now += 40;
     EXPECT_EQ(c_TimeKeeper::m_Measure(false), 40);
     EXPECT_EQ(testing::internal::GetCapturedStdout(), "|  ------------- INTERVAL : 250ms\n");
 }
@@ -99,7 +95,7 @@ TEST_F(FrameClock, ProfilerIsSilentWhenOff) {
     c_TimeKeeper::m_Init(60);
     testing::internal::CaptureStdout();
     c_TimeKeeper::m_Checkin("_upda");
-    g_now += 5;
+    vt_test::FakeClock::now += 5;
     c_TimeKeeper::m_Checkout("_upda");
     EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
     EXPECT_TRUE(keeper().m_checks.empty());
@@ -112,13 +108,13 @@ TEST_F(FrameClock, UpdateSummaryListsEveryLabelInOrder) {
     c_TimeKeeper::m_Checkin("_upda");
     for (int i = 0; i < 12; ++i) {  // twelve physics steps, 153 ms in all
         c_TimeKeeper::m_Checkin("phys");
-        g_now += i < 9 ? 13 : 12;
+        vt_test::FakeClock::now += i < 9 ? 13 : 12;
         c_TimeKeeper::m_Checkout("phys");
     }
     c_TimeKeeper::m_Checkin("brain");
-    g_now += 7;
+    vt_test::FakeClock::now += 7;
     c_TimeKeeper::m_Checkout("brain");
-    g_now += 2;
+    vt_test::FakeClock::now += 2;
     testing::internal::CaptureStdout();
     c_TimeKeeper::m_Checkout("_upda");
     std::string out = testing::internal::GetCapturedStdout();
@@ -136,7 +132,7 @@ TEST_F(FrameClock, RenderSummaryAndZeroLengthBrackets) {
     EXPECT_EQ(keeper().m_checks["_rend"], std::vector<int32_t>{0});
     testing::internal::CaptureStdout();
     c_TimeKeeper::m_Checkin("_rend");
-    g_now += 3;
+    vt_test::FakeClock::now += 3;
     c_TimeKeeper::m_Checkout("_rend");
     EXPECT_EQ(testing::internal::GetCapturedStdout(), "| -- ] _REND: 3           \n");
 }
@@ -147,9 +143,9 @@ TEST_F(FrameClock, SecondCheckinKeepsTheOlderStartTimeForTheSummary) {
     keeper().m_profiling = true;
     c_TimeKeeper::m_Checkin("_upda");
     c_TimeKeeper::m_Checkin("io");  // at 10025, never checked out
-    g_now += 4;
+    vt_test::FakeClock::now += 4;
     c_TimeKeeper::m_Checkin("io");
-    g_now += 1;
+    vt_test::FakeClock::now += 1;
     c_TimeKeeper::m_Checkout("io");  // 1 ms, replaces the newer start
     EXPECT_EQ(keeper().m_checks["io"], (std::vector<int32_t>{10025, 1}));
     testing::internal::CaptureStdout();
@@ -160,26 +156,26 @@ TEST_F(FrameClock, SecondCheckinKeepsTheOlderStartTimeForTheSummary) {
 
 TEST_F(FrameClock, IntervalsStayRightWhereTheHostClockWrapsAround) {
     // The host's millisecond count wraps in 32 bits after 24.8 days.
-    g_now = INT32_MIN + 10;  // 33 ms back lies before the wrap
+    vt_test::FakeClock::now = INT32_MIN + 10;  // 33 ms back lies before the wrap
     c_TimeKeeper::m_Init(60);
     EXPECT_FLOAT_EQ(keeper().m_delta, 33.0f);
-    g_now = INT32_MAX - 4;
+    vt_test::FakeClock::now = INT32_MAX - 4;
     c_TimeKeeper::m_Init(60);
-    g_now = INT32_MIN + 15;  // 20 ms later
+    vt_test::FakeClock::now = INT32_MIN + 15;  // 20 ms later
     keeper().m_rendered = true;
     c_TimeKeeper::m_Update();
     EXPECT_FLOAT_EQ(keeper().m_delta, 20.0f);
     EXPECT_EQ(keeper().m_fpsSamples.front(), 50);
     keeper().m_profiling = true;
-    g_now = INT32_MAX - 1;
+    vt_test::FakeClock::now = INT32_MAX - 1;
     c_TimeKeeper::m_Checkin("_rend");
-    g_now = INT32_MIN + 2;  // 4 ms later
+    vt_test::FakeClock::now = INT32_MIN + 2;  // 4 ms later
     testing::internal::CaptureStdout();
     c_TimeKeeper::m_Checkout("_rend");
     EXPECT_EQ(testing::internal::GetCapturedStdout(), "| -- ] _REND: 4           \n");
-    g_now = INT32_MAX;
+    vt_test::FakeClock::now = INT32_MAX;
     c_TimeKeeper::m_Measure(false);
-    g_now = INT32_MIN + 99;
+    vt_test::FakeClock::now = INT32_MIN + 99;
     EXPECT_EQ(c_TimeKeeper::m_Measure(false), 100);
 }
 

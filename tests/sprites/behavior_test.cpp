@@ -4,13 +4,14 @@
 
 #include <cmath>
 
-#include "engine/random.h"
+#include "core/angles.h"
+#include "core/random.h"
 #include "scene2d/sprite.h"
 #include "scene2d/spritebehavior.h"
 #include "scene2d/spritekinds.h"
 #include "sprite_util.h"
 
-using namespace spritetest;
+using namespace vt_test;
 
 namespace {
 
@@ -84,7 +85,7 @@ TEST_F(SpriteBehaviors, PhaseStepsOncePerClockTickAndWraps) {
     b->p_Update();
     b->p_Update();
     EXPECT_NEAR(b->m_phase, 0.1f, 1e-3f);
-    EXPECT_FLOAT_EQ(b->m_wave, std::sin(b->m_phase * 0.0174532924f));
+    EXPECT_FLOAT_EQ(b->m_wave, std::sin(b->m_phase * bb_angles_D2R));
     EXPECT_FLOAT_EQ(s->m_color->m_alpha, 0.5f) << "the kind's rule ran twice";
 }
 

@@ -8,12 +8,13 @@
 #include <cmath>
 #include <memory>
 
+#include "core/angles.h"
 #include "scene2d/fixturesprite.h"
 #include "scene2d/sprite.h"
-#include "shell/json.h"
+#include "core/json.h"
 #include "sprite_util.h"
 
-using namespace spritetest;
+using namespace vt_test;
 
 namespace {
 
@@ -89,7 +90,7 @@ TEST_F(FixtureSprites, CircleFollowsItsBodyAndWrongShapesAreReported) {
     circle->p_InitFixture(round);
     EXPECT_EQ(circle->m_radius, 2.5f);
     EXPECT_EQ(circle->p_x(), 3.0f);
-    EXPECT_NEAR(circle->p_angle(), -0.5f / 0.017453292f, 1e-3f);
+    EXPECT_NEAR(circle->p_angle(), -0.5f / bb_angles_D2R, 1e-3f);
 
     testing::internal::CaptureStdout();
     auto wrongCircle = c_FixtureCircleSprite::m_new();

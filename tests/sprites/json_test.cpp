@@ -5,16 +5,16 @@
 #include <cmath>
 
 #include "engine/image2.h"
-#include "engine/random.h"
+#include "core/random.h"
 #include "scene2d/sprite.h"
 #include "scene2d/spritebehavior.h"
 #include "scene2d/spritejson.h"
 #include "scene2d/spritekinds.h"
-#include "shell/asset.h"
-#include "shell/json.h"
+#include "scene2d/asset.h"
+#include "core/json.h"
 #include "sprite_util.h"
 
-using namespace spritetest;
+using namespace vt_test;
 
 namespace {
 

@@ -10,10 +10,10 @@
 #include "scene2d/sprite.h"
 #include "scene2d/spritekinds.h"
 #include "scene2d/svg.h"
-#include "shell/asset.h"
+#include "scene2d/asset.h"
 #include "sprite_util.h"
 
-using namespace spritetest;
+using namespace vt_test;
 
 namespace {
 

@@ -7,12 +7,14 @@
 #include <string>
 #include <vector>
 
-#include "engine/random.h"
+#include "core/random.h"
 #include "scene2d/drawlayer.h"
 #include "scene2d/zelcanvas.h"
-#include "shell/timekeeper.h"
+#include "scene2d/timekeeper.h"
+#include "tests/support/seed_guard.h"
+#include "tests/support/vertices.h"
 
-namespace spritetest {
+namespace vt_test {
 
 // The frame clock at a given time, with the delta and tween of 60 updates
 // per second unless told otherwise.
@@ -42,8 +44,7 @@ struct Vtx {
 
 inline std::vector<Vtx> Recorded(const c_DrawList& list) {
     std::vector<Vtx> out;
-    for (int32_t i = 0; i < list.p_VertexCount(); ++i) {
-        auto v = list.p_VertexAt(i);
+    for (const auto& v : RecordedVertices(list)) {
         out.push_back({v.x, v.y, int(v.color & 0xff), int((v.color >> 8) & 0xff), int((v.color >> 16) & 0xff),
                        int(v.color >> 24)});
     }
@@ -52,10 +53,5 @@ inline std::vector<Vtx> Recorded(const c_DrawList& list) {
 
 inline bool Near(float a, float b, float tol = 1e-3f) { return std::fabs(a - b) <= tol; }
 
-// Restores the program-wide random seed after a test that sets it.
-struct SeedGuard {
-    int32_t saved = bb_random_Seed;
-    ~SeedGuard() { bb_random_Seed = saved; }
-};
 
-}  // namespace spritetest
+}  // namespace vt_test

@@ -8,7 +8,7 @@
 #include "scene2d/spritekinds.h"
 #include "sprite_util.h"
 
-using namespace spritetest;
+using namespace vt_test;
 
 namespace {
 

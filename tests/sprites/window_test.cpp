@@ -19,7 +19,7 @@
 #include "scene2d/zelcanvas.h"
 #include "sprite_util.h"
 
-using namespace spritetest;
+using namespace vt_test;
 
 namespace {
 

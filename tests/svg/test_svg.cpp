@@ -7,6 +7,7 @@
 #include <cmath>
 #include <fstream>
 #include <sstream>
+#include "tests/support/param_names.h"
 
 namespace {
 
@@ -276,6 +277,9 @@ struct MalformedCase {
     const char* logged;          // a piece of the logged message
     std::vector<float> outline;  // first outline of the first layer, if any
 };
+
+// Printed in failure messages and test listings.
+inline void PrintTo(const MalformedCase& c, std::ostream* os) { *os << ::testing::PrintToString(c.name); }
 
 class SvgMalformed : public ::testing::TestWithParam<MalformedCase> {};
 

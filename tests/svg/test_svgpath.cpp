@@ -5,6 +5,7 @@
 
 #include <string>
 #include <vector>
+#include "tests/support/param_names.h"
 
 namespace {
 
@@ -13,6 +14,9 @@ struct PathCase {
     std::string data;
     std::vector<float> points;  // x0, y0, x1, y1, ...
 };
+
+// Printed in failure messages and test listings.
+inline void PrintTo(const PathCase& c, std::ostream* os) { *os << ::testing::PrintToString(c.name) << ", " << ::testing::PrintToString(c.data); }
 
 std::vector<float> outlineOf(const std::string& data) {
     c_SVGPath path;
@@ -78,9 +82,7 @@ TEST_P(SvgPathTable, GivesItsPoints) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Commands, SvgPathTable, ::testing::ValuesIn(kCases),
-                         [](const ::testing::TestParamInfo<PathCase>& info) {
-                             return "case" + std::to_string(info.index);
-                         });
+                         vt_test::NameOf(&PathCase::name));
 
 TEST(SvgPath, ClosingReturnsToTheSubpathStart) {
     c_SVGPath path;

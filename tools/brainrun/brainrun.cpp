@@ -23,12 +23,12 @@
 #include <string>
 #include <vector>
 
-#include "engine/core/text.h"
+#include "core/text.h"
 #include "neuro/biobit.h"
 #include "neuro/brain.h"
 #include "neuro/brainfile.h"
 #include "neuro/cellnames.h"
-#include "shell/json.h"
+#include "core/json.h"
 
 namespace {
 

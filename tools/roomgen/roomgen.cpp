@@ -14,11 +14,11 @@
 #include <string>
 #include <vector>
 
-#include "engine/core/text.h"
-#include "engine/random.h"
+#include "core/text.h"
+#include "core/random.h"
 #include "levels/roomfile.h"
 #include "levels/roomgenerator.h"
-#include "shell/wholefile.h"
+#include "core/wholefile.h"
 
 namespace {
 

@@ -20,7 +20,7 @@
 #include <sstream>
 #include <string>
 
-#include "engine/core/text.h"
+#include "core/text.h"
 #include "script/mathlib.h"
 #include "script/runtime.h"
 #include "script/vm.h"

@@ -1,0 +1,53 @@
+// The one voice-line player: queued lines play one after another on the
+// sound group "lines", each at most once until p_Reset, with the subtitle
+// shown in chunks timed to the recording (each chunk for its share of the
+// characters, the last one a second longer). A line queued with interrupt
+// drops the waiting ones and fades the playing one out.
+#pragma once
+
+#include <cstdint>
+#include <deque>
+#include <string>
+#include <vector>
+
+#include "core/object.h"
+
+class c_Line;
+class c_Timer;
+class c_ZelCanvas;
+class c_DrawLayer;
+class c_ZelGuiLabel;
+class c_ZelGuiShape;
+
+class c_LineController : public c_Object {
+public:
+    static constexpr int32_t m_MAX_RETRIES = 20;
+
+    float m_subtitleY = 0.78f;
+    Ref<c_ZelGuiLabel> m_subtitleLabel;
+    Ref<c_ZelGuiShape> m_subtitleBox;
+    Ref<c_ZelGuiLabel> m_fullTextLabel;
+    Ref<c_Timer> m_chunkTimer;
+    std::vector<std::string> m_playedIds;
+    std::string m_currentSet;
+    std::deque<Ref<c_Line>> m_queue;
+    bool m_interrupt = false;
+    Ref<c_Timer> m_startDelay;
+    float m_fadeLevel = 1.0f;
+    int32_t m_lineSeconds = 0;
+    int32_t m_chunkIndex = 0;
+    int32_t m_retries = 0;
+
+    static Ref<c_LineController> m_new();
+
+    void p_QueueLine(const Ref<c_Line>& line, bool interrupt);
+    // The line of that id from the named set ("" names m_currentSet).
+    void p_QueueLine2(const std::string& id, const std::string& set, bool interrupt);
+    // Whether the group "lines" is playing on its last channel.
+    bool p_playing() const;
+    void p_Update2(const Ref<c_ZelCanvas>& canvas);
+    void p_StopSubtitles();
+    void p_SetSubtitleChunk(int32_t k);
+    void p_DrawSubtitles(const Ref<c_DrawLayer>& layer);
+    void p_Reset();
+};

@@ -1,0 +1,94 @@
+#include "core/printlog.h"
+
+#include <ctime>
+#include <filesystem>
+#include <system_error>
+
+#include "core/fatal.h"
+#include "core/text.h"
+
+namespace fs = std::filesystem;
+
+void bb_printlog_PrintLog(const std::string& text) {
+    if (text.empty()) return;
+    hostPrint("| " + text);
+    c_PrintLogger* log = c_PrintLogger::m_main.get();
+    if (!log || !log->m_toFile) return;
+    if (log->m_reopen) log->m_stream = std::fopen((log->m_folder + log->m_fileName).c_str(), "ab");
+    if (!log->m_stream) return;
+    std::fwrite(text.data(), 1, text.size(), log->m_stream);
+    std::fwrite(log->m_lineEnd.data(), 1, log->m_lineEnd.size(), log->m_stream);
+    std::fclose(log->m_stream);
+    log->m_stream = nullptr;
+}
+
+bool bb_printlog_PrintError(bool condition, const std::string& text) {
+    if (condition) bb_printlog_PrintLog("ERROR: " + text);
+    return condition;
+}
+
+Ref<c_PrintLogger> c_PrintLogger::m_new() {
+    return bb_New<c_PrintLogger>();
+}
+
+namespace {
+
+// Moves a log file to its kept name, replacing an older file of that name.
+// A rename within one folder does it in one step; a copy is the fallback for
+// file systems that refuse the rename. Failures are not reported.
+void keepLogAs(const std::string& from, const std::string& to) {
+    std::error_code ec;
+    fs::rename(from, to, ec);
+    if (!ec) return;
+    if (fs::copy_file(from, to, fs::copy_options::overwrite_existing, ec)) fs::remove(from, ec);
+}
+
+}  // namespace
+
+void c_PrintLogger::m_CreatePrintLog(const std::string& folder, bool crlf) {
+    Ref<c_PrintLogger> log = m_new();
+    m_main = log;
+    log->m_folder = folder;
+    log->m_lineEnd = crlf ? "\r\n" : "\n";
+    const std::string running = folder + log->m_fileName;
+    std::error_code ec;
+    if (fs::is_regular_file(running, ec)) {
+        log->m_backupName = "crashlog_" + m_GetDateName() + ".txt";
+        keepLogAs(running, folder + log->m_backupName);
+    }
+    if (!folder.empty()) fs::create_directories(folder, ec);
+    std::FILE* f = std::fopen(running.c_str(), "wb");
+    if (f) {
+        std::fclose(f);
+        log->m_reopen = true;
+    } else {
+        log->m_toFile = false;
+    }
+}
+
+void c_PrintLogger::m_ClosePrintLog() {
+    c_PrintLogger* log = m_main.get();
+    if (!log || !log->m_toFile) return;
+    std::string name = "log_" + m_GetDateName() + ".txt";
+    for (char& c : name)
+        if (c == '-') c = '_';
+    keepLogAs(log->m_folder + log->m_fileName, log->m_folder + name);
+    // The run is over: a stray line logged after this (a destructor at exit)
+    // must not leave a new "crashlog.txt" that the next start would take for
+    // a crash.
+    log->m_reopen = false;
+}
+
+std::string c_PrintLogger::m_DateNameOf(int32_t year, int32_t month, int32_t day, int32_t hour, int32_t minute) {
+    std::string text = bb_text_FromInt(year) + "-" + bb_text_FromInt(month) + "-" + bb_text_FromInt(day) + "_" +
+                       bb_text_FromInt(hour);
+    if (minute < 10) text += "0";
+    return text + bb_text_FromInt(minute);
+}
+
+std::string c_PrintLogger::m_GetDateName() {
+    std::time_t now = std::time(nullptr);
+    std::tm local{};
+    localtime_r(&now, &local);
+    return m_DateNameOf(local.tm_year + 1900, local.tm_mon + 1, local.tm_mday, local.tm_hour, local.tm_min);
+}

@@ -1,0 +1,42 @@
+// The game's log. Every line goes to standard output with the prefix "| "
+// and, once the logger exists and file logging is on, to "crashlog.txt" in
+// the save folder's "logs/". The file is opened, appended to and closed for
+// every line, so it is complete up to the last line before a crash. A clean
+// quit renames it to "log_<date>.txt"; a "crashlog.txt" found at the next
+// start (that run did not quit) is kept as "crashlog_<date>.txt".
+#pragma once
+
+#include <cstdint>
+#include <cstdio>
+#include <string>
+
+#include "core/object.h"
+
+void bb_printlog_PrintLog(const std::string& text);
+
+// Logs "ERROR: " + text when the condition holds and returns the condition,
+// so callers write `if (bb_printlog_PrintError(bad, "...")) return {};`.
+bool bb_printlog_PrintError(bool condition, const std::string& text);
+
+class c_PrintLogger : public c_Object {
+public:
+    bool m_toFile = true;          // lines are appended to the log file
+    bool m_reopen = false;         // the log file exists; each line appends to it
+    std::string m_folder;          // folder of the log files, ending with "/"
+    std::string m_fileName = "crashlog.txt";
+    std::FILE* m_stream = nullptr; // open only while one line is written
+    std::string m_lineEnd;         // appended to every line in the file
+    std::string m_backupName;      // name under which a left-over crash log was kept
+
+    static inline Ref<c_PrintLogger> m_main;
+
+    static Ref<c_PrintLogger> m_new();
+    // Makes the logger for the folder (created with its parents when missing);
+    // crlf ends the file's lines with CR LF instead of LF.
+    static void m_CreatePrintLog(const std::string& folder, bool crlf);
+    // At a clean quit: the running log gets its dated "log_" name.
+    static void m_ClosePrintLog();
+    // year-month-day_hour + two-digit minute of the local time, e.g. 2026-2-3_905.
+    static std::string m_GetDateName();
+    static std::string m_DateNameOf(int32_t year, int32_t month, int32_t day, int32_t hour, int32_t minute);
+};

@@ -1,0 +1,83 @@
+// The base of every game mode (main menu, game screen, map editor). A mode
+// owns a layered canvas with the shared set of eighteen named layers, loads
+// itself over several updates, shows at most one modal dialog over itself,
+// and ends with a 300 ms fade to black, after which the application object
+// replaces it.
+//
+// Life of a mode: p_InitMain once; p_UpdateLoading once per update until
+// m_loaded; then p_UpdateMain per update and p_DrawMain per frame. A mode
+// ends itself by setting m_endRequested.
+#pragma once
+
+#include <cstdint>
+
+#include "core/object.h"
+
+class c_ZelCanvas;
+class c_DrawLayer;
+class c_Timer;
+class c_Modal;
+class c_ConfirmModal;
+class c_GameMode;
+class c_Vector2;
+
+// What game modes ask of the application above them: whether start-up has
+// finished, the current mode, the subtitles of the voice lines, and a note
+// that the main menu took over. The application object implements it and
+// installs c_GameMode::m_host; with none installed (tests of a lone mode)
+// modes do without.
+class c_GameModeHost {
+public:
+    virtual ~c_GameModeHost() = default;
+    virtual bool p_HostInitialized() = 0;
+    virtual Ref<c_GameMode> p_HostCurrentMode() = 0;
+    virtual void p_HostDrawSubtitles(const Ref<c_DrawLayer>& layer) = 0;
+    virtual void p_HostResetLines() = 0;
+    // The main menu is current again: modes kept for a return are dropped.
+    virtual void p_HostReturnedToMainMenu() = 0;
+};
+
+class c_GameMode : public c_Object {
+public:
+    static constexpr int32_t m_FADE_MS = 300;
+
+    Ref<c_ZelCanvas> m_canvas;
+    Ref<c_Timer> m_fadeToBlack;
+    Ref<c_Timer> m_fadeFromBlack;
+    Ref<c_ConfirmModal> m_confirmModal;
+    bool m_active = true;
+    Ref<c_Modal> m_currentModal;
+    bool m_modalPausesMode = true;
+    bool m_endRequested = false;
+    bool m_loaded = false;
+    int32_t m_loadingStage = 0;
+
+    // Makes the canvas of every new mode: the window canvas unless a test
+    // puts a maker of canvases without GL in place.
+    static inline Ref<c_ZelCanvas> (*m_canvasMaker)() = nullptr;
+    // The application in charge of the modes, or null.
+    static inline c_GameModeHost* (*m_host)() = nullptr;
+    static c_GameModeHost* m_Host() { return m_host ? m_host() : nullptr; }
+
+    c_GameMode();
+    virtual ~c_GameMode() = default;
+
+    virtual void p_ResizeCanvas(const c_Vector2& size);
+    virtual void p_Init() = 0;
+    virtual void p_Update() = 0;
+    virtual void p_Cleanup() = 0;
+    // The base is loaded at once; modes run one stage per call.
+    virtual void p_UpdateLoading();
+    virtual void p_Draw3() = 0;
+
+    // Makes the mode's canvas and sets the mode up.
+    void p_InitMain();
+    // The same on a canvas made by the caller (tests use one without GL).
+    void p_InitMain2(const Ref<c_ZelCanvas>& canvas);
+    void p_InitializeLayers();
+    void p_UpdateMain();
+    void p_DrawMain();
+    void p_EndGameMode();
+    void p_ActivateModal(const Ref<c_Modal>& modal);
+    void p_DrawScreenFades(const Ref<c_DrawLayer>& layer);
+};
