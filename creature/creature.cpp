@@ -173,6 +173,17 @@ void c_Creature::p_Die() {
     bb_printlog_PrintLog("removing creature '" + m_name + "'");
 }
 
+void c_Creature::p_Update() {
+    if (m_brain) m_brain->p_Update7();
+    for (const Ref<c_Branch>& b : m_branches) {
+        int32_t depth = 0;
+        for (const c_Branch* p = b->m_parent; p && depth < 100000; p = p->m_parent) ++depth;
+        b->m_depth = depth;
+        for (const Ref<c_MuscleMark>& mark : b->m_muscleMarks) mark->p_UpdateWorldPosition();
+    }
+    p_UpdateMass();
+}
+
 void c_Creature::p_UpdateInTime(float dt, bool live) {
     if (m_brain && !m_dead) m_brain->p_UpdateInTime3(dt);
     for (const Ref<c_Muscle>& m : m_muscles) m->p_Update();

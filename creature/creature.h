@@ -61,6 +61,8 @@ public:
     void p_DestroyMuscle(const Ref<c_Muscle>& muscle);
     void p_DestroyMotorUnit(const Ref<c_Muscle>& muscle, const Ref<c_MotorUnit>& unit);
     void p_Die();
+    // Once per frame: the brain's upkeep, the parts' depth in the tree, the mass.
+    void p_Update();
     void p_UpdateInTime(float dt, bool live);
     void p_Teleport(const c_Vector2& target);
     void p_SetPositionAndAngle2(const c_Vector2& position, float angleDegrees);
