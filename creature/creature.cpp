@@ -175,12 +175,8 @@ void c_Creature::p_Die() {
 
 void c_Creature::p_Update() {
     if (m_brain) m_brain->p_Update7();
-    for (const Ref<c_Branch>& b : m_branches) {
-        int32_t depth = 0;
-        for (const c_Branch* p = b->m_parent; p && depth < 100000; p = p->m_parent) ++depth;
-        b->m_depth = depth;
-        for (const Ref<c_MuscleMark>& mark : b->m_muscleMarks) mark->p_UpdateWorldPosition();
-    }
+    // Parents come first, so each part's depth follows its parent's.
+    for (const Ref<c_Branch>& b : m_branches) b->p_Update();
     p_UpdateMass();
 }
 
