@@ -160,7 +160,7 @@ void c_Creature::p_DestroyMotorUnit(const Ref<c_Muscle>& muscle, const Ref<c_Mot
     unit->m_joint = nullptr;
     p_DestroyJoint(j);
     muscle->m_units.erase(std::remove(muscle->m_units.begin(), muscle->m_units.end(), unit), muscle->m_units.end());
-    if (muscle->m_units.empty() && !muscle->m_hinge) p_DestroyMuscle(muscle);
+    if (muscle->m_units.empty()) p_DestroyMuscle(muscle);
 }
 
 void c_Creature::p_Die() {

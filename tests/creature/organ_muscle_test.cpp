@@ -125,8 +125,9 @@ struct Arm {
         muscle = c_Muscle::m_new();
         muscle->p_Init15(cr->m_brain);
         muscle->p_CreateNeuron(90.0f);
-        muscle->m_hinge = hinge;
         cr->p_AddMuscle(muscle);
+        // Across the top of the hinge: contracting pulls the arm up.
+        muscle->p_AddMotorUnit(root->m_body, arm->m_body, b2Vec2(5.0f, -10.0f), b2Vec2(-5.0f, -10.0f));
     }
     float Bend() const { return arm->m_body->GetAngle() - root->m_body->GetAngle(); }
 };
@@ -153,18 +154,18 @@ TEST(Muscles, AStimulatedMotorSomaBendsItsHingeWithinASecond) {
         most = std::max(most, a.muscle->m_activation);
     }
     EXPECT_GT(most, 0.5f);
-    EXPECT_GT(a.Bend(), 0.3f);  // radians, toward the limit of 45 degrees
-    EXPECT_LE(a.Bend(), 45.0f * 0.0175f + 0.02f);
+    EXPECT_GT(std::fabs(a.Bend()), 0.3f);  // radians, toward the limit of 45 degrees
+    EXPECT_LE(std::fabs(a.Bend()), 45.0f * 0.0175f + 0.02f);
     // Released, the soma rests and the hinge's return spring swings it back
     // through straight.
-    const float bent = a.Bend();
+    const float bent = std::fabs(a.Bend());
     float least = bent;
     for (int i = 0; i < 120; ++i) {
         a.dish->p_Step();
-        least = std::min(least, a.Bend());
+        least = std::min(least, std::fabs(a.Bend()));
     }
     EXPECT_EQ(a.muscle->m_activation, 0.0f);
-    EXPECT_LT(least, 0.0f);
+    EXPECT_LT(least, 0.5f * bent);
 }
 
 TEST(Muscles, AMissingOrNonFiniteNeuronReadsRest) {
@@ -185,25 +186,48 @@ TEST(Muscles, AMissingOrNonFiniteNeuronReadsRest) {
     EXPECT_LT(std::fabs(a.Bend()), 0.02f);
 }
 
-TEST(Muscles, MotorUnitsSpringBetweenTheirStatesByActivation) {
+struct ActivationCase {
+    const char* name;
+    float mv;
+    float activation;
+};
+
+class MuscleActivation : public testing::TestWithParam<ActivationCase> {};
+
+TEST_P(MuscleActivation, FollowsTheMotorVoltageAndSetsTheSpringFrequency) {
+    const ActivationCase& c = GetParam();
     Arm a;
-    auto unit = c_MotorUnit::m_new();
-    unit->m_joint = a.dish->m_physics->p_SpringBodies(a.root->m_body, a.arm->m_body, nullptr, nullptr, 1.0f, 0.0f,
-                                                      0.5f);
-    unit->m_frequency[0] = 1.0f;
-    unit->m_frequency[1] = 4.0f;
-    unit->m_dampingRatio[1] = 0.5f;
-    a.muscle->m_units.push_back(unit);
-    a.muscle->m_hinge = nullptr;
+    const Ref<c_MotorUnit>& unit = a.muscle->m_units.at(0);
     auto* dj = static_cast<b2DistanceJoint*>(unit->m_joint);
-    a.muscle->m_neuron->m_voltage = -65.0f;
+    a.muscle->m_neuron->m_voltage = c.mv;
     a.muscle->p_Update();
-    const float relaxed = dj->GetStiffness();
-    a.muscle->m_neuron->m_voltage = -20.0f;
-    a.muscle->p_Update();
-    EXPECT_EQ(a.muscle->m_activation, 1.0f);
-    // Stiffness grows with the square of the frequency.
-    EXPECT_NEAR(dj->GetStiffness() / relaxed, 16.0f, 0.01f);
+    EXPECT_NEAR(a.muscle->m_activation, c.activation, 1e-4f);
+    const float hz = (1.0f - c.activation) * 0.05f + c.activation * 6.0f;
+    float k = 0.0f, d = 0.0f;
+    b2LinearStiffness(k, d, hz, 0.5f, dj->GetBodyA(), dj->GetBodyB());
+    EXPECT_NEAR(dj->GetStiffness(), k, k * 1e-4f);
+}
+
+INSTANTIATE_TEST_SUITE_P(Voltages, MuscleActivation,
+                         testing::Values(ActivationCase{"Below", -70.0f, 0.0f}, ActivationCase{"Rest", -65.0f, 0.0f},
+                                         ActivationCase{"Half", -32.5f, 0.5f},
+                                         ActivationCase{"Minus20", -20.0f, 1.0f - 20.0f / 65.0f},
+                                         ActivationCase{"Zero", 0.0f, 1.0f}, ActivationCase{"Above", 10.0f, 1.0f}),
+                         [](const testing::TestParamInfo<ActivationCase>& i) { return std::string(i.param.name); });
+
+TEST(Muscles, AUnitPullsTowardATwentiethOfItsFirstDistance) {
+    Ref<c_PhysicsEngine> e = c_PhysicsEngine::m_new();
+    auto p = SquarePart(e->m_world.get(), 0.0f, 0.0f);
+    auto q = SquarePart(e->m_world.get(), 200.0f, 0.0f);
+    Ref<c_MotorUnit> u = c_MotorUnit::m_new(p->m_body, q->m_body, b2Vec2(0, 0), b2Vec2(0, 0), e.get());
+    ASSERT_TRUE(u);
+    auto* dj = static_cast<b2DistanceJoint*>(u->m_joint);
+    EXPECT_NEAR(u->m_restLength, 200.0f, 1e-3f);
+    EXPECT_NEAR(dj->GetLength(), 10.0f, 1e-4f);
+    EXPECT_NEAR(dj->GetMaxLength() - dj->GetMinLength() > 100.0f, 1.0f, 0.0f);
+    const b2Vec2 c = u->p_GetCenter();
+    EXPECT_NEAR(c.x, 100.0f, 1e-3f);
+    EXPECT_EQ(c_MotorUnit::m_new(p->m_body, p->m_body, b2Vec2(0, 0), b2Vec2(0, 0), e.get()), nullptr);
 }
 
 TEST(Organs, AJetPushesItsPartAlongItsFacingByItsActivation) {

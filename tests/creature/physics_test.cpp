@@ -284,7 +284,6 @@ TEST(Joints, JointsDyingWithTheirBodyAreClearedFromEveryOwner) {
     cr->p_AddJoint(hinge);
     cr->p_AddJoint(weld);
     Ref<c_Muscle> m = c_Muscle::m_new();
-    m->m_hinge = hinge;
     auto unit = c_MotorUnit::m_new();
     unit->m_joint = e.p_SpringBodies(root->m_body, child->m_body, nullptr, nullptr, 1.0f, 0.0f, 0.5f);
     m->m_units.push_back(unit);
@@ -294,7 +293,6 @@ TEST(Joints, JointsDyingWithTheirBodyAreClearedFromEveryOwner) {
     e.p_DestroyBody(child->m_body);
     e.p_DestroyBody(child->m_body);  // twice is harmless
     EXPECT_TRUE(cr->m_joints.empty());
-    EXPECT_EQ(m->m_hinge, nullptr);
     EXPECT_EQ(unit->m_joint, nullptr);
     EXPECT_TRUE(e.m_springs.empty());
     for (int i = 0; i < 3; ++i) dish->p_Step();  // the muscle reads no freed joint
