@@ -1,5 +1,6 @@
 #include "content/cellscripts.h"
 
+#include "content/biobitgenerator.h"
 #include "content/channelscripts.h"
 #include "content/hostutil.h"
 #include "engine/core/text.h"
@@ -114,6 +115,7 @@ bool c_BiobitScriptInterface::p_Execute(const Ref<c_Biobit>& biobit) {
     m_biobit = biobit;
     biobit->m_scriptHash = m_hash;
     m_optionsAllowed = biobit->m_options.empty();
+    m_bundleCapLogged = false;
     m_scope->p_Register("registercell", bb_New<c_RegistrarDelegate>(self));
     c_BiobitType::m_Register(m_scope.get());
     std::string error;
@@ -217,6 +219,15 @@ Ref<c_VMValue> c_BiobitScriptInterface::p_VMCall(c_VMScope*, const std::string& 
     } else if (name == "add_to_bundle") {
         bb_mcbfunc_EnsureParamLength(a, 2, 2, "cell.add_to_bundle");
         if (!b->m_bundle) b->m_bundle = c_Bundle::m_Create(b);
+        // A script that queues members in a loop cannot grow the list
+        // without end.
+        if (static_cast<int32_t>(b->m_bundle->m_pendingTypes.size()) >= c_BiobitGenerator::m_MAX_BUNDLE_MEMBERS) {
+            if (!m_bundleCapLogged)
+                bb_printlog_PrintLog("ERROR: a bundle takes at most " + bb_text_FromInt(c_BiobitGenerator::m_MAX_BUNDLE_MEMBERS) +
+                                     " members; the rest are left out");
+            m_bundleCapLogged = true;
+            return nullptr;
+        }
         b->m_bundle->m_pendingTypes.push_back(bb_contenthost_Text(a, 0));
         b->m_bundle->m_pendingDirections.push_back(bb_maths_Trunc(bb_contenthost_Number(a, 1)));
     } else if (name == "add_variants" || name == "add_varients") {
