@@ -10,6 +10,7 @@
 #include "creature/muscle.h"
 #include "engine/random.h"
 #include "scene2d/maths.h"
+#include "scene2d/sprite.h"
 #include "scene2d/fixturesprite.h"
 #include "shell/printlog.h"
 
@@ -250,6 +251,7 @@ void c_Branch::p_SetConvexHullShape() {
 
 void c_Branch::p_Destroy() {
     if (m_destroyed) return;
+    m_bodySprites.clear();
     if (m_body) {
         m_body->GetUserData().pointer = 0;
         if (m_body->GetFixtureList() && m_world) {
@@ -323,6 +325,7 @@ void c_BranchPoly::p_MakeBody(b2World* world) {
         if (m_filter) fd.filter = *m_filter;
         m_body->CreateFixture(&fd);
     }
+    p_MakeBodySprites();
     if (!m_hull && !m_polygons.empty() && m_polygons.front()) m_hull = m_polygons.front()->m_hull;
     p_SetConvexHullShape();
 }
@@ -506,6 +509,7 @@ bool c_Branch::p_SetColor5(const c_ZelColor& colour) {
     m_colorG = g;
     m_colorB = b;
     m_colorA = colour.m_alpha;
+    for (const Ref<c_ZelSprite>& sp : m_bodySprites) sp->m_color->p_Set15(m_colorR, m_colorG, m_colorB, m_colorA);
     return true;
 }
 
@@ -568,6 +572,7 @@ void c_BranchRound::p_MakeBody(b2World* world) {
     fd.restitution = m_restitution;
     if (m_filter) fd.filter = *m_filter;
     m_body->CreateFixture(&fd);
+    p_MakeBodySprites();
 }
 
 float c_BranchRound::p_ComputeArea() {
@@ -585,4 +590,19 @@ Ref<c_Vector2> c_BranchRound::p_GetClosestEdgePoint(const c_Vector2& point, cons
     if (dx == 0.0f && dy == 0.0f) return c_Vector2::m_new2(o.x - m_radius, o.y);
     const float a = std::atan2(dy, dx);
     return c_Vector2::m_new2(o.x + m_radius * std::cos(a), o.y + m_radius * std::sin(a));
+}
+
+void c_Branch::p_MakeBodySprites() {
+    m_bodySprites.clear();
+    if (!m_body) return;
+    m_bodySprites = bb_box2dsprites_MakeSpriteStackFromBody(m_body);
+    for (const Ref<c_ZelSprite>& sp : m_bodySprites) sp->m_color->p_Set15(m_colorR, m_colorG, m_colorB, m_colorA);
+}
+
+void c_Branch::p_Draw4(const Ref<c_DrawLayer>& layer) {
+    if (m_invisible || m_destroyed || !layer) return;
+    for (const Ref<c_ZelSprite>& sp : m_bodySprites) {
+        sp->p_Update();
+        sp->p_Draw6(layer, true);
+    }
 }

@@ -25,6 +25,8 @@ class c_Organ;
 class c_Creature;
 class c_Limb;
 class c_MuscleMark;
+class c_ZelSprite;
+class c_DrawLayer;
 
 // Shape kinds of a branch.
 constexpr int32_t k_SHAPE_CIRCLE = 0;
@@ -75,6 +77,7 @@ public:
     float m_area = 0.0f;
     float m_calories = 0.0f;
     bool m_acceptsLimbs = true;
+    std::vector<Ref<c_ZelSprite>> m_bodySprites;  // follow the body's fixtures
     Ref<c_Timer> m_decomposeTimer;
 
     ~c_Branch() override;
@@ -123,6 +126,10 @@ public:
     // True when the colour's red, green or blue differ (and are taken).
     bool p_SetColor5(const c_ZelColor& colour);
     void p_AddMuscleMark(const c_Vector2& local);
+    // Rebuilds the body sprites from the fixtures, in the part's colour.
+    void p_MakeBodySprites();
+    // Draws the body sprites (unless invisible) on a world layer.
+    void p_Draw4(const Ref<c_DrawLayer>& layer);
     // Per frame: muscle marks and the depth in the tree.
     void p_Update();
     void p_StartDecomposing();

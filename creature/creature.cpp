@@ -270,3 +270,7 @@ void c_Creature::p_AddJoint(b2Joint* joint) {
 void c_Creature::p_JointGone(b2Joint* joint) {
     m_joints.erase(std::remove(m_joints.begin(), m_joints.end(), joint), m_joints.end());
 }
+
+void c_Creature::p_DrawBody(const Ref<c_DrawLayer>& layer) {
+    for (auto it = m_branches.rbegin(); it != m_branches.rend(); ++it) (*it)->p_Draw4(layer);
+}
