@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <unordered_map>
 
 #include "creature/branch.h"
 #include "creature/dishengine.h"
@@ -214,6 +215,36 @@ void c_Creature::p_SetPositionAndAngle2(const c_Vector2& position, float angleDe
     }
     if (!m_homePosition || (std::fabs(m_homePosition->p_x()) < 1e-6f && std::fabs(m_homePosition->p_y()) < 1e-6f))
         m_homePosition = c_Vector2::m_new2(position.p_x(), position.p_y());
+    p_SeverExternalJoints();
+}
+
+void c_Creature::p_SeverExternalJoints() {
+    b2World* world = p_world();
+    if (!world) return;
+    // Other bodies of the world may carry other user data: find branches by
+    // the dish's creatures, never by casting the user data.
+    std::unordered_map<const b2Body*, c_Branch*> branches;
+    if (m_dish)
+        for (const Ref<c_Creature>& c : m_dish->m_creatures)
+            for (const Ref<c_Branch>& b : c->m_branches)
+                if (b->m_body) branches[b->m_body] = b.get();
+    for (const Ref<c_Branch>& b : m_branches)
+        if (b->m_body) branches[b->m_body] = b.get();
+    auto branchOf = [&](const b2Body* body) -> c_Branch* {
+        auto it = branches.find(body);
+        return it == branches.end() ? nullptr : it->second;
+    };
+    std::vector<Ref<c_Organ>> toReset;
+    for (b2Joint* j = world->GetJointList(); j; j = j->GetNext()) {
+        c_Branch* a = branchOf(j->GetBodyA());
+        c_Branch* b = branchOf(j->GetBodyB());
+        const bool mineA = a && a->m_creature == this, mineB = b && b->m_creature == this;
+        if (mineA == mineB) continue;  // internal, or not ours at all
+        c_Branch* other = mineA ? b : a;
+        if (other && other->m_organ) toReset.push_back(other->m_organ);
+    }
+    // Letting go may destroy joints: reset after the walk.
+    for (const Ref<c_Organ>& o : toReset) o->p_ResetSelf();
 }
 
 Ref<c_Vector2> c_Creature::p_GetPosition() const {

@@ -69,6 +69,8 @@ public:
     void p_DrawBody(const Ref<c_DrawLayer>& layer);
     void p_Teleport(const c_Vector2& target);
     void p_SetPositionAndAngle2(const c_Vector2& position, float angleDegrees);
+    // Organs of other creatures that hold this one (by a joint) let go.
+    void p_SeverExternalJoints();
     Ref<c_Vector2> p_GetPosition() const;
     b2Body* p_GetBody() const;
     std::vector<b2Body*> p_GetBodies() const;

@@ -247,3 +247,40 @@ TEST(Organs, AJetPushesItsPartAlongItsFacingByItsActivation) {
 }
 
 }  // namespace
+
+namespace {
+
+class CountingSucker : public c_OrganSucker {
+public:
+    int resets = 0;
+    void p_ResetSelf() override { ++resets; }
+};
+
+TEST(Organs, PlacingACreatureMakesOtherCreaturesLetGo) {
+    Ref<c_DishEngine> dish = c_DishEngine::m_new();
+    b2World* w = dish->m_physics->m_world.get();
+    Ref<c_Creature> prey = c_Creature::m_new(dish.get());
+    Ref<c_Creature> hunter = c_Creature::m_new(dish.get());
+    dish->p_AddCreature(prey);
+    dish->p_AddCreature(hunter);
+    auto body = SquarePart(w, 0, 0);
+    auto tail = SquarePart(w, 10, 0);
+    prey->p_AddBranch(body);
+    tail->p_SetParent2(body.get(), false);
+    prey->p_AddBranch(tail);
+    prey->p_AddJoint(dish->m_physics->p_WeldBodies(body->m_body, tail->m_body));  // internal
+    auto mouth = SquarePart(w, 30, 0);
+    hunter->p_AddBranch(mouth);
+    auto sucker = bb_New<CountingSucker>();
+    mouth->m_organ = sucker;
+    dish->m_physics->p_WeldBodies(mouth->m_body, tail->m_body);  // the hunter holds the prey
+    // A body of the world that is no part at all, with user data of its own.
+    b2BodyDef rockDef;
+    rockDef.userData.pointer = 12345;
+    b2Body* rock = w->CreateBody(&rockDef);
+    dish->m_physics->p_WeldBodies(rock, body->m_body);
+    prey->p_SetPositionAndAngle2(*c_Vector2::m_new2(100, 100), 0.0f);
+    EXPECT_EQ(sucker->resets, 1);
+}
+
+}  // namespace
