@@ -320,7 +320,7 @@ TEST(BodyPart, HullEdgesCoveredByNeighboursGetNoDrag) {
     World world;
     // A square whose hull is itself, with a child overlapping its +x side.
     Ref<c_Polygon> sq = creature_test::Square(10.0f);
-    sq->m_hull = sq;
+    sq->m_hull = creature_test::Square(10.0f);  // a one-piece outline is its own hull
     auto root = c_BranchPoly::m_Create(world.w(), b2Vec2(0, 0), 0.0f, {sq}, nullptr, nullptr);
     ASSERT_TRUE(root->m_hullShape);
     auto child = SquarePart(world.w(), 8.0f, 0.0f);
