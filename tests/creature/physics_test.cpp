@@ -436,3 +436,21 @@ TEST(Contacts, ListenersTrackPositionsOfTheirFixtureAndLeaveWhenGone) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(Joints, JointDataCopiesItsAnchorsAndMendsZeroDamping) {
+    b2Vec2 a(3.0f, 4.0f);
+    Ref<c_JointData> d = c_JointData::m_new2(k_SPRING_REVOLUTE, 5.0f, 0.0f, &a, nullptr);
+    a.Set(9.0f, 9.0f);  // later changes of the caller's vector move nothing
+    EXPECT_EQ(d->m_anchorA.x, 3.0f);
+    EXPECT_EQ(d->m_anchorB.x, 0.0f);
+    EXPECT_EQ(d->m_anchorB.y, 0.0f);
+    EXPECT_EQ(d->m_damping, 1.0f);
+    EXPECT_EQ(d->m_stiffness, 5.0f);
+    EXPECT_EQ(d->m_springType, 2);
+    EXPECT_EQ(d->m_strengthScale, 1.0f);
+    EXPECT_TRUE(d->m_active);
+}
+
+}  // namespace
