@@ -32,6 +32,8 @@ public:
     // How deep bundle members may themselves build bundles: a cell script
     // that puts its own kind into its bundle cannot build for ever.
     static constexpr int32_t m_MAX_BUNDLE_DEPTH = 6;
+    // How many members one cell script may queue for its bundle.
+    static constexpr int32_t m_MAX_BUNDLE_MEMBERS = 24;
 
     std::string m_name;
     // The name the script gives its cells (the prototype's name).

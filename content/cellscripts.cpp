@@ -1,5 +1,6 @@
 #include "content/cellscripts.h"
 
+#include "content/biobitgenerator.h"
 #include "content/channelscripts.h"
 #include "content/hostutil.h"
 #include "core/text.h"
@@ -19,6 +20,7 @@ const char* const kEntry = "initialize();";
 
 std::string textOf(const Ref<c_VMValue>& v) { return v && v->m_kind == c_VMValue::m_String ? v->m_text : ""; }
 float numberOf(const Ref<c_VMValue>& v) { return v && v->m_kind == c_VMValue::m_Float ? v->m_number : 0.0f; }
+Ref<c_VMValue> arg(const c_VMArgs& a, size_t i) { return i < a.size() ? a[i] : nullptr; }
 }  // namespace
 
 void c_BiobitScriptInterface::m_InitGlobals() {
@@ -112,6 +114,8 @@ bool c_BiobitScriptInterface::p_Execute(const Ref<c_Biobit>& biobit) {
     Ref<c_Biobit> previous = m_biobit;  // a cell script may build another biobit
     m_biobit = biobit;
     biobit->m_scriptHash = m_hash;
+    m_optionsAllowed = biobit->m_options.empty();
+    m_bundleCapLogged = false;
     m_scope->p_Register("registercell", bb_New<c_RegistrarDelegate>(self));
     c_BiobitType::m_Register(m_scope.get());
     std::string error;
@@ -143,11 +147,12 @@ Ref<c_VMValue> c_BiobitScriptInterface::p_VMGet(c_VMScope*, const std::string& n
     if (name == "resistance") return c_VMValue::m_CreateFloat(b->m_resistance);
     // Every name a script may assign can also be read: the interpreter looks
     // a member up before it assigns to it.
-    if (name == "can_move" || name == "efferent") return c_VMValue::m_CreateFloat(b->m_canMove ? 1.0f : 0.0f);
+    if (name == "can_move") return c_VMValue::m_CreateFloat(b->m_canMove ? 1.0f : 0.0f);
+    if (name == "efferent" || name == "optionlabel" || name == "option") return c_VMValue::m_CreateFloat(0.0f);
     if (name == "can_connect") return c_VMValue::m_CreateFloat(b->m_canConnect ? 1.0f : 0.0f);
     if (name == "can_accept_connections") return c_VMValue::m_CreateFloat(b->m_acceptsConnections ? 1.0f : 0.0f);
     if (name == "can_delete") return c_VMValue::m_CreateFloat(b->m_canDelete ? 1.0f : 0.0f);
-    if (name == "simulate_axons") return c_VMValue::m_CreateFloat(b->m_cell && b->m_cell->m_simulateAxons ? 1.0f : 0.0f);
+    if (name == "simulate_axons") return c_VMValue::m_CreateFloat(!b->m_cell || b->m_cell->m_simulateAxons ? 1.0f : 0.0f);
     bb_printlog_PrintLog("===== ERROR: No context for getting '" + name + "' found in internal cell object");
     return nullptr;
 }
@@ -183,6 +188,8 @@ void c_BiobitScriptInterface::p_VMSet(c_VMScope*, const std::string& name, const
         b->m_resistance = n;
     else if (name == "simulate_axons") {
         if (b->m_cell) b->m_cell->m_simulateAxons = n > 0.0f;
+    } else if (name == "optionlabel" || name == "option") {
+        // Accepted and ignored.
     } else
         bb_printlog_PrintLog("===== ERROR: No context for setting '" + name + "' found in internal cell object");
 }
@@ -212,36 +219,66 @@ Ref<c_VMValue> c_BiobitScriptInterface::p_VMCall(c_VMScope*, const std::string& 
     } else if (name == "add_to_bundle") {
         bb_mcbfunc_EnsureParamLength(a, 2, 2, "cell.add_to_bundle");
         if (!b->m_bundle) b->m_bundle = c_Bundle::m_Create(b);
+        // A script that queues members in a loop cannot grow the list
+        // without end.
+        if (static_cast<int32_t>(b->m_bundle->m_pendingTypes.size()) >= c_BiobitGenerator::m_MAX_BUNDLE_MEMBERS) {
+            if (!m_bundleCapLogged)
+                bb_printlog_PrintLog("ERROR: a bundle takes at most " + bb_text_FromInt(c_BiobitGenerator::m_MAX_BUNDLE_MEMBERS) +
+                                     " members; the rest are left out");
+            m_bundleCapLogged = true;
+            return nullptr;
+        }
         b->m_bundle->m_pendingTypes.push_back(bb_contenthost_Text(a, 0));
         b->m_bundle->m_pendingDirections.push_back(bb_maths_Trunc(bb_contenthost_Number(a, 1)));
     } else if (name == "add_variants" || name == "add_varients") {
         bb_mcbfunc_EnsureParamLength(a, 3, 5, "cell.add_variants");
+        if (!m_optionsAllowed) return nullptr;
         const std::string label = bb_contenthost_Text(a, 0);
-        // A biobit read from a file already has its options: they are kept.
         if (!c_Choice::m_GetByLabelFromList(label, b->m_options))
-            b->p_AddOption(c_ChoiceVariant::m_new(label, bb_contenthost_Text(a, 1), bb_contenthost_Text(a, 2),
-                                                  bb_contenthost_Text(a, 3), bb_contenthost_Text(a, 4), 0));
+            b->p_AddOption(c_ChoiceVariant::m_new(label, textOf(arg(a, 1)), textOf(arg(a, 2)), textOf(arg(a, 3)),
+                                                  textOf(arg(a, 4)), 0));
     } else if (name == "add_slider") {
         bb_mcbfunc_EnsureParamLength(a, 3, 4, "cell.add_slider");
+        if (!m_optionsAllowed) return nullptr;
         const std::string label = bb_contenthost_Text(a, 0);
         if (!c_Choice::m_GetByLabelFromList(label, b->m_options)) {
             const float lo = bb_contenthost_Number(a, 1);
             const float hi = bb_contenthost_Number(a, a.size() == 4 ? 3 : 2);
             const float def = a.size() == 4 ? bb_contenthost_Number(a, 2) : (lo + hi) * 0.5f;
-            b->p_AddOption(c_ChoiceSlider::m_new(label, lo, def, hi, def));
+            // A default of exactly "not given" leaves the value at 0.
+            b->p_AddOption(c_ChoiceSlider::m_new(label, lo, def, hi, def == c_ChoiceSlider::m_NOT_GIVEN ? 0.0f : def));
         }
     } else if (name == "set_default_option") {
         bb_mcbfunc_EnsureParamLength(a, 2, 2, "cell.set_default_option");
-        Ref<c_Choice> c = c_Choice::m_GetByLabelFromList(bb_contenthost_Text(a, 0), b->m_options);
-        if (auto* slider = dynamic_cast<c_ChoiceSlider*>(c.get())) slider->p_SetValue2(bb_contenthost_Number(a, 1));
-        if (auto* variant = dynamic_cast<c_ChoiceVariant*>(c.get())) variant->p_SetByName(bb_contenthost_Text(a, 1));
+        if (!m_optionsAllowed) return nullptr;
+        const std::string label = bb_text_ToLower(bb_contenthost_Text(a, 0));
+        // Every option with that label is set, not only the first.
+        for (const Ref<c_Choice>& c : t_ChoiceList(b->m_options)) {
+            if (!c || bb_text_ToLower(c->m_optionLabel) != label) continue;
+            if (auto* slider = dynamic_cast<c_ChoiceSlider*>(c.get())) {
+                slider->p_SetValue2(bb_contenthost_Number(a, 1));
+            } else if (auto* variant = dynamic_cast<c_ChoiceVariant*>(c.get())) {
+                const std::string value = textOf(arg(a, 1));
+                if (value.empty()) break;
+                variant->p_SetByName(value);
+            }
+        }
     } else if (name == "get_selected_option") {
         bb_mcbfunc_EnsureParamLength(a, 1, 1, "cell.get_selected_option");
-        Ref<c_Choice> c = c_Choice::m_GetByLabelFromList(bb_contenthost_Text(a, 0), b->m_options);
-        if (auto* slider = dynamic_cast<c_ChoiceSlider*>(c.get())) return c_VMValue::m_CreateFloat(slider->m_value);
-        if (auto* variant = dynamic_cast<c_ChoiceVariant*>(c.get()))
-            return c_VMValue::m_CreateString(variant->p_GetSelectedName());
-        return c_VMValue::m_CreateNull();
+        const std::string label = bb_text_ToLower(bb_contenthost_Text(a, 0));
+        for (const Ref<c_Choice>& c : b->m_options) {
+            if (!c || bb_text_ToLower(c->m_optionLabel) != label) continue;
+            if (auto* slider = dynamic_cast<c_ChoiceSlider*>(c.get()))
+                return c_VMValue::m_CreateString(bb_zuzev_NumberText(slider->m_value));
+            if (auto* variant = dynamic_cast<c_ChoiceVariant*>(c.get()))
+                return c_VMValue::m_CreateString(variant->p_GetSelectedName());
+        }
+        bb_printlog_PrintLog("ERROR: can't find option '" + bb_contenthost_Text(a, 0) + "'");
+        return c_VMValue::m_CreateString("");
+    } else if (name == "print") {
+        bb_printlog_PrintLog("Need to be in debug mode to print zuzev params!");
+    } else if (name == "add_option") {
+        // Accepted and ignored.
     } else {
         bb_printlog_PrintLog("===== ERROR: No context for calling '" + name + "' found in internal object");
     }

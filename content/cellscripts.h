@@ -30,6 +30,11 @@ public:
     bool m_checkNextRun = false;
     // Whether the last run failed.
     bool m_lastRunFailed = false;
+    // Whether this run may define options: only on a biobit without any, so
+    // options copied from its type or read from a file keep their settings.
+    bool m_optionsAllowed = true;
+    // Whether this run has logged a bundle that is full.
+    bool m_bundleCapLogged = false;
     Ref<c_VMScope> m_scope;
     Ref<c_Biobit> m_biobit;  // the biobit of the run in progress
 

@@ -15,7 +15,25 @@
 
 namespace {
 const char* const kPrefix = "var channel = registerchannel();";
+
+// The label an argument-count error names for each call.
+std::string countLabel(const std::string& call) {
+    static const std::map<std::string, std::string> labels = {
+        {"set_conductance", "channel.set_conductance"},   {"set_conductance_opened", "channel.set_conductance"},
+        {"set_modulation", "channel.set_modulation"},     {"set_opening_speed", "channel.set_open_speed"},
+        {"set_closing_speed", "channel.set_open_speed"},  {"if_voltage_above", "channel.trigger_voltage"},
+        {"if_voltage_below", "channel.trigger_voltage"},  {"if_transmitter", "channel.trigger_transmitter"},
+        {"if_timer", "channel.trigger_timer"},            {"if_timer_justdinged", "channel.trigger_timer"},
+        {"if_random", "channel.trigger_random"},          {"if_open", "channel.trigger_open"},
+        {"if_closed", "channel.trigger_open"},            {"if_locked", "channel.trigger_locked"},
+        {"if_unlocked", "channel.trigger_locked"},        {"if_keyboard", "channel.trigger_keyboard"},
+        {"open", "channel.effect_open/close"},            {"close", "channel.effect_open/close"},
+        {"reset_timer", "channel.effect_resettimer"},     {"release_transmitter", "channel.effect_transmitter"},
+        {"lock", "channel.effect_lock/unlock"},           {"unlock", "channel.effect_lock/unlock"}};
+    auto it = labels.find(call);
+    return it == labels.end() ? "channel." + call : it->second;
 }
+}  // namespace
 
 void c_IonChannelScriptInterface::m_InitGlobals() {
     if (!m_scriptMap) m_scriptMap = bb_New<std::map<int32_t, Ref<c_IonChannelScriptInterface>>>();
@@ -166,16 +184,17 @@ Ref<c_VMValue> c_IonChannelScriptInterface::p_VMGet(c_VMScope*, const std::strin
     if (name == "name") return c_VMValue::m_CreateString(m_channel->m_name);
     if (name == "longname") return c_VMValue::m_CreateString(m_channel->m_longName);
     if (name == "desc") return c_VMValue::m_CreateString(m_channel->m_description);
-    if (name == "sensory") return c_VMValue::m_CreateFloat2(m_channel->m_sensory);
+    // Whether body parts may open the channel is not read back by scripts.
+    if (name == "sensory") return c_VMValue::m_CreateFloat(0.0f);
     if (name == "option") return c_VMValue::m_CreateString(m_channel->m_option);
+    bb_printlog_PrintLog("===== ERROR: No context for getting '" + name + "' found in internal ion channel object");
     return nullptr;
 }
 
 void c_IonChannelScriptInterface::p_VMSet(c_VMScope*, const std::string& name, const Ref<c_VMValue>& value) {
     if (!m_channel || !value) return;
-    const std::string text = value->m_kind == c_VMValue::m_String ? value->m_text
-                             : value->m_kind == c_VMValue::m_Float ? bb_zuzev_NumberText(value->m_number)
-                                                                   : std::string();
+    // A text property takes the text part of the value: a number gives "".
+    const std::string text = value->m_kind == c_VMValue::m_String ? value->m_text : std::string();
     if (name == "name")
         m_channel->m_name = text;
     else if (name == "longname")
@@ -212,7 +231,7 @@ Ref<c_VMValue> c_IonChannelScriptInterface::p_VMCall(c_VMScope*, const std::stri
     c_IonChannel* ch = m_channel;
     if (!ch) return nullptr;
     auto num = [&a](size_t i) { return bb_contenthost_Number(a, i); };
-    auto count = [&a, &name](int32_t lo, int32_t hi) { bb_mcbfunc_EnsureParamLength(a, lo, hi, name); };
+    auto count = [&a, &name](int32_t lo, int32_t hi) { bb_mcbfunc_EnsureParamLength(a, lo, hi, countLabel(name)); };
     if (name == "start_open" || name == "start_closed") {
         // The channel starts in that state at once, not by opening or
         // closing over its first ticks.
@@ -238,9 +257,17 @@ Ref<c_VMValue> c_IonChannelScriptInterface::p_VMCall(c_VMScope*, const std::stri
         count(1, 1);
         p_AddTrigger(c_TriggerTransmitter::m_Create(ch, bb_maths_Trunc(num(0))));
     } else if (name == "if_timer_justdinged" || name == "if_timer") {
-        count(2, 2);
-        p_AddTrigger(c_TriggerTimer::m_Create(ch, bb_text_ToLower(bb_contenthost_Text(a, 0)), bb_maths_Trunc(num(1)),
-                                              name == "if_timer_justdinged"));
+        count(1, 2);
+        const std::string timer = bb_text_ToLower(bb_contenthost_Text(a, 0));
+        // With the name alone a timer keeps the duration it has (0 when new).
+        int32_t duration = 0;
+        if (a.size() >= 2) {
+            duration = bb_maths_Trunc(num(1));
+        } else {
+            for (const Ref<c_Timer>& t : ch->m_timers)
+                if (t && t->m_name == timer) duration = t->m_duration;
+        }
+        p_AddTrigger(c_TriggerTimer::m_Create(ch, timer, duration, name == "if_timer_justdinged"));
     } else if (name == "if_random") {
         count(1, 2);
         if (a.size() >= 2)
@@ -248,19 +275,25 @@ Ref<c_VMValue> c_IonChannelScriptInterface::p_VMCall(c_VMScope*, const std::stri
         else
             p_AddTrigger(c_TriggerRandom::m_Create(ch, num(0), false, 0.0f, 0.0f));
     } else if (name == "if_open" || name == "if_closed") {
+        count(0, 0);
         p_AddTrigger(c_TriggerChannelOpen::m_Create(ch, name == "if_open"));
     } else if (name == "if_locked" || name == "if_unlocked") {
+        count(0, 0);
         p_AddTrigger(c_TriggerChannelLocked::m_Create(ch, name == "if_locked"));
     } else if (name == "if_keyboard") {
         count(1, 1);
         p_AddTrigger(c_TriggerKeyboard::m_Create(ch, bb_contenthost_Text(a, 0)));
     } else if (name == "open") {
+        count(0, 0);
         p_AddEffect(c_IonTrigger::m_OPEN, 0, false);
     } else if (name == "close") {
+        count(0, 0);
         p_AddEffect(c_IonTrigger::m_CLOSE, 0, false);
     } else if (name == "lock") {
+        count(0, 0);
         p_AddEffect(c_IonTrigger::m_LOCK, 0, false);
     } else if (name == "unlock") {
+        count(0, 0);
         p_AddEffect(c_IonTrigger::m_UNLOCK, 0, false);
     } else if (name == "reset_timer") {
         count(1, 1);

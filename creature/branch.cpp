@@ -7,7 +7,10 @@
 #include "creature/organ.h"
 #include "creature/physicsengine.h"
 #include "core/fatal.h"
+#include "creature/muscle.h"
 #include "core/random.h"
+#include "geom/maths.h"
+#include "scene2d/sprite.h"
 #include "scene2d/fixturesprite.h"
 #include "core/printlog.h"
 
@@ -84,11 +87,13 @@ void c_Branch::p_SetParent2(c_Branch* parent, bool updateHull) {
     m_parent = parent;
     p_BakePosition();
     if (parent) parent->p_AddChild5(this, updateHull);
-    (void)updateHull;  // hull edges against neighbours come with the hull shapes
+    if (updateHull) p_UpdateHullEdgesToSkip();
 }
 
-void c_Branch::p_AddChild5(c_Branch* child, bool) {
-    if (child && !contains(m_children, child)) m_children.push_back(child);
+void c_Branch::p_AddChild5(c_Branch* child, bool updateHull) {
+    if (!child || contains(m_children, child)) return;
+    m_children.push_back(child);
+    if (updateHull) p_UpdateHullEdgesToSkip();
 }
 
 void c_Branch::p_RemoveChild(c_Branch* child) {
@@ -206,7 +211,13 @@ void c_Branch::p_SetAngle(float degrees) {
         bb_printlog_PrintLog("ERROR: body part turned to a non-finite angle ignored");
         return;
     }
-    m_body->SetTransform(m_body->GetPosition(), bb_branches_Wrap360(degrees) * k_DEG_TO_RAD);
+    float r = degrees * 0.017453292f;
+    const float twoPi = 2.0f * k_PI;
+    // Into [0, 2π] by whole turns; a huge angle only keeps its remainder.
+    if (std::fabs(r) > 1000.0f * twoPi) r = std::fmod(r, twoPi);
+    while (r < 0.0f) r += twoPi;
+    while (r > twoPi) r -= twoPi;
+    m_body->SetTransform(m_body->GetPosition(), r);
 }
 
 b2Vec2 c_Branch::p_GetLimbOffset(float degrees) const {
@@ -240,6 +251,7 @@ void c_Branch::p_SetConvexHullShape() {
 
 void c_Branch::p_Destroy() {
     if (m_destroyed) return;
+    m_bodySprites.clear();
     if (m_body) {
         m_body->GetUserData().pointer = 0;
         if (m_body->GetFixtureList() && m_world) {
@@ -313,8 +325,9 @@ void c_BranchPoly::p_MakeBody(b2World* world) {
         if (m_filter) fd.filter = *m_filter;
         m_body->CreateFixture(&fd);
     }
+    p_MakeBodySprites();
     if (!m_hull && !m_polygons.empty() && m_polygons.front()) m_hull = m_polygons.front()->m_hull;
-    if (m_polygons.size() > 1) p_SetConvexHullShape();
+    p_SetConvexHullShape();
 }
 
 float c_BranchPoly::p_ComputeArea() {
@@ -393,5 +406,203 @@ void bb_branches_SetPostionAndAngleOfBranchList(const std::vector<c_Branch*>& br
         const float c = std::cos(hr), s = std::sin(hr);
         b->p_SetPosition3(b2Vec2(rootPos.x + ox * c - oy * s, rootPos.y + ox * s + oy * c));
         b->p_SetAngle(h + b->m_bakedAngle);
+    }
+}
+
+// ---------------------------------------------------------------- shape work
+
+bool bb_physicsutilities_DoBodiesOverlap(const b2Body* a, const b2Body* b) {
+    if (!a || !b) return false;
+    for (const b2Fixture* fa = a->GetFixtureList(); fa; fa = fa->GetNext())
+        for (const b2Fixture* fb = b->GetFixtureList(); fb; fb = fb->GetNext())
+            for (int32_t ca = 0; ca < fa->GetShape()->GetChildCount(); ++ca)
+                for (int32_t cb = 0; cb < fb->GetShape()->GetChildCount(); ++cb)
+                    if (b2TestOverlap(fa->GetShape(), ca, fb->GetShape(), cb, a->GetTransform(), b->GetTransform()))
+                        return true;
+    return false;
+}
+
+b2Vec2 bb_physicsutilities_RotateLocalPosition(const b2Body* body, const b2Vec2& local) {
+    const float a = body ? body->GetAngle() : 0.0f;
+    const float c = std::cos(a), s = std::sin(a);
+    return b2Vec2(local.x * c - local.y * s, local.x * s + local.y * c);
+}
+
+b2Vec2 bb_physicsutilities_GetWorldPosition(const b2Body* body, const b2Vec2& local) {
+    const b2Vec2 r = bb_physicsutilities_RotateLocalPosition(body, local);
+    return body ? r + body->GetPosition() : r;
+}
+
+b2Vec2 c_Branch::m_GetOffsetAtAngle(float x, float y, float degrees) {
+    const float a = degrees * k_DEG_TO_RAD;
+    const float c = std::cos(a), s = std::sin(a);
+    return b2Vec2(x * c - y * s, x * s + y * c);
+}
+
+void c_Branch::p_UpdateHullEdgesToSkip() {
+    if (!m_hullShape) {
+        bb_printlog_PrintLog("ERROR : tried to use convex hull for branch drag, but it was null!");
+        return;
+    }
+    m_dragEdgeSkipMask = 0;
+    if (!m_body) return;
+    std::vector<c_Branch*> neighbours;
+    if (m_parent) neighbours.push_back(m_parent);
+    neighbours.insert(neighbours.end(), m_children.begin(), m_children.end());
+    const int32_t n = m_hullShape->m_count;
+    b2Vec2 v[b2_maxPolygonVertices];
+    for (int32_t i = 0; i < n; ++i) v[i] = bb_physicsutilities_RotateLocalPosition(m_body, m_hullShape->m_vertices[i]);
+    const int32_t m = std::min(n, 32);
+    for (c_Branch* nb : neighbours) {
+        if (!nb || !nb->m_body || !bb_physicsutilities_DoBodiesOverlap(m_body, nb->m_body)) continue;
+        for (int32_t i = 0; i < m; ++i) {
+            if (m_dragEdgeSkipMask & (1u << i)) continue;
+            const b2Vec2 mid = 0.5f * (v[i] + v[(i + 1) % m]) + m_body->GetPosition();
+            for (const b2Fixture* f = nb->m_body->GetFixtureList(); f; f = f->GetNext())
+                if (f->TestPoint(mid)) {
+                    m_dragEdgeSkipMask |= (1u << i);
+                    break;
+                }
+        }
+    }
+}
+
+Ref<c_Vector2> c_Branch::p_GetClosestEdgePoint(const c_Vector2& point, const c_Vector2* origin,
+                                               float angleDegrees) const {
+    if (!m_body) return nullptr;
+    const b2Vec2 o = origin ? b2Vec2(origin->p_x(), origin->p_y()) : m_body->GetPosition();
+    const float a = (angleDegrees == 0.0f ? p_GetAngle() : angleDegrees) * k_DEG_TO_RAD;
+    const float c = std::cos(a), s = std::sin(a);
+    std::vector<b2Vec2> v;
+    for (const b2Fixture* f = m_body->GetFixtureList(); f; f = f->GetNext()) {
+        if (f->GetType() != b2Shape::e_polygon) continue;
+        const auto* poly = static_cast<const b2PolygonShape*>(f->GetShape());
+        for (int32_t i = 0; i < poly->m_count; ++i) {
+            const b2Vec2 p = poly->m_vertices[i];
+            v.push_back(b2Vec2(p.x * c - p.y * s, p.x * s + p.y * c));
+        }
+    }
+    if (v.empty()) return nullptr;
+    Ref<c_Vector2> best;
+    float bestD = 0.0f;
+    const size_t n = v.size();
+    for (size_t i = 1; i <= n; ++i) {
+        const b2Vec2 a0 = o + v[i - 1], b0 = o + v[i % n];
+        Ref<c_Vector2> q = bb_maths_ClosestPointOnSegment(point, *c_Vector2::m_new2(a0.x, a0.y),
+                                                          *c_Vector2::m_new2(b0.x, b0.y));
+        if (!q) continue;
+        const float dx = q->p_x() - point.p_x(), dy = q->p_y() - point.p_y();
+        const float d = dx * dx + dy * dy;
+        if (!best || d < bestD) {
+            best = q;
+            bestD = d;
+        }
+    }
+    return best;
+}
+
+bool c_Branch::p_SetColor5(const c_ZelColor& colour) {
+    if (!colour.m_rgb) return false;
+    const float r = colour.m_rgb->p_x(), g = colour.m_rgb->p_y(), b = colour.m_rgb->p_z();
+    if (r == m_colorR && g == m_colorG && b == m_colorB) return false;
+    m_colorR = r;
+    m_colorG = g;
+    m_colorB = b;
+    m_colorA = colour.m_alpha;
+    for (const Ref<c_ZelSprite>& sp : m_bodySprites) sp->m_color->p_Set15(m_colorR, m_colorG, m_colorB, m_colorA);
+    return true;
+}
+
+void c_Branch::p_AddMuscleMark(const c_Vector2& local) {
+    m_muscleMarks.push_back(c_MuscleMark::m_new(local, m_body));
+}
+
+void c_Branch::p_Update() {
+    for (const Ref<c_MuscleMark>& mark : m_muscleMarks) mark->p_UpdateWorldPosition();
+    if (m_parent) m_depth = m_parent->m_depth + 1;
+}
+
+void c_Branch::p_StartDecomposing() {
+    if (m_decomposeTimer) return;
+    m_decomposeTimer = c_Timer::m_Create("decompose", 35000);
+    m_decomposeTimer->p_Randomize(17500);
+    m_decomposing = true;
+    if (m_body) {
+        m_body->SetLinearDamping(0.01f);
+        m_body->SetAngularDamping(0.01f);
+    }
+}
+
+void c_Branch::p_TakeDamage(int32_t amount) {
+    if (m_invulnerable) return;
+    m_health -= amount;
+}
+
+c_Branch* c_Branch::p_GetRootBranch() {
+    c_Branch* b = this;
+    for (int32_t guard = 0; b->m_parent && guard < 100000; ++guard) b = b->m_parent;
+    return b;
+}
+
+// ---------------------------------------------------------------- circles
+
+Ref<c_BranchRound> c_BranchRound::m_Create(b2World* world, const b2Vec2& position, float radius) {
+    auto b = bb_New<c_BranchRound>();
+    b->m_shape = k_SHAPE_CIRCLE;
+    if (std::isfinite(radius) && radius > 0.0f) b->m_radius = radius;
+    b->p_MakeBody(world);
+    if (b->m_body && bb_physics_IsFinite(position)) b->m_body->SetTransform(position, 0.0f);
+    b->p_OnCreate();
+    return b;
+}
+
+void c_BranchRound::p_MakeBody(b2World* world) {
+    m_world = world;
+    if (!world) return;
+    b2BodyDef def;
+    def.type = b2_dynamicBody;
+    def.userData.pointer = reinterpret_cast<uintptr_t>(static_cast<c_Branch*>(this));
+    m_body = world->CreateBody(&def);
+    b2CircleShape circle;
+    circle.m_radius = m_radius;
+    b2FixtureDef fd;
+    fd.shape = &circle;
+    fd.density = m_density;
+    fd.friction = m_friction;
+    fd.restitution = m_restitution;
+    if (m_filter) fd.filter = *m_filter;
+    m_body->CreateFixture(&fd);
+    p_MakeBodySprites();
+}
+
+float c_BranchRound::p_ComputeArea() {
+    m_area = k_PI * m_radius * m_radius;
+    return m_area;
+}
+
+Ref<c_Vector2> c_BranchRound::p_GetSize() const { return c_Vector2::m_new2(2.0f * m_radius, 2.0f * m_radius); }
+
+Ref<c_Vector2> c_BranchRound::p_GetClosestEdgePoint(const c_Vector2& point, const c_Vector2* origin, float) const {
+    b2Vec2 o(0.0f, 0.0f);
+    if (origin) o = b2Vec2(origin->p_x(), origin->p_y());
+    else if (m_body) o = m_body->GetPosition();
+    const float dx = point.p_x() - o.x, dy = point.p_y() - o.y;
+    if (dx == 0.0f && dy == 0.0f) return c_Vector2::m_new2(o.x - m_radius, o.y);
+    const float a = std::atan2(dy, dx);
+    return c_Vector2::m_new2(o.x + m_radius * std::cos(a), o.y + m_radius * std::sin(a));
+}
+
+void c_Branch::p_MakeBodySprites() {
+    m_bodySprites.clear();
+    if (!m_body) return;
+    m_bodySprites = bb_box2dsprites_MakeSpriteStackFromBody(m_body);
+    for (const Ref<c_ZelSprite>& sp : m_bodySprites) sp->m_color->p_Set15(m_colorR, m_colorG, m_colorB, m_colorA);
+}
+
+void c_Branch::p_Draw4(const Ref<c_DrawLayer>& layer) {
+    if (m_invisible || m_destroyed || !layer) return;
+    for (const Ref<c_ZelSprite>& sp : m_bodySprites) {
+        sp->p_Update();
+        sp->p_Draw6(layer, true);
     }
 }

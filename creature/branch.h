@@ -16,6 +16,7 @@
 
 #include "core/object.h"
 #include "scene2d/polygon.h"
+#include "scene2d/timer.h"
 #include "scene2d/prioritylist.h"
 #include "geom/vector.h"
 #include "scene2d/zelcolor.h"
@@ -24,6 +25,8 @@ class c_Organ;
 class c_Creature;
 class c_Limb;
 class c_MuscleMark;
+class c_ZelSprite;
+class c_DrawLayer;
 
 // Shape kinds of a branch.
 constexpr int32_t k_SHAPE_CIRCLE = 0;
@@ -73,6 +76,9 @@ public:
     std::vector<b2Vec2> m_pendingForces;
     float m_area = 0.0f;
     float m_calories = 0.0f;
+    bool m_acceptsLimbs = true;
+    std::vector<Ref<c_ZelSprite>> m_bodySprites;  // follow the body's fixtures
+    Ref<c_Timer> m_decomposeTimer;
 
     ~c_Branch() override;
     // A body-less polygon branch (its body comes later, or never for a
@@ -107,7 +113,40 @@ public:
     // Sets the body's collision filter (and the stored one).
     void p_SetFilter(const b2Filter& filter);
     void p_SetConvexHullShape();
+    // Marks the hull edges covered by an overlapping parent or child, so the
+    // water does not push where parts meet.
+    void p_UpdateHullEdgesToSkip();
+    // The closest point of the outline to point, with the outline at origin
+    // (the body's position when null) turned by angleDegrees (0: the body's
+    // own angle); null without vertices.
+    virtual Ref<c_Vector2> p_GetClosestEdgePoint(const c_Vector2& point, const c_Vector2* origin,
+                                                 float angleDegrees) const;
+    b2Vec2 p_GetLimbOffset2() const { return p_GetLimbOffset(p_GetAngle()); }
+    static b2Vec2 m_GetOffsetAtAngle(float x, float y, float degrees);
+    // True when the colour's red, green or blue differ (and are taken).
+    bool p_SetColor5(const c_ZelColor& colour);
+    void p_AddMuscleMark(const c_Vector2& local);
+    // Rebuilds the body sprites from the fixtures, in the part's colour.
+    void p_MakeBodySprites();
+    // Draws the body sprites (unless invisible) on a world layer.
+    void p_Draw4(const Ref<c_DrawLayer>& layer);
+    // Per frame: muscle marks and the depth in the tree.
+    void p_Update();
+    void p_StartDecomposing();
+    void p_TakeDamage(int32_t amount);
+    c_Branch* p_GetRootBranch();
     void p_Destroy();
+};
+
+class c_BranchRound : public c_Branch {
+public:
+    float m_radius = 1.0f;
+    static Ref<c_BranchRound> m_Create(b2World* world, const b2Vec2& position, float radius);
+    void p_MakeBody(b2World* world) override;
+    float p_ComputeArea() override;
+    Ref<c_Vector2> p_GetSize() const override;
+    Ref<c_Vector2> p_GetClosestEdgePoint(const c_Vector2& point, const c_Vector2* origin,
+                                         float angleDegrees) const override;
 };
 
 class c_BranchPoly : public c_Branch {
@@ -121,6 +160,10 @@ public:
     float p_ComputeArea() override;
     Ref<c_Vector2> p_GetSize() const override;
 };
+
+bool bb_physicsutilities_DoBodiesOverlap(const b2Body* a, const b2Body* b);
+b2Vec2 bb_physicsutilities_RotateLocalPosition(const b2Body* body, const b2Vec2& local);
+b2Vec2 bb_physicsutilities_GetWorldPosition(const b2Body* body, const b2Vec2& local);
 
 // Angle in degrees wrapped into [0, 360).
 float bb_branches_Wrap360(float degrees);

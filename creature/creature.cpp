@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <unordered_map>
 
 #include "creature/branch.h"
 #include "creature/dishengine.h"
@@ -160,7 +161,7 @@ void c_Creature::p_DestroyMotorUnit(const Ref<c_Muscle>& muscle, const Ref<c_Mot
     unit->m_joint = nullptr;
     p_DestroyJoint(j);
     muscle->m_units.erase(std::remove(muscle->m_units.begin(), muscle->m_units.end(), unit), muscle->m_units.end());
-    if (muscle->m_units.empty() && !muscle->m_hinge) p_DestroyMuscle(muscle);
+    if (muscle->m_units.empty()) p_DestroyMuscle(muscle);
 }
 
 void c_Creature::p_Die() {
@@ -171,6 +172,13 @@ void c_Creature::p_Die() {
     for (const Ref<c_Branch>& b : copy) p_DestroyBranch(b.get(), false, false);
     if (m_brain) m_brain->p_Clear();
     bb_printlog_PrintLog("removing creature '" + m_name + "'");
+}
+
+void c_Creature::p_Update() {
+    if (m_brain) m_brain->p_Update7();
+    // Parents come first, so each part's depth follows its parent's.
+    for (const Ref<c_Branch>& b : m_branches) b->p_Update();
+    p_UpdateMass();
 }
 
 void c_Creature::p_UpdateInTime(float dt, bool live) {
@@ -207,6 +215,36 @@ void c_Creature::p_SetPositionAndAngle2(const c_Vector2& position, float angleDe
     }
     if (!m_homePosition || (std::fabs(m_homePosition->p_x()) < 1e-6f && std::fabs(m_homePosition->p_y()) < 1e-6f))
         m_homePosition = c_Vector2::m_new2(position.p_x(), position.p_y());
+    p_SeverExternalJoints();
+}
+
+void c_Creature::p_SeverExternalJoints() {
+    b2World* world = p_world();
+    if (!world) return;
+    // Other bodies of the world may carry other user data: find branches by
+    // the dish's creatures, never by casting the user data.
+    std::unordered_map<const b2Body*, c_Branch*> branches;
+    if (m_dish)
+        for (const Ref<c_Creature>& c : m_dish->m_creatures)
+            for (const Ref<c_Branch>& b : c->m_branches)
+                if (b->m_body) branches[b->m_body] = b.get();
+    for (const Ref<c_Branch>& b : m_branches)
+        if (b->m_body) branches[b->m_body] = b.get();
+    auto branchOf = [&](const b2Body* body) -> c_Branch* {
+        auto it = branches.find(body);
+        return it == branches.end() ? nullptr : it->second;
+    };
+    std::vector<Ref<c_Organ>> toReset;
+    for (b2Joint* j = world->GetJointList(); j; j = j->GetNext()) {
+        c_Branch* a = branchOf(j->GetBodyA());
+        c_Branch* b = branchOf(j->GetBodyB());
+        const bool mineA = a && a->m_creature == this, mineB = b && b->m_creature == this;
+        if (mineA == mineB) continue;  // internal, or not ours at all
+        c_Branch* other = mineA ? b : a;
+        if (other && other->m_organ) toReset.push_back(other->m_organ);
+    }
+    // Letting go may destroy joints: reset after the walk.
+    for (const Ref<c_Organ>& o : toReset) o->p_ResetSelf();
 }
 
 Ref<c_Vector2> c_Creature::p_GetPosition() const {
@@ -262,4 +300,8 @@ void c_Creature::p_AddJoint(b2Joint* joint) {
 
 void c_Creature::p_JointGone(b2Joint* joint) {
     m_joints.erase(std::remove(m_joints.begin(), m_joints.end(), joint), m_joints.end());
+}
+
+void c_Creature::p_DrawBody(const Ref<c_DrawLayer>& layer) {
+    for (auto it = m_branches.rbegin(); it != m_branches.rend(); ++it) (*it)->p_Draw4(layer);
 }

@@ -22,6 +22,7 @@
 class c_Brain;
 class c_Branch;
 class c_DishEngine;
+class c_DrawLayer;
 class c_Muscle;
 class c_MotorUnit;
 
@@ -61,9 +62,15 @@ public:
     void p_DestroyMuscle(const Ref<c_Muscle>& muscle);
     void p_DestroyMotorUnit(const Ref<c_Muscle>& muscle, const Ref<c_MotorUnit>& unit);
     void p_Die();
+    // Once per frame: the brain's upkeep, the parts' depth in the tree, the mass.
+    void p_Update();
     void p_UpdateInTime(float dt, bool live);
+    // Draws the parts from last to first, so the core lies on top.
+    void p_DrawBody(const Ref<c_DrawLayer>& layer);
     void p_Teleport(const c_Vector2& target);
     void p_SetPositionAndAngle2(const c_Vector2& position, float angleDegrees);
+    // Organs of other creatures that hold this one (by a joint) let go.
+    void p_SeverExternalJoints();
     Ref<c_Vector2> p_GetPosition() const;
     b2Body* p_GetBody() const;
     std::vector<b2Body*> p_GetBodies() const;

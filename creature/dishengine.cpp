@@ -39,3 +39,9 @@ void c_DishEngine::p_Step() {
         m_physics->p_Update6(m_STEP);
     }
 }
+
+void c_DishEngine::p_Update() {
+    const std::vector<Ref<c_Creature>> creatures = m_creatures;
+    for (const Ref<c_Creature>& c : creatures)
+        if (!c->m_dead) c->p_Update();
+}

@@ -21,6 +21,8 @@ public:
     ~c_DishEngine() override;
     void p_AddCreature(const Ref<c_Creature>& creature);
     void p_RemoveCreature(const Ref<c_Creature>& creature);
+    // Once per frame: every living creature's upkeep.
+    void p_Update();
     // One fixed step: brains and muscles, then (when live) the physics.
     void p_Step();
 };

@@ -1,8 +1,7 @@
 // Muscles: a muscle is a relay whose neuron is its motor cell, with motor
-// units (distance joints between two parts) and optionally a hinge it bends.
-// Each step the muscle reads its motor cell: activation 0 at the reference
-// voltage or below, 1 at the full voltage; a missing neuron or a non-finite
-// voltage reads 0, so nothing non-finite ever reaches the physics.
+// units (springs between two parts). Each step the muscle reads its motor
+// cell and stiffens its springs by the activation; a missing neuron or a
+// non-finite voltage reads 0, so nothing non-finite ever reaches the physics.
 #pragma once
 
 #include <box2d/box2d.h>
@@ -15,16 +14,24 @@
 
 class c_Branch;
 
-// A spring between two parts; state 0 is relaxed, state 1 fully contracted.
+// A spring between two parts pulling their anchors toward a twentieth of
+// their first distance; only its stiffness follows the activation, from
+// 0.05 Hz relaxed (state 0) to 6 Hz contracted (state 1).
 class c_MotorUnit : public c_Object {
 public:
     b2Joint* m_joint = nullptr;
-    float m_restLength = 0.0f;          // "dist"
-    float m_frequency[2] = {0.0f, 0.0f};   // "hz0", "hz1"
-    float m_length[2] = {0.0f, 0.0f};      // "len0", "len1"
-    float m_dampingRatio[2] = {0.0f, 0.0f};  // "damp0", "damp1"
+    float m_restLength = 0.0f;                  // "dist"
+    float m_frequency[2] = {0.05f, 6.0f};       // "hz0", "hz1"
+    float m_length[2] = {0.0f, 0.0f};           // "len0", "len1"
+    float m_dampingRatio[2] = {0.5f, 0.5f};     // "damp0", "damp1"
 
     static Ref<c_MotorUnit> m_new() { return bb_New<c_MotorUnit>(); }
+    // A unit with its joint between the bodies at the local anchors; null
+    // when the engine refuses the joint (same body, non-finite anchors).
+    static Ref<c_MotorUnit> m_new(b2Body* a, b2Body* b, const b2Vec2& anchorA, const b2Vec2& anchorB,
+                                  c_PhysicsEngine* engine);
+    void p_Update6(float activation);
+    b2Vec2 p_GetCenter() const;
 };
 
 // A point where a muscle may attach on a part.
@@ -42,12 +49,6 @@ class c_Muscle : public c_Relay, public c_JointOwner {
 public:
     std::vector<Ref<c_MotorUnit>> m_units;
     float m_referenceVoltage = -65.0f;
-    float m_fullVoltage = -20.0f;
-    // The hinge the muscle bends (a revolute spring), or none; its motor is
-    // driven toward m_bendSpeed × activation while the muscle is active.
-    b2Joint* m_hinge = nullptr;
-    float m_bendSpeed = 3.0f;
-    float m_bendTorque = 2000.0f;
     float m_activation = 0.0f;
     c_PhysicsEngine* m_engine = nullptr;
 
@@ -55,7 +56,10 @@ public:
     ~c_Muscle() override;
 
     void p_SetEngine(c_PhysicsEngine* engine);
-    // Reads the motor cell into m_activation.
+    // Appends a new unit between the bodies; false when none could be made.
+    bool p_AddMotorUnit(b2Body* a, b2Body* b, const b2Vec2& anchorA, const b2Vec2& anchorB);
+    // Reads the motor cell into m_activation: 0 at -65 mV and below, rising
+    // to 1 at 0 mV and above.
     float p_ReadActivation();
     // Reads the motor cell and drives units and hinge.
     void p_Update();

@@ -45,6 +45,22 @@ public:
     bool m_active = true;
 
     static Ref<c_JointData> m_new() { return bb_New<c_JointData>(); }
+    // Copies of the anchors given (either may be null).
+    static Ref<c_JointData> m_new(const b2Vec2* anchorA, const b2Vec2* anchorB) {
+        auto d = bb_New<c_JointData>();
+        if (anchorA) d->m_anchorA = *anchorA;
+        if (anchorB) d->m_anchorB = *anchorB;
+        return d;
+    }
+    // A damping of 0 becomes 1.
+    static Ref<c_JointData> m_new2(int32_t type, float stiffness, float damping, const b2Vec2* anchorA,
+                                   const b2Vec2* anchorB) {
+        auto d = m_new(anchorA, anchorB);
+        d->m_springType = type;
+        d->m_stiffness = stiffness;
+        d->m_damping = damping == 0.0f ? 1.0f : damping;
+        return d;
+    }
 };
 
 // A line drawn while the debug key is held: an edge (blue) or a force (red).

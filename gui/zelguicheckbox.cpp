@@ -153,6 +153,8 @@ Ref<c_ZelGuiField> c_ZelGuiField::m_new(float x, float y, float width, float hei
     box->m_color->m_alpha = 0;
     box->m_textColor->p_Set15(1, 1, 1, 1);
     box->m_focused = false;
+    // A field has no clear button; it would only fade out over the first updates.
+    if (box->m_clearButton) box->m_clearButton->p_Hide();
     if (numeric) {
         box->m_allowLower = false;
         box->m_allowUpper = false;

@@ -218,3 +218,18 @@ TEST(ScriptIndex, ListsTheLinesEndingInTheExtensionInFileOrder) {
     EXPECT_TRUE(bb_scripthandler_GetScriptFileList("absent_folder", ".mc").empty());
     c_Asset::m_txtMap.erase("idx/scripts.txt");
 }
+
+TEST(CellTypes, ABundleTakesABoundedNumberOfMembersWithOneLoggedLine) {
+    ResetCaches();
+    Fixture("cells/crowd.mc", CellScript("Crowd", "var i = 0; while (i < 1000) { cell.add_to_bundle('good_member', i); i = i + 1; }"));
+    Fixture("cells/good_member.mc", CellScript("Member", ""));
+    Ref<c_Brain> brain = c_Brain::m_new();
+    LogCapture log;
+    std::vector<Ref<c_Biobit>> made;
+    c_BiobitGenerator::m_Get("crowd.mc")->p_MakeBiobit(brain, Tile(brain, 0, 0), nullptr, &made);
+    EXPECT_EQ(made.size(), static_cast<size_t>(c_BiobitGenerator::m_MAX_BUNDLE_MEMBERS) + 1);
+    // The prototype run and the real one: one line each.
+    EXPECT_EQ(log.Count("members; the rest are left out"), 2) << log.Text();
+    c_Asset::m_txtMap.erase("cells/crowd.mc");
+    c_Asset::m_txtMap.erase("cells/good_member.mc");
+}

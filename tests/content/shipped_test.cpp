@@ -63,7 +63,7 @@ TEST(ShippedContent, TheDrawingsTheScriptsNameAreShipped) {
     for (const std::string& name : bb_scripthandler_GetScriptFileList("cells", ".mc")) {
         Ref<c_Biobit> b = c_Biobit::m_new();
         b->p_InitProperties2(c_BiobitGenerator::m_Get(name)->m_host.get(), nullptr);
-        EXPECT_FALSE(c_Asset::m_txt("gfx/brain/" + b->m_graphic).empty()) << name << ": " << b->m_graphic;
+        EXPECT_FALSE(c_Asset::m_txt("gfx/cells/" + b->m_graphic).empty()) << name << ": " << b->m_graphic;
         b->p_Unlink();
     }
     for (const char* icon : {"icon_excite", "icon_inhibit"})

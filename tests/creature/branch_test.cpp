@@ -257,3 +257,103 @@ TEST(Creature, NullJointsArePrunedFromTheListing) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(BodyPart, AnglesWrapByWholeTurns) {
+    World world;
+    auto part = SquarePart(world.w(), 0, 0);
+    part->p_SetAngle(-90.0f);
+    EXPECT_NEAR(part->m_body->GetAngle(), 1.5f * 3.14159265f, 1e-4f);
+    part->p_SetAngle(720.0f);
+    EXPECT_NEAR(part->m_body->GetAngle(), 2.0f * 3.14159265f, 1e-3f);
+    LogCapture log;
+    part->p_SetAngle(NAN);
+    EXPECT_TRUE(std::isfinite(part->m_body->GetAngle()));
+}
+
+TEST(BodyPart, OffsetsAtAngleAndTheLimbOffsetForm) {
+    World world;
+    auto part = SquarePart(world.w(), 0, 0);
+    const b2Vec2 r = c_Branch::m_GetOffsetAtAngle(1.0f, 0.0f, 90.0f);
+    EXPECT_NEAR(r.x, 0.0f, 1e-6f);
+    EXPECT_NEAR(r.y, 1.0f, 1e-6f);
+    part->m_limbOffset = c_Vector2::m_new2(1.0f, 2.0f);
+    // Both components are sums: not a rotation (stored limb layouts rely on it).
+    const b2Vec2 l = part->p_GetLimbOffset(90.0f);
+    EXPECT_NEAR(l.x, 2.0f, 1e-5f);
+    EXPECT_NEAR(l.y, 1.0f, 1e-5f);
+}
+
+TEST(BodyPart, ColourChangesOnlyWithRedGreenOrBlue) {
+    World world;
+    auto part = SquarePart(world.w(), 0, 0);
+    Ref<c_ZelColor> same = c_ZelColor::m_new(0.79f, 0.75f, 0.66f, 0.2f);
+    EXPECT_FALSE(part->p_SetColor5(*same));
+    EXPECT_EQ(part->m_colorA, 1.0f);
+    Ref<c_ZelColor> red = c_ZelColor::m_new(1.0f, 0.0f, 0.0f, 0.5f);
+    EXPECT_TRUE(part->p_SetColor5(*red));
+    EXPECT_EQ(part->m_colorR, 1.0f);
+    EXPECT_EQ(part->m_colorA, 0.5f);
+}
+
+TEST(BodyPart, ClosestEdgePointUsesTheBodyAngleForZero) {
+    World world;
+    auto part = SquarePart(world.w(), 0, 0, 10.0f, 45.0f);
+    const Ref<c_Vector2> far = c_Vector2::m_new2(20.0f, 0.0f);
+    Ref<c_Vector2> q = part->p_GetClosestEdgePoint(*far, nullptr, 0.0f);
+    ASSERT_TRUE(q);
+    // Turned by 45 degrees the square's corner points along +x.
+    EXPECT_NEAR(q->p_x(), 5.0f * std::sqrt(2.0f), 1e-3f);
+    EXPECT_NEAR(q->p_y(), 0.0f, 1e-3f);
+    Ref<c_Vector2> flat = part->p_GetClosestEdgePoint(*far, nullptr, 360.0f);
+    EXPECT_NEAR(flat->p_x(), 5.0f, 1e-3f);
+    auto round = c_BranchRound::m_Create(world.w(), b2Vec2(0, 0), 3.0f);
+    Ref<c_Vector2> r = round->p_GetClosestEdgePoint(*c_Vector2::m_new2(0.0f, 10.0f), nullptr, 0.0f);
+    EXPECT_NEAR(r->p_y(), 3.0f, 1e-4f);
+    Ref<c_Vector2> centre = round->p_GetClosestEdgePoint(*c_Vector2::m_new2(0.0f, 0.0f), nullptr, 0.0f);
+    EXPECT_NEAR(centre->p_x(), -3.0f, 1e-4f);
+    EXPECT_NEAR(round->m_area, 3.14159265f * 9.0f, 1e-3f);
+}
+
+TEST(BodyPart, HullEdgesCoveredByNeighboursGetNoDrag) {
+    World world;
+    // A square whose hull is itself, with a child overlapping its +x side.
+    Ref<c_Polygon> sq = creature_test::Square(10.0f);
+    sq->m_hull = creature_test::Square(10.0f);  // a one-piece outline is its own hull
+    auto root = c_BranchPoly::m_Create(world.w(), b2Vec2(0, 0), 0.0f, {sq}, nullptr, nullptr);
+    ASSERT_TRUE(root->m_hullShape);
+    auto child = SquarePart(world.w(), 8.0f, 0.0f);
+    child->p_SetParent2(root.get(), true);
+    int32_t facing = -1;
+    for (int32_t i = 0; i < root->m_hullShape->m_count; ++i)
+        if (root->m_hullShape->m_normals[i].x > 0.99f) facing = i;
+    EXPECT_EQ(root->m_dragEdgeSkipMask, 1u << facing);
+    // Adding the same child again changes nothing.
+    root->m_dragEdgeSkipMask = 0;
+    root->p_AddChild5(child.get(), true);
+    EXPECT_EQ(root->m_dragEdgeSkipMask, 0u);
+    EXPECT_EQ(root->m_children.size(), 1u);
+    LogCapture log;
+    child->p_UpdateHullEdgesToSkip();
+    EXPECT_EQ(log.Count("ERROR : tried to use convex hull for branch drag, but it was null!"), 1);
+}
+
+TEST(BodyPart, DecomposingStartsOnceAndMarksFollowTheBody) {
+    World world;
+    auto part = SquarePart(world.w(), 0, 0);
+    part->p_StartDecomposing();
+    Ref<c_Timer> first = part->m_decomposeTimer;
+    ASSERT_TRUE(first);
+    EXPECT_GE(first->m_remaining, 17500);
+    EXPECT_LT(first->m_remaining, 35000);
+    part->p_StartDecomposing();
+    EXPECT_EQ(part->m_decomposeTimer, first);
+    part->p_AddMuscleMark(*c_Vector2::m_new2(5.0f, 0.0f));
+    part->m_body->SetTransform(b2Vec2(10.0f, 0.0f), 3.14159265f / 2.0f);
+    part->p_Update();
+    EXPECT_NEAR(part->m_muscleMarks[0]->m_worldPosition->p_x(), 10.0f, 1e-4f);
+    EXPECT_NEAR(part->m_muscleMarks[0]->m_worldPosition->p_y(), 5.0f, 1e-4f);
+}
+
+}  // namespace

@@ -284,7 +284,6 @@ TEST(Joints, JointsDyingWithTheirBodyAreClearedFromEveryOwner) {
     cr->p_AddJoint(hinge);
     cr->p_AddJoint(weld);
     Ref<c_Muscle> m = c_Muscle::m_new();
-    m->m_hinge = hinge;
     auto unit = c_MotorUnit::m_new();
     unit->m_joint = e.p_SpringBodies(root->m_body, child->m_body, nullptr, nullptr, 1.0f, 0.0f, 0.5f);
     m->m_units.push_back(unit);
@@ -294,7 +293,6 @@ TEST(Joints, JointsDyingWithTheirBodyAreClearedFromEveryOwner) {
     e.p_DestroyBody(child->m_body);
     e.p_DestroyBody(child->m_body);  // twice is harmless
     EXPECT_TRUE(cr->m_joints.empty());
-    EXPECT_EQ(m->m_hinge, nullptr);
     EXPECT_EQ(unit->m_joint, nullptr);
     EXPECT_TRUE(e.m_springs.empty());
     for (int i = 0; i < 3; ++i) dish->p_Step();  // the muscle reads no freed joint
@@ -435,6 +433,24 @@ TEST(Contacts, ListenersTrackPositionsOfTheirFixtureAndLeaveWhenGone) {
     EXPECT_TRUE(e->m_contactManager->m_begunContacts.empty());
     blind.reset();
     EXPECT_EQ(e->m_contactManager->m_listeners.size(), 1u);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(Joints, JointDataCopiesItsAnchorsAndMendsZeroDamping) {
+    b2Vec2 a(3.0f, 4.0f);
+    Ref<c_JointData> d = c_JointData::m_new2(k_SPRING_REVOLUTE, 5.0f, 0.0f, &a, nullptr);
+    a.Set(9.0f, 9.0f);  // later changes of the caller's vector move nothing
+    EXPECT_EQ(d->m_anchorA.x, 3.0f);
+    EXPECT_EQ(d->m_anchorB.x, 0.0f);
+    EXPECT_EQ(d->m_anchorB.y, 0.0f);
+    EXPECT_EQ(d->m_damping, 1.0f);
+    EXPECT_EQ(d->m_stiffness, 5.0f);
+    EXPECT_EQ(d->m_springType, 2);
+    EXPECT_EQ(d->m_strengthScale, 1.0f);
+    EXPECT_TRUE(d->m_active);
 }
 
 }  // namespace

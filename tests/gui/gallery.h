@@ -9,6 +9,7 @@
 #include <string>
 
 #include "gallery_dialogs.h"
+#include "gallery_values.h"
 #include "gui/zelguibutton.h"
 #include "gui/zelguigraphic.h"
 #include "gui/zelguilabel.h"
@@ -149,6 +150,7 @@ inline t_GuiList BuildGallery() {
     slide->m_fade = 0.5f;
 
     AddDialogsToGallery(list, kGalleryW, kGalleryH);
+    AddValueWidgetsToGallery(list);
     return list;
 }
 

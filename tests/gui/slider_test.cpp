@@ -228,3 +228,19 @@ TEST_F(Slider, WithNoValuesStaysAnEmptyBar) {
     slider_->p_Draw4(hud);
     EXPECT_GT(hud->p_VertexCount(), 0) << "the bar itself is drawn";
 }
+
+TEST_F(Slider, AVerticalSliderStacksItsDotsUpward) {
+    slider_->m_size->p_Set11(30, 200);
+    slider_->p_InitSlider({1, 2, 3}, "Up", false);
+    ASSERT_EQ(slider_->m_dotIcons.size(), 3u);
+    const float ih = slider_->m_dotIcons[0]->m_size->p_y();
+    EXPECT_FLOAT_EQ(ih, 30);
+    for (size_t i = 1; i < 3; ++i) {
+        EXPECT_FLOAT_EQ(slider_->m_dotIcons[i]->p_GetDrawPos()->p_y(), slider_->m_dotIcons[i - 1]->p_GetDrawPos()->p_y() - ih)
+            << "dot " << i << " sits on top of the one before";
+    }
+    ASSERT_TRUE(slider_->m_label);
+    Ref<c_Vector2> label = slider_->m_label->p_GetDrawPos();
+    EXPECT_FLOAT_EQ(label->p_y() + slider_->m_label->m_size->p_y() / 2, 100 + 20) << "its centre 20 below the top";
+    EXPECT_EQ(slider_->p_SelectedDot(), 1);
+}

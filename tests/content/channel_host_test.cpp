@@ -1,0 +1,77 @@
+// The ion channel script host on small fixture scripts: how calls make rules,
+// conditions, effects and timers.
+#include "content_helpers.h"
+#include "neuro/trigger.h"
+
+using namespace content_test;
+
+namespace {
+
+// The channel a script body makes (on no biobit).
+Ref<c_IonChannel> Make(const std::string& key, const std::string& body) {
+    c_Asset::m_txtMap["channels/" + key + ".mc"] = body;
+    Ref<c_IonChannel> ch = c_IonChannel::m_Create(nullptr, key, "");
+    c_Asset::m_txtMap.erase("channels/" + key + ".mc");
+    return ch;
+}
+
+}  // namespace
+
+TEST(ChannelHost, ConditionsWithoutEffectsBetweenThemFormOneRule) {
+    ResetCaches();
+    Ref<c_IonChannel> ch = Make("t_rules",
+                                "channel.if_voltage_above(-50); channel.if_transmitter(glutamate); channel.open();"
+                                "channel.if_voltage_below(-80); channel.close();");
+    ASSERT_TRUE(ch);
+    ASSERT_EQ(ch->m_triggers.size(), 2u);
+    EXPECT_EQ(ch->m_triggers[0]->m_andTriggers.size(), 1u);
+    EXPECT_EQ(ch->m_triggers[1]->m_andTriggers.size(), 0u);
+}
+
+TEST(ChannelHost, NotNegatesTheNextConditionOnly) {
+    ResetCaches();
+    Ref<c_IonChannel> ch = Make("t_not", "channel.not(); channel.if_open(); channel.close(); channel.if_locked(); channel.unlock();");
+    ASSERT_TRUE(ch);
+    ASSERT_EQ(ch->m_triggers.size(), 2u);
+    EXPECT_FALSE(ch->m_triggers[0]->m_expected);
+    EXPECT_TRUE(ch->m_triggers[1]->m_expected);
+}
+
+TEST(ChannelHost, AnEffectBeforeAnyConditionIsLoggedAndAddsNothing) {
+    ResetCaches();
+    LogCapture log;
+    Ref<c_IonChannel> ch = Make("t_early", "channel.open(); channel.reset_timer('x');");
+    ASSERT_TRUE(ch);
+    EXPECT_TRUE(ch->m_triggers.empty());
+    EXPECT_EQ(log.Count("| Must make a trigger before you can add ion channel effects!"), 1) << log.Text();
+    EXPECT_EQ(log.Count("| ERROR: Must make a trigger before you can add ion channel effects!"), 1) << log.Text();
+}
+
+TEST(ChannelHost, ConductancesSpeedsAndStartStates) {
+    ResetCaches();
+    Ref<c_IonChannel> ch = Make("t_values",
+                                "channel.set_conductance(ion_k, 36); channel.set_opening_speed(2);"
+                                " channel.set_closing_speed(-1); channel.start_closed(); channel.sensory = 1;"
+                                " channel.name = channel.sensory;");
+    ASSERT_TRUE(ch);
+    EXPECT_FLOAT_EQ(ch->m_maxConductances[c_Ion::m_K], 0.036f);
+    EXPECT_FLOAT_EQ(ch->m_openingSpeed, 1.0f);
+    EXPECT_FLOAT_EQ(ch->m_closingSpeed, 0.0f);
+    EXPECT_FALSE(ch->m_targetOpen);
+    EXPECT_FLOAT_EQ(ch->m_openness, 0.0f);  // closed from the start
+    EXPECT_TRUE(ch->m_sensory);
+    EXPECT_EQ(ch->m_name, "");  // a number (reading "sensory" gives 0) assigns no text
+}
+
+TEST(ChannelHost, TimersAreNamedInLowerCaseAndResetAddsAMissingOne) {
+    ResetCaches();
+    Ref<c_IonChannel> ch = Make("t_timers",
+                                "channel.if_timer('Slow', 90); channel.close(); channel.if_timer('slow'); channel.open();"
+                                " channel.if_open(); channel.reset_timer('fresh');");
+    ASSERT_TRUE(ch);
+    ASSERT_EQ(ch->m_timers.size(), 2u);
+    EXPECT_EQ(ch->m_timers[0]->m_name, "slow");
+    EXPECT_EQ(ch->m_timers[0]->m_duration, 90);  // the name alone keeps the duration
+    EXPECT_EQ(ch->m_timers[1]->m_name, "fresh");
+    EXPECT_EQ(ch->m_timers[1]->m_duration, 0);
+}

@@ -1,0 +1,107 @@
+// A small creature swimming live in water, drawn through the real renderer
+// (Mesa's software GL under Xvfb in the test run). Saves a screenshot into
+// $VT_TEST_SHOTS when set.
+#include <gtest/gtest.h>
+
+#include <GLFW/glfw3.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <vector>
+
+#include "creature/branch.h"
+#include "creature/creature.h"
+#include "creature/dishengine.h"
+#include "creature/muscle.h"
+#include "creature_helpers.h"
+#include "engine/app.h"
+#include "engine/graphics2.h"
+#include "engine/host.h"
+#include "neuro/biobit.h"
+#include "neuro/cell.h"
+#include "scene2d/bmpfile.h"
+#include "scene2d/zelcanvas.h"
+
+using creature_test::SquarePart;
+
+namespace {
+
+constexpr int32_t kW = 320, kH = 240;
+
+bool WindowReady() {
+    static bool tried = false;
+    static HostGlfwGame* host = nullptr;
+    if (tried) return host && host->window;
+    tried = true;
+    if (!std::getenv("DISPLAY") || !glfwInit()) return false;
+    host = new HostGlfwGame();  // lives to the end of the process
+    bb_app_SetDeviceWindow(kW, kH, 0);
+    return host->window != nullptr;
+}
+
+TEST(WindowCreature, ASmallCreatureSwimsLiveAndIsDrawn) {
+    if (!WindowReady()) GTEST_SKIP() << "no display";
+    bb_graphics2_InitNacre2();
+    Ref<c_ZelCanvas> canvas = c_ZelCanvas::m_new();
+    canvas->p_SetSize(kW, kH);
+    Ref<c_DrawLayer> layer = canvas->p_GetLayer("hud");  // units are pixels
+
+    Ref<c_DishEngine> dish = c_DishEngine::m_new();
+    Ref<c_Creature> cr = c_Creature::m_new(dish.get());
+    dish->p_AddCreature(cr);
+    b2World* w = dish->m_physics->m_world.get();
+    auto core = SquarePart(w, 140.0f, 120.0f, 30.0f);
+    auto arm = SquarePart(w, 170.0f, 120.0f, 30.0f);
+    cr->p_AddBranch(core);
+    cr->m_core = core.get();
+    arm->p_SetParent2(core.get(), false);
+    cr->p_AddBranch(arm);
+    arm->p_SetColor5(*c_ZelColor::m_new(0.2f, 0.6f, 0.9f, 1.0f));
+    const b2Vec2 hingeAt(15.0f, 0.0f);
+    cr->p_AddJoint(dish->m_physics->p_RevolveSpringBodies(core->m_body, arm->m_body, &hingeAt, 2000.0f, 45.0f, 1.0f));
+    Ref<c_Muscle> m = c_Muscle::m_new();
+    m->p_Init15(cr->m_brain);
+    m->p_CreateNeuron(90.0f);
+    cr->p_AddMuscle(m);
+    m->p_AddMotorUnit(core->m_body, arm->m_body, b2Vec2(10.0f, -15.0f), b2Vec2(-10.0f, -15.0f));
+    ASSERT_TRUE(m->m_neuron);
+
+    std::vector<uint8_t> px(static_cast<size_t>(kW) * kH * 4);
+    const float startAngle = arm->m_body->GetAngle();
+    for (int frame = 0; frame < 60; ++frame) {
+        dish->p_Update();
+        // Stimulate the motor soma for the first half second.
+        if (frame < 30) {
+            const Ref<c_Biobit>& n = m->m_neuron;
+            n->m_voltage = 0.0f;
+            if (n->m_cell && n->m_cell->m_solver && n->m_compartment >= 0 &&
+                n->m_compartment < n->m_cell->m_solver->m_count)
+                n->m_cell->m_solver->m_voltage[n->m_compartment] = 0.0f;
+        }
+        dish->p_Step();
+        canvas->p_StartDraw();
+        canvas->p_Clear2(0.0f, 0.05f, 0.2f, 1.0f);
+        cr->p_DrawBody(layer);
+        canvas->p_EndDraw();
+    }
+    canvas->p_ReadPixels(0, 0, kW, kH, px);
+    EXPECT_GT(std::fabs(arm->m_body->GetAngle() - startAngle), 0.1f);  // it moved
+    // The core is drawn in the default part colour where it floats now.
+    const b2Vec2 c = core->m_body->GetPosition();
+    const int x = static_cast<int>(c.x), y = static_cast<int>(c.y);
+    ASSERT_TRUE(x >= 0 && x < kW && y >= 0 && y < kH);
+    const uint8_t* p = &px[(static_cast<size_t>(kH - 1 - y) * kW + static_cast<size_t>(x)) * 4];
+    EXPECT_NEAR(p[0], 201, 12);  // 0.79
+    EXPECT_NEAR(p[2], 168, 12);  // 0.66
+    if (const char* folder = std::getenv("VT_TEST_SHOTS"); folder && *folder) {
+        std::filesystem::create_directories(folder);
+        auto bmp = c_BmpFile::m_new();
+        bmp->p_Create2(*canvas);
+        std::ofstream out(std::filesystem::path(folder) / "creature_swimming.bmp", std::ios::binary);
+        out.write(reinterpret_cast<const char*>(bmp->m_fileBuffer.data()), std::streamsize(bmp->m_fileBuffer.size()));
+        EXPECT_TRUE(out.good());
+    }
+}
+
+}  // namespace
