@@ -2,17 +2,17 @@
 // of their own; every other key is read where it is used.
 #include <algorithm>
 
+#include "app/quorvelind.h"
+#include "core/printlog.h"
+#include "core/text.h"
 #include "engine/app.h"
 #include "engine/audio.h"
-#include "core/text.h"
-#include "gui/zelguielement.h"
 #include "geom/vector.h"
+#include "gui/zelguielement.h"
+#include "scene2d/timekeeper.h"
 #include "shell/globals.h"
 #include "shell/options.h"
-#include "core/printlog.h"
-#include "app/quorvelind.h"
 #include "shell/soundgroup.h"
-#include "scene2d/timekeeper.h"
 
 namespace {
 

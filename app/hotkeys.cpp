@@ -2,18 +2,18 @@
 // update. Keys are asked for with the empty owner, so none acts while a
 // widget holds the keyboard focus; every key hit in one update acts, in the
 // order below.
+#include "app/quorvelind.h"
 #include "content/generatormanager.h"
+#include "core/printlog.h"
 #include "core/text.h"
+#include "engine/input.h"
 #include "levels/level.h"
 #include "pool/creatureserver.h"
-#include "screens/gamewindow.h"
 #include "scene2d/asset.h"
-#include "shell/globals.h"
 #include "scene2d/key.h"
+#include "screens/gamewindow.h"
+#include "shell/globals.h"
 #include "shell/options.h"
-#include "core/printlog.h"
-#include "app/quorvelind.h"
-#include "engine/input.h"
 
 namespace {
 

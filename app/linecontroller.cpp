@@ -3,17 +3,17 @@
 #include <algorithm>
 #include <cmath>
 
+#include "core/printlog.h"
+#include "core/text.h"
 #include "engine/app.h"
 #include "engine/audio.h"
-#include "core/text.h"
 #include "gui/zelguilabel.h"
 #include "gui/zelguishape.h"
+#include "scene2d/timekeeper.h"
 #include "scene2d/timer.h"
 #include "shell/lineset.h"
 #include "shell/options.h"
-#include "core/printlog.h"
 #include "shell/soundgroup.h"
-#include "scene2d/timekeeper.h"
 
 Ref<c_LineController> c_LineController::m_new() {
     auto lc = bb_New<c_LineController>();

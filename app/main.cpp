@@ -1,8 +1,8 @@
+#include "app/quorvelind.h"
 #include "engine/audio.h"
 #include "engine/graphics.h"
 #include "engine/host.h"
 #include "engine/startup.h"
-#include "app/quorvelind.h"
 
 namespace {
 

@@ -4,39 +4,39 @@
 #include <filesystem>
 #include <system_error>
 
+#include "app/linecontroller.h"
 #include "content/generatormanager.h"
+#include "core/printlog.h"
+#include "core/random.h"
+#include "core/text.h"
 #include "editors/mapeditwindow.h"
 #include "engine/canvas.h"
-#include "core/text.h"
 #include "engine/data.h"
 #include "engine/image2.h"
-#include "core/random.h"
+#include "engine/input.h"
 #include "engine/screen.h"
 #include "engine/texture.h"
+#include "geom/vector.h"
 #include "gui/zelguibutton.h"
 #include "gui/zelguimenubar.h"
 #include "gui/zelguislider.h"
 #include "pool/creatureserver.h"
+#include "scene2d/asset.h"
 #include "scene2d/bmpfile.h"
+#include "scene2d/cursor.h"
+#include "scene2d/key.h"
+#include "scene2d/timekeeper.h"
 #include "scene2d/timer.h"
-#include "geom/vector.h"
 #include "scene2d/zelcanvas.h"
 #include "scene2d/zellight.h"
 #include "screens/gamewindow.h"
 #include "screens/mainmenuwindow.h"
-#include "scene2d/asset.h"
 #include "shell/backers.h"
-#include "scene2d/cursor.h"
 #include "shell/globals.h"
-#include "scene2d/key.h"
-#include "app/linecontroller.h"
 #include "shell/lineset.h"
 #include "shell/music.h"
 #include "shell/options.h"
-#include "core/printlog.h"
 #include "shell/soundgroup.h"
-#include "scene2d/timekeeper.h"
-#include "engine/input.h"
 
 Ref<c_Quorvelind> bb_vellamartesk_mainapp;
 
@@ -44,7 +44,8 @@ namespace {
 
 // The game modes reach the application through c_GameModeHost; whoever
 // holds bb_vellamartesk_mainapp (the game, or a test) answers them.
-const bool hostInstalled = (c_GameMode::m_host = [] { return static_cast<c_GameModeHost*>(bb_vellamartesk_mainapp.get()); }, true);
+const bool hostInstalled = (
+    c_GameMode::m_host = [] { return static_cast<c_GameModeHost*>(bb_vellamartesk_mainapp.get()); }, true);
 
 }  // namespace
 
@@ -118,96 +119,81 @@ void c_Quorvelind::p_PrintInitialInfo() {
 
 std::string c_Quorvelind::m_QuoteForFace(int32_t face) {
     switch (face) {
-        case 2:
-            return "bible_youtakeaway";
-        case 4:
-            return "frankenstein_iwillpioneer";
-        case 5:
-            return "frankenstein_whenceioftenask";
-        case 6:
-            return "frankenstein_ifeelmyheart";
-        default:
-            return "bible_allgotothesame";
+    case 2: return "bible_youtakeaway";
+    case 4: return "frankenstein_iwillpioneer";
+    case 5: return "frankenstein_whenceioftenask";
+    case 6: return "frankenstein_ifeelmyheart";
+    default: return "bible_allgotothesame";
     }
 }
 
 void c_Quorvelind::p_UpdateLoading() {
     const int32_t stage = m_loadingStage++;
     switch (stage) {
-        case 0:
-            c_TimeKeeper::m_Measure(true);
-            break;
-        case 1: {
-            c_MusicManager::m_Play(m_introMusic);
-            c_LineSet::m_Load("passage");
-            const int32_t face = static_cast<int32_t>(bb_random_Rnd2(1, 7));
-            Ref<c_Line> line = c_LineSet::m_GetLine(m_QuoteForFace(face), "passage");
-            if (line) {
-                line->p_Buffer();
-                m_lineController->p_QueueLine(line, false);
-                m_lineController->m_startDelay->m_duration = 1000;
-                m_lineController->m_startDelay->m_remaining = 1000;
-                m_lineController->m_startDelay->m_fired = false;
-            }
-            break;
+    case 0: c_TimeKeeper::m_Measure(true); break;
+    case 1: {
+        c_MusicManager::m_Play(m_introMusic);
+        c_LineSet::m_Load("passage");
+        const int32_t face = static_cast<int32_t>(bb_random_Rnd2(1, 7));
+        Ref<c_Line> line = c_LineSet::m_GetLine(m_QuoteForFace(face), "passage");
+        if (line) {
+            line->p_Buffer();
+            m_lineController->p_QueueLine(line, false);
+            m_lineController->m_startDelay->m_duration = 1000;
+            m_lineController->m_startDelay->m_remaining = 1000;
+            m_lineController->m_startDelay->m_fired = false;
         }
-        case 2:
-            c_ZelGuiSlider::m_svgConnectorEmpty = c_Asset::m_svg("gfx/menus/slider_empty.svg", 0.5f, 0.5f);
-            c_ZelGuiSlider::m_svgConnectorFilled = c_Asset::m_svg("gfx/menus/slider_fill.svg", 0.5f, 0.5f);
-            c_ZelGuiSlider::m_svgEnd = c_Asset::m_svg("gfx/menus/slider_end.svg", 0.5f, 0.5f);
-            break;
-        case 3:
-            m_mainMenu->p_UpdateLoading();
-            if (!m_mainMenu->m_loaded) --m_loadingStage;
-            break;
-        case 4:
-            c_Asset::m_LoadMungedText("mungedText", "mungedTextMap", 3);
-            break;
-        case 5:
-            c_Asset::m_LoadMungedText("mungedSVG", "mungedSVGMap", 2);
-            break;
-        case 6:
-            c_Asset::m_LoadMungedGraphics("mungedPNG", "mungedPNGMap");
+        break;
+    }
+    case 2:
+        c_ZelGuiSlider::m_svgConnectorEmpty = c_Asset::m_svg("gfx/menus/slider_empty.svg", 0.5f, 0.5f);
+        c_ZelGuiSlider::m_svgConnectorFilled = c_Asset::m_svg("gfx/menus/slider_fill.svg", 0.5f, 0.5f);
+        c_ZelGuiSlider::m_svgEnd = c_Asset::m_svg("gfx/menus/slider_end.svg", 0.5f, 0.5f);
+        break;
+    case 3:
+        m_mainMenu->p_UpdateLoading();
+        if (!m_mainMenu->m_loaded) --m_loadingStage;
+        break;
+    case 4: c_Asset::m_LoadMungedText("mungedText", "mungedTextMap", 3); break;
+    case 5: c_Asset::m_LoadMungedText("mungedSVG", "mungedSVGMap", 2); break;
+    case 6:
+        c_Asset::m_LoadMungedGraphics("mungedPNG", "mungedPNGMap");
+        c_TimeKeeper::m_Measure(true);
+        break;
+    case 7:
+        c_ZelGuiButton::m_SFXGROUP = "buttons";
+        c_ZelGuiButton::m_sfx_mouseover_global = c_Asset::m_sfx("sfx/ui/click_hover.ogg");
+        c_ZelGuiButton::m_sfx_pressed_global = c_Asset::m_sfx("sfx/ui/click_select.ogg");
+        c_TimeKeeper::m_Measure(true);
+        break;
+    case 8: c_BackerData::m_Load(); break;
+    case 9:
+        c_LimbGenerator::m_manager->p_UpdateLoading2("limbs");
+        if (c_LimbGenerator::m_manager->m_loaded) {
             c_TimeKeeper::m_Measure(true);
-            break;
-        case 7:
-            c_ZelGuiButton::m_SFXGROUP = "buttons";
-            c_ZelGuiButton::m_sfx_mouseover_global = c_Asset::m_sfx("sfx/ui/click_hover.ogg");
-            c_ZelGuiButton::m_sfx_pressed_global = c_Asset::m_sfx("sfx/ui/click_select.ogg");
+        } else {
+            --m_loadingStage;
+        }
+        break;
+    case 10:
+        c_BiobitGenerator::m_manager->p_UpdateLoading2("cells");
+        if (c_BiobitGenerator::m_manager->m_loaded) {
             c_TimeKeeper::m_Measure(true);
-            break;
-        case 8:
-            c_BackerData::m_Load();
-            break;
-        case 9:
-            c_LimbGenerator::m_manager->p_UpdateLoading2("limbs");
-            if (c_LimbGenerator::m_manager->m_loaded) {
-                c_TimeKeeper::m_Measure(true);
-            } else {
-                --m_loadingStage;
-            }
-            break;
-        case 10:
-            c_BiobitGenerator::m_manager->p_UpdateLoading2("cells");
-            if (c_BiobitGenerator::m_manager->m_loaded) {
-                c_TimeKeeper::m_Measure(true);
-            } else {
-                --m_loadingStage;
-            }
-            break;
-        case 11:
-            break;
-        case 12:
-            m_initialized = true;
-            bb_printlog_PrintLog("...");
-            bb_printlog_PrintLog(
-                "____________________________ game is initialized _________________________________");
-            bb_printlog_PrintLog("...");
-            break;
-        default:
-            // Stays past the last stage, so the counter never wraps.
-            m_loadingStage = 13;
-            break;
+        } else {
+            --m_loadingStage;
+        }
+        break;
+    case 11: break;
+    case 12:
+        m_initialized = true;
+        bb_printlog_PrintLog("...");
+        bb_printlog_PrintLog("____________________________ game is initialized _________________________________");
+        bb_printlog_PrintLog("...");
+        break;
+    default:
+        // Stays past the last stage, so the counter never wraps.
+        m_loadingStage = 13;
+        break;
     }
 }
 

@@ -1,11 +1,11 @@
 #include "content/biobitgenerator.h"
 
 #include "content/cellscripts.h"
+#include "core/printlog.h"
 #include "core/text.h"
 #include "neuro/biobit.h"
 #include "neuro/brain.h"
 #include "neuro/cell.h"
-#include "core/printlog.h"
 
 Ref<c_BiobitGenerator> c_BiobitGenerator::m_Get(const std::string& name) {
     const std::string key = bb_text_ToLower(name);
@@ -46,8 +46,7 @@ Ref<c_Biobit> c_BiobitGenerator::p_MakeBiobit(const Ref<c_Brain>& brain, const R
 }
 
 Ref<c_Biobit> c_BiobitGenerator::p_Make(const Ref<c_Brain>& brain, const Ref<c_HexTile>& tile,
-                                        const Ref<c_Biobit>& parent, std::vector<Ref<c_Biobit>>* list,
-                                        int32_t depth) {
+                                        const Ref<c_Biobit>& parent, std::vector<Ref<c_Biobit>>* list, int32_t depth) {
     if (!brain) return nullptr;
     const int32_t id = brain->p_GetNewBiobitID();
     if (id <= 0) {
@@ -83,7 +82,8 @@ Ref<c_Biobit> c_BiobitGenerator::p_Make(const Ref<c_Brain>& brain, const Ref<c_H
             bundle->m_pendingDirections.pop_back();
         }
         if (depth >= m_MAX_BUNDLE_DEPTH) {
-            bb_printlog_PrintLog("ERROR: bundle of '" + m_name + "' nests too deep; member '" + typeName + "' left out");
+            bb_printlog_PrintLog("ERROR: bundle of '" + m_name + "' nests too deep; member '" + typeName +
+                                 "' left out");
             continue;
         }
         Ref<c_Vector3> offset = c_HexTile::m_ConvertDirectionToVector(direction);

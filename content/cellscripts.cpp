@@ -3,17 +3,17 @@
 #include "content/biobitgenerator.h"
 #include "content/channelscripts.h"
 #include "content/hostutil.h"
+#include "core/printlog.h"
 #include "core/text.h"
 #include "engine/data.h"
+#include "geom/maths.h"
 #include "neuro/biobit.h"
 #include "neuro/cell.h"
 #include "neuro/channel.h"
 #include "neuro/options.h"
-#include "scene2d/functions.h"
-#include "geom/maths.h"
-#include "script/mathlib.h"
 #include "scene2d/asset.h"
-#include "core/printlog.h"
+#include "scene2d/functions.h"
+#include "script/mathlib.h"
 
 namespace {
 const char* const kEntry = "initialize();";
@@ -152,7 +152,8 @@ Ref<c_VMValue> c_BiobitScriptInterface::p_VMGet(c_VMScope*, const std::string& n
     if (name == "can_connect") return c_VMValue::m_CreateFloat(b->m_canConnect ? 1.0f : 0.0f);
     if (name == "can_accept_connections") return c_VMValue::m_CreateFloat(b->m_acceptsConnections ? 1.0f : 0.0f);
     if (name == "can_delete") return c_VMValue::m_CreateFloat(b->m_canDelete ? 1.0f : 0.0f);
-    if (name == "simulate_axons") return c_VMValue::m_CreateFloat(!b->m_cell || b->m_cell->m_simulateAxons ? 1.0f : 0.0f);
+    if (name == "simulate_axons")
+        return c_VMValue::m_CreateFloat(!b->m_cell || b->m_cell->m_simulateAxons ? 1.0f : 0.0f);
     bb_printlog_PrintLog("===== ERROR: No context for getting '" + name + "' found in internal cell object");
     return nullptr;
 }
@@ -161,37 +162,25 @@ void c_BiobitScriptInterface::p_VMSet(c_VMScope*, const std::string& name, const
     c_Biobit* b = m_biobit.get();
     if (!b) return;
     const float n = numberOf(value);
-    if (name == "name")
-        b->m_name = textOf(value);
-    else if (name == "desc")
-        b->m_description = textOf(value);
-    else if (name == "type")
-        b->p_SetType(bb_maths_Trunc(n));
-    else if (name == "graphic")
-        b->m_graphic = textOf(value);
-    else if (name == "text")
-        b->m_text = textOf(value);
-    else if (name == "can_move")
-        b->m_canMove = n > 0.0f;
-    else if (name == "can_connect")
-        b->m_canConnect = n > 0.0f;
-    else if (name == "can_accept_connections")
-        b->m_acceptsConnections = n > 0.0f;
-    else if (name == "can_delete")
-        b->m_canDelete = n > 0.0f;
+    if (name == "name") b->m_name = textOf(value);
+    else if (name == "desc") b->m_description = textOf(value);
+    else if (name == "type") b->p_SetType(bb_maths_Trunc(n));
+    else if (name == "graphic") b->m_graphic = textOf(value);
+    else if (name == "text") b->m_text = textOf(value);
+    else if (name == "can_move") b->m_canMove = n > 0.0f;
+    else if (name == "can_connect") b->m_canConnect = n > 0.0f;
+    else if (name == "can_accept_connections") b->m_acceptsConnections = n > 0.0f;
+    else if (name == "can_delete") b->m_canDelete = n > 0.0f;
     else if (name == "efferent") {
         b->m_canMove = n > 0.0f;
         b->m_canConnect = !(n > 0.0f);
-    } else if (name == "capacitance")
-        b->m_capacitance = n;
-    else if (name == "resistance")
-        b->m_resistance = n;
+    } else if (name == "capacitance") b->m_capacitance = n;
+    else if (name == "resistance") b->m_resistance = n;
     else if (name == "simulate_axons") {
         if (b->m_cell) b->m_cell->m_simulateAxons = n > 0.0f;
     } else if (name == "optionlabel" || name == "option") {
         // Accepted and ignored.
-    } else
-        bb_printlog_PrintLog("===== ERROR: No context for setting '" + name + "' found in internal cell object");
+    } else bb_printlog_PrintLog("===== ERROR: No context for setting '" + name + "' found in internal cell object");
 }
 
 Ref<c_VMValue> c_BiobitScriptInterface::p_VMCall(c_VMScope*, const std::string& name, const c_VMArgs& a) {
@@ -206,13 +195,11 @@ Ref<c_VMValue> c_BiobitScriptInterface::p_VMCall(c_VMScope*, const std::string& 
         int32_t hash = 0;
         if (a[0] && a[0]->m_kind == c_VMValue::m_String) fileName = a[0]->m_text;
         if (bb_contenthost_IsNumber(a, 0)) hash = bb_maths_Trunc(a[0]->m_number);
-        if (!fileName.empty())
-            ch = c_IonChannel::m_Create(b, fileName, option);
-        else if (hash > 0)
-            ch = c_IonChannel::m_CreateFromHash(b, hash, option);
+        if (!fileName.empty()) ch = c_IonChannel::m_Create(b, fileName, option);
+        else if (hash > 0) ch = c_IonChannel::m_CreateFromHash(b, hash, option);
         if (!ch) {
-            bb_printlog_PrintLog("invalid ion channel!    name = '" + fileName + "'  ||  hash = '" + bb_text_FromInt(hash) +
-                                 "'");
+            bb_printlog_PrintLog("invalid ion channel!    name = '" + fileName + "'  ||  hash = '" +
+                                 bb_text_FromInt(hash) + "'");
             return nullptr;
         }
         b->m_channels.push_back(ch);
@@ -223,7 +210,8 @@ Ref<c_VMValue> c_BiobitScriptInterface::p_VMCall(c_VMScope*, const std::string& 
         // without end.
         if (static_cast<int32_t>(b->m_bundle->m_pendingTypes.size()) >= c_BiobitGenerator::m_MAX_BUNDLE_MEMBERS) {
             if (!m_bundleCapLogged)
-                bb_printlog_PrintLog("ERROR: a bundle takes at most " + bb_text_FromInt(c_BiobitGenerator::m_MAX_BUNDLE_MEMBERS) +
+                bb_printlog_PrintLog("ERROR: a bundle takes at most " +
+                                     bb_text_FromInt(c_BiobitGenerator::m_MAX_BUNDLE_MEMBERS) +
                                      " members; the rest are left out");
             m_bundleCapLogged = true;
             return nullptr;

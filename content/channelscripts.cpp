@@ -1,17 +1,17 @@
 #include "content/channelscripts.h"
 
 #include "content/hostutil.h"
+#include "core/printlog.h"
 #include "core/text.h"
 #include "engine/data.h"
+#include "geom/maths.h"
 #include "neuro/channel.h"
 #include "neuro/ion.h"
 #include "neuro/transmitter.h"
 #include "neuro/trigger.h"
-#include "scene2d/functions.h"
-#include "geom/maths.h"
-#include "script/mathlib.h"
 #include "scene2d/asset.h"
-#include "core/printlog.h"
+#include "scene2d/functions.h"
+#include "script/mathlib.h"
 
 namespace {
 const char* const kPrefix = "var channel = registerchannel();";
@@ -19,17 +19,17 @@ const char* const kPrefix = "var channel = registerchannel();";
 // The label an argument-count error names for each call.
 std::string countLabel(const std::string& call) {
     static const std::map<std::string, std::string> labels = {
-        {"set_conductance", "channel.set_conductance"},   {"set_conductance_opened", "channel.set_conductance"},
-        {"set_modulation", "channel.set_modulation"},     {"set_opening_speed", "channel.set_open_speed"},
-        {"set_closing_speed", "channel.set_open_speed"},  {"if_voltage_above", "channel.trigger_voltage"},
-        {"if_voltage_below", "channel.trigger_voltage"},  {"if_transmitter", "channel.trigger_transmitter"},
-        {"if_timer", "channel.trigger_timer"},            {"if_timer_justdinged", "channel.trigger_timer"},
-        {"if_random", "channel.trigger_random"},          {"if_open", "channel.trigger_open"},
-        {"if_closed", "channel.trigger_open"},            {"if_locked", "channel.trigger_locked"},
-        {"if_unlocked", "channel.trigger_locked"},        {"if_keyboard", "channel.trigger_keyboard"},
-        {"open", "channel.effect_open/close"},            {"close", "channel.effect_open/close"},
-        {"reset_timer", "channel.effect_resettimer"},     {"release_transmitter", "channel.effect_transmitter"},
-        {"lock", "channel.effect_lock/unlock"},           {"unlock", "channel.effect_lock/unlock"}};
+        {"set_conductance", "channel.set_conductance"},  {"set_conductance_opened", "channel.set_conductance"},
+        {"set_modulation", "channel.set_modulation"},    {"set_opening_speed", "channel.set_open_speed"},
+        {"set_closing_speed", "channel.set_open_speed"}, {"if_voltage_above", "channel.trigger_voltage"},
+        {"if_voltage_below", "channel.trigger_voltage"}, {"if_transmitter", "channel.trigger_transmitter"},
+        {"if_timer", "channel.trigger_timer"},           {"if_timer_justdinged", "channel.trigger_timer"},
+        {"if_random", "channel.trigger_random"},         {"if_open", "channel.trigger_open"},
+        {"if_closed", "channel.trigger_open"},           {"if_locked", "channel.trigger_locked"},
+        {"if_unlocked", "channel.trigger_locked"},       {"if_keyboard", "channel.trigger_keyboard"},
+        {"open", "channel.effect_open/close"},           {"close", "channel.effect_open/close"},
+        {"reset_timer", "channel.effect_resettimer"},    {"release_transmitter", "channel.effect_transmitter"},
+        {"lock", "channel.effect_lock/unlock"},          {"unlock", "channel.effect_lock/unlock"}};
     auto it = labels.find(call);
     return it == labels.end() ? "channel." + call : it->second;
 }
@@ -108,15 +108,16 @@ bool c_IonChannelScriptInterface::m_CreateFromHash(c_IonChannel* channel, int32_
     m_InitGlobals();
     auto it = m_scriptMap->find(hash);
     if (it == m_scriptMap->end() || !it->second) {
-        bb_printlog_PrintLog("ERROR: null script, could not find with hash '" + bb_text_FromInt(hash) + "' and option '" +
-                             option + "'");
+        bb_printlog_PrintLog("ERROR: null script, could not find with hash '" + bb_text_FromInt(hash) +
+                             "' and option '" + option + "'");
         return false;
     }
     Ref<c_IonChannelScriptInterface> host = it->second;
     return host->p_Execute(channel, option);
 }
 
-Ref<c_IonChannelScriptInterface> c_IonChannelScriptInterface::m_AddScriptFromRaw(const std::string& source, int32_t hash) {
+Ref<c_IonChannelScriptInterface> c_IonChannelScriptInterface::m_AddScriptFromRaw(const std::string& source,
+                                                                                 int32_t hash) {
     m_InitGlobals();
     // The key of a channel script is the hash of its text, so a file cannot
     // put its text under the key of another script: a key that does not
@@ -195,16 +196,11 @@ void c_IonChannelScriptInterface::p_VMSet(c_VMScope*, const std::string& name, c
     if (!m_channel || !value) return;
     // A text property takes the text part of the value: a number gives "".
     const std::string text = value->m_kind == c_VMValue::m_String ? value->m_text : std::string();
-    if (name == "name")
-        m_channel->m_name = text;
-    else if (name == "longname")
-        m_channel->m_longName = text;
-    else if (name == "desc")
-        m_channel->m_description = text;
-    else if (name == "sensory")
-        m_channel->m_sensory = value->m_kind == c_VMValue::m_Float && value->m_number != 0.0f;
-    else if (name == "option")
-        m_channel->m_option = text;
+    if (name == "name") m_channel->m_name = text;
+    else if (name == "longname") m_channel->m_longName = text;
+    else if (name == "desc") m_channel->m_description = text;
+    else if (name == "sensory") m_channel->m_sensory = value->m_kind == c_VMValue::m_Float && value->m_number != 0.0f;
+    else if (name == "option") m_channel->m_option = text;
     else
         bb_printlog_PrintLog("===== ERROR: No context for setting '" + name + "' found in internal ion channel object");
 }
@@ -270,10 +266,8 @@ Ref<c_VMValue> c_IonChannelScriptInterface::p_VMCall(c_VMScope*, const std::stri
         p_AddTrigger(c_TriggerTimer::m_Create(ch, timer, duration, name == "if_timer_justdinged"));
     } else if (name == "if_random") {
         count(1, 2);
-        if (a.size() >= 2)
-            p_AddTrigger(c_TriggerRandom::m_Create(ch, 0.0f, true, num(0), num(1)));
-        else
-            p_AddTrigger(c_TriggerRandom::m_Create(ch, num(0), false, 0.0f, 0.0f));
+        if (a.size() >= 2) p_AddTrigger(c_TriggerRandom::m_Create(ch, 0.0f, true, num(0), num(1)));
+        else p_AddTrigger(c_TriggerRandom::m_Create(ch, num(0), false, 0.0f, 0.0f));
     } else if (name == "if_open" || name == "if_closed") {
         count(0, 0);
         p_AddTrigger(c_TriggerChannelOpen::m_Create(ch, name == "if_open"));

@@ -2,13 +2,13 @@
 
 #include "content/scripthandler.h"
 #include "content/synapsescripts.h"
+#include "core/printlog.h"
 #include "core/text.h"
+#include "engine/data.h"
 #include "neuro/channel.h"
 #include "neuro/synapse.h"
-#include "engine/data.h"
-#include "scene2d/functions.h"
 #include "scene2d/asset.h"
-#include "core/printlog.h"
+#include "scene2d/functions.h"
 
 Ref<c_GeneratorManager> c_GeneratorManager::m_new() { return bb_New<c_GeneratorManager>(); }
 
@@ -53,7 +53,8 @@ void c_GeneratorManager2::p_UpdateLoading2(const std::string& folder) {
         m_listEmptied = false;
         for (const std::string& n : bb_scripthandler_GetScriptFileList("channels", ".mc"))
             m_pending.push_back({m_KIND_CHANNEL, n});
-        for (const std::string& n : bb_scripthandler_GetScriptFileList(folder, ".mc")) m_pending.push_back({m_KIND_CELL, n});
+        for (const std::string& n : bb_scripthandler_GetScriptFileList(folder, ".mc"))
+            m_pending.push_back({m_KIND_CELL, n});
         for (const std::string& n : bb_scripthandler_GetScriptFileList("synapses", ".mc"))
             m_pending.push_back({m_KIND_SYNAPSE, n});
         return;

@@ -39,7 +39,6 @@ public:
     virtual void p_UpdateLoading2(const std::string& folder);
     // Empties the registry and loads it again in one call.
     virtual void p_Reload();
-
 };
 
 // The cell registry has its own type so the two registries stay apart.

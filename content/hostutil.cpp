@@ -29,10 +29,8 @@ Ref<c_VMScope> bb_contenthost_Compile(const std::string& text, bool untrusted, s
 bool bb_contenthost_Run(const Ref<c_VMScope>& scope, bool untrusted, std::string* error) {
     if (!scope) return false;
     bool ok = true;
-    if (untrusted)
-        ok = scope->p_ExecUntrusted(bb_contenthost_Limits(), nullptr, error);
-    else
-        scope->p_Exec();
+    if (untrusted) ok = scope->p_ExecUntrusted(bb_contenthost_Limits(), nullptr, error);
+    else scope->p_Exec();
     scope->m_vars.p_Clear();
     return ok;
 }

@@ -1,10 +1,11 @@
 #include "content/scripthandler.h"
 
-#include "scene2d/asset.h"
 #include "core/json.h"
 #include "core/printlog.h"
+#include "scene2d/asset.h"
 
-std::vector<std::string> bb_scripthandler_GetScriptFileList(const std::string& folderName, const std::string& extension) {
+std::vector<std::string> bb_scripthandler_GetScriptFileList(const std::string& folderName,
+                                                            const std::string& extension) {
     std::string folder = folderName;
     if (!folder.empty() && folder.back() != '/') folder += '/';
     std::string text = c_Asset::m_txt(folder + "scripts.txt");
@@ -18,7 +19,8 @@ std::vector<std::string> bb_scripthandler_GetScriptFileList(const std::string& f
         const size_t end = clean.find('\n', start);
         std::string line = clean.substr(start, end == std::string::npos ? std::string::npos : end - start);
         // Lines are not trimmed: a line with trailing blanks is no entry.
-        if (line.size() >= extension.size() && line.compare(line.size() - extension.size(), extension.size(), extension) == 0)
+        if (line.size() >= extension.size() &&
+            line.compare(line.size() - extension.size(), extension.size(), extension) == 0)
             names.push_back(line);
         if (end == std::string::npos) break;
         start = end + 1;

@@ -2,15 +2,15 @@
 
 #include "content/channelscripts.h"
 #include "content/hostutil.h"
+#include "core/printlog.h"
 #include "core/text.h"
 #include "engine/data.h"
 #include "neuro/channel.h"
 #include "neuro/options.h"
 #include "neuro/synapse.h"
+#include "scene2d/asset.h"
 #include "scene2d/functions.h"
 #include "script/mathlib.h"
-#include "scene2d/asset.h"
-#include "core/printlog.h"
 
 bool c_SynapseScriptInterface::m_Run(c_Synapse* synapse, const std::string& scriptName, bool dummy) {
     if (!synapse) return false;
@@ -63,14 +63,10 @@ Ref<c_VMValue> c_SynapseScriptInterface::p_VMGet(c_VMScope*, const std::string& 
 void c_SynapseScriptInterface::p_VMSet(c_VMScope*, const std::string& name, const Ref<c_VMValue>& value) {
     if (!m_synapse || !value) return;
     const std::string text = value->m_kind == c_VMValue::m_String ? value->m_text : "";
-    if (name == "name")
-        m_synapse->m_name = text;
-    else if (name == "desc")
-        m_synapse->m_description = text;
-    else if (name == "icon")
-        m_synapse->m_icon = "gfx/brain/" + text;
-    else
-        bb_printlog_PrintLog("===== ERROR: No context for setting '" + name + "' found in internal synapse object");
+    if (name == "name") m_synapse->m_name = text;
+    else if (name == "desc") m_synapse->m_description = text;
+    else if (name == "icon") m_synapse->m_icon = "gfx/brain/" + text;
+    else bb_printlog_PrintLog("===== ERROR: No context for setting '" + name + "' found in internal synapse object");
 }
 
 Ref<c_VMValue> c_SynapseScriptInterface::p_VMCall(c_VMScope*, const std::string& name, const c_VMArgs& a) {
@@ -80,8 +76,8 @@ Ref<c_VMValue> c_SynapseScriptInterface::p_VMCall(c_VMScope*, const std::string&
         bb_mcbfunc_EnsureParamLength(a, 1, 1, "synapse." + name);
         const bool pre = name != "set_channel_post";
         const std::string file = bb_contenthost_Text(a, 0);
-        Ref<c_IonChannel> ch = c_IonChannel::m_Create(pre ? s->m_preBiobit : (s->m_postRef.expired() ? nullptr : s->m_postBiobit),
-                                                      file, "");
+        Ref<c_IonChannel> ch = c_IonChannel::m_Create(
+            pre ? s->m_preBiobit : (s->m_postRef.expired() ? nullptr : s->m_postBiobit), file, "");
         if (!ch) {
             bb_printlog_PrintLog("invalid ion channel script name! (" + file + ")");
             return nullptr;
@@ -89,8 +85,9 @@ Ref<c_VMValue> c_SynapseScriptInterface::p_VMCall(c_VMScope*, const std::string&
         (pre ? s->m_preChannel : s->m_postChannel) = ch;
     } else if (name == "add_variants" || name == "add_varients") {
         bb_mcbfunc_EnsureParamLength(a, 3, 5, "synapse.add_variants");
-        s->p_AddOption(c_ChoiceVariant::m_new(bb_contenthost_Text(a, 0), bb_contenthost_Text(a, 1), bb_contenthost_Text(a, 2),
-                                              bb_contenthost_Text(a, 3), bb_contenthost_Text(a, 4), 0));
+        s->p_AddOption(c_ChoiceVariant::m_new(bb_contenthost_Text(a, 0), bb_contenthost_Text(a, 1),
+                                              bb_contenthost_Text(a, 2), bb_contenthost_Text(a, 3),
+                                              bb_contenthost_Text(a, 4), 0));
     } else if (name == "set_default_option") {
         bb_mcbfunc_EnsureParamLength(a, 2, 2, "synapse.set_default_option");
         // Defaults belong to the type list; a brain synapse keeps the

@@ -1,11 +1,11 @@
 #include "core/fatal.h"
 
+#include <unistd.h>
 #include <cerrno>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <unistd.h>
 
 void hostPrint(const std::string& text) {
     std::fwrite(text.data(), 1, text.size(), stdout);
@@ -70,7 +70,10 @@ size_t readCommand(char* line, size_t size) {
             switch (line[0]) {
             case 'q': ::_exit(0);
             case '?': break;
-            case 'e': case 'l': case 'r': case 's': resume = true; break;
+            case 'e':
+            case 'l':
+            case 'r':
+            case 's': resume = true; break;
             default:
                 writeText(STDOUT_FILENO, "????? ");
                 writeAll(STDOUT_FILENO, line, n - 1);

@@ -5,8 +5,8 @@
 #include <exception>
 #include <nlohmann/json.hpp>
 
-#include "core/text.h"
 #include "core/printlog.h"
+#include "core/text.h"
 
 // ---- values ----------------------------------------------------------------
 
@@ -163,9 +163,9 @@ Ref<c_JsonArray> c_JsonArray::p_GetArray(int32_t index) const {
 }
 
 void c_JsonArray::p_Set(int32_t index, Ref<c_JsonValue> value) {
-    if (bb_printlog_PrintError(index < 0 || index >= p_Length(),
-                               "JSON: array index " + bb_text_FromInt(index) + " outside an array of " +
-                                   bb_text_FromInt(p_Length()) + " elements"))
+    if (bb_printlog_PrintError(index < 0 || index >= p_Length(), "JSON: array index " + bb_text_FromInt(index) +
+                                                                     " outside an array of " +
+                                                                     bb_text_FromInt(p_Length()) + " elements"))
         return;
     if (!value) value = c_JsonNull::m_new();
     m_data[static_cast<size_t>(index)] = std::move(value);
@@ -173,9 +173,7 @@ void c_JsonArray::p_Set(int32_t index, Ref<c_JsonValue> value) {
 
 void c_JsonArray::p_SetFloat(int32_t index, float value) { p_Set(index, c_JsonNumber::m_new2(value)); }
 void c_JsonArray::p_SetInt(int32_t index, int32_t value) { p_Set(index, c_JsonNumber::m_new(value)); }
-void c_JsonArray::p_SetString(int32_t index, const std::string& value) {
-    p_Set(index, c_JsonString::m_new(value));
-}
+void c_JsonArray::p_SetString(int32_t index, const std::string& value) { p_Set(index, c_JsonString::m_new(value)); }
 void c_JsonArray::p_SetBool(int32_t index, bool value) { p_Set(index, c_JsonBool::m_new(value)); }
 
 void c_JsonArray::p_Push(Ref<c_JsonValue> value) {
@@ -200,7 +198,8 @@ public:
     bool boolean(bool v) { return add(c_JsonBool::m_new(v)); }
     bool number_integer(json::number_integer_t v) { return add(c_JsonNumber::m_new(v)); }
     bool number_unsigned(json::number_unsigned_t v) {
-        if (v <= static_cast<json::number_unsigned_t>(INT64_MAX)) return add(c_JsonNumber::m_new(static_cast<int64_t>(v)));
+        if (v <= static_cast<json::number_unsigned_t>(INT64_MAX))
+            return add(c_JsonNumber::m_new(static_cast<int64_t>(v)));
         return add(c_JsonNumber::m_new2(static_cast<double>(v)));
     }
     bool number_float(json::number_float_t v, const json::string_t&) { return add(c_JsonNumber::m_new2(v)); }

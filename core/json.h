@@ -101,9 +101,9 @@ public:
 
 class c_JsonNumber : public c_JsonValue {
 public:
-    bool m_whole = true;     // printed as a decimal integer
-    int64_t m_int = 0;       // the value when whole
-    double m_float = 0.0;    // the value when not whole
+    bool m_whole = true;   // printed as a decimal integer
+    int64_t m_int = 0;     // the value when whole
+    double m_float = 0.0;  // the value when not whole
 
     // A whole number.
     static Ref<c_JsonNumber> m_new(int64_t value);

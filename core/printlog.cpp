@@ -27,9 +27,7 @@ bool bb_printlog_PrintError(bool condition, const std::string& text) {
     return condition;
 }
 
-Ref<c_PrintLogger> c_PrintLogger::m_new() {
-    return bb_New<c_PrintLogger>();
-}
+Ref<c_PrintLogger> c_PrintLogger::m_new() { return bb_New<c_PrintLogger>(); }
 
 namespace {
 
@@ -80,8 +78,8 @@ void c_PrintLogger::m_ClosePrintLog() {
 }
 
 std::string c_PrintLogger::m_DateNameOf(int32_t year, int32_t month, int32_t day, int32_t hour, int32_t minute) {
-    std::string text = bb_text_FromInt(year) + "-" + bb_text_FromInt(month) + "-" + bb_text_FromInt(day) + "_" +
-                       bb_text_FromInt(hour);
+    std::string text =
+        bb_text_FromInt(year) + "-" + bb_text_FromInt(month) + "-" + bb_text_FromInt(day) + "_" + bb_text_FromInt(hour);
     if (minute < 10) text += "0";
     return text + bb_text_FromInt(minute);
 }

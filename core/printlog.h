@@ -20,13 +20,13 @@ bool bb_printlog_PrintError(bool condition, const std::string& text);
 
 class c_PrintLogger : public c_Object {
 public:
-    bool m_toFile = true;          // lines are appended to the log file
-    bool m_reopen = false;         // the log file exists; each line appends to it
-    std::string m_folder;          // folder of the log files, ending with "/"
+    bool m_toFile = true;   // lines are appended to the log file
+    bool m_reopen = false;  // the log file exists; each line appends to it
+    std::string m_folder;   // folder of the log files, ending with "/"
     std::string m_fileName = "crashlog.txt";
-    std::FILE* m_stream = nullptr; // open only while one line is written
-    std::string m_lineEnd;         // appended to every line in the file
-    std::string m_backupName;      // name under which a left-over crash log was kept
+    std::FILE* m_stream = nullptr;  // open only while one line is written
+    std::string m_lineEnd;          // appended to every line in the file
+    std::string m_backupName;       // name under which a left-over crash log was kept
 
     static inline Ref<c_PrintLogger> m_main;
 

@@ -60,16 +60,13 @@ int32_t bb_text_Length(std::string_view t) {
     return n;
 }
 
-std::string bb_text_FromInt(int64_t value) {
-    return std::to_string(value);
-}
+std::string bb_text_FromInt(int64_t value) { return std::to_string(value); }
 
 std::string bb_text_FromFloat(double value) {
     char buf[64];
     auto res = std::to_chars(buf, buf + sizeof buf, value, std::chars_format::general, 17);
     std::string s(buf, res.ptr);
-    if (std::isfinite(value) && s.find('.') == std::string::npos && s.find('e') == std::string::npos)
-        s += ".0";
+    if (std::isfinite(value) && s.find('.') == std::string::npos && s.find('e') == std::string::npos) s += ".0";
     return s;
 }
 

@@ -1,7 +1,7 @@
 #include "core/wholefile.h"
 
-#include <cstdio>
 #include <unistd.h>
+#include <cstdio>
 
 bool bb_wholefile_Write(const std::string& path, std::string_view content) {
     if (path.empty()) return false;

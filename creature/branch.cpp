@@ -3,16 +3,16 @@
 #include <algorithm>
 #include <cmath>
 
+#include "core/fatal.h"
+#include "core/printlog.h"
+#include "core/random.h"
 #include "creature/creature.h"
+#include "creature/muscle.h"
 #include "creature/organ.h"
 #include "creature/physicsengine.h"
-#include "core/fatal.h"
-#include "creature/muscle.h"
-#include "core/random.h"
 #include "geom/maths.h"
-#include "scene2d/sprite.h"
 #include "scene2d/fixturesprite.h"
-#include "core/printlog.h"
+#include "scene2d/sprite.h"
 
 namespace {
 constexpr float k_PI = 3.14159265358979f;
@@ -488,8 +488,8 @@ Ref<c_Vector2> c_Branch::p_GetClosestEdgePoint(const c_Vector2& point, const c_V
     const size_t n = v.size();
     for (size_t i = 1; i <= n; ++i) {
         const b2Vec2 a0 = o + v[i - 1], b0 = o + v[i % n];
-        Ref<c_Vector2> q = bb_maths_ClosestPointOnSegment(point, *c_Vector2::m_new2(a0.x, a0.y),
-                                                          *c_Vector2::m_new2(b0.x, b0.y));
+        Ref<c_Vector2> q =
+            bb_maths_ClosestPointOnSegment(point, *c_Vector2::m_new2(a0.x, a0.y), *c_Vector2::m_new2(b0.x, b0.y));
         if (!q) continue;
         const float dx = q->p_x() - point.p_x(), dy = q->p_y() - point.p_y();
         const float d = dx * dx + dy * dy;
@@ -513,9 +513,7 @@ bool c_Branch::p_SetColor5(const c_ZelColor& colour) {
     return true;
 }
 
-void c_Branch::p_AddMuscleMark(const c_Vector2& local) {
-    m_muscleMarks.push_back(c_MuscleMark::m_new(local, m_body));
-}
+void c_Branch::p_AddMuscleMark(const c_Vector2& local) { m_muscleMarks.push_back(c_MuscleMark::m_new(local, m_body)); }
 
 void c_Branch::p_Update() {
     for (const Ref<c_MuscleMark>& mark : m_muscleMarks) mark->p_UpdateWorldPosition();

@@ -15,10 +15,10 @@
 #include <vector>
 
 #include "core/object.h"
-#include "scene2d/polygon.h"
-#include "scene2d/timer.h"
-#include "scene2d/prioritylist.h"
 #include "geom/vector.h"
+#include "scene2d/polygon.h"
+#include "scene2d/prioritylist.h"
+#include "scene2d/timer.h"
 #include "scene2d/zelcolor.h"
 
 class c_Organ;

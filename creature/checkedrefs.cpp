@@ -2,8 +2,8 @@
 
 #include <string>
 
-#include "creature/branch.h"
 #include "core/printlog.h"
+#include "creature/branch.h"
 
 namespace {
 bool inRange(const std::vector<c_Branch*>& parts, int32_t i) {

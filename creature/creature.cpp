@@ -4,14 +4,14 @@
 #include <cmath>
 #include <unordered_map>
 
+#include "core/printlog.h"
+#include "core/random.h"
 #include "creature/branch.h"
 #include "creature/dishengine.h"
 #include "creature/muscle.h"
 #include "creature/organ.h"
-#include "core/random.h"
 #include "neuro/biobit.h"
 #include "neuro/brain.h"
-#include "core/printlog.h"
 
 Ref<c_Creature> c_Creature::m_new(c_DishEngine* dish) {
     auto c = bb_New<c_Creature>();

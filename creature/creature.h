@@ -15,8 +15,8 @@
 #include <string>
 #include <vector>
 
-#include "creature/physicsengine.h"
 #include "core/object.h"
+#include "creature/physicsengine.h"
 #include "geom/vector.h"
 
 class c_Brain;

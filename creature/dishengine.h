@@ -5,9 +5,9 @@
 
 #include <vector>
 
+#include "core/object.h"
 #include "creature/creature.h"
 #include "creature/physicsengine.h"
-#include "core/object.h"
 
 class c_DishEngine : public c_Object {
 public:

@@ -4,11 +4,11 @@
 #include <cctype>
 #include <map>
 
+#include "core/json.h"
+#include "core/printlog.h"
 #include "creature/branch.h"
 #include "creature/creature.h"
 #include "creature/muscle.h"
-#include "core/json.h"
-#include "core/printlog.h"
 
 std::string c_LimbCategory::m_Name(int32_t index) { return m_IsValid(index) ? m_Names[index] : "n/a"; }
 

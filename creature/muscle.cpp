@@ -4,8 +4,8 @@
 #include <cfloat>
 #include <cmath>
 
-#include "neuro/biobit.h"
 #include "core/printlog.h"
+#include "neuro/biobit.h"
 
 Ref<c_MuscleMark> c_MuscleMark::m_new(const c_Vector2& local, b2Body* body) {
     auto m = bb_New<c_MuscleMark>();

@@ -9,8 +9,8 @@
 #include <vector>
 
 #include "creature/physicsengine.h"
-#include "neuro/relay.h"
 #include "geom/vector.h"
+#include "neuro/relay.h"
 
 class c_Branch;
 
@@ -20,10 +20,10 @@ class c_Branch;
 class c_MotorUnit : public c_Object {
 public:
     b2Joint* m_joint = nullptr;
-    float m_restLength = 0.0f;                  // "dist"
-    float m_frequency[2] = {0.05f, 6.0f};       // "hz0", "hz1"
-    float m_length[2] = {0.0f, 0.0f};           // "len0", "len1"
-    float m_dampingRatio[2] = {0.5f, 0.5f};     // "damp0", "damp1"
+    float m_restLength = 0.0f;               // "dist"
+    float m_frequency[2] = {0.05f, 6.0f};    // "hz0", "hz1"
+    float m_length[2] = {0.0f, 0.0f};        // "len0", "len1"
+    float m_dampingRatio[2] = {0.5f, 0.5f};  // "damp0", "damp1"
 
     static Ref<c_MotorUnit> m_new() { return bb_New<c_MotorUnit>(); }
     // A unit with its joint between the bodies at the local anchors; null

@@ -4,12 +4,12 @@
 #include <cctype>
 #include <cmath>
 
+#include "core/printlog.h"
 #include "creature/branch.h"
 #include "creature/dishengine.h"
 #include "neuro/biobit.h"
 #include "neuro/brain.h"
 #include "scene2d/asset.h"
-#include "core/printlog.h"
 
 namespace {
 constexpr float k_RAD_TO_DEG = 57.29577951f;
@@ -85,8 +85,7 @@ float c_Organ::p_Activation(float restMv, float fullMv) const {
 }
 
 void c_Organ::p_AddBranch(c_Branch* branch) {
-    if (!branch || std::find(m_organBranches.begin(), m_organBranches.end(), branch) != m_organBranches.end())
-        return;
+    if (!branch || std::find(m_organBranches.begin(), m_organBranches.end(), branch) != m_organBranches.end()) return;
     m_organBranches.push_back(branch);
     if (!branch->m_organ || branch->m_organ.get() != this) {
         // The branch holds its organ; an organ made for a branch is attached

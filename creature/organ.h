@@ -17,10 +17,10 @@ class c_Organ : public c_Relay {
 public:
     bool m_hasNeuron = false;  // the organ gets a relay neuron in the brain
     bool m_listensToContacts = false;
-    bool m_isJet = false;      // set by the jet kind only
+    bool m_isJet = false;  // set by the jet kind only
     c_DishEngine* m_dish = nullptr;
     std::vector<c_Branch*> m_organBranches;  // the creature owns the branches
-    std::string m_organName;   // lower-case kind name
+    std::string m_organName;                 // lower-case kind name
     bool m_destroyed = false;
 
     static Ref<c_Organ> m_new() { return bb_New<c_Organ>(); }

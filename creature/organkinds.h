@@ -9,7 +9,10 @@ class c_OrganAesthetic : public c_Organ {};
 class c_OrganTouch : public c_Organ {
 public:
     bool m_intangible = false;
-    c_OrganTouch() { m_hasNeuron = true; m_listensToContacts = true; }
+    c_OrganTouch() {
+        m_hasNeuron = true;
+        m_listensToContacts = true;
+    }
 };
 
 class c_OrganSight : public c_Organ {
@@ -36,13 +39,19 @@ public:
 
 class c_OrganSucker : public c_Organ {
 public:
-    c_OrganSucker() { m_hasNeuron = true; m_listensToContacts = true; }
+    c_OrganSucker() {
+        m_hasNeuron = true;
+        m_listensToContacts = true;
+    }
 };
 
 class c_OrganHarpoon : public c_Organ {
 public:
     float m_ropeFrequency = 0.05f;
-    c_OrganHarpoon() { m_hasNeuron = true; m_listensToContacts = true; }
+    c_OrganHarpoon() {
+        m_hasNeuron = true;
+        m_listensToContacts = true;
+    }
 };
 
 // The jet pushes its part along the part's facing by its neuron's activation.

@@ -5,11 +5,11 @@
 #include <cfloat>
 #include <cmath>
 
+#include "core/printlog.h"
 #include "creature/branch.h"
 #include "creature/creature.h"
 #include "creature/organ.h"
 #include "scene2d/fixturesprite.h"
-#include "core/printlog.h"
 
 namespace {
 
@@ -206,14 +206,13 @@ void c_PhysicsEngine::p_ApplyDragForce(b2Body* body, float drag, uint32_t skipMa
     }
     for (b2Fixture* f = body->GetFixtureList(); f; f = f->GetNext()) {
         switch (f->GetType()) {
-            case b2Shape::e_polygon:
-                p_ApplyDragForcePoly(k, water, body, static_cast<const b2PolygonShape*>(f->GetShape()), skipMask);
-                break;
-            case b2Shape::e_circle:
-                p_ApplyDragForceCircle(k, water, body, static_cast<const b2CircleShape*>(f->GetShape()));
-                break;
-            default:
-                break;
+        case b2Shape::e_polygon:
+            p_ApplyDragForcePoly(k, water, body, static_cast<const b2PolygonShape*>(f->GetShape()), skipMask);
+            break;
+        case b2Shape::e_circle:
+            p_ApplyDragForceCircle(k, water, body, static_cast<const b2CircleShape*>(f->GetShape()));
+            break;
+        default: break;
         }
     }
 }
@@ -262,8 +261,7 @@ void c_PhysicsEngine::p_ApplyDragForcePoly(float k, const b2Vec2& water, b2Body*
     }
 }
 
-void c_PhysicsEngine::p_ApplyDragForceCircle(float k, const b2Vec2& water, b2Body* body,
-                                             const b2CircleShape* circle) {
+void c_PhysicsEngine::p_ApplyDragForceCircle(float k, const b2Vec2& water, b2Body* body, const b2CircleShape* circle) {
     if (!body || !circle) return;
     b2Vec2 u = body->GetLinearVelocity() + water;
     float s = u.Length();
@@ -320,8 +318,8 @@ b2Joint* c_PhysicsEngine::p_SpringBodies(b2Body* a, b2Body* b, const c_Vector2* 
     if (!a || !b || a == b) return nullptr;
     const b2Vec2 la = localA ? b2Vec2(localA->p_x(), localA->p_y()) : b2Vec2(0.0f, 0.0f);
     const b2Vec2 lb = localB ? b2Vec2(localB->p_x(), localB->p_y()) : b2Vec2(0.0f, 0.0f);
-    if (!bb_physics_IsFinite(la) || !bb_physics_IsFinite(lb) || !std::isfinite(length) ||
-        !std::isfinite(frequencyHz) || !std::isfinite(dampingRatio)) {
+    if (!bb_physics_IsFinite(la) || !bb_physics_IsFinite(lb) || !std::isfinite(length) || !std::isfinite(frequencyHz) ||
+        !std::isfinite(dampingRatio)) {
         bb_printlog_PrintLog("ERROR: spring with a non-finite value refused");
         return nullptr;
     }
@@ -459,6 +457,5 @@ int16_t c_PhysicsEngine::p_AllocateGroup() {
 
 void c_PhysicsEngine::p_ReleaseGroup(int16_t group) {
     if (group >= 0 || group < m_nextGroup + 1) return;
-    if (std::find(m_freeGroups.begin(), m_freeGroups.end(), group) == m_freeGroups.end())
-        m_freeGroups.push_back(group);
+    if (std::find(m_freeGroups.begin(), m_freeGroups.end(), group) == m_freeGroups.end()) m_freeGroups.push_back(group);
 }

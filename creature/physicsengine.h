@@ -152,10 +152,10 @@ public:
     // null; a non-finite force or point is dropped with a logged line.
     bool p_ApplyForce(b2Body* body, const b2Vec2& force, const b2Vec2* point);
 
-    b2Joint* p_SpringBodies(b2Body* a, b2Body* b, const c_Vector2* localA, const c_Vector2* localB,
-                            float frequencyHz, float length, float dampingRatio);
-    b2Joint* p_RevolveSpringBodies(b2Body* a, b2Body* b, const b2Vec2* localAnchor, float k,
-                                   float limitDegrees, float damping);
+    b2Joint* p_SpringBodies(b2Body* a, b2Body* b, const c_Vector2* localA, const c_Vector2* localB, float frequencyHz,
+                            float length, float dampingRatio);
+    b2Joint* p_RevolveSpringBodies(b2Body* a, b2Body* b, const b2Vec2* localAnchor, float k, float limitDegrees,
+                                   float damping);
     b2Joint* p_WeldBodies(b2Body* a, b2Body* b);
     void p_DestroyJoint(b2Joint* joint);
     void p_DestroyBody(b2Body* body);

@@ -9,9 +9,9 @@
 #include <vector>
 
 #include "core/object.h"
+#include "engine/displaymode.h"
 #include "engine/host.h"
 #include "engine/input.h"
-#include "engine/displaymode.h"
 
 class HostGraphics;  // engine/graphics.h
 class HostAudio;     // engine/audio.h

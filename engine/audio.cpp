@@ -2,11 +2,11 @@
 
 #include <cmath>
 
+#include "core/printlog.h"
+#include "core/text.h"
 #include "engine/app.h"
 #include "engine/audio_decode.h"
 #include "engine/data.h"
-#include "core/text.h"
-#include "core/printlog.h"
 
 Ref<HostAudio> bb_audio_device;
 
@@ -46,9 +46,7 @@ bool validChannel(int32_t channel) {
 
 HostSample::HostSample() : m_deviceSeq(g_deviceSeq) {}
 
-HostSample::~HostSample() {
-    Discard();
-}
+HostSample::~HostSample() { Discard(); }
 
 void HostSample::Discard() {
     if (buffer != 0 && HostAudio::audio && m_deviceSeq == g_deviceSeq) discarded().push_back(buffer);
@@ -258,25 +256,15 @@ int32_t HostAudio::PlayMusic(const std::string& path, int32_t flags) {
     return 0;
 }
 
-void HostAudio::StopMusic() {
-    StopChannel(kMusicChannel);
-}
+void HostAudio::StopMusic() { StopChannel(kMusicChannel); }
 
-void HostAudio::PauseMusic() {
-    PauseChannel(kMusicChannel);
-}
+void HostAudio::PauseMusic() { PauseChannel(kMusicChannel); }
 
-void HostAudio::ResumeMusic() {
-    ResumeChannel(kMusicChannel);
-}
+void HostAudio::ResumeMusic() { ResumeChannel(kMusicChannel); }
 
-int32_t HostAudio::MusicState() {
-    return ChannelState(kMusicChannel);
-}
+int32_t HostAudio::MusicState() { return ChannelState(kMusicChannel); }
 
-void HostAudio::SetMusicVolume(float volume) {
-    SetVolume(kMusicChannel, volume);
-}
+void HostAudio::SetMusicVolume(float volume) { SetVolume(kMusicChannel, volume); }
 
 void HostAudio::FlushDiscarded() {
     std::vector<ALuint>& list = discarded();
@@ -329,9 +317,7 @@ void bb_audio_ResumeChannel(int32_t channel) {
     if (bb_audio_device) bb_audio_device->ResumeChannel(channel);
 }
 
-int32_t bb_audio_ChannelState(int32_t channel) {
-    return bb_audio_device ? bb_audio_device->ChannelState(channel) : 0;
-}
+int32_t bb_audio_ChannelState(int32_t channel) { return bb_audio_device ? bb_audio_device->ChannelState(channel) : 0; }
 
 void bb_audio_SetChannelVolume(int32_t channel, float volume) {
     if (bb_audio_device) bb_audio_device->SetVolume(channel, volume);

@@ -29,10 +29,10 @@ private:
 };
 
 struct HostChannel {
-    ALuint source = 0;          // made when first needed
-    Ref<HostSample> sample;     // the sample last played (kept alive while it plays)
-    int32_t flags = 0;          // flags of the last play; non-zero loops
-    int32_t state = 0;          // 0 stopped, 1 playing, 2 paused
+    ALuint source = 0;       // made when first needed
+    Ref<HostSample> sample;  // the sample last played (kept alive while it plays)
+    int32_t flags = 0;       // flags of the last play; non-zero loops
+    int32_t state = 0;       // 0 stopped, 1 playing, 2 paused
 };
 
 class HostAudio : public c_Object {

@@ -5,9 +5,9 @@
 #define STB_VORBIS_HEADER_ONLY
 #include <stb_vorbis.h>
 
+#include "core/printlog.h"
 #include "core/text.h"
 #include "engine/data.h"
-#include "core/printlog.h"
 
 namespace {
 

@@ -11,7 +11,7 @@ struct HostAudioData {
     std::vector<uint8_t> data;  // interleaved samples, length × channels × format bytes
     int32_t length = 0;         // frames
     int32_t channels = 0;
-    int32_t format = 0;         // bytes per sample
+    int32_t format = 0;  // bytes per sample
     int32_t hertz = 0;
 };
 

@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include "core/fatal.h"
+#include "core/printlog.h"
 #include "engine/graphics2.h"
 #include "engine/image2.h"
 #include "engine/material.h"
@@ -12,7 +13,6 @@
 #include "engine/render_host.h"
 #include "engine/shader.h"
 #include "engine/texture.h"
-#include "core/printlog.h"
 
 c_Canvas* c_Canvas::m__active = nullptr;
 
@@ -50,7 +50,8 @@ void c_Canvas::p_SetRenderTarget(const Ref<c_Object>& target) {
         m__theight = bb_render_FramebufferHeight();
     } else if (auto image = std::dynamic_pointer_cast<c_Image2>(target)) {
         Ref<c_Texture> texture = image->m__material ? image->m__material->p_ColorTexture() : nullptr;
-        if (!texture || !(texture->m_flags & c_Texture::RENDERTARGET)) hostError("Texture is not a render target texture");
+        if (!texture || !(texture->m_flags & c_Texture::RENDERTARGET))
+            hostError("Texture is not a render target texture");
         m__image = image;
         m__texture = texture;
         m__width = image->m__width;
@@ -126,13 +127,17 @@ void c_Canvas::p_Validate() {
             m__theight = bb_render_FramebufferHeight();
             if (m__width > 0) factor = static_cast<float>(m__twidth) / static_cast<float>(m__width);
         }
-        for (int i = 0; i < 4; ++i) m__vpx[static_cast<size_t>(i)] = static_cast<int32_t>(static_cast<float>(m__viewport[static_cast<size_t>(i)]) * factor);
+        for (int i = 0; i < 4; ++i)
+            m__vpx[static_cast<size_t>(i)] =
+                static_cast<int32_t>(static_cast<float>(m__viewport[static_cast<size_t>(i)]) * factor);
         if (m__image) {
             m__vpx[0] += m__image->m__x;
             m__vpx[1] += m__image->m__y;
         }
         std::array<int32_t, 4> sc;
-        for (int i = 0; i < 4; ++i) sc[static_cast<size_t>(i)] = static_cast<int32_t>(static_cast<float>(m__scissor[static_cast<size_t>(i)]) * factor);
+        for (int i = 0; i < 4; ++i)
+            sc[static_cast<size_t>(i)] =
+                static_cast<int32_t>(static_cast<float>(m__scissor[static_cast<size_t>(i)]) * factor);
         auto clip = [](int32_t& pos, int32_t& size, int32_t limit) {
             if (pos < 0) pos = 0;
             if (pos > limit) pos = limit;
@@ -165,10 +170,12 @@ void c_Canvas::p_Validate() {
         if (m__texture) {
             bb_graphics2_rs_projMatrix = m__projMatrix;
         } else {
-            bb_math3d_Mat4Multiply(bb_graphics2_flipYMatrix.data(), m__projMatrix.data(), bb_graphics2_rs_projMatrix.data());
+            bb_math3d_Mat4Multiply(bb_graphics2_flipYMatrix.data(), m__projMatrix.data(),
+                                   bb_graphics2_rs_projMatrix.data());
         }
         bb_math3d_Mat4Multiply(m__viewMatrix.data(), m__modelMatrix.data(), bb_graphics2_rs_modelViewMatrix.data());
-        bb_math3d_Mat4Multiply(bb_graphics2_rs_projMatrix.data(), bb_graphics2_rs_modelViewMatrix.data(), bb_graphics2_rs_modelViewProjMatrix.data());
+        bb_math3d_Mat4Multiply(bb_graphics2_rs_projMatrix.data(), bb_graphics2_rs_modelViewMatrix.data(),
+                               bb_graphics2_rs_modelViewProjMatrix.data());
         bb_graphics2_rs_ambientLight = m__ambientLight;
         bb_graphics2_rs_fogColor = m__fogColor;
         bb_graphics2_rs_numLights = 0;
@@ -183,7 +190,8 @@ void c_Canvas::p_Validate() {
             bb_graphics2_rs_lightVectors[at + 3] = light->m_range;
             ++bb_graphics2_rs_numLights;
         }
-        bb_graphics2_rs_shadowTexture = m__shadowMap && m__shadowMap->m__material ? m__shadowMap->m__material->p_ColorTexture() : nullptr;
+        bb_graphics2_rs_shadowTexture =
+            m__shadowMap && m__shadowMap->m__material ? m__shadowMap->m__material->p_ColorTexture() : nullptr;
         bb_graphics2_rs_blend = -1;
     }
 
@@ -218,7 +226,9 @@ void c_Canvas::p_Flush() {
                 for (int32_t r = 0; r < m__height && iy + r < m__theight; ++r) {
                     if (ix < 0 || iy + r < 0 || w <= 0) continue;
                     glReadPixels(ix, iy + r, w, 1, GL_RGBA, GL_UNSIGNED_BYTE,
-                                 data.data() + (static_cast<size_t>(ix) + static_cast<size_t>(m__twidth) * static_cast<size_t>(iy + r)) * 4u);
+                                 data.data() + (static_cast<size_t>(ix) +
+                                                static_cast<size_t>(m__twidth) * static_cast<size_t>(iy + r)) *
+                                                   4u);
                 }
             }
         }
@@ -241,7 +251,8 @@ void c_Canvas::p_Clear2(float r, float g, float b, float a) {
 
 void c_Canvas::p_Clear4(int32_t rgb) {
     const uint32_t v = static_cast<uint32_t>(rgb);
-    p_Clear2(static_cast<float>((v >> 16) & 0xff) / 255.0f, static_cast<float>((v >> 8) & 0xff) / 255.0f, static_cast<float>(v & 0xff) / 255.0f, 1.0f);
+    p_Clear2(static_cast<float>((v >> 16) & 0xff) / 255.0f, static_cast<float>((v >> 8) & 0xff) / 255.0f,
+             static_cast<float>(v & 0xff) / 255.0f, 1.0f);
 }
 
 void c_Canvas::p_RenderDrawList(const Ref<c_DrawList>& list) {
@@ -277,7 +288,8 @@ void c_Canvas::p_RenderDrawList2(const Ref<c_DrawList>& list, float x, float y, 
     p_PopMatrix();
 }
 
-void c_Canvas::p_ReadPixels(int32_t x, int32_t y, int32_t w, int32_t h, std::vector<uint8_t>& buffer, int32_t offset, int32_t stride) {
+void c_Canvas::p_ReadPixels(int32_t x, int32_t y, int32_t w, int32_t h, std::vector<uint8_t>& buffer, int32_t offset,
+                            int32_t stride) {
     p_FlushPrims();
     if (x < 0 || y < 0 || w < 0 || h < 0 || int64_t(x) + w > m__twidth || int64_t(y) + h > m__theight) {
         bb_printlog_PrintError(true, "ReadPixels rectangle outside the target");
@@ -295,6 +307,7 @@ void c_Canvas::p_ReadPixels(int32_t x, int32_t y, int32_t w, int32_t h, std::vec
     if (step == rowBytes) {
         glReadPixels(x, y, w, h, GL_RGBA, GL_UNSIGNED_BYTE, buffer.data() + offset);
     } else {
-        for (int32_t row = 0; row < h; ++row) glReadPixels(x, y + row, w, 1, GL_RGBA, GL_UNSIGNED_BYTE, buffer.data() + offset + step * row);
+        for (int32_t row = 0; row < h; ++row)
+            glReadPixels(x, y + row, w, 1, GL_RGBA, GL_UNSIGNED_BYTE, buffer.data() + offset + step * row);
     }
 }

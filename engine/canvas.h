@@ -77,7 +77,8 @@ public:
     // Reads RGBA bytes of the current framebuffer, in its own pixel rows
     // (bottom-up for the window). A rectangle outside the target or a buffer
     // too short for it is refused with a logged message.
-    void p_ReadPixels(int32_t x, int32_t y, int32_t w, int32_t h, std::vector<uint8_t>& buffer, int32_t offset = 0, int32_t stride = 0);
+    void p_ReadPixels(int32_t x, int32_t y, int32_t w, int32_t h, std::vector<uint8_t>& buffer, int32_t offset = 0,
+                      int32_t stride = 0);
     int32_t p_Width() const { return m__width; }
     int32_t p_Height() const { return m__height; }
     const std::array<int32_t, 4>& p_ViewportPixels() const { return m__vpx; }

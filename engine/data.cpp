@@ -12,8 +12,8 @@
 #include <stb/stb_image.h>
 
 #include "core/fatal.h"
-#include "core/text.h"
 #include "core/printlog.h"
+#include "core/text.h"
 
 extern char** environ;
 
@@ -49,8 +49,7 @@ std::string bb_data_AppFolder() {
     return folder;
 }
 
-std::string bb_data_MapPath(const std::string& path, const std::string& appFolder,
-                            const std::string& internalFolder) {
+std::string bb_data_MapPath(const std::string& path, const std::string& appFolder, const std::string& internalFolder) {
     if (path.rfind("mardovan:", 0) != 0) return path;
     if (path.rfind("mardovan://data/", 0) == 0) return appFolder + "/data/" + path.substr(16);
     if (path.rfind("mardovan://internal/", 0) == 0)
@@ -132,11 +131,19 @@ bool decodeUtf8(std::string_view in, std::string& out) {
         uint8_t c = static_cast<uint8_t>(in[i]);
         uint32_t cp;
         size_t len;
-        if (c < 0x80) { cp = c; len = 1; }
-        else if ((c & 0xE0) == 0xC0) { cp = c & 0x1F; len = 2; }
-        else if ((c & 0xF0) == 0xE0) { cp = c & 0x0F; len = 3; }
-        else if ((c & 0xF8) == 0xF0) { cp = c & 0x07; len = 4; }
-        else return false;
+        if (c < 0x80) {
+            cp = c;
+            len = 1;
+        } else if ((c & 0xE0) == 0xC0) {
+            cp = c & 0x1F;
+            len = 2;
+        } else if ((c & 0xF0) == 0xE0) {
+            cp = c & 0x0F;
+            len = 3;
+        } else if ((c & 0xF8) == 0xF0) {
+            cp = c & 0x07;
+            len = 4;
+        } else return false;
         if (i + len > n) return false;
         for (size_t k = 1; k < len; ++k) {
             uint8_t d = static_cast<uint8_t>(in[i + k]);
@@ -244,10 +251,26 @@ bool HostLoadImageData(std::vector<uint8_t>& buffer, const std::string& path, st
         const uint8_t* s = &src[i * static_cast<size_t>(c)];
         uint8_t* d = &buffer[i * 4];
         switch (c) {
-        case 1: d[0] = d[1] = d[2] = s[0]; d[3] = 255; break;
-        case 2: d[0] = d[1] = d[2] = s[0]; d[3] = s[1]; break;
-        case 3: d[0] = s[0]; d[1] = s[1]; d[2] = s[2]; d[3] = 255; break;
-        default: d[0] = s[0]; d[1] = s[1]; d[2] = s[2]; d[3] = s[3]; break;
+        case 1:
+            d[0] = d[1] = d[2] = s[0];
+            d[3] = 255;
+            break;
+        case 2:
+            d[0] = d[1] = d[2] = s[0];
+            d[3] = s[1];
+            break;
+        case 3:
+            d[0] = s[0];
+            d[1] = s[1];
+            d[2] = s[2];
+            d[3] = 255;
+            break;
+        default:
+            d[0] = s[0];
+            d[1] = s[1];
+            d[2] = s[2];
+            d[3] = s[3];
+            break;
         }
     }
     if (!info.empty()) info[0] = w;

@@ -4,14 +4,14 @@
 #include <cmath>
 #include <cstring>
 
+#include "core/printlog.h"
 #include "core/text.h"
-#include "engine/renderinit.h"
-#include "engine/shader.h"
 #include "engine/gridfont.h"
 #include "engine/image2.h"
 #include "engine/material.h"
+#include "engine/renderinit.h"
+#include "engine/shader.h"
 #include "engine/texture.h"
-#include "core/printlog.h"
 
 std::vector<Ref<c_DrawOp>> bb_graphics2_freeOps;
 Ref<c_DrawOp> bb_graphics2_nullOp = bb_New<c_DrawOp>();
@@ -211,13 +211,15 @@ c_DrawList::Vertex c_DrawList::p_VertexAt(int32_t index) const {
     return v;
 }
 
-void c_DrawList::p_DrawLine(float x0, float y0, float x1, float y1, const Ref<c_Material>& material, float s0, float t0, float s1, float t1) {
+void c_DrawList::p_DrawLine(float x0, float y0, float x1, float y1, const Ref<c_Material>& material, float s0, float t0,
+                            float s1, float t1) {
     p_BeginPrim(material, 2);
     p_PrimVert(x0 + 0.5f, y0 + 0.5f, s0, t0);
     p_PrimVert(x1 + 0.5f, y1 + 0.5f, s1, t1);
 }
 
-void c_DrawList::p_DrawRect(float x, float y, float w, float h, const Ref<c_Material>& material, float s0, float t0, float s1, float t1) {
+void c_DrawList::p_DrawRect(float x, float y, float w, float h, const Ref<c_Material>& material, float s0, float t0,
+                            float s1, float t1) {
     const float x0 = x, y0 = y, x1 = x + w, y1 = y + h;
     p_BeginPrim(material, 4);
     p_PrimVert(x0, y0, s0, t0);
@@ -226,7 +228,8 @@ void c_DrawList::p_DrawRect(float x, float y, float w, float h, const Ref<c_Mate
     p_PrimVert(x0, y1, s0, t1);
 }
 
-void c_DrawList::p_DrawRect2(float x, float y, float w, float h, const Ref<c_Image2>& image, int32_t sx, int32_t sy, int32_t sw, int32_t sh) {
+void c_DrawList::p_DrawRect2(float x, float y, float w, float h, const Ref<c_Image2>& image, int32_t sx, int32_t sy,
+                             int32_t sw, int32_t sh) {
     if (!image) return;
     float tw = 0, th = 0;
     const auto& texture = image->m__material ? image->m__material->p_ColorTexture() : nullptr;
@@ -241,7 +244,8 @@ void c_DrawList::p_DrawRect2(float x, float y, float w, float h, const Ref<c_Ima
     p_DrawRect(x, y, w, h, image->m__material, s0, t0, s1, t1);
 }
 
-void c_DrawList::p_DrawRect3(float x, float y, const Ref<c_Image2>& image, int32_t sx, int32_t sy, int32_t sw, int32_t sh) {
+void c_DrawList::p_DrawRect3(float x, float y, const Ref<c_Image2>& image, int32_t sx, int32_t sy, int32_t sw,
+                             int32_t sh) {
     p_DrawRect2(x, y, static_cast<float>(sw), static_cast<float>(sh), image, sx, sy, sw, sh);
 }
 
@@ -250,8 +254,9 @@ void c_DrawList::p_DrawRect4(float x, float y, float w, float h, const Ref<c_Ima
     p_DrawRect(x, y, w, h, image->m__material, image->m__s0, image->m__t0, image->m__s1, image->m__t1);
 }
 
-void c_DrawList::p_DrawTriangle(float x0, float y0, float x1, float y1, float x2, float y2, const Ref<c_Material>& material, float s0, float t0,
-                                float s1, float t1, float s2, float t2) {
+void c_DrawList::p_DrawTriangle(float x0, float y0, float x1, float y1, float x2, float y2,
+                                const Ref<c_Material>& material, float s0, float t0, float s1, float t1, float s2,
+                                float t2) {
     p_BeginPrim(material, 3);
     p_PrimVert(x0, y0, s0, t0);
     p_PrimVert(x1, y1, s1, t1);
@@ -267,7 +272,8 @@ void c_DrawList::p_DrawPoly(const std::vector<float>& xy, const Ref<c_Material>&
 
 void c_DrawList::p_DrawOval(float x, float y, float w, float h, const Ref<c_Material>& material) {
     const float rx = w * 0.5f, ry = h * 0.5f;
-    const float span = std::fabs(rx) * std::sqrt(m__ix * m__ix + m__iy * m__iy) + std::fabs(ry) * std::sqrt(m__jx * m__jx + m__jy * m__jy);
+    const float span = std::fabs(rx) * std::sqrt(m__ix * m__ix + m__iy * m__iy) +
+                       std::fabs(ry) * std::sqrt(m__jx * m__jx + m__jy * m__jy);
     int32_t n;
     if (!(span >= 12.0f)) {
         n = 12;
@@ -291,15 +297,18 @@ void c_DrawList::p_DrawCircle(float cx, float cy, float r, const Ref<c_Material>
     p_DrawOval(cx - r, cy - r, 2 * r, 2 * r, material);
 }
 
-void c_DrawList::p_DrawIndexedPrimitives(int32_t order, int32_t count, const std::vector<float>& xy, const std::vector<int32_t>& indices,
-                                         const Ref<c_Material>& material) {
+void c_DrawList::p_DrawIndexedPrimitives(int32_t order, int32_t count, const std::vector<float>& xy,
+                                         const std::vector<int32_t>& indices, const Ref<c_Material>& material) {
     if (order < 1 || count <= 0) return;
     // Playback uploads whole primitives into a buffer of 2340 vertices.
-    if (bb_printlog_PrintError(order > bb_graphics2_VboVertices, "DrawIndexedPrimitives: more than 2340 vertices per primitive")) return;
+    if (bb_printlog_PrintError(order > bb_graphics2_VboVertices,
+                               "DrawIndexedPrimitives: more than 2340 vertices per primitive"))
+        return;
     const int64_t total = int64_t(order) * count;
     const int64_t points = static_cast<int64_t>(xy.size() / 2);
     bool ok = total <= static_cast<int64_t>(indices.size());
-    for (int64_t i = 0; ok && i < total; ++i) ok = indices[static_cast<size_t>(i)] >= 0 && indices[static_cast<size_t>(i)] < points;
+    for (int64_t i = 0; ok && i < total; ++i)
+        ok = indices[static_cast<size_t>(i)] >= 0 && indices[static_cast<size_t>(i)] < points;
     if (bb_printlog_PrintError(!ok, "DrawIndexedPrimitives: index outside the point list")) return;
     p_BeginPrims(material, order, count);
     for (int64_t i = 0; i < total; ++i) {
@@ -344,9 +353,11 @@ void c_DrawList::p_DrawText(const std::string& text, float x, float y, float xal
         if (code > 0x7fffffffu) continue;
         auto glyph = font.p_GetGlyph(static_cast<int32_t>(code));
         if (!glyph) continue;
-        if (glyph->m_page >= 0 && glyph->m_page < static_cast<int32_t>(font.m__pages.size()) && font.m__pages[static_cast<size_t>(glyph->m_page)]) {
-            p_DrawRect2(pen + static_cast<float>(glyph->m_offsetX), top + static_cast<float>(glyph->m_offsetY), static_cast<float>(glyph->m_width),
-                        static_cast<float>(glyph->m_height), font.m__pages[static_cast<size_t>(glyph->m_page)], glyph->m_x, glyph->m_y, glyph->m_width,
+        if (glyph->m_page >= 0 && glyph->m_page < static_cast<int32_t>(font.m__pages.size()) &&
+            font.m__pages[static_cast<size_t>(glyph->m_page)]) {
+            p_DrawRect2(pen + static_cast<float>(glyph->m_offsetX), top + static_cast<float>(glyph->m_offsetY),
+                        static_cast<float>(glyph->m_width), static_cast<float>(glyph->m_height),
+                        font.m__pages[static_cast<size_t>(glyph->m_page)], glyph->m_x, glyph->m_y, glyph->m_width,
                         glyph->m_height);
         }
         pen += static_cast<float>(glyph->m_advance);

@@ -99,13 +99,17 @@ public:
 
     // Primitives (a null material means the default material; a null image
     // draws nothing).
-    void p_DrawLine(float x0, float y0, float x1, float y1, const Ref<c_Material>& material = nullptr, float s0 = 0, float t0 = 0, float s1 = 0, float t1 = 0);
-    void p_DrawRect(float x, float y, float w, float h, const Ref<c_Material>& material = nullptr, float s0 = 0, float t0 = 0, float s1 = 0, float t1 = 0);
-    void p_DrawRect2(float x, float y, float w, float h, const Ref<c_Image2>& image, int32_t sx, int32_t sy, int32_t sw, int32_t sh);
+    void p_DrawLine(float x0, float y0, float x1, float y1, const Ref<c_Material>& material = nullptr, float s0 = 0,
+                    float t0 = 0, float s1 = 0, float t1 = 0);
+    void p_DrawRect(float x, float y, float w, float h, const Ref<c_Material>& material = nullptr, float s0 = 0,
+                    float t0 = 0, float s1 = 0, float t1 = 0);
+    void p_DrawRect2(float x, float y, float w, float h, const Ref<c_Image2>& image, int32_t sx, int32_t sy, int32_t sw,
+                     int32_t sh);
     void p_DrawRect3(float x, float y, const Ref<c_Image2>& image, int32_t sx, int32_t sy, int32_t sw, int32_t sh);
     void p_DrawRect4(float x, float y, float w, float h, const Ref<c_Image2>& image);
-    void p_DrawTriangle(float x0, float y0, float x1, float y1, float x2, float y2, const Ref<c_Material>& material = nullptr,
-                        float s0 = 0, float t0 = 0, float s1 = 0, float t1 = 0, float s2 = 0, float t2 = 0);
+    void p_DrawTriangle(float x0, float y0, float x1, float y1, float x2, float y2,
+                        const Ref<c_Material>& material = nullptr, float s0 = 0, float t0 = 0, float s1 = 0,
+                        float t1 = 0, float s2 = 0, float t2 = 0);
     // 3 to 2340 points; otherwise nothing is drawn.
     void p_DrawPoly(const std::vector<float>& xy, const Ref<c_Material>& material = nullptr);
     void p_DrawOval(float x, float y, float w, float h, const Ref<c_Material>& material = nullptr);
@@ -115,8 +119,8 @@ public:
     // point indices[i * order + j]; nothing is drawn (and an error logged)
     // when an index or the index list does not fit, or when one primitive
     // has more vertices than playback's buffer holds (2340).
-    void p_DrawIndexedPrimitives(int32_t order, int32_t count, const std::vector<float>& xy, const std::vector<int32_t>& indices,
-                                 const Ref<c_Material>& material = nullptr);
+    void p_DrawIndexedPrimitives(int32_t order, int32_t count, const std::vector<float>& xy,
+                                 const std::vector<int32_t>& indices, const Ref<c_Material>& material = nullptr);
     virtual void p_DrawImage(const Ref<c_Image2>& image);
     virtual void p_DrawImage2(const Ref<c_Image2>& image, float x, float y, float deg = 0, float sx = 1, float sy = 1);
     virtual void p_DrawImage4(const Ref<c_Image2>& image, float x, float y);

@@ -16,9 +16,7 @@ void bb_glutil_glPushTexture2d(int32_t texture) {
     glBindTexture(GL_TEXTURE_2D, static_cast<GLuint>(texture));
 }
 
-void bb_glutil_glPopTexture2d() {
-    glBindTexture(GL_TEXTURE_2D, static_cast<GLuint>(bb_glutil_tmpi));
-}
+void bb_glutil_glPopTexture2d() { glBindTexture(GL_TEXTURE_2D, static_cast<GLuint>(bb_glutil_tmpi)); }
 
 void bb_glutil_glPushFramebuffer(int32_t framebuffer) {
     GLint current = 0;
@@ -27,9 +25,7 @@ void bb_glutil_glPushFramebuffer(int32_t framebuffer) {
     glBindFramebuffer(GL_FRAMEBUFFER, static_cast<GLuint>(framebuffer));
 }
 
-void bb_glutil_glPopFramebuffer() {
-    glBindFramebuffer(GL_FRAMEBUFFER, static_cast<GLuint>(bb_glutil_tmpi));
-}
+void bb_glutil_glPopFramebuffer() { glBindFramebuffer(GL_FRAMEBUFFER, static_cast<GLuint>(bb_glutil_tmpi)); }
 
 namespace {
 

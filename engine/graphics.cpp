@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <vector>
 
-#include "engine/app.h"
 #include "core/text.h"
+#include "engine/app.h"
 #include "engine/render_host.h"
 
 Ref<c_GraphicsContext> bb_graphics_context = bb_New<c_GraphicsContext>();

@@ -61,7 +61,8 @@ void c_BumpShader::p_OnInitMaterial(const Ref<c_Material>& material) {
     material->p_SetScalar("Roughness", 1.0f);
 }
 
-Ref<c_Material> c_BumpShader::p_OnLoadMaterial(const Ref<c_Material>& material, const std::string& path, int32_t textureFlags) {
+Ref<c_Material> c_BumpShader::p_OnLoadMaterial(const Ref<c_Material>& material, const std::string& path,
+                                               int32_t textureFlags) {
     std::string ext;
     std::string base = path;
     const size_t dot = path.rfind('.');

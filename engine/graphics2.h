@@ -16,7 +16,8 @@ public:
     void p_OnInitMaterial(const Ref<c_Material>& material) override;
     // Looks for the colour, specular and normal maps beside path by their
     // suffixes; null when none of them loads.
-    Ref<c_Material> p_OnLoadMaterial(const Ref<c_Material>& material, const std::string& path, int32_t textureFlags) override;
+    Ref<c_Material> p_OnLoadMaterial(const Ref<c_Material>& material, const std::string& path,
+                                     int32_t textureFlags) override;
 };
 
 class c_MatteShader : public c_Shader {

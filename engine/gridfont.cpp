@@ -2,11 +2,12 @@
 
 #include <algorithm>
 
+#include "core/printlog.h"
 #include "core/text.h"
 #include "engine/image2.h"
-#include "core/printlog.h"
 
-Ref<c_Glyph2> c_Glyph2::m_new(int32_t page, int32_t code, int32_t x, int32_t y, int32_t width, int32_t height, int32_t advance) {
+Ref<c_Glyph2> c_Glyph2::m_new(int32_t page, int32_t code, int32_t x, int32_t y, int32_t width, int32_t height,
+                              int32_t advance) {
     auto g = bb_New<c_Glyph2>();
     g->m_page = page;
     g->m_code = code;
@@ -18,7 +19,8 @@ Ref<c_Glyph2> c_Glyph2::m_new(int32_t page, int32_t code, int32_t x, int32_t y, 
     return g;
 }
 
-Ref<c_Font2> c_Font2::m_new(std::vector<Ref<c_Image2>> pages, int32_t pageCount, std::map<int32_t, Ref<c_Glyph2>> glyphs, int32_t firstChar, float height) {
+Ref<c_Font2> c_Font2::m_new(std::vector<Ref<c_Image2>> pages, int32_t pageCount,
+                            std::map<int32_t, Ref<c_Glyph2>> glyphs, int32_t firstChar, float height) {
     auto f = bb_New<c_Font2>();
     f->m__pages = std::move(pages);
     f->m__pageCount = pageCount;
@@ -28,7 +30,8 @@ Ref<c_Font2> c_Font2::m_new(std::vector<Ref<c_Image2>> pages, int32_t pageCount,
     return f;
 }
 
-std::map<int32_t, Ref<c_Glyph2>> c_Font2::m_GridGlyphs(int32_t imageWidth, int32_t imageHeight, int32_t firstChar, int32_t count, bool padded) {
+std::map<int32_t, Ref<c_Glyph2>> c_Font2::m_GridGlyphs(int32_t imageWidth, int32_t imageHeight, int32_t firstChar,
+                                                       int32_t count, bool padded) {
     std::map<int32_t, Ref<c_Glyph2>> glyphs;
     if (count < 1) return glyphs;
     const int32_t cw = imageWidth / count;
@@ -37,7 +40,8 @@ std::map<int32_t, Ref<c_Glyph2>> c_Font2::m_GridGlyphs(int32_t imageWidth, int32
     const int32_t ch = imageHeight;
     const int32_t p = padded ? 1 : 0;
     for (int32_t i = 0; i < count; ++i) {
-        auto g = c_Glyph2::m_new(0, firstChar + i, p + cw * (i % columns), p + ch * (i / columns), cw - 2 * p, ch - 2 * p, cw - 2 * p);
+        auto g = c_Glyph2::m_new(0, firstChar + i, p + cw * (i % columns), p + ch * (i / columns), cw - 2 * p,
+                                 ch - 2 * p, cw - 2 * p);
         glyphs[firstChar + i] = g;
     }
     return glyphs;
@@ -47,7 +51,8 @@ Ref<c_Font2> c_Font2::m_Load(const std::string& path, int32_t firstChar, int32_t
     auto image = c_Image2::m_Load(path, 0.5f, 0.5f, 3, nullptr);
     if (!image) return nullptr;
     if (count < 1 || image->p_Width() < count) {
-        bb_printlog_PrintError(true, "Font image " + path + " is narrower than its " + bb_text_FromInt(count) + " characters");
+        bb_printlog_PrintError(
+            true, "Font image " + path + " is narrower than its " + bb_text_FromInt(count) + " characters");
         return nullptr;
     }
     auto glyphs = m_GridGlyphs(image->p_Width(), image->p_Height(), firstChar, count, padded);

@@ -20,7 +20,8 @@ public:
     int32_t m_advance = 0;
     int32_t m_offsetX = 0, m_offsetY = 0;
 
-    static Ref<c_Glyph2> m_new(int32_t page, int32_t code, int32_t x, int32_t y, int32_t width, int32_t height, int32_t advance);
+    static Ref<c_Glyph2> m_new(int32_t page, int32_t code, int32_t x, int32_t y, int32_t width, int32_t height,
+                               int32_t advance);
 };
 
 class c_Font2 : public c_Object {
@@ -31,11 +32,13 @@ public:
     float m__height = 0;
     std::map<int32_t, Ref<c_Glyph2>> m__glyphs;
 
-    static Ref<c_Font2> m_new(std::vector<Ref<c_Image2>> pages, int32_t pageCount, std::map<int32_t, Ref<c_Glyph2>> glyphs, int32_t firstChar, float height);
+    static Ref<c_Font2> m_new(std::vector<Ref<c_Image2>> pages, int32_t pageCount,
+                              std::map<int32_t, Ref<c_Glyph2>> glyphs, int32_t firstChar, float height);
     // Null when the image cannot be loaded or is narrower than count pixels.
     static Ref<c_Font2> m_Load(const std::string& path, int32_t firstChar, int32_t count, bool padded);
     // Builds the glyphs of a single-row grid over an image of the given size.
-    static std::map<int32_t, Ref<c_Glyph2>> m_GridGlyphs(int32_t imageWidth, int32_t imageHeight, int32_t firstChar, int32_t count, bool padded);
+    static std::map<int32_t, Ref<c_Glyph2>> m_GridGlyphs(int32_t imageWidth, int32_t imageHeight, int32_t firstChar,
+                                                         int32_t count, bool padded);
 
     Ref<c_Glyph2> p_GetGlyph(int32_t code) const;
     float p_TextWidth(const std::string& text) const;

@@ -1,8 +1,8 @@
 #include "engine/host.h"
 
 #include <cerrno>
-#include <cmath>
 #include <clocale>
+#include <cmath>
 #include <cstdlib>
 #include <ctime>
 
@@ -69,8 +69,8 @@ std::FILE* HostGame::OpenFile(const std::string& path, const char* mode) {
 
 bool HostGame::LoadData(const std::string& path, std::vector<uint8_t>& out) { return bb_data_LoadData(path, out); }
 
-bool HostGame::LoadImageData(const std::string& path, std::vector<uint8_t>& pixels, int32_t& width,
-                             int32_t& height, int32_t& components) {
+bool HostGame::LoadImageData(const std::string& path, std::vector<uint8_t>& pixels, int32_t& width, int32_t& height,
+                             int32_t& components) {
     return ::LoadImageData(path, pixels, width, height, components);
 }
 

@@ -171,8 +171,8 @@ public:
     std::string PathToFilePath(const std::string& path) override;
     std::FILE* OpenFile(const std::string& path, const char* mode) override;
     virtual bool LoadData(const std::string& path, std::vector<uint8_t>& out);
-    virtual bool LoadImageData(const std::string& path, std::vector<uint8_t>& pixels, int32_t& width,
-                               int32_t& height, int32_t& components);
+    virtual bool LoadImageData(const std::string& path, std::vector<uint8_t>& pixels, int32_t& width, int32_t& height,
+                               int32_t& components);
     [[noreturn]] virtual void Die(const c_ThrowableObject& exception);
 
     // Guarded calls into the delegate: each checks its precondition, calls

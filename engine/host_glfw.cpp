@@ -314,8 +314,7 @@ void HostGlfwGame::SetDeviceWindowSize(int32_t width, int32_t height) {
     if (window) glfwSetWindowSize(window, width, height);
 }
 
-void HostGlfwGame::SetDeviceWindowSizeLimits(int32_t minWidth, int32_t minHeight, int32_t maxWidth,
-                                             int32_t maxHeight) {
+void HostGlfwGame::SetDeviceWindowSizeLimits(int32_t minWidth, int32_t minHeight, int32_t maxWidth, int32_t maxHeight) {
     if (window) glfwSetWindowSizeLimits(window, minWidth, minHeight, maxWidth, maxHeight);
 }
 

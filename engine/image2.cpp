@@ -1,8 +1,8 @@
 #include "engine/image2.h"
 
 #include "core/fatal.h"
-#include "engine/renderinit.h"
 #include "engine/material.h"
+#include "engine/renderinit.h"
 #include "engine/texture.h"
 
 void c_Image2::p_SetHandle(float hx, float hy) {
@@ -22,7 +22,8 @@ void c_Image2::p_SetHandle(float hx, float hy) {
 }
 
 Ref<c_Image2> c_Image2::m_new(int32_t width, int32_t height, float hx, float hy, int32_t flags) {
-    auto texture = c_Texture::m_new(width, height, 4, (flags & m_flagsMask) | c_Texture::CLAMPS | c_Texture::CLAMPT | c_Texture::RENDERTARGET);
+    auto texture = c_Texture::m_new(
+        width, height, 4, (flags & m_flagsMask) | c_Texture::CLAMPS | c_Texture::CLAMPT | c_Texture::RENDERTARGET);
     if (!texture) return nullptr;
     auto image = bb_New<c_Image2>();
     image->m__material = c_Material::m_new(bb_graphics2_fastShader);
@@ -44,7 +45,8 @@ Ref<c_Image2> c_Image2::m_new3(const Ref<c_Material>& material, float hx, float 
     return image;
 }
 
-Ref<c_Image2> c_Image2::m_new4(const Ref<c_Material>& material, int32_t x, int32_t y, int32_t width, int32_t height, float hx, float hy) {
+Ref<c_Image2> c_Image2::m_new4(const Ref<c_Material>& material, int32_t x, int32_t y, int32_t width, int32_t height,
+                               float hx, float hy) {
     if (!material || !material->p_ColorTexture()) hostError("Material has no ColorTexture");
     auto image = bb_New<c_Image2>();
     image->m__material = material;
@@ -56,7 +58,8 @@ Ref<c_Image2> c_Image2::m_new4(const Ref<c_Material>& material, int32_t x, int32
     return image;
 }
 
-Ref<c_Image2> c_Image2::m_Load(const std::string& path, float hx, float hy, int32_t flags, const Ref<c_Shader>& shader) {
+Ref<c_Image2> c_Image2::m_Load(const std::string& path, float hx, float hy, int32_t flags,
+                               const Ref<c_Shader>& shader) {
     auto material = c_Material::m_Load(path, (flags & m_flagsMask) | c_Texture::CLAMPS | c_Texture::CLAMPT, shader);
     // Silent: the caller reports a missing image in its own words (the asset
     // cache, sprites, fonts, lights).
@@ -64,7 +67,8 @@ Ref<c_Image2> c_Image2::m_Load(const std::string& path, float hx, float hy, int3
     return m_new3(material, hx, hy);
 }
 
-std::vector<Ref<c_Image2>> c_Image2::m_LoadFrames(const std::string& path, int32_t count, bool padded, float hx, float hy, int32_t flags, const Ref<c_Shader>& shader) {
+std::vector<Ref<c_Image2>> c_Image2::m_LoadFrames(const std::string& path, int32_t count, bool padded, float hx,
+                                                  float hy, int32_t flags, const Ref<c_Shader>& shader) {
     std::vector<Ref<c_Image2>> frames;
     auto material = c_Material::m_Load(path, (flags & m_flagsMask) | c_Texture::CLAMPS | c_Texture::CLAMPT, shader);
     if (!material || !material->p_ColorTexture()) return frames;
@@ -79,12 +83,14 @@ std::vector<Ref<c_Image2>> c_Image2::m_LoadFrames(const std::string& path, int32
     return frames;
 }
 
-void c_Image2::p_WritePixels(int32_t x, int32_t y, int32_t w, int32_t h, const std::vector<uint8_t>& buffer, int32_t offset, int32_t stride) {
+void c_Image2::p_WritePixels(int32_t x, int32_t y, int32_t w, int32_t h, const std::vector<uint8_t>& buffer,
+                             int32_t offset, int32_t stride) {
     if (!m__material || !m__material->p_ColorTexture()) return;
     m__material->p_ColorTexture()->p_WritePixels(x + m__x, y + m__y, w, h, buffer, offset, stride);
 }
 
-Ref<c_ImageSheeted> c_ImageSheeted::m_new(const Ref<c_Image2>& sheet, int32_t x, int32_t y, int32_t w, int32_t h, float hx, float hy) {
+Ref<c_ImageSheeted> c_ImageSheeted::m_new(const Ref<c_Image2>& sheet, int32_t x, int32_t y, int32_t w, int32_t h,
+                                          float hx, float hy) {
     if (!sheet) return nullptr;
     auto image = bb_New<c_ImageSheeted>();
     const int32_t hx2 = static_cast<int32_t>(static_cast<float>(x) * 0.5f);
@@ -94,7 +100,8 @@ Ref<c_ImageSheeted> c_ImageSheeted::m_new(const Ref<c_Image2>& sheet, int32_t x,
     image->m__y = sheet->m__y + hy2;
     image->m__width = w;
     image->m__height = h;
-    image->p_StoreSheetData(static_cast<float>(x - hx2), static_cast<float>(y - hy2), static_cast<float>(w), static_cast<float>(h));
+    image->p_StoreSheetData(static_cast<float>(x - hx2), static_cast<float>(y - hy2), static_cast<float>(w),
+                            static_cast<float>(h));
     image->p_SetHandle(0, 0);
     return image;
 }

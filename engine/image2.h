@@ -34,16 +34,20 @@ public:
     // size.
     static Ref<c_Image2> m_new(int32_t width, int32_t height, float hx, float hy, int32_t flags);
     static Ref<c_Image2> m_new3(const Ref<c_Material>& material, float hx, float hy);
-    static Ref<c_Image2> m_new4(const Ref<c_Material>& material, int32_t x, int32_t y, int32_t width, int32_t height, float hx, float hy);
+    static Ref<c_Image2> m_new4(const Ref<c_Material>& material, int32_t x, int32_t y, int32_t width, int32_t height,
+                                float hx, float hy);
     // Null when the file cannot be loaded (nothing is reported).
-    static Ref<c_Image2> m_Load(const std::string& path, float hx, float hy, int32_t flags, const Ref<c_Shader>& shader);
-    static std::vector<Ref<c_Image2>> m_LoadFrames(const std::string& path, int32_t count, bool padded, float hx, float hy, int32_t flags, const Ref<c_Shader>& shader);
+    static Ref<c_Image2> m_Load(const std::string& path, float hx, float hy, int32_t flags,
+                                const Ref<c_Shader>& shader);
+    static std::vector<Ref<c_Image2>> m_LoadFrames(const std::string& path, int32_t count, bool padded, float hx,
+                                                   float hy, int32_t flags, const Ref<c_Shader>& shader);
 
     void p_SetHandle(float hx, float hy);
     int32_t p_Width() const { return m__width; }
     int32_t p_Height() const { return m__height; }
     const Ref<c_Material>& p_Material() const { return m__material; }
-    void p_WritePixels(int32_t x, int32_t y, int32_t w, int32_t h, const std::vector<uint8_t>& buffer, int32_t offset, int32_t stride);
+    void p_WritePixels(int32_t x, int32_t y, int32_t w, int32_t h, const std::vector<uint8_t>& buffer, int32_t offset,
+                       int32_t stride);
 };
 
 // An image cut from a packed sprite sheet: drawn from the sheet's origin with
@@ -52,6 +56,7 @@ class c_ImageSheeted : public c_Image2 {
 public:
     float m_cellX = 0, m_cellY = 0, m_cellW = 0, m_cellH = 0;
 
-    static Ref<c_ImageSheeted> m_new(const Ref<c_Image2>& sheet, int32_t x, int32_t y, int32_t w, int32_t h, float hx, float hy);
+    static Ref<c_ImageSheeted> m_new(const Ref<c_Image2>& sheet, int32_t x, int32_t y, int32_t w, int32_t h, float hx,
+                                     float hy);
     void p_StoreSheetData(float x, float y, float w, float h);
 };

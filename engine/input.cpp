@@ -48,9 +48,7 @@ void c_InputDevice::p_PutKeyHit(int32_t code) {
 
 void c_InputDevice::p_MouseEvent(int32_t event, int32_t button, float x, float y, float z) {
     switch (event) {
-    case kHostEventMouseDown:
-        p_KeyEvent(kHostEventKeyDown, button + 1);
-        break;
+    case kHostEventMouseDown: p_KeyEvent(kHostEventKeyDown, button + 1); break;
     case kHostEventMouseUp: {
         int32_t key = button + 1;
         if (key > 0 && key < 512 && m_keyDown[key]) {
@@ -163,7 +161,8 @@ int32_t TransKey(int32_t key) {
     if (key >= 290 && key <= 301) return key - 290 + 112;  // F1..F12
     if (key >= 320 && key <= 329) return key - 320 + 96;   // keypad digits
     switch (key) {
-    case 39: case 34: return 222;
+    case 39:
+    case 34: return 222;
     case 44: return 188;
     case 45: return 189;
     case 46: return 190;
@@ -173,7 +172,8 @@ int32_t TransKey(int32_t key) {
     case 91: return 219;
     case 92: return 220;
     case 93: return 221;
-    case 96: case 126: return 192;
+    case 96:
+    case 126: return 192;
     case 256: return 27;
     case 257: return 13;
     case 258: return 9;
@@ -193,15 +193,20 @@ int32_t TransKey(int32_t key) {
     case 332: return 106;
     case 333: return 109;
     case 334: return 107;
-    case 340: case 344: return 16;
-    case 341: case 345: return 17;
+    case 340:
+    case 344: return 16;
+    case 341:
+    case 345: return 17;
     default: return 0;
     }
 }
 
 int32_t KeyToChar(int32_t key) {
     switch (key) {
-    case 8: case 9: case 13: case 27: return key;
+    case 8:
+    case 9:
+    case 13:
+    case 27: return key;
     case 46: return 127;
     default: break;
     }
@@ -224,14 +229,26 @@ struct JoyLayout {
     std::vector<int> buttons;
 };
 
-const JoyLayout kXbox360{{{AxisSource::Axis, 0}, {AxisSource::AxisNegated, 1}, {AxisSource::AxisHalf, 4},
-                          {AxisSource::Axis, 2}, {AxisSource::AxisNegated, 3}, {AxisSource::AxisHalf, 5}},
+const JoyLayout kXbox360{{{AxisSource::Axis, 0},
+                          {AxisSource::AxisNegated, 1},
+                          {AxisSource::AxisHalf, 4},
+                          {AxisSource::Axis, 2},
+                          {AxisSource::AxisNegated, 3},
+                          {AxisSource::AxisHalf, 5}},
                          {11, 12, 13, 14, 8, 9, 5, 4, 2, 0, 3, 1, 6, 7, 10}};
-const JoyLayout kPs3{{{AxisSource::Axis, 0}, {AxisSource::AxisNegated, 1}, {AxisSource::Button, 8},
-                      {AxisSource::Axis, 2}, {AxisSource::AxisNegated, 3}, {AxisSource::Button, 9}},
+const JoyLayout kPs3{{{AxisSource::Axis, 0},
+                      {AxisSource::AxisNegated, 1},
+                      {AxisSource::Button, 8},
+                      {AxisSource::Axis, 2},
+                      {AxisSource::AxisNegated, 3},
+                      {AxisSource::Button, 9}},
                      {14, 13, 15, 12, 10, 11, 0, 3, 7, 4, 5, 6, 1, 2, 16}};
-const JoyLayout kLogitech{{{AxisSource::Axis, 0}, {AxisSource::AxisNegated, 1}, {AxisSource::Button, 6},
-                           {AxisSource::Axis, 2}, {AxisSource::AxisNegated, 3}, {AxisSource::Button, 7}},
+const JoyLayout kLogitech{{{AxisSource::Axis, 0},
+                           {AxisSource::AxisNegated, 1},
+                           {AxisSource::Button, 6},
+                           {AxisSource::Axis, 2},
+                           {AxisSource::AxisNegated, 3},
+                           {AxisSource::Button, 7}},
                           {1, 2, 0, 3, 4, 5, 8, 9, 15, 12, 13, 14, 10, 11}};
 
 }  // namespace
@@ -245,7 +262,9 @@ void HostMapJoystick(const float* axes, int32_t axisCount, const unsigned char* 
     // A device with fewer axes or buttons than its layout reads: the missing
     // ones count as 0 and released, never read past what it reports.
     auto axis = [&](int i) { return (axes && i >= 0 && i < axisCount) ? axes[i] : 0.0f; };
-    auto pressed = [&](int i) { return rawButtons && i >= 0 && i < buttonCount && rawButtons[i] == kHostRawButtonPressed; };
+    auto pressed = [&](int i) {
+        return rawButtons && i >= 0 && i < buttonCount && rawButtons[i] == kHostRawButtonPressed;
+    };
 
     float slots[6];
     for (int s = 0; s < 6; ++s) {

@@ -59,14 +59,13 @@ float c_Material::p_GetScalar(const std::string& name, float defaultValue) const
     return it != m__scalars.end() ? it->second : defaultValue;
 }
 
-Ref<std::vector<float>> c_Material::p_GetVector(const std::string& name, const Ref<std::vector<float>>& defaultValue) const {
+Ref<std::vector<float>> c_Material::p_GetVector(const std::string& name,
+                                                const Ref<std::vector<float>>& defaultValue) const {
     auto it = m__vectors.find(name);
     return it != m__vectors.end() ? it->second : defaultValue;
 }
 
-Ref<c_Shader> c_Material::p_Shader() const {
-    return m__shader ? m__shader : m__weakShader.lock();
-}
+Ref<c_Shader> c_Material::p_Shader() const { return m__shader ? m__shader : m__weakShader.lock(); }
 
 void c_Material::p_HoldShaderWeakly() {
     if (!m__shader) return;
@@ -92,31 +91,29 @@ bool c_Material::p_Bind() {
     int32_t unit = 0;
     for (const auto& u : bb_graphics2_rs_program->m_matuniforms) {
         switch (u->m_type) {
-            case GL_SAMPLER_2D: {
-                glActiveTexture(GL_TEXTURE0 + static_cast<GLenum>(unit));
-                auto texture = p_GetTexture(u->m_name);
-                GLuint name = texture ? static_cast<GLuint>(texture->p_GLTexture()) : 0;
-                glBindTexture(GL_TEXTURE_2D, name);
-                glUniform1i(u->m_location, unit);
-                ++unit;
-                break;
+        case GL_SAMPLER_2D: {
+            glActiveTexture(GL_TEXTURE0 + static_cast<GLenum>(unit));
+            auto texture = p_GetTexture(u->m_name);
+            GLuint name = texture ? static_cast<GLuint>(texture->p_GLTexture()) : 0;
+            glBindTexture(GL_TEXTURE_2D, name);
+            glUniform1i(u->m_location, unit);
+            ++unit;
+            break;
+        }
+        case GL_FLOAT_VEC4: {
+            auto v = p_GetVector(u->m_name);
+            if (v && v->size() >= 4) {
+                glUniform4fv(u->m_location, 1, v->data());
+            } else {
+                const float one[4] = {1, 1, 1, 1};
+                glUniform4fv(u->m_location, 1, one);
             }
-            case GL_FLOAT_VEC4: {
-                auto v = p_GetVector(u->m_name);
-                if (v && v->size() >= 4) {
-                    glUniform4fv(u->m_location, 1, v->data());
-                } else {
-                    const float one[4] = {1, 1, 1, 1};
-                    glUniform4fv(u->m_location, 1, one);
-                }
-                break;
-            }
-            case GL_FLOAT:
-                glUniform1f(u->m_location, p_GetScalar(u->m_name, 1.0f));
-                break;
-            default:
-                hostError("Unsupported uniform type: name=" + u->m_name + ", location=" + bb_text_FromInt(u->m_location) +
-                          ", size=" + bb_text_FromInt(u->m_size) + ", type=" + bb_text_FromInt(u->m_type));
+            break;
+        }
+        case GL_FLOAT: glUniform1f(u->m_location, p_GetScalar(u->m_name, 1.0f)); break;
+        default:
+            hostError("Unsupported uniform type: name=" + u->m_name + ", location=" + bb_text_FromInt(u->m_location) +
+                      ", size=" + bb_text_FromInt(u->m_size) + ", type=" + bb_text_FromInt(u->m_type));
         }
     }
     if (unit > 0) glActiveTexture(GL_TEXTURE0);

@@ -35,7 +35,8 @@ public:
     void p_SetVector(const std::string& name, const Ref<std::vector<float>>& value);
     Ref<c_Texture> p_GetTexture(const std::string& name, const Ref<c_Texture>& defaultValue = nullptr) const;
     float p_GetScalar(const std::string& name, float defaultValue = 1.0f) const;
-    Ref<std::vector<float>> p_GetVector(const std::string& name, const Ref<std::vector<float>>& defaultValue = nullptr) const;
+    Ref<std::vector<float>> p_GetVector(const std::string& name,
+                                        const Ref<std::vector<float>>& defaultValue = nullptr) const;
     const Ref<c_Texture>& p_ColorTexture() const { return m__colorTexture; }
     Ref<c_Shader> p_Shader() const;
     int32_t p_Width() const;

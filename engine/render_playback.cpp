@@ -64,40 +64,37 @@ void bb_graphics2_InitVbos() {
 
 void bb_graphics2_ApplyBlend(int32_t mode) {
     switch (mode) {
-        case 0:
-            glDisable(GL_BLEND);
-            break;
-        case 1:
-            glEnable(GL_BLEND);
-            glBlendFunc(GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
-            break;
-        case 2:
-            glEnable(GL_BLEND);
-            glBlendFunc(GL_ONE, GL_ONE);
-            break;
-        case 3:
-            glEnable(GL_BLEND);
-            glBlendFunc(GL_DST_COLOR, GL_ONE_MINUS_SRC_ALPHA);
-            break;
-        case 4:
-            glEnable(GL_BLEND);
-            glBlendFunc(GL_DST_COLOR, GL_ZERO);
-            break;
-        case 5:
-            glEnable(GL_BLEND);
-            glBlendFuncSeparate(GL_ZERO, GL_ONE, GL_ONE, GL_ZERO);
-            break;
-        case 6:
-            glEnable(GL_BLEND);
-            glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
-            break;
-        case 7:
-            glEnable(GL_BLEND);
-            glBlendFuncSeparate(GL_ZERO, GL_SRC_ALPHA, GL_ONE, GL_ZERO);
-            glBlendEquation(GL_FUNC_ADD);
-            break;
-        default:
-            break;
+    case 0: glDisable(GL_BLEND); break;
+    case 1:
+        glEnable(GL_BLEND);
+        glBlendFunc(GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+        break;
+    case 2:
+        glEnable(GL_BLEND);
+        glBlendFunc(GL_ONE, GL_ONE);
+        break;
+    case 3:
+        glEnable(GL_BLEND);
+        glBlendFunc(GL_DST_COLOR, GL_ONE_MINUS_SRC_ALPHA);
+        break;
+    case 4:
+        glEnable(GL_BLEND);
+        glBlendFunc(GL_DST_COLOR, GL_ZERO);
+        break;
+    case 5:
+        glEnable(GL_BLEND);
+        glBlendFuncSeparate(GL_ZERO, GL_ONE, GL_ONE, GL_ZERO);
+        break;
+    case 6:
+        glEnable(GL_BLEND);
+        glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+        break;
+    case 7:
+        glEnable(GL_BLEND);
+        glBlendFuncSeparate(GL_ZERO, GL_SRC_ALPHA, GL_ONE, GL_ZERO);
+        glBlendEquation(GL_FUNC_ADD);
+        break;
+    default: break;
     }
 }
 
@@ -149,7 +146,9 @@ std::vector<c_PlaybackBatch> bb_graphics2_PlanPlayback(const std::vector<Ref<c_D
             remaining = 0;
         }
         while (remaining > 0) {
-            const int32_t chunk = remaining <= bb_graphics2_VboVertices ? remaining : bb_graphics2_VboVertices - bb_graphics2_VboVertices % order;
+            const int32_t chunk = remaining <= bb_graphics2_VboVertices
+                                      ? remaining
+                                      : bb_graphics2_VboVertices - bb_graphics2_VboVertices % order;
             plan.push_back({base, chunk * V, {{static_cast<int32_t>(i), 0, chunk}}});
             base += chunk * V;
             remaining -= chunk;
@@ -183,23 +182,18 @@ void c_DrawList::p_Render(const Ref<c_DrawOp>& op, int32_t first, int32_t count)
         bb_graphics2_ApplyBlend(op->m_blend);
     }
     switch (op->m_order) {
-        case 1:
-            glDrawArrays(GL_POINTS, first, count);
-            break;
-        case 2:
-            glDrawArrays(GL_LINES, first, count);
-            break;
-        case 3:
-            glDrawArrays(GL_TRIANGLES, first, count);
-            break;
-        case 4:
-            glDrawElements(GL_TRIANGLES, count / 4 * 6, GL_UNSIGNED_SHORT,
-                           reinterpret_cast<const void*>(static_cast<intptr_t>(bb_graphics2_QuadIndexOffset(first))));
-            break;
-        default:
-            if (op->m_order >= 5) {
-                for (int32_t at = first; at + op->m_order <= first + count; at += op->m_order) glDrawArrays(GL_TRIANGLE_FAN, at, op->m_order);
-            }
-            break;
+    case 1: glDrawArrays(GL_POINTS, first, count); break;
+    case 2: glDrawArrays(GL_LINES, first, count); break;
+    case 3: glDrawArrays(GL_TRIANGLES, first, count); break;
+    case 4:
+        glDrawElements(GL_TRIANGLES, count / 4 * 6, GL_UNSIGNED_SHORT,
+                       reinterpret_cast<const void*>(static_cast<intptr_t>(bb_graphics2_QuadIndexOffset(first))));
+        break;
+    default:
+        if (op->m_order >= 5) {
+            for (int32_t at = first; at + op->m_order <= first + count; at += op->m_order)
+                glDrawArrays(GL_TRIANGLE_FAN, at, op->m_order);
+        }
+        break;
     }
 }

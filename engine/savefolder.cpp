@@ -70,6 +70,4 @@ void bb_globals_InitializeSavePathAt(const std::string& folder) {
     }
 }
 
-void bb_globals_InitializeSavePath() {
-    bb_globals_InitializeSavePathAt(bb_globals_ChooseSavePath());
-}
+void bb_globals_InitializeSavePath() { bb_globals_InitializeSavePathAt(bb_globals_ChooseSavePath()); }

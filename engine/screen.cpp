@@ -6,32 +6,27 @@
 bool bb_screen_WindowCreated = true;
 Ref<c_DesktopScreenMode> bb_screen_CurrentWindowMode;
 
-Ref<c_DesktopScreenMode> c_DesktopScreenMode::m_new() {
-    return m_new2(0, 0, false, 0, 60, false, nullptr, {});
-}
+Ref<c_DesktopScreenMode> c_DesktopScreenMode::m_new() { return m_new2(0, 0, false, 0, 60, false, nullptr, {}); }
 
-Ref<c_DesktopScreenMode> c_DesktopScreenMode::m_new2(int32_t width, int32_t height, bool fullscreen,
-                                                     int32_t antialias, int32_t refreshRate, bool option,
+Ref<c_DesktopScreenMode> c_DesktopScreenMode::m_new2(int32_t width, int32_t height, bool fullscreen, int32_t antialias,
+                                                     int32_t refreshRate, bool option,
                                                      Ref<c_Vector2D<c_IntObject>> position,
                                                      std::vector<int32_t> extra) {
     auto m = bb_New<c_DesktopScreenMode>();
-    m->p_ConstructDSM(width, height, fullscreen, antialias, refreshRate, option, std::move(position),
-                      std::move(extra));
+    m->p_ConstructDSM(width, height, fullscreen, antialias, refreshRate, option, std::move(position), std::move(extra));
     return m;
 }
 
-Ref<c_DesktopScreenMode> c_DesktopScreenMode::m_new3(int32_t width, int32_t height, bool fullscreen,
-                                                     int32_t antialias, int32_t refreshRate, bool option,
-                                                     Ref<c_IntObject> positionX, Ref<c_IntObject> positionY,
-                                                     std::vector<int32_t> extra) {
+Ref<c_DesktopScreenMode> c_DesktopScreenMode::m_new3(int32_t width, int32_t height, bool fullscreen, int32_t antialias,
+                                                     int32_t refreshRate, bool option, Ref<c_IntObject> positionX,
+                                                     Ref<c_IntObject> positionY, std::vector<int32_t> extra) {
     return m_new2(width, height, fullscreen, antialias, refreshRate, option,
-                  c_Vector2D<c_IntObject>::m_new6(std::move(positionX), std::move(positionY), 2),
-                  std::move(extra));
+                  c_Vector2D<c_IntObject>::m_new6(std::move(positionX), std::move(positionY), 2), std::move(extra));
 }
 
 void c_DesktopScreenMode::p_ConstructDSM(int32_t width, int32_t height, bool fullscreen, int32_t antialias,
-                                         int32_t refreshRate, bool option,
-                                         Ref<c_Vector2D<c_IntObject>> position, std::vector<int32_t> extra) {
+                                         int32_t refreshRate, bool option, Ref<c_Vector2D<c_IntObject>> position,
+                                         std::vector<int32_t> extra) {
     m_width = width;
     m_height = height;
     m_fullscreen = fullscreen;
@@ -74,7 +69,8 @@ bool bb_screen_InitWindow(const Ref<c_DesktopScreenMode>& mode, bool force, bool
         fullscreen = true;
     }
     int32_t flags = mode->m_windowFlags;
-    if (flags == 0 && !keepFlags) flags = (fullscreen ? kHostWindowFullscreen : 0) | kHostWindowResizable | kHostWindowDecorated;
+    if (flags == 0 && !keepFlags)
+        flags = (fullscreen ? kHostWindowFullscreen : 0) | kHostWindowResizable | kHostWindowDecorated;
     if (HostGame* host = HostGame::_game) host->SetDeviceWindow(width, height, flags);
     bb_app_ValidateDeviceWindow(false);
     bb_screen_WindowCreated = true;

@@ -5,8 +5,8 @@
 #include <cstdint>
 #include <vector>
 
-#include "core/object.h"
 #include "core/abstractvector.h"
+#include "core/object.h"
 #include "engine/displaymode.h"
 
 // A requested screen mode. A negative width or height stands for the desktop
@@ -28,8 +28,8 @@ public:
     // (0, 0, windowed, 0, 60, false, no position, no extra).
     static Ref<c_DesktopScreenMode> m_new();
     static Ref<c_DesktopScreenMode> m_new2(int32_t width, int32_t height, bool fullscreen, int32_t antialias,
-                                           int32_t refreshRate, bool option,
-                                           Ref<c_Vector2D<c_IntObject>> position, std::vector<int32_t> extra);
+                                           int32_t refreshRate, bool option, Ref<c_Vector2D<c_IntObject>> position,
+                                           std::vector<int32_t> extra);
     static Ref<c_DesktopScreenMode> m_new3(int32_t width, int32_t height, bool fullscreen, int32_t antialias,
                                            int32_t refreshRate, bool option, Ref<c_IntObject> positionX,
                                            Ref<c_IntObject> positionY, std::vector<int32_t> extra);

@@ -7,9 +7,9 @@
 #include "core/fatal.h"
 #include "core/text.h"
 #include "engine/glutil.h"
-#include "engine/renderinit.h"
 #include "engine/material.h"
 #include "engine/render_host.h"
+#include "engine/renderinit.h"
 #include "engine/texture.h"
 
 Ref<c_GLProgram> bb_graphics2_rs_program;
@@ -64,7 +64,8 @@ std::string c_Parser::p_Bump() {
     const int32_t start = m__pos;
     const uint32_t c = m__text[m__pos++];
     if (isAlpha(c) || c == '_') {
-        while (m__pos < m__len && (isAlpha(m__text[m__pos]) || isDigit(m__text[m__pos]) || m__text[m__pos] == '_')) ++m__pos;
+        while (m__pos < m__len && (isAlpha(m__text[m__pos]) || isDigit(m__text[m__pos]) || m__text[m__pos] == '_'))
+            ++m__pos;
         m__tokeType = T_IDENT;
     } else if (isDigit(c)) {
         while (m__pos < m__len && isDigit(m__text[m__pos])) ++m__pos;
@@ -132,7 +133,9 @@ Ref<c_GLProgram> c_GLProgram::m_new(int32_t program, std::vector<Ref<c_GLUniform
     auto p = bb_New<c_GLProgram>();
     p->m_program = program;
     p->m_matuniforms = std::move(uniforms);
-    auto loc = [program](const char* name) { return static_cast<int32_t>(glGetUniformLocation(static_cast<GLuint>(program), name)); };
+    auto loc = [program](const char* name) {
+        return static_cast<int32_t>(glGetUniformLocation(static_cast<GLuint>(program), name));
+    };
     p->m_mvpMatrix = loc("ModelViewProjectionMatrix");
     p->m_mvMatrix = loc("ModelViewMatrix");
     p->m_clipPosScale = loc("ClipPosScale");
@@ -222,17 +225,21 @@ void c_Shader::p_Build2() {
     if (vertexAt == std::string::npos) hostError("Can't find //@vertex chunk");
     if (fragmentAt == std::string::npos) hostError("Can't find //@fragment chunk");
     const std::string header = main.substr(0, vertexAt);
-    const std::string vertexChunk = fragmentAt > vertexAt ? main.substr(vertexAt, fragmentAt - vertexAt) : main.substr(vertexAt);
+    const std::string vertexChunk =
+        fragmentAt > vertexAt ? main.substr(vertexAt, fragmentAt - vertexAt) : main.substr(vertexAt);
     std::string fragmentChunk = main.substr(fragmentAt);
     if (fragmentAt < vertexAt) fragmentChunk = main.substr(fragmentAt, vertexAt - fragmentAt);
     static const std::string marker = "${SHADER}";
-    for (size_t at = fragmentChunk.find(marker); at != std::string::npos; at = fragmentChunk.find(marker, at + m__source.size())) {
+    for (size_t at = fragmentChunk.find(marker); at != std::string::npos;
+         at = fragmentChunk.find(marker, at + m__source.size())) {
         fragmentChunk.replace(at, marker.size(), m__source);
     }
     m__vsource = definesText + header + vertexChunk;
     m__fsource = definesText + header + fragmentChunk;
 
-    const auto lit = [this](const char* name) { return std::binary_search(m__defines.begin(), m__defines.end(), std::string(name)); };
+    const auto lit = [this](const char* name) {
+        return std::binary_search(m__defines.begin(), m__defines.end(), std::string(name));
+    };
     const bool lighting = lit("B3D_DIFFUSE") || lit("B3D_SPECULAR");
     for (int32_t n = 0; n < 5; ++n) m__glPrograms[n] = n > 0 && !lighting ? m__glPrograms[0] : p_Build(n);
 }
@@ -301,7 +308,8 @@ void c_Shader::p_OnInitMaterial(const Ref<c_Material>& material) {
     material->p_SetTexture("ColorTexture", c_Texture::m_White());
 }
 
-Ref<c_Material> c_Shader::p_OnLoadMaterial(const Ref<c_Material>& material, const std::string& path, int32_t textureFlags) {
+Ref<c_Material> c_Shader::p_OnLoadMaterial(const Ref<c_Material>& material, const std::string& path,
+                                           int32_t textureFlags) {
     auto texture = c_Texture::m_Load(path, 4, textureFlags);
     if (!texture) return nullptr;
     material->p_SetTexture("ColorTexture", texture);

@@ -112,7 +112,8 @@ public:
     Ref<c_Material> p_DefaultMaterial();
 
     virtual void p_OnInitMaterial(const Ref<c_Material>& material);
-    virtual Ref<c_Material> p_OnLoadMaterial(const Ref<c_Material>& material, const std::string& path, int32_t textureFlags);
+    virtual Ref<c_Material> p_OnLoadMaterial(const Ref<c_Material>& material, const std::string& path,
+                                             int32_t textureFlags);
 };
 
 // Process-wide render state, written by canvas validation, read by binding.

@@ -3,11 +3,11 @@
 #include <epoxy/gl.h>
 
 #include "core/fatal.h"
+#include "core/printlog.h"
 #include "core/text.h"
 #include "engine/glutil.h"
-#include "engine/renderinit.h"
 #include "engine/render_host.h"
-#include "core/printlog.h"
+#include "engine/renderinit.h"
 
 void c_RefCounted::p_Retain() {
     if (m_refs <= 0) hostError("Internal error");
@@ -38,9 +38,7 @@ bool sizeOk(int32_t width, int32_t height) {
     return false;
 }
 
-size_t byteSize(int32_t width, int32_t height) {
-    return static_cast<size_t>(width) * static_cast<size_t>(height) * 4u;
-}
+size_t byteSize(int32_t width, int32_t height) { return static_cast<size_t>(width) * static_cast<size_t>(height) * 4u; }
 
 }  // namespace
 
@@ -61,10 +59,12 @@ Ref<c_Texture> c_Texture::m_new(int32_t width, int32_t height, int32_t format, i
     return tex;
 }
 
-Ref<c_Texture> c_Texture::m_new2(int32_t width, int32_t height, int32_t format, int32_t flags, const std::vector<uint8_t>& pixels) {
+Ref<c_Texture> c_Texture::m_new2(int32_t width, int32_t height, int32_t format, int32_t flags,
+                                 const std::vector<uint8_t>& pixels) {
     if (!sizeOk(width, height)) return nullptr;
     if (pixels.size() < byteSize(width, height)) {
-        bb_printlog_PrintError(true, "Texture pixels too short for " + bb_text_FromInt(width) + " x " + bb_text_FromInt(height));
+        bb_printlog_PrintError(
+            true, "Texture pixels too short for " + bb_text_FromInt(width) + " x " + bb_text_FromInt(height));
         return nullptr;
     }
     auto tex = bb_New<c_Texture>();
@@ -179,7 +179,8 @@ void c_Texture::p_LoadData(const std::vector<uint8_t>* pixels) {
     p_UpdateMipmaps();
 }
 
-void c_Texture::p_WritePixels(int32_t x, int32_t y, int32_t w, int32_t h, const std::vector<uint8_t>& buffer, int32_t offset, int32_t stride) {
+void c_Texture::p_WritePixels(int32_t x, int32_t y, int32_t w, int32_t h, const std::vector<uint8_t>& buffer,
+                              int32_t offset, int32_t stride) {
     if (x < 0 || y < 0 || w < 0 || h < 0 || int64_t(x) + w > m_width || int64_t(y) + h > m_height) {
         bb_printlog_PrintError(true, "WritePixels rectangle outside the texture");
         return;
@@ -198,7 +199,8 @@ void c_Texture::p_WritePixels(int32_t x, int32_t y, int32_t w, int32_t h, const 
         glTexSubImage2D(GL_TEXTURE_2D, 0, x, y, w, h, GL_RGBA, GL_UNSIGNED_BYTE, buffer.data() + offset);
     } else {
         for (int32_t row = 0; row < h; ++row) {
-            glTexSubImage2D(GL_TEXTURE_2D, 0, x, y + row, w, 1, GL_RGBA, GL_UNSIGNED_BYTE, buffer.data() + offset + step * row);
+            glTexSubImage2D(GL_TEXTURE_2D, 0, x, y + row, w, 1, GL_RGBA, GL_UNSIGNED_BYTE,
+                            buffer.data() + offset + step * row);
         }
     }
     bb_glutil_glPopTexture2d();

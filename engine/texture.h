@@ -51,7 +51,8 @@ public:
 
     static Ref<c_Texture> m_new(int32_t width, int32_t height, int32_t format, int32_t flags);
     // Keeps a copy of the pixels whatever the flags.
-    static Ref<c_Texture> m_new2(int32_t width, int32_t height, int32_t format, int32_t flags, const std::vector<uint8_t>& pixels);
+    static Ref<c_Texture> m_new2(int32_t width, int32_t height, int32_t format, int32_t flags,
+                                 const std::vector<uint8_t>& pixels);
     // Loads and premultiplies an image file; null when it cannot be read.
     static Ref<c_Texture> m_Load(const std::string& path, int32_t format, int32_t flags);
     static Ref<c_Texture> m_Color(uint32_t color);
@@ -67,7 +68,8 @@ public:
     // Uploads a w x h rectangle from buffer at offset, rows stride bytes apart
     // (0 means w x 4). A rectangle outside the texture or a buffer too short
     // for it is refused with a logged message.
-    void p_WritePixels(int32_t x, int32_t y, int32_t w, int32_t h, const std::vector<uint8_t>& buffer, int32_t offset, int32_t stride);
+    void p_WritePixels(int32_t x, int32_t y, int32_t w, int32_t h, const std::vector<uint8_t>& buffer, int32_t offset,
+                       int32_t stride);
     void p_UpdateMipmaps();
     int32_t p_GLTexture();
     int32_t p_GLFramebuffer();

@@ -61,7 +61,7 @@ inline const std::filesystem::path& TempFolder() {
 
 }  // namespace vt_fuzz
 
-#define FUZZ_CHECK(condition, what)                                          \
-    do {                                                                     \
+#define FUZZ_CHECK(condition, what)                                              \
+    do {                                                                         \
         if (!(condition)) vt_fuzz::Fail(#condition, (what), __FILE__, __LINE__); \
     } while (0)

@@ -1,8 +1,8 @@
 // GIF files: any bytes give a record whose frames all decode into a buffer
 // of the logical screen without touching memory outside it, each decode
 // leaving the stream where it was.
-#include "fuzz_support.h"
 #include "scene2d/gif.h"
+#include "fuzz_support.h"
 
 namespace {
 // Screens larger than this are read but not decoded, so one input stays fast.

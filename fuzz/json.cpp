@@ -1,7 +1,7 @@
 // The JSON layer: any text either reads as a value or is refused; a value
 // read prints as text that reads again to a value printing the same text.
-#include "fuzz_support.h"
 #include "core/json.h"
+#include "fuzz_support.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const std::string text = vt_fuzz::Text(data, size);

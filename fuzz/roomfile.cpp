@@ -1,7 +1,7 @@
 // The room file: a room read from any text writes text that reads again
 // and writes the same text.
-#include "fuzz_support.h"
 #include "levels/roomfile.h"
+#include "fuzz_support.h"
 #include "levels/roomgenerator.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {

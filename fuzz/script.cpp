@@ -17,8 +17,8 @@
 namespace {
 
 // Everything of one binding that a script could change.
-using t_Binding = std::tuple<const void*, int32_t, const void*, const void*, const void*, const void*, std::string,
-                             uint32_t, bool>;
+using t_Binding =
+    std::tuple<const void*, int32_t, const void*, const void*, const void*, const void*, std::string, uint32_t, bool>;
 
 std::map<std::string, t_Binding> snapshot(c_VMScope& scope) {
     std::map<std::string, t_Binding> out;
@@ -30,8 +30,9 @@ std::map<std::string, t_Binding> snapshot(c_VMScope& scope) {
         }
         uint32_t bits = 0;
         std::memcpy(&bits, &v->m_number, sizeof bits);
-        out[var.m_name] = {v, v->m_kind, v->m_delegate.get(), v->m_object.get(), v->m_scope.get(), v->m_body.get(),
-                           v->m_text, bits, v->m_byRef};
+        out[var.m_name] = {
+            v,         v->m_kind, v->m_delegate.get(), v->m_object.get(), v->m_scope.get(), v->m_body.get(),
+            v->m_text, bits,      v->m_byRef};
     }
     return out;
 }

@@ -1,12 +1,12 @@
 // The sprite JSON form: a tree read from any JSON is written as text that
 // reads back to a tree written with the same text.
+#include "core/json.h"
 #include "engine/image2.h"
 #include "fuzz_support.h"
+#include "scene2d/asset.h"
 #include "scene2d/functions.h"
 #include "scene2d/sprite.h"
 #include "scene2d/spritebehavior.h"
-#include "scene2d/asset.h"
-#include "core/json.h"
 #include "scene2d/timekeeper.h"
 
 namespace {
@@ -83,8 +83,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         std::vector<Ref<c_ZelSprite>> stack = c_ZelSprite::m_JsonArrayToSpriteStack(array, nullptr);
         for (const auto& s : stack) placeTree(s);
         const std::string first = writeStack(stack);
-        std::vector<Ref<c_ZelSprite>> back =
-            c_ZelSprite::m_JsonArrayToSpriteStack(readWrittenArray(first), nullptr);
+        std::vector<Ref<c_ZelSprite>> back = c_ZelSprite::m_JsonArrayToSpriteStack(readWrittenArray(first), nullptr);
         FUZZ_CHECK(back.size() == stack.size(), first);
         for (const auto& s : back) placeTree(s);
         const std::string second = writeStack(back);

@@ -1,8 +1,8 @@
 // SVG path data: any "d" text gives one outline of whole x,y pairs, at most
 // one point per straight segment and a fixed number per curve, so a short
 // text never grows into a huge outline.
-#include "fuzz_support.h"
 #include "scene2d/svgpath.h"
+#include "fuzz_support.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const std::string text = vt_fuzz::Text(data, size);

@@ -68,8 +68,7 @@ t_Vector2List c_QuickHull::m_findhull(const t_Vector2List& list, const Ref<c_Vec
     t_Vector2List list1, list2;
     for (const auto& v : list) {
         if (v == c) continue;
-        if (m_pointintriangle(v->p_x(), v->p_y(), a->p_x(), a->p_y(), b->p_x(), b->p_y(), c->p_x(), c->p_y()))
-            continue;
+        if (m_pointintriangle(v->p_x(), v->p_y(), a->p_x(), a->p_y(), b->p_x(), b->p_y(), c->p_x(), c->p_y())) continue;
         const float s = side(*a, *c, *v);
         if (s < 0.0f) list1.push_back(v);
         else if (s > 0.0f) list2.push_back(v);
@@ -100,15 +99,13 @@ bool c_b2Separator::m_isOnSegment(float px, float py, float x1, float y1, float 
     return std::fabs(px - x1) < 0.1f;
 }
 
-Ref<c_b2Vec2> c_b2Separator::m_hitRay(float x1, float y1, float x2, float y2, float x3, float y3, float x4,
-                                      float y4) {
+Ref<c_b2Vec2> c_b2Separator::m_hitRay(float x1, float y1, float x2, float y2, float x3, float y3, float x4, float y4) {
     const float divisor = (x4 - x3) * (y2 - y1) - (y4 - y3) * (x2 - x1);
     if (divisor == 0.0f) return nullptr;
     const float t = ((x4 - x3) * (y3 - y1) - (y4 - y3) * (x3 - x1)) / divisor;
     const float hx = x1 + t * (x2 - x1);
     const float hy = y1 + t * (y2 - y1);
-    if (m_isOnSegment(x2, y2, x1, y1, hx, hy) && m_isOnSegment(hx, hy, x3, y3, x4, y4))
-        return bb_New<c_b2Vec2>(hx, hy);
+    if (m_isOnSegment(x2, y2, x1, y1, hx, hy) && m_isOnSegment(hx, hy, x3, y3, x4, y4)) return bb_New<c_b2Vec2>(hx, hy);
     return nullptr;
 }
 
@@ -128,8 +125,7 @@ std::optional<std::vector<t_b2Vec2List>> c_b2Separator::m_calcShapes(const t_b2V
             const c_b2Vec2& p1 = *v[i];
             const c_b2Vec2& p2 = *v[(i + 1) % n];
             const c_b2Vec2& p3 = *v[(i + 2) % n];
-            const float turn =
-                p1.x * p2.y + p2.x * p3.y + p3.x * p1.y - p1.y * p2.x - p2.y * p3.x - p1.x * p3.y;
+            const float turn = p1.x * p2.y + p2.x * p3.y + p3.x * p1.y - p1.y * p2.x - p2.y * p3.x - p1.x * p3.y;
             if (turn < 0.0f) {
                 i1 = i;
                 break;

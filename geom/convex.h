@@ -3,8 +3,8 @@
 // functions.
 #pragma once
 
-#include "geom/b2vectorconverter.h"
 #include "core/object.h"
+#include "geom/b2vectorconverter.h"
 #include "geom/vector.h"
 
 #include <optional>

@@ -6,14 +6,18 @@
 #include <limits>
 
 #include "core/fatal.h"
-#include "core/text.h"
 #include "core/random.h"
+#include "core/text.h"
 #include "geom/vector.h"
 
 namespace {
 
-int32_t wrapSub(int32_t a, int32_t b) { return static_cast<int32_t>(static_cast<uint32_t>(a) - static_cast<uint32_t>(b)); }
-int32_t wrapAdd(int32_t a, int32_t b) { return static_cast<int32_t>(static_cast<uint32_t>(a) + static_cast<uint32_t>(b)); }
+int32_t wrapSub(int32_t a, int32_t b) {
+    return static_cast<int32_t>(static_cast<uint32_t>(a) - static_cast<uint32_t>(b));
+}
+int32_t wrapAdd(int32_t a, int32_t b) {
+    return static_cast<int32_t>(static_cast<uint32_t>(a) + static_cast<uint32_t>(b));
+}
 
 // Angles far outside a turn are first brought near it: adding 360 to a value
 // whose float spacing is larger than 360 changes nothing and would never end.
@@ -188,8 +192,7 @@ float bb_maths_DistanceApproximate3(const c_Vector2& a, const c_Vector2& b) {
     return bb_maths_DistanceApproximate(a.m_v[0] - b.m_v[0], a.m_v[1] - b.m_v[1]);
 }
 
-float bb_maths_DistanceFromPointToLine(const c_Vector2& p, const c_Vector2& a, const c_Vector2& b,
-                                       bool approximate) {
+float bb_maths_DistanceFromPointToLine(const c_Vector2& p, const c_Vector2& a, const c_Vector2& b, bool approximate) {
     const float dx = b.m_v[0] - a.m_v[0], dy = b.m_v[1] - a.m_v[1];
     const float len = approximate ? bb_maths_DistanceApproximate(dx, dy) : std::sqrt(dx * dx + dy * dy);
     return (p.m_v[0] * dy - p.m_v[1] * dx + b.m_v[0] * a.m_v[1] - b.m_v[1] * a.m_v[0]) / len;

@@ -61,8 +61,7 @@ float bb_maths_DistanceApproximate(float dx, float dy);
 float bb_maths_DistanceApproximate2(const c_Vector2& v);
 float bb_maths_DistanceApproximate3(const c_Vector2& a, const c_Vector2& b);
 // Signed distance of p from the infinite line through a and b.
-float bb_maths_DistanceFromPointToLine(const c_Vector2& p, const c_Vector2& a, const c_Vector2& b,
-                                       bool approximate);
+float bb_maths_DistanceFromPointToLine(const c_Vector2& p, const c_Vector2& a, const c_Vector2& b, bool approximate);
 
 // Strictly inside (0, 0)..size grown by margin.
 bool bb_maths_IsWithinBox(const c_Vector2& p, const c_Vector2& size, float margin);

@@ -12,9 +12,15 @@ std::string componentText(float v, bool asInts) {
     return asInts ? bb_text_FromInt(bb_maths_Trunc(v)) : bb_text_FromFloat(v);
 }
 
-int32_t wrapAdd(int32_t a, int32_t b) { return static_cast<int32_t>(static_cast<uint32_t>(a) + static_cast<uint32_t>(b)); }
-int32_t wrapSub(int32_t a, int32_t b) { return static_cast<int32_t>(static_cast<uint32_t>(a) - static_cast<uint32_t>(b)); }
-int32_t wrapMul(int32_t a, int32_t b) { return static_cast<int32_t>(static_cast<uint32_t>(a) * static_cast<uint32_t>(b)); }
+int32_t wrapAdd(int32_t a, int32_t b) {
+    return static_cast<int32_t>(static_cast<uint32_t>(a) + static_cast<uint32_t>(b));
+}
+int32_t wrapSub(int32_t a, int32_t b) {
+    return static_cast<int32_t>(static_cast<uint32_t>(a) - static_cast<uint32_t>(b));
+}
+int32_t wrapMul(int32_t a, int32_t b) {
+    return static_cast<int32_t>(static_cast<uint32_t>(a) * static_cast<uint32_t>(b));
+}
 
 }  // namespace
 
@@ -224,9 +230,7 @@ c_Vector3& c_Vector3::p_ClampAll(float lo, float hi) {
 }
 
 bool c_Vector3::p_Equals10(const c_Vector3& v) const { return p_Equals11(v.m_v[0], v.m_v[1], v.m_v[2]); }
-bool c_Vector3::p_Equals11(float x, float y, float z) const {
-    return m_v[0] == x && m_v[1] == y && m_v[2] == z;
-}
+bool c_Vector3::p_Equals11(float x, float y, float z) const { return m_v[0] == x && m_v[1] == y && m_v[2] == z; }
 
 c_Vector3& c_Vector3::p_TweenTo4(float x, float y, float z, float rate, float dt) {
     if (rate >= 1.0f) return p_Set20(x, y, z);
@@ -246,8 +250,7 @@ int32_t c_Vector3::p_HashableInt() const {
 }
 
 std::string c_Vector3::p_ToString2(bool asInts) const {
-    return componentText(m_v[0], asInts) + ", " + componentText(m_v[1], asInts) + ", " +
-           componentText(m_v[2], asInts);
+    return componentText(m_v[0], asInts) + ", " + componentText(m_v[1], asInts) + ", " + componentText(m_v[2], asInts);
 }
 
 int32_t c_Vector3Compare::m_Compare(const c_Vector3& a, const c_Vector3& b) {

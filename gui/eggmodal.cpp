@@ -8,8 +8,8 @@
 #include "gui/zelguigraphic.h"
 #include "gui/zelguilabel.h"
 #include "gui/zelguitextbox.h"
-#include "scene2d/zelcanvas.h"
 #include "scene2d/cursor.h"
+#include "scene2d/zelcanvas.h"
 #include "shell/globals.h"
 
 namespace {
@@ -26,7 +26,8 @@ void copyColor(c_ZelColor& to, const c_ZelColor& from) { to.p_Set15(from.p_r(), 
 
 // A gold dialog button with a black caption, centred at (x, y).
 Ref<c_ZelGuiShape> goldButton(float x, float y, const std::string& caption, t_GuiList& list) {
-    auto button = c_ZelGuiShape::m_new(x, y, c_EggModal::m_BUTTON_W, c_EggModal::m_BUTTON_H, c_ZelGuiShape::m_RECT, &list);
+    auto button =
+        c_ZelGuiShape::m_new(x, y, c_EggModal::m_BUTTON_W, c_EggModal::m_BUTTON_H, c_ZelGuiShape::m_RECT, &list);
     copyColor(*button->m_color, *bb_globals_GUI_GOLD);
     button->m_centered = true;
     button->p_AddButton(true, false);

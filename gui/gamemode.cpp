@@ -1,13 +1,13 @@
 #include "gui/gamemode.h"
 
+#include "core/printlog.h"
 #include "engine/app.h"
 #include "gui/modal.h"
 #include "gui/zelguishape.h"
+#include "scene2d/cursor.h"
 #include "scene2d/drawlayer.h"
 #include "scene2d/timer.h"
 #include "scene2d/zelcanvas.h"
-#include "scene2d/cursor.h"
-#include "core/printlog.h"
 
 namespace {
 
@@ -58,14 +58,14 @@ void c_GameMode::p_InitializeLayers() {
         bool screenFixed;
     };
     static const Layer layers[] = {
-        {"bgcolor", -100, true, 1, true},        {"static_back", -3, true, 20, false},
-        {"main_back", -2, false, 20, false},     {"static", 1, true, 20, false},
-        {"static_front", 2, true, 20, false},    {"main_front", 3, false, 20, false},
+        {"bgcolor", -100, true, 1, true},         {"static_back", -3, true, 20, false},
+        {"main_back", -2, false, 20, false},      {"static", 1, true, 20, false},
+        {"static_front", 2, true, 20, false},     {"main_front", 3, false, 20, false},
         {"static_forefront", 4, true, 20, false}, {"main_forefront", 5, false, 20, false},
-        {"debug", 10, false, 20, false},         {"edit_spiderweb", 41, false, 1, false},
-        {"edit_main", 42, false, 1, false},      {"brainhud", 45, false, 1, true},
-        {"brainfx", 46, false, 1, true},         {"draggable_panel", 53, false, 1, true},
-        {"tooltips", 55, false, 1, true},        {"hudmodal", 60, false, 1, true},
+        {"debug", 10, false, 20, false},          {"edit_spiderweb", 41, false, 1, false},
+        {"edit_main", 42, false, 1, false},       {"brainhud", 45, false, 1, true},
+        {"brainfx", 46, false, 1, true},          {"draggable_panel", 53, false, 1, true},
+        {"tooltips", 55, false, 1, true},         {"hudmodal", 60, false, 1, true},
     };
     for (const Layer& l : layers) {
         Ref<c_DrawLayer> layer = m_canvas->p_AddDrawLayer(l.name, l.priority, l.isStatic, l.zoom);

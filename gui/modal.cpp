@@ -1,14 +1,14 @@
 #include "gui/modal.h"
 
 #include "engine/app.h"
+#include "engine/input.h"
 #include "gui/zelguibutton.h"
 #include "gui/zelguilabel.h"
 #include "gui/zelguishape.h"
-#include "scene2d/functions.h"
-#include "scene2d/zelcanvas.h"
 #include "scene2d/cursor.h"
+#include "scene2d/functions.h"
 #include "scene2d/key.h"
-#include "engine/input.h"
+#include "scene2d/zelcanvas.h"
 
 Ref<c_Modal> c_Modal::m_new() { return bb_New<c_Modal>(); }
 

@@ -2,13 +2,13 @@
 
 #include <cmath>
 
-#include "gui/zelguielement.h"
-#include "scene2d/drawlayer.h"
 #include "geom/maths.h"
-#include "scene2d/zelcanvas.h"
+#include "gui/zelguielement.h"
 #include "scene2d/cursor.h"
-#include "shell/soundgroup.h"
+#include "scene2d/drawlayer.h"
 #include "scene2d/timekeeper.h"
+#include "scene2d/zelcanvas.h"
+#include "shell/soundgroup.h"
 
 Ref<c_ZelGuiButton> c_ZelGuiButton::m_new() {
     auto button = bb_New<c_ZelGuiButton>();
@@ -21,9 +21,7 @@ void c_ZelGuiButton::p_Init() {
     if (!m_sfxPress) m_sfxPress = m_sfx_pressed_global;
 }
 
-void c_ZelGuiButton::p_Clear() {
-    m_hover = m_held = m_pressed = m_released = m_clicked = m_armed = false;
-}
+void c_ZelGuiButton::p_Clear() { m_hover = m_held = m_pressed = m_released = m_clicked = m_armed = false; }
 
 void c_ZelGuiButton::p_Flash() { m_highlightColor->m_alpha = m_highlightAlphas[1]; }
 

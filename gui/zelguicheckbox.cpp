@@ -6,8 +6,8 @@
 #include "gui/zelguibutton.h"
 #include "gui/zelguilabel.h"
 #include "gui/zelguitextbox.h"
-#include "scene2d/drawlayer.h"
 #include "scene2d/cursor.h"
+#include "scene2d/drawlayer.h"
 #include "scene2d/key.h"
 
 namespace {
@@ -85,7 +85,8 @@ Ref<c_ZelGuiSwitch> c_ZelGuiSwitch::m_new(float x, float y, float width, float h
     for (size_t i = 0; i < 2; ++i) {
         // Placed from the switch's draw position, so they follow its layout
         // and fade with it.
-        auto shape = c_ZelGuiShape::m_new(static_cast<float>(i) * half, 0, half, height, c_ZelGuiShape::m_RECT, nullptr);
+        auto shape =
+            c_ZelGuiShape::m_new(static_cast<float>(i) * half, 0, half, height, c_ZelGuiShape::m_RECT, nullptr);
         shape->p_SetParent(sw, bb_zelgui::SNAP_NONE, bb_zelgui::SNAP_NONE, 0);
         auto label = c_ZelGuiLabel::m_new(captions[i], fontName, 0, 0, nullptr);
         label->p_SetParent(shape, bb_zelgui::SNAP_CENTER, bb_zelgui::SNAP_CENTER, 0);
@@ -240,10 +241,9 @@ Ref<c_ZelGuiTable> c_ZelGuiTable::m_new(float x, float y, float width, float hei
     table->m_columns = std::max(0, columns);
     table->m_rows = std::max(0, rows);
     if (table->m_columns == 0 || table->m_rows == 0) table->m_columns = table->m_rows = 0;
-    table->m_cellSize = table->m_columns > 0
-                            ? c_Vector2::m_new2(width / static_cast<float>(table->m_columns),
-                                                height / static_cast<float>(table->m_rows))
-                            : c_Vector2::m_new2(0, 0);
+    table->m_cellSize = table->m_columns > 0 ? c_Vector2::m_new2(width / static_cast<float>(table->m_columns),
+                                                                 height / static_cast<float>(table->m_rows))
+                                             : c_Vector2::m_new2(0, 0);
     table->m_cells.assign(static_cast<size_t>(table->m_columns),
                           std::vector<Ref<c_ZelGuiShape>>(static_cast<size_t>(table->m_rows)));
     for (int32_t c = 0; c < table->m_columns; ++c) {

@@ -5,15 +5,15 @@
 #include <cstdio>
 #include <vector>
 
-#include "engine/app.h"
 #include "core/fatal.h"
+#include "core/printlog.h"
+#include "engine/app.h"
 #include "gui/zelguibutton.h"
+#include "scene2d/cursor.h"
 #include "scene2d/drawlayer.h"
 #include "scene2d/noodleshape.h"
-#include "scene2d/zelcanvas.h"
-#include "scene2d/cursor.h"
-#include "core/printlog.h"
 #include "scene2d/timekeeper.h"
+#include "scene2d/zelcanvas.h"
 
 namespace {
 
@@ -261,7 +261,8 @@ void c_ZelGuiElement::p_Draw4(const Ref<c_DrawLayer>& layer) {
 void c_ZelGuiElement::p_ApplyColor2(const Ref<c_DrawLayer>& layer) {
     const float a = m_tint->m_alpha;
     if (a > 0) {
-        m_blendColor->p_Set15(m_tint->p_r() * a + m_color->p_r() * (1 - a), m_tint->p_g() * a + m_color->p_g() * (1 - a),
+        m_blendColor->p_Set15(m_tint->p_r() * a + m_color->p_r() * (1 - a),
+                              m_tint->p_g() * a + m_color->p_g() * (1 - a),
                               m_tint->p_b() * a + m_color->p_b() * (1 - a), m_color->m_alpha);
         layer->p_ApplyColor(*m_blendColor);
     } else {

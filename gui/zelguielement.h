@@ -36,10 +36,10 @@ using t_GuiList = std::list<Ref<c_ZelGuiElement>>;
 
 // Snap codes of one axis (stored as floats in m_snap).
 namespace bb_zelgui {
-constexpr int32_t SNAP_BEFORE = 0;         // 0 and 1: before the parent (left of it, above it)
+constexpr int32_t SNAP_BEFORE = 0;  // 0 and 1: before the parent (left of it, above it)
 constexpr int32_t SNAP_BEFORE2 = 1;
-constexpr int32_t SNAP_CENTER = 2;         // the parent's centre at ratio 1
-constexpr int32_t SNAP_AFTER = 3;          // 3 and 4: after the parent (right of it, below it)
+constexpr int32_t SNAP_CENTER = 2;  // the parent's centre at ratio 1
+constexpr int32_t SNAP_AFTER = 3;   // 3 and 4: after the parent (right of it, below it)
 constexpr int32_t SNAP_AFTER2 = 4;
 constexpr int32_t SNAP_SCREEN = 5;         // device size times the ratio, with or without a parent
 constexpr int32_t SNAP_SCREEN_CENTER = 6;  // never stored: becomes 5 with ratio 0.5

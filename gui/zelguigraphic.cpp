@@ -2,17 +2,17 @@
 
 #include <cmath>
 
+#include "core/printlog.h"
 #include "engine/data.h"
 #include "engine/image2.h"
 #include "gui/zelguibutton.h"
+#include "scene2d/asset.h"
 #include "scene2d/drawlayer.h"
 #include "scene2d/functions.h"
 #include "scene2d/gif.h"
 #include "scene2d/gifplayer.h"
 #include "scene2d/spritekinds.h"
 #include "scene2d/svg.h"
-#include "scene2d/asset.h"
-#include "core/printlog.h"
 
 namespace {
 
@@ -104,8 +104,8 @@ void c_ZelGuiGraphic::p_Draw4(const Ref<c_DrawLayer>& layer) {
 
 // ---------------------------------------------------------------- vector drawing
 
-Ref<c_ZelGuiSVG> c_ZelGuiSVG::m_new(const std::string& path, const std::string& spriteName, float x, float y, float scale,
-                                    t_GuiList* list) {
+Ref<c_ZelGuiSVG> c_ZelGuiSVG::m_new(const std::string& path, const std::string& spriteName, float x, float y,
+                                    float scale, t_GuiList* list) {
     auto svg = m_new3();
     svg->p_SetPosition2(x, y);
     svg->p_SetImage3(path, spriteName, scale);
@@ -136,7 +136,8 @@ void c_ZelGuiSVG::p_SetImage4(const Ref<c_PolySprite>& sprite) {
     m_size->p_Copy(*sprite->m_size);
 }
 
-Ref<c_PolySprite> c_ZelGuiSVG::p_LoadSpriteFromSVG(const std::string& path, const std::string& spriteName, float scale) {
+Ref<c_PolySprite> c_ZelGuiSVG::p_LoadSpriteFromSVG(const std::string& path, const std::string& spriteName,
+                                                   float scale) {
     const std::string file = checkedDataPath(bb_functions_StripExt(path) + ".svg");
     if (file.empty()) return nullptr;
     Ref<c_SVG> svg = c_Asset::m_svg(file, 0.5f, 0.5f);
@@ -222,6 +223,5 @@ void c_ZelGuiGif::p_DrawElement(const Ref<c_DrawLayer>& layer) {
         m_player->p_Play();
         m_started = true;
     }
-    m_player->p_Draw9(layer, std::trunc(cx), std::trunc(cy),
-                      m_speed, -1);
+    m_player->p_Draw9(layer, std::trunc(cx), std::trunc(cy), m_speed, -1);
 }

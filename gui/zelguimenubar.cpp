@@ -5,10 +5,10 @@
 
 #include "gui/zelguibutton.h"
 #include "gui/zelguitooltip.h"
+#include "scene2d/cursor.h"
 #include "scene2d/drawlayer.h"
 #include "scene2d/timer.h"
 #include "scene2d/zelcanvas.h"
-#include "scene2d/cursor.h"
 
 Ref<c_ZelGuiMenubar> c_ZelGuiMenubar::m_new(float x, float y, float width, float height, t_GuiList* list) {
     auto bar = bb_New<c_ZelGuiMenubar>();
@@ -110,12 +110,12 @@ Ref<c_ZelGuiTooltip> c_ZelGuiMenubar::p_LastTooltip() const {
 
 t_GuiList& c_ZelGuiMenubar::p_GetAlignList(int32_t type) {
     switch (type) {
-        case m_ALIGN_LEFT: return m_leftIcons;
-        case m_ALIGN_RIGHT: return m_rightIcons;
-        case m_ALIGN_UP:
-        case m_ALIGN_DOWN:
-        case m_ALIGN_DOWN2: return m_verticalIcons;
-        default: return m_icons;
+    case m_ALIGN_LEFT: return m_leftIcons;
+    case m_ALIGN_RIGHT: return m_rightIcons;
+    case m_ALIGN_UP:
+    case m_ALIGN_DOWN:
+    case m_ALIGN_DOWN2: return m_verticalIcons;
+    default: return m_icons;
     }
 }
 
@@ -127,10 +127,10 @@ void c_ZelGuiMenubar::p_FitSizeToIcons(int32_t type) {
     const Ref<c_ZelGuiElement>& last = list.back();
     const float spacing = static_cast<float>(m_spacing);
     switch (type) {
-        case m_ALIGN_LEFT: m_size->p_x2(std::trunc(spacing + last->m_position->p_x())); break;
-        case m_ALIGN_RIGHT: m_size->p_x2(std::trunc(spacing + std::fabs(last->m_position->p_x()))); break;
-        case m_ALIGN_UP: m_size->p_y2(std::trunc(spacing + std::fabs(last->m_position->p_y()))); break;
-        default: m_size->p_y2(std::trunc(spacing + last->m_position->p_y())); break;
+    case m_ALIGN_LEFT: m_size->p_x2(std::trunc(spacing + last->m_position->p_x())); break;
+    case m_ALIGN_RIGHT: m_size->p_x2(std::trunc(spacing + std::fabs(last->m_position->p_x()))); break;
+    case m_ALIGN_UP: m_size->p_y2(std::trunc(spacing + std::fabs(last->m_position->p_y()))); break;
+    default: m_size->p_y2(std::trunc(spacing + last->m_position->p_y())); break;
     }
 }
 
@@ -168,7 +168,8 @@ Ref<c_ZelGuiElement> c_ZelGuiMenubar::p_FirstIcon() const { return m_icons.empty
 Ref<c_ZelGuiElement> c_ZelGuiMenubar::p_LastIcon() const { return m_icons.empty() ? nullptr : m_icons.back(); }
 
 void c_ZelGuiMenubar::p_HighlightIcon(const Ref<c_ZelGuiElement>& icon) {
-    if (std::find(m_highlighted.begin(), m_highlighted.end(), icon) == m_highlighted.end()) m_highlighted.push_back(icon);
+    if (std::find(m_highlighted.begin(), m_highlighted.end(), icon) == m_highlighted.end())
+        m_highlighted.push_back(icon);
 }
 
 void c_ZelGuiMenubar::p_UnhighlightIcon(const Ref<c_ZelGuiElement>& icon) {
@@ -234,8 +235,8 @@ void c_ZelGuiMenubar::p_DrawIcons(const Ref<c_DrawLayer>& layer) {
     const float f = p_GetFade();
     if (f <= 0) return;
     for (const auto& icon : std::vector<Ref<c_ZelGuiElement>>(m_icons.begin(), m_icons.end())) {
-        const bool lit = icon == m_selected ||
-                         std::find(m_highlighted.begin(), m_highlighted.end(), icon) != m_highlighted.end();
+        const bool lit =
+            icon == m_selected || std::find(m_highlighted.begin(), m_highlighted.end(), icon) != m_highlighted.end();
         bool background = true;
         if (lit) {
             layer->p_SetColor2(m_selectionColor->p_r(), m_selectionColor->p_g(), m_selectionColor->p_b(),
@@ -249,7 +250,8 @@ void c_ZelGuiMenubar::p_DrawIcons(const Ref<c_DrawLayer>& layer) {
         if (background) {
             Ref<c_Vector2> at = icon->p_GetDrawPos();
             if (m_iconShape == 0) layer->p_DrawRect(at->p_x(), at->p_y(), icon->m_size->p_x(), icon->m_size->p_y());
-            else if (m_iconShape == 1) layer->p_DrawOval(at->p_x(), at->p_y(), icon->m_size->p_x(), icon->m_size->p_y());
+            else if (m_iconShape == 1)
+                layer->p_DrawOval(at->p_x(), at->p_y(), icon->m_size->p_x(), icon->m_size->p_y());
         }
         icon->p_Draw4(layer);
     }

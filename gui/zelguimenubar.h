@@ -21,12 +21,12 @@ class c_ZelGuiTooltip;
 class c_ZelGuiMenubar : public c_ZelGuiShape {
 public:
     // Align types of p_AddIcon / p_PlaceIcon.
-    static constexpr int32_t m_ALIGN_LEFT = 0;     // a row from the left end
-    static constexpr int32_t m_ALIGN_UP = 1;       // a column, each new icon above the last
-    static constexpr int32_t m_ALIGN_DOWN = 2;     // a column, each new icon below the last
-    static constexpr int32_t m_ALIGN_RIGHT = 3;    // a row from the right end
-    static constexpr int32_t m_ALIGN_DOWN2 = 4;    // as 2
-    static constexpr int32_t m_ALIGN_SCREEN = 5;   // placed by the snap code itself, no stacking
+    static constexpr int32_t m_ALIGN_LEFT = 0;    // a row from the left end
+    static constexpr int32_t m_ALIGN_UP = 1;      // a column, each new icon above the last
+    static constexpr int32_t m_ALIGN_DOWN = 2;    // a column, each new icon below the last
+    static constexpr int32_t m_ALIGN_RIGHT = 3;   // a row from the right end
+    static constexpr int32_t m_ALIGN_DOWN2 = 4;   // as 2
+    static constexpr int32_t m_ALIGN_SCREEN = 5;  // placed by the snap code itself, no stacking
     // The tooltip timer's full time: how long a newly scrolled-to icon shows
     // its tooltip.
     static constexpr int32_t m_TOOLTIP_MS = 500;

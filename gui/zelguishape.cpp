@@ -43,8 +43,10 @@ void c_ZelGuiShape::p_Update2(const Ref<c_ZelCanvas>& canvas) {
     c_ZelGuiElement::p_Update2(canvas);
     if (m_icon) m_icon->p_Update2(canvas);
     if (m_label) m_label->p_Update2(canvas);
-    if (m_widthFromScreen) m_size->p_x2(static_cast<float>(bb_app_DeviceWidth()) * m_screenRatio->p_x() + m_sizeOffset->p_x());
-    if (m_heightFromScreen) m_size->p_y2(static_cast<float>(bb_app_DeviceHeight()) * m_screenRatio->p_y() + m_sizeOffset->p_y());
+    if (m_widthFromScreen)
+        m_size->p_x2(static_cast<float>(bb_app_DeviceWidth()) * m_screenRatio->p_x() + m_sizeOffset->p_x());
+    if (m_heightFromScreen)
+        m_size->p_y2(static_cast<float>(bb_app_DeviceHeight()) * m_screenRatio->p_y() + m_sizeOffset->p_y());
     if (m_button) m_button->m_drawnByShape = true;
 }
 
@@ -53,27 +55,27 @@ void c_ZelGuiShape::p_DrawBody(const Ref<c_DrawLayer>& layer) {
     const float x = at->p_x(), y = at->p_y(), w = m_size->p_x(), h = m_size->p_y();
     const float cx = x + w / 2, cy = y + h / 2;
     switch (m_kind) {
-        case m_RECT: layer->p_DrawRect(x, y, w, h); break;
-        case m_OVAL: layer->p_DrawOval(x, y, w, h); break;
-        case m_DIAMOND: c_NoodleShape::m_DrawPie(*layer, cx, cy, w, w, 0, 360, 4); break;
-        case m_TRIANGLE_UP: layer->p_DrawTriangle(x + w / 2, y, x + w, y + h, x, y + h); break;
-        case m_TRIANGLE_RIGHT: layer->p_DrawTriangle(x, y, x + w, y + h / 2, x, y + h); break;
-        case m_TRIANGLE_DOWN: layer->p_DrawTriangle(x, y, x + w, y, x + w / 2, y + h); break;
-        case m_TRIANGLE_LEFT: layer->p_DrawTriangle(x, y + h / 2, x + w, y, x + w, y + h); break;
-        case m_PIE: c_NoodleShape::m_DrawPie(*layer, cx, cy, w, w, m_startAngle, m_endAngle, m_PIE_SEGMENTS); break;
-        case m_POLYGON: {
-            if (!m_polygonSprite) {
-                m_polygonSprite = c_PolySprite::m_new();
-                m_polygonSprite->p_Init7(c_Polygon::m_CreateVertices(w / 2, m_sides, static_cast<float>(m_polygonAngle)));
-            }
-            m_polygonSprite->m_color->p_Set15(m_color->p_r(), m_color->p_g(), m_color->p_b(), m_color->m_alpha);
-            m_polygonSprite->p_SetTranslate(cx, cy);
-            m_polygonSprite->p_SetScale(1);
-            m_polygonSprite->p_Draw6(layer, true);
-            break;
+    case m_RECT: layer->p_DrawRect(x, y, w, h); break;
+    case m_OVAL: layer->p_DrawOval(x, y, w, h); break;
+    case m_DIAMOND: c_NoodleShape::m_DrawPie(*layer, cx, cy, w, w, 0, 360, 4); break;
+    case m_TRIANGLE_UP: layer->p_DrawTriangle(x + w / 2, y, x + w, y + h, x, y + h); break;
+    case m_TRIANGLE_RIGHT: layer->p_DrawTriangle(x, y, x + w, y + h / 2, x, y + h); break;
+    case m_TRIANGLE_DOWN: layer->p_DrawTriangle(x, y, x + w, y, x + w / 2, y + h); break;
+    case m_TRIANGLE_LEFT: layer->p_DrawTriangle(x, y + h / 2, x + w, y, x + w, y + h); break;
+    case m_PIE: c_NoodleShape::m_DrawPie(*layer, cx, cy, w, w, m_startAngle, m_endAngle, m_PIE_SEGMENTS); break;
+    case m_POLYGON: {
+        if (!m_polygonSprite) {
+            m_polygonSprite = c_PolySprite::m_new();
+            m_polygonSprite->p_Init7(c_Polygon::m_CreateVertices(w / 2, m_sides, static_cast<float>(m_polygonAngle)));
         }
-        case m_ARC: layer->p_DrawArcOutline(cx, cy, w, m_sides, m_startAngle, m_endAngle, m_lineWidth); break;
-        default: break;
+        m_polygonSprite->m_color->p_Set15(m_color->p_r(), m_color->p_g(), m_color->p_b(), m_color->m_alpha);
+        m_polygonSprite->p_SetTranslate(cx, cy);
+        m_polygonSprite->p_SetScale(1);
+        m_polygonSprite->p_Draw6(layer, true);
+        break;
+    }
+    case m_ARC: layer->p_DrawArcOutline(cx, cy, w, m_sides, m_startAngle, m_endAngle, m_lineWidth); break;
+    default: break;
     }
 }
 

@@ -3,17 +3,17 @@
 #include <algorithm>
 #include <cmath>
 
+#include "core/printlog.h"
 #include "core/text.h"
+#include "geom/maths.h"
 #include "gui/zelguibutton.h"
 #include "gui/zelguigraphic.h"
 #include "gui/zelguilabel.h"
 #include "gui/zelguitooltip.h"
 #include "scene2d/functions.h"
-#include "geom/maths.h"
 #include "scene2d/spritekinds.h"
 #include "scene2d/svg.h"
 #include "scene2d/timer.h"
-#include "core/printlog.h"
 
 namespace {
 
@@ -116,7 +116,8 @@ void c_ZelGuiSlider::p_InitSlider(const std::vector<float>& values, const std::s
         p_AddIcon(icon, align, text, m_showTitle ? "" : title);
         icon->m_tag = bb_text_FromFloat(v).substr(0, 4);
         if (Ref<c_ZelGuiTooltip> tip = p_GetToolTipForIcon(icon)) {
-            if (Ref<c_ZelGuiLabel> t = tip->p_GetTitleLabel()) t->m_color->p_Set15(m_TITLE_RGB[0], m_TITLE_RGB[1], m_TITLE_RGB[2]);
+            if (Ref<c_ZelGuiLabel> t = tip->p_GetTitleLabel())
+                t->m_color->p_Set15(m_TITLE_RGB[0], m_TITLE_RGB[1], m_TITLE_RGB[2]);
         }
 
         const float d = std::trunc((static_cast<float>(i + 1) / static_cast<float>(n + 1) * 0.35f + 0.4f) * ih);

@@ -4,8 +4,8 @@
 #include <cmath>
 #include <set>
 
-#include "engine/input.h"
 #include "core/random.h"
+#include "engine/input.h"
 #include "gui/zelguibutton.h"
 #include "gui/zelguilabel.h"
 #include "gui/zelguishape.h"
@@ -122,10 +122,10 @@ bool c_ZelGuiTextBox::p_ValidateChar(const std::string& ch) const {
 int32_t c_ZelGuiTextBox::p_GetAlignX(const std::string& s) const {
     const float w = m_size->p_x(), tw = static_cast<float>(p_Width(s));
     switch (m_align) {
-        case 0: return 6;
-        case 2: return static_cast<int32_t>((w - tw) * 0.5f);
-        case 3: return static_cast<int32_t>(w - tw);
-        default: return 0;
+    case 0: return 6;
+    case 2: return static_cast<int32_t>((w - tw) * 0.5f);
+    case 3: return static_cast<int32_t>(w - tw);
+    default: return 0;
     }
 }
 
@@ -148,28 +148,28 @@ void c_ZelGuiTextBox::p_TakeChar(int32_t code) {
     }
     const int32_t length = p_Length();
     switch (code) {
-        case m_CHAR_BACKSPACE:
-            m_caret = std::clamp(m_caret, 0, length);
-            if (m_caret > 0) {
-                const size_t from = bb_utf8::Offset(m_text, m_caret - 1), to = bb_utf8::Offset(m_text, m_caret);
-                m_text.erase(from, to - from);
-            }
-            --m_caret;
-            m_changed = true;
-            break;
-        case m_CHAR_DELETE:
-            m_caret = std::clamp(m_caret, 0, length);
-            if (m_caret < length) {
-                const size_t from = bb_utf8::Offset(m_text, m_caret), to = bb_utf8::Offset(m_text, m_caret + 1);
-                m_text.erase(from, to - from);
-            }
-            m_changed = true;
-            break;
-        case m_CHAR_END: m_caret = length; break;
-        case m_CHAR_HOME: m_caret = 0; break;
-        case m_CHAR_LEFT: --m_caret; break;
-        case m_CHAR_RIGHT: ++m_caret; break;
-        default: break;
+    case m_CHAR_BACKSPACE:
+        m_caret = std::clamp(m_caret, 0, length);
+        if (m_caret > 0) {
+            const size_t from = bb_utf8::Offset(m_text, m_caret - 1), to = bb_utf8::Offset(m_text, m_caret);
+            m_text.erase(from, to - from);
+        }
+        --m_caret;
+        m_changed = true;
+        break;
+    case m_CHAR_DELETE:
+        m_caret = std::clamp(m_caret, 0, length);
+        if (m_caret < length) {
+            const size_t from = bb_utf8::Offset(m_text, m_caret), to = bb_utf8::Offset(m_text, m_caret + 1);
+            m_text.erase(from, to - from);
+        }
+        m_changed = true;
+        break;
+    case m_CHAR_END: m_caret = length; break;
+    case m_CHAR_HOME: m_caret = 0; break;
+    case m_CHAR_LEFT: --m_caret; break;
+    case m_CHAR_RIGHT: ++m_caret; break;
+    default: break;
     }
     m_caret = std::clamp(m_caret, 0, p_Length());
 }
@@ -198,7 +198,8 @@ void c_ZelGuiTextBox::p_Update2(const Ref<c_ZelCanvas>& canvas) {
         // Every character queued since the last update, in order: the engine
         // empties the queue at the end of each update, so one left for the
         // next update would be lost.
-        for (int32_t code = bb_input_device->p_GetChar(); code > 0; code = bb_input_device->p_GetChar()) p_TakeChar(code);
+        for (int32_t code = bb_input_device->p_GetChar(); code > 0; code = bb_input_device->p_GetChar())
+            p_TakeChar(code);
     }
     c_ZelGuiElement::p_Update2(canvas);
 }

@@ -6,15 +6,16 @@
 #include "engine/input.h"
 #include "gui/zelguibutton.h"
 #include "gui/zelguilabel.h"
+#include "scene2d/cursor.h"
 #include "scene2d/glyphfont.h"
 #include "scene2d/zelcanvas.h"
-#include "scene2d/cursor.h"
 
 namespace {
 
 std::string lowered(const std::string& s) {
     std::string out = s;
-    std::transform(out.begin(), out.end(), out.begin(), [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    std::transform(out.begin(), out.end(), out.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
     return out;
 }
 
@@ -35,7 +36,8 @@ Ref<c_ZelGuiTextColumn> c_ZelGuiTextColumn::m_new(float x, float y, float width,
     int32_t lineHeight = 0;
     if (font) {
         for (char c : std::string("Xjyg!")) {
-            if (const c_GlyphChar* g = font->p_GetGlyph(c)) lineHeight = std::max(lineHeight, g->m_yoffset + g->m_height);
+            if (const c_GlyphChar* g = font->p_GetGlyph(c))
+                lineHeight = std::max(lineHeight, g->m_yoffset + g->m_height);
         }
     }
     column->m_lineHeight = lineHeight > 0 ? lineHeight : m_FALLBACK_LINE_HEIGHT;
@@ -59,7 +61,8 @@ Ref<c_ZelGuiTextColumn> c_ZelGuiTextColumn::m_new(float x, float y, float width,
             button->p_SetParent(self, bb_zelgui::SNAP_NONE, bb_zelgui::SNAP_AFTER2, 0);
         } else {
             button = c_ZelGuiShape::m_new(b / 2, 0, b, height, m_RECT, nullptr);
-            button->p_SetParent(self, i == 0 ? bb_zelgui::SNAP_BEFORE : bb_zelgui::SNAP_AFTER, bb_zelgui::SNAP_CENTER, 0);
+            button->p_SetParent(self, i == 0 ? bb_zelgui::SNAP_BEFORE : bb_zelgui::SNAP_AFTER, bb_zelgui::SNAP_CENTER,
+                                0);
         }
         button->m_centered = true;
         button->p_AddButton(true, false);

@@ -59,8 +59,7 @@ public:
     int32_t m_pageBeforeFilter = 0;
 
     // columns below 1 count as 1.
-    static Ref<c_ZelGuiTextColumn> m_new(float x, float y, float width, float height, int32_t columns,
-                                         t_GuiList* list);
+    static Ref<c_ZelGuiTextColumn> m_new(float x, float y, float width, float height, int32_t columns, t_GuiList* list);
 
     // A hidden entry; it shows once the shown list is rebuilt.
     Ref<c_ZelGuiLabel> p_AddEntry(const std::string& caption, const std::string& key);

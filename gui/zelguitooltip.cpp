@@ -191,7 +191,8 @@ void c_ZelGuiTooltip::p_DrawArrow(const Ref<c_DrawLayer>& layer) {
     } else {
         return;  // no side to point from
     }
-    layer->p_SetColor2(m_outlineColor->p_r(), m_outlineColor->p_g(), m_outlineColor->p_b(), m_outlineColor->m_alpha * f);
+    layer->p_SetColor2(m_outlineColor->p_r(), m_outlineColor->p_g(), m_outlineColor->p_b(),
+                       m_outlineColor->m_alpha * f);
     layer->p_DrawTriangle(ax, ay, bx, by, cx, cy);
     if (alongX) {
         bx += 7, cx -= 7;

@@ -6,8 +6,8 @@
 #include <unordered_map>
 #include <utility>
 
-#include "levels/roomgenerator.h"
 #include "core/printlog.h"
+#include "levels/roomgenerator.h"
 
 namespace {
 

@@ -5,12 +5,12 @@
 #include <unordered_map>
 #include <utility>
 
-#include "core/text.h"
-#include "levels/roomgenerator.h"
-#include "levels/roomvoronoi.h"
-#include "geom/maths.h"
 #include "core/json.h"
 #include "core/printlog.h"
+#include "core/text.h"
+#include "geom/maths.h"
+#include "levels/roomgenerator.h"
+#include "levels/roomvoronoi.h"
 
 namespace {
 
@@ -184,8 +184,7 @@ Ref<c_RoomGenerator> c_RoomGeneratorJson::m_CreateFromArray(const c_JsonValue* v
         !requiredArray(room, "stamp", &stamp, &reason) || !optionalArray(room, "tiles", &tiles, &reason) ||
         !optionalArray(room, "creature", &creature, &reason) || !optionalArray(room, "currents", &currents, &reason))
         return refuse(reason);
-    if (polygon->p_Length() > m_maxSites)
-        return refuse("more than " + bb_text_FromInt(m_maxSites) + " cells");
+    if (polygon->p_Length() > m_maxSites) return refuse("more than " + bb_text_FromInt(m_maxSites) + " cells");
     if (marker->p_Length() % 3 != 0) return refuse("\"marker\" length is not a multiple of three");
 
     auto model = c_RoomGenerator::m_new();
@@ -269,8 +268,7 @@ Ref<c_RoomGenerator> c_RoomGeneratorJson::m_CreateFromArray(const c_JsonValue* v
         cell->p_FromJson(*polygon->p_GetObject(it->second));
         ordered.emplace_back(it->second, cell);
     }
-    std::stable_sort(ordered.begin(), ordered.end(),
-                     [](const auto& a, const auto& b) { return a.first < b.first; });
+    std::stable_sort(ordered.begin(), ordered.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
     for (size_t i = 0; i < ordered.size(); ++i) model->m_cells[i] = ordered[i].second;
 
     // Floors, ceilings and islands are not stored: they follow from the terrain.

@@ -4,11 +4,11 @@
 #include <cmath>
 #include <unordered_map>
 
+#include "core/printlog.h"
 #include "core/text.h"
+#include "geom/maths.h"
 #include "levels/roomvoronoi.h"
 #include "scene2d/functions.h"
-#include "geom/maths.h"
-#include "core/printlog.h"
 
 namespace {
 
@@ -85,8 +85,7 @@ Ref<c_VoronoiPolygon> c_VoronoiPolygon::m_new(float x, float y) {
 }
 
 void c_VoronoiPolygon::p_AddNeighbor(c_VoronoiPolygon* cell) {
-    if (std::find(m_neighbours.begin(), m_neighbours.end(), cell) == m_neighbours.end())
-        m_neighbours.push_back(cell);
+    if (std::find(m_neighbours.begin(), m_neighbours.end(), cell) == m_neighbours.end()) m_neighbours.push_back(cell);
 }
 
 void c_VoronoiPolygon::p_AddPointsByEdge(c_VoronoiEdge* edge) {
@@ -103,8 +102,7 @@ void c_VoronoiPolygon::p_SortPoints() {
     std::vector<std::pair<float, c_VoronoiVertex*>> byAngle;
     byAngle.reserve(m_vertices.size());
     for (c_VoronoiVertex* v : m_vertices) byAngle.emplace_back(-angleOf(m_site, v->m_position), v);
-    std::stable_sort(byAngle.begin(), byAngle.end(),
-                     [](const auto& a, const auto& b) { return a.first < b.first; });
+    std::stable_sort(byAngle.begin(), byAngle.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
     m_vertices.clear();
     for (size_t i = 0; i < byAngle.size(); ++i)
         if (i == 0 || byAngle[i].first != byAngle[i - 1].first) m_vertices.push_back(byAngle[i].second);
@@ -118,14 +116,10 @@ void c_VoronoiPolygon::p_OrientateNeighbors() {
     for (c_VoronoiPolygon* n : m_neighbours) {
         if (n->m_site.p_x() == m_site.p_x() && n->m_site.p_y() == m_site.p_y()) continue;
         const float t = angleOf(m_site, n->m_site);
-        if (t >= 135.0f || t <= -135.0f)
-            m_below.push_back(n);
-        else if (t > 45.0f)
-            m_left.push_back(n);
-        else if (t >= -45.0f)
-            m_above.push_back(n);
-        else
-            m_right.push_back(n);
+        if (t >= 135.0f || t <= -135.0f) m_below.push_back(n);
+        else if (t > 45.0f) m_left.push_back(n);
+        else if (t >= -45.0f) m_above.push_back(n);
+        else m_right.push_back(n);
     }
 }
 

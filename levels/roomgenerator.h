@@ -23,8 +23,8 @@
 #include <vector>
 
 #include "core/object.h"
-#include "levels/roomrecords.h"
 #include "geom/vector.h"
+#include "levels/roomrecords.h"
 
 class c_VoronoiEdge;
 class c_VoronoiPolygon;
@@ -79,9 +79,9 @@ public:
     float m_perimeter = 0.0f;
     bool m_border = false;
     std::vector<c_VoronoiPolygon*> m_below, m_above, m_right, m_left;
-    bool m_fill = false;   // solid wall
-    bool m_back = false;   // backdrop wall: drawn behind, no physics
-    bool m_fore = false;   // foreground wall: drawn in front of creatures (room files only)
+    bool m_fill = false;      // solid wall
+    bool m_back = false;      // backdrop wall: drawn behind, no physics
+    bool m_fore = false;      // foreground wall: drawn in front of creatures (room files only)
     bool m_nextFill = false;  // automaton working values, kept between passes
     bool m_nextBack = false;
     bool m_floor = false;
@@ -142,8 +142,8 @@ public:
 
 class c_RoomGenerator : public c_Object {
 public:
-    Ref<c_Box> m_box;                          // (0, 0, W, H) in tiles; null in an empty model
-    std::vector<Ref<c_Vector2>> m_corners;     // top-left, top-right, bottom-right, bottom-left in pixels
+    Ref<c_Box> m_box;                       // (0, 0, W, H) in tiles; null in an empty model
+    std::vector<Ref<c_Vector2>> m_corners;  // top-left, top-right, bottom-right, bottom-left in pixels
     bool m_enclosed = true;
     std::vector<Ref<c_DelaunayPoint>> m_points;
     std::vector<Ref<c_VoronoiPolygon>> m_cells;

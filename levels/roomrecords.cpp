@@ -3,13 +3,11 @@
 #include <algorithm>
 #include <cmath>
 
+#include "core/json.h"
 #include "core/text.h"
 #include "geom/maths.h"
-#include "core/json.h"
 
-int32_t bb_roomrecords_RoundHalfUp(float v) {
-    return bb_maths_Trunc2(std::floor(static_cast<double>(v) + 0.5));
-}
+int32_t bb_roomrecords_RoundHalfUp(float v) { return bb_maths_Trunc2(std::floor(static_cast<double>(v) + 0.5)); }
 
 bool bb_roomrecords_ReadIntValue(const c_JsonValue* value, const std::string& what, int32_t lo, int32_t hi,
                                  int32_t* out, std::string* reason) {
@@ -31,8 +29,8 @@ bool bb_roomrecords_ReadIntValue(const c_JsonValue* value, const std::string& wh
     return true;
 }
 
-bool bb_roomrecords_ReadInt(const c_JsonObject& object, const std::string& key, int32_t lo, int32_t hi,
-                            int32_t* out, std::string* reason) {
+bool bb_roomrecords_ReadInt(const c_JsonObject& object, const std::string& key, int32_t lo, int32_t hi, int32_t* out,
+                            std::string* reason) {
     return bb_roomrecords_ReadIntValue(object.p_Get(key).get(), "\"" + key + "\"", lo, hi, out, reason);
 }
 
@@ -88,8 +86,7 @@ bool readPosition(const c_JsonObject& o, c_Vector2* out, std::string* reason) {
 
 // ---------------------------------------------------------------- tiles
 
-Ref<c_RoomTile> c_RoomTile::m_Create(const std::string& tileset, const std::string& batch,
-                                     const c_Vector2& position) {
+Ref<c_RoomTile> c_RoomTile::m_Create(const std::string& tileset, const std::string& batch, const c_Vector2& position) {
     auto t = bb_New<c_RoomTile>();
     t->m_tileset = tileset;
     t->m_batch = batch;
@@ -194,8 +191,8 @@ Ref<c_RoomWaterCurrent> c_RoomWaterCurrent::m_CreateFromJson(const c_JsonValue* 
         int32_t x = 0, y = 0, w = 0;
         if (!bb_roomrecords_ReadIntValue(data[i].get(), "current x", -kRoomCoordinateLimit, kRoomCoordinateLimit, &x,
                                          reason) ||
-            !bb_roomrecords_ReadIntValue(data[i + 1].get(), "current y", -kRoomCoordinateLimit,
-                                         kRoomCoordinateLimit, &y, reason) ||
+            !bb_roomrecords_ReadIntValue(data[i + 1].get(), "current y", -kRoomCoordinateLimit, kRoomCoordinateLimit,
+                                         &y, reason) ||
             !bb_roomrecords_ReadIntValue(data[i + 2].get(), "current width", 0, kRoomCoordinateLimit, &w, reason))
             return nullptr;
         current->m_points.push_back(

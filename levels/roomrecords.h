@@ -86,8 +86,8 @@ int32_t bb_roomrecords_RoundHalfUp(float v);
 // within lo..hi, a string member, an optional boolean member. Each gives
 // false and a reason when the member is missing (where required) or of the
 // wrong kind.
-bool bb_roomrecords_ReadInt(const c_JsonObject& object, const std::string& key, int32_t lo, int32_t hi,
-                            int32_t* out, std::string* reason);
+bool bb_roomrecords_ReadInt(const c_JsonObject& object, const std::string& key, int32_t lo, int32_t hi, int32_t* out,
+                            std::string* reason);
 bool bb_roomrecords_ReadIntValue(const c_JsonValue* value, const std::string& what, int32_t lo, int32_t hi,
                                  int32_t* out, std::string* reason);
 bool bb_roomrecords_ReadString(const c_JsonObject& object, const std::string& key, std::string* out,

@@ -8,12 +8,12 @@
 
 namespace {
 
-constexpr float kStartSolid = 0.33f;      // share of cells that start solid
-constexpr float kOpenBelow = 0.25f;       // solid share under which a cell opens
-constexpr float kFillFrom = 0.75f;        // solid share from which a cell fills
-constexpr float kBackOpenBelow = 0.2f;    // walled share under which a backdrop goes
-constexpr float kBackFrom = 0.65f;        // walled share from which a backdrop grows...
-constexpr float kBackUpTo = 0.95f;        // ...up to this share; above it half of them go
+constexpr float kStartSolid = 0.33f;    // share of cells that start solid
+constexpr float kOpenBelow = 0.25f;     // solid share under which a cell opens
+constexpr float kFillFrom = 0.75f;      // solid share from which a cell fills
+constexpr float kBackOpenBelow = 0.2f;  // walled share under which a backdrop goes
+constexpr float kBackFrom = 0.65f;      // walled share from which a backdrop grows...
+constexpr float kBackUpTo = 0.95f;      // ...up to this share; above it half of them go
 constexpr float kBackAboveDraw = 0.5f;
 constexpr float kErodeChance = 0.1f;
 
@@ -66,10 +66,8 @@ void c_RoomGeneratorVoronoi::m_RunAutomata(c_RoomGenerator& model, int32_t passe
             if (!cell.m_neighbours.empty()) {
                 float solid = 0.0f, walled = 0.0f;
                 wallShares(cell, &solid, &walled);
-                if (solid < kOpenBelow)
-                    cell.m_nextFill = false;
-                else if (solid >= kFillFrom)
-                    cell.m_nextFill = true;
+                if (solid < kOpenBelow) cell.m_nextFill = false;
+                else if (solid >= kFillFrom) cell.m_nextFill = true;
                 if (walled < kBackOpenBelow) {
                     cell.m_nextBack = false;
                 } else if (walled > kBackUpTo) {

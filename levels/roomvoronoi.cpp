@@ -6,11 +6,11 @@
 #include <map>
 #include <unordered_map>
 
+#include "core/printlog.h"
 #include "core/text.h"
+#include "geom/maths.h"
 #include "levels/delaunay.h"
 #include "levels/roomgenerator.h"
-#include "geom/maths.h"
-#include "core/printlog.h"
 
 namespace {
 
@@ -156,8 +156,8 @@ void c_RoomGeneratorVoronoi::m_GeneratePolygons(c_RoomGenerator& model) {
             c_VoronoiPolygon* shared[2] = {nullptr, nullptr};
             int n = 0;
             for (c_VoronoiPolygon* cell : tileA.m_cells) {
-                if (n < 2 && std::find(std::begin(tileB.m_cells), std::end(tileB.m_cells), cell) !=
-                                 std::end(tileB.m_cells))
+                if (n < 2 &&
+                    std::find(std::begin(tileB.m_cells), std::end(tileB.m_cells), cell) != std::end(tileB.m_cells))
                     shared[n++] = cell;
             }
             model.m_edges.push_back(c_VoronoiEdge::m_SetBetween(tileA.m_vertex, tileB.m_vertex, shared[0], shared[1]));

@@ -5,18 +5,18 @@
 #include <unordered_set>
 
 #include "content/cellscripts.h"
-#include "core/text.h"
+#include "core/printlog.h"
 #include "core/random.h"
+#include "core/text.h"
+#include "geom/maths.h"
 #include "neuro/cell.h"
 #include "neuro/channel.h"
 #include "neuro/ion.h"
 #include "neuro/synapse.h"
 #include "scene2d/functions.h"
-#include "geom/maths.h"
 #include "scene2d/timer.h"
 #include "script/scope.h"
 #include "script/value.h"
-#include "core/printlog.h"
 
 // ---- c_BiobitType ----
 

@@ -25,9 +25,9 @@
 #include <vector>
 
 #include "core/object.h"
+#include "geom/vector.h"
 #include "neuro/brain.h"
 #include "neuro/options.h"
-#include "geom/vector.h"
 
 class c_Bundle;
 class c_Cell;

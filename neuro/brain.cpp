@@ -7,18 +7,18 @@
 #include <unordered_map>
 #include <unordered_set>
 
-#include "core/text.h"
+#include "core/printlog.h"
 #include "core/random.h"
+#include "core/text.h"
+#include "geom/maths.h"
 #include "neuro/biobit.h"
 #include "neuro/cell.h"
 #include "neuro/cellnames.h"
 #include "neuro/ion.h"
 #include "neuro/synapse.h"
-#include "geom/maths.h"
 #include "scene2d/prioritylist.h"
 #include "scene2d/zelcolor.h"
 #include "shell/globals.h"
-#include "core/printlog.h"
 
 float bb_hexes_hexToPixel = 19.0f;
 float bb_hexes_pixelToHex = 0.05263158f;
@@ -96,7 +96,8 @@ int32_t c_HexTile::p_z() const { return comp(*m_position, 2); }
 int32_t c_HexTile::p_Key() const { return m_TileKey(p_x(), p_y(), p_z()); }
 
 int32_t c_HexTile::m_TileKey(int32_t x, int32_t y, int32_t z) {
-    const uint32_t key = static_cast<uint32_t>(x) + 1000u * static_cast<uint32_t>(y) + 1000000u * static_cast<uint32_t>(z);
+    const uint32_t key =
+        static_cast<uint32_t>(x) + 1000u * static_cast<uint32_t>(y) + 1000000u * static_cast<uint32_t>(z);
     return static_cast<int32_t>(key);
 }
 
@@ -272,7 +273,7 @@ bool c_Ganglion::p_DoesBiobitFit(const c_HexTile* t, const c_Biobit* b) const {
 }
 
 t_HexTileList c_Ganglion::p_Pathfind_Greedy(const Ref<c_HexTile>& start, const Ref<c_HexTile>& goal,
-                                           int32_t cellId) const {
+                                            int32_t cellId) const {
     if (!p_OwnsTile(start.get()) || !p_OwnsTile(goal.get()) || start == goal) return {};
     const bool goalOccupied = !goal->m_biobits.empty();
     const c_Biobit* b0 = start->m_biobits.empty() ? nullptr : start->m_biobits.front();
@@ -457,8 +458,8 @@ int32_t c_Brain::p_GetNewBiobitID() const {
     }
     auto isFree = [&](int32_t id) { return !ids.count(id) && !names[c_CellNameData::m_Index(id)]; };
     for (int32_t i = 0; i < m_BIOBIT_ID_DRAWS; ++i) {
-        const int32_t candidate =
-            bb_maths_Trunc(static_cast<float>(m_BIOBIT_ID_LOW) + bb_random_Rnd() * static_cast<float>(m_BIOBIT_ID_SPAN));
+        const int32_t candidate = bb_maths_Trunc(static_cast<float>(m_BIOBIT_ID_LOW) +
+                                                 bb_random_Rnd() * static_cast<float>(m_BIOBIT_ID_SPAN));
         if (isFree(candidate)) return candidate;
     }
     // Nearly every name is taken: walk the id range in order. A free name

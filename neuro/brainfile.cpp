@@ -7,14 +7,14 @@
 #include "content/cellscripts.h"
 #include "content/channelscripts.h"
 #include "content/scripthandler.h"
+#include "core/json.h"
+#include "core/printlog.h"
 #include "core/text.h"
+#include "geom/maths.h"
 #include "neuro/biobit.h"
 #include "neuro/cell.h"
 #include "neuro/channel.h"
 #include "neuro/synapse.h"
-#include "geom/maths.h"
-#include "core/json.h"
-#include "core/printlog.h"
 
 namespace {
 
@@ -122,7 +122,9 @@ Ref<c_JsonArray> c_BrainFile::m_BioListToScriptArray(t_BiobitList& list) {
     return bb_scripthandler_ScriptMapToScriptArray(map);
 }
 
-Ref<c_JsonArray> c_BrainFile::m_ChannelScriptArray(t_BiobitList& list) { return c_IonChannel::m_BioListToScriptArray(list); }
+Ref<c_JsonArray> c_BrainFile::m_ChannelScriptArray(t_BiobitList& list) {
+    return c_IonChannel::m_BioListToScriptArray(list);
+}
 
 void c_BrainFile::m_CacheScripts(const Ref<c_JsonArray>& cellScripts, const Ref<c_JsonArray>& channelScripts) {
     for (const auto& [hash, source] : bb_scripthandler_ScriptArrayToScriptMap(channelScripts))
@@ -155,8 +157,8 @@ t_BiobitList c_BrainFile::m_JsonToBiobitList(const Ref<c_JsonArray>& array, cons
         }
         const int32_t gang = o->p_GetInt("gang", 0);
         if (gang < 0 || gang >= m_MAX_GANGLIA) {
-            bb_printlog_PrintLog("ERROR: brain part " + bb_text_FromInt(i) + " names ganglion " + bb_text_FromInt(gang) +
-                                 "; left out");
+            bb_printlog_PrintLog("ERROR: brain part " + bb_text_FromInt(i) + " names ganglion " +
+                                 bb_text_FromInt(gang) + "; left out");
             continue;
         }
         if (static_cast<int32_t>(objects.size()) >= c_Brain::m_MAX_BIOBITS) {
@@ -177,8 +179,8 @@ t_BiobitList c_BrainFile::m_JsonToBiobitList(const Ref<c_JsonArray>& array, cons
         const int32_t hash = o->p_GetInt("script", 0);
         Ref<c_BiobitScriptInterface> host = c_BiobitScriptInterface::m_GetFromHash(hash);
         if (!host) {
-            bb_printlog_PrintLog("ERROR: brain part " + bb_text_FromInt(id) + " needs cell script " + bb_text_FromInt(hash) +
-                                 ", which the file does not carry; left out");
+            bb_printlog_PrintLog("ERROR: brain part " + bb_text_FromInt(id) + " needs cell script " +
+                                 bb_text_FromInt(hash) + ", which the file does not carry; left out");
             continue;
         }
         Ref<c_Biobit> b = c_Biobit::m_new();
@@ -219,8 +221,9 @@ t_BiobitList c_BrainFile::m_JsonToBiobitList(const Ref<c_JsonArray>& array, cons
             for (int32_t i = 0; i < cx->p_Length(); ++i) {
                 c_Biobit* other = find(cx->p_GetInt(i, 0));
                 if (!other || other == b.get()) {
-                    bb_printlog_PrintLog("ERROR: brain part " + bb_text_FromInt(b->m_id) + " connects to missing part " +
-                                         bb_text_FromInt(cx->p_GetInt(i, 0)) + "; connection left out");
+                    bb_printlog_PrintLog("ERROR: brain part " + bb_text_FromInt(b->m_id) +
+                                         " connects to missing part " + bb_text_FromInt(cx->p_GetInt(i, 0)) +
+                                         "; connection left out");
                     continue;
                 }
                 c_Biobit::m_Connect(b.get(), other);

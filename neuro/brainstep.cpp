@@ -6,14 +6,14 @@
 // when a compartment has to be put back to rest, once per set-up.
 #include <cmath>
 
+#include "core/printlog.h"
 #include "core/text.h"
+#include "geom/maths.h"
 #include "neuro/biobit.h"
 #include "neuro/brain.h"
 #include "neuro/cell.h"
 #include "neuro/channel.h"
 #include "neuro/synapse.h"
-#include "geom/maths.h"
-#include "core/printlog.h"
 
 void c_MathSolver::p_TimeStep3(float dt) {
     const int32_t n = m_count;

@@ -3,11 +3,11 @@
 #include <algorithm>
 #include <cmath>
 
+#include "core/printlog.h"
 #include "core/text.h"
 #include "neuro/biobit.h"
 #include "neuro/brain.h"
 #include "neuro/cellnames.h"
-#include "core/printlog.h"
 
 // ---- solver set-up ----
 

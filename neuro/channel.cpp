@@ -5,12 +5,12 @@
 
 #include "content/channelscripts.h"
 #include "content/scripthandler.h"
+#include "core/json.h"
+#include "core/printlog.h"
 #include "core/text.h"
 #include "neuro/biobit.h"
 #include "neuro/transmitter.h"
 #include "neuro/trigger.h"
-#include "core/json.h"
-#include "core/printlog.h"
 
 Ref<c_IonChannel> c_IonChannel::m_new(c_Biobit* bit) {
     auto ch = bb_New<c_IonChannel>();
@@ -48,10 +48,8 @@ void c_IonChannel::p_SetConductance2(int32_t ion, float value) {
 void c_IonChannel::p_SetOpenSpeed2(float speed, bool opening) {
     // A NaN speed would stall the channel for ever; it counts as 0.
     const float s = speed > 0.0f ? std::min(speed, 1.0f) : 0.0f;
-    if (opening)
-        m_openingSpeed = s;
-    else
-        m_closingSpeed = s;
+    if (opening) m_openingSpeed = s;
+    else m_closingSpeed = s;
 }
 
 void c_IonChannel::p_AddTrigger(Ref<c_IonTrigger> trigger) {
@@ -98,9 +96,13 @@ float c_IonChannel::p_GetHumanReadableConductanceMax(int32_t ion) const {
     return m_maxConductances[ion] / 0.001f;
 }
 
-void c_IonChannel::p_SendTransmitter(int32_t t) { m_releasedTransmitters = c_Transmitter::m_AddTo(m_releasedTransmitters, t); }
+void c_IonChannel::p_SendTransmitter(int32_t t) {
+    m_releasedTransmitters = c_Transmitter::m_AddTo(m_releasedTransmitters, t);
+}
 
-bool c_IonChannel::p_TransmitterPresent(int32_t t) const { return c_Transmitter::m_IsPresent(m_receivedTransmitters, t); }
+bool c_IonChannel::p_TransmitterPresent(int32_t t) const {
+    return c_Transmitter::m_IsPresent(m_receivedTransmitters, t);
+}
 
 int32_t c_IonChannel::p_GetReleasesTransmitters() const {
     int32_t set = 0;

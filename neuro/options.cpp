@@ -2,10 +2,10 @@
 
 #include <cmath>
 
-#include "core/text.h"
-#include "geom/maths.h"
 #include "core/json.h"
 #include "core/printlog.h"
+#include "core/text.h"
+#include "geom/maths.h"
 
 namespace {
 
@@ -27,9 +27,9 @@ bool equalsIgnoringCase(const std::string& a, const std::string& b) {
 Ref<c_Choice> c_Choice::m_CreateFromJson(const Ref<c_JsonObject>& object) {
     if (!object) return nullptr;
     switch (object->p_GetInt("t", -1)) {
-        case m_KIND_VARIANTS: return c_ChoiceVariant::m_CreateFromJson(object);
-        case m_KIND_SLIDER: return c_ChoiceSlider::m_CreateFromJson(object);
-        default: return nullptr;
+    case m_KIND_VARIANTS: return c_ChoiceVariant::m_CreateFromJson(object);
+    case m_KIND_SLIDER: return c_ChoiceSlider::m_CreateFromJson(object);
+    default: return nullptr;
     }
 }
 

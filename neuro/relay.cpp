@@ -3,16 +3,16 @@
 #include <unordered_set>
 
 #include "content/biobitgenerator.h"
+#include "core/printlog.h"
+#include "core/text.h"
 #include "creature/branch.h"
 #include "creature/creature.h"
 #include "creature/muscle.h"
 #include "creature/organ.h"
-#include "core/text.h"
 #include "neuro/biobit.h"
 #include "neuro/brain.h"
 #include "neuro/cell.h"
 #include "neuro/cellnames.h"
-#include "core/printlog.h"
 
 Ref<c_Relay> c_Relay::m_new() { return bb_New<c_Relay>(); }
 

@@ -4,14 +4,14 @@
 
 #include "content/scripthandler.h"
 #include "content/synapsescripts.h"
+#include "core/json.h"
+#include "core/printlog.h"
 #include "core/text.h"
+#include "geom/maths.h"
 #include "neuro/biobit.h"
 #include "neuro/channel.h"
 #include "scene2d/functions.h"
-#include "geom/maths.h"
 #include "scene2d/timer.h"
-#include "core/json.h"
-#include "core/printlog.h"
 
 namespace {
 
@@ -151,8 +151,8 @@ Ref<c_Synapse> c_Synapse::m_CreateFromJson(const Ref<c_JsonObject>& object, cons
     make("postchns", post.get(), postChannels);
     if (preChannels.empty() || postChannels.empty()) {
         bb_printlog_PrintLog("ERROR: synapse '" + s->m_name + "' from " + bb_text_FromInt(preId) + " to " +
-                             bb_text_FromInt(postId) + " has no usable " +
-                             (preChannels.empty() ? "pre" : "post") + "-synaptic channel; it is left out");
+                             bb_text_FromInt(postId) + " has no usable " + (preChannels.empty() ? "pre" : "post") +
+                             "-synaptic channel; it is left out");
         return nullptr;
     }
     for (const Ref<c_IonChannel>& ch : preChannels) {

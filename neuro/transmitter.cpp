@@ -1,9 +1,9 @@
 #include "neuro/transmitter.h"
 
+#include "core/printlog.h"
 #include "core/text.h"
 #include "script/scope.h"
 #include "script/value.h"
-#include "core/printlog.h"
 
 const char* const c_Transmitter::m_NAME[c_Transmitter::m_COUNT] = {"Glutamate", "GABA", "Noradrenaline", "Serotonin"};
 

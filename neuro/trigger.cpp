@@ -1,14 +1,14 @@
 #include "neuro/trigger.h"
 
+#include "core/printlog.h"
+#include "core/random.h"
 #include "core/text.h"
 #include "engine/input.h"
-#include "core/random.h"
+#include "geom/maths.h"
 #include "neuro/biobit.h"
 #include "neuro/channel.h"
 #include "neuro/transmitter.h"
-#include "geom/maths.h"
 #include "scene2d/key.h"
-#include "core/printlog.h"
 
 const char* const c_IonTrigger::m_EFFECT_NAME[c_IonTrigger::m_EFFECT_COUNT] = {
     "Close", "Open", "Reset timer", "Release transmitter", "Lock", "Unlock"};
@@ -42,7 +42,8 @@ c_IonTrigger* c_IonTrigger::p_Tail() {
     c_IonTrigger* tail = this;
     // The chain is one flat list on its first rule; the loop also follows a
     // chain hung on the last rule, should one ever be built.
-    for (int32_t guard = 0; !tail->m_andTriggers.empty() && guard < 64; ++guard) tail = tail->m_andTriggers.back().get();
+    for (int32_t guard = 0; !tail->m_andTriggers.empty() && guard < 64; ++guard)
+        tail = tail->m_andTriggers.back().get();
     return tail;
 }
 
@@ -150,7 +151,8 @@ Ref<c_TriggerTimer> c_TriggerTimer::m_Create(c_IonChannel* channel, const std::s
 }
 
 bool c_TriggerTimer::p_Check() {
-    if (!m_channel || m_timerIndex < 0 || m_timerIndex >= static_cast<int32_t>(m_channel->m_timers.size())) return false;
+    if (!m_channel || m_timerIndex < 0 || m_timerIndex >= static_cast<int32_t>(m_channel->m_timers.size()))
+        return false;
     const c_Timer& timer = *m_channel->m_timers[static_cast<size_t>(m_timerIndex)];
     return m_justFinished ? timer.m_justFired : timer.m_fired;
 }

@@ -100,7 +100,8 @@ public:
     float m_low = 0.0f;
     float m_high = 0.0f;
     // With a range the probability is taken as 0.
-    static Ref<c_TriggerRandom> m_Create(c_IonChannel* channel, float probability, bool hasRange, float low, float high);
+    static Ref<c_TriggerRandom> m_Create(c_IonChannel* channel, float probability, bool hasRange, float low,
+                                         float high);
     // Always draws one number. A probability of 0 or less without a range
     // never holds. A range whose ends are equal is a step: it holds when the
     // voltage is at or above that value.
@@ -126,8 +127,8 @@ public:
 
 class c_TriggerKeyboard : public c_IonTrigger {
 public:
-    std::string m_key;     // lower-cased
-    int32_t m_code = 0;    // 0 when the key table does not know the name
+    std::string m_key;   // lower-cased
+    int32_t m_code = 0;  // 0 when the key table does not know the name
     static Ref<c_TriggerKeyboard> m_Create(c_IonChannel* channel, const std::string& key);
     bool p_Check() override;
     std::string p_ToString() override;

@@ -4,12 +4,12 @@
 #include <system_error>
 #include <vector>
 
+#include "core/printlog.h"
+#include "core/text.h"
+#include "core/wholefile.h"
 #include "engine/app.h"
 #include "engine/audio.h"
-#include "core/text.h"
 #include "scene2d/asset_pack.h"
-#include "core/printlog.h"
-#include "core/wholefile.h"
 
 void c_Asset::m_Initialize() {
     // The maps are static members and exist from program start.
@@ -117,13 +117,9 @@ void c_Asset::m_ClearTXT(const std::string& key) {
         it = m_txtMap.erase(it);
 }
 
-void c_Asset::m_ClearSVG() {
-    m_svgMap.clear();
-}
+void c_Asset::m_ClearSVG() { m_svgMap.clear(); }
 
-void c_Asset::m_ClearGFX() {
-    m_gfxMap.clear();
-}
+void c_Asset::m_ClearGFX() { m_gfxMap.clear(); }
 
 bool c_Asset::m_SaveTxt(const std::string& folder, const std::string& name, const std::string& extension,
                         const std::string& text) {

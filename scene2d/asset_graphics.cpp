@@ -3,11 +3,11 @@
 
 #include <vector>
 
+#include "core/printlog.h"
 #include "core/text.h"
 #include "engine/image2.h"
-#include "scene2d/svg.h"
 #include "scene2d/asset_pack.h"
-#include "core/printlog.h"
+#include "scene2d/svg.h"
 
 Ref<c_Image2> c_Asset::m_gfx(const std::string& path) {
     if (m_cachingEnabled) {

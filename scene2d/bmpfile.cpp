@@ -4,11 +4,11 @@
 #include <string_view>
 #include <system_error>
 
+#include "core/printlog.h"
+#include "core/wholefile.h"
 #include "engine/canvas.h"
 #include "engine/data.h"
 #include "engine/savefolder.h"
-#include "core/printlog.h"
-#include "core/wholefile.h"
 
 namespace {
 
@@ -32,7 +32,8 @@ Ref<c_BmpFile> c_BmpFile::m_new() { return bb_New<c_BmpFile>(); }
 std::array<int32_t, 54> c_BmpFile::m_HeaderTemplate() {
     std::array<int32_t, 54> h{};
     auto put = [&h](size_t at, uint32_t value, int bytes) {
-        for (int i = 0; i < bytes; ++i) h[at + static_cast<size_t>(i)] = static_cast<int32_t>((value >> (8 * i)) & 0xffu);
+        for (int i = 0; i < bytes; ++i)
+            h[at + static_cast<size_t>(i)] = static_cast<int32_t>((value >> (8 * i)) & 0xffu);
     };
     put(0, 'B', 1);
     put(1, 'M', 1);
@@ -61,8 +62,9 @@ bool c_BmpFile::p_Encode(int32_t width, int32_t height, const std::vector<uint8_
     m_fileBuffer.clear();
     // Sizes that the file's 32-bit fields cannot hold are no picture.
     constexpr int64_t kMaxSide = 1 << 15;
-    if (bb_printlog_PrintError(width <= 0 || height <= 0 || width > kMaxSide || height > kMaxSide,
-                               "screenshot of " + std::to_string(width) + " x " + std::to_string(height) + " pixels not taken")) {
+    if (bb_printlog_PrintError(
+            width <= 0 || height <= 0 || width > kMaxSide || height > kMaxSide,
+            "screenshot of " + std::to_string(width) + " x " + std::to_string(height) + " pixels not taken")) {
         return false;
     }
     const size_t count = static_cast<size_t>(width) * static_cast<size_t>(height);
@@ -103,7 +105,8 @@ std::string c_BmpFile::p_Save(const std::string& name) {
     return p_SaveInto(internal, bb_globals_PATH_SAVE, name);
 }
 
-std::string c_BmpFile::p_SaveInto(const std::string& folder, const std::string& fallbackFolder, const std::string& name) {
+std::string c_BmpFile::p_SaveInto(const std::string& folder, const std::string& fallbackFolder,
+                                  const std::string& name) {
     if (bb_printlog_PrintError(m_fileBuffer.empty(), "no screenshot taken to save as '" + name + ".bmp'")) return "";
     const std::string_view bytes(reinterpret_cast<const char*>(m_fileBuffer.data()), static_cast<size_t>(m_fileSize));
     const std::string file = name + ".bmp";
@@ -111,11 +114,14 @@ std::string c_BmpFile::p_SaveInto(const std::string& folder, const std::string& 
         bb_printlog_PrintLog("screenshot saved to '" + folder + file + "'");
         return folder + file;
     }
-    if (!fallbackFolder.empty() && fallbackFolder != folder && writeInto(fallbackFolder, fallbackFolder + file, bytes)) {
-        bb_printlog_PrintLog("screenshot could not be written to '" + folder + file + "', saved to '" + fallbackFolder + file + "' instead");
+    if (!fallbackFolder.empty() && fallbackFolder != folder &&
+        writeInto(fallbackFolder, fallbackFolder + file, bytes)) {
+        bb_printlog_PrintLog("screenshot could not be written to '" + folder + file + "', saved to '" + fallbackFolder +
+                             file + "' instead");
         return fallbackFolder + file;
     }
-    bb_printlog_PrintError(true, "screenshot could not be written to '" + folder + file + "'" +
-                                     (fallbackFolder.empty() ? std::string() : " nor to '" + fallbackFolder + file + "'"));
+    bb_printlog_PrintError(true,
+                           "screenshot could not be written to '" + folder + file + "'" +
+                               (fallbackFolder.empty() ? std::string() : " nor to '" + fallbackFolder + file + "'"));
     return "";
 }

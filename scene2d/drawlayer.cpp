@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "core/printlog.h"
 #include "engine/graphics2.h"
 #include "engine/gridfont.h"
 #include "engine/image2.h"
@@ -10,9 +11,9 @@
 #include "scene2d/noodleshape.h"
 #include "scene2d/zelcanvas.h"
 #include "scene2d/zelcolor.h"
-#include "core/printlog.h"
 
-Ref<c_DrawLayer> c_DrawLayer::m_new(const std::string& name, bool isStatic, const Ref<c_ZelCanvas>& canvas, int32_t priority, float zoom) {
+Ref<c_DrawLayer> c_DrawLayer::m_new(const std::string& name, bool isStatic, const Ref<c_ZelCanvas>& canvas,
+                                    int32_t priority, float zoom) {
     auto layer = bb_New<c_DrawLayer>();
     if (canvas) {
         layer->p_SetFont(canvas->p_Font());
@@ -73,7 +74,8 @@ void c_DrawLayer::p_DrawImage2(const Ref<c_Image2>& image, float x, float y, flo
 
 void c_DrawLayer::p_DrawImage4(const Ref<c_Image2>& image, float x, float y) { c_DrawList::p_DrawImage4(image, x, y); }
 
-void c_DrawLayer::p_DrawFont(const std::string& text, int32_t x, int32_t y, const std::string& fontName, int32_t align) {
+void c_DrawLayer::p_DrawFont(const std::string& text, int32_t x, int32_t y, const std::string& fontName,
+                             int32_t align) {
     if (fontName.empty()) return;
     auto it = c_ZelCanvas::m_loadedFonts.find(fontName);
     if (it == c_ZelCanvas::m_loadedFonts.end()) {
@@ -94,10 +96,10 @@ void c_DrawLayer::p_DrawFont(const std::string& text, int32_t x, int32_t y, cons
     }
     int32_t left;
     switch (align) {
-        case 0: left = x; break;
-        case 1: left = x - width / 2; break;
-        case 2: left = x - width; break;
-        default: return;
+    case 0: left = x; break;
+    case 1: left = x - width / 2; break;
+    case 2: left = x - width; break;
+    default: return;
     }
     if (font) {
         font->p_DrawText(*this, text, static_cast<float>(left), static_cast<float>(y));
@@ -120,14 +122,17 @@ void c_DrawLayer::p_DrawArcOutline(float cx, float cy, float r, int32_t n, float
     c_NoodleShape::m_DrawArcOutline(*this, cx, cy, r, r, start, end, n, thickness);
     // Without round caps the joints of thick segments show gaps; a second,
     // finer pass over the same arc closes them.
-    if (!c_NoodleShape::m_DefaultRounded) c_NoodleShape::m_DrawArcOutline(*this, cx, cy, r, r, start, end, n + 3, thickness);
+    if (!c_NoodleShape::m_DefaultRounded)
+        c_NoodleShape::m_DrawArcOutline(*this, cx, cy, r, r, start, end, n + 3, thickness);
 }
 
 void c_DrawLayer::p_DrawPolygonOutline(float cx, float cy, float r, int32_t n, float rotation, float thickness) {
     c_NoodleShape::m_DrawArcOutline(*this, cx - 0.5f, cy - 0.5f, r, r, rotation, rotation + 360, n, thickness);
 }
 
-void c_DrawLayer::p_DrawLine2(float x1, float y1, float x2, float y2) { p_DrawLine(x1 - 0.5f, y1 - 0.5f, x2 - 0.5f, y2 - 0.5f); }
+void c_DrawLayer::p_DrawLine2(float x1, float y1, float x2, float y2) {
+    p_DrawLine(x1 - 0.5f, y1 - 0.5f, x2 - 0.5f, y2 - 0.5f);
+}
 
 void c_DrawLayer::m_SideOffset(float x1, float y1, float x2, float y2, float width, float& c, float& s) {
     const float a = std::atan2(y1 - y2, x1 - x2) / bb_graphics2_D2R + 90.0f;

@@ -38,7 +38,8 @@ public:
     // A layer of the canvas. It takes the canvas's font and default material,
     // so a canvas made without the renderer (tests) gives layers that only
     // record.
-    static Ref<c_DrawLayer> m_new(const std::string& name, bool isStatic, const Ref<c_ZelCanvas>& canvas, int32_t priority, float zoom);
+    static Ref<c_DrawLayer> m_new(const std::string& name, bool isStatic, const Ref<c_ZelCanvas>& canvas,
+                                  int32_t priority, float zoom);
 
     // Settings.
     void p_SetZoom(float z) { m_zoom = z; }

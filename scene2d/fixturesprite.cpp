@@ -1,6 +1,6 @@
 #include "scene2d/fixturesprite.h"
-#include "core/fatal.h"
 #include "core/angles.h"
+#include "core/fatal.h"
 
 #include <algorithm>
 #include <cmath>

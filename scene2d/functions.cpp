@@ -3,10 +3,10 @@
 #include <cmath>
 #include <cwctype>
 
-#include "engine/app.h"
-#include "core/text.h"
-#include "engine/input.h"
 #include "core/random.h"
+#include "core/text.h"
+#include "engine/app.h"
+#include "engine/input.h"
 #include "geom/maths.h"
 
 namespace {

@@ -4,9 +4,9 @@
 #include <array>
 
 #include "core/fatal.h"
+#include "core/printlog.h"
 #include "core/text.h"
 #include "engine/data.h"
-#include "core/printlog.h"
 
 // ---------------------------------------------------------------- c_DataBuffer
 
@@ -56,9 +56,7 @@ int32_t c_DataStream::p_ReadUByte() {
     return m_buffer->m_data[static_cast<size_t>(m_offset++)];
 }
 
-int32_t c_DataStream::p_ReadByte() {
-    return static_cast<int8_t>(static_cast<uint8_t>(p_ReadUByte()));
-}
+int32_t c_DataStream::p_ReadByte() { return static_cast<int8_t>(static_cast<uint8_t>(p_ReadUByte())); }
 
 int32_t c_DataStream::p_ReadUShort() {
     int32_t lo = p_ReadUByte();
@@ -86,15 +84,11 @@ void c_DataStream::p_Skip(int32_t n) {
     m_offset = static_cast<int32_t>(std::max<int64_t>(0, to));
 }
 
-void c_DataStream::p_Seek(int32_t offset) {
-    m_offset = std::clamp(offset, 0, p_Length());
-}
+void c_DataStream::p_Seek(int32_t offset) { m_offset = std::clamp(offset, 0, p_Length()); }
 
 // ---------------------------------------------------------------- records
 
-Ref<c_GraphicControlExtension> c_GraphicControlExtension::m_new() {
-    return bb_New<c_GraphicControlExtension>();
-}
+Ref<c_GraphicControlExtension> c_GraphicControlExtension::m_new() { return bb_New<c_GraphicControlExtension>(); }
 
 Ref<c_GIFFrame> c_GIFFrame::m_new(Ref<c_GIF> gif, Ref<c_GraphicControlExtension> control) {
     auto f = bb_New<c_GIFFrame>();
@@ -103,19 +97,13 @@ Ref<c_GIFFrame> c_GIFFrame::m_new(Ref<c_GIF> gif, Ref<c_GraphicControlExtension>
     return f;
 }
 
-Ref<c_GIF> c_GIF::m_new() {
-    return bb_New<c_GIF>();
-}
+Ref<c_GIF> c_GIF::m_new() { return bb_New<c_GIF>(); }
 
 // ---------------------------------------------------------------- c_GifReader
 
-Ref<c_GifReader> c_GifReader::m_new() {
-    return bb_New<c_GifReader>();
-}
+Ref<c_GifReader> c_GifReader::m_new() { return bb_New<c_GifReader>(); }
 
-void c_GifReader::p_Fail(const std::string& what) {
-    bb_printlog_PrintError(true, "GIF: " + what);
-}
+void c_GifReader::p_Fail(const std::string& what) { bb_printlog_PrintError(true, "GIF: " + what); }
 
 bool c_GifReader::p_ReadColorTable(int32_t size, std::vector<c_GIFColor>& table) {
     table.clear();
@@ -169,8 +157,7 @@ bool c_GifReader::p_ReadFrame(Ref<c_GraphicControlExtension> control) {
         frame->m_sortFlag = (packed & 0x20) != 0;
         frame->m_localColorTableSize = 1 << ((packed & 7) + 1);
     }
-    if (frame->m_localColorTableFlag &&
-        !p_ReadColorTable(frame->m_localColorTableSize, frame->m_localColorTable)) {
+    if (frame->m_localColorTableFlag && !p_ReadColorTable(frame->m_localColorTableSize, frame->m_localColorTable)) {
         p_Fail("the file ends inside the colour table of frame " + bb_text_FromInt(m_gif->p_GetNumberOfFrames()));
         return false;
     }
@@ -313,9 +300,7 @@ std::vector<int32_t> c_GIFImageDecoder::m_entryLengths;
 std::vector<int32_t> c_GIFImageDecoder::m_codeEntries;
 int32_t c_GIFImageDecoder::m_codeEntriesSize = 0;
 
-Ref<c_GIFImageDecoder> c_GIFImageDecoder::m_new() {
-    return bb_New<c_GIFImageDecoder>();
-}
+Ref<c_GIFImageDecoder> c_GIFImageDecoder::m_new() { return bb_New<c_GIFImageDecoder>(); }
 
 bool c_GIFImageDecoder::p_SkipImageData(Ref<c_DataStream> stream, Ref<c_GIFFrame> frame) {
     frame->m_dataOffset = stream->p_GetOffset2();
@@ -431,8 +416,8 @@ Ref<c_DataStream> c_GIFImageDecoder::p_DecodeImageData(Ref<c_DataStream> stream,
         c_GIFColor c;
         if (i < static_cast<int32_t>(table.size())) c = table[static_cast<size_t>(i)];
         if (control.m_transparentColorFlag && i == control.m_transparentColorIndex) c.m_a = 0;
-        rgba[static_cast<size_t>(i)] = uint32_t(c.m_r) | uint32_t(c.m_g) << 8 | uint32_t(c.m_b) << 16 |
-                                       uint32_t(c.m_a) << 24;
+        rgba[static_cast<size_t>(i)] =
+            uint32_t(c.m_r) | uint32_t(c.m_g) << 8 | uint32_t(c.m_b) << 16 | uint32_t(c.m_a) << 24;
     }
 
     // Where the frame's pixels go: rows of the frame's own width, placed at
@@ -527,8 +512,8 @@ Ref<c_DataStream> c_GIFImageDecoder::p_DecodeImageData(Ref<c_DataStream> stream,
                     m_codeEntriesSize += std::max(4096, prevLen + 1);
                     m_codeEntries.resize(static_cast<size_t>(m_codeEntriesSize));
                 }
-                int32_t firstEntry = m_codeEntries[static_cast<size_t>(known ? m_codeTable[static_cast<size_t>(code)]
-                                                                             : prevStart)];
+                int32_t firstEntry =
+                    m_codeEntries[static_cast<size_t>(known ? m_codeTable[static_cast<size_t>(code)] : prevStart)];
                 std::copy_n(m_codeEntries.begin() + prevStart, prevLen, m_codeEntries.begin() + nextFree);
                 m_codeEntries[static_cast<size_t>(nextFree + prevLen)] = firstEntry;
                 m_codeTable[static_cast<size_t>(m_nextCode)] = nextFree;

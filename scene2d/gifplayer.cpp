@@ -2,22 +2,18 @@
 
 #include <algorithm>
 
+#include "core/printlog.h"
 #include "engine/drawlist.h"
 #include "engine/image2.h"
-#include "core/printlog.h"
 #include "scene2d/timekeeper.h"
 
 namespace {
 
-int32_t NowMillisecs() {
-    return c_TimeKeeper::m_main ? c_TimeKeeper::m_main->m_time : 0;
-}
+int32_t NowMillisecs() { return c_TimeKeeper::m_main ? c_TimeKeeper::m_main->m_time : 0; }
 
 }  // namespace
 
-Ref<c_GIFPlayer> c_GIFPlayer::m_new(Ref<c_GIF> gif) {
-    return m_new2(std::move(gif), true);
-}
+Ref<c_GIFPlayer> c_GIFPlayer::m_new(Ref<c_GIF> gif) { return m_new2(std::move(gif), true); }
 
 Ref<c_GIFPlayer> c_GIFPlayer::m_new2(Ref<c_GIF> gif, bool withImage) {
     if (bb_printlog_PrintError(!gif, "GIF player made without a GIF")) return nullptr;
@@ -44,9 +40,7 @@ Ref<c_GIFPlayer> c_GIFPlayer::m_new2(Ref<c_GIF> gif, bool withImage) {
     return p;
 }
 
-void c_GIFPlayer::p_Play() {
-    m_startTime = NowMillisecs();
-}
+void c_GIFPlayer::p_Play() { m_startTime = NowMillisecs(); }
 
 bool c_GIFPlayer::p_BackgroundColor(uint8_t rgba[4]) const {
     const int32_t i = m_gif->m_backgroundColorIndex;

@@ -1,14 +1,14 @@
 #include "scene2d/glyphfont.h"
 
+#include "core/printlog.h"
 #include "core/text.h"
 #include "engine/data.h"
 #include "engine/drawlist.h"
 #include "engine/graphics2.h"
 #include "engine/image2.h"
-#include "core/printlog.h"
 
-#include <pugixml.hpp>
 #include <stb/stb_image.h>
+#include <pugixml.hpp>
 
 #include <algorithm>
 #include <charconv>
@@ -65,16 +65,13 @@ bool readInt(const pugi::xml_node& node, const char* name, int32_t& out) {
     return true;
 }
 
-bool inMetricRange(int32_t v) {
-    return v >= -c_GlyphFont::m_MAX_METRIC && v <= c_GlyphFont::m_MAX_METRIC;
-}
+bool inMetricRange(int32_t v) { return v >= -c_GlyphFont::m_MAX_METRIC && v <= c_GlyphFont::m_MAX_METRIC; }
 
-uint64_t kerningKey(uint32_t first, uint32_t second) {
-    return (static_cast<uint64_t>(first) << 32) | second;
-}
+uint64_t kerningKey(uint32_t first, uint32_t second) { return (static_cast<uint64_t>(first) << 32) | second; }
 
 int32_t clampToInt32(int64_t v) {
-    return static_cast<int32_t>(std::clamp<int64_t>(v, std::numeric_limits<int32_t>::min(), std::numeric_limits<int32_t>::max()));
+    return static_cast<int32_t>(
+        std::clamp<int64_t>(v, std::numeric_limits<int32_t>::min(), std::numeric_limits<int32_t>::max()));
 }
 
 }  // namespace
@@ -122,7 +119,11 @@ private:
             m_faults.push_back("no <common> element (line height and base unknown)");
             return;
         }
-        struct Field { const char* name; int32_t* target; int32_t max; } fields[] = {
+        struct Field {
+            const char* name;
+            int32_t* target;
+            int32_t max;
+        } fields[] = {
             {"lineHeight", &m_font.m_lineHeight, c_GlyphFont::m_MAX_METRIC},
             {"base", &m_font.m_base, c_GlyphFont::m_MAX_METRIC},
             {"scaleW", &m_font.m_scaleW, 1 << 16},
@@ -165,7 +166,8 @@ private:
             int w = 0, h = 0, comp = 0;
             if (!readFileBytes(page.m_path, bytes) ||
                 !stbi_info_from_memory(bytes.data(), static_cast<int>(bytes.size()), &w, &h, &comp)) {
-                m_faults.push_back("page image '" + page.m_path + "' is missing or unreadable (its glyphs will not draw)");
+                m_faults.push_back("page image '" + page.m_path +
+                                   "' is missing or unreadable (its glyphs will not draw)");
                 continue;
             }
             page.m_width = w;
@@ -204,8 +206,9 @@ private:
             m_font.m_glyphs[static_cast<uint32_t>(g.m_id)] = g;
         }
         if (skipped > 0)
-            m_faults.push_back(bb_text_FromInt(skipped) +
-                               " glyph(s) left out (missing or bad numbers, unknown page, or rectangle outside the page)");
+            m_faults.push_back(
+                bb_text_FromInt(skipped) +
+                " glyph(s) left out (missing or bad numbers, unknown page, or rectangle outside the page)");
         for (const auto& [code, glyph] : m_font.m_glyphs)
             if (code < m_font.m_latin.size()) m_font.m_latin[code] = &glyph;
     }
@@ -221,7 +224,8 @@ private:
             }
             if (amount != 0) m_font.m_kernings[kerningKey(first, second)] = amount;
         }
-        if (skipped > 0) m_faults.push_back(bb_text_FromInt(skipped) + " kerning pair(s) left out (missing or bad numbers)");
+        if (skipped > 0)
+            m_faults.push_back(bb_text_FromInt(skipped) + " kerning pair(s) left out (missing or bad numbers)");
     }
 };
 
@@ -328,8 +332,8 @@ void c_GlyphFont::p_DrawText(c_DrawList& list, const std::string& text, float x,
     for (const c_GlyphQuad& q : p_Layout(text, x, y)) {
         const Ref<c_Image2>& image = p_PageImage(q.m_page);
         if (image)
-            list.p_DrawRect2(q.m_x, q.m_y, static_cast<float>(q.m_width), static_cast<float>(q.m_height), image, q.m_srcX,
-                             q.m_srcY, q.m_width, q.m_height);
+            list.p_DrawRect2(q.m_x, q.m_y, static_cast<float>(q.m_width), static_cast<float>(q.m_height), image,
+                             q.m_srcX, q.m_srcY, q.m_width, q.m_height);
     }
 }
 

@@ -78,9 +78,9 @@ public:
     static constexpr int32_t m_MAX_METRIC = 4096;
     static constexpr int32_t m_MAX_PAGES = 64;
 
-    std::string m_path;      // the XML file the font came from
-    std::string m_face;      // face name from <info>, for messages
-    int32_t m_size = 0;      // nominal size from <info>
+    std::string m_path;  // the XML file the font came from
+    std::string m_face;  // face name from <info>, for messages
+    int32_t m_size = 0;  // nominal size from <info>
     int32_t m_lineHeight = 0;
     int32_t m_base = 0;
     int32_t m_scaleW = 0, m_scaleH = 0;  // page size that <common> declares

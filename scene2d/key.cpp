@@ -2,8 +2,8 @@
 
 #include "core/fatal.h"
 #include "engine/input.h"
-#include "scene2d/functions.h"
 #include "scene2d/cursor.h"
+#include "scene2d/functions.h"
 
 void c_Key::m_Make() {
     m_main = bb_New<c_Key>();

@@ -17,7 +17,8 @@ void c_NoodleShape::m_ArcPoint(float cx, float cy, float rx, float ry, float deg
     y = cy + std::cos(r) * ry;
 }
 
-void c_NoodleShape::m_DrawPie(c_DrawList& list, float cx, float cy, float rx, float ry, float start, float end, int32_t n) {
+void c_NoodleShape::m_DrawPie(c_DrawList& list, float cx, float cy, float rx, float ry, float start, float end,
+                              int32_t n) {
     if (n <= 0) return;
     std::vector<float> xy;
     xy.reserve(static_cast<size_t>(n) * 2 + 4);
@@ -33,7 +34,8 @@ void c_NoodleShape::m_DrawPie(c_DrawList& list, float cx, float cy, float rx, fl
     list.p_DrawPoly(xy);
 }
 
-void c_NoodleShape::m_DrawArcOutline(c_DrawList& list, float cx, float cy, float rx, float ry, float start, float end, int32_t n, float thickness) {
+void c_NoodleShape::m_DrawArcOutline(c_DrawList& list, float cx, float cy, float rx, float ry, float start, float end,
+                                     int32_t n, float thickness) {
     if (n <= 0) return;
     const float step = (end - start) / static_cast<float>(n);
     float px, py;
@@ -51,7 +53,8 @@ void c_NoodleShape::m_DrawArcOutline(c_DrawList& list, float cx, float cy, float
     }
 }
 
-void c_NoodleShape::m_DrawThickLine(c_DrawList& list, float x1, float y1, float x2, float y2, float width, bool rounded) {
+void c_NoodleShape::m_DrawThickLine(c_DrawList& list, float x1, float y1, float x2, float y2, float width,
+                                    bool rounded) {
     const float dx = x2 - x1, dy = y2 - y1;
     const float len = std::sqrt(dx * dx + dy * dy);
     const float h = width / 2;
@@ -66,7 +69,8 @@ void c_NoodleShape::m_DrawThickLine(c_DrawList& list, float x1, float y1, float 
     }
 }
 
-void c_NoodleShape::m_DrawRectOutline(c_DrawList& list, float x, float y, float w, float h, float thickness, bool rounded) {
+void c_NoodleShape::m_DrawRectOutline(c_DrawList& list, float x, float y, float w, float h, float thickness,
+                                      bool rounded) {
     const float x2 = x + w, y2 = y + h;
     const float edges[4][4] = {{x, y, x2, y}, {x, y, x, y2}, {x2, y, x2, y2}, {x, y2, x2, y2}};
     for (const auto& e : edges) {
@@ -78,7 +82,8 @@ void c_NoodleShape::m_DrawRectOutline(c_DrawList& list, float x, float y, float 
     }
 }
 
-void c_NoodleShape::m_DrawDonut(c_DrawList& list, float cx, float cy, float r1, float r2, float start, float end, int32_t n) {
+void c_NoodleShape::m_DrawDonut(c_DrawList& list, float cx, float cy, float r1, float r2, float start, float end,
+                                int32_t n) {
     if (n <= 0) return;
     const float step = (end - start) / static_cast<float>(n);
     float prev = start;

@@ -29,12 +29,14 @@ public:
     static void m_DrawPie(c_DrawList& list, float cx, float cy, float rx, float ry, float start, float end, int32_t n);
     // n segments from start to end; plain lines when thickness is exactly 1,
     // thick segments (capped while m_DefaultRounded) otherwise.
-    static void m_DrawArcOutline(c_DrawList& list, float cx, float cy, float rx, float ry, float start, float end, int32_t n, float thickness);
+    static void m_DrawArcOutline(c_DrawList& list, float cx, float cy, float rx, float ry, float start, float end,
+                                 int32_t n, float thickness);
     // A quad of the given width along the segment, plus round caps on both
     // ends when rounded. Coinciding ends give no direction: only the caps.
     static void m_DrawThickLine(c_DrawList& list, float x1, float y1, float x2, float y2, float width, bool rounded);
     // Top, left, right, bottom edges.
     static void m_DrawRectOutline(c_DrawList& list, float x, float y, float w, float h, float thickness, bool rounded);
     // n quads between radius r1 and r2, each followed by its radial line.
-    static void m_DrawDonut(c_DrawList& list, float cx, float cy, float r1, float r2, float start, float end, int32_t n);
+    static void m_DrawDonut(c_DrawList& list, float cx, float cy, float r1, float r2, float start, float end,
+                            int32_t n);
 };

@@ -2,33 +2,25 @@
 
 #include <algorithm>
 
-#include "core/text.h"
+#include "core/printlog.h"
 #include "core/random.h"
-#include "scene2d/drawlayer.h"
+#include "core/text.h"
 #include "geom/maths.h"
+#include "scene2d/drawlayer.h"
 #include "scene2d/particleemitter.h"
 #include "scene2d/sprite.h"
-#include "scene2d/zelcolor.h"
-#include "core/printlog.h"
 #include "scene2d/timekeeper.h"
+#include "scene2d/zelcolor.h"
 
-int32_t bb_particle_Time() {
-    return c_TimeKeeper::m_main ? c_TimeKeeper::m_main->m_time : 0;
-}
+int32_t bb_particle_Time() { return c_TimeKeeper::m_main ? c_TimeKeeper::m_main->m_time : 0; }
 
-float bb_particle_Delta() {
-    return c_TimeKeeper::m_main ? c_TimeKeeper::m_main->m_delta : 0.0f;
-}
+float bb_particle_Delta() { return c_TimeKeeper::m_main ? c_TimeKeeper::m_main->m_delta : 0.0f; }
 
-float bb_particle_Tween() {
-    return c_TimeKeeper::m_main ? c_TimeKeeper::m_main->m_tween : 1.0f;
-}
+float bb_particle_Tween() { return c_TimeKeeper::m_main ? c_TimeKeeper::m_main->m_tween : 1.0f; }
 
 // ---------------------------------------------------------------- values
 
-Ref<c_ZelParticleValues> c_ZelParticleValues::m_new() {
-    return bb_New<c_ZelParticleValues>();
-}
+Ref<c_ZelParticleValues> c_ZelParticleValues::m_new() { return bb_New<c_ZelParticleValues>(); }
 
 void c_ZelParticleValues::p_Update6(float speed) {
     m_life = bb_maths_Trunc(static_cast<float>(m_life) - bb_particle_Delta() * speed);
@@ -67,9 +59,7 @@ Ref<c_ZelParticleValueVariations> c_ZelParticleValueVariations::m_new() {
 
 namespace {
 
-float draw(const Ref<c_Vector2>& range) {
-    return bb_random_Rnd2(range->p_lo(), range->p_hi());
-}
+float draw(const Ref<c_Vector2>& range) { return bb_random_Rnd2(range->p_lo(), range->p_hi()); }
 
 }  // namespace
 
@@ -130,9 +120,7 @@ void c_Pool::p_Free2(const Ref<c_ZelParticle>& particle) {
 
 Ref<c_Pool> c_ZelParticle::m_ParticlePool = c_Pool::m_new(100);
 
-Ref<c_ZelParticle> c_ZelParticle::m_new() {
-    return bb_New<c_ZelParticle>();
-}
+Ref<c_ZelParticle> c_ZelParticle::m_new() { return bb_New<c_ZelParticle>(); }
 
 Ref<c_ZelParticle> c_ZelParticle::m_Allocate() {
     Ref<c_ZelParticle> particle = m_ParticlePool->p_Allocate();
@@ -165,9 +153,7 @@ void c_ZelParticle::p_Render2() {
 
 // ---------------------------------------------------------------- manager
 
-Ref<c_ZelParticleManager> c_ZelParticleManager::m_new() {
-    return bb_New<c_ZelParticleManager>();
-}
+Ref<c_ZelParticleManager> c_ZelParticleManager::m_new() { return bb_New<c_ZelParticleManager>(); }
 
 void c_ZelParticleManager::p_Update() {
     // Indexes, not iterators: a burst may register further emitters.

@@ -3,14 +3,14 @@
 
 #include <cmath>
 
-#include "core/random.h"
-#include "scene2d/drawlayer.h"
-#include "scene2d/functions.h"
-#include "geom/maths.h"
-#include "scene2d/sprite.h"
-#include "scene2d/spritekinds.h"
 #include "core/json.h"
 #include "core/printlog.h"
+#include "core/random.h"
+#include "geom/maths.h"
+#include "scene2d/drawlayer.h"
+#include "scene2d/functions.h"
+#include "scene2d/sprite.h"
+#include "scene2d/spritekinds.h"
 
 // ---------------------------------------------------------------- base
 
@@ -111,9 +111,7 @@ c_ZelParticleValueVariations& c_ZelParticleEmitter::p_Ranges() {
     return *m_variations;
 }
 
-void c_ZelParticleEmitter::p_PostSpawn(const Ref<c_ZelParticle>& particle) {
-    (void)particle;
-}
+void c_ZelParticleEmitter::p_PostSpawn(const Ref<c_ZelParticle>& particle) { (void)particle; }
 
 // ---------------------------------------------------------------- presets
 

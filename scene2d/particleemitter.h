@@ -20,8 +20,8 @@
 #include <vector>
 
 #include "core/object.h"
-#include "scene2d/particle.h"
 #include "geom/vector.h"
+#include "scene2d/particle.h"
 
 class c_DrawLayer;
 class c_JsonObject;
@@ -120,8 +120,8 @@ public:
 // The jet's stream: bubbles that slow to a stop along their direction.
 class c_EmitterBubbleStream : public c_EmitterBubbles {
 public:
-    static Ref<c_EmitterBubbleStream> m_new(const Ref<c_ZelSprite>& sprite, const Ref<c_DrawLayer>& layer,
-                                            int32_t life, int32_t interval) {
+    static Ref<c_EmitterBubbleStream> m_new(const Ref<c_ZelSprite>& sprite, const Ref<c_DrawLayer>& layer, int32_t life,
+                                            int32_t interval) {
         return m_Make<c_EmitterBubbleStream>(sprite, layer, life, interval);
     }
     static Ref<c_EmitterBubbleStream> m_new2() { return bb_New<c_EmitterBubbleStream>(); }
@@ -132,8 +132,8 @@ public:
 // Streaks that show the flow of a water current.
 class c_EmitterSpeedworm : public c_ZelParticleEmitter {
 public:
-    static Ref<c_EmitterSpeedworm> m_new(const Ref<c_ZelSprite>& sprite, const Ref<c_DrawLayer>& layer,
-                                         int32_t life, int32_t interval) {
+    static Ref<c_EmitterSpeedworm> m_new(const Ref<c_ZelSprite>& sprite, const Ref<c_DrawLayer>& layer, int32_t life,
+                                         int32_t interval) {
         return m_Make<c_EmitterSpeedworm>(sprite, layer, life, interval);
     }
     static Ref<c_EmitterSpeedworm> m_new2() { return bb_New<c_EmitterSpeedworm>(); }

@@ -1,8 +1,8 @@
 #include "scene2d/polygon.h"
 
 #include "core/fatal.h"
-#include "scene2d/svg.h"
 #include "core/printlog.h"
+#include "scene2d/svg.h"
 
 #include <algorithm>
 #include <cmath>

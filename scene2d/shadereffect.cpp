@@ -2,9 +2,9 @@
 
 #include <cmath>
 
+#include "core/printlog.h"
 #include "engine/texture.h"
 #include "scene2d/asset.h"
-#include "core/printlog.h"
 
 // ---------------------------------------------------------------- base pass
 
@@ -99,12 +99,14 @@ void c_BlurShaderEffect::p_Render3(const Ref<c_Image2>& source, const Ref<c_Imag
     // source size is not a multiple of the downscale factor.
     const int32_t w = p_WorkSize(source->p_Width()), h = p_WorkSize(source->p_Height());
     for (Ref<c_Image2>* work : {&m_workA, &m_workB}) {
-        if (!*work || (*work)->p_Width() != w || (*work)->p_Height() != h) *work = c_Image2::m_new(w, h, 0.5f, 0.5f, c_Texture::FILTER);
+        if (!*work || (*work)->p_Width() != w || (*work)->p_Height() != h)
+            *work = c_Image2::m_new(w, h, 0.5f, 0.5f, c_Texture::FILTER);
     }
     if (bb_printlog_PrintError(!m_workA || !m_workB, "blur work images could not be made")) return;
 
     canvas.p_SetRenderTarget(m_workA);
-    canvas.p_DrawRect(0, 0, smallX, smallY, source->m__material, source->m__s0, source->m__t0, source->m__s1, source->m__t1);
+    canvas.p_DrawRect(0, 0, smallX, smallY, source->m__material, source->m__s0, source->m__t0, source->m__s1,
+                      source->m__t1);
     canvas.p_Flush();
 
     p_SetSize(w, h);
@@ -123,8 +125,8 @@ void c_BlurShaderEffect::p_Render3(const Ref<c_Image2>& source, const Ref<c_Imag
     }
 
     canvas.p_SetRenderTarget(target);
-    canvas.p_DrawRect(0, 0, static_cast<float>(tw), static_cast<float>(th), m_workA->m__material, m_workA->m__s0, m_workA->m__t0, m_workA->m__s1,
-                      m_workA->m__t1);
+    canvas.p_DrawRect(0, 0, static_cast<float>(tw), static_cast<float>(th), m_workA->m__material, m_workA->m__s0,
+                      m_workA->m__t0, m_workA->m__s1, m_workA->m__t1);
     canvas.p_Flush();
 }
 

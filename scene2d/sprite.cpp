@@ -4,12 +4,12 @@
 #include <algorithm>
 #include <cmath>
 
+#include "core/printlog.h"
 #include "scene2d/drawlayer.h"
-#include "scene2d/zelcanvas.h"
 #include "scene2d/spritebehavior.h"
 #include "scene2d/spritekinds.h"
-#include "core/printlog.h"
 #include "scene2d/timekeeper.h"
+#include "scene2d/zelcanvas.h"
 
 namespace {
 
@@ -78,7 +78,8 @@ void c_ZelSprite::p_SetBehavior(const Ref<c_SpriteBehavior>& behavior) {
     if (!behavior) return;
     behavior->p_BindSprite(this);
     behavior->p_Init();
-    if (std::find(m_behaviors.begin(), m_behaviors.end(), behavior) == m_behaviors.end()) m_behaviors.push_back(behavior);
+    if (std::find(m_behaviors.begin(), m_behaviors.end(), behavior) == m_behaviors.end())
+        m_behaviors.push_back(behavior);
 }
 
 Ref<c_SpriteBehavior> c_ZelSprite::p_AddBehavior(const Ref<c_SpriteBehavior>& behavior) {
@@ -163,8 +164,8 @@ void c_ZelSprite::p_Draw6(const Ref<c_DrawLayer>& given, bool drawChildren) {
         const float sy = m_transform[3] * (m_flipY ? -1.0f : 1.0f);
         list.p_Transform(sx, 0, 0, sy, 0, 0);
     }
-    const bool drawn = list.m_screenFixed || list.m_static || !m_parent.expired() || m_alwaysDraw ||
-                       p_IsOnscreen4(layer, true);
+    const bool drawn =
+        list.m_screenFixed || list.m_static || !m_parent.expired() || m_alwaysDraw || p_IsOnscreen4(layer, true);
     if (drawn) {
         list.p_SetBlendMode(m_blend);
         if (m_color->m_alpha > 0.0f) p_DrawSprite(layer);

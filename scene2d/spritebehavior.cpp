@@ -45,12 +45,12 @@ void c_SpriteBehavior::p_BindSprite(c_ZelSprite* sprite) {
     m_sprite = sprite;
     if (!sprite) return;
     switch (sprite->m_type) {
-        case c_ZelSprite::m_POLY: m_polySprite = dynamic_cast<c_PolySprite*>(sprite); break;
-        case c_ZelSprite::m_CIRCLE: m_circleSprite = dynamic_cast<c_CircleSprite*>(sprite); break;
-        case c_ZelSprite::m_LINE: m_lineSprite = dynamic_cast<c_LineSprite*>(sprite); break;
-        case c_ZelSprite::m_GRAPHIC: m_graphicSprite = dynamic_cast<c_GraphicSprite*>(sprite); break;
-        case c_ZelSprite::m_TEXT: m_textSprite = dynamic_cast<c_TextSprite*>(sprite); break;
-        default: break;
+    case c_ZelSprite::m_POLY: m_polySprite = dynamic_cast<c_PolySprite*>(sprite); break;
+    case c_ZelSprite::m_CIRCLE: m_circleSprite = dynamic_cast<c_CircleSprite*>(sprite); break;
+    case c_ZelSprite::m_LINE: m_lineSprite = dynamic_cast<c_LineSprite*>(sprite); break;
+    case c_ZelSprite::m_GRAPHIC: m_graphicSprite = dynamic_cast<c_GraphicSprite*>(sprite); break;
+    case c_ZelSprite::m_TEXT: m_textSprite = dynamic_cast<c_TextSprite*>(sprite); break;
+    default: break;
     }
 }
 

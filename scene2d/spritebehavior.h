@@ -74,12 +74,12 @@ public:
     static void m_CreateFromLoadedList(const Ref<c_ZelSprite>& sprite);
 };
 
-#define VT_SPRITE_BEHAVIOR_KIND(NAME, INIT)                           \
-    class NAME : public c_SpriteBehavior {                            \
-    public:                                                           \
-        static Ref<NAME> m_new() { return bb_New<NAME>(); }           \
-        void p_UpdateClass() override;                                \
-        INIT                                                          \
+#define VT_SPRITE_BEHAVIOR_KIND(NAME, INIT)                 \
+    class NAME : public c_SpriteBehavior {                  \
+    public:                                                 \
+        static Ref<NAME> m_new() { return bb_New<NAME>(); } \
+        void p_UpdateClass() override;                      \
+        INIT                                                \
     };
 
 VT_SPRITE_BEHAVIOR_KIND(c_SpriteBehaviorGrowFrom, void p_Init() override;)

@@ -5,16 +5,16 @@
 #include <cstdio>
 
 #include "core/fatal.h"
-#include "core/text.h"
-#include "engine/data.h"
-#include "scene2d/drawlayer.h"
-#include "core/random.h"
-#include "scene2d/fixturesprite.h"
-#include "geom/maths.h"
-#include "scene2d/spritebehavior.h"
-#include "scene2d/spritekinds.h"
 #include "core/json.h"
 #include "core/printlog.h"
+#include "core/random.h"
+#include "core/text.h"
+#include "engine/data.h"
+#include "geom/maths.h"
+#include "scene2d/drawlayer.h"
+#include "scene2d/fixturesprite.h"
+#include "scene2d/spritebehavior.h"
+#include "scene2d/spritekinds.h"
 
 namespace {
 
@@ -41,8 +41,8 @@ std::vector<Ref<c_ZelSprite>> readArray(const Ref<c_JsonArray>& array, b2Body* b
     if (!array) return out;
     const int32_t n = array->p_Length();
     if (n > limit) {
-        bb_printlog_PrintError(true, "sprite list of " + bb_text_FromInt(n) + " entries cut to " +
-                                         bb_text_FromInt(limit));
+        bb_printlog_PrintError(true,
+                               "sprite list of " + bb_text_FromInt(n) + " entries cut to " + bb_text_FromInt(limit));
     }
     for (int32_t i = 0; i < std::min(n, limit); ++i) {
         Ref<c_JsonObject> element = array->p_GetObject(i);
@@ -73,7 +73,8 @@ Ref<c_JsonObject> writeNode(const Ref<c_ZelSprite>& sprite, int32_t depth) {
     s.p_AddPropertiesToJson(*json);
     if (!s.m_behaviors.empty()) {
         auto names = c_JsonArray::m_new(static_cast<int32_t>(s.m_behaviors.size()));
-        for (size_t i = 0; i < s.m_behaviors.size(); ++i) names->p_SetString(static_cast<int32_t>(i), s.m_behaviors[i]->m_name);
+        for (size_t i = 0; i < s.m_behaviors.size(); ++i)
+            names->p_SetString(static_cast<int32_t>(i), s.m_behaviors[i]->m_name);
         json->p_Set("behav", names);
     }
     if (!s.m_children.empty()) {
@@ -109,14 +110,14 @@ Ref<c_ZelSprite> readNode(const Ref<c_JsonObject>& json, b2Body* body, int32_t d
     Ref<c_ZelSprite> node;
     const int32_t type = json->p_GetInt("type", 0);
     switch (type) {
-        case c_ZelSprite::m_POLY: node = c_PolySprite::m_CreateClassFromJson(json, fixture); break;
-        case c_ZelSprite::m_CIRCLE: node = c_CircleSprite::m_CreateClassFromJson(json, fixture); break;
-        case c_ZelSprite::m_LINE: node = c_LineSprite::m_CreateClassFromJson(json, fixture); break;
-        case c_ZelSprite::m_GRAPHIC: node = c_GraphicSprite::m_CreateClassFromJson(json, fixture); break;
-        case c_ZelSprite::m_TEXT: node = c_TextSprite::m_CreateClassFromJson(json, fixture); break;
-        default:
-            bb_printlog_PrintError(true, "unknown sprite type " + bb_text_FromInt(type) + "; sprite left out");
-            return nullptr;
+    case c_ZelSprite::m_POLY: node = c_PolySprite::m_CreateClassFromJson(json, fixture); break;
+    case c_ZelSprite::m_CIRCLE: node = c_CircleSprite::m_CreateClassFromJson(json, fixture); break;
+    case c_ZelSprite::m_LINE: node = c_LineSprite::m_CreateClassFromJson(json, fixture); break;
+    case c_ZelSprite::m_GRAPHIC: node = c_GraphicSprite::m_CreateClassFromJson(json, fixture); break;
+    case c_ZelSprite::m_TEXT: node = c_TextSprite::m_CreateClassFromJson(json, fixture); break;
+    default:
+        bb_printlog_PrintError(true, "unknown sprite type " + bb_text_FromInt(type) + "; sprite left out");
+        return nullptr;
     }
 
     std::string layer = json->p_GetString("layer", "");
@@ -181,7 +182,8 @@ std::vector<int32_t> readInts(const Ref<c_JsonArray>& array) {
 
 void writePolygon(const c_PolySprite& s, c_JsonObject& json) {
     auto verts = c_JsonArray::m_new(static_cast<int32_t>(s.m_points.size()));
-    for (size_t i = 0; i < s.m_points.size(); ++i) verts->p_SetFloat(static_cast<int32_t>(i), bb_spritejson_Round(s.m_points[i]));
+    for (size_t i = 0; i < s.m_points.size(); ++i)
+        verts->p_SetFloat(static_cast<int32_t>(i), bb_spritejson_Round(s.m_points[i]));
     auto indices = c_JsonArray::m_new(static_cast<int32_t>(s.m_indices.size()));
     for (size_t i = 0; i < s.m_indices.size(); ++i) indices->p_SetInt(static_cast<int32_t>(i), s.m_indices[i]);
     json.p_Set("verts", verts);

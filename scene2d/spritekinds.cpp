@@ -6,22 +6,21 @@
 #include <map>
 
 #include "core/fatal.h"
+#include "core/printlog.h"
 #include "core/text.h"
-#include "scene2d/drawlayer.h"
 #include "engine/graphics.h"
 #include "engine/image2.h"
+#include "geom/maths.h"
+#include "scene2d/asset.h"
+#include "scene2d/drawlayer.h"
 #include "scene2d/functions.h"
 #include "scene2d/glyphfont.h"
-#include "geom/maths.h"
 #include "scene2d/noodleshape.h"
 #include "scene2d/polygon.h"
 #include "scene2d/svg.h"
 #include "scene2d/tesselator.h"
 #include "scene2d/vectordrawing.h"
 #include "scene2d/zelcanvas.h"
-#include "scene2d/asset.h"
-#include "core/printlog.h"
-
 
 // ---------------------------------------------------------------- polygon
 
@@ -126,7 +125,7 @@ void c_CircleSprite::p_DrawSprite(const Ref<c_DrawLayer>& layer) {
             layer->p_DrawOval(-r, -r, 2.0f * r, 2.0f * r, nullptr);
         } else {
             c_NoodleShape::m_DrawArcOutline(*layer, -0.5f, -0.5f, r, r, m_ringStart, 360.0f + m_ringStart, m_segments,
-                                      m_ringThickness);
+                                            m_ringThickness);
         }
     }
     m_highlighted = false;

@@ -1,9 +1,9 @@
 #include "scene2d/svg.h"
 
+#include "core/printlog.h"
 #include "core/text.h"
 #include "scene2d/svgpath.h"
 #include "scene2d/xml.h"
-#include "core/printlog.h"
 
 #include <algorithm>
 #include <cmath>
@@ -55,12 +55,9 @@ bool isQuietlySkipped(const std::string& name) {
 int32_t bb_svgColor_HexToDec(const std::string& text) {
     uint32_t result = 0;
     for (char c : text) {
-        if (c >= '0' && c <= '9')
-            result = result * 16u + static_cast<uint32_t>(c - '0');
-        else if (c >= 'A' && c <= 'F')
-            result = result * 16u + static_cast<uint32_t>(c - 'A' + 10);
-        else if (c >= 'a' && c <= 'f')
-            result = result * 16u + static_cast<uint32_t>(c - 'a' + 10);
+        if (c >= '0' && c <= '9') result = result * 16u + static_cast<uint32_t>(c - '0');
+        else if (c >= 'A' && c <= 'F') result = result * 16u + static_cast<uint32_t>(c - 'A' + 10);
+        else if (c >= 'a' && c <= 'f') result = result * 16u + static_cast<uint32_t>(c - 'a' + 10);
     }
     return static_cast<int32_t>(result);
 }
@@ -90,9 +87,9 @@ std::vector<float> bb_svgFunctions_GetPoints(const std::string& raw) {
         } else if (c == '-') {
             const std::string since = text.substr(start, i - start);
             // The sign of an exponent ("1.5e-3") belongs to its number.
-            const bool exponentSign = since.size() >= 2 && (since.back() == 'e' || since.back() == 'E') &&
-                                      ((since[since.size() - 2] >= '0' && since[since.size() - 2] <= '9') ||
-                                       since[since.size() - 2] == '.');
+            const bool exponentSign =
+                since.size() >= 2 && (since.back() == 'e' || since.back() == 'E') &&
+                ((since[since.size() - 2] >= '0' && since[since.size() - 2] <= '9') || since[since.size() - 2] == '.');
             if (!since.empty() && since != "," && !exponentSign) {
                 out.push_back(toNumber(since));
                 start = i;
@@ -177,8 +174,7 @@ void c_SVGObject::p_GetAttributes(const c_XMLElement& element) {
     if (auto v = attr("height"); !v.empty()) {
         if (v.find('%') != std::string::npos) {
             m_y = 0.0f;
-            m_height =
-                static_cast<float>(bb_text_ToInt(v.substr(0, v.size() - 1))) * c_SVG::m_viewboxHeight / 100.0f;
+            m_height = static_cast<float>(bb_text_ToInt(v.substr(0, v.size() - 1))) * c_SVG::m_viewboxHeight / 100.0f;
         } else {
             m_height = toNumber(v);
         }
@@ -214,7 +210,8 @@ void c_SVGObject::p_GetAttributes(const c_XMLElement& element) {
         m_transformed = true;
         if (size_t p = t.find("translate"); p != std::string::npos) {
             const std::string args = transformArguments(t, p, 9);
-            const auto parts = args.find(',') != std::string::npos ? bb_text_Split(args, ',') : bb_text_Split(args, ' ');
+            const auto parts =
+                args.find(',') != std::string::npos ? bb_text_Split(args, ',') : bb_text_Split(args, ' ');
             m_tx += toNumber(parts[0]);
             // A translation with one number moves along x only.
             if (parts.size() > 1) m_ty += toNumber(parts[1]);

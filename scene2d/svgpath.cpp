@@ -33,8 +33,8 @@ std::vector<Ref<c_P2>> sample(int32_t n, F point) {
 
 }  // namespace
 
-std::vector<Ref<c_P2>> bb_svgFunctions_BezierArrayCubic(const c_P2& p0, const c_P2& p1, const c_P2& p2,
-                                                        const c_P2& p3, int32_t n) {
+std::vector<Ref<c_P2>> bb_svgFunctions_BezierArrayCubic(const c_P2& p0, const c_P2& p1, const c_P2& p2, const c_P2& p3,
+                                                        int32_t n) {
     return sample(n, [&](float t, float& x, float& y) {
         const float u = 1.0f - t;
         const float a = u * u * u, b = 3.0f * u * u * t, c = 3.0f * u * t * t, d = t * t * t;
@@ -43,8 +43,7 @@ std::vector<Ref<c_P2>> bb_svgFunctions_BezierArrayCubic(const c_P2& p0, const c_
     });
 }
 
-std::vector<Ref<c_P2>> bb_svgFunctions_BezierArrayQuadratic(const c_P2& p0, const c_P2& p1, const c_P2& p2,
-                                                            int32_t n) {
+std::vector<Ref<c_P2>> bb_svgFunctions_BezierArrayQuadratic(const c_P2& p0, const c_P2& p1, const c_P2& p2, int32_t n) {
     return sample(n, [&](float t, float& x, float& y) {
         const float u = 1.0f - t;
         const float a = u * u, b = 2.0f * t * u, c = t * t;
@@ -185,8 +184,7 @@ t_SVGPen c_SVGPath::p_PathCommand(uint32_t letter, t_SVGPen pen, const std::stri
             m_ctrlY = pen.y;
         }
         break;
-    default:
-        break;
+    default: break;
     }
     return pen;
 }

@@ -42,7 +42,6 @@ public:
 // Samples t = i/n for i = 0 .. n-1 (the end point is never among them); a
 // sample within 0.005 in both x and y of the last kept one is left out, the
 // point before the first being (0, 0).
-std::vector<Ref<c_P2>> bb_svgFunctions_BezierArrayCubic(const c_P2& p0, const c_P2& p1, const c_P2& p2,
-                                                        const c_P2& p3, int32_t n);
-std::vector<Ref<c_P2>> bb_svgFunctions_BezierArrayQuadratic(const c_P2& p0, const c_P2& p1, const c_P2& p2,
-                                                            int32_t n);
+std::vector<Ref<c_P2>> bb_svgFunctions_BezierArrayCubic(const c_P2& p0, const c_P2& p1, const c_P2& p2, const c_P2& p3,
+                                                        int32_t n);
+std::vector<Ref<c_P2>> bb_svgFunctions_BezierArrayQuadratic(const c_P2& p0, const c_P2& p1, const c_P2& p2, int32_t n);

@@ -6,9 +6,7 @@
 
 namespace {
 
-int32_t signOf(float v) {
-    return v > 0.0f ? 1 : (v < 0.0f ? -1 : 0);
-}
+int32_t signOf(float v) { return v > 0.0f ? 1 : (v < 0.0f ? -1 : 0); }
 
 float px(const t_FloatList& p, int32_t pos) { return p[static_cast<size_t>(pos)]; }
 float py(const t_FloatList& p, int32_t pos) { return p[static_cast<size_t>(pos) + 1]; }
@@ -188,8 +186,7 @@ Ref<c_IndexedPolygon> bb_tesselator_HoleMerge(const Ref<t_FloatList>& points, co
             auto& pool = *result->m_bridgePool;
             if (!bb_tesselator_PointInPolygon(pts, t_Ring{c, b, e}, px(pts, d), py(pts, d)))
                 pool.insert(pool.end(), {b, e, c, d, c, e});
-            else
-                pool.insert(pool.end(), {d, c, b, b, e, d});
+            else pool.insert(pool.end(), {d, c, b, b, e, d});
             return result;
         }
     }
@@ -256,8 +253,7 @@ void c_CompoundPolygon::p_Tessellate(const Ref<t_FloatList>& points, c_IndexedPo
 
 // ---------------------------------------------------------------- grouping
 
-Ref<c_IndexedTriangles> bb_tesselator_MakeIndexedTriangles(const std::vector<t_FloatList>& contours,
-                                                           bool separately) {
+Ref<c_IndexedTriangles> bb_tesselator_MakeIndexedTriangles(const std::vector<t_FloatList>& contours, bool separately) {
     size_t n = 0;
     for (const auto& c : contours) n += c.size();
     auto result = c_IndexedTriangles::m_new(static_cast<int32_t>(n), static_cast<int32_t>(n / 2 * 3));
@@ -274,10 +270,8 @@ Ref<c_IndexedTriangles> bb_tesselator_MakeIndexedTriangles(const std::vector<t_F
             std::vector<t_FloatList> group{remaining.front()};
             std::vector<t_FloatList> rest;
             for (size_t k = 1; k < remaining.size(); ++k) {
-                if (bb_tesselator_PolyIsInsidePoly(remaining.front(), remaining[k]))
-                    group.push_back(remaining[k]);
-                else
-                    rest.push_back(remaining[k]);
+                if (bb_tesselator_PolyIsInsidePoly(remaining.front(), remaining[k])) group.push_back(remaining[k]);
+                else rest.push_back(remaining[k]);
             }
             c_CompoundPolygon compound;
             compound.p_Build4(group);

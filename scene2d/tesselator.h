@@ -50,8 +50,7 @@ public:
 // Triangles of a list of contours (x,y float lists). Contours lying inside an
 // earlier contour become its holes unless `separately` is set, which
 // triangulates every contour alone.
-Ref<c_IndexedTriangles> bb_tesselator_MakeIndexedTriangles(const std::vector<t_FloatList>& contours,
-                                                           bool separately);
+Ref<c_IndexedTriangles> bb_tesselator_MakeIndexedTriangles(const std::vector<t_FloatList>& contours, bool separately);
 
 float bb_tesselator_PolygonArea(const t_FloatList& points, const t_Ring& ring);
 float bb_tesselator_PolygonArea2(const c_IndexedPolygon& polygon);

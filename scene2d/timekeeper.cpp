@@ -1,28 +1,22 @@
 #include "scene2d/timekeeper.h"
 
-#include "engine/app.h"
-#include "core/text.h"
-#include "scene2d/functions.h"
 #include "core/printlog.h"
+#include "core/text.h"
+#include "engine/app.h"
+#include "scene2d/functions.h"
 
 namespace {
 
 // Milliseconds from then to now. The host's clock wraps around in 32 bits
 // after 24.8 days; the difference taken in unsigned arithmetic stays right
 // across the wrap, where a signed one would overflow.
-int32_t elapsed(int32_t now, int32_t then) {
-    return int32_t(uint32_t(now) - uint32_t(then));
-}
+int32_t elapsed(int32_t now, int32_t then) { return int32_t(uint32_t(now) - uint32_t(then)); }
 
 }  // namespace
 
-Ref<c_TimeKeeper> c_TimeKeeper::m_new() {
-    return bb_New<c_TimeKeeper>();
-}
+Ref<c_TimeKeeper> c_TimeKeeper::m_new() { return bb_New<c_TimeKeeper>(); }
 
-int32_t c_TimeKeeper::m_Now() {
-    return m_clock ? m_clock() : bb_app_Millisecs();
-}
+int32_t c_TimeKeeper::m_Now() { return m_clock ? m_clock() : bb_app_Millisecs(); }
 
 void c_TimeKeeper::m_Init(int32_t framerate) {
     m_main = m_new();
@@ -54,21 +48,13 @@ void c_TimeKeeper::m_Update() {
     }
 }
 
-float c_TimeKeeper::m_Tween() {
-    return m_main->m_tween;
-}
+float c_TimeKeeper::m_Tween() { return m_main->m_tween; }
 
-float c_TimeKeeper::m_FPS() {
-    return 1000.0f / m_main->m_delta;
-}
+float c_TimeKeeper::m_FPS() { return 1000.0f / m_main->m_delta; }
 
-int32_t c_TimeKeeper::m_Current() {
-    return m_main->m_time;
-}
+int32_t c_TimeKeeper::m_Current() { return m_main->m_time; }
 
-float c_TimeKeeper::m_Check() {
-    return m_main->m_delta;
-}
+float c_TimeKeeper::m_Check() { return m_main->m_delta; }
 
 int32_t c_TimeKeeper::m_Measure(bool log) {
     c_TimeKeeper& k = *m_main;

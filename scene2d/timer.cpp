@@ -3,10 +3,10 @@
 #include <algorithm>
 #include <cmath>
 
-#include "core/text.h"
 #include "core/random.h"
-#include "scene2d/functions.h"
+#include "core/text.h"
 #include "geom/maths.h"
+#include "scene2d/functions.h"
 #include "scene2d/timekeeper.h"
 
 Ref<c_Timer> c_Timer::m_Create(const std::string& name, int32_t ms, t_TimerList* list) {
@@ -100,7 +100,11 @@ void c_Rotator::m_Update() {
         m_flash = !m_flash;
         m_flashFlip = true;
     }
-    struct Wave { Ref<c_Timer>* timer; float* wave; float* plus; };
+    struct Wave {
+        Ref<c_Timer>* timer;
+        float* wave;
+        float* plus;
+    };
     const Wave waves[] = {{&m_slugTimer, &m_slug, &m_slugPlus},
                           {&m_slowTimer, &m_slow, &m_slowPlus},
                           {&m_mediumTimer, &m_medium, &m_mediumPlus}};

@@ -19,7 +19,7 @@ public:
     float m_g = 0.0f;
     float m_b = 0.0f;
     float m_alpha = 1.0f;
-    float m_rotation = 0.0f;  // degrees, recorded only
+    float m_rotation = 0.0f;         // degrees, recorded only
     std::vector<float> m_points;     // x0, y0, x1, y1, ...
     std::vector<int32_t> m_indexes;  // three vertex indexes per triangle
 };

@@ -16,9 +16,7 @@ bool sameNameIgnoringCase(const char* a, const std::string& b) {
     return i == b.size();
 }
 
-pugi::xml_node nodeOf(void* p) {
-    return pugi::xml_node(static_cast<pugi::xml_node_struct*>(p));
-}
+pugi::xml_node nodeOf(void* p) { return pugi::xml_node(static_cast<pugi::xml_node_struct*>(p)); }
 
 // Walks the subtree in document order without recursion, so an element
 // nested thousands of levels deep cannot exhaust the stack.
@@ -39,12 +37,9 @@ void collectText(const pugi::xml_node& root, std::string& out) {
 
 }  // namespace
 
-c_XMLElement::c_XMLElement(Ref<c_XMLDocument> document, void* node)
-    : m_document(std::move(document)), m_node(node) {}
+c_XMLElement::c_XMLElement(Ref<c_XMLDocument> document, void* node) : m_document(std::move(document)), m_node(node) {}
 
-std::string c_XMLElement::p_Name() const {
-    return nodeOf(m_node).name();
-}
+std::string c_XMLElement::p_Name() const { return nodeOf(m_node).name(); }
 
 std::string c_XMLElement::p_Value() const {
     std::string out;
@@ -93,8 +88,7 @@ Ref<c_XMLElement> c_XMLDocument::m_Parse(const std::string& text, std::string* e
     pugi::xml_parse_result res =
         doc->p_Doc().load_buffer(text.data(), text.size(), pugi::parse_default, pugi::encoding_auto);
     if (!res) {
-        if (error)
-            *error = std::string(res.description()) + " at offset " + std::to_string(res.offset);
+        if (error) *error = std::string(res.description()) + " at offset " + std::to_string(res.offset);
         return nullptr;
     }
     pugi::xml_node root = doc->p_Doc().document_element();

@@ -3,15 +3,15 @@
 #include <cmath>
 #include <cstdlib>
 
-#include "engine/app.h"
 #include "core/fatal.h"
+#include "core/printlog.h"
+#include "engine/app.h"
 #include "engine/graphics2.h"
 #include "engine/image2.h"
 #include "engine/input.h"
+#include "scene2d/cursor.h"
 #include "scene2d/glyphfont.h"
 #include "scene2d/shadereffect.h"
-#include "scene2d/cursor.h"
-#include "core/printlog.h"
 
 namespace {
 
@@ -132,7 +132,9 @@ void c_ZelCanvas::p_EndDraw() {
     const int32_t effectPriority = m_effect ? m_effect->m_priority : 0;
     if (m_effect) {
         const auto w = static_cast<int32_t>(m_size->p_x()), h = static_cast<int32_t>(m_size->p_y());
-        auto fits = [&](const Ref<c_Image2>& image) { return image && image->p_Width() == w && image->p_Height() == h; };
+        auto fits = [&](const Ref<c_Image2>& image) {
+            return image && image->p_Width() == w && image->p_Height() == h;
+        };
         if (!fits(m_effectSource)) m_effectSource = c_Image2::m_new(w, h, 0, 0, c_Texture::FILTER);
         if (!fits(m_effectOutput)) m_effectOutput = c_Image2::m_new(w, h, 0, 0, c_Texture::FILTER);
         if (m_effectSource && m_effectOutput) {
@@ -148,7 +150,8 @@ void c_ZelCanvas::p_EndDraw() {
             p_DrawImage4(m_effectOutput, 0, 0);
         } else {
             // A canvas of no size has nothing to run the effect over.
-            bb_printlog_PrintError(true, "no offscreen images for a canvas of " + std::to_string(w) + " x " + std::to_string(h));
+            bb_printlog_PrintError(
+                true, "no offscreen images for a canvas of " + std::to_string(w) + " x " + std::to_string(h));
             m_effectSource = m_effectOutput = nullptr;
         }
     }
@@ -180,7 +183,8 @@ Ref<c_Vector2> c_ZelCanvas::p_ScreenToLayer(const c_Vector2& p, const Ref<c_Draw
 
 Ref<c_Vector2> c_ZelCanvas::p_LayerToScreen(const c_Vector2& p, const Ref<c_DrawLayer>& layer) {
     const auto& m = p_ReadMatrix(*layer);
-    return bb_New<c_Vector2>(std::fabs(m[0]) * p.p_x() + m[4] + m_position->p_x(), std::fabs(m[3]) * p.p_y() + m[5] + m_position->p_y());
+    return bb_New<c_Vector2>(std::fabs(m[0]) * p.p_x() + m[4] + m_position->p_x(),
+                             std::fabs(m[3]) * p.p_y() + m[5] + m_position->p_y());
 }
 
 Ref<c_Vector2> c_ZelCanvas::p_ScreenSizeToLayer(const c_Vector2& s, const Ref<c_DrawLayer>& layer) {
@@ -203,7 +207,9 @@ bool c_ZelCanvas::p_IsOnscreen3(const std::string& layerName, const c_Vector2& p
     return p_IsOnscreen(p_NeedLayer(layerName), p, margin);
 }
 
-bool c_ZelCanvas::p_IsOnscreen2(const c_Vector2& p, float margin) { return p_IsOnscreen(p_NeedLayer("hud"), p, margin); }
+bool c_ZelCanvas::p_IsOnscreen2(const c_Vector2& p, float margin) {
+    return p_IsOnscreen(p_NeedLayer("hud"), p, margin);
+}
 
 Ref<c_Vector2> c_ZelCanvas::p_CursorPos(const Ref<c_DrawLayer>& layer) {
     c_Vector2 mouse;
@@ -218,9 +224,14 @@ Ref<c_Vector2> c_ZelCanvas::p_CursorPos(const Ref<c_DrawLayer>& layer) {
 Ref<c_Vector2> c_ZelCanvas::p_CursorPos2(const std::string& layerName) { return p_CursorPos(p_GetLayer(layerName)); }
 
 void c_ZelCanvas::p_CenterOn(const c_Vector2& p, const c_DrawLayer& layer) {
-    m_camera->p_Set11(-(p.p_x() * layer.m_zoom / layer.m_parallax->p_x()), -(p.p_y() * layer.m_zoom / layer.m_parallax->p_y()));
+    m_camera->p_Set11(-(p.p_x() * layer.m_zoom / layer.m_parallax->p_x()),
+                      -(p.p_y() * layer.m_zoom / layer.m_parallax->p_y()));
 }
 
-void c_ZelCanvas::p_CenterOn2(const c_Vector2& p, const std::string& layerName) { p_CenterOn(p, *p_NeedLayer(layerName)); }
+void c_ZelCanvas::p_CenterOn2(const c_Vector2& p, const std::string& layerName) {
+    p_CenterOn(p, *p_NeedLayer(layerName));
+}
 
-Ref<c_GlyphFont> c_ZelCanvas::m_LoadGlyphFont(const std::string& name) { return bb_glyphfont_LoadGlyphFont(m_loadedFonts, m_fontPath, name); }
+Ref<c_GlyphFont> c_ZelCanvas::m_LoadGlyphFont(const std::string& name) {
+    return bb_glyphfont_LoadGlyphFont(m_loadedFonts, m_fontPath, name);
+}

@@ -14,9 +14,9 @@
 #include <vector>
 
 #include "engine/canvas.h"
+#include "geom/vector.h"
 #include "scene2d/drawlayer.h"
 #include "scene2d/prioritylist.h"
-#include "geom/vector.h"
 
 class c_GlyphFont;
 class c_Image2;

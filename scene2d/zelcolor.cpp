@@ -3,10 +3,10 @@
 #include <algorithm>
 #include <cmath>
 
-#include "core/random.h"
-#include "geom/maths.h"
 #include "core/json.h"
 #include "core/printlog.h"
+#include "core/random.h"
+#include "geom/maths.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 #include "scene2d/zellight.h"
 
-#include "engine/image2.h"
 #include "core/printlog.h"
+#include "engine/image2.h"
 
 void c_ZelLight::m_Initialize(const std::string& folder) {
     const std::string path = folder + "light.png";

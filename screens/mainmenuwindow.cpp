@@ -1,13 +1,13 @@
 #include "screens/mainmenuwindow.h"
 
+#include "engine/input.h"
 #include "gui/zelguilabel.h"
+#include "scene2d/cursor.h"
+#include "scene2d/key.h"
 #include "scene2d/timer.h"
 #include "scene2d/zelcanvas.h"
 #include "scene2d/zelcolor.h"
 #include "screens/gamewindow.h"
-#include "scene2d/cursor.h"
-#include "scene2d/key.h"
-#include "engine/input.h"
 
 Ref<c_MainMenuWindow> c_MainMenuWindow::m_new() { return bb_New<c_MainMenuWindow>(); }
 
@@ -35,19 +35,18 @@ void c_MainMenuWindow::p_Update() {
     c_ZelGui::m_UpdateGuiList(m_canvas, m_guiList);
     if (!m_loaded) return;
     switch (m_menuMode) {
-        case 0:
-            if (c_GameModeHost* host = m_Host(); host && host->p_HostInitialized()) p_SetMode(1);
-            break;
-        case 1:
-            m_statusLabel->m_color->m_alpha = 0.2f + 0.8f * c_Rotator::m_slowPlus;
-            if (bb_inputs_HitAnyKey()) {
-                p_SetMode(2);
-                m_statusLabel->m_color->m_alpha = 1;
-                if (c_Cursor::m_main) c_Cursor::m_Flush();
-            }
-            break;
-        default:
-            break;
+    case 0:
+        if (c_GameModeHost* host = m_Host(); host && host->p_HostInitialized()) p_SetMode(1);
+        break;
+    case 1:
+        m_statusLabel->m_color->m_alpha = 0.2f + 0.8f * c_Rotator::m_slowPlus;
+        if (bb_inputs_HitAnyKey()) {
+            p_SetMode(2);
+            m_statusLabel->m_color->m_alpha = 1;
+            if (c_Cursor::m_main) c_Cursor::m_Flush();
+        }
+        break;
+    default: break;
     }
     if (c_Key::m_main && c_Key::m_Hit(kKeyEscape, "") > 0) {
         if (c_GameModeHost* host = m_Host()) {
@@ -68,18 +67,11 @@ void c_MainMenuWindow::p_SetMode(int32_t mode) {
     if (m_menuMode == mode) return;
     m_menuMode = mode;
     switch (mode) {
-        case 1:
-            m_statusLabel->p_SetText2(m_PRESS_ANY_KEY, -1);
-            break;
-        case 2:
-        case 3:
-            m_statusLabel->p_SetText2(" ", -1);
-            break;
-        case 6:
-            m_statusLabel->p_SetText2(m_LOADING, -1);
-            break;
-        default:
-            break;
+    case 1: m_statusLabel->p_SetText2(m_PRESS_ANY_KEY, -1); break;
+    case 2:
+    case 3: m_statusLabel->p_SetText2(" ", -1); break;
+    case 6: m_statusLabel->p_SetText2(m_LOADING, -1); break;
+    default: break;
     }
 }
 

@@ -8,8 +8,8 @@
 
 #include <cstdint>
 
-#include "gui/zelguielement.h"
 #include "gui/gamemode.h"
+#include "gui/zelguielement.h"
 
 class c_ZelGuiLabel;
 class c_ZelColor;

@@ -154,7 +154,8 @@ Ref<c_VMValue> c_VMScope::p_Contains9(c_ParserNode* node) {
     if (!object || object->m_kind != c_VMValue::m_Scope)
         p_RuntimeErr("Cannot check non-scope values if they have a property");
     if (!object->m_scope) p_RuntimeErr("Given scope is null");
-    if (!isNumber(key) && !isText(key)) p_RuntimeErr("Cannot check a non-float or non-string value if they are in a scope");
+    if (!isNumber(key) && !isText(key))
+        p_RuntimeErr("Cannot check a non-float or non-string value if they are in a scope");
     std::string name = isNumber(key) ? bb_zuzev_NumberText(key->m_number) : key->m_text;
     bb_zuzev_ChargeWork(static_cast<int64_t>(name.size()));
     return c_VMValue::m_CreateFloat2(object->m_scope->m_vars.p_Find(name) != nullptr);

@@ -20,26 +20,26 @@ Ref<c_VMValue> number(float x) { return c_VMValue::m_CreateFloat(x); }
 
 }  // namespace
 
-#define VT_ZUZEV_INSTANCE(Class)                                 \
-    Ref<Class> Class::m_g_Instance;                              \
-    Ref<Class> Class::m_Instance() {                             \
-        if (!m_g_Instance) m_g_Instance = bb_New<Class>();       \
-        return m_g_Instance;                                     \
+#define VT_ZUZEV_INSTANCE(Class)                           \
+    Ref<Class> Class::m_g_Instance;                        \
+    Ref<Class> Class::m_Instance() {                       \
+        if (!m_g_Instance) m_g_Instance = bb_New<Class>(); \
+        return m_g_Instance;                               \
     }
-#define VT_ZUZEV_UNARY(Class, Name, Expr)                                            \
-    VT_ZUZEV_INSTANCE(Class)                                                         \
-    Ref<c_VMValue> Class::p_Exec2(c_VMScope*, const c_VMArgs& arguments) {           \
-        bb_mcbfunc_EnsureParamLength(arguments, 1, 1, Name);                         \
-        const float x = arg(arguments, 0);                                           \
-        return number(Expr);                                                         \
+#define VT_ZUZEV_UNARY(Class, Name, Expr)                                  \
+    VT_ZUZEV_INSTANCE(Class)                                               \
+    Ref<c_VMValue> Class::p_Exec2(c_VMScope*, const c_VMArgs& arguments) { \
+        bb_mcbfunc_EnsureParamLength(arguments, 1, 1, Name);               \
+        const float x = arg(arguments, 0);                                 \
+        return number(Expr);                                               \
     }
-#define VT_ZUZEV_BINARY(Class, Name, Expr)                                           \
-    VT_ZUZEV_INSTANCE(Class)                                                         \
-    Ref<c_VMValue> Class::p_Exec2(c_VMScope*, const c_VMArgs& arguments) {           \
-        bb_mcbfunc_EnsureParamLength(arguments, 2, 2, Name);                         \
-        const float a = arg(arguments, 0);                                           \
-        const float b = arg(arguments, 1);                                           \
-        return number(Expr);                                                         \
+#define VT_ZUZEV_BINARY(Class, Name, Expr)                                 \
+    VT_ZUZEV_INSTANCE(Class)                                               \
+    Ref<c_VMValue> Class::p_Exec2(c_VMScope*, const c_VMArgs& arguments) { \
+        bb_mcbfunc_EnsureParamLength(arguments, 2, 2, Name);               \
+        const float a = arg(arguments, 0);                                 \
+        const float b = arg(arguments, 1);                                 \
+        return number(Expr);                                               \
     }
 
 Ref<c_VMValue> c_SineDelegate::m_g_Instance;
@@ -52,8 +52,8 @@ Ref<c_VMValue> c_SineDelegate::p_Exec2(c_VMScope*, const c_VMArgs& arguments) {
     return number(std::sin(arg(arguments, 0) * bb_mcbvostle_D2R));
 }
 
-VT_ZUZEV_UNARY(c_CosineDelegate, "cos", std::cos(x * bb_mcbvostle_D2R))
-VT_ZUZEV_UNARY(c_TangentDelegate, "tan", std::tan(x * bb_mcbvostle_D2R))
+VT_ZUZEV_UNARY(c_CosineDelegate, "cos", std::cos(x* bb_mcbvostle_D2R))
+VT_ZUZEV_UNARY(c_TangentDelegate, "tan", std::tan(x* bb_mcbvostle_D2R))
 VT_ZUZEV_UNARY(c_ArcSineDelegate, "asin", std::asin(x) * bb_mcbvostle_R2D)
 VT_ZUZEV_UNARY(c_ArcCosineDelegate, "acos", std::acos(x) * bb_mcbvostle_R2D)
 VT_ZUZEV_UNARY(c_ArcTangentDelegate, "atan", std::atan(x) * bb_mcbvostle_R2D)
@@ -71,7 +71,7 @@ VT_ZUZEV_UNARY(c_CeilingDelegate, "ceil", std::ceil(x))
 VT_ZUZEV_UNARY(c_LogarithmDelegate, "log", std::log(x))
 VT_ZUZEV_BINARY(c_PowerOfDelegate, "pow", std::pow(a, b))
 VT_ZUZEV_UNARY(c_ExponentialDelegate, "exp", std::exp(x))
-VT_ZUZEV_UNARY(c_SignDelegate, "sgn", x < 0.0f ? -1.0f : x > 0.0f ? 1.0f : 0.0f)
+VT_ZUZEV_UNARY(c_SignDelegate, "sgn", x<0.0f ? -1.0f : x> 0.0f ? 1.0f : 0.0f)
 VT_ZUZEV_UNARY(c_AbsoluteValueDelegate, "abs", x < 0.0f ? -x : x)
 VT_ZUZEV_BINARY(c_MinimumDelegate, "min", a < b ? a : b)
 VT_ZUZEV_BINARY(c_MaximumDelegate, "max", a > b ? a : b)
@@ -105,8 +105,8 @@ VT_ZUZEV_INSTANCE(c_RandomIntDelegate)
 Ref<c_VMValue> c_RandomIntDelegate::p_Exec2(c_VMScope*, const c_VMArgs& arguments) {
     bb_mcbfunc_EnsureParamLength(arguments, 1, 2, "rand");
     const float r = bb_random_Rnd();
-    const float x = arguments.size() == 1 ? r * arg(arguments, 0)
-                                          : arg(arguments, 0) + r * (arg(arguments, 1) - arg(arguments, 0));
+    const float x =
+        arguments.size() == 1 ? r * arg(arguments, 0) : arg(arguments, 0) + r * (arg(arguments, 1) - arg(arguments, 0));
     return number(static_cast<float>(bb_zuzev_IntPart(x)));
 }
 

@@ -24,12 +24,12 @@ constexpr float bb_mcbvostle_D2R = 0.017453292f;
 constexpr float bb_mcbvostle_R2D = 57.29578f;
 
 // One class per built-in, each with one shared instance.
-#define VT_ZUZEV_BUILTIN(Class)                                                          \
-    class Class : public c_Object, public virtual c_IVMDelegate {                        \
-    public:                                                                              \
-        static Ref<Class> m_g_Instance;                                                  \
-        static Ref<Class> m_Instance();                                                  \
-        Ref<c_VMValue> p_Exec2(c_VMScope* scope, const c_VMArgs& arguments) override;   \
+#define VT_ZUZEV_BUILTIN(Class)                                                       \
+    class Class : public c_Object, public virtual c_IVMDelegate {                     \
+    public:                                                                           \
+        static Ref<Class> m_g_Instance;                                               \
+        static Ref<Class> m_Instance();                                               \
+        Ref<c_VMValue> p_Exec2(c_VMScope* scope, const c_VMArgs& arguments) override; \
     };
 
 VT_ZUZEV_BUILTIN(c_CosineDelegate)

@@ -151,13 +151,14 @@ float readNumber(const std::string& text) {
     // minus sign as its own and read "--5" as 5.
     if (digits < end && (*digits == '-' || *digits == '+')) return 0.0f;
     double d = 0.0;
-    std::from_chars_result r = std::from_chars(digits, end, d, hex ? std::chars_format::hex : std::chars_format::general);
+    std::from_chars_result r =
+        std::from_chars(digits, end, d, hex ? std::chars_format::hex : std::chars_format::general);
     if (r.ec == std::errc::invalid_argument) return 0.0f;  // also "0x" without digits: the 0 before the x
     if (r.ec == std::errc::result_out_of_range) {
         // Too large gives infinity, too small zero, as the C library does.
         const std::string_view read(digits, static_cast<size_t>(r.ptr - digits));
-        const bool tiny = read.find_first_of(hex ? "pP" : "eE") != std::string_view::npos &&
-                          read.find('-') != std::string_view::npos;
+        const bool tiny =
+            read.find_first_of(hex ? "pP" : "eE") != std::string_view::npos && read.find('-') != std::string_view::npos;
         d = tiny ? 0.0 : HUGE_VAL;
     }
     return static_cast<float>(negative ? -d : d);
@@ -352,8 +353,8 @@ Ref<c_VMValue> c_VMScope::p_Binary(c_ParserNode* node) {
     if (rightLiteral) b = number(rightNode->m_number);
     const BinaryInfo info = binaryInfo(kind);
     const std::string symbol = info.symbol;
-    const bool shift = kind == c_eNode::m_ShiftLeft || kind == c_eNode::m_ShiftRight ||
-                       kind == c_eNode::m_LogicalShiftRight;
+    const bool shift =
+        kind == c_eNode::m_ShiftLeft || kind == c_eNode::m_ShiftRight || kind == c_eNode::m_LogicalShiftRight;
     const bool minus = kind == c_eNode::m_Subtract;
     if (isNull(a) || isNull(b))
         p_RuntimeErr((minus ? std::string("- (minus)") : symbol) + " operator cannot be used on null objects");
@@ -519,7 +520,8 @@ Ref<c_VMValue> c_VMScope::p_Unary(c_ParserNode* node) {
         p_RuntimeErr("No " + label + " operator overload found for input object");
     }
     if (v->m_kind == c_VMValue::m_Scope)
-        return p_CallOverload(v, overload, nullptr, false, "Scope does not contain overload for " + label + " operator");
+        return p_CallOverload(v, overload, nullptr, false,
+                              "Scope does not contain overload for " + label + " operator");
     switch (kind) {
     case c_eNode::m_Negate: return number(-v->m_number);
     case c_eNode::m_BoolNot: return truth(bb_zuzev_IntPart(v->m_number) % 2 == 0);
@@ -537,8 +539,8 @@ Ref<c_VMValue> c_VMScope::p_Step(c_ParserNode* node) {
         v->m_number += delta;
         return number(prefix ? v->m_number : v->m_number - delta);
     }
-    const std::string label = std::string(up ? "++" : "--") + (prefix ? " (pre-" : " (post-") +
-                              (up ? "increment)" : "decrement)");
+    const std::string label =
+        std::string(up ? "++" : "--") + (prefix ? " (pre-" : " (post-") + (up ? "increment)" : "decrement)");
     const char* overload = prefix ? (up ? "preinc$" : "predec$") : (up ? "postinc$" : "postdec$");
     if (isNull(v)) p_RuntimeErr(std::string(up ? "++" : "--") + " operator cannot be used on null objects");
     if (v->m_kind == c_VMValue::m_String) p_RuntimeErr(label + " operator is not valid for strings");
@@ -548,7 +550,8 @@ Ref<c_VMValue> c_VMScope::p_Step(c_ParserNode* node) {
         p_RuntimeErr("No " + label + " operator overload found for input object");
     }
     if (v->m_kind == c_VMValue::m_Scope)
-        return p_CallOverload(v, overload, nullptr, false, "Scope does not contain overload for " + label + " operator");
+        return p_CallOverload(v, overload, nullptr, false,
+                              "Scope does not contain overload for " + label + " operator");
     v->m_number += delta;
     if (v->m_host) {
         Ref<c_IVMObjectInterface> host = v->m_host;

@@ -4,17 +4,17 @@
 
 #include "script/value.h"
 
-#define VT_ZUZEV_BINARY_OVERLOAD(Name)                                                           \
-    class Name {                                                                                 \
-    public:                                                                                      \
-        virtual ~Name() = default;                                                               \
-        virtual Ref<c_VMValue> p_Operate(c_VMScope* scope, const Ref<c_VMValue>& right) = 0;     \
+#define VT_ZUZEV_BINARY_OVERLOAD(Name)                                                       \
+    class Name {                                                                             \
+    public:                                                                                  \
+        virtual ~Name() = default;                                                           \
+        virtual Ref<c_VMValue> p_Operate(c_VMScope* scope, const Ref<c_VMValue>& right) = 0; \
     };
-#define VT_ZUZEV_UNARY_OVERLOAD(Name)                                                            \
-    class Name {                                                                                 \
-    public:                                                                                      \
-        virtual ~Name() = default;                                                               \
-        virtual Ref<c_VMValue> p_Operate(c_VMScope* scope) = 0;                                  \
+#define VT_ZUZEV_UNARY_OVERLOAD(Name)                           \
+    class Name {                                                \
+    public:                                                     \
+        virtual ~Name() = default;                              \
+        virtual Ref<c_VMValue> p_Operate(c_VMScope* scope) = 0; \
     };
 
 VT_ZUZEV_BINARY_OVERLOAD(c_IVMOverloadPlus)

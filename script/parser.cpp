@@ -238,9 +238,7 @@ Ref<c_ParserNode> c_Parser2::p_Block() {
 
 namespace {
 // The body of a loop: a block, or one statement.
-Ref<c_ParserNode> loopBody(c_Parser2* p) {
-    return p->m_token->p_IsSymbol("{") ? p->p_Block() : p->p_Statement();
-}
+Ref<c_ParserNode> loopBody(c_Parser2* p) { return p->m_token->p_IsSymbol("{") ? p->p_Block() : p->p_Statement(); }
 
 // The keyword of while, if, for or foreach, then "(" header ")", the header
 // parsed by the given rule with a value wanted.
@@ -304,7 +302,8 @@ Ref<c_ParserNode> c_Parser2::p_ForExpressionList() {
         } else {
             part->m_first = p_ExprList2();
         }
-        if (tail) tail->m_second = part; else head = part;
+        if (tail) tail->m_second = part;
+        else head = part;
         tail = part.get();
         if (!m_token->p_IsSymbol(";")) break;
         p_GetToken();
@@ -375,12 +374,19 @@ Ref<c_ParserNode> c_Parser2::p_Assignment2(const Ref<c_ParserNode>& target) {
 }
 
 Ref<c_ParserNode> c_Parser2::p_AugmentedAssignment(const Ref<c_ParserNode>& target) {
-    static const std::pair<const char*, int32_t> kOps[] = {
-        {"+=", c_eNode::m_Add},         {"-=", c_eNode::m_Subtract},   {"*=", c_eNode::m_Multiply},
-        {"/=", c_eNode::m_Divide},      {"%=", c_eNode::m_Modulo},     {"~/=", c_eNode::m_IntDivide},
-        {"~%=", c_eNode::m_IntModulo},  {"&=", c_eNode::m_BitwiseAnd}, {"|=", c_eNode::m_BitwiseOr},
-        {"^=", c_eNode::m_BitwiseXor},  {"<<=", c_eNode::m_ShiftLeft}, {">>=", c_eNode::m_ShiftRight},
-        {">>>=", c_eNode::m_LogicalShiftRight}};
+    static const std::pair<const char*, int32_t> kOps[] = {{"+=", c_eNode::m_Add},
+                                                           {"-=", c_eNode::m_Subtract},
+                                                           {"*=", c_eNode::m_Multiply},
+                                                           {"/=", c_eNode::m_Divide},
+                                                           {"%=", c_eNode::m_Modulo},
+                                                           {"~/=", c_eNode::m_IntDivide},
+                                                           {"~%=", c_eNode::m_IntModulo},
+                                                           {"&=", c_eNode::m_BitwiseAnd},
+                                                           {"|=", c_eNode::m_BitwiseOr},
+                                                           {"^=", c_eNode::m_BitwiseXor},
+                                                           {"<<=", c_eNode::m_ShiftLeft},
+                                                           {">>=", c_eNode::m_ShiftRight},
+                                                           {">>>=", c_eNode::m_LogicalShiftRight}};
     int32_t kind = -1;
     for (const auto& op : kOps)
         if (m_token->m_text == op.first) kind = op.second;
@@ -396,7 +402,8 @@ Ref<c_ParserNode> c_Parser2::p_AugmentedAssignment(const Ref<c_ParserNode>& targ
 }
 
 template <class Next>
-Ref<c_ParserNode> c_Parser2::p_BinaryLevel(Next next, const std::initializer_list<std::pair<const char*, int32_t>>& ops) {
+Ref<c_ParserNode> c_Parser2::p_BinaryLevel(Next next,
+                                           const std::initializer_list<std::pair<const char*, int32_t>>& ops) {
     Ref<c_ParserNode> left = (this->*next)();
     for (;;) {
         if (!m_token->p_Is(c_eToken::m_Symbol)) return left;
@@ -412,37 +419,47 @@ Ref<c_ParserNode> c_Parser2::p_BinaryLevel(Next next, const std::initializer_lis
     }
 }
 
-Ref<c_ParserNode> c_Parser2::p_ExprBoolOr() { return p_BinaryLevel(&c_Parser2::p_ExprBoolAnd, {{"||", c_eNode::m_BoolOr}}); }
-Ref<c_ParserNode> c_Parser2::p_ExprBoolAnd() { return p_BinaryLevel(&c_Parser2::p_ExprBitwiseOr, {{"&&", c_eNode::m_BoolAnd}}); }
-Ref<c_ParserNode> c_Parser2::p_ExprBitwiseOr() { return p_BinaryLevel(&c_Parser2::p_ExprBitwiseXor, {{"|", c_eNode::m_BitwiseOr}}); }
-Ref<c_ParserNode> c_Parser2::p_ExprBitwiseXor() { return p_BinaryLevel(&c_Parser2::p_ExprBitwiseAnd, {{"^", c_eNode::m_BitwiseXor}}); }
-Ref<c_ParserNode> c_Parser2::p_ExprBitwiseAnd() { return p_BinaryLevel(&c_Parser2::p_ExprEquality, {{"&", c_eNode::m_BitwiseAnd}}); }
+Ref<c_ParserNode> c_Parser2::p_ExprBoolOr() {
+    return p_BinaryLevel(&c_Parser2::p_ExprBoolAnd, {{"||", c_eNode::m_BoolOr}});
+}
+Ref<c_ParserNode> c_Parser2::p_ExprBoolAnd() {
+    return p_BinaryLevel(&c_Parser2::p_ExprBitwiseOr, {{"&&", c_eNode::m_BoolAnd}});
+}
+Ref<c_ParserNode> c_Parser2::p_ExprBitwiseOr() {
+    return p_BinaryLevel(&c_Parser2::p_ExprBitwiseXor, {{"|", c_eNode::m_BitwiseOr}});
+}
+Ref<c_ParserNode> c_Parser2::p_ExprBitwiseXor() {
+    return p_BinaryLevel(&c_Parser2::p_ExprBitwiseAnd, {{"^", c_eNode::m_BitwiseXor}});
+}
+Ref<c_ParserNode> c_Parser2::p_ExprBitwiseAnd() {
+    return p_BinaryLevel(&c_Parser2::p_ExprEquality, {{"&", c_eNode::m_BitwiseAnd}});
+}
 Ref<c_ParserNode> c_Parser2::p_ExprEquality() {
     return p_BinaryLevel(&c_Parser2::p_ExprRelational, {{"==", c_eNode::m_EqualTo},
-                                                         {"!=", c_eNode::m_NotEqualTo},
-                                                         {"===", c_eNode::m_Identical},
-                                                         {"!==", c_eNode::m_NotIdentical}});
+                                                        {"!=", c_eNode::m_NotEqualTo},
+                                                        {"===", c_eNode::m_Identical},
+                                                        {"!==", c_eNode::m_NotIdentical}});
 }
 Ref<c_ParserNode> c_Parser2::p_ExprRelational() {
     return p_BinaryLevel(&c_Parser2::p_ExprBitShift, {{">", c_eNode::m_GreaterThan},
-                                                       {"<", c_eNode::m_LessThan},
-                                                       {">=", c_eNode::m_GreaterThanEqual},
-                                                       {"<=", c_eNode::m_LessThanEqual}});
+                                                      {"<", c_eNode::m_LessThan},
+                                                      {">=", c_eNode::m_GreaterThanEqual},
+                                                      {"<=", c_eNode::m_LessThanEqual}});
 }
 Ref<c_ParserNode> c_Parser2::p_ExprBitShift() {
-    return p_BinaryLevel(&c_Parser2::p_ExprMathAddSub, {{">>", c_eNode::m_ShiftRight},
-                                                         {"<<", c_eNode::m_ShiftLeft},
-                                                         {">>>", c_eNode::m_LogicalShiftRight}});
+    return p_BinaryLevel(
+        &c_Parser2::p_ExprMathAddSub,
+        {{">>", c_eNode::m_ShiftRight}, {"<<", c_eNode::m_ShiftLeft}, {">>>", c_eNode::m_LogicalShiftRight}});
 }
 Ref<c_ParserNode> c_Parser2::p_ExprMathAddSub() {
     return p_BinaryLevel(&c_Parser2::p_Term, {{"+", c_eNode::m_Add}, {"-", c_eNode::m_Subtract}});
 }
 Ref<c_ParserNode> c_Parser2::p_Term() {
     return p_BinaryLevel(&c_Parser2::p_ExprUnary, {{"*", c_eNode::m_Multiply},
-                                                    {"/", c_eNode::m_Divide},
-                                                    {"%", c_eNode::m_Modulo},
-                                                    {"~/", c_eNode::m_IntDivide},
-                                                    {"~%", c_eNode::m_IntModulo}});
+                                                   {"/", c_eNode::m_Divide},
+                                                   {"%", c_eNode::m_Modulo},
+                                                   {"~/", c_eNode::m_IntDivide},
+                                                   {"~%", c_eNode::m_IntModulo}});
 }
 
 Ref<c_ParserNode> c_Parser2::p_ExprUnary() {
@@ -494,10 +511,10 @@ Ref<c_ParserNode> c_Parser2::p_ExprUnary2() {
 Ref<c_ParserNode> c_Parser2::p_ExprInHAs() {
     Ref<c_ParserNode> e = p_ExprScope();
     for (;;) {
-        int32_t kind = m_token->p_IsKeyword("has") ? c_eNode::m_Contains
+        int32_t kind = m_token->p_IsKeyword("has")  ? c_eNode::m_Contains
                        : m_token->p_IsKeyword("as") ? c_eNode::m_TypeCast
                        : m_token->p_IsKeyword("in") ? c_eNode::m_ForEachItem
-                                                     : -1;
+                                                    : -1;
         if (kind < 0) return e;
         Ref<c_ParserNode> n = p_CreateParserNode(kind);
         p_GetToken();
@@ -622,7 +639,8 @@ Ref<c_ParserNode> c_Parser2::p_ExpressionList() {
             item->m_first = p_Expression();
             m_valueWanted = false;
         }
-        if (tail) tail->m_second = item; else head = item;
+        if (tail) tail->m_second = item;
+        else head = item;
         tail = item.get();
         if (!m_token->p_IsSymbol(",")) return head;
         p_GetToken();
@@ -641,7 +659,8 @@ Ref<c_ParserNode> c_Parser2::p_ExprList2() {
             item->m_first = p_Expression();
             m_valueWanted = false;
         }
-        if (tail) tail->m_second = item; else head = item;
+        if (tail) tail->m_second = item;
+        else head = item;
         tail = item.get();
         if (!m_token->p_IsSymbol(",")) break;
         p_GetToken();
@@ -691,7 +710,8 @@ Ref<c_ParserNode> c_Parser2::p_VarList() {
         name->m_hash = bb_zuzev_NameHash(name->m_text);
         item->m_first = name;
         p_GetToken();
-        if (tail) tail->m_second = item; else head = item;
+        if (tail) tail->m_second = item;
+        else head = item;
         tail = item.get();
         if (!m_token->p_IsSymbol(",")) return head;
         p_GetToken();

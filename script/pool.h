@@ -40,7 +40,9 @@ struct c_VMPoolAllocator {
         ::operator delete(p);
     }
     template <class U>
-    bool operator==(const c_VMPoolAllocator<U>&) const { return true; }
+    bool operator==(const c_VMPoolAllocator<U>&) const {
+        return true;
+    }
 
 private:
     union Block {
@@ -91,7 +93,9 @@ struct c_VMSmallPoolAllocator {
         ::operator delete(p);
     }
     template <class U>
-    bool operator==(const c_VMSmallPoolAllocator<U>&) const { return true; }
+    bool operator==(const c_VMSmallPoolAllocator<U>&) const {
+        return true;
+    }
 
 private:
     static constexpr size_t kSlots = 4;
@@ -111,10 +115,10 @@ private:
 // list per size, up to kMaxKeptBytes in all, so the next array reuses them.
 // Sanitizer builds use the general allocator.
 struct c_VMBlockPool {
-    static constexpr size_t kMinShift = 6;   // 64-byte blocks at least
+    static constexpr size_t kMinShift = 6;  // 64-byte blocks at least
     // Larger blocks are few and their own work dwarfs taking fresh pages:
     // they come from the general allocator at their exact size.
-    static constexpr size_t kClasses = 15;   // up to 1 MB blocks
+    static constexpr size_t kClasses = 15;  // up to 1 MB blocks
     static constexpr size_t kMaxKeptBytes = size_t(16) << 20;
     static size_t m_ClassOf(size_t bytes) {
         size_t c = 0;
@@ -172,7 +176,9 @@ struct c_VMBlockPoolAllocator {
     }
     void deallocate(T* p, size_t n) { c_VMBlockPool::m_Give(p, n * sizeof(T)); }
     template <class U>
-    bool operator==(const c_VMBlockPoolAllocator<U>&) const { return true; }
+    bool operator==(const c_VMBlockPoolAllocator<U>&) const {
+        return true;
+    }
 };
 
 // bb_New for the evaluator's short-lived objects.

@@ -60,8 +60,7 @@ void bb_zuzev_CheckArray(int64_t count) {
 
 void c_VMDepthGuard::overflow() {
     --bb_zuzev_run.m_evalDepth;  // the guard's destructor will not run
-    bb_zuzev_RuntimeError("Script nested too deeply, depth limit of " + std::to_string(VM_MAX_EVAL_DEPTH) +
-                          " reached");
+    bb_zuzev_RuntimeError("Script nested too deeply, depth limit of " + std::to_string(VM_MAX_EVAL_DEPTH) + " reached");
 }
 
 c_VMUntrustedRun::c_VMUntrustedRun(const c_VMLimits& limits) : m_saved(bb_zuzev_run) {

@@ -10,9 +10,8 @@ bool isIdentStart(int32_t c) {
     return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c == '_' || c == '$' || c > 128;
 }
 
-const char* const kKeywords[] = {"func", "if",    "else",  "while", "return", "this",
-                                  "delete", "continue", "break", "var", "null", "as",
-                                  "in",   "has",   "for",   "foreach", "yield"};
+const char* const kKeywords[] = {"func", "if",   "else", "while", "return", "this", "delete",  "continue", "break",
+                                 "var",  "null", "as",   "in",    "has",    "for",  "foreach", "yield"};
 
 }  // namespace
 
@@ -31,7 +30,8 @@ Ref<c_Scanner> c_Scanner::m_new() { return bb_New<c_Scanner>(); }
 
 std::string c_Scanner::p_Text(int32_t from, int32_t count) const {
     std::string s;
-    for (int32_t i = from; i < from + count && i < p_Size(); ++i) bb_text_AppendChar(s, static_cast<uint32_t>(m_source[i]));
+    for (int32_t i = from; i < from + count && i < p_Size(); ++i)
+        bb_text_AppendChar(s, static_cast<uint32_t>(m_source[i]));
     return s;
 }
 
@@ -195,8 +195,12 @@ bool c_Scanner::p_ScanForSymbol() {
 
 bool c_Scanner::p_ScanForBrackets() {
     switch (m_ch) {
-    case '(': case ')': case '[': case ']': case '{': case '}':
-        return p_Symbol(std::string(1, static_cast<char>(m_ch)));
+    case '(':
+    case ')':
+    case '[':
+    case ']':
+    case '{':
+    case '}': return p_Symbol(std::string(1, static_cast<char>(m_ch)));
     default: return false;
     }
 }
@@ -204,10 +208,13 @@ bool c_Scanner::p_ScanForBrackets() {
 bool c_Scanner::p_ScanForMathSymbols() {
     std::string s(1, static_cast<char>(m_ch));
     switch (m_ch) {
-    case '%': case '*': case '/':
+    case '%':
+    case '*':
+    case '/':
         if (p_Peek(0) == '=') s += static_cast<char>(p_GetNext());
         return p_Symbol(s);
-    case '+': case '-':
+    case '+':
+    case '-':
         if (p_Peek(0) == m_ch || p_Peek(0) == '=') s += static_cast<char>(p_GetNext());
         return p_Symbol(s);
     case '~':
@@ -241,7 +248,8 @@ bool c_Scanner::p_ScanForComparisonSymbols() {
         }
         if (p_Peek(0) == '=') s += static_cast<char>(p_GetNext());
         return p_Symbol(s);
-    case '!': case '=':
+    case '!':
+    case '=':
         for (int i = 0; i < 2 && p_Peek(0) == '='; ++i) s += static_cast<char>(p_GetNext());
         return p_Symbol(s);
     default: return false;
@@ -250,8 +258,10 @@ bool c_Scanner::p_ScanForComparisonSymbols() {
 
 bool c_Scanner::p_ScanForOtherSymbols() {
     switch (m_ch) {
-    case ',': case ':': case ';': case '?':
-        return p_Symbol(std::string(1, static_cast<char>(m_ch)));
+    case ',':
+    case ':':
+    case ';':
+    case '?': return p_Symbol(std::string(1, static_cast<char>(m_ch)));
     default: return false;
     }
 }

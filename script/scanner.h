@@ -22,7 +22,7 @@ class c_Token : public c_Object {
 public:
     std::string m_kind;  // "1" to "6"
     std::string m_text;
-    int32_t m_line = 0;    // counted from 0
+    int32_t m_line = 0;  // counted from 0
     int32_t m_column = 0;
 
     static Ref<c_Token> m_new(int32_t kind, const std::string& text, int32_t line, int32_t column);

@@ -299,7 +299,8 @@ public:
                 std::vector<std::pair<uint32_t, std::string>> added;
                 for (const c_VMVar& var : table.p_Items()) {
                     bool known = false;
-                    for (const Binding& b : shared.bindings) known = known || (b.hash == var.m_hash && b.name == var.m_name);
+                    for (const Binding& b : shared.bindings)
+                        known = known || (b.hash == var.m_hash && b.name == var.m_name);
                     if (!known) added.emplace_back(var.m_hash, var.m_name);
                 }
                 for (const auto& [hash, name] : added) {

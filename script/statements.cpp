@@ -270,8 +270,7 @@ Ref<c_VMValue> c_VMScope::p_ForStmt(c_ParserNode* node) {
 Ref<c_VMValue> c_VMScope::p_ForEachStmt(c_ParserNode* node) {
     Ref<c_VMScope> body = c_VMScope::m_new(bb_Self(this), node->m_second);
     c_ParserNode* item = node->m_first.get();
-    if (!item || item->m_kind != c_eNode::m_ForEachItem || !item->m_first ||
-        item->m_first->m_kind != c_eNode::m_Ident)
+    if (!item || item->m_kind != c_eNode::m_ForEachItem || !item->m_first || item->m_first->m_kind != c_eNode::m_Ident)
         p_RuntimeErr("foreach needs a name and a collection, as in foreach (v in o)");
     Ref<c_VMValue> collection = p_Eval(item->m_second);
     if (!collection || collection->m_kind != c_VMValue::m_Scope || !collection->m_scope)

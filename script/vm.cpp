@@ -1,8 +1,8 @@
 #include "script/vm.h"
 
+#include "core/printlog.h"
 #include "script/builtins.h"
 #include "script/parser.h"
-#include "core/printlog.h"
 
 Ref<c_VMConsole> c_VM::m_g_Console = bb_New<c_VMConsole>();
 Ref<c_ScriptVM> c_ScriptVM::m_main;

@@ -1,8 +1,8 @@
 #include "shell/backers.h"
 
+#include "core/printlog.h"
 #include "core/text.h"
 #include "shell/lineset.h"
-#include "core/printlog.h"
 
 Ref<c_BackerCharacter> c_BackerCharacter::m_new() { return bb_New<c_BackerCharacter>(); }
 

@@ -1,7 +1,7 @@
 #include "shell/globals.h"
 
-#include "core/text.h"
 #include "core/printlog.h"
+#include "core/text.h"
 #include "shell/soundgroup.h"
 
 int32_t bb_globals_framerate = 60;

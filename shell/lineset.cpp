@@ -1,10 +1,10 @@
 #include "shell/lineset.h"
 
+#include "core/printlog.h"
 #include "core/text.h"
 #include "engine/data.h"
-#include "scene2d/functions.h"
 #include "scene2d/asset.h"
-#include "core/printlog.h"
+#include "scene2d/functions.h"
 
 namespace {
 

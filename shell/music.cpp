@@ -2,8 +2,8 @@
 
 #include <cmath>
 
-#include "engine/audio.h"
 #include "core/printlog.h"
+#include "engine/audio.h"
 
 void c_MusicManager::m_Play(const std::string& path) {
     // The first request wins until its track has started.

@@ -3,19 +3,17 @@
 #include <cmath>
 #include <vector>
 
-#include "engine/app.h"
-#include "core/text.h"
-#include "shell/globals.h"
 #include "core/printlog.h"
+#include "core/text.h"
 #include "core/wholefile.h"
+#include "engine/app.h"
+#include "shell/globals.h"
 
 namespace {
 
 const char* const kVersion = "0.7.16";
 
-bool holdsLineBreakOrTab(const std::string& text) {
-    return text.find_first_of("\t\r\n") != std::string::npos;
-}
+bool holdsLineBreakOrTab(const std::string& text) { return text.find_first_of("\t\r\n") != std::string::npos; }
 
 }  // namespace
 
@@ -49,9 +47,7 @@ std::string c_Options::m_CheckString(const std::string& key) {
     return it == values.end() ? std::string() : it->second;
 }
 
-void c_Options::m_Set(const std::string& key, bool value, bool save) {
-    m_Set2(key, value ? "true" : "false", save);
-}
+void c_Options::m_Set(const std::string& key, bool value, bool save) { m_Set2(key, value ? "true" : "false", save); }
 
 void c_Options::m_Set2(const std::string& key, const std::string& value, bool save) {
     std::string k = bb_text_ToLower(key);

@@ -2,9 +2,9 @@
 
 #include <algorithm>
 
+#include "core/printlog.h"
 #include "engine/audio.h"
 #include "scene2d/asset.h"
-#include "core/printlog.h"
 
 Ref<c_SoundGroup> c_SoundGroup::m_new(const std::string& name, int32_t first, int32_t last) {
     Ref<c_SoundGroup> g = bb_New<c_SoundGroup>();
@@ -25,8 +25,7 @@ void c_SoundGroup::p_StartOn(int32_t channel, const Ref<c_Sound>& sound, float v
     if (sound->m_sample) bb_audio_PlaySound(sound, channel, loop ? 1 : 0);
 }
 
-int32_t c_SoundGroup::m_Play(const Ref<c_Sound>& sound, const std::string& group, float volume, bool loop,
-                             bool steal) {
+int32_t c_SoundGroup::m_Play(const Ref<c_Sound>& sound, const std::string& group, float volume, bool loop, bool steal) {
     if (!sound) return -1;
     auto it = m_groupList.find(group);
     if (it == m_groupList.end()) {
@@ -44,8 +43,7 @@ int32_t c_SoundGroup::m_Play(const Ref<c_Sound>& sound, const std::string& group
     return g.m_firstChannel;
 }
 
-int32_t c_SoundGroup::m_Play2(const std::string& path, const std::string& group, float volume, bool loop,
-                              bool steal) {
+int32_t c_SoundGroup::m_Play2(const std::string& path, const std::string& group, float volume, bool loop, bool steal) {
     return m_Play(c_Asset::m_sfx(path), group, volume, loop, steal);
 }
 

@@ -1,12 +1,10 @@
 #include "shell/soundmenu.h"
 
-#include "engine/audio.h"
 #include "core/random.h"
+#include "engine/audio.h"
 #include "scene2d/asset.h"
 
-Ref<c_SoundMenu> c_SoundMenu::m_new() {
-    return bb_New<c_SoundMenu>();
-}
+Ref<c_SoundMenu> c_SoundMenu::m_new() { return bb_New<c_SoundMenu>(); }
 
 void c_SoundMenu::p_Add41(const std::string& path, bool preload) {
     m_paths.push_back(path);

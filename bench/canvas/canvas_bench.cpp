@@ -19,13 +19,16 @@ Ref<c_ZelCanvas> GameModeCanvas() {
         bool isStatic;
         float zoom;
         bool screenFixed;
-    } layers[] = {{"bgcolor", -100, true, 1, true},        {"static_back", -3, true, 20, false},  {"main_back", -2, false, 20, false},
-                  {"static", 1, true, 20, false},          {"static_front", 2, true, 20, false},  {"main_front", 3, false, 20, false},
-                  {"static_forefront", 4, true, 20, false}, {"main_forefront", 5, false, 20, false}, {"debug", 10, false, 20, false},
-                  {"edit_spiderweb", 41, false, 1, false}, {"edit_main", 42, false, 1, false},    {"brainhud", 45, false, 1, true},
-                  {"brainfx", 46, false, 1, true},         {"draggable_panel", 53, false, 1, true}, {"tooltips", 55, false, 1, true},
-                  {"hudmodal", 60, false, 1, true}};
-    for (const auto& l : layers) canvas->p_AddDrawLayer(l.name, l.priority, l.isStatic, l.zoom)->m_screenFixed = l.screenFixed;
+    } layers[] = {{"bgcolor", -100, true, 1, true},         {"static_back", -3, true, 20, false},
+                  {"main_back", -2, false, 20, false},      {"static", 1, true, 20, false},
+                  {"static_front", 2, true, 20, false},     {"main_front", 3, false, 20, false},
+                  {"static_forefront", 4, true, 20, false}, {"main_forefront", 5, false, 20, false},
+                  {"debug", 10, false, 20, false},          {"edit_spiderweb", 41, false, 1, false},
+                  {"edit_main", 42, false, 1, false},       {"brainhud", 45, false, 1, true},
+                  {"brainfx", 46, false, 1, true},          {"draggable_panel", 53, false, 1, true},
+                  {"tooltips", 55, false, 1, true},         {"hudmodal", 60, false, 1, true}};
+    for (const auto& l : layers)
+        canvas->p_AddDrawLayer(l.name, l.priority, l.isStatic, l.zoom)->m_screenFixed = l.screenFixed;
     canvas->p_GetLayer("main")->p_SetZoom(20);
     return canvas;
 }

@@ -24,7 +24,8 @@ BENCHMARK(BM_TextWidth);
 void BM_WrapPrefixes(benchmark::State& state) {
     Ref<c_GlyphFont> font = Font();
     for (auto _ : state)
-        for (size_t i = 1; i <= kSentence.size(); ++i) benchmark::DoNotOptimize(font->p_TextWidth(kSentence.substr(0, i)));
+        for (size_t i = 1; i <= kSentence.size(); ++i)
+            benchmark::DoNotOptimize(font->p_TextWidth(kSentence.substr(0, i)));
 }
 BENCHMARK(BM_WrapPrefixes);
 

@@ -7,11 +7,11 @@
 #include <cmath>
 #include <vector>
 
+#include "core/json.h"
 #include "scene2d/drawlayer.h"
 #include "scene2d/particle.h"
 #include "scene2d/particleemitter.h"
 #include "scene2d/spritekinds.h"
-#include "core/json.h"
 #include "scene2d/timekeeper.h"
 
 namespace {

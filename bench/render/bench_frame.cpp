@@ -71,11 +71,13 @@ constexpr int kFrameVertices = kQuads * 4 + kOvals * kOvalVertices;
 void RecordFrame(c_DrawList& list, const Ref<c_Image2>& sprite, const Ref<c_Material>& plain) {
     for (int i = 0; i < kQuads; ++i) {
         list.p_SetColor2(static_cast<float>(i % 7) / 6.0f, 0.5f, static_cast<float>(i % 3) / 2.0f, 0.75f);
-        list.p_DrawImage4(sprite, static_cast<float>(i * 37 % kScreenWidth), static_cast<float>(i * 53 % kScreenHeight));
+        list.p_DrawImage4(sprite, static_cast<float>(i * 37 % kScreenWidth),
+                          static_cast<float>(i * 53 % kScreenHeight));
     }
     list.p_SetColor2(1, 1, 1, 1);
     for (int i = 0; i < kOvals; ++i) {
-        list.p_DrawOval(static_cast<float>(i * 41 % kScreenWidth), static_cast<float>(i * 29 % kScreenHeight), 30, 20, plain);
+        list.p_DrawOval(static_cast<float>(i * 41 % kScreenWidth), static_cast<float>(i * 29 % kScreenHeight), 30, 20,
+                        plain);
     }
 }
 
@@ -140,7 +142,8 @@ bool DisplayReady() {
     return true;
 }
 
-constexpr const char* kNoDisplay = "no display: set DISPLAY (e.g. Xvfb with Mesa's software GL) to measure frames per second";
+constexpr const char* kNoDisplay =
+    "no display: set DISPLAY (e.g. Xvfb with Mesa's software GL) to measure frames per second";
 
 struct DisplayScene {
     Ref<c_Canvas> window;
@@ -250,7 +253,8 @@ void BM_WindowFrameBaselineOneDraw(benchmark::State& state) {
     glBindBuffer(GL_ARRAY_BUFFER, buffers[0]);
     glBufferData(GL_ARRAY_BUFFER, list->m__writeOffset, list->m__data.data(), GL_STATIC_DRAW);
     glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, buffers[1]);
-    glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(indices.size() * sizeof(uint32_t)), indices.data(), GL_STATIC_DRAW);
+    glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(indices.size() * sizeof(uint32_t)), indices.data(),
+                 GL_STATIC_DRAW);
     const GLsizei count = static_cast<GLsizei>(indices.size());
     list->p_Reset();
 
@@ -288,8 +292,9 @@ int main(int argc, char** argv) {
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
     if (g_frameFps > 0 && g_baselineFps > 0) {
-        std::printf("frame of %d quads and %d ovals: recording + playback %.1f fps, one-call baseline %.1f fps, ratio %.3f\n", kQuads, kOvals,
-                    g_frameFps, g_baselineFps, g_frameFps / g_baselineFps);
+        std::printf(
+            "frame of %d quads and %d ovals: recording + playback %.1f fps, one-call baseline %.1f fps, ratio %.3f\n",
+            kQuads, kOvals, g_frameFps, g_baselineFps, g_frameFps / g_baselineFps);
     } else if (g_tried && !(g_host && g_host->window)) {
         std::printf("%s\n", kNoDisplay);
     }

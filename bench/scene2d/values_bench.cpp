@@ -1,10 +1,10 @@
 // Cost of the shared value helpers on the sizes the game meets: hashing a
 // script text, popping a brain path search's tiles,
 // and writing and reading a creature-sized JSON document.
-#include "geom/maths.h"
-#include "scene2d/prioritylist.h"
-#include "geom/vector.h"
 #include "core/json.h"
+#include "geom/maths.h"
+#include "geom/vector.h"
+#include "scene2d/prioritylist.h"
 
 #include <benchmark/benchmark.h>
 

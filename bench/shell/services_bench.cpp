@@ -8,10 +8,10 @@
 #include <filesystem>
 #include <fstream>
 
+#include "core/printlog.h"
 #include "engine/audio_decode.h"
 #include "engine/data.h"
 #include "scene2d/asset.h"
-#include "core/printlog.h"
 
 namespace fs = std::filesystem;
 

@@ -5,11 +5,11 @@
 
 #include <cmath>
 
+#include "core/json.h"
 #include "scene2d/drawlayer.h"
 #include "scene2d/sprite.h"
 #include "scene2d/spritebehavior.h"
 #include "scene2d/spritekinds.h"
-#include "core/json.h"
 #include "scene2d/timekeeper.h"
 
 namespace {

@@ -2,20 +2,22 @@
 // started in a temporary folder (so its save folder lies there and never in a
 // home folder), driven with xdotool, and judged by its log, its files, its
 // exit status and its own screenshot.
-#include <dlfcn.h>
 #include <gtest/gtest.h>
+
+// X11 defines macros such as None: it comes after gtest.
+#include <X11/Xlib.h>
+#include <dlfcn.h>
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
-#include <X11/Xlib.h>
 
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <sstream>
 #include <iterator>
+#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -144,7 +146,9 @@ public:
         return WEXITSTATUS(status);
     }
     // The game's current window (made anew at start-up from the settings).
-    std::string window() { return run("xdotool search --pid " + std::to_string(pid) + " --name 'Vellamar Tesk' | tail -1"); }
+    std::string window() {
+        return run("xdotool search --pid " + std::to_string(pid) + " --name 'Vellamar Tesk' | tail -1");
+    }
     // Types keys into the game's window, one update apart.
     void keys(const std::string& keyNames) {
         std::string w = window();
@@ -167,7 +171,10 @@ struct Bitmap {
     bool load(const std::string& path) {
         std::string d = readAll(path);
         if (d.size() < 54 || d[0] != 'B' || d[1] != 'M') return false;
-        auto u32 = [&](size_t at) { return uint32_t(uint8_t(d[at])) | uint32_t(uint8_t(d[at + 1])) << 8 | uint32_t(uint8_t(d[at + 2])) << 16 | uint32_t(uint8_t(d[at + 3])) << 24; };
+        auto u32 = [&](size_t at) {
+            return uint32_t(uint8_t(d[at])) | uint32_t(uint8_t(d[at + 1])) << 8 | uint32_t(uint8_t(d[at + 2])) << 16 |
+                   uint32_t(uint8_t(d[at + 3])) << 24;
+        };
         const uint32_t offset = u32(10);
         width = int32_t(u32(18));
         height = int32_t(u32(22));
@@ -215,14 +222,16 @@ protected:
 TEST_F(WindowGame, StartsIntoThePromptAndQuitsWithCtrlQ) {
     Game game;
     fs::create_directories(game.save);
-    writeAll(game.save / "settings.csv", settings("0.7.16", "resolution_x\t900.0\nresolution_y\t700.0\ncreature\tMyFish\n"));
+    writeAll(game.save / "settings.csv",
+             settings("0.7.16", "resolution_x\t900.0\nresolution_y\t700.0\ncreature\tMyFish\n"));
     game.start();
     ASSERT_TRUE(game.waitFor("____________________________ game is initialized _________________________________"))
         << game.log();
     std::string log = game.log();
-    for (const char* line : {"| VELLAMAR TESK v0.7.16\n", "| rand seed : ", "Loading settings (created with version '0.7.16')",
-                             "| playing music file : 'sfx/Uluru_underwater.ogg'", "| LOADING LINESET passage\n",
-                             "| QUEUEING line ", "| loading backer data...\n"}) {
+    for (const char* line :
+         {"| VELLAMAR TESK v0.7.16\n", "| rand seed : ", "Loading settings (created with version '0.7.16')",
+          "| playing music file : 'sfx/Uluru_underwater.ogg'", "| LOADING LINESET passage\n", "| QUEUEING line ",
+          "| loading backer data...\n"}) {
         EXPECT_NE(log.find(line), std::string::npos) << line;
     }
     // Every image, drawing, sound and list it loads is there.

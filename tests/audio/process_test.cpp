@@ -2,8 +2,8 @@
 // runs the device in a child copy of this test program with its own
 // environment: the wave-file backend recording what plays, a machine with no
 // usable device, and a mixer with very few sources.
-#include <gtest/gtest.h>
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <spawn.h>
 #include <sys/wait.h>
 
@@ -56,9 +56,7 @@ int runChild(const std::map<std::string, std::string>& env, std::string& out, co
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
-void writeConf(const std::filesystem::path& path, const std::string& text) {
-    std::ofstream(path) << text;
-}
+void writeConf(const std::filesystem::path& path, const std::string& text) { std::ofstream(path) << text; }
 
 // The 16-bit samples of the "data" chunk of a WAV the wave backend wrote.
 std::vector<int16_t> recordedSamples(const std::filesystem::path& path) {
@@ -87,9 +85,7 @@ int peak(const std::vector<int16_t>& s, size_t from, size_t to) {
     return p;
 }
 
-void sleepMs(int ms) {
-    std::this_thread::sleep_for(std::chrono::milliseconds(ms));
-}
+void sleepMs(int ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); }
 
 // ---- what the child does, by mode
 
@@ -181,10 +177,14 @@ TEST(AudioChild, Run) {
 
 TEST_F(AudioProcess, WaveBackendRecordsTheSoundsAndTheMusic) {
     const std::filesystem::path rec = dir / "out.wav";
-    writeConf(dir / "alsoft.conf", "[general]\ndrivers=wave\nchannels=mono\nsample-type=int16\nfrequency=22050\n"
-                                   "[wave]\nfile=" + rec.string() + "\n");
+    writeConf(dir / "alsoft.conf",
+              "[general]\ndrivers=wave\nchannels=mono\nsample-type=int16\nfrequency=22050\n"
+              "[wave]\nfile=" +
+                  rec.string() + "\n");
     std::string out;
-    int rc = runChild({{kModeVar, "wave"}, {kDirVar, dir.string()}, {"ALSOFT_CONF", (dir / "alsoft.conf").string()},
+    int rc = runChild({{kModeVar, "wave"},
+                       {kDirVar, dir.string()},
+                       {"ALSOFT_CONF", (dir / "alsoft.conf").string()},
                        {"ALSOFT_DRIVERS", "wave"}},
                       out, dir);
     ASSERT_EQ(rc, 0) << out;
@@ -198,7 +198,9 @@ TEST_F(AudioProcess, WaveBackendRecordsTheSoundsAndTheMusic) {
 TEST_F(AudioProcess, NoSoundDeviceLeavesTheGameRunningSilently) {
     std::string out;
     writeConf(dir / "alsoft.conf", "[general]\ndrivers=nosuchbackend\n");
-    int rc = runChild({{kModeVar, "nodevice"}, {kDirVar, dir.string()}, {"ALSOFT_CONF", (dir / "alsoft.conf").string()},
+    int rc = runChild({{kModeVar, "nodevice"},
+                       {kDirVar, dir.string()},
+                       {"ALSOFT_CONF", (dir / "alsoft.conf").string()},
                        {"ALSOFT_DRIVERS", "nosuchbackend"}},
                       out, dir);
     EXPECT_EQ(rc, 0) << out;
@@ -207,7 +209,9 @@ TEST_F(AudioProcess, NoSoundDeviceLeavesTheGameRunningSilently) {
 TEST_F(AudioProcess, ChannelWithoutASourceTakesOneFromAStoppedChannel) {
     std::string out;
     writeConf(dir / "alsoft.conf", "[general]\ndrivers=null\nsources=3\n");
-    int rc = runChild({{kModeVar, "fewsources"}, {kDirVar, dir.string()}, {"ALSOFT_CONF", (dir / "alsoft.conf").string()},
+    int rc = runChild({{kModeVar, "fewsources"},
+                       {kDirVar, dir.string()},
+                       {"ALSOFT_CONF", (dir / "alsoft.conf").string()},
                        {"ALSOFT_DRIVERS", "null"}},
                       out, dir);
     EXPECT_EQ(rc, 0) << out;

@@ -1,21 +1,21 @@
 // Small WAV files made in memory for the reader and device tests.
 #pragma once
 
+#include <unistd.h>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <filesystem>
 #include <string>
-#include <unistd.h>
 #include <vector>
 
 struct WavShape {
-    uint32_t format = 1;       // 1 = PCM
+    uint32_t format = 1;  // 1 = PCM
     uint32_t channels = 1;
     uint32_t rate = 8000;
     uint32_t bits = 8;
     uint32_t dataBytes = 8000;
-    uint32_t fmtSize = 16;     // bytes after the fmt size field
+    uint32_t fmtSize = 16;  // bytes after the fmt size field
     bool chunkBeforeFmt = false;
     bool chunkBeforeData = false;
     uint32_t oddChunkBytes = 0;  // a "note" chunk of this many bytes (odd: a pad byte follows) before "data"
@@ -89,8 +89,8 @@ inline void writeBytes(const std::filesystem::path& p, const std::vector<uint8_t
 
 // A fresh empty folder under the system's temporary folder.
 inline std::filesystem::path freshTempDir(const std::string& name) {
-    std::filesystem::path p = std::filesystem::temp_directory_path() /
-                              ("vt_" + name + "_" + std::to_string(::getpid()));
+    std::filesystem::path p =
+        std::filesystem::temp_directory_path() / ("vt_" + name + "_" + std::to_string(::getpid()));
     std::filesystem::remove_all(p);
     std::filesystem::create_directories(p);
     return p;

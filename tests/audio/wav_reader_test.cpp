@@ -15,11 +15,9 @@ TEST(WavReader, AcceptsEightAndSixteenBitMonoAndStereo) {
         uint32_t fmtSize;
         uint32_t oddChunkBytes = 0;
     } cases[] = {
-        {1, 8, 8000, 8000, false, 16},
-        {2, 8, 8000, 4000, false, 16},
-        {1, 16, 8000, 4000, true, 16},
-        {2, 16, 8000, 2000, false, 18},  // a longer fmt chunk is skipped
-        {2, 16, 8002, 2000, false, 16},  // a partial last frame is dropped
+        {1, 8, 8000, 8000, false, 16},    {2, 8, 8000, 4000, false, 16},
+        {1, 16, 8000, 4000, true, 16},    {2, 16, 8000, 2000, false, 18},  // a longer fmt chunk is skipped
+        {2, 16, 8002, 2000, false, 16},                                    // a partial last frame is dropped
         {1, 16, 8000, 4000, true, 16, 7},  // an odd-length chunk is followed by its pad byte
         {2, 8, 8000, 4000, false, 16, 1},
     };
@@ -98,8 +96,8 @@ TEST(WavReader, FileLoaderPicksTheDecoderByEndingIgnoringCase) {
     struct Case {
         const char* name;
         bool ok;
-    } cases[] = {{"a.wav", true}, {"b.WAV", true}, {"c.Wav", true}, {"d.raw", false}, {"e.ogg", false},
-                 {"missing.wav", false}};
+    } cases[] = {{"a.wav", true},  {"b.WAV", true},  {"c.Wav", true},
+                 {"d.raw", false}, {"e.ogg", false}, {"missing.wav", false}};
     for (const Case& c : cases) {
         HostAudioData d;
         EXPECT_EQ(bb_audio_LoadAudioData((dir / c.name).string(), d), c.ok) << c.name;

@@ -61,14 +61,29 @@ TEST(BmpFile, HeaderAndStrideForTypicalScreens) {
             size_t at;
             int bytes;
             uint32_t want;
-        } fields[] = {{0, 1, 'B'}, {1, 1, 'M'}, {2, 4, 54 + data}, {6, 4, 0},   {10, 4, 54},   {14, 4, 40},   {18, 4, uint32_t(c.w)},
-                      {22, 4, uint32_t(c.h)}, {26, 2, 1}, {28, 2, 24}, {30, 4, 0}, {34, 4, data}, {38, 4, 3779}, {42, 4, 3779},
-                      {46, 4, 0}, {50, 4, 0}};
-        for (const auto& field : fields) EXPECT_EQ(le(f, field.at, field.bytes), field.want) << c.w << " x " << c.h << ", offset " << field.at;
+        } fields[] = {{0, 1, 'B'},
+                      {1, 1, 'M'},
+                      {2, 4, 54 + data},
+                      {6, 4, 0},
+                      {10, 4, 54},
+                      {14, 4, 40},
+                      {18, 4, uint32_t(c.w)},
+                      {22, 4, uint32_t(c.h)},
+                      {26, 2, 1},
+                      {28, 2, 24},
+                      {30, 4, 0},
+                      {34, 4, data},
+                      {38, 4, 3779},
+                      {42, 4, 3779},
+                      {46, 4, 0},
+                      {50, 4, 0}};
+        for (const auto& field : fields)
+            EXPECT_EQ(le(f, field.at, field.bytes), field.want) << c.w << " x " << c.h << ", offset " << field.at;
         for (size_t i = 0; i < 54; ++i) EXPECT_EQ(bmp->m_header[i], f[i]) << "header byte " << i;
         // The padding after each row's last pixel stays zero.
         for (int32_t r = 0; r < c.h; ++r)
-            for (int32_t k = c.w * 3; k < c.stride; ++k) EXPECT_EQ(f[54 + size_t(r) * size_t(c.stride) + size_t(k)], 0) << "row " << r;
+            for (int32_t k = c.w * 3; k < c.stride; ++k)
+                EXPECT_EQ(f[54 + size_t(r) * size_t(c.stride) + size_t(k)], 0) << "row " << r;
     }
 }
 
@@ -91,7 +106,8 @@ TEST(BmpFile, RowsKeepTheReadBackOrderAndPixelsAreBlueGreenRed) {
 
     auto red = c_BmpFile::m_new();
     ASSERT_TRUE(red->p_Encode(1, 1, {255, 0, 0, 255}));
-    EXPECT_EQ(std::vector<uint8_t>(red->m_fileBuffer.begin() + 54, red->m_fileBuffer.begin() + 57), (std::vector<uint8_t>{0, 0, 255}));
+    EXPECT_EQ(std::vector<uint8_t>(red->m_fileBuffer.begin() + 54, red->m_fileBuffer.begin() + 57),
+              (std::vector<uint8_t>{0, 0, 255}));
 }
 
 TEST(BmpFile, UnusableSizesGiveNoFile) {

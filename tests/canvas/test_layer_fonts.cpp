@@ -44,7 +44,9 @@ Ref<c_Font2> FakeGridFont() {
 // loaded.
 class FontCache {
 public:
-    explicit FontCache(std::string folder) : m_saved(c_ZelCanvas::m_fontPath) { c_ZelCanvas::m_fontPath = std::move(folder); }
+    explicit FontCache(std::string folder) : m_saved(c_ZelCanvas::m_fontPath) {
+        c_ZelCanvas::m_fontPath = std::move(folder);
+    }
     ~FontCache() {
         c_ZelCanvas::m_fontPath = m_saved;
         for (const auto& name : m_names) c_ZelCanvas::m_loadedFonts.erase(name);

@@ -126,16 +126,19 @@ protected:
 
     static bool Sharp(const Frame& f, int left) {
         const int y = kTop + kSide / 2;
-        return f.Red(left - 1, y) < 10 && f.Red(left, y) > 245 && f.Red(left + kSide - 1, y) > 245 && f.Red(left + kSide, y) < 10;
+        return f.Red(left - 1, y) < 10 && f.Red(left, y) > 245 && f.Red(left + kSide - 1, y) > 245 &&
+               f.Red(left + kSide, y) < 10;
     }
     static bool Blurred(const Frame& f, int left) {
         const int y = kTop + kSide / 2;
-        return f.Red(left - 3, y) > 30 && f.Red(left + 2, y) < 235 && f.Red(left + kSide / 2, y) > 200 && f.Red(left - 40, y) < 10;
+        return f.Red(left - 3, y) > 30 && f.Red(left + 2, y) < 235 && f.Red(left + kSide / 2, y) > 200 &&
+               f.Red(left - 40, y) < 10;
     }
     static std::string Around(const Frame& f, int left) {
         const int y = kTop + kSide / 2;
         std::string s;
-        for (int dx : {-40, -3, -1, 0, 2, kSide / 2, kSide - 1, kSide}) s += std::to_string(dx) + ":" + std::to_string(f.Red(left + dx, y)) + " ";
+        for (int dx : {-40, -3, -1, 0, 2, kSide / 2, kSide - 1, kSide})
+            s += std::to_string(dx) + ":" + std::to_string(f.Red(left + dx, y)) + " ";
         return s;
     }
 
@@ -197,14 +200,16 @@ TEST_F(WindowZelCanvas, LightImageIsThreeCentredFramesOfOneGlowPerChannel) {
     c_ZelLight::m_Initialize("gfx/no_such_folder/");
     const std::string out = testing::internal::GetCapturedStdout();
     EXPECT_TRUE(c_ZelLight::m_lightgfx.empty());
-    EXPECT_NE(out.find("ERROR: the light image 'gfx/no_such_folder/light.png' could not be loaded"), std::string::npos) << out;
+    EXPECT_NE(out.find("ERROR: the light image 'gfx/no_such_folder/light.png' could not be loaded"), std::string::npos)
+        << out;
     c_ZelLight::m_Initialize("gfx/unsheeted/light/");
 }
 
 TEST_F(WindowZelCanvas, WithoutEffectEveryLayerIsSharp) {
     DrawFrame();
     Frame f(*canvas);
-    for (const auto& sq : {kMain, kStatic, kSharp, kHud}) EXPECT_TRUE(Sharp(f, sq.left)) << sq.layer << ": " << Around(f, sq.left);
+    for (const auto& sq : {kMain, kStatic, kSharp, kHud})
+        EXPECT_TRUE(Sharp(f, sq.left)) << sq.layer << ": " << Around(f, sq.left);
 }
 
 // Layers up to the effect's priority (40) go through the blur, the ones
@@ -215,19 +220,22 @@ TEST_F(WindowZelCanvas, EffectBlursLayersUpToItsPriority) {
     DrawFrame();
     {
         Frame f(*canvas);
-        for (const auto& sq : {kMain, kStatic}) EXPECT_TRUE(Blurred(f, sq.left)) << sq.layer << ": " << Around(f, sq.left);
+        for (const auto& sq : {kMain, kStatic})
+            EXPECT_TRUE(Blurred(f, sq.left)) << sq.layer << ": " << Around(f, sq.left);
         for (const auto& sq : {kSharp, kHud}) EXPECT_TRUE(Sharp(f, sq.left)) << sq.layer << ": " << Around(f, sq.left);
     }
     canvas->m_effect->m_priority = -2;
     DrawFrame(false);
     {
         Frame f(*canvas);
-        for (const auto& sq : {kMain, kStatic, kSharp, kHud}) EXPECT_TRUE(Sharp(f, sq.left)) << "priority -2, " << sq.layer << ": " << Around(f, sq.left);
+        for (const auto& sq : {kMain, kStatic, kSharp, kHud})
+            EXPECT_TRUE(Sharp(f, sq.left)) << "priority -2, " << sq.layer << ": " << Around(f, sq.left);
     }
     canvas->p_SetShader(nullptr);
     DrawFrame(false);
     Frame f(*canvas);
-    for (const auto& sq : {kMain, kStatic, kSharp, kHud}) EXPECT_TRUE(Sharp(f, sq.left)) << "no effect, " << sq.layer << ": " << Around(f, sq.left);
+    for (const auto& sq : {kMain, kStatic, kSharp, kHud})
+        EXPECT_TRUE(Sharp(f, sq.left)) << "no effect, " << sq.layer << ": " << Around(f, sq.left);
 }
 
 TEST_F(WindowZelCanvas, BlurWithoutPassesOnlyShrinksAndStretches) {
@@ -292,7 +300,9 @@ TEST_F(WindowZelCanvas, HiddenLayersAreSkippedWithAndWithoutEffect) {
         DrawFrame();
         Frame f(*canvas);
         const int y = kTop + kSide / 2;
-        for (const auto& sq : {kStatic, kSharp}) EXPECT_LT(f.Red(sq.left + kSide / 2, y), 10) << sq.layer << (withEffect ? " with" : " without") << " effect";
+        for (const auto& sq : {kStatic, kSharp})
+            EXPECT_LT(f.Red(sq.left + kSide / 2, y), 10)
+                << sq.layer << (withEffect ? " with" : " without") << " effect";
         EXPECT_GT(f.Red(kHud.left + kSide / 2, y), 245);
     }
 }
@@ -340,7 +350,8 @@ TEST_F(WindowZelCanvas, GlyphFontTextLandsWhereItsMetricsSay) {
     const int shift[3] = {0, width / 2, width};
     for (int align = 1; align < 3; ++align)
         for (int k = 0; k < 4; ++k)
-            EXPECT_EQ(box[align][k], box[0][k] - ((k % 2 == 0) ? shift[align] : 0)) << "align " << align << ", side " << k;
+            EXPECT_EQ(box[align][k], box[0][k] - ((k % 2 == 0) ? shift[align] : 0))
+                << "align " << align << ", side " << k;
 }
 
 // The first call with a font not asked for before only reports and loads
@@ -448,7 +459,8 @@ TEST_F(WindowZelCanvas, ScreenshotIsTheWindowAsA24BitBmp) {
     // The top-left pixel (red) is the first of the last row; the bottom-left
     // (green) the first of the first row.
     const size_t lastRow = 54 + size_t(kH - 1) * 4100;
-    EXPECT_EQ(std::vector<uint8_t>(file.begin() + long(lastRow), file.begin() + long(lastRow) + 3), (std::vector<uint8_t>{0, 0, 255}));
+    EXPECT_EQ(std::vector<uint8_t>(file.begin() + long(lastRow), file.begin() + long(lastRow) + 3),
+              (std::vector<uint8_t>{0, 0, 255}));
     EXPECT_EQ(std::vector<uint8_t>(file.begin() + 54, file.begin() + 57), (std::vector<uint8_t>{0, 255, 0}));
 
     testing::internal::CaptureStdout();

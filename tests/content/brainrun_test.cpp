@@ -10,9 +10,9 @@
 #include <sstream>
 
 #include "content_helpers.h"
+#include "core/json.h"
 #include "neuro/brainfile.h"
 #include "neuro/cellnames.h"
-#include "core/json.h"
 
 using namespace content_test;
 namespace fs = std::filesystem;
@@ -128,8 +128,8 @@ TEST(BrainRun, PrintsTheSomasByNameAndTheSpikesTheStimulationCauses) {
     Saved s = SaveTwoNeurons();
     fs::path dir = TempDir("run");
     std::ofstream(dir / "two.json") << s.file;
-    Result r = RunTool(BinDir() / "brainrun", "--steps 240 --stimulate " + s.pre + "=10@0-20 '" +
-                                                   (dir / "two.json").string() + "'");
+    Result r = RunTool(BinDir() / "brainrun",
+                       "--steps 240 --stimulate " + s.pre + "=10@0-20 '" + (dir / "two.json").string() + "'");
     ASSERT_EQ(r.status, 0) << r.out;
     Table t = Parse(r.out);
     ASSERT_EQ(t.columns.size(), 2u);
@@ -166,16 +166,16 @@ TEST_P(BrainRunRefuses, WithItsExitStatus) {
     fs::remove_all(dir);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Cases, BrainRunRefuses,
-    testing::Values(BadRun{"MissingFile", "", "", 1}, BadRun{"NotJson", "{not json", "", 1},
-                    BadRun{"AnObject", "{\"a\":1}", "", 1}, BadRun{"TooShort", "[[],[],[],[],[],[]]", "", 1},
-                    BadRun{"ElementNotArray", "[[],[],[],[],{},[],[]]", "", 1},
-                    BadRun{"UnknownSoma", "[[],[],[],[],[],[],[]]", "--stimulate abc=5@0-3", 1},
-                    BadRun{"BadStimulus", "[[],[],[],[],[],[],[]]", "--stimulate abc=5@3", 2},
-                    BadRun{"BadSteps", "[[],[],[],[],[],[],[]]", "--steps -4", 2},
-                    BadRun{"BadSpeed", "[[],[],[],[],[],[],[]]", "--speed 0", 2}),
-    [](const testing::TestParamInfo<BadRun>& info) { return info.param.name; });
+INSTANTIATE_TEST_SUITE_P(Cases, BrainRunRefuses,
+                         testing::Values(BadRun{"MissingFile", "", "", 1}, BadRun{"NotJson", "{not json", "", 1},
+                                         BadRun{"AnObject", "{\"a\":1}", "", 1},
+                                         BadRun{"TooShort", "[[],[],[],[],[],[]]", "", 1},
+                                         BadRun{"ElementNotArray", "[[],[],[],[],{},[],[]]", "", 1},
+                                         BadRun{"UnknownSoma", "[[],[],[],[],[],[],[]]", "--stimulate abc=5@0-3", 1},
+                                         BadRun{"BadStimulus", "[[],[],[],[],[],[],[]]", "--stimulate abc=5@3", 2},
+                                         BadRun{"BadSteps", "[[],[],[],[],[],[],[]]", "--steps -4", 2},
+                                         BadRun{"BadSpeed", "[[],[],[],[],[],[],[]]", "--speed 0", 2}),
+                         [](const testing::TestParamInfo<BadRun>& info) { return info.param.name; });
 
 TEST(BrainRun, AnEmptyBrainPrintsTheHeaderAndOneRowPerStep) {
     fs::path dir = TempDir("empty");

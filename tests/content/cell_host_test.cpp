@@ -51,11 +51,11 @@ TEST(CellHost, OptionsAreDefinedOnlyOnABiobitWithoutAnyAndTheirSettingsSurvive) 
 
 TEST(CellHost, ReadingsOfFlagsAndIgnoredNames) {
     ResetCaches();
-    Ref<c_BiobitScriptInterface> host =
-        Host("t_read",
-             "cell.efferent = 1; cell.desc = cell.efferent; cell.can_delete = 0; cell.capacitance = cell.can_delete + 2;"
-             " cell.option = 5; cell.optionlabel = 'x'; cell.resistance = cell.simulate_axons + 6; cell.add_option(1, 2);"
-             " cell.print('x');");
+    Ref<c_BiobitScriptInterface> host = Host(
+        "t_read",
+        "cell.efferent = 1; cell.desc = cell.efferent; cell.can_delete = 0; cell.capacitance = cell.can_delete + 2;"
+        " cell.option = 5; cell.optionlabel = 'x'; cell.resistance = cell.simulate_axons + 6; cell.add_option(1, 2);"
+        " cell.print('x');");
     ASSERT_TRUE(host);
     Ref<c_Biobit> b = c_Biobit::m_new();
     LogCapture log;

@@ -30,7 +30,8 @@ TEST(ChannelHost, ConditionsWithoutEffectsBetweenThemFormOneRule) {
 
 TEST(ChannelHost, NotNegatesTheNextConditionOnly) {
     ResetCaches();
-    Ref<c_IonChannel> ch = Make("t_not", "channel.not(); channel.if_open(); channel.close(); channel.if_locked(); channel.unlock();");
+    Ref<c_IonChannel> ch =
+        Make("t_not", "channel.not(); channel.if_open(); channel.close(); channel.if_locked(); channel.unlock();");
     ASSERT_TRUE(ch);
     ASSERT_EQ(ch->m_triggers.size(), 2u);
     EXPECT_FALSE(ch->m_triggers[0]->m_expected);
@@ -65,9 +66,10 @@ TEST(ChannelHost, ConductancesSpeedsAndStartStates) {
 
 TEST(ChannelHost, TimersAreNamedInLowerCaseAndResetAddsAMissingOne) {
     ResetCaches();
-    Ref<c_IonChannel> ch = Make("t_timers",
-                                "channel.if_timer('Slow', 90); channel.close(); channel.if_timer('slow'); channel.open();"
-                                " channel.if_open(); channel.reset_timer('fresh');");
+    Ref<c_IonChannel> ch =
+        Make("t_timers",
+             "channel.if_timer('Slow', 90); channel.close(); channel.if_timer('slow'); channel.open();"
+             " channel.if_open(); channel.reset_timer('fresh');");
     ASSERT_TRUE(ch);
     ASSERT_EQ(ch->m_timers.size(), 2u);
     EXPECT_EQ(ch->m_timers[0]->m_name, "slow");

@@ -1,8 +1,8 @@
 // The cell registry's start-up loading, cell types, and the script caches
 // against scripts that files bring.
 #include "content/generatormanager.h"
-#include "content/synapsescripts.h"
 #include "content/hostutil.h"
+#include "content/synapsescripts.h"
 #include "content_helpers.h"
 #include "geom/maths.h"
 
@@ -55,7 +55,8 @@ TEST(CellRegistry, LoadsTheShippedChannelsCellsAndSynapsesOneScriptPerStep) {
 
 TEST(CellRegistry, AFaultyCellScriptSkipsOnlyItsTypeWithALoggedLine) {
     ResetCaches();
-    Fixture("testcells/scripts.txt", "good.mc\nmissing.mc\nnofunc.mc\nargs.mc\nsyntax.mc\n../cells/soma_default.mc\ngood2.mc\n");
+    Fixture("testcells/scripts.txt",
+            "good.mc\nmissing.mc\nnofunc.mc\nargs.mc\nsyntax.mc\n../cells/soma_default.mc\ngood2.mc\n");
     Fixture("testcells/good.mc", CellScript("Good", "cell.add_channel('leak');"));
     Fixture("testcells/good2.mc", CellScript("Good Two", ""));
     Fixture("testcells/nofunc.mc", CellScript("NoFunc", "no_such_function(1);"));
@@ -99,11 +100,13 @@ TEST(CellTypes, TheOrientationAndHarpoonBasesGrowTheirBundles) {
     Ref<c_Brain> brain = c_Brain::m_new();
     LogCapture log;
     std::vector<Ref<c_Biobit>> made;
-    Ref<c_Biobit> base = c_BiobitGenerator::m_Get("soma_orientation_base.mc")->p_MakeBiobit(brain, Tile(brain, 0, 0), nullptr, &made);
+    Ref<c_Biobit> base =
+        c_BiobitGenerator::m_Get("soma_orientation_base.mc")->p_MakeBiobit(brain, Tile(brain, 0, 0), nullptr, &made);
     ASSERT_TRUE(base && base->m_bundle);
     EXPECT_EQ(made.size(), 6u);
     made.clear();
-    Ref<c_Biobit> harpoon = c_BiobitGenerator::m_Get("soma_harpoon_base.mc")->p_MakeBiobit(brain, Tile(brain, -4, 2), nullptr, &made);
+    Ref<c_Biobit> harpoon =
+        c_BiobitGenerator::m_Get("soma_harpoon_base.mc")->p_MakeBiobit(brain, Tile(brain, -4, 2), nullptr, &made);
     ASSERT_TRUE(harpoon && harpoon->m_bundle);
     EXPECT_GE(made.size(), 4u);
     EXPECT_EQ(log.Count("ERROR"), 0) << log.Text();
@@ -149,7 +152,8 @@ TEST(ScriptCache, ACellScriptFromAFileNeverReplacesTheGamesOrAnotherCreatures) {
     // One creature's script under a fresh key, then another creature's
     // different text under the same key: refused; the equal text is a hit.
     const int32_t fresh = 4242;
-    Ref<c_BiobitScriptInterface> first = c_BiobitScriptInterface::m_AddScriptFromRaw(CellScript("Mine", "") + "initialize();", fresh);
+    Ref<c_BiobitScriptInterface> first =
+        c_BiobitScriptInterface::m_AddScriptFromRaw(CellScript("Mine", "") + "initialize();", fresh);
     ASSERT_TRUE(first);
     EXPECT_TRUE(first->m_untrusted);
     EXPECT_FALSE(c_BiobitScriptInterface::m_AddScriptFromRaw(other, fresh));
@@ -221,7 +225,8 @@ TEST(ScriptIndex, ListsTheLinesEndingInTheExtensionInFileOrder) {
 
 TEST(CellTypes, ABundleTakesABoundedNumberOfMembersWithOneLoggedLine) {
     ResetCaches();
-    Fixture("cells/crowd.mc", CellScript("Crowd", "var i = 0; while (i < 1000) { cell.add_to_bundle('good_member', i); i = i + 1; }"));
+    Fixture("cells/crowd.mc",
+            CellScript("Crowd", "var i = 0; while (i < 1000) { cell.add_to_bundle('good_member', i); i = i + 1; }"));
     Fixture("cells/good_member.mc", CellScript("Member", ""));
     Ref<c_Brain> brain = c_Brain::m_new();
     LogCapture log;

@@ -230,9 +230,9 @@ TEST_P(ShippedCellStability, WithSixNeighboursStimulatedAndSensedItStaysBetweenT
 }
 
 std::vector<std::string> ShippedCells() {
-    return {"soma_default.mc",       "soma_motor.mc",        "soma_motor_jet.mc",     "soma_sensory.mc",
-            "soma_sensory_eye.mc",   "soma_orientation_dir.mc", "soma_harpoon_part.mc", "soma_photophore.mc",
-            "neurite_axon_simulated.mc", "neurite_dendrite.mc", "neurite_axon.mc"};
+    return {"soma_default.mc",           "soma_motor.mc",           "soma_motor_jet.mc",    "soma_sensory.mc",
+            "soma_sensory_eye.mc",       "soma_orientation_dir.mc", "soma_harpoon_part.mc", "soma_photophore.mc",
+            "neurite_axon_simulated.mc", "neurite_dendrite.mc",     "neurite_axon.mc"};
 }
 
 INSTANTIATE_TEST_SUITE_P(Cells, ShippedCellStability, testing::ValuesIn(ShippedCells()),

@@ -3,26 +3,31 @@
 #include <gtest/gtest.h>
 
 TEST(CoreText, FloatToTextUsesSeventeenDigits) {
-    struct Case { double in; const char* out; } cases[] = {
-        {3.0, "3.0"},
-        {double(0.1f), "0.10000000149011612"},
-        {-2.5, "-2.5"},
-        {0.0, "0.0"},
-        {1e20, "1e+20"},
+    struct Case {
+        double in;
+        const char* out;
+    } cases[] = {
+        {3.0, "3.0"},           {double(0.1f), "0.10000000149011612"}, {-2.5, "-2.5"}, {0.0, "0.0"}, {1e20, "1e+20"},
         {123456.0, "123456.0"},
     };
     for (auto& c : cases) EXPECT_EQ(bb_text_FromFloat(c.in), c.out) << c.in;
 }
 
 TEST(CoreText, TextToIntReadsLeadingDigits) {
-    struct Case { const char* in; int32_t out; } cases[] = {
+    struct Case {
+        const char* in;
+        int32_t out;
+    } cases[] = {
         {"12.7", 12}, {"  -42abc", -42}, {"+7", 7}, {"abc", 0}, {"", 0}, {"-", 0},
     };
     for (auto& c : cases) EXPECT_EQ(bb_text_ToInt(c.in), c.out) << c.in;
 }
 
 TEST(CoreText, TextToNumberReadsLongestLeadingNumber) {
-    struct Case { const char* in; double out; } cases[] = {
+    struct Case {
+        const char* in;
+        double out;
+    } cases[] = {
         {"12.7", 12.7}, {"1e3x", 1000.0}, {"1e", 1.0}, {"-.5", -0.5}, {".", 0.0}, {"x1", 0.0}, {" 2.5 ", 2.5},
     };
     for (auto& c : cases) EXPECT_DOUBLE_EQ(bb_text_ToNumber(c.in), c.out) << c.in;
@@ -41,7 +46,10 @@ TEST(CoreText, Utf8RoundTripAndLength) {
 
 TEST(CoreText, SplitKeepsEmptyPieces) {
     using V = std::vector<std::string>;
-    struct Case { const char* in; V out; } cases[] = {
+    struct Case {
+        const char* in;
+        V out;
+    } cases[] = {
         {"", V{""}}, {"a", V{"a"}}, {"a,b", V{"a", "b"}}, {",a,", V{"", "a", ""}}, {"a,,b", V{"a", "", "b"}},
     };
     for (auto& c : cases) EXPECT_EQ(bb_text_Split(c.in, ','), c.out) << c.in;

@@ -145,9 +145,9 @@ TEST(Branch, PlacingATreeTurnsItRigidlyAboutTheRoot) {
 TEST(Branch, SizeHitTestSkipMaskAndDestruction) {
     World world;
     t_Vector2List tri{c_Vector2::m_new2(0, 0), c_Vector2::m_new2(3, 0), c_Vector2::m_new2(0, 1)};
-    auto part = c_BranchPoly::m_Create(world.w(), b2Vec2(5, 5), 0.0f,
-                                       {creature_test::Square(1.0f), c_Polygon::m_new(tri, {1, 1, 1}, 1)}, nullptr,
-                                       nullptr);
+    auto part =
+        c_BranchPoly::m_Create(world.w(), b2Vec2(5, 5), 0.0f,
+                               {creature_test::Square(1.0f), c_Polygon::m_new(tri, {1, 1, 1}, 1)}, nullptr, nullptr);
     EXPECT_NEAR(part->p_GetSize()->p_x(), 3.5f, 1e-5f);
     EXPECT_NEAR(part->p_GetSize()->p_y(), 1.5f, 1e-5f);
     EXPECT_NEAR(part->m_area, 1.0f + 1.5f, 1e-5f);
@@ -175,10 +175,10 @@ TEST(Branch, DegenerateAndOversizedPiecesAreSkippedWithALine) {
     for (int i = 0; i < 9; ++i)
         nine.push_back(c_Vector2::m_new2(10.0f * std::cos(i * 0.698f), 10.0f * std::sin(i * 0.698f)));
     LogCapture log;
-    auto part = c_BranchPoly::m_Create(world.w(), b2Vec2(0, 0), 0.0f,
-                                       {c_Polygon::m_new(line, {1, 1, 1}, 1), c_Polygon::m_new(nine, {1, 1, 1}, 1),
-                                        creature_test::Square(2.0f)},
-                                       nullptr, nullptr);
+    auto part = c_BranchPoly::m_Create(
+        world.w(), b2Vec2(0, 0), 0.0f,
+        {c_Polygon::m_new(line, {1, 1, 1}, 1), c_Polygon::m_new(nine, {1, 1, 1}, 1), creature_test::Square(2.0f)},
+        nullptr, nullptr);
     int fixtures = 0;
     for (b2Fixture* f = part->m_body->GetFixtureList(); f; f = f->GetNext()) ++fixtures;
     EXPECT_EQ(fixtures, 1);

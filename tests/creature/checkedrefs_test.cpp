@@ -46,15 +46,13 @@ TEST_P(LinkParts, BadParentsDropTheirPartAndWhatHangsBelow) {
     if (!kept.empty()) EXPECT_EQ(c_Branch::m_SortBranchList(kept).size(), kept.size());
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Cases, LinkParts,
-    testing::Values(LinkCase{"Good", {-1, 0, 1, 0}, {0, 1, 2, 3}, 0},
-                    LinkCase{"OutOfRange", {-1, 0, 7, 2}, {0, 1}, 2},
-                    LinkCase{"Negative", {-1, -5}, {0}, 1},
-                    LinkCase{"Self", {-1, 1}, {0}, 1},
-                    LinkCase{"Loop", {-1, 2, 1}, {0}, 2},
-                    LinkCase{"AtTheLimit", {-1, 0, 1, 2, 3, 3}, {0, 1, 2, 3, 4, 5}, 0}),
-    [](const testing::TestParamInfo<LinkCase>& i) { return std::string(i.param.name); });
+INSTANTIATE_TEST_SUITE_P(Cases, LinkParts,
+                         testing::Values(LinkCase{"Good", {-1, 0, 1, 0}, {0, 1, 2, 3}, 0},
+                                         LinkCase{"OutOfRange", {-1, 0, 7, 2}, {0, 1}, 2},
+                                         LinkCase{"Negative", {-1, -5}, {0}, 1}, LinkCase{"Self", {-1, 1}, {0}, 1},
+                                         LinkCase{"Loop", {-1, 2, 1}, {0}, 2},
+                                         LinkCase{"AtTheLimit", {-1, 0, 1, 2, 3, 3}, {0, 1, 2, 3, 4, 5}, 0}),
+                         [](const testing::TestParamInfo<LinkCase>& i) { return std::string(i.param.name); });
 
 TEST(CheckedRefs, JointEndsAndOrganParts) {
     Parts p(3);

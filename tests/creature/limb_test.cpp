@@ -2,13 +2,13 @@
 // a limb brings to the creature it is latched onto.
 #include <gtest/gtest.h>
 
+#include "core/json.h"
 #include "creature/branch.h"
 #include "creature/creature.h"
 #include "creature/dishengine.h"
 #include "creature/limb.h"
 #include "creature/muscle.h"
 #include "creature_helpers.h"
-#include "core/json.h"
 
 using creature_test::LogCapture;
 using creature_test::SquarePart;

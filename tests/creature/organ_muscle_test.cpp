@@ -52,24 +52,20 @@ TEST_P(OrganFactory, MakesTheKindNamedWithItsNeuronAndContactFlags) {
     EXPECT_FALSE(bare->m_neuron);
 }
 
-INSTANTIATE_TEST_SUITE_P(Kinds, OrganFactory,
-                         testing::Values(OrganCase{"Aesthetic", "aesthetic", false, false},
-                                         OrganCase{"TouchCapitals", "TOUCH", true, true},
-                                         OrganCase{"TouchSensor", "touchsensor", true, true},
-                                         OrganCase{"Sight", "sight", true, false},
-                                         OrganCase{"Orientation", "orientation", true, false},
-                                         OrganCase{"Balloon", "balloon", true, false},
-                                         OrganCase{"Sucker", "sucker", true, true},
-                                         OrganCase{"Harpoon", "harpoon", true, true},
-                                         OrganCase{"Jet", "jet", true, false},
-                                         OrganCase{"Tooth", "tooth", false, true},
-                                         OrganCase{"Eat", "eat", false, true},
-                                         OrganCase{"EatVeggie", "eatveggie", false, true}),
-                         [](const testing::TestParamInfo<OrganCase>& i) { return std::string(i.param.name); });
+INSTANTIATE_TEST_SUITE_P(
+    Kinds, OrganFactory,
+    testing::Values(OrganCase{"Aesthetic", "aesthetic", false, false}, OrganCase{"TouchCapitals", "TOUCH", true, true},
+                    OrganCase{"TouchSensor", "touchsensor", true, true}, OrganCase{"Sight", "sight", true, false},
+                    OrganCase{"Orientation", "orientation", true, false}, OrganCase{"Balloon", "balloon", true, false},
+                    OrganCase{"Sucker", "sucker", true, true}, OrganCase{"Harpoon", "harpoon", true, true},
+                    OrganCase{"Jet", "jet", true, false}, OrganCase{"Tooth", "tooth", false, true},
+                    OrganCase{"Eat", "eat", false, true}, OrganCase{"EatVeggie", "eatveggie", false, true}),
+    [](const testing::TestParamInfo<OrganCase>& i) { return std::string(i.param.name); });
 
 TEST(Organs, KindSettingsAndUnknownNames) {
     Ref<c_Brain> brain = c_Brain::m_new();
-    auto sensor = std::dynamic_pointer_cast<c_OrganTouch>(c_Organ::m_Create(nullptr, nullptr, "touchsensor", brain, -1));
+    auto sensor =
+        std::dynamic_pointer_cast<c_OrganTouch>(c_Organ::m_Create(nullptr, nullptr, "touchsensor", brain, -1));
     ASSERT_TRUE(sensor);
     EXPECT_TRUE(sensor->m_intangible);
     auto veggie = std::dynamic_pointer_cast<c_OrganMouth>(c_Organ::m_Create(nullptr, nullptr, "eatveggie", brain, -1));

@@ -57,14 +57,14 @@ TEST_P(DragOnSquare, LeadingEdgesOnlyFeelPressureDrag) {
     EXPECT_EQ(RecordedForceCount(*e), c.forces);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Cases, DragOnSquare,
-    testing::Values(DragCase{"AlongX", 10.0f, 0.0f, 0.015f, -4.5f, 0.0f, 3},  // side edges give zero
-                    DragCase{"AlongMinusY", 0.0f, -10.0f, 0.015f, 0.0f, 4.5f, 3},
-                    DragCase{"StillWater", 0.0f, 0.0f, 0.015f, 0.0f, 0.0f, 4},
-                    DragCase{"BelowThreshold", 10.0f, 0.0f, 0.0009f, 0.0f, 0.0f, 0},
-                    DragCase{"AtThreshold", 10.0f, 0.0f, 0.001f, -0.3f, 0.0f, 3}),
-    [](const testing::TestParamInfo<DragCase>& i) { return std::string(i.param.name); });
+INSTANTIATE_TEST_SUITE_P(Cases, DragOnSquare,
+                         testing::Values(DragCase{"AlongX", 10.0f, 0.0f, 0.015f, -4.5f, 0.0f,
+                                                  3},  // side edges give zero
+                                         DragCase{"AlongMinusY", 0.0f, -10.0f, 0.015f, 0.0f, 4.5f, 3},
+                                         DragCase{"StillWater", 0.0f, 0.0f, 0.015f, 0.0f, 0.0f, 4},
+                                         DragCase{"BelowThreshold", 10.0f, 0.0f, 0.0009f, 0.0f, 0.0f, 0},
+                                         DragCase{"AtThreshold", 10.0f, 0.0f, 0.001f, -0.3f, 0.0f, 3}),
+                         [](const testing::TestParamInfo<DragCase>& i) { return std::string(i.param.name); });
 
 TEST(Drag, ASkippedEdgeGivesNoForceWhateverTheMotion) {
     Ref<c_PhysicsEngine> e = c_PhysicsEngine::m_new();

@@ -7,8 +7,8 @@
 #include <vector>
 
 #include "child.h"
-#include "engine/app.h"
 #include "core/fatal.h"
+#include "engine/app.h"
 #include "fakehost.h"
 #include "tests/support/param_names.h"
 #include "tests/support/runtime_error.h"
@@ -109,7 +109,7 @@ TEST_F(AppTest, CloseKeyDownCallsOnCloseOnce) {
 }
 
 TEST_F(AppTest, GuardedCallsKeepToTheirPreconditions) {
-    host.StartGame();  // only once
+    host.StartGame();   // only once
     host.ResumeGame();  // not suspended
     host.SuspendGame();
     host.SuspendGame();
@@ -228,7 +228,9 @@ struct EndCase {
 };
 
 // Printed in failure messages and test listings.
-inline void PrintTo(const EndCase& c, std::ostream* os) { *os << ::testing::PrintToString(c.name) << ", " << ::testing::PrintToString(c.key); }
+inline void PrintTo(const EndCase& c, std::ostream* os) {
+    *os << ::testing::PrintToString(c.name) << ", " << ::testing::PrintToString(c.key);
+}
 
 class AppFrameworkBaseEnds : public ::testing::TestWithParam<EndCase> {};
 

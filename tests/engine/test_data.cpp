@@ -76,7 +76,7 @@ TEST(DataPaths, DataFolderIsBesideTheExecutable) {
     ASSERT_NE(::realpath(bb_data_AppFolder().c_str(), app), nullptr);
     EXPECT_STREQ(app, real);
     EXPECT_EQ(bb_data_PathToFilePath("mardovan://data/gfx/a.png"), bb_data_AppFolder() + "/data/gfx/a.png");
-    struct stat st{};
+    struct stat st {};
     EXPECT_EQ(::stat(bb_data_PathToFilePath("mardovan://data/").c_str(), &st), 0);
 }
 
@@ -125,30 +125,45 @@ inline void PrintTo(const DecodeCase& c, std::ostream* os) { *os << ::testing::P
 
 class TextDecoding : public ::testing::TestWithParam<DecodeCase> {};
 
-TEST_P(TextDecoding, DecodesByTheStartOfTheBytes) {
-    EXPECT_EQ(bb_data_DecodeText(GetParam().bytes), GetParam().text);
-}
+TEST_P(TextDecoding, DecodesByTheStartOfTheBytes) { EXPECT_EQ(bb_data_DecodeText(GetParam().bytes), GetParam().text); }
 
 INSTANTIATE_TEST_SUITE_P(
     Marks, TextDecoding,
-    ::testing::Values(
-        DecodeCase{"ascii", "key\tvalue\n", "key\tvalue\n"},
-        DecodeCase{"utf8", "caf\xC3\xA9 \xE4\xB8\xAD", "caf\xC3\xA9 \xE4\xB8\xAD"},
-        DecodeCase{"utf8_mark", "\xEF\xBB\xBFhi", "hi"},
-        DecodeCase{"utf8_four_bytes", "fish \xF0\x9F\x90\x9F", "fish \xF0\x9F\x90\x9F"},
-        DecodeCase{"utf16be", std::string("\xFE\xFF\x00" "A\x00\xE9\x4E\x2D", 8), "A\xC3\xA9\xE4\xB8\xAD"},
-        DecodeCase{"utf16le", std::string("\xFF\xFE" "A\x00\xE9\x00", 6), "A\xC3\xA9"},
-        DecodeCase{"utf16_odd_byte_ignored", std::string("\xFF\xFE" "A\x00" "B", 5), "A"},
-        DecodeCase{"utf16_mark_only", "\xFF\xFE", ""},
-        DecodeCase{"utf16_surrogate_pair", std::string("\xFF\xFE\x3D\xD8\x1F\xDC", 6), "\xF0\x9F\x90\x9F"},
-        DecodeCase{"utf16_lone_surrogate", std::string("\xFF\xFE\x3D\xD8" "A\x00", 6), "\xEF\xBF\xBD" "A"},
-        // Not UTF-8: every byte one character.
-        DecodeCase{"latin1", "caf\xE9 cr\xE8me", "caf\xC3\xA9 cr\xC3\xA8me"},
-        DecodeCase{"cut_short", "ok\xE4\xB8", "ok\xC3\xA4\xC2\xB8"},
-        DecodeCase{"overlong", "\xC0\xAF", "\xC3\x80\xC2\xAF"},
-        DecodeCase{"encoded_surrogate", "\xED\xA0\x80", "\xC3\xAD\xC2\xA0\xC2\x80"},
-        DecodeCase{"mark_then_latin1", "\xEF\xBB\xBF\xE9", "\xC3\xA9"},
-        DecodeCase{"empty", "", ""}),
+    ::testing::Values(DecodeCase{"ascii", "key\tvalue\n", "key\tvalue\n"},
+                      DecodeCase{"utf8", "caf\xC3\xA9 \xE4\xB8\xAD", "caf\xC3\xA9 \xE4\xB8\xAD"},
+                      DecodeCase{"utf8_mark", "\xEF\xBB\xBFhi", "hi"},
+                      DecodeCase{"utf8_four_bytes", "fish \xF0\x9F\x90\x9F", "fish \xF0\x9F\x90\x9F"},
+                      DecodeCase{"utf16be",
+                                 std::string("\xFE\xFF\x00"
+                                             "A\x00\xE9\x4E\x2D",
+                                             8),
+                                 "A\xC3\xA9\xE4\xB8\xAD"},
+                      DecodeCase{"utf16le",
+                                 std::string("\xFF\xFE"
+                                             "A\x00\xE9\x00",
+                                             6),
+                                 "A\xC3\xA9"},
+                      DecodeCase{"utf16_odd_byte_ignored",
+                                 std::string("\xFF\xFE"
+                                             "A\x00"
+                                             "B",
+                                             5),
+                                 "A"},
+                      DecodeCase{"utf16_mark_only", "\xFF\xFE", ""},
+                      DecodeCase{"utf16_surrogate_pair", std::string("\xFF\xFE\x3D\xD8\x1F\xDC", 6),
+                                 "\xF0\x9F\x90\x9F"},
+                      DecodeCase{"utf16_lone_surrogate",
+                                 std::string("\xFF\xFE\x3D\xD8"
+                                             "A\x00",
+                                             6),
+                                 "\xEF\xBF\xBD"
+                                 "A"},
+                      // Not UTF-8: every byte one character.
+                      DecodeCase{"latin1", "caf\xE9 cr\xE8me", "caf\xC3\xA9 cr\xC3\xA8me"},
+                      DecodeCase{"cut_short", "ok\xE4\xB8", "ok\xC3\xA4\xC2\xB8"},
+                      DecodeCase{"overlong", "\xC0\xAF", "\xC3\x80\xC2\xAF"},
+                      DecodeCase{"encoded_surrogate", "\xED\xA0\x80", "\xC3\xAD\xC2\xA0\xC2\x80"},
+                      DecodeCase{"mark_then_latin1", "\xEF\xBB\xBF\xE9", "\xC3\xA9"}, DecodeCase{"empty", "", ""}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // Whole files.
@@ -217,13 +232,13 @@ TEST_P(ImageLoading, DecodesToRgba) {
     EXPECT_EQ(buffer, c.rgba);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Components, ImageLoading,
-    ::testing::Values(ImageCase{"grey_2x1.png", 2, 1, 1, {10, 10, 10, 255, 200, 200, 200, 255}},
-                      ImageCase{"greyalpha_2x1.png", 2, 1, 2, {10, 10, 10, 20, 200, 200, 200, 255}},
-                      ImageCase{"rgb_1x2.png", 1, 2, 3, {1, 2, 3, 255, 4, 5, 6, 255}},
-                      ImageCase{"rgba_1x1.png", 1, 1, 4, {9, 8, 7, 6}}),
-    vt_test::NameOf(&ImageCase::file));
+INSTANTIATE_TEST_SUITE_P(Components, ImageLoading,
+                         ::testing::Values(ImageCase{"grey_2x1.png", 2, 1, 1, {10, 10, 10, 255, 200, 200, 200, 255}},
+                                           ImageCase{
+                                               "greyalpha_2x1.png", 2, 1, 2, {10, 10, 10, 20, 200, 200, 200, 255}},
+                                           ImageCase{"rgb_1x2.png", 1, 2, 3, {1, 2, 3, 255, 4, 5, 6, 255}},
+                                           ImageCase{"rgba_1x1.png", 1, 1, 4, {9, 8, 7, 6}}),
+                         vt_test::NameOf(&ImageCase::file));
 
 TEST(ImageLoadingFailures, BadFilesAndFullBuffersGiveNothing) {
     std::vector<uint8_t> buffer;

@@ -6,8 +6,8 @@
 #include <cstdlib>
 
 #include "child.h"
-#include "engine/app.h"
 #include "core/fatal.h"
+#include "engine/app.h"
 #include "engine/host.h"
 #include "engine/startup.h"
 #include "tests/support/param_names.h"
@@ -24,7 +24,9 @@ struct DebuggerCase {
 };
 
 // Printed in failure messages and test listings.
-inline void PrintTo(const DebuggerCase& c, std::ostream* os) { *os << ::testing::PrintToString(c.input) << ", " << ::testing::PrintToString(c.status); }
+inline void PrintTo(const DebuggerCase& c, std::ostream* os) {
+    *os << ::testing::PrintToString(c.input) << ", " << ::testing::PrintToString(c.status);
+}
 
 class FatalDebuggerStop : public ::testing::TestWithParam<DebuggerCase> {};
 
@@ -36,23 +38,21 @@ TEST_P(FatalDebuggerStop, AnswersEndTheProcessAsTheCommandSays) {
     EXPECT_EQ(r.out, c.out);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Commands, FatalDebuggerStop,
-    ::testing::Values(
-        // End of input, as when started from a desktop.
-        DebuggerCase{"", 255, kReport},
-        DebuggerCase{"q\n", 0, kReport},
-        // "?" is ignored; "s" reports again and waits again.
-        DebuggerCase{"?\nq\n", 0, kReport},
-        DebuggerCase{"s\nq\n", 0, std::string(kReport) + kReport},
-        DebuggerCase{"e\nl\n", 255, std::string(kReport) + kReport + kReport},
-        // A last line without its line end counts as end of input.
-        DebuggerCase{"q", 255, kReport},
-        // Anything else is echoed and ends with -1.
-        DebuggerCase{"x y\n", 255, std::string(kReport) + "????? x y ?????"},
-        // Longer than 255 characters without a line end.
-        DebuggerCase{"q" + std::string(300, 'a') + "\n", 255, kReport}),
-    vt_test::IndexedNameOf(&DebuggerCase::input));
+INSTANTIATE_TEST_SUITE_P(Commands, FatalDebuggerStop,
+                         ::testing::Values(
+                             // End of input, as when started from a desktop.
+                             DebuggerCase{"", 255, kReport}, DebuggerCase{"q\n", 0, kReport},
+                             // "?" is ignored; "s" reports again and waits again.
+                             DebuggerCase{"?\nq\n", 0, kReport},
+                             DebuggerCase{"s\nq\n", 0, std::string(kReport) + kReport},
+                             DebuggerCase{"e\nl\n", 255, std::string(kReport) + kReport + kReport},
+                             // A last line without its line end counts as end of input.
+                             DebuggerCase{"q", 255, kReport},
+                             // Anything else is echoed and ends with -1.
+                             DebuggerCase{"x y\n", 255, std::string(kReport) + "????? x y ?????"},
+                             // Longer than 255 characters without a line end.
+                             DebuggerCase{"q" + std::string(300, 'a') + "\n", 255, kReport}),
+                         vt_test::IndexedNameOf(&DebuggerCase::input));
 
 TEST(Fatal, DebuggerMarkerGoesToStandardError) {
     ChildResult r = runChild([] { hostError("oops"); });
@@ -75,7 +75,9 @@ struct SignalCase {
 };
 
 // Printed in failure messages and test listings.
-inline void PrintTo(const SignalCase& c, std::ostream* os) { *os << ::testing::PrintToString(c.sig) << ", " << ::testing::PrintToString(c.name); }
+inline void PrintTo(const SignalCase& c, std::ostream* os) {
+    *os << ::testing::PrintToString(c.sig) << ", " << ::testing::PrintToString(c.name);
+}
 
 class FatalSignal : public ::testing::TestWithParam<SignalCase> {};
 
@@ -97,7 +99,7 @@ INSTANTIATE_TEST_SUITE_P(Names, FatalSignal,
                                            SignalCase{SIGFPE, "Floating point exception"},
                                            SignalCase{SIGBUS, "Bus error"},
                                            SignalCase{SIGSEGV, "Memory access violation"}),
-    vt_test::NameOf(&SignalCase::name));
+                         vt_test::NameOf(&SignalCase::name));
 
 TEST(Fatal, UncaughtExceptionEndsAtOnceWithoutTheDebuggerStop) {
     ChildResult r = runChild([] { hostDieUncaught(); }, "s\n");

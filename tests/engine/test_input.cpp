@@ -139,24 +139,77 @@ struct TransCase {
 
 TEST(KeyTranslation, LibraryKeysMapToEngineCodes) {
     const TransCase cases[] = {
-        {32, 32},    {48, 48},    {57, 57},    {65, 65},    {90, 90},    {39, 222},  {34, 222},  {44, 188},
-        {45, 189},   {46, 190},   {47, 191},   {59, 186},   {61, 187},   {91, 219},  {92, 220},  {93, 221},
-        {96, 192},   {126, 192},  {256, 27},   {257, 13},   {258, 9},    {259, 8},   {260, 45},  {261, 46},
-        {262, 39},   {263, 37},   {264, 40},   {265, 38},   {266, 33},   {267, 34},  {268, 36},  {269, 35},
-        {290, 112},  {301, 123},  {320, 96},   {329, 105},  {330, 110},  {331, 111}, {332, 106}, {333, 109},
-        {334, 107},  {340, 16},   {344, 16},   {341, 17},   {345, 17},
+        {32, 32},
+        {48, 48},
+        {57, 57},
+        {65, 65},
+        {90, 90},
+        {39, 222},
+        {34, 222},
+        {44, 188},
+        {45, 189},
+        {46, 190},
+        {47, 191},
+        {59, 186},
+        {61, 187},
+        {91, 219},
+        {92, 220},
+        {93, 221},
+        {96, 192},
+        {126, 192},
+        {256, 27},
+        {257, 13},
+        {258, 9},
+        {259, 8},
+        {260, 45},
+        {261, 46},
+        {262, 39},
+        {263, 37},
+        {264, 40},
+        {265, 38},
+        {266, 33},
+        {267, 34},
+        {268, 36},
+        {269, 35},
+        {290, 112},
+        {301, 123},
+        {320, 96},
+        {329, 105},
+        {330, 110},
+        {331, 111},
+        {332, 106},
+        {333, 109},
+        {334, 107},
+        {340, 16},
+        {344, 16},
+        {341, 17},
+        {345, 17},
         // Ignored: alt, super, menu, caps/num/scroll lock, print, pause,
         // F13, keypad enter and equal, the two international keys.
-        {342, 0},    {346, 0},    {343, 0},    {347, 0},    {348, 0},    {280, 0},   {282, 0},   {281, 0},
-        {283, 0},    {284, 0},    {302, 0},    {335, 0},    {336, 0},    {161, 0},   {162, 0},   {97, 0},
+        {342, 0},
+        {346, 0},
+        {343, 0},
+        {347, 0},
+        {348, 0},
+        {280, 0},
+        {282, 0},
+        {281, 0},
+        {283, 0},
+        {284, 0},
+        {302, 0},
+        {335, 0},
+        {336, 0},
+        {161, 0},
+        {162, 0},
+        {97, 0},
     };
     for (const TransCase& c : cases) EXPECT_EQ(TransKey(c.glfwKey), c.key) << c.glfwKey;
 }
 
 TEST(KeyTranslation, KeysThatTypeCharactersByThemselves) {
-    const TransCase cases[] = {{8, 8},         {9, 9},         {13, 13},       {27, 27},     {33, 65536 + 33},
+    const TransCase cases[] = {{8, 8},           {9, 9},           {13, 13},         {27, 27},  {33, 65536 + 33},
                                {40, 65536 + 40}, {37, 65536 + 37}, {45, 65536 + 45}, {46, 127}, {65, 0},
-                               {32, 0},        {112, 0},       {41, 0}};
+                               {32, 0},          {112, 0},         {41, 0}};
     for (const TransCase& c : cases) EXPECT_EQ(KeyToChar(c.glfwKey), c.key) << c.glfwKey;
 }
 
@@ -166,7 +219,7 @@ struct JoyCase {
     const char* name;
     std::vector<float> axes;
     std::vector<unsigned char> raw;
-    float joy[6];             // joyx0, joyy0, joyz0, joyx1, joyy1, joyz1
+    float joy[6];              // joyx0, joyy0, joyz0, joyx1, joyy1, joyz1
     std::vector<int> pressed;  // engine buttons expected pressed
 };
 
@@ -206,11 +259,17 @@ INSTANTIATE_TEST_SUITE_P(
                 {0.5f, -0.25f, 0.5f, -0.5f, -1.0f, 0.0f},
                 {0, 14}},
         // 4 axes and 19 buttons: triggers are raw buttons 8 and 9.
-        JoyCase{"ps3", {0.1f, 0.2f, 0.3f, 0.4f}, rawWith(19, {8, 14, 16}), {0.1f, -0.2f, 1.0f, 0.3f, -0.4f, 0.0f}, {0, 14}},
+        JoyCase{
+            "ps3", {0.1f, 0.2f, 0.3f, 0.4f}, rawWith(19, {8, 14, 16}), {0.1f, -0.2f, 1.0f, 0.3f, -0.4f, 0.0f}, {0, 14}},
         // Anything else: the logitech layout, triggers raw 6 and 7.
-        JoyCase{"logitech", {0.1f, 0.2f, 0.3f, 0.4f, 0.9f}, rawWith(16, {1, 7, 11}), {0.1f, -0.2f, 0.0f, 0.3f, -0.4f, 1.0f}, {0, 13}},
+        JoyCase{"logitech",
+                {0.1f, 0.2f, 0.3f, 0.4f, 0.9f},
+                rawWith(16, {1, 7, 11}),
+                {0.1f, -0.2f, 0.0f, 0.3f, -0.4f, 1.0f},
+                {0, 13}},
         // A small pad: missing axes read 0, missing buttons released.
-        JoyCase{"two_axes_four_buttons", {0.7f, 0.6f}, rawWith(4, {1, 3}), {0.7f, -0.6f, 0.0f, 0.0f, 0.0f, 0.0f}, {0, 3}},
+        JoyCase{
+            "two_axes_four_buttons", {0.7f, 0.6f}, rawWith(4, {1, 3}), {0.7f, -0.6f, 0.0f, 0.0f, 0.0f, 0.0f}, {0, 3}},
         JoyCase{"nothing", {}, {}, {0, 0, 0, 0, 0, 0}, {}}),
     [](const auto& info) { return std::string(info.param.name); });
 

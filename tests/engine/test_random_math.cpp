@@ -5,10 +5,10 @@
 #include <limits>
 #include <vector>
 
-#include "engine/host.h"
-#include "engine/startup.h"
-#include "engine/math.h"
 #include "core/random.h"
+#include "engine/host.h"
+#include "engine/math.h"
+#include "engine/startup.h"
 
 namespace {
 
@@ -68,13 +68,23 @@ TEST(Maths, IntHelpers) {
     };
     const int32_t kMin = std::numeric_limits<int32_t>::min();
     const Case cases[] = {
-        {bb_math_Max(3, 7), 7},        {bb_math_Max(-2, -9), -2},     {bb_math_Min(3, 7), 3},
-        {bb_math_Min(-2, -9), -9},     {bb_math_Abs(-5), 5},          {bb_math_Abs(5), 5},
-        {bb_math_Abs(kMin), kMin},     {bb_math_Sgn(-12), -1},        {bb_math_Sgn(0), 0},
-        {bb_math_Sgn(9), 1},           {bb_math_Clamp(7, 0, 5), 5},   {bb_math_Clamp(-1, 0, 5), 0},
+        {bb_math_Max(3, 7), 7},
+        {bb_math_Max(-2, -9), -2},
+        {bb_math_Min(3, 7), 3},
+        {bb_math_Min(-2, -9), -9},
+        {bb_math_Abs(-5), 5},
+        {bb_math_Abs(5), 5},
+        {bb_math_Abs(kMin), kMin},
+        {bb_math_Sgn(-12), -1},
+        {bb_math_Sgn(0), 0},
+        {bb_math_Sgn(9), 1},
+        {bb_math_Clamp(7, 0, 5), 5},
+        {bb_math_Clamp(-1, 0, 5), 0},
         {bb_math_Clamp(3, 0, 5), 3},
         // Low above high: low wins below it, high otherwise.
-        {bb_math_Clamp(1, 5, 0), 5},   {bb_math_Clamp(7, 5, 0), 0},   {bb_math_Clamp(5, 5, 0), 0},
+        {bb_math_Clamp(1, 5, 0), 5},
+        {bb_math_Clamp(7, 5, 0), 0},
+        {bb_math_Clamp(5, 5, 0), 0},
     };
     for (size_t i = 0; i < sizeof cases / sizeof cases[0]; ++i) EXPECT_EQ(cases[i].got, cases[i].want) << i;
 }
@@ -86,9 +96,9 @@ TEST(Maths, FloatHelpers) {
     };
     const Case cases[] = {
         {bb_math_Max2(1.5f, 2.5f), 2.5f}, {bb_math_Min2(1.5f, 2.5f), 1.5f}, {bb_math_Max2(nan, 3), 3},
-        {bb_math_Min2(nan, 3), 3},        {bb_math_Abs2(-2.5f), 2.5f},       {bb_math_Sgn2(-0.1f), -1},
-        {bb_math_Sgn2(0.0f), 0},          {bb_math_Sgn2(nan), 0},            {bb_math_Sgn2(4), 1},
-        {bb_math_Clamp2(7, 0, 5), 5},     {bb_math_Clamp2(-1, 0, 5), 0},     {bb_math_Clamp2(2.5f, 0, 5), 2.5f},
+        {bb_math_Min2(nan, 3), 3},        {bb_math_Abs2(-2.5f), 2.5f},      {bb_math_Sgn2(-0.1f), -1},
+        {bb_math_Sgn2(0.0f), 0},          {bb_math_Sgn2(nan), 0},           {bb_math_Sgn2(4), 1},
+        {bb_math_Clamp2(7, 0, 5), 5},     {bb_math_Clamp2(-1, 0, 5), 0},    {bb_math_Clamp2(2.5f, 0, 5), 2.5f},
     };
     for (size_t i = 0; i < sizeof cases / sizeof cases[0]; ++i) EXPECT_EQ(cases[i].got, cases[i].want) << i;
     // Either side not a number gives b.

@@ -71,24 +71,23 @@ TEST_P(ScheduleTable, UpdateCostsGiveUpdatesPerPass) {
     EXPECT_EQ(log.updatesPerPass, c.updatesPerPass);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Costs, ScheduleTable,
-    ::testing::Values(
-        // Fast updates: one update per pass.
-        ScheduleCase{"fast", {0.1}, 5, {1, 1, 1, 1, 1}},
-        // One update of three periods: the same pass catches up with three
-        // more, four in all, then the schedule is back in step.
-        ScheduleCase{"one_slow_update", {0.1, 3.0, 0.1}, 4, {1, 4, 1, 1}},
-        // A stall of a whole second: four updates, backlog dropped, the next
-        // pass starts a fresh schedule.
-        ScheduleCase{"stall", {0.1, 60.0, 0.1}, 4, {1, 4, 1, 1}},
-        // Updates that always take two periods: every pass runs four and
-        // drops the rest.
-        ScheduleCase{"always_slow", {2.0}, 3, {4, 4, 4}},
-        // Updates of exactly one period never get ahead of the clock: every
-        // pass runs four and drops the backlog.
-        ScheduleCase{"exact", {1.0}, 2, {4, 4}}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Costs, ScheduleTable,
+                         ::testing::Values(
+                             // Fast updates: one update per pass.
+                             ScheduleCase{"fast", {0.1}, 5, {1, 1, 1, 1, 1}},
+                             // One update of three periods: the same pass catches up with three
+                             // more, four in all, then the schedule is back in step.
+                             ScheduleCase{"one_slow_update", {0.1, 3.0, 0.1}, 4, {1, 4, 1, 1}},
+                             // A stall of a whole second: four updates, backlog dropped, the next
+                             // pass starts a fresh schedule.
+                             ScheduleCase{"stall", {0.1, 60.0, 0.1}, 4, {1, 4, 1, 1}},
+                             // Updates that always take two periods: every pass runs four and
+                             // drops the rest.
+                             ScheduleCase{"always_slow", {2.0}, 3, {4, 4, 4}},
+                             // Updates of exactly one period never get ahead of the clock: every
+                             // pass runs four and drops the backlog.
+                             ScheduleCase{"exact", {1.0}, 2, {4, 4}}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST(Schedule, SleepsUntilTheNextUpdateIsDue) {
     HostUpdateSchedule schedule;

@@ -2,9 +2,9 @@
 // from a mode.
 #include <gtest/gtest.h>
 
+#include "core/abstractvector.h"
 #include "engine/screen.h"
 #include "fakehost.h"
-#include "core/abstractvector.h"
 #include "tests/support/param_names.h"
 
 namespace {
@@ -72,8 +72,8 @@ TEST(ScreenModes, DefaultsAndConstruction) {
 }
 
 TEST(ScreenModes, CloneCopiesEverythingButTheWindowFlags) {
-    auto m = c_DesktopScreenMode::m_new3(800, 600, true, 4, 75, true, c_IntObject::m_new(10),
-                                         c_IntObject::m_new(20), {7});
+    auto m =
+        c_DesktopScreenMode::m_new3(800, 600, true, 4, 75, true, c_IntObject::m_new(10), c_IntObject::m_new(20), {7});
     m->m_windowFlags = 22;
     auto c = m->p_Clone();
     EXPECT_EQ(c->m_width, 800);
@@ -98,7 +98,11 @@ struct InitCase {
 };
 
 // Printed in failure messages and test listings.
-inline void PrintTo(const InitCase& c, std::ostream* os) { *os << ::testing::PrintToString(c.name) << ", " << ::testing::PrintToString(c.width) << ", " << ::testing::PrintToString(c.height) << ", " << ::testing::PrintToString(c.fullscreen) << ", " << ::testing::PrintToString(c.windowFlags); }
+inline void PrintTo(const InitCase& c, std::ostream* os) {
+    *os << ::testing::PrintToString(c.name) << ", " << ::testing::PrintToString(c.width) << ", "
+        << ::testing::PrintToString(c.height) << ", " << ::testing::PrintToString(c.fullscreen) << ", "
+        << ::testing::PrintToString(c.windowFlags);
+}
 
 class ScreenInitWindow : public ::testing::TestWithParam<InitCase> {};
 
@@ -123,15 +127,14 @@ TEST_P(ScreenInitWindow, MakesTheWindowTheModeAsksFor) {
     FrameworkFixtureReset::reset();
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Modes, ScreenInitWindow,
-    ::testing::Values(InitCase{"windowed", 1280, 720, false, 0, false, 1280, 720, 6},
-                      InitCase{"fullscreen", 1280, 720, true, 0, false, 1280, 720, 7},
-                      // A negative size is the desktop, full screen.
-                      InitCase{"desktop", -1, 720, false, 0, false, 1920, 1080, 7},
-                      InitCase{"own_flags", 800, 600, false, 22, false, 800, 600, 22},
-                      InitCase{"kept_flags", 800, 600, true, 0, true, 800, 600, 0}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Modes, ScreenInitWindow,
+                         ::testing::Values(InitCase{"windowed", 1280, 720, false, 0, false, 1280, 720, 6},
+                                           InitCase{"fullscreen", 1280, 720, true, 0, false, 1280, 720, 7},
+                                           // A negative size is the desktop, full screen.
+                                           InitCase{"desktop", -1, 720, false, 0, false, 1920, 1080, 7},
+                                           InitCase{"own_flags", 800, 600, false, 22, false, 800, 600, 22},
+                                           InitCase{"kept_flags", 800, 600, true, 0, true, 800, 600, 0}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST(ScreenInitWindowDesktop, WithoutAMonitorModeTheDesktopSizeIsTheStartWindows) {
     FrameworkFixtureReset::reset();
@@ -154,8 +157,8 @@ TEST(ScreenInitWindowGate, OnlyForcedCallsMakeWindows) {
     FrameworkFixtureReset::reset();
     FakeHost host;
     EXPECT_TRUE(bb_screen_WindowCreated);
-    EXPECT_FALSE(bb_screen_InitWindow(c_DesktopScreenMode::m_new2(800, 600, false, 0, 60, false, nullptr, {}),
-                                      false, false));
+    EXPECT_FALSE(
+        bb_screen_InitWindow(c_DesktopScreenMode::m_new2(800, 600, false, 0, 60, false, nullptr, {}), false, false));
     EXPECT_TRUE(host.windows.empty());
     EXPECT_FALSE(bb_screen_CurrentWindowMode);
     FrameworkFixtureReset::reset();

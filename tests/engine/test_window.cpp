@@ -13,12 +13,12 @@
 #include <vector>
 
 #include "child.h"
-#include "engine/app.h"
 #include "core/fatal.h"
+#include "engine/app.h"
 #include "engine/host.h"
-#include "engine/startup.h"
 #include "engine/host_minimalapp.h"
 #include "engine/screen.h"
+#include "engine/startup.h"
 #include "fakehost.h"
 
 extern char** environ;
@@ -204,26 +204,44 @@ TEST_F(WindowHost, XEventsReachTheInputState) {
         waitUpdates(3),
         act([] { pointAt(100, 100); }),
         until([](const Snapshot& s) { return s.mx == 100 && s.my == 100; }),
-        act([] { xdotool({"key", "a"}); }),
+        act([] {
+            xdotool({"key", "a"});
+        }),
         until([](const Snapshot& s) { return s.hit(65) > 0; }),
         waitUpdates(3),
-        act([] { xdotool({"type", "Hi"}); }),
+        act([] {
+            xdotool({"type", "Hi"});
+        }),
         until([](const Snapshot& s) { return s.chars.find('i') != std::string::npos; }),
         // Held for a while: one hit however long.
-        act([] { xdotool({"keydown", "b"}); }),
+        act([] {
+            xdotool({"keydown", "b"});
+        }),
         until([](const Snapshot& s) { return s.down[66]; }),
         waitUpdates(40),
-        act([] { xdotool({"keyup", "b"}); }),
+        act([] {
+            xdotool({"keyup", "b"});
+        }),
         until([](const Snapshot& s) { return !s.down[66]; }),
-        act([] { xdotool({"mousedown", "1"}); }),
+        act([] {
+            xdotool({"mousedown", "1"});
+        }),
         until([](const Snapshot& s) { return s.down[1]; }),
-        act([] { xdotool({"mouseup", "1"}); }),
+        act([] {
+            xdotool({"mouseup", "1"});
+        }),
         until([](const Snapshot& s) { return !s.down[1]; }),
-        act([] { xdotool({"click", "3"}); }),
+        act([] {
+            xdotool({"click", "3"});
+        }),
         until([](const Snapshot& s) { return s.hit(2) > 0; }),
-        act([] { xdotool({"click", "4"}); }),
+        act([] {
+            xdotool({"click", "4"});
+        }),
         until([](const Snapshot& s) { return s.mz > 0; }),
-        act([] { xdotool({"click", "5"}); }),
+        act([] {
+            xdotool({"click", "5"});
+        }),
         until([](const Snapshot& s) { return s.mz < 0; }),
         // The window's close request, as the window system delivers it.
         act([&] {
@@ -298,7 +316,9 @@ TEST_F(WindowHost, ReCreatingTheWindowReleasesHeldKeys) {
     app->steps = {
         waitUpdates(3),
         act([] { pointAt(50, 50); }),
-        act([] { xdotool({"keydown", "a"}); }),
+        act([] {
+            xdotool({"keydown", "a"});
+        }),
         until([](const Snapshot& s) { return s.down[65]; }),
         act([&] {
             seqBefore = glfwGraphicsSeq;
@@ -306,7 +326,9 @@ TEST_F(WindowHost, ReCreatingTheWindowReleasesHeldKeys) {
             EXPECT_TRUE(bb_screen_InitWindow(mode, true, false));
             downAfter = bb_input_KeyDown(65);
         }),
-        act([] { xdotool({"keyup", "a"}); }),
+        act([] {
+            xdotool({"keyup", "a"});
+        }),
         waitUpdates(3),
     };
     run();

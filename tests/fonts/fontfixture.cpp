@@ -4,10 +4,10 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
 #include <filesystem>
 #include <fstream>
 #include <string>
-#include <unistd.h>
 #include <vector>
 
 namespace vt_test {
@@ -18,7 +18,8 @@ std::string TinyFontXml(const std::string& pageFile) {
   <info face="Tiny" size="12"/>
   <common lineHeight="16" base="12" scaleW="32" scaleH="16" pages="1"/>
   <pages>
-    <page id="0" file=")" + pageFile + R"("/>
+    <page id="0" file=")" +
+           pageFile + R"("/>
   </pages>
   <chars count="4">
     <char id="32" x="0" y="0" width="0" height="0" xoffset="0" yoffset="12" xadvance="4" page="0"/>

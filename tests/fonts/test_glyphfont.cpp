@@ -2,8 +2,8 @@
 
 #include "fontfixture.h"
 
-#include <pugixml.hpp>
 #include <stb/stb_image.h>
+#include <pugixml.hpp>
 
 #include <gtest/gtest.h>
 
@@ -22,9 +22,7 @@ int CountErrorLines(const std::string& out) {
 
 const char* kOurFonts[] = {"devarorav", "devarorav_bold", "devarorav_small", "devaroravPcs"};
 
-std::string OurFontPath(const std::string& name) {
-    return std::string(VT_SOURCE_DIR) + "/data/gfx/fonts/" + name;
-}
+std::string OurFontPath(const std::string& name) { return std::string(VT_SOURCE_DIR) + "/data/gfx/fonts/" + name; }
 
 }  // namespace
 
@@ -125,30 +123,36 @@ protected:
 };
 
 TEST_F(GlyphFontTiny, TextWidthSumsAdvancesAndKerning) {
-    struct Case { const char* text; int32_t width; } cases[] = {
+    struct Case {
+        const char* text;
+        int32_t width;
+    } cases[] = {
         {"", 0},
         {"A", 10},
         {"AV", 10 + 9 - 2},
         {"VA", 9 + 10 - 1},
         {"AVA", 10 - 2 + 9 - 1 + 10},
-        {"A V", 10 + 4 + 9},           // no pair across the space
-        {"AA", 20},                    // no pair defined
-        {"A\xC3\xA9", 10 + 8},         // UTF-8 e acute is one character
+        {"A V", 10 + 4 + 9},    // no pair across the space
+        {"AA", 20},             // no pair defined
+        {"A\xC3\xA9", 10 + 8},  // UTF-8 e acute is one character
         // Characters without a glyph are skipped; their neighbours kern.
         {"A\nV", 10 + 9 - 2},
-        {"A\xE2\x82\xAC" "V", 10 + 9 - 2},
+        {"A\xE2\x82\xAC"
+         "V",
+         10 + 9 - 2},
         {"zzz", 0},
     };
     for (auto& c : cases) EXPECT_EQ(font->p_TextWidth(c.text), c.width) << '"' << c.text << '"';
 }
 
 TEST_F(GlyphFontTiny, TextHeightIsTheLowestGlyphBottom) {
-    struct Case { const char* text; int32_t height; } cases[] = {
-        {"", 16},              // the line height
-        {"A", 2 + 12},
-        {"A\xC3\xA9", 1 + 13},
-        {" ", 12},             // a space reaches the baseline
-        {"zz", 0},             // nothing measurable
+    struct Case {
+        const char* text;
+        int32_t height;
+    } cases[] = {
+        {"", 16},                                         // the line height
+        {"A", 2 + 12}, {"A\xC3\xA9", 1 + 13}, {" ", 12},  // a space reaches the baseline
+        {"zz", 0},                                        // nothing measurable
     };
     for (auto& c : cases) EXPECT_EQ(font->p_TextHeight(c.text), c.height) << '"' << c.text << '"';
 }
@@ -157,11 +161,14 @@ TEST_F(GlyphFontTiny, LayoutPlacesGlyphsAtPenPlusOffsetsAfterKerning) {
     std::vector<c_GlyphQuad> q = font->p_Layout("A V\xC3\xA9?A", 100, 50);
     // The space and the unknown '?' give no rectangle.
     ASSERT_EQ(q.size(), 4u);
-    struct Want { float x, y; int32_t w, h, sx, sy; } want[] = {
-        {100 + 0, 50 + 2, 8, 12, 1, 1},            // A at pen 0
-        {100 + 14 + 1, 50 + 2, 8, 12, 10, 1},      // V at pen 10 + 4, offset 1
-        {100 + 23 + 0, 50 + 1, 7, 13, 19, 1},      // e acute at pen 14 + 9
-        {100 + 31 + 0, 50 + 2, 8, 12, 1, 1},       // A at 23 + 8; no pair e-A
+    struct Want {
+        float x, y;
+        int32_t w, h, sx, sy;
+    } want[] = {
+        {100 + 0, 50 + 2, 8, 12, 1, 1},        // A at pen 0
+        {100 + 14 + 1, 50 + 2, 8, 12, 10, 1},  // V at pen 10 + 4, offset 1
+        {100 + 23 + 0, 50 + 1, 7, 13, 19, 1},  // e acute at pen 14 + 9
+        {100 + 31 + 0, 50 + 2, 8, 12, 1, 1},   // A at 23 + 8; no pair e-A
     };
     for (size_t i = 0; i < q.size(); ++i) {
         SCOPED_TRACE(i);
@@ -198,12 +205,12 @@ TEST(GlyphFontFaults, BrokenFilesAreReportedOnceAndKeepWhatIsSound) {
     };
     struct Case {
         const char* name;
-        std::string xml;           // "" writes no file at all
-        bool loads;                // a font (possibly partial) results
-        int32_t glyphs;            // glyphs kept
-        const char* message;       // part of the logged line
-        int32_t widthOfAV;         // measured "AV"
-        size_t quadsOfAV;          // rectangles laid out for "AV"
+        std::string xml;      // "" writes no file at all
+        bool loads;           // a font (possibly partial) results
+        int32_t glyphs;       // glyphs kept
+        const char* message;  // part of the logged line
+        int32_t widthOfAV;    // measured "AV"
+        size_t quadsOfAV;     // rectangles laid out for "AV"
     } cases[] = {
         {"missing", "", false, 0, "could not be read", 0, 0},
         {"empty_text", "\n", false, 0, "no <font> element", 0, 0},
@@ -220,10 +227,12 @@ TEST(GlyphFontFaults, BrokenFilesAreReportedOnceAndKeepWhatIsSound) {
         {"rect_below", replaced("y=\"1\" width=\"7\" height=\"13\"", "y=\"4\" width=\"7\" height=\"13\""), true, 3,
          "left out", 17, 2},
         {"negative_x", replaced("<char id=\"65\" x=\"1\"", "<char id=\"65\" x=\"-1\""), true, 3, "left out", 9, 1},
-        {"not_a_number", replaced("width=\"8\" height=\"12\" xoffset=\"1\"", "width=\"eight\" height=\"12\" xoffset=\"1\""),
-         true, 3, "left out", 10, 1},
+        {"not_a_number",
+         replaced("width=\"8\" height=\"12\" xoffset=\"1\"", "width=\"eight\" height=\"12\" xoffset=\"1\""), true, 3,
+         "left out", 10, 1},
         {"huge_advance", replaced("xadvance=\"10\"", "xadvance=\"2147483647\""), true, 3, "left out", 9, 1},
-        {"unknown_page", replaced("xadvance=\"9\" page=\"0\"", "xadvance=\"9\" page=\"3\""), true, 3, "left out", 10, 1},
+        {"unknown_page", replaced("xadvance=\"9\" page=\"0\"", "xadvance=\"9\" page=\"3\""), true, 3, "left out", 10,
+         1},
         // A page name may not leave the font's folder, even towards a file that exists.
         {"page_escapes", TinyFontXml("../vt_fonts_faults/tiny_0.png"), false, 0, "not a plain name", 0, 0},
         {"page_absolute", TinyFontXml("/etc/passwd"), false, 0, "not a plain name", 0, 0},

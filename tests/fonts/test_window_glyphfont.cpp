@@ -66,12 +66,15 @@ TEST_F(WindowGlyphFont, SolidGlyphsLightExactlyTheirRectangles) {
     canvas->p_Flush();
     Frame f(canvas);
 
-    struct Case { int x, y; bool lit; } cases[] = {
-        {20, 32, true},  {27, 43, true},   // A's corners
-        {19, 32, false}, {28, 32, false},  // left of A, the gap between A and V
-        {20, 31, false}, {20, 44, false},  // above and below A
-        {29, 32, true},  {36, 43, true},   // V's corners
-        {37, 40, false},                   // right of V
+    struct Case {
+        int x, y;
+        bool lit;
+    } cases[] = {
+        {20, 32, true},   {27, 43, true},   // A's corners
+        {19, 32, false},  {28, 32, false},  // left of A, the gap between A and V
+        {20, 31, false},  {20, 44, false},  // above and below A
+        {29, 32, true},   {36, 43, true},   // V's corners
+        {37, 40, false},                    // right of V
         {100, 101, true}, {106, 113, true}, {107, 101, false}, {100, 100, false},
     };
     for (const Case& c : cases) EXPECT_EQ(f.Lit(c.x, c.y), c.lit) << "(" << c.x << ", " << c.y << ")";
@@ -138,7 +141,8 @@ TEST_F(WindowGlyphFont, PageImageGoneByDrawTimeIsReportedOnce) {
     std::string second = testing::internal::GetCapturedStdout();
     canvas->p_Flush();
     EXPECT_NE(first.find("| ERROR: Font page image '" + folder + "tiny_0.png' could not be loaded for drawing\n"),
-              std::string::npos) << first;
+              std::string::npos)
+        << first;
     EXPECT_EQ(second, "") << "the page is not tried again";
     Frame f(canvas);
     EXPECT_FALSE(f.Lit(24, 36));

@@ -120,11 +120,15 @@ TEST(GifBroken, TruncatedAndMalformedHeadersAndBlocks) {
         {"a control extension ending in 5 instead of 0", with(32, 5), 1, true},
         {"width 0", with(6, 0), 0, false},
         {"height 0", with(8, 0), 0, false},
-        {"an extension running off the end", {'G', 'I', 'F', '8', '9', 'a', 1, 0, 1, 0, 0, 0, 0, 0x21, 0xFE, 9, 'a'}, 0,
+        {"an extension running off the end",
+         {'G', 'I', 'F', '8', '9', 'a', 1, 0, 1, 0, 0, 0, 0, 0x21, 0xFE, 9, 'a'},
+         0,
          false},
-        {"an application block of a wrong size", {'G', 'I', 'F', '8', '9', 'a', 1, 0, 1, 0, 0, 0, 0, 0x21, 0xFF, 3, 'a',
-                                                  'b', 'c', 'd', 'e', 'f', 'g', 'h', 'i', 'j', 'k', 0, 0x3B},
-         0, true},
+        {"an application block of a wrong size",
+         {'G', 'I', 'F', '8', '9', 'a', 1,   0,   1,   0,   0,   0,   0, 0x21, 0xFF,
+          3,   'a', 'b', 'c', 'd', 'e', 'f', 'g', 'h', 'i', 'j', 'k', 0, 0x3B},
+         0,
+         true},
     };
     for (auto& c : cases) {
         bool loaded = !c.loaded;

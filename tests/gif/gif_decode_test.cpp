@@ -12,7 +12,8 @@ namespace {
 // A w x h GIF with the four-colour global table and one full-screen frame
 // whose image data (minimum code size, sub-blocks, terminator) is given.
 std::vector<uint8_t> WrapImageData(int w, int h, const std::vector<uint8_t>& data) {
-    std::vector<uint8_t> o = {'G', 'I', 'F', '8', '9', 'a', uint8_t(w), uint8_t(w >> 8), uint8_t(h), uint8_t(h >> 8), 0xF1, 0, 0};
+    std::vector<uint8_t> o = {'G',  'I', 'F', '8', '9', 'a', uint8_t(w), uint8_t(w >> 8), uint8_t(h), uint8_t(h >> 8),
+                              0xF1, 0,   0};
     for (auto& c : kFour) o.insert(o.end(), {c.r, c.g, c.b});
     o.insert(o.end(), {0x2C, 0, 0, 0, 0, uint8_t(w), uint8_t(w >> 8), uint8_t(h), uint8_t(h >> 8), 0});
     o.insert(o.end(), data.begin(), data.end());

@@ -77,8 +77,8 @@ TEST_F(GifPlayer, ThreeFramesEachShowForTheirDelayAndLoop) {
         SetTime(t);
         if (p->p_Step(1.0f)) shown.push_back({t, p->m_frameIndex});
     }
-    std::vector<std::pair<int, int>> expect = {{1100, 1}, {1200, 2}, {1300, 0}, {1400, 1}, {1500, 2}, {1600, 0},
-                                               {1700, 1}};
+    std::vector<std::pair<int, int>> expect = {{1100, 1}, {1200, 2}, {1300, 0}, {1400, 1},
+                                               {1500, 2}, {1600, 0}, {1700, 1}};
     EXPECT_EQ(shown, expect);
     // What is shown is the frame: frame 1 is green with black at (1, 1).
     EXPECT_EQ(At(p->m_pixels, 4, 0, 0), kGreen);

@@ -76,8 +76,6 @@ inline Px At(const Ref<c_DataBuffer>& b, int32_t width, int32_t x, int32_t y) {
     return {b->m_data[i], b->m_data[i + 1], b->m_data[i + 2], b->m_data[i + 3]};
 }
 
-inline Px FromRgb(const gifwriter::Rgb& c) {
-    return {c.r, c.g, c.b, 255};
-}
+inline Px FromRgb(const gifwriter::Rgb& c) { return {c.r, c.g, c.b, 255}; }
 
 }  // namespace vt_test

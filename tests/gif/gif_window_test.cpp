@@ -19,12 +19,8 @@ namespace {
 
 class WindowGifPlayer : public ::testing::Test {
 protected:
-    static void SetUpTestSuite() {
-        window_ = vt_test::MakeGLWindow(64, 64, "gif", false);
-    }
-    static void TearDownTestSuite() {
-        vt_test::DestroyGLWindow(window_);
-    }
+    static void SetUpTestSuite() { window_ = vt_test::MakeGLWindow(64, 64, "gif", false); }
+    static void TearDownTestSuite() { vt_test::DestroyGLWindow(window_); }
     void SetUp() override {
         if (!window_) GTEST_SKIP() << "no GL context";
         saved_ = c_TimeKeeper::m_main;

@@ -189,19 +189,20 @@ TEST_P(GuiButtonHitBox, TheCursorMustLieStrictlyInside) {
     EXPECT_EQ(button().m_hover, c.inside);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Edges, GuiButtonHitBox,
-    testing::Values(HitCase{"PlainInside", 1, 0, 0.5f, 0.5f, true}, HitCase{"PlainOnLeftEdge", 1, 0, 0, 25, false},
-                    HitCase{"PlainOnRightEdge", 1, 0, 100, 25, false}, HitCase{"PlainOnBottomEdge", 1, 0, 50, 50, false},
-                    HitCase{"ScaledJustInside", 0.8f, 0, 10.5f, 5.5f, true},
-                    HitCase{"ScaledOnCorner", 0.8f, 0, 10, 5, false},
-                    HitCase{"ScaledFarCornerInside", 0.8f, 0, 89.5f, 44.5f, true},
-                    HitCase{"ScaledOnFarEdge", 0.8f, 0, 90, 30, false},
-                    HitCase{"GrownOutsideTheOwner", 1, 4, -3.5f, -3.5f, true},
-                    HitCase{"GrownOnItsEdge", 1, 4, -4, 10, false},
-                    HitCase{"GrownFarEdgeInside", 1, 4, 103.5f, 53.5f, true},
-                    HitCase{"GrownOnFarEdge", 1, 4, 104, 20, false}),
-    [](const testing::TestParamInfo<HitCase>& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Edges, GuiButtonHitBox,
+                         testing::Values(HitCase{"PlainInside", 1, 0, 0.5f, 0.5f, true},
+                                         HitCase{"PlainOnLeftEdge", 1, 0, 0, 25, false},
+                                         HitCase{"PlainOnRightEdge", 1, 0, 100, 25, false},
+                                         HitCase{"PlainOnBottomEdge", 1, 0, 50, 50, false},
+                                         HitCase{"ScaledJustInside", 0.8f, 0, 10.5f, 5.5f, true},
+                                         HitCase{"ScaledOnCorner", 0.8f, 0, 10, 5, false},
+                                         HitCase{"ScaledFarCornerInside", 0.8f, 0, 89.5f, 44.5f, true},
+                                         HitCase{"ScaledOnFarEdge", 0.8f, 0, 90, 30, false},
+                                         HitCase{"GrownOutsideTheOwner", 1, 4, -3.5f, -3.5f, true},
+                                         HitCase{"GrownOnItsEdge", 1, 4, -4, 10, false},
+                                         HitCase{"GrownFarEdgeInside", 1, 4, 103.5f, 53.5f, true},
+                                         HitCase{"GrownOnFarEdge", 1, 4, 104, 20, false}),
+                         [](const testing::TestParamInfo<HitCase>& info) { return std::string(info.param.name); });
 
 TEST_F(GuiButton, ARightClickReleasesInTheNextUpdate) {
     button().m_rightButton = true;
@@ -228,7 +229,8 @@ TEST_F(GuiButton, TheHighlightEasesTowardTheHoverValueAndFlashesOnPress) {
     }
     press();
     step();
-    EXPECT_NEAR(button().m_highlightColor->m_alpha, 1 + (0.25f - 1) * 0.4f, 1e-5f) << "a press flashes to 1, then decays";
+    EXPECT_NEAR(button().m_highlightColor->m_alpha, 1 + (0.25f - 1) * 0.4f, 1e-5f)
+        << "a press flashes to 1, then decays";
     move(600, 600);
     for (int i = 0; i < 40; ++i) step();
     EXPECT_EQ(button().m_highlightColor->m_alpha, 0);

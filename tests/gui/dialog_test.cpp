@@ -256,7 +256,10 @@ TEST_F(WindowDraggablePanel, CloseButtonHidesItWithAFadeAndTheContentsFadeToo) {
 }
 
 TEST_F(WindowDraggablePanel, TheCursorIsBusyOverTheBarAndThePage) {
-    struct Row { float x, y; bool busy; };
+    struct Row {
+        float x, y;
+        bool busy;
+    };
     const Row rows[] = {{350, 215, true}, {350, 300, true}, {100, 100, false}};
     for (const Row& r : rows) {
         move(r.x, r.y);

@@ -44,13 +44,13 @@ TEST_P(GuiSnapCodes, PlaceTheChildAgainstItsParent) {
     EXPECT_FLOAT_EQ(at->p_y(), c.wantY + 4);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    AllCodes, GuiSnapCodes,
-    testing::Values(SnapCase{"Before0", 0, 100 - 25, 50 - 15}, SnapCase{"Before1", 1, 75, 35},
-                    SnapCase{"Centre2", 2, 200, 90}, SnapCase{"After3", 3, 305, 135}, SnapCase{"After4", 4, 305, 135},
-                    SnapCase{"Screen5", 5, 1100, 850}, SnapCase{"ScreenCentre6", 6, 600, 450},
-                    SnapCase{"MinusOne", -1, 100, 50}, SnapCase{"Seven", 7, 100, 50}),
-    [](const testing::TestParamInfo<SnapCase>& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(AllCodes, GuiSnapCodes,
+                         testing::Values(SnapCase{"Before0", 0, 100 - 25, 50 - 15}, SnapCase{"Before1", 1, 75, 35},
+                                         SnapCase{"Centre2", 2, 200, 90}, SnapCase{"After3", 3, 305, 135},
+                                         SnapCase{"After4", 4, 305, 135}, SnapCase{"Screen5", 5, 1100, 850},
+                                         SnapCase{"ScreenCentre6", 6, 600, 450}, SnapCase{"MinusOne", -1, 100, 50},
+                                         SnapCase{"Seven", 7, 100, 50}),
+                         [](const testing::TestParamInfo<SnapCase>& info) { return std::string(info.param.name); });
 
 TEST_F(GuiElement, WithoutAParentOnlyTheScreenCodeActs) {
     auto e = BoxElement::m_new(3, 4, 20, 10);
@@ -176,7 +176,8 @@ TEST_F(GuiElement, FadesTakeElevenUpdatesInAndOut) {
     EXPECT_EQ(e->m_fade, 1) << "exactly 1 at the eleventh update";
 
     e->m_shown = false;
-    const float out[] = {0.6f, 0.36f, 0.216f, 0.1296f, 0.07776f, 0.046656f, 0.0279936f, 0.01679616f, 0.010077696f, 0.00605f};
+    const float out[] = {0.6f,      0.36f,      0.216f,      0.1296f,      0.07776f,
+                         0.046656f, 0.0279936f, 0.01679616f, 0.010077696f, 0.00605f};
     for (float want : out) {
         update(list);
         EXPECT_NEAR(e->m_fade, want, 1e-4f);

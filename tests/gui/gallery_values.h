@@ -95,7 +95,8 @@ inline void AddValueWidgetsToGallery(t_GuiList& list) {
             Ref<c_ZelGuiShape> cell = table->p_GetCell(c, r);
             cell->m_size->p_Set11(56, 36);
             cell->m_color->p_Set15(0.2f + 0.3f * float(c), 0.5f, 0.3f + 0.4f * float(r), 1);
-            cell->p_AddTextLabel(c_ZelGuiLabel::m_new(std::to_string(c) + "," + std::to_string(r), "devarorav_small", 0, 0, nullptr));
+            cell->p_AddTextLabel(
+                c_ZelGuiLabel::m_new(std::to_string(c) + "," + std::to_string(r), "devarorav_small", 0, 0, nullptr));
         }
     ValueCaption(table, "table 3 x 2", list);
 

@@ -46,16 +46,16 @@ TEST_P(GraphScale, PutsAValueAtItsDistanceBelowTheTop) {
     EXPECT_FLOAT_EQ(graph->p_GetPointDrawPosY(c.value), c.y);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Values, GraphScale,
-    testing::Values(ScaleCase{"MaxOnTheTopEdge", 0, 100, 200, 100, 0}, ScaleCase{"MinOnTheBottomEdge", 0, 100, 200, 0, 200},
-                    ScaleCase{"MiddleOfASymmetricRange", -50, 50, 100, 0, 50},
-                    ScaleCase{"MembraneVoltage", -80, 40, 120, -65, 105},
-                    ScaleCase{"AboveTheRangeIsAboveTheBox", 0, 100, 200, 150, -100},
-                    ScaleCase{"BelowTheRangeIsBelowTheBox", 0, 100, 200, -50, 300},
-                    ScaleCase{"EmptyRangeOnTheMiddleLine", 5, 5, 80, 12345, 40},
-                    ScaleCase{"UpsideDownRange", 100, 0, 200, 25, 50}),
-    [](const testing::TestParamInfo<ScaleCase>& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Values, GraphScale,
+                         testing::Values(ScaleCase{"MaxOnTheTopEdge", 0, 100, 200, 100, 0},
+                                         ScaleCase{"MinOnTheBottomEdge", 0, 100, 200, 0, 200},
+                                         ScaleCase{"MiddleOfASymmetricRange", -50, 50, 100, 0, 50},
+                                         ScaleCase{"MembraneVoltage", -80, 40, 120, -65, 105},
+                                         ScaleCase{"AboveTheRangeIsAboveTheBox", 0, 100, 200, 150, -100},
+                                         ScaleCase{"BelowTheRangeIsBelowTheBox", 0, 100, 200, -50, 300},
+                                         ScaleCase{"EmptyRangeOnTheMiddleLine", 5, 5, 80, 12345, 40},
+                                         ScaleCase{"UpsideDownRange", 100, 0, 200, 25, 50}),
+                         [](const testing::TestParamInfo<ScaleCase>& info) { return std::string(info.param.name); });
 
 TEST(GraphSweep, WrapsItsHeadInsideTheWindowAndLeavesAGapAfterTheNewest) {
     auto sweep = c_GraphDataSweep::m_new(300);
@@ -134,7 +134,8 @@ TEST_F(Graph, AFlatTraceIsMergedIntoALinePer120Points) {
     // multiple of 120 (8 of them) and one at the last point.
     EXPECT_EQ(drawn(graph) - bg, 2 * 10);
     // A rising trace ends a stretch whenever it leaves its start by 1.5 px.
-    for (size_t i = 0; i < sweep->m_points.size(); ++i) sweep->m_points[i]->p_y2(float(i) / 100.0f);  // 1 pixel per point
+    for (size_t i = 0; i < sweep->m_points.size(); ++i)
+        sweep->m_points[i]->p_y2(float(i) / 100.0f);  // 1 pixel per point
     EXPECT_GT(drawn(graph) - bg, 2 * 400);
     // An empty range puts the trace on the middle line, a flat one again.
     graph->m_min = graph->m_max = 3;

@@ -14,12 +14,12 @@
 #include "engine/input.h"
 #include "gui/zelguibutton.h"
 #include "gui/zelguielement.h"
-#include "scene2d/drawlayer.h"
-#include "scene2d/zelcanvas.h"
 #include "scene2d/cursor.h"
+#include "scene2d/drawlayer.h"
 #include "scene2d/key.h"
-#include "shell/soundgroup.h"
 #include "scene2d/timekeeper.h"
+#include "scene2d/zelcanvas.h"
+#include "shell/soundgroup.h"
 
 namespace guitest {
 

@@ -2,8 +2,8 @@
 // wide, alignment of the drawn lines, and labels whose font is missing.
 #include <gtest/gtest.h>
 
-#include <ostream>
 #include <unistd.h>
+#include <ostream>
 
 #include <filesystem>
 #include <fstream>
@@ -78,18 +78,18 @@ TEST_P(GuiLabelWrap, BreaksOnlyAtSpaces) {
 
 INSTANTIATE_TEST_SUITE_P(
     Rules, GuiLabelWrap,
-    testing::Values(
-        WrapCase{"NoWrapWidthKeepsOneLineWithItsSpaces", "aaa bbb  ccc", -1, {"aaa bbb  ccc"}, 120, kLine},
-        WrapCase{"Width40", "aaa bbb ccc", 40, {"aaa", "bbb", "ccc"}, 40, 3 * kLine + 2 * kGap},
-        WrapCase{"Width70", "aaa bbb ccc", 70, {"aaa", "bbb ccc"}, 70, 2 * kLine + kGap},
-        WrapCase{"Width110", "aaa bbb ccc", 110, {"aaa bbb ccc"}, 110, kLine},
-        WrapCase{"LongWordStaysWhole", "aaaaaaaaaa", 30, {"aaaaaaaaaa"}, 100, kLine},
-        WrapCase{"LongWordAmongShortOnes", "a bbbbbbbb c", 30, {"a", "bbbbbbbb", "c"}, 30, 3 * kLine + 2 * kGap},
-        // Only spaces break a line; a line feed is a character of its word.
-        WrapCase{"LineFeedIsNoBreak", "aa\nbb", 200, {"aa\nbb"}, 50, kLine},
-        WrapCase{"LineFeedInsideAWrappedWord", "aa\nbb cc", 40, {"aa\nbb", "cc"}, 40, 2 * kLine + kGap},
-        WrapCase{"EmptyText", "", 40, {""}, 0, kLine},
-        WrapCase{"OnlySpaces", "   ", 20, {" ", " "}, 20, 2 * kLine + kGap}),
+    testing::Values(WrapCase{"NoWrapWidthKeepsOneLineWithItsSpaces", "aaa bbb  ccc", -1, {"aaa bbb  ccc"}, 120, kLine},
+                    WrapCase{"Width40", "aaa bbb ccc", 40, {"aaa", "bbb", "ccc"}, 40, 3 * kLine + 2 * kGap},
+                    WrapCase{"Width70", "aaa bbb ccc", 70, {"aaa", "bbb ccc"}, 70, 2 * kLine + kGap},
+                    WrapCase{"Width110", "aaa bbb ccc", 110, {"aaa bbb ccc"}, 110, kLine},
+                    WrapCase{"LongWordStaysWhole", "aaaaaaaaaa", 30, {"aaaaaaaaaa"}, 100, kLine},
+                    WrapCase{
+                        "LongWordAmongShortOnes", "a bbbbbbbb c", 30, {"a", "bbbbbbbb", "c"}, 30, 3 * kLine + 2 * kGap},
+                    // Only spaces break a line; a line feed is a character of its word.
+                    WrapCase{"LineFeedIsNoBreak", "aa\nbb", 200, {"aa\nbb"}, 50, kLine},
+                    WrapCase{"LineFeedInsideAWrappedWord", "aa\nbb cc", 40, {"aa\nbb", "cc"}, 40, 2 * kLine + kGap},
+                    WrapCase{"EmptyText", "", 40, {""}, 0, kLine},
+                    WrapCase{"OnlySpaces", "   ", 20, {" ", " "}, 20, 2 * kLine + kGap}),
     [](const testing::TestParamInfo<WrapCase>& info) { return std::string(info.param.name); });
 
 TEST(GuiLabel, AtMost31LinesShowAndTheSameTextIsNotWrappedAgain) {

@@ -73,21 +73,20 @@ TEST_P(MenubarAlign, PlacesThreeIconsAndFitsTheBar) {
     EXPECT_FLOAT_EQ(bar_->m_size->p_y(), c.fitH);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Types, MenubarAlign,
-    testing::Values(
-        // A row from the left: 4, 28, 52; the bar fits to 76 wide.
-        AlignCase{"RowFromTheLeft", 0, {4, 28, 52}, {10, 10, 10}, 76, 40},
-        // A row from the right end of the 400-wide bar: right edges 4, 28, 52 from it.
-        AlignCase{"RowFromTheRight", 3, {376, 352, 328}, {10, 10, 10}, 76, 40},
-        // A column downward, centred: the first icon's bottom one spacing
-        // below the bar's height, the next 24 lower each; fitting takes the
-        // last icon's position plus the spacing.
-        AlignCase{"ColumnDown", 2, {190, 190, 190}, {24, 48, 72}, 400, 96},
-        AlignCase{"ColumnDownToo", 4, {190, 190, 190}, {24, 48, 72}, 400, 96},
-        // A column upward: each new icon 24 above the last.
-        AlignCase{"ColumnUp", 1, {190, 190, 190}, {24, 0, -24}, 400, 8}),
-    [](const testing::TestParamInfo<AlignCase>& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Types, MenubarAlign,
+                         testing::Values(
+                             // A row from the left: 4, 28, 52; the bar fits to 76 wide.
+                             AlignCase{"RowFromTheLeft", 0, {4, 28, 52}, {10, 10, 10}, 76, 40},
+                             // A row from the right end of the 400-wide bar: right edges 4, 28, 52 from it.
+                             AlignCase{"RowFromTheRight", 3, {376, 352, 328}, {10, 10, 10}, 76, 40},
+                             // A column downward, centred: the first icon's bottom one spacing
+                             // below the bar's height, the next 24 lower each; fitting takes the
+                             // last icon's position plus the spacing.
+                             AlignCase{"ColumnDown", 2, {190, 190, 190}, {24, 48, 72}, 400, 96},
+                             AlignCase{"ColumnDownToo", 4, {190, 190, 190}, {24, 48, 72}, 400, 96},
+                             // A column upward: each new icon 24 above the last.
+                             AlignCase{"ColumnUp", 1, {190, 190, 190}, {24, 0, -24}, 400, 8}),
+                         [](const testing::TestParamInfo<AlignCase>& info) { return std::string(info.param.name); });
 
 TEST_F(Menubar, AnIconAddedTwiceOrByItsOwnSnapCodeIsListedOnce) {
     Ref<c_ZelGuiElement> e = BoxElement::m_new(0, 0, 20, 20);
@@ -139,7 +138,10 @@ TEST_F(Menubar, TooltipFollowsTheHoverOfThePreviousUpdate) {
     tick(2);  // the first update's expired timer shows nothing without a selection
     EXPECT_FALSE(tip->m_shown);
     move(114, 120);  // over the first icon (104..124, 110..130)
-    struct Row { bool shown; float fade; };
+    struct Row {
+        bool shown;
+        float fade;
+    };
     const Row rows[] = {{false, 0}, {true, 0}, {true, 0.5f}, {true, 0.75f}, {true, 0.875f}};
     for (const Row& r : rows) {
         tick();

@@ -38,13 +38,12 @@ protected:
         c_ZelCanvas::m_fontPath = savedFontPath_;
         GuiTest::TearDown();
     }
-    void seven(const std::string& title = "Speed") {
-        slider_->p_InitSlider2(7, 0, 0.5f, 1, title, true, true);
-    }
+    void seven(const std::string& title = "Speed") { slider_->p_InitSlider2(7, 0, 0.5f, 1, title, true, true); }
     // The centre of dot i's hit area.
     void pointAtDot(size_t i) {
         Ref<c_Vector2> at = slider_->m_dotIcons[i]->p_GetDrawPos();
-        move(at->p_x() + slider_->m_dotIcons[i]->m_size->p_x() / 2, at->p_y() + slider_->m_dotIcons[i]->m_size->p_y() / 2);
+        move(at->p_x() + slider_->m_dotIcons[i]->m_size->p_x() / 2,
+             at->p_y() + slider_->m_dotIcons[i]->m_size->p_y() / 2);
     }
     void wheel(float steps) { bb_input_device->p_MouseEvent(kHostEventMouseMove, 0, mx_, my_, steps); }
     std::vector<bool> marks() const {
@@ -69,13 +68,13 @@ TEST_P(SliderCurve, GivesTheValuesOfTheThreePointCurve) {
 
 INSTANTIATE_TEST_SUITE_P(
     Curves, SliderCurve,
-    testing::Values(CurveCase{"SevenFromZeroToOne", 7, 0, 0.5f, 1, true, {0, 0.1667f, 0.3333f, 0.5f, 0.6667f, 0.8333f, 1}},
-                    CurveCase{"StartLeftOut", 4, 0, 0.5f, 1, false, {0.25f, 0.5f, 0.75f, 1}},
-                    CurveCase{"BentAtTheMiddle", 5, 0, 10, 100, true, {0, 5, 10, 55, 100}},
-                    CurveCase{"OnePointIsTheEndValue", 1, 3, 4, 5, true, {5}},
-                    CurveCase{"OnePointWithoutStart", 1, 3, 4, 5, false, {5}},
-                    CurveCase{"NoPoints", 0, 0, 0.5f, 1, true, {}},
-                    CurveCase{"NegativeCount", -3, 0, 0.5f, 1, true, {}}),
+    testing::Values(
+        CurveCase{"SevenFromZeroToOne", 7, 0, 0.5f, 1, true, {0, 0.1667f, 0.3333f, 0.5f, 0.6667f, 0.8333f, 1}},
+        CurveCase{"StartLeftOut", 4, 0, 0.5f, 1, false, {0.25f, 0.5f, 0.75f, 1}},
+        CurveCase{"BentAtTheMiddle", 5, 0, 10, 100, true, {0, 5, 10, 55, 100}},
+        CurveCase{"OnePointIsTheEndValue", 1, 3, 4, 5, true, {5}},
+        CurveCase{"OnePointWithoutStart", 1, 3, 4, 5, false, {5}}, CurveCase{"NoPoints", 0, 0, 0.5f, 1, true, {}},
+        CurveCase{"NegativeCount", -3, 0, 0.5f, 1, true, {}}),
     [](const testing::TestParamInfo<CurveCase>& info) { return std::string(info.param.name); });
 
 TEST_F(Slider, StartsAtTheMiddleDotWithTheDotsUpToItFilled) {
@@ -236,7 +235,8 @@ TEST_F(Slider, AVerticalSliderStacksItsDotsUpward) {
     const float ih = slider_->m_dotIcons[0]->m_size->p_y();
     EXPECT_FLOAT_EQ(ih, 30);
     for (size_t i = 1; i < 3; ++i) {
-        EXPECT_FLOAT_EQ(slider_->m_dotIcons[i]->p_GetDrawPos()->p_y(), slider_->m_dotIcons[i - 1]->p_GetDrawPos()->p_y() - ih)
+        EXPECT_FLOAT_EQ(slider_->m_dotIcons[i]->p_GetDrawPos()->p_y(),
+                        slider_->m_dotIcons[i - 1]->p_GetDrawPos()->p_y() - ih)
             << "dot " << i << " sits on top of the one before";
     }
     ASSERT_TRUE(slider_->m_label);

@@ -8,11 +8,11 @@
 #include <string>
 #include <vector>
 
+#include "geom/vector.h"
 #include "gui/zelguibutton.h"
 #include "gui/zelguilabel.h"
 #include "gui/zelguitextcolumn.h"
 #include "gui_util.h"
-#include "geom/vector.h"
 
 namespace {
 
@@ -76,14 +76,13 @@ TEST_P(TextColumnPages, CountsPagesAndLabelsThem) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Counts, TextColumnPages,
-    testing::Values(PageCase{"TwentyFiveInTenRows", 10, 1, 25, 3, {"1/3", "2/3", "3/3"}},
-                    PageCase{"TenFillOnePage", 10, 1, 10, 1, {""}},
-                    PageCase{"ElevenSpillOver", 10, 1, 11, 2, {"1/2", "2/2"}},
-                    PageCase{"TwoColumnsHoldTwenty", 10, 2, 21, 2, {"1/2", "2/2"}},
-                    PageCase{"NoEntriesNoPages", 10, 1, 0, 0, {""}}),
-    [](const testing::TestParamInfo<PageCase>& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Counts, TextColumnPages,
+                         testing::Values(PageCase{"TwentyFiveInTenRows", 10, 1, 25, 3, {"1/3", "2/3", "3/3"}},
+                                         PageCase{"TenFillOnePage", 10, 1, 10, 1, {""}},
+                                         PageCase{"ElevenSpillOver", 10, 1, 11, 2, {"1/2", "2/2"}},
+                                         PageCase{"TwoColumnsHoldTwenty", 10, 2, 21, 2, {"1/2", "2/2"}},
+                                         PageCase{"NoEntriesNoPages", 10, 1, 0, 0, {""}}),
+                         [](const testing::TestParamInfo<PageCase>& info) { return std::string(info.param.name); });
 
 TEST_F(TextColumn, FillsAPageTopToBottomThenTheNextTextColumn) {
     auto column = make(10, 2, 25);
@@ -106,7 +105,8 @@ TEST_F(TextColumn, FillsAPageTopToBottomThenTheNextTextColumn) {
 
 TEST_F(TextColumn, FiltersByCaptionPrefixInAnyCaseAndGivesThePageBack) {
     auto column = make(10, 1, 0);
-    for (const char* caption : {"Alpha", "alpine", "Beta", "The Alps", "ALPACA", "Gamma"}) column->p_AddEntry(caption, "al");
+    for (const char* caption : {"Alpha", "alpine", "Beta", "The Alps", "ALPACA", "Gamma"})
+        column->p_AddEntry(caption, "al");
     for (int i = 0; i < 40; ++i) column->p_AddEntry("Zed " + std::to_string(i), "z");
     column->p_RecalculatePagePosition();
     column->p_ChangePageTo(3);

@@ -23,11 +23,11 @@
 #include "gui/zelguibutton.h"
 #include "gui/zelguilabel.h"
 #include "gui/zelguishape.h"
-#include "scene2d/zelcanvas.h"
 #include "scene2d/cursor.h"
 #include "scene2d/key.h"
-#include "shell/soundgroup.h"
 #include "scene2d/timekeeper.h"
+#include "scene2d/zelcanvas.h"
+#include "shell/soundgroup.h"
 
 extern char** environ;
 
@@ -206,10 +206,14 @@ TEST(WindowGuiButton, FadesInLightsUpUnderTheMouseAndClicksOncePerPressAndReleas
             return true;
         },
         waitUpdates(20),
-        act([] { xdotool({"mousedown", "1"}); }),
+        act([] {
+            xdotool({"mousedown", "1"});
+        }),
         until([](const Seen& s) { return s.held; }),
         waitUpdates(5),
-        act([] { xdotool({"mouseup", "1"}); }),
+        act([] {
+            xdotool({"mouseup", "1"});
+        }),
         until([](const Seen& s) { return !s.held; }),
         waitUpdates(10),
     };

@@ -31,12 +31,12 @@
 #include "gui/zelguimenubar.h"
 #include "gui/zelguitextbox.h"
 #include "gui/zelguitooltip.h"
-#include "scene2d/drawlayer.h"
-#include "scene2d/zelcanvas.h"
 #include "scene2d/cursor.h"
+#include "scene2d/drawlayer.h"
 #include "scene2d/key.h"
-#include "shell/soundgroup.h"
 #include "scene2d/timekeeper.h"
+#include "scene2d/zelcanvas.h"
+#include "shell/soundgroup.h"
 
 extern char** environ;
 
@@ -249,9 +249,13 @@ TEST(WindowGuiDialogs, TooltipsWheelTypingConfirmAndDraggingUnderTheMouseAndKeyb
             waitUpdates(3),
             act([x](DialogApp&) { pointAt(512 + x, 384); }),
             waitUpdates(5),
-            act([](DialogApp&) { xdotool({"mousedown", "1"}); }),
+            act([](DialogApp&) {
+                xdotool({"mousedown", "1"});
+            }),
             waitUpdates(3),
-            act([](DialogApp&) { xdotool({"mouseup", "1"}); }),
+            act([](DialogApp&) {
+                xdotool({"mouseup", "1"});
+            }),
             until([](DialogApp& a) { return !a.confirm->m_active; }),
         };
     };
@@ -260,13 +264,11 @@ TEST(WindowGuiDialogs, TooltipsWheelTypingConfirmAndDraggingUnderTheMouseAndKeyb
         act([](DialogApp&) { pointAt(20, 20); }),
         waitUpdates(30),  // the selection's first tooltip time has run out
         // Hover the middle icon: its tooltip fades in after the hover delay.
-        act([](DialogApp& a) { pointAtCentre(a.icons[1]); }),
-        until([&](DialogApp& a) {
+        act([](DialogApp& a) { pointAtCentre(a.icons[1]); }), until([&](DialogApp& a) {
             ++hoverUpdates;
             return a.tooltipLitPixels > 0 && a.bar->p_GetToolTipForIcon(a.icons[1])->m_fade >= 1;
         }),
-        waitUpdates(2),
-        act([&](DialogApp& a) {
+        waitUpdates(2), act([&](DialogApp& a) {
             Ref<c_ZelGuiTooltip> tip = a.bar->p_GetToolTipForIcon(a.icons[1]);
             tipTitle = tip->p_GetTitleString();
             tipDesc = tip->p_GetFinalLabel() ? tip->p_GetFinalLabel()->m_text : "";
@@ -277,11 +279,13 @@ TEST(WindowGuiDialogs, TooltipsWheelTypingConfirmAndDraggingUnderTheMouseAndKeyb
             a.bar->p_SelectByIndex(0);
             pointAt(20, 20);
         }),
-        waitUpdates(3),
-        act([](DialogApp&) { xdotool({"click", "4"}); }),
+        waitUpdates(3), act([](DialogApp&) {
+            xdotool({"click", "4"});
+        }),
         until([](DialogApp& a) { return a.bar->p_selectedIndex() != 0; }),
-        act([&](DialogApp& a) { selectedAfterUp = a.bar->p_selectedIndex(); }),
-        act([](DialogApp&) { xdotool({"click", "5"}); }),
+        act([&](DialogApp& a) { selectedAfterUp = a.bar->p_selectedIndex(); }), act([](DialogApp&) {
+            xdotool({"click", "5"});
+        }),
         until([](DialogApp& a) { return a.bar->p_selectedIndex() != 1; }),
         act([&](DialogApp& a) { selectedAfterDown = a.bar->p_selectedIndex(); }),
         // Typing under the box's focus.
@@ -290,21 +294,21 @@ TEST(WindowGuiDialogs, TooltipsWheelTypingConfirmAndDraggingUnderTheMouseAndKeyb
             c_Key::m_FocusOn(a.box->m_focusOwner);
             a.focusPhase = true;
         }),
-        waitUpdates(3),
-        act([](DialogApp&) { xdotool({"type", "--delay", "60", "AbC!"}); }),
-        until([](DialogApp& a) { return a.box->m_text.size() >= 3; }),
-        waitUpdates(10),
-        act([&](DialogApp& a) { typed = a.box->m_text; }),
-        act([](DialogApp&) {
+        waitUpdates(3), act([](DialogApp&) {
+            xdotool({"type", "--delay", "60", "AbC!"});
+        }),
+        until([](DialogApp& a) { return a.box->m_text.size() >= 3; }), waitUpdates(10),
+        act([&](DialogApp& a) { typed = a.box->m_text; }), act([](DialogApp&) {
             xdotool({"key", "--delay", "60", "BackSpace", "Home", "Delete", "End", "Left", "x", "F1", "a"});
         }),
-        waitUpdates(30),
-        act([&](DialogApp& a) {
+        waitUpdates(30), act([&](DialogApp& a) {
             edited = a.box->m_text;
             c_Key::m_ClearFocus();
             a.focusPhase = false;
         }),
-        act([](DialogApp&) { xdotool({"key", "F1"}); }),
+        act([](DialogApp&) {
+            xdotool({"key", "F1"});
+        }),
         waitUpdates(10),
         // The confirm dialog: YES, then NO.
     };
@@ -326,13 +330,17 @@ TEST(WindowGuiDialogs, TooltipsWheelTypingConfirmAndDraggingUnderTheMouseAndKeyb
             pointAt(panelX0 + 60, panelY0 + 15);
         }),
         waitUpdates(3),
-        act([](DialogApp&) { xdotool({"mousedown", "1"}); }),
+        act([](DialogApp&) {
+            xdotool({"mousedown", "1"});
+        }),
         waitUpdates(3),
         act([&](DialogApp&) { pointAt(panelX0 + 60 + 75, panelY0 + 15 + 40); }),
         waitUpdates(3),
         act([&](DialogApp&) { pointAt(panelX0 + 60 + 150, panelY0 + 15 + 80); }),
         waitUpdates(3),
-        act([](DialogApp&) { xdotool({"mouseup", "1"}); }),
+        act([](DialogApp&) {
+            xdotool({"mouseup", "1"});
+        }),
         waitUpdates(3),
         act([&](DialogApp& a) {
             panelX1 = a.panel->m_position->p_x();
@@ -340,11 +348,15 @@ TEST(WindowGuiDialogs, TooltipsWheelTypingConfirmAndDraggingUnderTheMouseAndKeyb
             pointAt(panelX1 + 200, panelY1 + 15);
         }),
         waitUpdates(3),
-        act([](DialogApp&) { xdotool({"mousedown", "1"}); }),
+        act([](DialogApp&) {
+            xdotool({"mousedown", "1"});
+        }),
         waitUpdates(3),
         act([&](DialogApp&) { pointAt(1, panelY1 + 15); }),
         waitUpdates(5),
-        act([](DialogApp&) { xdotool({"mouseup", "1"}); }),
+        act([](DialogApp&) {
+            xdotool({"mouseup", "1"});
+        }),
         waitUpdates(3),
         act([&](DialogApp& a) { panelXFar = a.panel->m_position->p_x(); }),
     };

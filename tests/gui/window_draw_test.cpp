@@ -20,8 +20,8 @@
 #include "gui/zelguishape.h"
 #include "scene2d/bmpfile.h"
 #include "scene2d/spritekinds.h"
-#include "scene2d/zelcanvas.h"
 #include "scene2d/timekeeper.h"
+#include "scene2d/zelcanvas.h"
 #include "tests/support/gl_window.h"
 
 namespace {
@@ -32,7 +32,9 @@ constexpr int32_t kW = guitest::kGalleryW, kH = guitest::kGalleryH;
 class Frame {
 public:
     explicit Frame(c_Canvas& canvas) : m_px(size_t(kW) * kH * 4) { canvas.p_ReadPixels(0, 0, kW, kH, m_px); }
-    int At(int x, int y, int channel) const { return m_px[(size_t(kH - 1 - y) * kW + size_t(x)) * 4 + size_t(channel)]; }
+    int At(int x, int y, int channel) const {
+        return m_px[(size_t(kH - 1 - y) * kW + size_t(x)) * 4 + size_t(channel)];
+    }
     bool Lit(int x, int y) const { return At(x, y, 0) > 127 || At(x, y, 1) > 127 || At(x, y, 2) > 127; }
     // Bounding box of the pixels whose brightest channel is above the
     // threshold; false when there is none.
@@ -127,19 +129,37 @@ TEST_P(WindowGuiShapes, DrawTheirBodyWhereTheLayoutPutsThem) {
 INSTANTIATE_TEST_SUITE_P(
     WindowEveryKind, WindowGuiShapes,
     testing::Values(
-        ShapeCase{"Rectangle", 0, 0, 0, {{101, 81, true}, {158, 118, true}, {98, 90, false}, {161, 100, false}, {130, 121, false}}},
+        ShapeCase{"Rectangle",
+                  0,
+                  0,
+                  0,
+                  {{101, 81, true}, {158, 118, true}, {98, 90, false}, {161, 100, false}, {130, 121, false}}},
         ShapeCase{"Oval", 1, 0, 0, {{130, 100, true}, {102, 100, true}, {102, 82, false}, {158, 118, false}}},
-        ShapeCase{"Diamond", 2, 0, 0, {{130, 45, true}, {185, 100, true}, {130, 100, true}, {100, 55, false}, {165, 140, false}}},
+        ShapeCase{"Diamond",
+                  2,
+                  0,
+                  0,
+                  {{130, 45, true}, {185, 100, true}, {130, 100, true}, {100, 55, false}, {165, 140, false}}},
         ShapeCase{"TriangleUp", 3, 0, 0, {{130, 84, true}, {102, 118, true}, {102, 84, false}, {158, 84, false}}},
         ShapeCase{"TriangleRight", 4, 0, 0, {{155, 100, true}, {102, 83, true}, {155, 83, false}, {155, 117, false}}},
         ShapeCase{"TriangleDown", 5, 0, 0, {{130, 116, true}, {102, 82, true}, {102, 116, false}, {158, 116, false}}},
         ShapeCase{"TriangleLeft", 6, 0, 0, {{104, 100, true}, {158, 83, true}, {104, 83, false}, {104, 117, false}}},
         // Radius w = 60 about the centre, 0 degrees up, clockwise.
-        ShapeCase{"PieQuarterUpRight", 7, 0, 90, {{150, 80, true}, {180, 98, true}, {110, 80, false}, {150, 120, false}}},
+        ShapeCase{
+            "PieQuarterUpRight", 7, 0, 90, {{150, 80, true}, {180, 98, true}, {110, 80, false}, {150, 120, false}}},
         // Radius w / 2 = 30 about the centre.
         ShapeCase{"Hexagon", 8, 0, 0, {{130, 100, true}, {130, 75, true}, {100, 72, false}, {162, 128, false}}},
         // Radius w = 60 about the centre, 0 degrees down, counter-clockwise.
-        ShapeCase{"ArcQuarterDownRight", 9, 0, 90, {{172, 142, true}, {130, 159, true}, {189, 100, true}, {88, 142, false}, {172, 58, false}, {130, 100, false}}}),
+        ShapeCase{"ArcQuarterDownRight",
+                  9,
+                  0,
+                  90,
+                  {{172, 142, true},
+                   {130, 159, true},
+                   {189, 100, true},
+                   {88, 142, false},
+                   {172, 58, false},
+                   {130, 100, false}}}),
     [](const testing::TestParamInfo<ShapeCase>& info) { return std::string(info.param.name); });
 
 TEST_F(WindowGuiDrawing, MediaElementsDrawCentredInTheBoxTheirLayoutGives) {

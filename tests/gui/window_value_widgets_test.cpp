@@ -35,13 +35,13 @@
 #include "gui/zelguitextbox.h"
 #include "gui/zelguitextcolumn.h"
 #include "gui/zelguitooltip.h"
-#include "scene2d/bmpfile.h"
-#include "scene2d/zelcanvas.h"
 #include "scene2d/asset.h"
+#include "scene2d/bmpfile.h"
 #include "scene2d/cursor.h"
 #include "scene2d/key.h"
-#include "shell/soundgroup.h"
 #include "scene2d/timekeeper.h"
+#include "scene2d/zelcanvas.h"
+#include "shell/soundgroup.h"
 
 extern char** environ;
 
@@ -151,7 +151,8 @@ public:
         table = c_ZelGuiTable::m_new(40, 450, 300, 100, 3, 2, &list);
         table->m_color->p_Set15(0, 0, 0);
         for (int32_t c = 0; c < 3; ++c)
-            for (int32_t r = 0; r < 2; ++r) table->p_GetCell(c, r)->m_color->p_Set15(c == 0, c == 1, c == 2 || r == 1, 1);
+            for (int32_t r = 0; r < 2; ++r)
+                table->p_GetCell(c, r)->m_color->p_Set15(c == 0, c == 1, c == 2 || r == 1, 1);
         graph = c_ZelGuiGraph::m_new(kGraphX, kGraphY, kGraphW, kGraphH, 0, 1, knownSweep(), &list);
         // The degenerate forms draw too: a slider with no values, a column
         // with no entries, graphs with one point and with an empty range.
@@ -225,9 +226,16 @@ std::vector<ValuesApp::Step> grab() {
     return {act([](ValuesApp& a) { a.wantFrame = true; }), until([](ValuesApp& a) { return !a.wantFrame; })};
 }
 std::vector<ValuesApp::Step> clickAt(std::function<Ref<c_ZelGuiElement>(ValuesApp&)> target, float fx = 0.5f) {
-    return {act([target, fx](ValuesApp& a) { pointAtElement(target(a), fx); }), waitUpdates(3),
-            act([](ValuesApp&) { xdotool({"mousedown", "1"}); }), waitUpdates(3),
-            act([](ValuesApp&) { xdotool({"mouseup", "1"}); }), waitUpdates(3)};
+    return {act([target, fx](ValuesApp& a) { pointAtElement(target(a), fx); }),
+            waitUpdates(3),
+            act([](ValuesApp&) {
+                xdotool({"mousedown", "1"});
+            }),
+            waitUpdates(3),
+            act([](ValuesApp&) {
+                xdotool({"mouseup", "1"});
+            }),
+            waitUpdates(3)};
 }
 
 bool startWindowing() {
@@ -271,7 +279,9 @@ TEST(WindowGuiValueWidgets, RespondToTheMouseAndKeyboardAndDrawWhereTheyShould) 
         // Drag from dot 1 to dot 5 with the button held.
         act([](ValuesApp& a) { pointAtElement(dot(a, 1)); }),
         waitUpdates(3),
-        act([](ValuesApp&) { xdotool({"mousedown", "1"}); }),
+        act([](ValuesApp&) {
+            xdotool({"mousedown", "1"});
+        }),
         until([](ValuesApp& a) { return a.slider->p_SelectedDot() == 1; }),
         act([](ValuesApp& a) { pointAtElement(dot(a, 3)); }),
         waitUpdates(2),
@@ -283,7 +293,9 @@ TEST(WindowGuiValueWidgets, RespondToTheMouseAndKeyboardAndDrawWhereTheyShould) 
         }),
         waitUpdates(3),
         // The wheel, one notch each way, over the slider.
-        act([](ValuesApp&) { xdotool({"click", "4"}); }),
+        act([](ValuesApp&) {
+            xdotool({"click", "4"});
+        }),
         until([](ValuesApp& a) { return a.slider->p_SelectedDot() != 5; }),
         act([&](ValuesApp& a) { wheelUp = a.slider->p_SelectedDot(); }),
         waitUpdates(3),
@@ -333,14 +345,14 @@ TEST(WindowGuiValueWidgets, RespondToTheMouseAndKeyboardAndDrawWhereTheyShould) 
     append({act([&](ValuesApp& a) { switchState = a.toggle->m_state; })});
     // The field: click in, type 250, Enter.
     append(clickAt([](ValuesApp& a) { return a.field; }));
-    append({act([](ValuesApp&) { xdotool({"type", "--delay", "60", "250"}); }),
-            until([](ValuesApp& a) { return a.field->m_textBox->m_text.size() >= 3; }),
-            act([&](ValuesApp& a) {
+    append({act([](ValuesApp&) {
+                xdotool({"type", "--delay", "60", "250"});
+            }),
+            until([](ValuesApp& a) { return a.field->m_textBox->m_text.size() >= 3; }), act([&](ValuesApp& a) {
                 typedBox = a.field->m_textBox->m_text;
                 xdotool({"key", "Return"});
             }),
-            until([](ValuesApp& a) { return !a.field->m_textBox->m_focused; }), waitUpdates(3),
-            act([&](ValuesApp& a) {
+            until([](ValuesApp& a) { return !a.field->m_textBox->m_focused; }), waitUpdates(3), act([&](ValuesApp& a) {
                 committedValue = a.field->m_value;
                 shownAfterCommit = a.field->m_textBox->m_text;
                 pointAt(5, 700);
@@ -383,7 +395,8 @@ TEST(WindowGuiValueWidgets, RespondToTheMouseAndKeyboardAndDrawWhereTheyShould) 
         EXPECT_LT(sliderFrame.At(tx, ty, 1), 80);
         int greenest = 0;
         for (int y = 40; y < 70; ++y)
-            for (int x = 40; x < 122; ++x) greenest = std::max(greenest, sliderFrame.At(x, y, 1) - sliderFrame.At(x, y, 2));
+            for (int x = 40; x < 122; ++x)
+                greenest = std::max(greenest, sliderFrame.At(x, y, 1) - sliderFrame.At(x, y, 2));
         EXPECT_GT(greenest, 60) << "the title label";
     }
 

@@ -54,7 +54,8 @@ TEST(Delaunay, RandomSitesGiveEmptyCircumcircles) {
     RoomSeedGuard guard(2026);
     std::vector<Ref<c_DelaunayPoint>> points;
     for (int i = 0; i < 300; ++i)
-        points.push_back(c_DelaunayPoint::m_new(std::floor(bb_random_Rnd() * 2400), std::floor(bb_random_Rnd() * 2400)));
+        points.push_back(
+            c_DelaunayPoint::m_new(std::floor(bb_random_Rnd() * 2400), std::floor(bb_random_Rnd() * 2400)));
     const auto triangles = c_DelaunayTriangulation2D::m_Triangulate(points);
     ASSERT_GT(triangles.size(), 400u);
     for (const auto& t : triangles) {

@@ -132,8 +132,7 @@ TEST(RoomCells, NeighboursAreSortedIntoFourDirectionsSymmetrically) {
     };
     for (const auto& ref : model->m_cells) {
         const c_VoronoiPolygon* a = ref.get();
-        EXPECT_EQ(a->m_below.size() + a->m_left.size() + a->m_above.size() + a->m_right.size(),
-                  a->m_neighbours.size());
+        EXPECT_EQ(a->m_below.size() + a->m_left.size() + a->m_above.size() + a->m_right.size(), a->m_neighbours.size());
         for (const c_VoronoiPolygon* b : a->m_neighbours) {
             EXPECT_EQ(in(a->m_below, b) + in(a->m_left, b) + in(a->m_above, b) + in(a->m_right, b), 1);
             EXPECT_EQ(in(a->m_below, b), in(b->m_above, a));
@@ -155,7 +154,7 @@ TEST(RoomCells, DirectionBoundariesBetweenTwoCells) {
     struct Case {
         float dx, dy;
         const char* dir;
-    } cases[] = {{0, 10, "below"},  {10, 10, "below"}, {-10, 10, "below"}, {-10, 0, "left"}, {10, 0, "right"},
+    } cases[] = {{0, 10, "below"},  {10, 10, "below"},  {-10, 10, "below"},  {-10, 0, "left"}, {10, 0, "right"},
                  {0, -10, "above"}, {10, -10, "above"}, {-10, -10, "above"}, {-10, 1, "left"}};
     for (const auto& c : cases) {
         auto a = c_VoronoiPolygon::m_new(100, 100);
@@ -164,8 +163,8 @@ TEST(RoomCells, DirectionBoundariesBetweenTwoCells) {
         a->p_AddNeighbor(b.get());
         ASSERT_EQ(a->m_neighbours.size(), 1u);
         a->p_OrientateNeighbors();
-        const std::string got = !a->m_below.empty()  ? "below"
-                                : !a->m_left.empty() ? "left"
+        const std::string got = !a->m_below.empty()   ? "below"
+                                : !a->m_left.empty()  ? "left"
                                 : !a->m_above.empty() ? "above"
                                 : !a->m_right.empty() ? "right"
                                                       : "none";

@@ -72,7 +72,7 @@ inline testing::AssertionResult CellIsClosedAndConvex(const c_VoronoiPolygon& c)
         (cross > 0 ? positive : negative)++;
     }
     if (positive && negative)
-        return testing::AssertionFailure() << "not convex: " << positive << " right turns, " << negative
-                                           << " left turns" << where();
+        return testing::AssertionFailure()
+               << "not convex: " << positive << " right turns, " << negative << " left turns" << where();
     return testing::AssertionSuccess();
 }

@@ -3,10 +3,10 @@
 
 #include <cmath>
 
+#include "core/json.h"
 #include "levels/roomfile.h"
 #include "levels/roomvoronoi.h"
 #include "room_util.h"
-#include "core/json.h"
 
 namespace {
 
@@ -144,8 +144,8 @@ TEST(RoomFile, MarkersKeepTheirCaseAndAreFoundWithoutRegardToIt) {
     EXPECT_EQ(back->m_markers.size(), 2u);
     EXPECT_EQ(back->p_GetMarker("start")->m_name, "START");
     // In a file the later entry of a name wins, whatever its case.
-    auto twice = readQuietly(
-        "[{\"wid\":2,\"het\":2,\"polygon\":[],\"marker\":[\"Here\",1,1,\"here\",5,6],\"stamp\":[]}]");
+    auto twice =
+        readQuietly("[{\"wid\":2,\"het\":2,\"polygon\":[],\"marker\":[\"Here\",1,1,\"here\",5,6],\"stamp\":[]}]");
     ASSERT_NE(twice, nullptr);
     EXPECT_EQ(twice->m_markers.size(), 1u);
     EXPECT_TRUE(twice->p_GetMarker("HERE")->m_position.p_Equals8(5, 6));
@@ -276,8 +276,7 @@ INSTANTIATE_TEST_SUITE_P(
         BadRoom{"stampNumber", "[{\"wid\":4,\"het\":4,\"marker\":[],\"stamp\":[7]," + kCells + "}]",
                 "stamp 0 is not a string"},
         BadRoom{"tilesObject", room(kCells + ",\"tiles\":{}"), "\"tiles\" is not an array"},
-        BadRoom{"tileWithoutSet", room(kCells + ",\"tiles\":[{\"tile\":\"t\",\"x\":1,\"y\":1}]"),
-                "\"set\" is missing"},
+        BadRoom{"tileWithoutSet", room(kCells + ",\"tiles\":[{\"tile\":\"t\",\"x\":1,\"y\":1}]"), "\"set\" is missing"},
         BadRoom{"tileNotObject", room(kCells + ",\"tiles\":[\"rock\"]"), "tile entry is not an object"},
         BadRoom{"creatureXText", room(kCells + ",\"creature\":[{\"name\":\"c\",\"x\":\"1\",\"y\":1}]"),
                 "\"x\" is not a number"},

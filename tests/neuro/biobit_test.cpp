@@ -13,8 +13,8 @@
 #include "neuro/channel.h"
 #include "neuro/synapse.h"
 #include "neuro_helpers.h"
-#include "scene2d/timer.h"
 #include "scene2d/timekeeper.h"
+#include "scene2d/timer.h"
 
 using neuro_test::LogCapture;
 
@@ -55,7 +55,8 @@ TEST(Biobit, TypeNamesIconsScriptsAndTheNextNeuriteType) {
     EXPECT_EQ(c_BiobitType::m_GetNeuriteScriptFile(1, true), "neurite_axon_simulated.mc");
     EXPECT_EQ(c_BiobitType::m_GetNeuriteScriptFile(0, false), "neurite_axon.mc");
     EXPECT_EQ(c_BiobitType::m_GetNeuriteScriptFile(5, false), "");
-    const int32_t next[][3] = {{2, 1, 1}, {1, 1, 2}, {1, -1, 2}, {2, -1, 1}, {1, 2, 1}, {2, 1000001, 1}, {1, INT32_MIN, 1}};
+    const int32_t next[][3] = {{2, 1, 1}, {1, 1, 2},       {1, -1, 2},       {2, -1, 1},
+                               {1, 2, 1}, {2, 1000001, 1}, {1, INT32_MIN, 1}};
     for (const auto& c : next) EXPECT_EQ(c_BiobitType::m_GetNextNeuriteType(c[0], c[1]), c[2]) << c[0] << " " << c[1];
 }
 
@@ -360,7 +361,9 @@ INSTANTIATE_TEST_SUITE_P(Cases, BiobitConductance,
                                          ConductanceCase{"WrongLight", 0, 1, 2, 0, 0.000001f},
                                          ConductanceCase{"NoLight", 0, 2, 0, 1, 0.000001f},
                                          ConductanceCase{"InvalidIon", 0, 0, 0, 5, 0.000001f}),
-                         [](const testing::TestParamInfo<ConductanceCase>& info) { return std::string(info.param.name); });
+                         [](const testing::TestParamInfo<ConductanceCase>& info) {
+                             return std::string(info.param.name);
+                         });
 
 TEST(Biobit, ChannelsAddTheirCurrentConductance) {
     Fixture f;
@@ -436,7 +439,7 @@ TEST(Biobit, BundlesKeepTheirMembersInOrderAndMoveTogether) {
     EXPECT_TRUE(f.g->p_DoesBiobitFit(f.T(0, 0, 0).get(), m1.get()));
     EXPECT_FALSE(f.g->p_DoesBiobitFit(f.T(-1, -1, 2).get(), base.get()));  // m1 would land on m3, not of the bundle
     EXPECT_FALSE(f.g->p_DoesBiobitFit(f.T(6, -3, -3).get(), base.get()));  // south-east member off the board
-    EXPECT_TRUE(f.g->p_DoesBiobitFit(f.T(3, -3, 0).get(), base.get()));   // its own tiles
+    EXPECT_TRUE(f.g->p_DoesBiobitFit(f.T(3, -3, 0).get(), base.get()));    // its own tiles
 }
 
 TEST(Biobit, AForcedBaseStillMovesItsMembersAndKillingTheBaseKillsThem) {
@@ -495,10 +498,10 @@ Ref<c_BiobitGenerator> ScriptedType(const std::string& name, const std::string& 
 TEST(Biobit, ACellTypeBuildsItsPendingBundleMembersAroundTheBase) {
     c_BiobitGenerator::m_Clear();
     ScriptedType("test_member.mc", "cell.type = soma; cell.name = 'member';");
-    Ref<c_BiobitGenerator> base = ScriptedType(
-        "test_bundle.mc",
-        "cell.type = soma; cell.name = 'base'; cell.add_to_bundle(\"test_member.mc\", 1);"
-        " cell.add_to_bundle(\"test_member.mc\", 3);");
+    Ref<c_BiobitGenerator> base =
+        ScriptedType("test_bundle.mc",
+                     "cell.type = soma; cell.name = 'base'; cell.add_to_bundle(\"test_member.mc\", 1);"
+                     " cell.add_to_bundle(\"test_member.mc\", 3);");
     Fixture f;
     std::vector<Ref<c_Biobit>> made;
     Ref<c_Biobit> b = base->p_MakeBiobit(f.brain, f.T(0, 0, 0), nullptr, &made);
@@ -586,7 +589,8 @@ TEST(Biobit, ANeuriteTypeFromAFileReinitialisesTheWholeNeuriteKeepingOptions) {
     // The bits take what the neurite script of that type gives (the shipped
     // one, or the property defaults where there is none).
     Ref<c_Biobit> fresh = c_Biobit::m_new();
-    fresh->p_InitProperties4(c_BiobitType::m_GetNeuriteScriptFile(2, c[1]->m_cell && c[1]->m_cell->m_simulateAxons), nullptr);
+    fresh->p_InitProperties4(c_BiobitType::m_GetNeuriteScriptFile(2, c[1]->m_cell && c[1]->m_cell->m_simulateAxons),
+                             nullptr);
     EXPECT_FLOAT_EQ(c[1]->m_capacitance, fresh->m_capacitance);
     EXPECT_NE(c[1]->m_capacitance, 9.0f);
     fresh->p_Unlink();

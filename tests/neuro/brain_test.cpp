@@ -63,16 +63,15 @@ TEST_P(BrainPixels, TileToPixelAndBack) {
         }
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, BrainPixels,
-                         testing::Values(PixelCase{0, 0, 0, 0.0f, 0.0f}, PixelCase{0, 1, -1, 0.0f, -32.908966f},
-                                         PixelCase{1, 0, -1, 28.5f, -16.454483f}, PixelCase{1, -1, 0, 28.5f, 16.454483f},
-                                         PixelCase{0, -1, 1, 0.0f, 32.908966f}, PixelCase{-1, 0, 1, -28.5f, 16.454483f},
-                                         PixelCase{-1, 1, 0, -28.5f, -16.454483f},
-                                         PixelCase{3, -5, 2, 85.5f, 115.18138f}, PixelCase{6, -6, 0, 171.0f, 98.7269f},
-                                         PixelCase{0, 7, -7, 0.0f, -230.36276f}, PixelCase{-7, 0, 7, -199.5f, 115.18138f}),
-                         [](const testing::TestParamInfo<PixelCase>& info) {
-                             return Coord(info.param.x, info.param.y, info.param.z);
-                         });
+INSTANTIATE_TEST_SUITE_P(
+    Cases, BrainPixels,
+    testing::Values(PixelCase{0, 0, 0, 0.0f, 0.0f}, PixelCase{0, 1, -1, 0.0f, -32.908966f},
+                    PixelCase{1, 0, -1, 28.5f, -16.454483f}, PixelCase{1, -1, 0, 28.5f, 16.454483f},
+                    PixelCase{0, -1, 1, 0.0f, 32.908966f}, PixelCase{-1, 0, 1, -28.5f, 16.454483f},
+                    PixelCase{-1, 1, 0, -28.5f, -16.454483f}, PixelCase{3, -5, 2, 85.5f, 115.18138f},
+                    PixelCase{6, -6, 0, 171.0f, 98.7269f}, PixelCase{0, 7, -7, 0.0f, -230.36276f},
+                    PixelCase{-7, 0, 7, -199.5f, 115.18138f}),
+    [](const testing::TestParamInfo<PixelCase>& info) { return Coord(info.param.x, info.param.y, info.param.z); });
 
 TEST(Brain, EveryTileOfAGanglionRoundTripsThroughItsPixel) {
     Ref<c_Brain> brain = c_Brain::m_new();
@@ -132,7 +131,9 @@ INSTANTIATE_TEST_SUITE_P(Cases, BrainDirections,
                                          DirectionCase{"MinusOne", -1, 5}, DirectionCase{"MinusFive", -5, 5},
                                          DirectionCase{"MinusSix", -6, 0}, DirectionCase{"MinusSeven", -7, 5},
                                          DirectionCase{"Lowest", INT32_MIN, 5}),
-                         [](const testing::TestParamInfo<DirectionCase>& info) { return std::string(info.param.name); });
+                         [](const testing::TestParamInfo<DirectionCase>& info) {
+                             return std::string(info.param.name);
+                         });
 
 TEST(Brain, SixCornerSlotsEachWithOneNeighbour) {
     Ref<c_Brain> brain = c_Brain::m_new();

@@ -1,8 +1,8 @@
 // The brain's elements of the creature file, with cell, channel and synapse
 // scripts given as small ZuzeV fixtures through the text cache.
+#include "neuro/brainfile.h"
 #include "content/cellscripts.h"
 #include "content/channelscripts.h"
-#include "neuro/brainfile.h"
 #include "neuro/cellnames.h"
 #include "neuro_helpers.h"
 

@@ -152,14 +152,13 @@ TEST_P(ChannelRandomEdges, HaveADefinedResultAndStillDraw) {
     EXPECT_NE(bb_random_Seed, 7);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Cases, ChannelRandomEdges,
-    testing::Values(EdgeRandomCase{"ZeroProbability", 0.0f, false, 0, 0, -40, false},
-                    EdgeRandomCase{"NegativeProbability", -1.0f, false, 0, 0, -40, false},
-                    EdgeRandomCase{"EqualBoundsBelow", 0.0f, true, -50, -50, -51, false},
-                    EdgeRandomCase{"EqualBoundsAt", 0.0f, true, -50, -50, -50, true},
-                    EdgeRandomCase{"EqualBoundsAbove", 0.0f, true, -50, -50, 0, true}),
-    [](const testing::TestParamInfo<EdgeRandomCase>& i) { return std::string(i.param.name); });
+INSTANTIATE_TEST_SUITE_P(Cases, ChannelRandomEdges,
+                         testing::Values(EdgeRandomCase{"ZeroProbability", 0.0f, false, 0, 0, -40, false},
+                                         EdgeRandomCase{"NegativeProbability", -1.0f, false, 0, 0, -40, false},
+                                         EdgeRandomCase{"EqualBoundsBelow", 0.0f, true, -50, -50, -51, false},
+                                         EdgeRandomCase{"EqualBoundsAt", 0.0f, true, -50, -50, -50, true},
+                                         EdgeRandomCase{"EqualBoundsAbove", 0.0f, true, -50, -50, 0, true}),
+                         [](const testing::TestParamInfo<EdgeRandomCase>& i) { return std::string(i.param.name); });
 
 TEST(Channel, OpenAndLockedTriggersTestTheTargetAndTheLock) {
     ChannelBench b;

@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "core/json.h"
+#include "core/printlog.h"
 #include "core/random.h"
 #include "neuro/biobit.h"
 #include "neuro/brain.h"
@@ -15,8 +17,6 @@
 #include "neuro/synapse.h"
 #include "neuro/trigger.h"
 #include "scene2d/asset.h"
-#include "core/json.h"
-#include "core/printlog.h"
 
 namespace neuro_test {
 
@@ -66,7 +66,8 @@ struct Neuron {
     std::vector<Ref<c_Biobit>> axon;
 };
 
-inline Neuron MakeNeuron(const Ref<c_Brain>& brain, int32_t idBase, int32_t x, int32_t axonBits, bool simulate = false) {
+inline Neuron MakeNeuron(const Ref<c_Brain>& brain, int32_t idBase, int32_t x, int32_t axonBits,
+                         bool simulate = false) {
     Neuron n;
     n.cell = brain->p_GetCellByID(brain->p_GetNewCellID());
     n.cell->m_simulateAxons = simulate;

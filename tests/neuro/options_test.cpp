@@ -6,9 +6,9 @@
 #include <string>
 #include <vector>
 
+#include "core/json.h"
 #include "neuro/options.h"
 #include "neuro_helpers.h"
-#include "core/json.h"
 
 using neuro_test::LogCapture;
 
@@ -36,7 +36,9 @@ INSTANTIATE_TEST_SUITE_P(Cases, OptionsCompaction,
                                          CompactionCase{"TwoGapsAtFront", {"", "", "A", "B"}, {"", "A", "B", ""}, 0},
                                          CompactionCase{"GapThird", {"A", "B", "", "C"}, {"A", "B", "C", ""}, 3},
                                          CompactionCase{"None", {"", "", "", ""}, {"", "", "", ""}, 0}),
-                         [](const testing::TestParamInfo<CompactionCase>& info) { return std::string(info.param.name); });
+                         [](const testing::TestParamInfo<CompactionCase>& info) {
+                             return std::string(info.param.name);
+                         });
 
 struct FlipCase {
     const char* name;
@@ -118,15 +120,16 @@ TEST_P(OptionsSliderClamp, SetValueKeepsTheRange) {
     EXPECT_FLOAT_EQ(s->m_value, c.expected);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Cases, OptionsSliderClamp,
-    testing::Values(ClampCase{"Above", 0, 5, 10, 20, 10}, ClampCase{"Below", 0, 5, 10, -3, 0},
-                    ClampCase{"Inside", 0, 5, 10, 7.5f, 7.5f}, ClampCase{"AtMaximum", 0, 5, 10, 10, 10},
-                    ClampCase{"EmptyRange", 3, 3, 3, 9, 3},
-                    // An inverted range and a NaN still give one defined value.
-                    ClampCase{"InvertedRange", 10, 5, 0, 7, 10}, ClampCase{"InvertedRangeHigh", 10, 5, 0, 20, 10},
-                    ClampCase{"NaN", 0, 5, 10, std::numeric_limits<float>::quiet_NaN(), 0}),
-    [](const testing::TestParamInfo<ClampCase>& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Cases, OptionsSliderClamp,
+                         testing::Values(ClampCase{"Above", 0, 5, 10, 20, 10}, ClampCase{"Below", 0, 5, 10, -3, 0},
+                                         ClampCase{"Inside", 0, 5, 10, 7.5f, 7.5f},
+                                         ClampCase{"AtMaximum", 0, 5, 10, 10, 10},
+                                         ClampCase{"EmptyRange", 3, 3, 3, 9, 3},
+                                         // An inverted range and a NaN still give one defined value.
+                                         ClampCase{"InvertedRange", 10, 5, 0, 7, 10},
+                                         ClampCase{"InvertedRangeHigh", 10, 5, 0, 20, 10},
+                                         ClampCase{"NaN", 0, 5, 10, std::numeric_limits<float>::quiet_NaN(), 0}),
+                         [](const testing::TestParamInfo<ClampCase>& info) { return std::string(info.param.name); });
 
 TEST(Options, AnEmptySliderRangeStepsOntoItsOneValue) {
     auto s = c_ChoiceSlider::m_new("S", 3.0f, 3.0f, 3.0f, 3.0f);
@@ -223,10 +226,12 @@ TEST(Options, ListsWriteOpsOnlyWhenNotEmptyAndCopyIndependently) {
     auto o = c_JsonObject::m_new();
     c_Choice::m_AddChoiceListToJson(o, {});
     EXPECT_FALSE(o->p_Contains("ops"));
-    t_ChoiceList list = {c_ChoiceSlider::m_new("Speed", 0, 1, 2, 1), c_ChoiceVariant::m_new("Mode", "a", "b", "", "", 0)};
+    t_ChoiceList list = {c_ChoiceSlider::m_new("Speed", 0, 1, 2, 1),
+                         c_ChoiceVariant::m_new("Mode", "a", "b", "", "", 0)};
     c_Choice::m_AddChoiceListToJson(o, list);
-    EXPECT_EQ(o->p_ToJsonText(),
-              R"({"ops":[{"cur":1.0,"l":"Speed","r0":0.0,"r1":1.0,"r2":2.0,"t":0},{"cur":0,"l":"Mode","t":1,"v0":"a","v1":"b"}]})");
+    EXPECT_EQ(
+        o->p_ToJsonText(),
+        R"({"ops":[{"cur":1.0,"l":"Speed","r0":0.0,"r1":1.0,"r2":2.0,"t":0},{"cur":0,"l":"Mode","t":1,"v0":"a","v1":"b"}]})");
     t_ChoiceList copy = c_Choice::m_CopyList(list);
     ASSERT_EQ(copy.size(), 2u);
     EXPECT_NE(copy[0].get(), list[0].get());

@@ -161,7 +161,8 @@ INSTANTIATE_TEST_SUITE_P(Cases, RelayCellNames,
                                          NameCase{"SixtyFour", 64, "BOP"}, NameCase{"LooBeforeLol", 288, "LOO"},
                                          // Negative ids (a damaged file) still read inside the table.
                                          NameCase{"MinusOne", -1, "ZOO"}, NameCase{"MinusTableSize", -552, "AAH"},
-                                         NameCase{"Lowest", INT32_MIN, c_CellNameData::m_data[c_CellNameData::m_Index(INT32_MIN)]},
+                                         NameCase{"Lowest", INT32_MIN,
+                                                  c_CellNameData::m_data[c_CellNameData::m_Index(INT32_MIN)]},
                                          NameCase{"Highest", INT32_MAX, c_CellNameData::m_data[INT32_MAX % 552]}),
                          [](const testing::TestParamInfo<NameCase>& info) { return std::string(info.param.name); });
 

@@ -71,7 +71,8 @@ TEST_P(SolverCompartments, ATenBitAxonCountsAsTheCellSimulatesIt) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, SolverCompartments,
-                         testing::Values(CompartmentCase{"SharedAxon", false, 2}, CompartmentCase{"SimulatedAxon", true, 11}),
+                         testing::Values(CompartmentCase{"SharedAxon", false, 2},
+                                         CompartmentCase{"SimulatedAxon", true, 11}),
                          [](const testing::TestParamInfo<CompartmentCase>& i) { return std::string(i.param.name); });
 
 TEST(Solver, ASeventhNeighbourIsRefusedWithOneLine) {

@@ -6,9 +6,9 @@
 #include <algorithm>
 #include <string>
 
+#include "scene2d/asset.h"
 #include "scene2d/spritekinds.h"
 #include "scene2d/svg.h"
-#include "scene2d/asset.h"
 
 TEST(EffectDrawings, EachSvgGivesACentredFirstSprite) {
     struct Case {

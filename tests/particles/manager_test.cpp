@@ -318,13 +318,12 @@ TEST_F(Particles, FadeInAndFadeOutShapeTheDrawnAlpha) {
         int32_t life;
         float want;
     } cases[] = {
-        {0, 500, 0.0f},      // just spawned
-        {125, 375, 0.5f},    // half way in
-        {250, 250, 1.0f},    // fade-in over; life not below the fade-out
-        {300, 200, 0.8f},    // fading out: remaining 200 of 250
-        {450, 50, 0.2f},
-        {125, 100, 0.5f},    // fading in wins over fading out
-        {-50, 500, 0.0f},    // clock behind the spawn: limited to 0
+        {0, 500, 0.0f},                      // just spawned
+        {125, 375, 0.5f},                    // half way in
+        {250, 250, 1.0f},                    // fade-in over; life not below the fade-out
+        {300, 200, 0.8f},                    // fading out: remaining 200 of 250
+        {450, 50, 0.2f},  {125, 100, 0.5f},  // fading in wins over fading out
+        {-50, 500, 0.0f},                    // clock behind the spawn: limited to 0
     };
     auto layer = LoneLayer();
     auto manager = c_ZelParticleManager::m_new();

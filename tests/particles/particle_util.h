@@ -5,12 +5,12 @@
 #include <cstdint>
 #include <string>
 
+#include "core/json.h"
 #include "core/random.h"
 #include "scene2d/drawlayer.h"
 #include "scene2d/particle.h"
 #include "scene2d/particleemitter.h"
 #include "scene2d/spritekinds.h"
-#include "core/json.h"
 #include "scene2d/timekeeper.h"
 #include "tests/support/seed_guard.h"
 
@@ -26,13 +26,12 @@ inline void SetClock(int32_t time, float delta = 16.0f, float tween = 0.5f) {
 }
 
 // Moves the clock on by its delta, as one update does.
-inline void Tick() {
-    c_TimeKeeper::m_main->m_time += static_cast<int32_t>(c_TimeKeeper::m_main->m_delta);
-}
-
+inline void Tick() { c_TimeKeeper::m_main->m_time += static_cast<int32_t>(c_TimeKeeper::m_main->m_delta); }
 
 // A layer of no canvas: identity matrix, nothing culled.
-inline Ref<c_DrawLayer> LoneLayer(const std::string& name = "fx") { return c_DrawLayer::m_new(name, false, nullptr, 0, 1); }
+inline Ref<c_DrawLayer> LoneLayer(const std::string& name = "fx") {
+    return c_DrawLayer::m_new(name, false, nullptr, 0, 1);
+}
 
 // A square of side 2 around the origin: drawn as two triangles.
 inline Ref<c_ZelSprite> Square() {

@@ -15,10 +15,10 @@
 #include "engine/host.h"
 #include "engine/image2.h"
 #include "particle_util.h"
+#include "scene2d/asset.h"
 #include "scene2d/sprite.h"
 #include "scene2d/svg.h"
 #include "scene2d/zelcanvas.h"
-#include "scene2d/asset.h"
 #include "tests/support/gl_window.h"
 
 using namespace vt_test;
@@ -114,8 +114,8 @@ TEST_F(WindowParticles, BubbleFadesInRisesAndFadesOut) {
     for (int u = 1; !bubble->m_inPool && u < 1000; ++u) {
         Update();
         if (bubble->m_inPool) break;
-        shots.push_back({Frame(), v.m_pos->p_y(), v.m_vel->p_y(), c_TimeKeeper::m_main->m_time - bubble->m_spawnTime,
-                         v.m_life});
+        shots.push_back(
+            {Frame(), v.m_pos->p_y(), v.m_vel->p_y(), c_TimeKeeper::m_main->m_time - bubble->m_spawnTime, v.m_life});
     }
     ASSERT_GT(shots.size(), 150u) << "a bubble lives at least 3 seconds";
 

@@ -26,8 +26,8 @@ inline Ref<c_Material> fakeMaterial(const Ref<c_Texture>& colorTexture = nullptr
     return m;
 }
 
-inline Ref<c_Image2> fakeImage(int32_t textureWidth, int32_t textureHeight, int32_t x, int32_t y, int32_t w, int32_t h, float hx = 0,
-                               float hy = 0) {
+inline Ref<c_Image2> fakeImage(int32_t textureWidth, int32_t textureHeight, int32_t x, int32_t y, int32_t w, int32_t h,
+                               float hx = 0, float hy = 0) {
     auto image = bb_New<c_Image2>();
     image->m__material = fakeMaterial(fakeTexture(textureWidth, textureHeight));
     image->m__x = x;

@@ -81,7 +81,9 @@ TEST(RenderDrawList, OpsSplitOnlyOnMaterialBlendAndOrder) {
          },
          {{b, 1, 2, 4}}},
         {"indexed points",
-         [&](c_DrawList& l) { l.p_DrawIndexedPrimitives(1, 3, {0, 0, 1, 1}, {0, 1, 1}, a); },
+         [&](c_DrawList& l) {
+             l.p_DrawIndexedPrimitives(1, 3, {0, 0, 1, 1}, {0, 1, 1}, a);
+         },
          {{a, 1, 1, 3}}},
     };
     for (const auto& c : cases) {
@@ -213,12 +215,34 @@ TEST(RenderDrawList, TransformsActInLocalSpace) {
         std::function<void(c_DrawList&)> apply;
         std::array<float, 6> matrix;
     } cases[] = {
-        {"translate then scale", [](c_DrawList& l) { l.p_Translate(10, 20); l.p_Scale(2, 3); }, {2, 0, 0, 3, 10, 20}},
-        {"scale then translate", [](c_DrawList& l) { l.p_Scale(2, 3); l.p_Translate(10, 20); }, {2, 0, 0, 3, 20, 60}},
+        {"translate then scale",
+         [](c_DrawList& l) {
+             l.p_Translate(10, 20);
+             l.p_Scale(2, 3);
+         },
+         {2, 0, 0, 3, 10, 20}},
+        {"scale then translate",
+         [](c_DrawList& l) {
+             l.p_Scale(2, 3);
+             l.p_Translate(10, 20);
+         },
+         {2, 0, 0, 3, 20, 60}},
         {"rotate 90", [](c_DrawList& l) { l.p_Rotate(90); }, {0, -1, 1, 0, 0, 0}},
-        {"translate rotate scale", [](c_DrawList& l) { l.p_TranslateRotateScale(5, 6, 90, 2, 2); }, {0, -2, 2, 0, 5, 6}},
-        {"set then transform", [](c_DrawList& l) { l.p_SetMatrix(1, 0, 0, 1, 3, 4); l.p_Transform(1, 0, 0, 1, 1, 1); }, {1, 0, 0, 1, 4, 5}},
-        {"reset", [](c_DrawList& l) { l.p_Scale(7, 7); l.p_ResetMatrix(); }, {1, 0, 0, 1, 0, 0}},
+        {"translate rotate scale",
+         [](c_DrawList& l) { l.p_TranslateRotateScale(5, 6, 90, 2, 2); },
+         {0, -2, 2, 0, 5, 6}},
+        {"set then transform",
+         [](c_DrawList& l) {
+             l.p_SetMatrix(1, 0, 0, 1, 3, 4);
+             l.p_Transform(1, 0, 0, 1, 1, 1);
+         },
+         {1, 0, 0, 1, 4, 5}},
+        {"reset",
+         [](c_DrawList& l) {
+             l.p_Scale(7, 7);
+             l.p_ResetMatrix();
+         },
+         {1, 0, 0, 1, 0, 0}},
     };
     for (const auto& c : cases) {
         c_DrawList list;

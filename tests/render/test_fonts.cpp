@@ -46,7 +46,13 @@ TEST(RenderFonts, LegacyFontMetricsFromTheImageSize) {
     struct Case {
         const char* text;
         float width;
-    } cases[] = {{"abc", 18}, {"", 0}, {"a\tb", 12}, {"a\xc3\xa9" "b", 12}, {"~", 6}};
+    } cases[] = {{"abc", 18},
+                 {"", 0},
+                 {"a\tb", 12},
+                 {"a\xc3\xa9"
+                  "b",
+                  12},
+                 {"~", 6}};
     for (const auto& c : cases) EXPECT_EQ(font->p_TextWidth(c.text), c.width) << c.text;
     EXPECT_EQ(font->p_TextHeight(""), 12);
     EXPECT_EQ(font->p_TextHeight("\t"), 0);

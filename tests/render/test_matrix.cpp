@@ -34,7 +34,9 @@ TEST(RenderMatrix, OrthoMapsCornersToClipSpace) {
         M m = ortho(c.l, c.r, c.b, c.t, c.n, c.f);
         std::array<float, 4> out;
         bb_math3d_Mat4Transform(m.data(), c.in.data(), out.data());
-        for (int i = 0; i < 4; ++i) EXPECT_NEAR(out[i], c.out[i], 1e-6) << "element " << i << " of (" << c.in[0] << "," << c.in[1] << "," << c.in[2] << ")";
+        for (int i = 0; i < 4; ++i)
+            EXPECT_NEAR(out[i], c.out[i], 1e-6)
+                << "element " << i << " of (" << c.in[0] << "," << c.in[1] << "," << c.in[2] << ")";
     }
 }
 

@@ -64,7 +64,9 @@ TEST(RenderShaderScan, UniformsAndDefinesFromTheSource) {
         std::vector<std::string> defines;
         std::set<std::string> uniforms;
     } cases[] = {
-        {"uniform sampler2D ColorTexture; void shader() { b3d_Diffuse = b3d_Color; }", {"B3D_COLOR", "B3D_DIFFUSE"}, {"ColorTexture"}},
+        {"uniform sampler2D ColorTexture; void shader() { b3d_Diffuse = b3d_Color; }",
+         {"B3D_COLOR", "B3D_DIFFUSE"},
+         {"ColorTexture"}},
         {"void shader() { gl_FragColor = vec4(1.0); }", {"B3D_GL_FRAGCOLOR"}, {}},
         {"// b3d_Specular only in a comment\nuniform float Roughness;", {"B3D_SPECULAR"}, {"Roughness"}},
         {"void f() { gl_ b3d_ b3d gl }", {"B3D_", "B3D_GL_"}, {}},

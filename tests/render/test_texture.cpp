@@ -46,7 +46,8 @@ TEST(RenderTextureDeathTest, ReleaseOrRetainOfADestroyedObjectIsFatal) {
         prepareDeathChild();
         Counted c;
         c.p_Release();
-        if (retain) c.p_Retain(); else c.p_Release();
+        if (retain) c.p_Retain();
+        else c.p_Release();
     };
     EXPECT_EXIT(run(false), testing::ExitedWithCode(255), "Internal error");
     EXPECT_EXIT(run(true), testing::ExitedWithCode(255), "Internal error");

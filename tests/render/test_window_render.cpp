@@ -39,7 +39,9 @@ const Rgba kGreen{0, 255, 0, 255};
 const Rgba kBlue{0, 0, 255, 255};
 
 // Only the colour channels: the window's framebuffer may lack alpha.
-bool nearRgb(const Rgba& got, const Rgba& want, int tolerance = 2) { return near({got.r, got.g, got.b, 0}, {want.r, want.g, want.b, 0}, tolerance); }
+bool nearRgb(const Rgba& got, const Rgba& want, int tolerance = 2) {
+    return near({got.r, got.g, got.b, 0}, {want.r, want.g, want.b, 0}, tolerance);
+}
 
 }  // namespace
 
@@ -69,7 +71,8 @@ TEST_F(WindowRender, StockShadersBuildForEveryLightCount) {
     // The stock materials' own uniforms were found.
     std::set<std::string> names;
     for (const auto& u : bb_graphics2_bumpShader->m__glPrograms[4]->m_matuniforms) names.insert(u->m_name);
-    EXPECT_EQ(names, (std::set<std::string>{"AmbientColor", "ColorTexture", "NormalTexture", "Roughness", "SpecularTexture"}));
+    EXPECT_EQ(names,
+              (std::set<std::string>{"AmbientColor", "ColorTexture", "NormalTexture", "Roughness", "SpecularTexture"}));
 }
 
 TEST_F(WindowRender, LitShadersDrawWithLightsOn) {
@@ -173,7 +176,8 @@ TEST_F(WindowRender, BlendModesCombineAsListed) {
         canvas->p_Flush();
         EXPECT_EQ(bb_graphics2_rs_blend, c.mode);
         const Rgba got = pixelAt(canvas, 8, 8);
-        const Rgba want{int(c.out(0) * 255 + 0.5f), int(c.out(1) * 255 + 0.5f), int(c.out(2) * 255 + 0.5f), int(c.out(3) * 255 + 0.5f)};
+        const Rgba want{int(c.out(0) * 255 + 0.5f), int(c.out(1) * 255 + 0.5f), int(c.out(2) * 255 + 0.5f),
+                        int(c.out(3) * 255 + 0.5f)};
         EXPECT_TRUE(near(got, want, 3)) << "mode " << c.mode << ": got " << show(got) << ", want " << show(want);
     }
 }
@@ -229,8 +233,13 @@ TEST_F(WindowRender, ImagesFromFilesDrawPremultiplied) {
         int32_t x, y;
         Rgba want;
     } cases[] = {
-        {45, 45, kRed}, {55, 45, kGreen}, {45, 55, kBlue}, {55, 55, {128, 0, 0, 255}}, {61, 50, kBlack},
-        {105, 45, kRed}, {115, 55, {128, 0, 0, 255}},
+        {45, 45, kRed},
+        {55, 45, kGreen},
+        {45, 55, kBlue},
+        {55, 55, {128, 0, 0, 255}},
+        {61, 50, kBlack},
+        {105, 45, kRed},
+        {115, 55, {128, 0, 0, 255}},
     };
     for (const auto& c : cases) {
         const Rgba got = pixelAt(window, c.x, c.y);
@@ -273,7 +282,9 @@ TEST_F(WindowRender, BumpLoaderFindsCompanionMaps) {
     ASSERT_TRUE(writePng(dir + "a_n.png", 1, 1, blue));
     ASSERT_TRUE(writePng(dir + "b_SPECULAR.png", 1, 1, red));
 
-    auto firstColour = [](const Ref<c_Material>& m) { return m->p_ColorTexture()->m_data[0] | m->p_ColorTexture()->m_data[1] << 8; };
+    auto firstColour = [](const Ref<c_Material>& m) {
+        return m->p_ColorTexture()->m_data[0] | m->p_ColorTexture()->m_data[1] << 8;
+    };
     // Without an extension ".png" is assumed and the plain name wins.
     auto rock = c_Material::m_Load(dir + "rock", 0, nullptr);
     ASSERT_TRUE(rock);
@@ -445,7 +456,7 @@ TEST_F(WindowRender, SwitchingCanvasesFlushesTheActiveOne) {
     auto other = c_Canvas::m_new(target);
     window->p_SetColor(1, 0, 0);
     window->p_DrawRect(0, 0, 8, 8);  // recorded, not yet drawn
-    other->p_Clear2(0, 0, 0, 1);      // makes the other canvas active first
+    other->p_Clear2(0, 0, 0, 1);     // makes the other canvas active first
     other->p_SetColor(0, 1, 0);
     other->p_DrawRect(0, 0, 4, 4);
     other->p_Flush();
@@ -563,7 +574,8 @@ TEST_F(WindowRender, ShaderDefinesSelectLitPrograms) {
 
 TEST_F(WindowRender, EverythingRebuildsAfterANewContext) {
     const std::string dir = tempFolder("context");
-    ASSERT_TRUE(writePng(dir + "blue.png", 2, 2, std::vector<uint8_t>{0, 0, 255, 255, 0, 0, 255, 255, 0, 0, 255, 255, 0, 0, 255, 255}));
+    ASSERT_TRUE(writePng(dir + "blue.png", 2, 2,
+                         std::vector<uint8_t>{0, 0, 255, 255, 0, 0, 255, 255, 0, 0, 255, 255, 0, 0, 255, 255}));
     auto loaded = c_Image2::m_Load(dir + "blue.png", 0, 0, 0, nullptr);
     ASSERT_TRUE(loaded);
     // A managed render target keeps what is drawn into it.

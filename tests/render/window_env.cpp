@@ -47,12 +47,13 @@ Rgba pixelAt(const Ref<c_Canvas>& canvas, int32_t x, int32_t y) {
 }
 
 bool near(const Rgba& got, const Rgba& want, int tolerance) {
-    return std::abs(got.r - want.r) <= tolerance && std::abs(got.g - want.g) <= tolerance && std::abs(got.b - want.b) <= tolerance &&
-           std::abs(got.a - want.a) <= tolerance;
+    return std::abs(got.r - want.r) <= tolerance && std::abs(got.g - want.g) <= tolerance &&
+           std::abs(got.b - want.b) <= tolerance && std::abs(got.a - want.a) <= tolerance;
 }
 
 std::string show(const Rgba& c) {
-    return "(" + std::to_string(c.r) + ", " + std::to_string(c.g) + ", " + std::to_string(c.b) + ", " + std::to_string(c.a) + ")";
+    return "(" + std::to_string(c.r) + ", " + std::to_string(c.g) + ", " + std::to_string(c.b) + ", " +
+           std::to_string(c.a) + ")";
 }
 
 bool writePng(const std::string& path, int32_t width, int32_t height, const std::vector<uint8_t>& rgba) {

@@ -4,21 +4,27 @@
 
 #include <clocale>
 
-#include "engine/input.h"
 #include "core/random.h"
+#include "engine/input.h"
 
 TEST(Strings, MillisecsToTimeStringTable) {
-    struct Case { int32_t ms; const char* text; } cases[] = {
-        {0, "0:00"}, {5000, "0:05"}, {59999, "0:59"}, {60000, "01:00"}, {65000, "01:05"},
+    struct Case {
+        int32_t ms;
+        const char* text;
+    } cases[] = {
+        {0, "0:00"},       {5000, "0:05"},      {59999, "0:59"},      {60000, "01:00"},      {65000, "01:05"},
         {600000, "10:00"}, {3600000, "1:0:00"}, {3665000, "1:01:05"}, {90000000, "25:0:00"},
     };
     for (auto& c : cases) EXPECT_EQ(bb_strings_MillisecsToTimeString(c.ms), c.text) << c.ms;
 }
 
 TEST(Strings, ToPercentTable) {
-    struct Case { float f; const char* text; } cases[] = {
-        {0.5f, "50%"}, {1, "100%"}, {12.34f, "123%"}, {0.333f, "33%"}, {-0.5f, "-50%"}, {-1, "-10%"},
-        {0.005f, "1%"}, {0, "0%"},
+    struct Case {
+        float f;
+        const char* text;
+    } cases[] = {
+        {0.5f, "50%"},   {1, "100%"},  {12.34f, "123%"}, {0.333f, "33%"},
+        {-0.5f, "-50%"}, {-1, "-10%"}, {0.005f, "1%"},   {0, "0%"},
     };
     for (auto& c : cases) EXPECT_EQ(bb_strings_ToPercent(c.f), c.text) << c.f;
 }
@@ -42,7 +48,10 @@ TEST(Strings, CollapseAndStripComments) {
 }
 
 TEST(Functions, RoundAndLSet) {
-    struct Case { float v; int32_t out; } rounds[] = {{2.5f, 3}, {-2.5f, -2}, {2.49f, 2}, {-2.51f, -3}, {0, 0}};
+    struct Case {
+        float v;
+        int32_t out;
+    } rounds[] = {{2.5f, 3}, {-2.5f, -2}, {2.49f, 2}, {-2.51f, -3}, {0, 0}};
     for (auto& c : rounds) EXPECT_EQ(bb_functions_Round(c.v), c.out) << c.v;
     EXPECT_EQ(bb_functions_LSet("ab", 4, " "), "ab  ");
     EXPECT_EQ(bb_functions_LSet("abcdef", 4, " "), "abcd");
@@ -52,7 +61,12 @@ TEST(Functions, RoundAndLSet) {
 }
 
 TEST(Functions, PathStripping) {
-    struct Case { const char* path; const char* dir; const char* ext; const char* all; } cases[] = {
+    struct Case {
+        const char* path;
+        const char* dir;
+        const char* ext;
+        const char* all;
+    } cases[] = {
         {"gfx/menus/icon.png", "icon.png", "gfx/menus/icon", "icon"},
         {"name", "name", "name", "name"},
         {"folder.d/name", "name", "folder.d/name", "name"},
@@ -112,7 +126,10 @@ TEST(Functions, LowerCase) {
 TEST(Functions, LowerCaseBeyondAsciiFollowsTheLocale) {
     const std::string saved = std::setlocale(LC_CTYPE, nullptr);
     if (!std::setlocale(LC_CTYPE, "C.UTF-8")) GTEST_SKIP() << "no UTF-8 locale";
-    EXPECT_EQ(bb_stringutil_ToLower("\xC3\x89" "COLE \xE2\x82\xAC"), "\xC3\xA9" "cole \xE2\x82\xAC");
+    EXPECT_EQ(bb_stringutil_ToLower("\xC3\x89"
+                                    "COLE \xE2\x82\xAC"),
+              "\xC3\xA9"
+              "cole \xE2\x82\xAC");
     EXPECT_EQ(bb_strings_Capitalize("\xC3\xA9t\xC3\xA9 \xC3\xA0 PARIS", true), "\xC3\x89t\xC3\xA9 \xC3\x80 Paris");
     std::setlocale(LC_CTYPE, saved.c_str());
 }

@@ -26,7 +26,10 @@ void prepareFatalChild() {
 
 TEST(Maths, StringHashOfKnownTexts) {
     // Stored creature files hold these keys, so they must never change.
-    struct Case { const char* text; int32_t hash; } cases[] = {
+    struct Case {
+        const char* text;
+        int32_t hash;
+    } cases[] = {
         {"", 5381},
         {"a", 177604},
         {"ab", 5861062},
@@ -50,25 +53,24 @@ TEST(Maths, StringHashStaysInRangeForLongTexts) {
 }
 
 TEST(Maths, ReadableHash) {
-    struct Case { int32_t n; const char* text; } cases[] = {
+    struct Case {
+        int32_t n;
+        const char* text;
+    } cases[] = {
         {5381, "bd"}, {7, "h"}, {2626, "aa"}, {9999990, "vvva"}, {0, "a"},
     };
     for (auto& c : cases) EXPECT_EQ(bb_maths_ReadableHash(c.n), c.text) << c.n;
 }
 
 TEST(Maths, RoundfHalvesAwayFromZeroInSinglePrecision) {
-    struct Case { float v; int32_t places; float out; } cases[] = {
-        {0.12345f, 4, 0.1235f},
-        {-0.00004f, 4, 0.0f},
-        {2.5f, 0, 3.0f},
-        {-2.5f, 0, -3.0f},
-        {0.0005f, 3, 0.001f},
-        {-0.0005f, 3, -0.001f},
-        {1.23456789f, 4, 1.2346f},
-        {-7.77777f, 2, -7.78f},
-        {0.99995f, 4, 1.0f},
-        {0.12345f, 3, 0.123f},
-        {0.0f, 4, 0.0f},
+    struct Case {
+        float v;
+        int32_t places;
+        float out;
+    } cases[] = {
+        {0.12345f, 4, 0.1235f}, {-0.00004f, 4, 0.0f},   {2.5f, 0, 3.0f},           {-2.5f, 0, -3.0f},
+        {0.0005f, 3, 0.001f},   {-0.0005f, 3, -0.001f}, {1.23456789f, 4, 1.2346f}, {-7.77777f, 2, -7.78f},
+        {0.99995f, 4, 1.0f},    {0.12345f, 3, 0.123f},  {0.0f, 4, 0.0f},
     };
     for (auto& c : cases) EXPECT_EQ(bb_maths_Roundf(c.v, c.places), c.out) << c.v << " to " << c.places;
 }
@@ -83,14 +85,14 @@ TEST(Maths, RoundfOfValuesBeyondTheIntRangeKeepsThem) {
 TEST(Maths, RoundfTwiceGivesWhatRoundfOnceGives) {
     // Every float written to a file is rounded first; reading it back and
     // writing it again must give the same value, or files drift save by save.
-    struct Case { float v; int32_t places; float out; } cases[] = {
-        {1010.0f, 4, 1010.0f},           // was 1010.0001, then 1010.0002 ...
-        {-1010.0f, 4, -1010.0f},
-        {209.7152f, 4, 209.7152f},       // the first value scaled to 2^21
-        {-838.8184f, 4, -838.8184f},
-        {1024.0001f, 4, 1024.0001f},
-        {65535.5f, 4, 65535.5f},
-        {12345.678f, 3, 12345.678f},
+    struct Case {
+        float v;
+        int32_t places;
+        float out;
+    } cases[] = {
+        {1010.0f, 4, 1010.0f},                                   // was 1010.0001, then 1010.0002 ...
+        {-1010.0f, 4, -1010.0f},     {209.7152f, 4, 209.7152f},  // the first value scaled to 2^21
+        {-838.8184f, 4, -838.8184f}, {1024.0001f, 4, 1024.0001f}, {65535.5f, 4, 65535.5f}, {12345.678f, 3, 12345.678f},
     };
     for (auto& c : cases) EXPECT_EQ(bb_maths_Roundf(c.v, c.places), c.out) << c.v << " to " << c.places;
     for (int32_t places : {3, 4}) {
@@ -122,18 +124,28 @@ TEST(Maths, ScalarFunctions) {
 }
 
 TEST(Maths, Interpolation) {
-    struct Case { float v, out; } two[] = {{0, 10}, {1, 10}, {2, 15}, {3, 20}, {9, 20}};
+    struct Case {
+        float v, out;
+    } two[] = {{0, 10}, {1, 10}, {2, 15}, {3, 20}, {9, 20}};
     for (auto& c : two) EXPECT_FLOAT_EQ(bb_maths_TwoPartInterpolate(c.v, 1, 3, 10, 20), c.out) << c.v;
-    struct Case3 { float v, out; } three[] = {{0, 0}, {0.5f, 5}, {1, 10}, {1.5f, 5}, {2, 0}, {3, 0}};
-    for (auto& c : three)
-        EXPECT_FLOAT_EQ(bb_maths_ThreePartInterpolate(c.v, 0, 1, 2, 0, 10, 0), c.out) << c.v;
+    struct Case3 {
+        float v, out;
+    } three[] = {{0, 0}, {0.5f, 5}, {1, 10}, {1.5f, 5}, {2, 0}, {3, 0}};
+    for (auto& c : three) EXPECT_FLOAT_EQ(bb_maths_ThreePartInterpolate(c.v, 0, 1, 2, 0, 10, 0), c.out) << c.v;
     // the result is rounded to 4 decimals
     EXPECT_EQ(bb_maths_TwoPartInterpolate(1, 0, 3, 0, 1), 0.3333f);
 }
 
 TEST(Maths, AngleDifferenceWraps) {
-    struct Case { float a, b, out; } cases[] = {
-        {350, 10, -20}, {10, 350, 20}, {0, 180, 180}, {90, 90, 0}, {-90, 90, -180}, {720, 10, -10},
+    struct Case {
+        float a, b, out;
+    } cases[] = {
+        {350, 10, -20},
+        {10, 350, 20},
+        {0, 180, 180},
+        {90, 90, 0},
+        {-90, 90, -180},
+        {720, 10, -10},
         {-1e10f, 0, bb_maths_AngleDifference(std::fmod(-1e10f, 360.0f), 0)},
     };
     for (auto& c : cases) EXPECT_FLOAT_EQ(bb_maths_AngleDifference(c.a, c.b), c.out) << c.a << " " << c.b;
@@ -141,8 +153,14 @@ TEST(Maths, AngleDifferenceWraps) {
 }
 
 TEST(Maths, ParabolicSine) {
-    struct Case { float r, out; } cases[] = {
-        {0, 0}, {1.5707964f, 1}, {-1.5707964f, -1}, {3.1415927f, 0}, {1.5707964f + 6.2831855f, 1},
+    struct Case {
+        float r, out;
+    } cases[] = {
+        {0, 0},
+        {1.5707964f, 1},
+        {-1.5707964f, -1},
+        {3.1415927f, 0},
+        {1.5707964f + 6.2831855f, 1},
         {-1.5707964f - 6.2831855f * 2, -1},
     };
     for (auto& c : cases) EXPECT_NEAR(bb_maths_SinRApproximate(c.r), c.out, 1e-5f) << c.r;
@@ -152,11 +170,15 @@ TEST(Maths, ParabolicSine) {
 }
 
 TEST(Maths, WrapAndPowerOfTwo) {
-    struct Case { int32_t v, min, max, out; } cases[] = {
+    struct Case {
+        int32_t v, min, max, out;
+    } cases[] = {
         {12, 0, 9, 2}, {-1, 0, 9, 9}, {5, 0, 9, 5}, {999, 0, 9, 9}, {-990, 0, 9, 0}, {7, 3, 5, 4},
     };
     for (auto& c : cases) EXPECT_EQ(bb_maths_Wrap(c.v, c.min, c.max), c.out) << c.v;
-    struct P { int32_t n, out; } powers[] = {{0, 1}, {1, 2}, {10, 1024}, {16, 65536}, {17, 131072}, {20, 1 << 20}, {-1, 0}};
+    struct P {
+        int32_t n, out;
+    } powers[] = {{0, 1}, {1, 2}, {10, 1024}, {16, 65536}, {17, 131072}, {20, 1 << 20}, {-1, 0}};
     for (auto& p : powers) EXPECT_EQ(bb_maths_PowerOfTwo(p.n), p.out) << p.n;
 }
 
@@ -191,9 +213,12 @@ TEST(Maths, BoxTests) {
     EXPECT_FALSE(bb_maths_IsWithinBox(c_Vector2(0, 5), size, 0));
     EXPECT_TRUE(bb_maths_IsWithinBox(c_Vector2(0, 5), size, 1));
     c_Vector2 pos(10, 20);
-    struct Case { float x, y, margin; bool inside; } cases[] = {
-        {15, 25, 0, true}, {10, 25, 0, false}, {20, 25, 0, false}, {15, 30, 0, false}, {9.5f, 25, 1, true},
-        {21, 25, 1, false},
+    struct Case {
+        float x, y, margin;
+        bool inside;
+    } cases[] = {
+        {15, 25, 0, true},  {10, 25, 0, false},  {20, 25, 0, false},
+        {15, 30, 0, false}, {9.5f, 25, 1, true}, {21, 25, 1, false},
     };
     for (auto& c : cases) EXPECT_EQ(bb_maths_IsWithinBox2(c_Vector2(c.x, c.y), pos, size, c.margin), c.inside) << c.x;
     EXPECT_TRUE(bb_maths_IsWithinBox3(c_Vector2(15, 25), *c_Box::m_new2(10, 20, 10, 10)));
@@ -202,7 +227,9 @@ TEST(Maths, BoxTests) {
 
 TEST(Maths, ClosestPointOnSegment) {
     c_Vector2 a(0, 0), b(10, 0);
-    struct Case { float px, py, x, y; } cases[] = {{5, 3, 5, 0}, {-5, 3, 0, 0}, {15, -3, 10, 0}};
+    struct Case {
+        float px, py, x, y;
+    } cases[] = {{5, 3, 5, 0}, {-5, 3, 0, 0}, {15, -3, 10, 0}};
     for (auto& c : cases) {
         auto p = bb_maths_ClosestPointOnSegment(c_Vector2(c.px, c.py), a, b);
         EXPECT_FLOAT_EQ(p->p_x(), c.x);
@@ -230,7 +257,10 @@ TEST(Maths, ConvexPolygonContainment) {
     EXPECT_FALSE(bb_maths_IsWithinConvexPolygon(c_Vector2(0, 0), two));
     std::vector<Ref<c_Vector2>> tri = {c_Vector2::m_new2(0, 0), c_Vector2::m_new2(4, 0), c_Vector2::m_new2(0, 4)};
     std::vector<Ref<c_Vector2>> reversed(tri.rbegin(), tri.rend());
-    struct Case { float x, y; bool inside; } cases[] = {
+    struct Case {
+        float x, y;
+        bool inside;
+    } cases[] = {
         {0, 0, true}, {2, 0, true}, {2, 2, true}, {1, 1, true}, {3, 3, false}, {-1, 1, false},
     };
     for (auto& c : cases) {

@@ -41,10 +41,23 @@ TEST_F(TimerTest, NamesAreFoundIgnoringCase) {
 }
 
 TEST_F(TimerTest, TickTable) {
-    struct Step { int32_t ms; bool reports; bool justFired; int32_t remaining; };
-    struct Case { const char* what; int32_t duration; bool loop; std::vector<Step> steps; } cases[] = {
+    struct Step {
+        int32_t ms;
+        bool reports;
+        bool justFired;
+        int32_t remaining;
+    };
+    struct Case {
+        const char* what;
+        int32_t duration;
+        bool loop;
+        std::vector<Step> steps;
+    } cases[] = {
         {"once", 100, false, {{60, false, false, 40}, {60, true, true, -20}, {60, false, false, -20}}},
-        {"loop keeps the overshoot", 100, true, {{60, false, false, 40}, {60, true, true, 120}, {120, true, true, 100}}},
+        {"loop keeps the overshoot",
+         100,
+         true,
+         {{60, false, false, 40}, {60, true, true, 120}, {120, true, true, 100}}},
         {"1000 ms reaching -30", 1000, true, {{1030, true, true, 1030}}},
         {"tick 0 on a running timer", 100, false, {{0, false, false, 100}}},
         {"made expired", 0, false, {{10, false, false, 0}, {10, false, false, 0}}},
@@ -107,9 +120,14 @@ TEST_F(TimerTest, NonLoopingReportsAgainOnlyAfterAReset) {
 }
 
 TEST_F(TimerTest, Reset2Table) {
-    struct Case { float fraction; bool limit; int32_t remaining; bool fired; } cases[] = {
-        {1.5f, true, 1000, false}, {1.5f, false, 1500, false}, {-1, false, 0, true}, {0.25f, true, 250, false},
-        {0.0005f, true, 0, true},
+    struct Case {
+        float fraction;
+        bool limit;
+        int32_t remaining;
+        bool fired;
+    } cases[] = {
+        {1.5f, true, 1000, false}, {1.5f, false, 1500, false}, {-1, false, 0, true},
+        {0.25f, true, 250, false}, {0.0005f, true, 0, true},
     };
     for (auto& c : cases) {
         auto t = c_Timer::m_Create2(1000, false);

@@ -55,7 +55,10 @@ TEST(Vector2, RangeNamesAreXAndY) {
 }
 
 TEST(Vector2, EqualsUsesStrictTolerance) {
-    struct Case { float x, y; bool equal; } cases[] = {
+    struct Case {
+        float x, y;
+        bool equal;
+    } cases[] = {
         {0.0000009f, 0, true},
         {0.000001f, 0, false},
         {0, -0.0000009f, true},
@@ -76,7 +79,10 @@ TEST(Vector2, LimitTakesMaximaFirst) {
 }
 
 TEST(Vector2, HashableIntTable) {
-    struct Case { float x, y; int32_t key; } cases[] = {
+    struct Case {
+        float x, y;
+        int32_t key;
+    } cases[] = {
         {0, 0, 0},
         {1, 0, (10000 * 234) % 99991},
         {0, 1, (10000 * 739) % 99991},
@@ -117,7 +123,11 @@ TEST(Vector2, DecomposeArrayInterleaves) {
 }
 
 TEST(Vector2, TextForms) {
-    struct Case { float x, y; bool asInts; const char* text; } cases[] = {
+    struct Case {
+        float x, y;
+        bool asInts;
+        const char* text;
+    } cases[] = {
         {2.9f, -2.9f, true, "2, -2"},
         {2, 0.5f, false, "2.0, 0.5"},
         {0.1f, 0, false, "0.10000000149011612, 0.0"},
@@ -233,7 +243,10 @@ TEST(Box, Vertices) {
 
 TEST(Box, ContainsPointStrictlyAndBoxWithEdges) {
     auto box = c_Box::m_new2(0, 0, 10, 10);
-    struct Case { float x, y, margin; bool inside; } cases[] = {
+    struct Case {
+        float x, y, margin;
+        bool inside;
+    } cases[] = {
         {5, 5, 0, true}, {0, 5, 0, false}, {10, 5, 0, false}, {0, 5, 0.5f, true}, {-0.6f, 5, 0.5f, false},
     };
     for (auto& c : cases) EXPECT_EQ(box->p_Contains6(c_Vector2(c.x, c.y), c.margin), c.inside) << c.x;

@@ -2,8 +2,8 @@
 
 #include <gtest/gtest.h>
 
-#include "core/random.h"
 #include "core/json.h"
+#include "core/random.h"
 
 namespace {
 
@@ -37,7 +37,10 @@ TEST(ZelColor, ConstructionClampsChannelsButNotAlpha) {
 }
 
 TEST(ZelColor, PackedValueTable) {
-    struct Case { float r, g, b; int32_t hex; } cases[] = {
+    struct Case {
+        float r, g, b;
+        int32_t hex;
+    } cases[] = {
         {1, 1, 1, 0xFFFFFF},
         {0, 0, 0, 0},
         {0.999f, 0.5f, 0, (254 << 16) | (127 << 8)},  // truncation, not rounding
@@ -65,7 +68,9 @@ TEST(ZelColor, ChannelsOutOfRangeStayInTheirByte) {
 }
 
 TEST(ZelColor, HslTable) {
-    struct Case { float r, g, b, h, s, l; } cases[] = {
+    struct Case {
+        float r, g, b, h, s, l;
+    } cases[] = {
         {1, 0, 0, 0, 1, 0.5f},
         {0.5f, 0.5f, 0.5f, 0, 0, 0.5f},
         {0, 0, 1, 2.0f / 3.0f, 1, 0.5f},
@@ -147,7 +152,10 @@ TEST(ZelColor, TweenMovesChannelsAndKeepsAlpha) {
 }
 
 TEST(ZelColor, JsonFormTable) {
-    struct Case { float r, g, b, a; const char* text; } cases[] = {
+    struct Case {
+        float r, g, b, a;
+        const char* text;
+    } cases[] = {
         {0.12345f, 1, 0, 1, R"({"b":0.0,"g":1.0,"r":0.12300000339746475})"},
         {0.12345f, 1, 0, 0.5f, R"({"a":0.5,"b":0.0,"g":1.0,"r":0.12300000339746475})"},
         {0.0005f, 0.25f, 0.9996f, 1, R"({"b":1.0,"g":0.25,"r":0.0010000000474974513})"},

@@ -18,7 +18,9 @@ struct AccessCase {
 };
 
 // Printed in failure messages and test listings.
-inline void PrintTo(const AccessCase& c, std::ostream* os) { *os << ::testing::PrintToString(c.expression) << ", " << ::testing::PrintToString(c.result); }
+inline void PrintTo(const AccessCase& c, std::ostream* os) {
+    *os << ::testing::PrintToString(c.expression) << ", " << ::testing::PrintToString(c.result);
+}
 
 class Access : public testing::TestWithParam<AccessCase> {};
 
@@ -30,27 +32,27 @@ TEST_P(Access, Evaluates) {
 
 INSTANTIATE_TEST_SUITE_P(
     Members, Access,
-    testing::Values(
-        AccessCase{"{ var x = 1 }.x", "1.0"},
-        AccessCase{"{ var x = 1 }.y", "Variable 'y' does not exist in scope"},
-        AccessCase{"func() { var o = { var x = 1 }; o.y = 2; return o.y; }()", "2.0"},
-        AccessCase{"func() { var o = {}; o[\"z\"]; return o has \"z\"; }()", "1.0"},
-        AccessCase{"func() { var o = {}; o[1] = 5; return [o[\"1\"], o has 1, o has \"1\"]; }()", "[5.0, 0.0, 1.0]"},
-        AccessCase{"func() { var o = {}; o[2.7] = 5; return o[\"2\"]; }()", "5.0"},
-        AccessCase{"{}[[1]]", "Array keys can only be strings. Type 'Array' is invalid."},
-        AccessCase{"[10, 20][1]", "20.0"}, AccessCase{"[10, 20][1.9]", "20.0"},
-        AccessCase{"[10, 20][-1]", "Array out of index error, size(2), index(-1)"},
-        AccessCase{"[10, 20][2]", "Array out of index error, size(2), index(2)"},
-        AccessCase{"[10, 20][\"0\"]", "Array cannot be accessed with strings"},
-        AccessCase{"\"abc\"[0]", "Array accessors currently do not support any type except scopes"},
-        AccessCase{"null[0]", "Can't access array with null object"},
-        AccessCase{"(5).x", "Scope access can only happen in scopes, given type was Float"},
-        AccessCase{"null.x", "Can't access scope with null object"},
-        AccessCase{"{}.(1)", "Can't access scope without identifier"},
-        AccessCase{"1 has \"x\"", "Cannot check non-scope values if they have a property"},
-        AccessCase{"{} has [1]", "Cannot check a non-float or non-string value if they are in a scope"},
-        AccessCase{"{ var inner = { var v = 4 } }.inner.v", "4.0"},
-        AccessCase{"func() { var o = { var a = [1, 2] }; return o.a[1]; }()", "2.0"}),
+    testing::Values(AccessCase{"{ var x = 1 }.x", "1.0"},
+                    AccessCase{"{ var x = 1 }.y", "Variable 'y' does not exist in scope"},
+                    AccessCase{"func() { var o = { var x = 1 }; o.y = 2; return o.y; }()", "2.0"},
+                    AccessCase{"func() { var o = {}; o[\"z\"]; return o has \"z\"; }()", "1.0"},
+                    AccessCase{"func() { var o = {}; o[1] = 5; return [o[\"1\"], o has 1, o has \"1\"]; }()",
+                               "[5.0, 0.0, 1.0]"},
+                    AccessCase{"func() { var o = {}; o[2.7] = 5; return o[\"2\"]; }()", "5.0"},
+                    AccessCase{"{}[[1]]", "Array keys can only be strings. Type 'Array' is invalid."},
+                    AccessCase{"[10, 20][1]", "20.0"}, AccessCase{"[10, 20][1.9]", "20.0"},
+                    AccessCase{"[10, 20][-1]", "Array out of index error, size(2), index(-1)"},
+                    AccessCase{"[10, 20][2]", "Array out of index error, size(2), index(2)"},
+                    AccessCase{"[10, 20][\"0\"]", "Array cannot be accessed with strings"},
+                    AccessCase{"\"abc\"[0]", "Array accessors currently do not support any type except scopes"},
+                    AccessCase{"null[0]", "Can't access array with null object"},
+                    AccessCase{"(5).x", "Scope access can only happen in scopes, given type was Float"},
+                    AccessCase{"null.x", "Can't access scope with null object"},
+                    AccessCase{"{}.(1)", "Can't access scope without identifier"},
+                    AccessCase{"1 has \"x\"", "Cannot check non-scope values if they have a property"},
+                    AccessCase{"{} has [1]", "Cannot check a non-float or non-string value if they are in a scope"},
+                    AccessCase{"{ var inner = { var v = 4 } }.inner.v", "4.0"},
+                    AccessCase{"func() { var o = { var a = [1, 2] }; return o.a[1]; }()", "2.0"}),
     vt_test::IndexedNameOf(&AccessCase::expression));
 
 INSTANTIATE_TEST_SUITE_P(
@@ -61,17 +63,16 @@ INSTANTIATE_TEST_SUITE_P(
         AccessCase{"\"ab\".find(\"\", 2)", "2.0"}, AccessCase{"\"abab\".find(\"b\", 2)", "3.0"},
         AccessCase{"\"ab\".find(\"x\")", "-1.0"}, AccessCase{"\"ab\".findLast(\"\")", "2.0"},
         AccessCase{"\"abab\".findLast(\"ab\")", "2.0"}, AccessCase{"\"abab\".findLast(\"ab\", 1)", "0.0"},
-        AccessCase{"\"\xc3\xa9" "ab\".find(\"b\")", "2.0"},
+        AccessCase{"\"\xc3\xa9"
+                   "ab\".find(\"b\")",
+                   "2.0"},
         AccessCase{"\"ab\".compare(\"abc\")", "-1.0"}, AccessCase{"\"ab\".compare(\"b\")", "-1.0"},
-        AccessCase{"\"ab\".compare(\"ab\")", "0.0"},
-        AccessCase{"\"hello\".contains(\"ell\")", "1.0"}, AccessCase{"\"hello\".contains(\"\")", "1.0"},
-        AccessCase{"\"hello\".startsWith(\"he\")", "1.0"}, AccessCase{"\"hello\".endsWith(\"lo\")", "1.0"},
-        AccessCase{"\"lo\".endsWith(\"hello\")", "0.0"},
-        AccessCase{"\"a,b,,c\".split(\",\")", "['a', 'b', '', 'c']"},
-        AccessCase{"\"\".split(\",\")", "['']"}, AccessCase{"\"ab\".split(\"\")", "['a', 'b']"},
-        AccessCase{"\"x1.0y\".split(1)", "['x', 'y']"},
-        AccessCase{"\"-\".join([1, \"a\", null])", "'1.0-a-'"},
-        AccessCase{"\"ab\".replace(\"a\", \"b\")", "no-value"},
+        AccessCase{"\"ab\".compare(\"ab\")", "0.0"}, AccessCase{"\"hello\".contains(\"ell\")", "1.0"},
+        AccessCase{"\"hello\".contains(\"\")", "1.0"}, AccessCase{"\"hello\".startsWith(\"he\")", "1.0"},
+        AccessCase{"\"hello\".endsWith(\"lo\")", "1.0"}, AccessCase{"\"lo\".endsWith(\"hello\")", "0.0"},
+        AccessCase{"\"a,b,,c\".split(\",\")", "['a', 'b', '', 'c']"}, AccessCase{"\"\".split(\",\")", "['']"},
+        AccessCase{"\"ab\".split(\"\")", "['a', 'b']"}, AccessCase{"\"x1.0y\".split(1)", "['x', 'y']"},
+        AccessCase{"\"-\".join([1, \"a\", null])", "'1.0-a-'"}, AccessCase{"\"ab\".replace(\"a\", \"b\")", "no-value"},
         AccessCase{"\"ab\".compare(1)", "Cannot compare non-string value"},
         AccessCase{"\"ab\".contains()", "Cannot check if non-string value is in string"},
         AccessCase{"\"ab\".startsWith(1)", "Cannot check if string starts with non-string value"},

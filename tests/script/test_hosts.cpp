@@ -71,7 +71,9 @@ struct HostCase {
 };
 
 // Printed in failure messages and test listings.
-inline void PrintTo(const HostCase& c, std::ostream* os) { *os << ::testing::PrintToString(c.expression) << ", " << ::testing::PrintToString(c.result); }
+inline void PrintTo(const HostCase& c, std::ostream* os) {
+    *os << ::testing::PrintToString(c.expression) << ", " << ::testing::PrintToString(c.result);
+}
 
 class HostOperators : public testing::TestWithParam<HostCase> {};
 
@@ -84,27 +86,28 @@ TEST_P(HostOperators, UseTheInterfacesTheHostOffers) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, HostOperators,
-    testing::Values(
-        HostCase{"-h", "'unary'"}, HostCase{"!h", "'unary'"}, HostCase{"~h", "'unary'"}, HostCase{"++h", "'unary'"},
-        HostCase{"h--", "'unary'"}, HostCase{"h == 2", "'binary 2.0'"}, HostCase{"h < \"s\"", "'binary 's''"},
-        HostCase{"h << 1", "'binary 1.0'"}, HostCase{"h >> 1", "'binary 1.0'"}, HostCase{"h >>> null", ">>> operator cannot be used on null objects"},
-        HostCase{"h * 2", "No * operator overload found for lefthand input object"},
-        HostCase{"h - 2", "No - (minus) operator overload found for lefthand input object"},
-        HostCase{"h + \"x\"", "No + operator overload found for lefthand input object"},
-        HostCase{"h != 2", "No != operator overload found for lefthand input object"},
-        HostCase{"h++", "No ++ (post-increment) operator overload found for input object"},
-        HostCase{"--h", "No -- (pre-decrement) operator overload found for input object"},
-        HostCase{"h === h", "=== operator overload not implemeted yet"},
-        HostCase{"h !== 1", "!== operator overload not implemeted yet"},
-        // On the right a host object is only a number (0) or nothing.
-        HostCase{"2 + h", "2.0"}, HostCase{"\"x\" + h", "'x'"}, HostCase{"1 == h", "0.0"},
-        HostCase{"h && null", "1.0"}, HostCase{"h && h.nothing()", "0.0"}, HostCase{"h || 0", "1.0"},
-        HostCase{"0 || h", "|| operator cannot be used on righthand input of type Object"},
-        HostCase{"h.nothing() || h", "1.0"}, HostCase{"h ? 1 : 2", "1.0"},
-        HostCase{"h as \"int\"", "no-value"}, HostCase{"typeof(h)", "'internal object'"},
-        HostCase{"h[0]", "Array accessors currently do not support any type except scopes"},
-        HostCase{"h has \"x\"", "Cannot check non-scope values if they have a property"},
-        HostCase{"h.missing", "no-value"}, HostCase{"h.x", "1.0"}),
+    testing::Values(HostCase{"-h", "'unary'"}, HostCase{"!h", "'unary'"}, HostCase{"~h", "'unary'"},
+                    HostCase{"++h", "'unary'"}, HostCase{"h--", "'unary'"}, HostCase{"h == 2", "'binary 2.0'"},
+                    HostCase{"h < \"s\"", "'binary 's''"}, HostCase{"h << 1", "'binary 1.0'"},
+                    HostCase{"h >> 1", "'binary 1.0'"},
+                    HostCase{"h >>> null", ">>> operator cannot be used on null objects"},
+                    HostCase{"h * 2", "No * operator overload found for lefthand input object"},
+                    HostCase{"h - 2", "No - (minus) operator overload found for lefthand input object"},
+                    HostCase{"h + \"x\"", "No + operator overload found for lefthand input object"},
+                    HostCase{"h != 2", "No != operator overload found for lefthand input object"},
+                    HostCase{"h++", "No ++ (post-increment) operator overload found for input object"},
+                    HostCase{"--h", "No -- (pre-decrement) operator overload found for input object"},
+                    HostCase{"h === h", "=== operator overload not implemeted yet"},
+                    HostCase{"h !== 1", "!== operator overload not implemeted yet"},
+                    // On the right a host object is only a number (0) or nothing.
+                    HostCase{"2 + h", "2.0"}, HostCase{"\"x\" + h", "'x'"}, HostCase{"1 == h", "0.0"},
+                    HostCase{"h && null", "1.0"}, HostCase{"h && h.nothing()", "0.0"}, HostCase{"h || 0", "1.0"},
+                    HostCase{"0 || h", "|| operator cannot be used on righthand input of type Object"},
+                    HostCase{"h.nothing() || h", "1.0"}, HostCase{"h ? 1 : 2", "1.0"},
+                    HostCase{"h as \"int\"", "no-value"}, HostCase{"typeof(h)", "'internal object'"},
+                    HostCase{"h[0]", "Array accessors currently do not support any type except scopes"},
+                    HostCase{"h has \"x\"", "Cannot check non-scope values if they have a property"},
+                    HostCase{"h.missing", "no-value"}, HostCase{"h.x", "1.0"}),
     vt_test::IndexedNameOf(&HostCase::expression));
 
 TEST(Hosts, MembersAndMethodsGoThroughTheInterface) {
@@ -159,8 +162,8 @@ TEST(Hosts, HostFunctionsGetTheArgumentValuesThemselves) {
     EXPECT_EQ(keeper->m_scope->m_body, nullptr);
     EXPECT_EQ(keeper->m_scope->m_parent, s);  // keep() was called by the script itself
     // Called from a function: the variable's own object, then new values.
-    Ref<c_VMScope> t = vm->p_LoadScript("var a = 1; f = func() { var inner = 2; keep(a, inner + 1, \"s\"); }; f();",
-                                        nullptr, "");
+    Ref<c_VMScope> t =
+        vm->p_LoadScript("var a = 1; f = func() { var inner = 2; keep(a, inner + 1, \"s\"); }; f();", nullptr, "");
     t->p_Register("keep", keeper);
     ASSERT_TRUE(t->p_ExecUntrusted(c_VMLimits(), nullptr, &error)) << error;
     ASSERT_EQ(keeper->m_arguments.size(), 3u);

@@ -2,14 +2,14 @@
 // desktop writes "2,5" still gets the same script results and printed lines.
 #include <gtest/gtest.h>
 
-#include <clocale>
-#include <cstdlib>
 #include <fcntl.h>
-#include <filesystem>
 #include <spawn.h>
-#include <string>
 #include <sys/wait.h>
 #include <unistd.h>
+#include <clocale>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
 
 #include "script_helpers.h"
 

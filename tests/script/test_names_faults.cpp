@@ -33,12 +33,14 @@ TEST_P(TableDelete, LeavesEveryOtherNameFound) {
     script += "var probe = typeof(absent);\nvar tail = 1000;\n";
     script += "delete " + NameOf(gone) + ";\n";
     script += "var seen = [];\n";
-    for (int i = 0; i < kNames; ++i) script += "seen.push(typeof(" + NameOf(i) + ") == \"number\" ? " + NameOf(i) + " : -1);\n";
+    for (int i = 0; i < kNames; ++i)
+        script += "seen.push(typeof(" + NameOf(i) + ") == \"number\" ? " + NameOf(i) + " : -1);\n";
     script += "seen.push(typeof(tail) == \"number\" ? tail : -1);\n";
     auto r = RunScript(script);
     ASSERT_TRUE(r.ok) << r.error;
     std::string want = "[";
-    for (int i = 0; i < kNames; ++i) want += (i ? ", " : "") + std::string(i == gone ? "-1.0" : std::to_string(i) + ".0");
+    for (int i = 0; i < kNames; ++i)
+        want += (i ? ", " : "") + std::string(i == gone ? "-1.0" : std::to_string(i) + ".0");
     want += ", 1000.0]";
     EXPECT_EQ(r.Text("seen"), want);
 }
@@ -88,28 +90,25 @@ TEST_P(UnboundLocal, ReadsAsNullNeverAsTheCallersName) {
     const UnboundCase& c = GetParam();
     const std::string f =
         std::string("nothing = func() { }; f = func() { var x = nothing(); return ") + c.read + "; };\n";
-    for (const char* caller : {"var result = f();", "x = 20; var result = f();",
-                               "g = func() { var x = 20; return f(); }; var result = g();",
-                               "g = func(x) { return f(); }; var result = g(20);"}) {
+    for (const char* caller :
+         {"var result = f();", "x = 20; var result = f();", "g = func() { var x = 20; return f(); }; var result = g();",
+          "g = func(x) { return f(); }; var result = g(20);"}) {
         EXPECT_EQ(Outcome(RunScript(f + caller)), c.want) << caller;
     }
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Reads, UnboundLocal,
-    testing::Values(UnboundCase{"type", "typeof(x)", "'null'"},
-                    UnboundCase{"itself", "x", "null"},
-                    UnboundCase{"in_an_array", "[x]", "[null]"},
-                    UnboundCase{"is_null", "x == null", "1.0"},
-                    UnboundCase{"is_null_in_a_choice", "x == null ? 1 : 2", "1.0"},
-                    UnboundCase{"copied", "func() { var y = x; return typeof(y); }()", "'null'"},
-                    UnboundCase{"held", "this has \"x\"", "1.0"},
-                    UnboundCase{"less_than", "x < 10",
-                                "ZuzeV Q.Edition Runtime Error: < operator cannot be used on null objects"},
-                    UnboundCase{"greater_than_or_equal", "x >= 10",
-                                "ZuzeV Q.Edition Runtime Error: >= operator cannot be used on null objects"},
-                    UnboundCase{"plus", "x + 1",
-                                "ZuzeV Q.Edition Runtime Error: + operator cannot be used on null objects"}),
+    testing::Values(
+        UnboundCase{"type", "typeof(x)", "'null'"}, UnboundCase{"itself", "x", "null"},
+        UnboundCase{"in_an_array", "[x]", "[null]"}, UnboundCase{"is_null", "x == null", "1.0"},
+        UnboundCase{"is_null_in_a_choice", "x == null ? 1 : 2", "1.0"},
+        UnboundCase{"copied", "func() { var y = x; return typeof(y); }()", "'null'"},
+        UnboundCase{"held", "this has \"x\"", "1.0"},
+        UnboundCase{"less_than", "x < 10", "ZuzeV Q.Edition Runtime Error: < operator cannot be used on null objects"},
+        UnboundCase{"greater_than_or_equal", "x >= 10",
+                    "ZuzeV Q.Edition Runtime Error: >= operator cannot be used on null objects"},
+        UnboundCase{"plus", "x + 1", "ZuzeV Q.Edition Runtime Error: + operator cannot be used on null objects"}),
     [](const testing::TestParamInfo<UnboundCase>& info) { return std::string(info.param.name); });
 
 // ---- comparisons

@@ -19,7 +19,9 @@ struct OpCase {
 };
 
 // Printed in failure messages and test listings.
-inline void PrintTo(const OpCase& c, std::ostream* os) { *os << ::testing::PrintToString(c.expression) << ", " << ::testing::PrintToString(c.result); }
+inline void PrintTo(const OpCase& c, std::ostream* os) {
+    *os << ::testing::PrintToString(c.expression) << ", " << ::testing::PrintToString(c.result);
+}
 
 class Operators : public testing::TestWithParam<OpCase> {};
 
@@ -31,155 +33,152 @@ TEST_P(Operators, Evaluate) {
 
 INSTANTIATE_TEST_SUITE_P(
     Arithmetic, Operators,
-    testing::Values(
-        OpCase{"1 + 2 * 3", "7.0"}, OpCase{"7 / 0.5", "14.0"}, OpCase{"0.1 + 0.2", "0.30000001192092896"},
-        OpCase{"7 ~/ 2", "3.0"}, OpCase{"-7 ~/ 2", "-3.0"}, OpCase{"7 ~% -2", "1.0"}, OpCase{"-7 % 2", "-1.0"},
-        OpCase{"7 ~/ 0.5", "Division by 0 error"}, OpCase{"1 / 0", "Division by 0 error"},
-        OpCase{"1 % 0", "Division by 0 error"},
-        // The lowest integer divided by -1 does not fit 32 bits.
-        OpCase{"(-2147483648) ~/ -1", "2147483648.0"}, OpCase{"(-2147483648) ~% -1", "0.0"},
-        OpCase{"-1 >>> 28", "15.0"}, OpCase{"1 >>> 32", "0.0"}, OpCase{"5 >>> 0", "5.0"},
-        // Counts past the 32-bit range are the lowest integer: no bits are left.
-        OpCase{"-1 >>> 3e+9", "0.0"}, OpCase{"-16 >>> -4", "15.0"},
-        OpCase{"1 << 33", "2.0"}, OpCase{"-8 >> 1", "-4.0"}, OpCase{"6 & 3", "2.0"}, OpCase{"6 | 3", "7.0"},
-        OpCase{"6 ^ 3", "5.0"}, OpCase{"~5", "-6.0"}, OpCase{"-(2)", "-2.0"},
-        OpCase{"1 < 2", "1.0"}, OpCase{"2 <= 1", "0.0"}, OpCase{"(0/1) > -1", "1.0"},
-        OpCase{"[1] + [2]", "0.0"}),
+    testing::Values(OpCase{"1 + 2 * 3", "7.0"}, OpCase{"7 / 0.5", "14.0"}, OpCase{"0.1 + 0.2", "0.30000001192092896"},
+                    OpCase{"7 ~/ 2", "3.0"}, OpCase{"-7 ~/ 2", "-3.0"}, OpCase{"7 ~% -2", "1.0"},
+                    OpCase{"-7 % 2", "-1.0"}, OpCase{"7 ~/ 0.5", "Division by 0 error"},
+                    OpCase{"1 / 0", "Division by 0 error"}, OpCase{"1 % 0", "Division by 0 error"},
+                    // The lowest integer divided by -1 does not fit 32 bits.
+                    OpCase{"(-2147483648) ~/ -1", "2147483648.0"}, OpCase{"(-2147483648) ~% -1", "0.0"},
+                    OpCase{"-1 >>> 28", "15.0"}, OpCase{"1 >>> 32", "0.0"}, OpCase{"5 >>> 0", "5.0"},
+                    // Counts past the 32-bit range are the lowest integer: no bits are left.
+                    OpCase{"-1 >>> 3e+9", "0.0"}, OpCase{"-16 >>> -4", "15.0"}, OpCase{"1 << 33", "2.0"},
+                    OpCase{"-8 >> 1", "-4.0"}, OpCase{"6 & 3", "2.0"}, OpCase{"6 | 3", "7.0"}, OpCase{"6 ^ 3", "5.0"},
+                    OpCase{"~5", "-6.0"}, OpCase{"-(2)", "-2.0"}, OpCase{"1 < 2", "1.0"}, OpCase{"2 <= 1", "0.0"},
+                    OpCase{"(0/1) > -1", "1.0"}, OpCase{"[1] + [2]", "0.0"}),
     vt_test::IndexedNameOf(&OpCase::expression));
 
 INSTANTIATE_TEST_SUITE_P(
     Strings, Operators,
-    testing::Values(
-        OpCase{"2 + \"x\"", "'2.0x'"}, OpCase{"\"x\" + [1]", "'x'"}, OpCase{"[1] + \"x\"", "'x'"},
-        OpCase{"\"ab\" * 3", "'ababab'"}, OpCase{"3 * \"ab\"", "'ababab'"}, OpCase{"\"ab\" * -1", "''"},
-        OpCase{"\"ab\" * \"c\"", "* operator is not valid for strings"}, OpCase{"\"ab\" * [1]", "''"},
-        OpCase{"\"ab\" * typeof", "* operator is not valid for strings"},
-        OpCase{"\"a\" - 1", "- operator is not valid for strings"},
-        OpCase{"1 << \"a\"", "<< operator is invalid for strings"},
-        OpCase{"\"a\" | 1", "| operator is not valid for strings"},
-        OpCase{"null + 1", "+ operator cannot be used on null objects"},
-        OpCase{"1 - null", "- (minus) operator cannot be used on null objects"},
-        OpCase{"\"ab\" * 100000000", "String too long, size(200000000), limit(1048576)"},
-        // Past the 32-bit range the integer part is the lowest integer.
-        OpCase{"\"ab\" * 2147483647", "''"}),
+    testing::Values(OpCase{"2 + \"x\"", "'2.0x'"}, OpCase{"\"x\" + [1]", "'x'"}, OpCase{"[1] + \"x\"", "'x'"},
+                    OpCase{"\"ab\" * 3", "'ababab'"}, OpCase{"3 * \"ab\"", "'ababab'"}, OpCase{"\"ab\" * -1", "''"},
+                    OpCase{"\"ab\" * \"c\"", "* operator is not valid for strings"}, OpCase{"\"ab\" * [1]", "''"},
+                    OpCase{"\"ab\" * typeof", "* operator is not valid for strings"},
+                    OpCase{"\"a\" - 1", "- operator is not valid for strings"},
+                    OpCase{"1 << \"a\"", "<< operator is invalid for strings"},
+                    OpCase{"\"a\" | 1", "| operator is not valid for strings"},
+                    OpCase{"null + 1", "+ operator cannot be used on null objects"},
+                    OpCase{"1 - null", "- (minus) operator cannot be used on null objects"},
+                    OpCase{"\"ab\" * 100000000", "String too long, size(200000000), limit(1048576)"},
+                    // Past the 32-bit range the integer part is the lowest integer.
+                    OpCase{"\"ab\" * 2147483647", "''"}),
     vt_test::IndexedNameOf(&OpCase::expression));
 
 INSTANTIATE_TEST_SUITE_P(
     Comparisons, Operators,
-    testing::Values(
-        OpCase{"null == null", "1.0"}, OpCase{"null == 0", "0.0"}, OpCase{"0 == null", "0.0"},
-        OpCase{"null != 5", "1.0"}, OpCase{"null !== null", "0.0"}, OpCase{"null === null", "1.0"},
-        OpCase{"1 === 1.0", "1.0"}, OpCase{"1 === \"1.0\"", "0.0"}, OpCase{"[1] === [1]", "no-value"},
-        OpCase{"[1] == [2]", "1.0"}, OpCase{"1 == \"1.0\"", "1.0"}, OpCase{"1 == \"1\"", "0.0"},
-        OpCase{"\"1.0\" == 1", "1.0"}, OpCase{"\"a\" != \"a\"", "0.0"},
-        OpCase{"\"a\" == [1]", "== operator can only compare strings to strings and numbers"},
-        OpCase{"[1] != \"a\"", "!= operator can only compare strings to strings and numbers"},
-        OpCase{"{} === {}", "=== not implemented for scopes yet"},
-        OpCase{"(0/1) == -(0/1)", "1.0"}),
+    testing::Values(OpCase{"null == null", "1.0"}, OpCase{"null == 0", "0.0"}, OpCase{"0 == null", "0.0"},
+                    OpCase{"null != 5", "1.0"}, OpCase{"null !== null", "0.0"}, OpCase{"null === null", "1.0"},
+                    OpCase{"1 === 1.0", "1.0"}, OpCase{"1 === \"1.0\"", "0.0"}, OpCase{"[1] === [1]", "no-value"},
+                    OpCase{"[1] == [2]", "1.0"}, OpCase{"1 == \"1.0\"", "1.0"}, OpCase{"1 == \"1\"", "0.0"},
+                    OpCase{"\"1.0\" == 1", "1.0"}, OpCase{"\"a\" != \"a\"", "0.0"},
+                    OpCase{"\"a\" == [1]", "== operator can only compare strings to strings and numbers"},
+                    OpCase{"[1] != \"a\"", "!= operator can only compare strings to strings and numbers"},
+                    OpCase{"{} === {}", "=== not implemented for scopes yet"}, OpCase{"(0/1) == -(0/1)", "1.0"}),
     vt_test::IndexedNameOf(&OpCase::expression));
 
 INSTANTIATE_TEST_SUITE_P(
     Logic, Operators,
-    testing::Values(
-        OpCase{"!2", "1.0"}, OpCase{"!3", "0.0"}, OpCase{"!0", "1.0"}, OpCase{"!(-1)", "0.0"}, OpCase{"!0.5", "1.0"},
-        OpCase{"!null", "1.0"}, OpCase{"-1 && 1", "0.0"}, OpCase{"0.9 || 0", "0.0"}, OpCase{"2 && 3", "1.0"},
-        OpCase{"null || 1", "0.0"}, OpCase{"1 || undefinedCall()", "1.0"}, OpCase{"0 && undefinedCall()", "0.0"},
-        OpCase{"1 && \"a\"", "&& operator cannot be used on righthand input of type String"},
-        OpCase{"0 || [1]", "|| operator cannot be used on righthand input of type Array"},
-        OpCase{"\"a\" && 1", "0.0"}, OpCase{"!\"a\"", "! operator is not valid for strings"},
-        OpCase{"-\"a\"", "- operator is not valid for strings"},
-        OpCase{"-null", "- (negate) operator cannot be used on null objects"},
-        OpCase{"~null", "~ operator cannot be used on null objects"}),
+    testing::Values(OpCase{"!2", "1.0"}, OpCase{"!3", "0.0"}, OpCase{"!0", "1.0"}, OpCase{"!(-1)", "0.0"},
+                    OpCase{"!0.5", "1.0"}, OpCase{"!null", "1.0"}, OpCase{"-1 && 1", "0.0"}, OpCase{"0.9 || 0", "0.0"},
+                    OpCase{"2 && 3", "1.0"}, OpCase{"null || 1", "0.0"}, OpCase{"1 || undefinedCall()", "1.0"},
+                    OpCase{"0 && undefinedCall()", "0.0"},
+                    OpCase{"1 && \"a\"", "&& operator cannot be used on righthand input of type String"},
+                    OpCase{"0 || [1]", "|| operator cannot be used on righthand input of type Array"},
+                    OpCase{"\"a\" && 1", "0.0"}, OpCase{"!\"a\"", "! operator is not valid for strings"},
+                    OpCase{"-\"a\"", "- operator is not valid for strings"},
+                    OpCase{"-null", "- (negate) operator cannot be used on null objects"},
+                    OpCase{"~null", "~ operator cannot be used on null objects"}),
     vt_test::IndexedNameOf(&OpCase::expression));
 
-INSTANTIATE_TEST_SUITE_P(
-    Casts, Operators,
-    testing::Values(
-        OpCase{"3.7 as \"int\"", "3.0"}, OpCase{"(-3.7) as \"int\"", "-3.0"}, OpCase{"0.5 as \"bool\"", "1.0"},
-        OpCase{"(-2) as \"bool\"", "0.0"},
-        // A prefix operator applies to the whole cast.
-        OpCase{"-2 as \"bool\"", "-1.0"}, OpCase{"null as \"string\"", "''"}, OpCase{"null as \"int\"", "0.0"},
-        OpCase{"[1] as \"int\"", "no-value"}, OpCase{"1 as \"nil\"", "null"}, OpCase{"3 as \"str\"", "'3.0'"},
-        OpCase{"\"12abc\" as \"int\"", "12.0"}, OpCase{"\" 3.7\" as \"int\"", "3.0"},
-        OpCase{"\"0.4\" as \"bool\"", "0.0"}, OpCase{"\"-3\" as \"bool\"", "0.0"},
-        OpCase{"\"2.5e+1x\" as \"number\"", "25.0"}, OpCase{"\"0x10\" as \"float\"", "16.0"},
-        OpCase{"\"abc\" as \"number\"", "0.0"}, OpCase{"\"99999999999\" as \"int\"", "2147483648.0"},
-        OpCase{"1 as \"text\"", "Cannot cast to type 'text', type is unknown"},
-        OpCase{"1 as string", "Type to cast to must be in string form"}),
-    vt_test::IndexedNameOf(&OpCase::expression));
+INSTANTIATE_TEST_SUITE_P(Casts, Operators,
+                         testing::Values(OpCase{"3.7 as \"int\"", "3.0"}, OpCase{"(-3.7) as \"int\"", "-3.0"},
+                                         OpCase{"0.5 as \"bool\"", "1.0"}, OpCase{"(-2) as \"bool\"", "0.0"},
+                                         // A prefix operator applies to the whole cast.
+                                         OpCase{"-2 as \"bool\"", "-1.0"}, OpCase{"null as \"string\"", "''"},
+                                         OpCase{"null as \"int\"", "0.0"}, OpCase{"[1] as \"int\"", "no-value"},
+                                         OpCase{"1 as \"nil\"", "null"}, OpCase{"3 as \"str\"", "'3.0'"},
+                                         OpCase{"\"12abc\" as \"int\"", "12.0"}, OpCase{"\" 3.7\" as \"int\"", "3.0"},
+                                         OpCase{"\"0.4\" as \"bool\"", "0.0"}, OpCase{"\"-3\" as \"bool\"", "0.0"},
+                                         OpCase{"\"2.5e+1x\" as \"number\"", "25.0"},
+                                         OpCase{"\"0x10\" as \"float\"", "16.0"},
+                                         OpCase{"\"abc\" as \"number\"", "0.0"},
+                                         OpCase{"\"99999999999\" as \"int\"", "2147483648.0"},
+                                         OpCase{"1 as \"text\"", "Cannot cast to type 'text', type is unknown"},
+                                         OpCase{"1 as string", "Type to cast to must be in string form"}),
+                         vt_test::IndexedNameOf(&OpCase::expression));
 
 // Every two-operand operator with a null, a string or a scope on its left.
 INSTANTIATE_TEST_SUITE_P(
     ErrorTexts, Operators,
-    testing::Values(
-        OpCase{"null * 2", "* operator cannot be used on null objects"},
-        OpCase{"2 / null", "/ operator cannot be used on null objects"},
-        OpCase{"null % 2", "% operator cannot be used on null objects"},
-        OpCase{"null ~/ 2", "~/ operator cannot be used on null objects"},
-        OpCase{"2 ~% null", "~% operator cannot be used on null objects"},
-        OpCase{"null < 1", "< operator cannot be used on null objects"},
-        OpCase{"1 > null", "> operator cannot be used on null objects"},
-        OpCase{"null <= 1", "<= operator cannot be used on null objects"},
-        OpCase{"null >= 1", ">= operator cannot be used on null objects"},
-        OpCase{"null & 1", "& operator cannot be used on null objects"},
-        OpCase{"null | 1", "| operator cannot be used on null objects"},
-        OpCase{"null ^ 1", "^ operator cannot be used on null objects"},
-        OpCase{"null << 1", "<< operator cannot be used on null objects"},
-        OpCase{"1 >> null", ">> operator cannot be used on null objects"},
-        OpCase{"null >>> 1", ">>> operator cannot be used on null objects"},
-        OpCase{"\"a\" / 1", "/ operator is not valid for strings"},
-        OpCase{"1 % \"a\"", "% operator is not valid for strings"},
-        OpCase{"\"a\" ~/ 1", "~/ operator is not valid for strings"},
-        OpCase{"\"a\" ~% 1", "~% operator is not valid for strings"},
-        OpCase{"\"a\" < \"b\"", "< operator is not valid for strings"},
-        OpCase{"1 >= \"b\"", ">= operator is not valid for strings"},
-        OpCase{"\"a\" & 1", "& operator is not valid for strings"},
-        OpCase{"1 ^ \"a\"", "^ operator is not valid for strings"},
-        OpCase{"\"a\" >> 1", ">> operator is invalid for strings"},
-        OpCase{"\"a\" >>> 1", ">>> operator is invalid for strings"},
-        OpCase{"{} - 1", "Scope does not contain overload for - operator"},
-        OpCase{"{} * 1", "Scope does not contain overload for * operator"},
-        OpCase{"{} ~% 1", "Scope does not contain overload for ~% operator"},
-        OpCase{"{} | 1", "Scope does not contain overload for | operator"},
-        OpCase{"{} >>> 1", "Scope does not contain overload for >>> operator"},
-        OpCase{"{} <= 1", "Scope does not contain overload for <= operator"},
-        OpCase{"{} == 1", "Scope does not contain overload for == operator"},
-        OpCase{"{} != 1", "Scope does not contain overload for != operator"},
-        OpCase{"!{}", "Scope does not contain overload for ! operator"},
-        OpCase{"~{}", "Scope does not contain overload for ~ (bitwise not) operator"},
-        OpCase{"-{}", "Scope does not contain overload for - (negate) operator"},
-        OpCase{"++{}", "Scope does not contain overload for ++ (pre-increment) operator"},
-        OpCase{"{}--", "Scope does not contain overload for -- (post-decrement) operator"},
-        OpCase{"~\"a\"", "~ operator is not valid for strings"},
-        // A scope on the right is only a number (0) to the operator.
-        OpCase{"1 + {}", "1.0"}, OpCase{"\"a\" + {}", "'a'"}, OpCase{"\"ab\" * {}", "* operator is not valid for strings"},
-        OpCase{"{} * \"ab\"", "Scope does not contain overload for * operator"}),
+    testing::Values(OpCase{"null * 2", "* operator cannot be used on null objects"},
+                    OpCase{"2 / null", "/ operator cannot be used on null objects"},
+                    OpCase{"null % 2", "% operator cannot be used on null objects"},
+                    OpCase{"null ~/ 2", "~/ operator cannot be used on null objects"},
+                    OpCase{"2 ~% null", "~% operator cannot be used on null objects"},
+                    OpCase{"null < 1", "< operator cannot be used on null objects"},
+                    OpCase{"1 > null", "> operator cannot be used on null objects"},
+                    OpCase{"null <= 1", "<= operator cannot be used on null objects"},
+                    OpCase{"null >= 1", ">= operator cannot be used on null objects"},
+                    OpCase{"null & 1", "& operator cannot be used on null objects"},
+                    OpCase{"null | 1", "| operator cannot be used on null objects"},
+                    OpCase{"null ^ 1", "^ operator cannot be used on null objects"},
+                    OpCase{"null << 1", "<< operator cannot be used on null objects"},
+                    OpCase{"1 >> null", ">> operator cannot be used on null objects"},
+                    OpCase{"null >>> 1", ">>> operator cannot be used on null objects"},
+                    OpCase{"\"a\" / 1", "/ operator is not valid for strings"},
+                    OpCase{"1 % \"a\"", "% operator is not valid for strings"},
+                    OpCase{"\"a\" ~/ 1", "~/ operator is not valid for strings"},
+                    OpCase{"\"a\" ~% 1", "~% operator is not valid for strings"},
+                    OpCase{"\"a\" < \"b\"", "< operator is not valid for strings"},
+                    OpCase{"1 >= \"b\"", ">= operator is not valid for strings"},
+                    OpCase{"\"a\" & 1", "& operator is not valid for strings"},
+                    OpCase{"1 ^ \"a\"", "^ operator is not valid for strings"},
+                    OpCase{"\"a\" >> 1", ">> operator is invalid for strings"},
+                    OpCase{"\"a\" >>> 1", ">>> operator is invalid for strings"},
+                    OpCase{"{} - 1", "Scope does not contain overload for - operator"},
+                    OpCase{"{} * 1", "Scope does not contain overload for * operator"},
+                    OpCase{"{} ~% 1", "Scope does not contain overload for ~% operator"},
+                    OpCase{"{} | 1", "Scope does not contain overload for | operator"},
+                    OpCase{"{} >>> 1", "Scope does not contain overload for >>> operator"},
+                    OpCase{"{} <= 1", "Scope does not contain overload for <= operator"},
+                    OpCase{"{} == 1", "Scope does not contain overload for == operator"},
+                    OpCase{"{} != 1", "Scope does not contain overload for != operator"},
+                    OpCase{"!{}", "Scope does not contain overload for ! operator"},
+                    OpCase{"~{}", "Scope does not contain overload for ~ (bitwise not) operator"},
+                    OpCase{"-{}", "Scope does not contain overload for - (negate) operator"},
+                    OpCase{"++{}", "Scope does not contain overload for ++ (pre-increment) operator"},
+                    OpCase{"{}--", "Scope does not contain overload for -- (post-decrement) operator"},
+                    OpCase{"~\"a\"", "~ operator is not valid for strings"},
+                    // A scope on the right is only a number (0) to the operator.
+                    OpCase{"1 + {}", "1.0"}, OpCase{"\"a\" + {}", "'a'"},
+                    OpCase{"\"ab\" * {}", "* operator is not valid for strings"},
+                    OpCase{"{} * \"ab\"", "Scope does not contain overload for * operator"}),
     vt_test::IndexedNameOf(&OpCase::expression));
 
 // The remainder keeps the sign of the dividend, a zero one included.
-INSTANTIATE_TEST_SUITE_P(
-    Remainders, Operators,
-    testing::Values(OpCase{"7 % 3", "1.0"}, OpCase{"-7 % 3", "-1.0"}, OpCase{"7 % -3", "1.0"},
-                    OpCase{"-4 % 2", "-0.0"}, OpCase{"4 % -2", "0.0"}, OpCase{"5.5 % 2", "1.5"},
-                    OpCase{"-5.5 % 2", "-1.5"}, OpCase{"7 % 0.5", "0.0"}, OpCase{"1 % 0.3", "0.099999964237213135"},
-                    OpCase{"16777216 % 3", "1.0"}, OpCase{"33554432 % 3", "2.0"}, OpCase{"100000000000 % 7", "1.0"},
-                    OpCase{"(\"nan\" as \"number\") % 2", "nan.0"}, OpCase{"1 % (\"inf\" as \"number\")", "1.0"}),
-    vt_test::IndexedNameOf(&OpCase::expression));
+INSTANTIATE_TEST_SUITE_P(Remainders, Operators,
+                         testing::Values(OpCase{"7 % 3", "1.0"}, OpCase{"-7 % 3", "-1.0"}, OpCase{"7 % -3", "1.0"},
+                                         OpCase{"-4 % 2", "-0.0"}, OpCase{"4 % -2", "0.0"}, OpCase{"5.5 % 2", "1.5"},
+                                         OpCase{"-5.5 % 2", "-1.5"}, OpCase{"7 % 0.5", "0.0"},
+                                         OpCase{"1 % 0.3", "0.099999964237213135"}, OpCase{"16777216 % 3", "1.0"},
+                                         OpCase{"33554432 % 3", "2.0"}, OpCase{"100000000000 % 7", "1.0"},
+                                         OpCase{"(\"nan\" as \"number\") % 2", "nan.0"},
+                                         OpCase{"1 % (\"inf\" as \"number\")", "1.0"}),
+                         vt_test::IndexedNameOf(&OpCase::expression));
 
-INSTANTIATE_TEST_SUITE_P(
-    Identity, Operators,
-    testing::Values(
-        OpCase{"\"a\" === \"a\"", "1.0"}, OpCase{"\"a\" !== \"b\"", "1.0"}, OpCase{"\"1.0\" === 1", "0.0"},
-        OpCase{"null === 0", "0.0"}, OpCase{"0 !== null", "1.0"}, OpCase{"null !== 0", "1.0"},
-        OpCase{"{} !== {}", "!== not implemented for scopes yet"}, OpCase{"typeof === typeof", "no-value"},
-        OpCase{"func() {} !== 1", "1.0"},
-        OpCase{"(\"nan\" as \"number\") == (\"nan\" as \"number\")", "0.0"},
-        OpCase{"(\"nan\" as \"number\") != (\"nan\" as \"number\")", "1.0"},
-        OpCase{"(\"nan\" as \"number\") === (\"nan\" as \"number\")", "0.0"},
-        OpCase{"(\"nan\" as \"number\") !== (\"nan\" as \"number\")", "1.0"},
-        OpCase{"(\"nan\" as \"number\") < 1", "0.0"}, OpCase{"(\"nan\" as \"number\") >= 1", "0.0"},
-        OpCase{"\"a\" == \"a\"", "1.0"}, OpCase{"1 != \"1\"", "1.0"}, OpCase{"\"2.0\" != 2", "0.0"}),
-    vt_test::IndexedNameOf(&OpCase::expression));
+INSTANTIATE_TEST_SUITE_P(Identity, Operators,
+                         testing::Values(OpCase{"\"a\" === \"a\"", "1.0"}, OpCase{"\"a\" !== \"b\"", "1.0"},
+                                         OpCase{"\"1.0\" === 1", "0.0"}, OpCase{"null === 0", "0.0"},
+                                         OpCase{"0 !== null", "1.0"}, OpCase{"null !== 0", "1.0"},
+                                         OpCase{"{} !== {}", "!== not implemented for scopes yet"},
+                                         OpCase{"typeof === typeof", "no-value"}, OpCase{"func() {} !== 1", "1.0"},
+                                         OpCase{"(\"nan\" as \"number\") == (\"nan\" as \"number\")", "0.0"},
+                                         OpCase{"(\"nan\" as \"number\") != (\"nan\" as \"number\")", "1.0"},
+                                         OpCase{"(\"nan\" as \"number\") === (\"nan\" as \"number\")", "0.0"},
+                                         OpCase{"(\"nan\" as \"number\") !== (\"nan\" as \"number\")", "1.0"},
+                                         OpCase{"(\"nan\" as \"number\") < 1", "0.0"},
+                                         OpCase{"(\"nan\" as \"number\") >= 1", "0.0"}, OpCase{"\"a\" == \"a\"", "1.0"},
+                                         OpCase{"1 != \"1\"", "1.0"}, OpCase{"\"2.0\" != 2", "0.0"}),
+                         vt_test::IndexedNameOf(&OpCase::expression));
 
 INSTANTIATE_TEST_SUITE_P(
     MoreCasts, Operators,
@@ -188,8 +187,7 @@ INSTANTIATE_TEST_SUITE_P(
         OpCase{"\"1e+3\" as \"float\"", "1000.0"}, OpCase{"\"  -12\" as \"integer\"", "-12.0"},
         OpCase{"\"+5\" as \"integer\"", "5.0"}, OpCase{"\"\" as \"int\"", "0.0"}, OpCase{"\"-\" as \"number\"", "0.0"},
         OpCase{"\"--5\" as \"float\"", "0.0"}, OpCase{"\"+-5\" as \"number\"", "0.0"},
-        OpCase{"\"0x-1\" as \"float\"", "0.0"},
-        OpCase{"\"--5\" as \"int\"", "0.0"},
+        OpCase{"\"0x-1\" as \"float\"", "0.0"}, OpCase{"\"--5\" as \"int\"", "0.0"},
         OpCase{"\".5\" as \"number\"", "0.5"}, OpCase{"\"5.\" as \"number\"", "5.0"},
         OpCase{"\"1e999\" as \"number\"", "inf.0"}, OpCase{"\"-1e999\" as \"number\"", "-inf.0"},
         OpCase{"\"1e-999\" as \"number\"", "0.0"}, OpCase{"\"0x\" as \"number\"", "0.0"},
@@ -220,18 +218,17 @@ INSTANTIATE_TEST_SUITE_P(
 // cannot take report their errors as usual.
 INSTANTIATE_TEST_SUITE_P(
     Elements, Operators,
-    testing::Values(OpCase{"func() { var a = [1, 2, 3]; var i = 1; return a[i] + a[i + 1]; }()", "5.0"},
-                    OpCase{"func() { var a = [1, 2]; return a[1.9] * 10; }()", "20.0"},
-                    OpCase{"func() { var a = [1, 0]; return a[a[0]] + 7; }()", "7.0"},
-                    OpCase{"func() { var a = [5, 6]; return a[0] < a[1]; }()", "1.0"},
-                    OpCase{"func() { var a = [1, 2]; return a[2] + 1; }()", "Array out of index error, size(2), index(2)"},
-                    OpCase{"func() { var a = [1, 2]; return 1 - a[-1]; }()",
-                           "Array out of index error, size(2), index(-1)"},
-                    OpCase{"func() { var a = [1, 2]; var k = \"0\"; return a[k] + 1; }()",
-                           "Array cannot be accessed with strings"},
-                    OpCase{"func() { var a = [\"x\", 2]; return a[0] + a[1]; }()", "'x2.0'"},
-                    OpCase{"func() { var o = { var x = 4 }; return o[\"x\"] + 1; }()", "5.0"},
-                    OpCase{"func() { var a = [1]; a[0]++; return a[0] + 0; }()", "2.0"}),
+    testing::Values(
+        OpCase{"func() { var a = [1, 2, 3]; var i = 1; return a[i] + a[i + 1]; }()", "5.0"},
+        OpCase{"func() { var a = [1, 2]; return a[1.9] * 10; }()", "20.0"},
+        OpCase{"func() { var a = [1, 0]; return a[a[0]] + 7; }()", "7.0"},
+        OpCase{"func() { var a = [5, 6]; return a[0] < a[1]; }()", "1.0"},
+        OpCase{"func() { var a = [1, 2]; return a[2] + 1; }()", "Array out of index error, size(2), index(2)"},
+        OpCase{"func() { var a = [1, 2]; return 1 - a[-1]; }()", "Array out of index error, size(2), index(-1)"},
+        OpCase{"func() { var a = [1, 2]; var k = \"0\"; return a[k] + 1; }()", "Array cannot be accessed with strings"},
+        OpCase{"func() { var a = [\"x\", 2]; return a[0] + a[1]; }()", "'x2.0'"},
+        OpCase{"func() { var o = { var x = 4 }; return o[\"x\"] + 1; }()", "5.0"},
+        OpCase{"func() { var a = [1]; a[0]++; return a[0] + 0; }()", "2.0"}),
     vt_test::IndexedNameOf(&OpCase::expression));
 
 // Assigning a number operation to a name: a value another name shares is

@@ -31,7 +31,7 @@ std::string Dump(const c_ParserNode* n) {
     default: break;
     }
     std::string name = n->m_kind == c_eNode::m_Return ? (n->m_number == 1.0f ? "R1" : "R0")
-                                                       : c_ParserNode::m_NodeTypeToText(n->m_kind);
+                                                      : c_ParserNode::m_NodeTypeToText(n->m_kind);
     if (!n->m_first && !n->m_second) return name;
     std::string s = name + "(" + Dump(n->m_first.get());
     if (n->m_second) s += ", " + Dump(n->m_second.get());
@@ -74,8 +74,7 @@ TEST_P(ParserTrees, BuildTheTree) {
 INSTANTIATE_TEST_SUITE_P(
     Cases, ParserTrees,
     testing::Values(
-        TreeCase{"", "Null"},
-        TreeCase{"// only a comment\n", "Null"},
+        TreeCase{"", "Null"}, TreeCase{"// only a comment\n", "Null"},
         TreeCase{"a = b = 1;", "{Assignment(a, Assignment(b, 1.0))}"},
         TreeCase{"x += 2;", "{Assignment(x, Add(x, 2.0))}"},
         TreeCase{"x >>>= 1; y ~%= 2; z |= 3;",
@@ -87,8 +86,7 @@ INSTANTIATE_TEST_SUITE_P(
         TreeCase{"x = f(y) + (c ? 1 : 2);",
                  "{Assignment(x, Add(Func Call(f, [y]), If(c, If Block(R0(1.0), R0(2.0)))))}"},
         TreeCase{"1 + 2 * 3;", "{Add(1.0, Multiply(2.0, 3.0))}"},
-        TreeCase{"a - b - c;", "{Subtract(Subtract(a, b), c)}"},
-        TreeCase{"-a * b;", "{Multiply(Negate(a), b)}"},
+        TreeCase{"a - b - c;", "{Subtract(Subtract(a, b), c)}"}, TreeCase{"-a * b;", "{Multiply(Negate(a), b)}"},
         TreeCase{"+a;", "{a}"},
         TreeCase{"a || b && c | d ^ e & f == g < h << i + j * k;",
                  "{Bool Or(a, Bool And(b, Bitwise Or(c, Bitwise Exclusive Or(d, Bitwise And(e, Equal To(f, "
@@ -103,15 +101,14 @@ INSTANTIATE_TEST_SUITE_P(
         TreeCase{"a has b; v in o;", "{Contains(a, b); For Each Item(v, o)}"},
         TreeCase{"a++--; --a; !a; ~a; &a;",
                  "{Post-Decrement(Post-Increment(a)); Pre-Decrement(a); Bool Not(a); Bitwise Not(a); Reference(a)}"},
-        TreeCase{"f(, 2,);", "{Func Call(f, [Null, 2.0])}"},
-        TreeCase{"f();", "{Func Call(f)}"},
+        TreeCase{"f(, 2,);", "{Func Call(f, [Null, 2.0])}"}, TreeCase{"f();", "{Func Call(f)}"},
         TreeCase{"[1, , 3]; [];", "{Array of Expressions([1.0, Null, 3.0]); Array of Expressions}"},
         TreeCase{"for (;;) x;", "{For([[Null], [Null], [Null]], {x})}"},
-        TreeCase{"for (var i = 0; i < 3; i++) { }", "{For([[Scope Variable(i, 0.0)], [Less Than(i, 3.0)], [Post-Increment(i)]])}"},
+        TreeCase{"for (var i = 0; i < 3; i++) { }",
+                 "{For([[Scope Variable(i, 0.0)], [Less Than(i, 3.0)], [Post-Increment(i)]])}"},
         TreeCase{"foreach (v in o) { v; }", "{ForEach(For Each Item(v, o), {v})}"},
         TreeCase{"while (x) { a; b; }", "{While(x, {a; b})}"},
-        TreeCase{"if (x) a; else { b; }", "{If(x, If Block({a}, {b}))}"},
-        TreeCase{"if (x) { }", "{If(x, If Block)}"},
+        TreeCase{"if (x) a; else { b; }", "{If(x, If Block({a}, {b}))}"}, TreeCase{"if (x) { }", "{If(x, If Block)}"},
         TreeCase{"f = func(a, b) { return a; };", "{Assignment(f, Func([a, b], {R0(a)}))}"},
         TreeCase{"f = func() { };", "{Assignment(f, Func)}"},
         TreeCase{"o = { var x = 1, f = func() { yield; } };",
@@ -145,13 +142,12 @@ INSTANTIATE_TEST_SUITE_P(
     Cases, ParserMessages,
     testing::Values(
         MessageCase{"x;\nreturn;", E + "2: Expected integer, identifier, invocation or '(', got ';'\n", 1},
-        MessageCase{"yield;", "", 0},
-        MessageCase{"var x;\ny;", E + "1: Expected assignment operator, got ';'\n", 1},
+        MessageCase{"yield;", "", 0}, MessageCase{"var x;\ny;", E + "1: Expected assignment operator, got ';'\n", 1},
         MessageCase{"var 5 = 1;", E + "1: Expected identifier, got '5'\n", 1},
         MessageCase{"- -a;", E + "1: Expected integer, identifier, invocation or '(', got '-'\n", 1},
-        MessageCase{"!!a;",
-                    E + "1: Expected integer, identifier, invocation or '(', got '!'\n" + E + "1: Expected ';' got '!'\n",
-                    2},
+        MessageCase{
+            "!!a;",
+            E + "1: Expected integer, identifier, invocation or '(', got '!'\n" + E + "1: Expected ';' got '!'\n", 2},
         MessageCase{"a ^^ b;", E + "1: Expected ';' got '^^'\n", 1},
         MessageCase{"[1, 2,];", E + "1: Expected integer, identifier, invocation or '(', got ']'\n", 1},
         MessageCase{"c ? 1;", E + "1: Expected ':', got ';'\n", 1},
@@ -160,8 +156,9 @@ INSTANTIATE_TEST_SUITE_P(
         MessageCase{"(a;", E + "1: Expected ), got ';'\n" + E + "0: Expected ';' got ''\n", 2},
         MessageCase{"while x) {}",
                     E + "1: Expected (\n" + E + "1: Expected integer, identifier, invocation or '(', got ')'\n", 2},
-        MessageCase{"if (x {}", E + "1: Expected )\n" + E + "1: Expected integer, identifier, invocation or '(', got '}'\n" +
-                                    E + "1: Expected ';' got '}'\n",
+        MessageCase{"if (x {}",
+                    E + "1: Expected )\n" + E + "1: Expected integer, identifier, invocation or '(', got '}'\n" + E +
+                        "1: Expected ';' got '}'\n",
                     3},
         MessageCase{"f = func(a) a;",
                     E + "1: Expected {\n" + E + "1: Expected integer, identifier, invocation or '(', got ';'\n" + E +
@@ -172,7 +169,9 @@ INSTANTIATE_TEST_SUITE_P(
                         "1: Expected integer, identifier, invocation or '(', got ';'\n",
                     3},
         MessageCase{"x;\n}\nall of this is ignored;", "", 0},
-        MessageCase{"}", E + "1: Expected integer, identifier, invocation or '(', got '}'\n" + E + "1: Expected ';' got '}'\n", 2}),
+        MessageCase{
+            "}", E + "1: Expected integer, identifier, invocation or '(', got '}'\n" + E + "1: Expected ';' got '}'\n",
+            2}),
     vt_test::IndexedNameOf(&MessageCase::text));
 
 TEST(Parser, ErrorsKeepParsingAndLeaveMissingChildren) {

@@ -98,7 +98,8 @@ const RunnerCase kCases[] = {
     {{"syntax_error.mc"},
      1,
      "ZuzeV Q.Edition Syntax Error @ line 2: Expected integer, identifier, invocation or '(', got ';'\n"
-     "| ERROR: ZuzeV script '" + fixture("syntax_error.mc") + "' has 1 syntax error(s) and will not run\n",
+     "| ERROR: ZuzeV script '" +
+         fixture("syntax_error.mc") + "' has 1 syntax error(s) and will not run\n",
      ""},
     {{"scanner_error.mc"}, 1, "", "zuzev: Unrecognized token at line 1: #"},
     {{"--untrusted", "scanner_error.mc"}, 1, "", "zuzev: Unrecognized token at line 1: #"},
@@ -128,9 +129,12 @@ TEST_F(Runner, RunsFixturesAndFailsOnErrors) {
 }
 
 TEST_F(Runner, RefusesBadCommandLinesAndMissingFiles) {
-    const std::vector<std::vector<std::string>> bad = {
-        {}, {"--runs", "0", fixture("hello.mc")}, {"--runs", "x", fixture("hello.mc")}, {"--fast", fixture("hello.mc")},
-        {fixture("hello.mc"), fixture("yield.mc")}, {fixture("no_such_script.mc")}};
+    const std::vector<std::vector<std::string>> bad = {{},
+                                                       {"--runs", "0", fixture("hello.mc")},
+                                                       {"--runs", "x", fixture("hello.mc")},
+                                                       {"--fast", fixture("hello.mc")},
+                                                       {fixture("hello.mc"), fixture("yield.mc")},
+                                                       {fixture("no_such_script.mc")}};
     for (const auto& arguments : bad) {
         Outcome o = runRunner(arguments);
         EXPECT_EQ(o.status, 2) << (arguments.empty() ? "" : arguments.back());

@@ -37,19 +37,18 @@ struct ScanCase {
 };
 
 // Printed in failure messages and test listings.
-inline void PrintTo(const ScanCase& c, std::ostream* os) { *os << ::testing::PrintToString(c.name) << ", " << ::testing::PrintToString(c.text); }
+inline void PrintTo(const ScanCase& c, std::ostream* os) {
+    *os << ::testing::PrintToString(c.name) << ", " << ::testing::PrintToString(c.text);
+}
 
 class ScannerTable : public testing::TestWithParam<ScanCase> {};
 
-TEST_P(ScannerTable, MakesTheTokens) {
-    EXPECT_EQ(Scan(GetParam().text), GetParam().tokens) << GetParam().name;
-}
+TEST_P(ScannerTable, MakesTheTokens) { EXPECT_EQ(Scan(GetParam().text), GetParam().tokens) << GetParam().name; }
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, ScannerTable,
     testing::Values(
-        ScanCase{"empty", "", ""},
-        ScanCase{"only blanks and comments", " \t\n// x\n/* y */\r\n", ""},
+        ScanCase{"empty", "", ""}, ScanCase{"only blanks and comments", " \t\n// x\n/* y */\r\n", ""},
         ScanCase{"line comment ends at the line feed", "a//x\nb\n", "3:a@0 3:b@1"},
         ScanCase{"lone carriage return does not end a line comment", "a//x\ry\nb;", "3:a@0 3:b@1 5:;@1"},
         ScanCase{"line breaks in block comments are not counted", "x /* one\ntwo */ y;", "3:x@0 3:y@0 5:;@0"},
@@ -58,8 +57,7 @@ INSTANTIATE_TEST_SUITE_P(
         ScanCase{"unclosed block comment", "x; /* never closed", "3:x@0 5:;@0"},
         ScanCase{"single quotes keep backslashes", "'a\\nb'", "1:a\\nb@0"},
         ScanCase{"double quote escapes", "\"a\\tb\\q\\\\\\\"\"", "1:a\tbq\\\"@0"},
-        ScanCase{"every listed escape", "\"\\b\\d\\e\\f\\n\\r\\s\\t\\v\"",
-                 std::string("1:\b\x7f\x1b\f\n\r \t\v@0")},
+        ScanCase{"every listed escape", "\"\\b\\d\\e\\f\\n\\r\\s\\t\\v\"", std::string("1:\b\x7f\x1b\f\n\r \t\v@0")},
         ScanCase{"numbers with dots", "1.5 .5 5. ;", "2:1.5@0 2:.5@0 2:5.@0 5:;@0"},
         ScanCase{"a second dot is malformed and skipped", "1.2.3;", "2:1.2.@0 5:;@0"},
         ScanCase{"a leading dot does not count", ".5.5;", "2:.5.5@0 5:;@0"},
@@ -75,10 +73,12 @@ INSTANTIATE_TEST_SUITE_P(
         ScanCase{"arrows split", "=> <>;", "5:=@0 5:>@0 5:<@0 5:>@0 5:;@0"},
         ScanCase{"shift left forms", "<<= <= <;", "5:<<=@0 5:<=@0 5:<@0 5:;@0"},
         ScanCase{"math symbols", "%= *= /= += -= ++ +;", "5:%=@0 5:*=@0 5:/=@0 5:+=@0 5:-=@0 5:++@0 5:+@0 5:;@0"},
-        ScanCase{"brackets and punctuation", "([{}]),:?;", "5:(@0 5:[@0 5:{@0 5:}@0 5:]@0 5:)@0 5:,@0 5::@0 5:?@0 5:;@0"},
+        ScanCase{"brackets and punctuation", "([{}]),:?;",
+                 "5:(@0 5:[@0 5:{@0 5:}@0 5:]@0 5:)@0 5:,@0 5::@0 5:?@0 5:;@0"},
         ScanCase{"identifier starts", "_a $b \xc3\xa9t x1;", "3:_a@0 3:$b@0 3:\xc3\xa9t@0 3:x1@0 5:;@0"},
         ScanCase{"keywords are case-sensitive", "func Func true;", "4:func@0 3:Func@0 3:true@0 5:;@0"},
-        ScanCase{"every keyword", "func if else while return this delete continue break var null as in has for foreach yield;",
+        ScanCase{"every keyword",
+                 "func if else while return this delete continue break var null as in has for foreach yield;",
                  "4:func@0 4:if@0 4:else@0 4:while@0 4:return@0 4:this@0 4:delete@0 4:continue@0 4:break@0 "
                  "4:var@0 4:null@0 4:as@0 4:in@0 4:has@0 4:for@0 4:foreach@0 4:yield@0 5:;@0"},
         ScanCase{"unrecognized character", "a;\n#", "error: Unrecognized token at line 1: #"},

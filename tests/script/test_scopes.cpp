@@ -5,8 +5,8 @@
 
 namespace {
 
-using script_test::Eval;
 using script_test::ErrorOf;
+using script_test::Eval;
 using script_test::RunScript;
 
 const std::string RE = "ZuzeV Q.Edition Runtime Error: ";
@@ -71,7 +71,7 @@ TEST(Scopes, ParametersAreCopiesUnlessPassedByReference) {
     ASSERT_TRUE(r.ok) << r.error;
     EXPECT_EQ(r.Text("a"), "1.0");
     EXPECT_EQ(r.Text("b"), "2.0");
-    EXPECT_EQ(r.Text("c"), "1.0");  // a number rebinds the parameter only
+    EXPECT_EQ(r.Text("c"), "1.0");    // a number rebinds the parameter only
     EXPECT_EQ(r.Text("d"), "[7.0]");  // an array changes the caller's object
 }
 
@@ -119,22 +119,20 @@ inline void PrintTo(const ErrorCase& c, std::ostream* os) { *os << ::testing::Pr
 
 class ScopeErrors : public testing::TestWithParam<ErrorCase> {};
 
-TEST_P(ScopeErrors, EndTheRun) {
-    EXPECT_EQ(ErrorOf(GetParam().script), RE + GetParam().message) << GetParam().script;
-}
+TEST_P(ScopeErrors, EndTheRun) { EXPECT_EQ(ErrorOf(GetParam().script), RE + GetParam().message) << GetParam().script; }
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, ScopeErrors,
-    testing::Values(
-        ErrorCase{"var f = 5; f();", "Variable is not a function. Type given was number"},
-        ErrorCase{"undefinedName();", "Variable is not a function. Type given was null"},
-        ErrorCase{"var a = &null;", "& (reference) operator cannot be used on null objects"},
-        ErrorCase{"var o = {}; o.x = nothing();\nnothing = func() {};",
-                  "Variable is not a function. Type given was null"},
-        ErrorCase{"nothing = func() {}; var o = { var x = 1 }; o.x = nothing();",
-                  "Variable received non-existant data while trying to be set"},
-        ErrorCase{"var a = [1]; a[0] = print();", "Variable received non-existant data while trying to be set"},
-        ErrorCase{"f = func() { return f(); }; f();", "Call depth limit of 128 exceeded"}),
+    testing::Values(ErrorCase{"var f = 5; f();", "Variable is not a function. Type given was number"},
+                    ErrorCase{"undefinedName();", "Variable is not a function. Type given was null"},
+                    ErrorCase{"var a = &null;", "& (reference) operator cannot be used on null objects"},
+                    ErrorCase{"var o = {}; o.x = nothing();\nnothing = func() {};",
+                              "Variable is not a function. Type given was null"},
+                    ErrorCase{"nothing = func() {}; var o = { var x = 1 }; o.x = nothing();",
+                              "Variable received non-existant data while trying to be set"},
+                    ErrorCase{"var a = [1]; a[0] = print();",
+                              "Variable received non-existant data while trying to be set"},
+                    ErrorCase{"f = func() { return f(); }; f();", "Call depth limit of 128 exceeded"}),
     vt_test::IndexedNameOf(&ErrorCase::script));
 
 TEST(Scopes, RegisterBindsHereAndRegisterGlobalOnlyOnce) {
@@ -181,7 +179,8 @@ TEST(ScopesDeathTest, TrustedRuntimeErrorPrintsOneLineAndExitsWithZero) {
             Ref<c_VM> vm = c_VM::m_new();
             vm->p_LoadScript("x = 1;\nvar f = 5; f();\nprint(\"never\");\n", nullptr, "")->p_Exec();
         },
-        testing::ExitedWithCode(0), "^ZuzeV Q.Edition Runtime Error: Variable is not a function. Type given was number\n$");
+        testing::ExitedWithCode(0),
+        "^ZuzeV Q.Edition Runtime Error: Variable is not a function. Type given was number\n$");
 }
 
 }  // namespace

@@ -5,8 +5,8 @@
 
 namespace {
 
-using script_test::Eval;
 using script_test::ErrorOf;
+using script_test::Eval;
 using script_test::RunScript;
 
 const std::string RE = "ZuzeV Q.Edition Runtime Error: ";
@@ -30,8 +30,7 @@ TEST(Statements, ForHeaderStepsTheSharedObject) {
     ASSERT_TRUE(r.ok) << r.error;
     EXPECT_EQ(r.Text("last"), "3.0");
     EXPECT_EQ(ErrorOf("for (var s = \"a\"; 0; s++) { }"), "");
-    EXPECT_EQ(ErrorOf("for (var s = \"a\"; 1; s++) { }"),
-              RE + "++ (post-increment) operator is not valid for strings");
+    EXPECT_EQ(ErrorOf("for (var s = \"a\"; 1; s++) { }"), RE + "++ (post-increment) operator is not valid for strings");
 }
 
 TEST(Statements, EmptyForConditionNeverRuns) {
@@ -178,7 +177,9 @@ struct FlowCase {
 };
 
 // Printed in failure messages and test listings.
-inline void PrintTo(const FlowCase& c, std::ostream* os) { *os << ::testing::PrintToString(c.expression) << ", " << ::testing::PrintToString(c.result); }
+inline void PrintTo(const FlowCase& c, std::ostream* os) {
+    *os << ::testing::PrintToString(c.expression) << ", " << ::testing::PrintToString(c.result);
+}
 
 class ControlFlow : public testing::TestWithParam<FlowCase> {};
 
@@ -227,8 +228,7 @@ INSTANTIATE_TEST_SUITE_P(
         FlowCase{"func() { for (var i = 0; i < 3; i++) { } return i; }()", "null"},
         // delete of a name this scope does not hold does nothing.
         FlowCase{"func() { var x = 1; f = func() { delete x; }; f(); return x; }()", "1.0"},
-        FlowCase{"func() { var x = 1; var y = 2; delete x, y; return [typeof(x), typeof(y)]; }()",
-                 "['null', 'null']"}),
+        FlowCase{"func() { var x = 1; var y = 2; delete x, y; return [typeof(x), typeof(y)]; }()", "['null', 'null']"}),
     vt_test::IndexedNameOf(&FlowCase::expression));
 
 TEST(Statements, IfResumesItsBranchWithoutTestingAgain) {
@@ -251,7 +251,8 @@ TEST(Statements, IfResumesItsBranchWithoutTestingAgain) {
 TEST(Statements, ForEachPassesOnAfterAYieldAndResumesThere) {
     // The pass that yields counts as ended; the next pass starts at the
     // yield, whose second run goes on.
-    auto r = RunScript("log = []; foreach (v in { var a = 1, var b = 2 }) { log.push(v); yield; log.push(v + 10); } end = 1;");
+    auto r = RunScript(
+        "log = []; foreach (v in { var a = 1, var b = 2 }) { log.push(v); yield; log.push(v + 10); } end = 1;");
     ASSERT_TRUE(r.ok) << r.error;
     EXPECT_EQ(r.Text("log"), "[1.0, 12.0]");
     EXPECT_EQ(r.Text("end"), "1.0");

@@ -46,14 +46,15 @@ const Case kArguments[] = {
     {"deleted", "var f = func(a) { delete arguments; return typeof(arguments); }; var result = f(1);", "'null'"},
     {"parameter_named_arguments", "var f = func(arguments) { return arguments; }; var result = typeof(f(1));",
      "'array'"},
-    {"from_an_object_literal", "var f = func(a, b) { var o = { var z = arguments }; return o.z.length; }; "
-                               "var result = f(1, 2, 3);",
+    {"from_an_object_literal",
+     "var f = func(a, b) { var o = { var z = arguments }; return o.z.length; }; "
+     "var result = f(1, 2, 3);",
      "3.0"},
-    {"inner_call_has_its_own", "var f = func(x) { var g = func() { return arguments.length; }; return g(); }; "
-                               "var result = f(1, 2);",
+    {"inner_call_has_its_own",
+     "var f = func(x) { var g = func() { return arguments.length; }; return g(); }; "
+     "var result = f(1, 2);",
      "0.0"},
-    {"returned_and_joined", "var f = func() { return arguments; }; var result = \":\".join(f(1, \"a\"));",
-     "'1.0:a'"},
+    {"returned_and_joined", "var f = func() { return arguments; }; var result = \":\".join(f(1, \"a\"));", "'1.0:a'"},
 };
 INSTANTIATE_TEST_SUITE_P(Arguments, Observed, testing::ValuesIn(kArguments), CaseName);
 
@@ -62,8 +63,7 @@ INSTANTIATE_TEST_SUITE_P(Arguments, Observed, testing::ValuesIn(kArguments), Cas
 const Case kElements[] = {
     {"pushed_name_is_the_same_value", "var a = []; var x = 5; a.push(x); x++; var result = [a[0], x];", "[6.0, 6.0]"},
     {"pushed_result_is_its_own", "var a = []; var x = 5; a.push(x + 0); x++; var result = [a[0], x];", "[5.0, 6.0]"},
-    {"element_bound_by_var_then_stepped", "var a = [1, 2]; var e = a[0]; e++; var result = [a[0], e];",
-     "[2.0, 2.0]"},
+    {"element_bound_by_var_then_stepped", "var a = [1, 2]; var e = a[0]; e++; var result = [a[0], e];", "[2.0, 2.0]"},
     {"element_assigned_then_stepped", "var a = [1, 2]; e = a[0]; e++; var result = [a[0], e];", "[1.0, 2.0]"},
     {"element_referenced_then_stepped", "var a = [1]; var r = &a[0]; r++; var result = a[0];", "2.0"},
     {"element_stepped", "var a = [1, 2]; a[0]++; a[1] += 3; var result = a;", "[2.0, 5.0]"},
@@ -72,8 +72,9 @@ const Case kElements[] = {
      "[2.0, 1.0]"},
     {"pop_insert_remove", "var a = [1, 2, 3]; var b = a.pop(); a.insert(0, 9); a.remove(1); var result = [b, a];",
      "[3.0, [9.0, 2.0]]"},
-    {"contains_numbers_only", "var a = [1, 2, 4]; var n = 4; var result = [a.contains(4), a.contains(n), "
-                              "a.contains(\"4\"), a.contains(3)];",
+    {"contains_numbers_only",
+     "var a = [1, 2, 4]; var n = 4; var result = [a.contains(4), a.contains(n), "
+     "a.contains(\"4\"), a.contains(3)];",
      "[1.0, 1.0, 0.0, 0.0]"},
     {"joined", "var a = []; for (var i = 0; i < 4; i++) { a.push(i * 2); } var result = \"-\".join(a);",
      "'0.0-2.0-4.0-6.0'"},

@@ -45,7 +45,8 @@ TEST(Untrusted, ArraysAndStringsAreBounded) {
     c_VMLimits limits;
     limits.m_maxArrayLength = 100;
     limits.m_maxStringLength = 1000;
-    EXPECT_EQ(RunScript("a = []; while (1) { a.push(1); }", limits).error, RE + "Array too long, size(101), limit(100)");
+    EXPECT_EQ(RunScript("a = []; while (1) { a.push(1); }", limits).error,
+              RE + "Array too long, size(101), limit(100)");
     EXPECT_EQ(RunScript("s = \"x\"; while (1) { s = s + s; }", limits).error,
               RE + "String too long, size(1024), limit(1000)");
     EXPECT_EQ(RunScript("s = \"ab\" * 600;", limits).error, RE + "String too long, size(1200), limit(1000)");
@@ -199,8 +200,8 @@ struct Generator {
         }
     }
     std::string Expr(int depth) {
-        static const char* const kOps[] = {"+", "-", "*", "/", "%", "~/", "~%", "<<", ">>", ">>>", "&", "|", "^",
-                                           "<", ">=", "==", "!=", "===", "!==", "&&", "||", " has ", " as "};
+        static const char* const kOps[] = {"+", "-", "*",  "/",  "%",  "~/",  "~%",  "<<", ">>", ">>>",   "&",   "|",
+                                           "^", "<", ">=", "==", "!=", "===", "!==", "&&", "||", " has ", " as "};
         if (depth <= 0 || Next(3) == 0) return Atom(depth);
         switch (Next(5)) {
         case 0: return "(" + Expr(depth - 1) + ")" + kOps[Next(23)] + "(" + Expr(depth - 1) + ")";
@@ -216,7 +217,9 @@ struct Generator {
         case 1: return "var " + Name() + " = " + Expr(depth) + ";";
         case 2: return Expr(depth) + ";";
         case 3: return Next(2) ? "yield;" : "delete " + Name() + ";";
-        case 4: return "if (" + Expr(depth - 1) + ") { " + Statement(depth - 1) + " } else { " + Statement(depth - 1) + " }";
+        case 4:
+            return "if (" + Expr(depth - 1) + ") { " + Statement(depth - 1) + " } else { " + Statement(depth - 1) +
+                   " }";
         case 5: return "while (" + Expr(depth - 1) + ") { " + Statement(depth - 1) + " break; }";
         case 6: return "for (var i = 0; i < 3; i++) { " + Statement(depth - 1) + " }";
         case 7: return "foreach (v in " + Expr(depth - 1) + ") { " + Statement(depth - 1) + " }";
@@ -253,9 +256,10 @@ TEST(Untrusted, ArbitraryProgramsNeverCrashOrHang) {
 
 TEST(Untrusted, TokenSoupIsRejectedCleanly) {
     static const char* const kPieces[] = {
-        "x", "1", "2.5", "\"s\"", "'t'", "(", ")", "[", "]", "{", "}", ";", ",", ".", "=", "+", "-", "*", "~/",
-        ">>>=", "&", "^^", "!", "++", "&&", "==", "?", ":", "func", "if", "else", "while", "for", "foreach", "in",
-        "has", "as", "return", "yield", "break", "var", "null", "this", "delete", "\n", "1e+", ".5.5"};
+        "x",  "1",      "2.5",   "\"s\"", "'t'",  "(",    ")",    "[",      "]",   "{",       "}",   ";",
+        ",",  ".",      "=",     "+",     "-",    "*",    "~/",   ">>>=",   "&",   "^^",      "!",   "++",
+        "&&", "==",     "?",     ":",     "func", "if",   "else", "while",  "for", "foreach", "in",  "has",
+        "as", "return", "yield", "break", "var",  "null", "this", "delete", "\n",  "1e+",     ".5.5"};
     uint32_t seed = 11;
     testing::internal::CaptureStdout();
     for (int i = 0; i < 1000; ++i) {
@@ -396,8 +400,8 @@ TEST(Untrusted, DataKeptBetweenRunsIsBounded) {
     EXPECT_NE(r.error.find("), limit(200000)"), std::string::npos) << r.error;
     // Shared values and cycles are counted once, and a script that keeps
     // little runs on.
-    auto small = RunScript("a = [1]; a.push(a); o = { var self = 0 }; o.self = o; n = 0; while (1) { n++; yield; }",
-                           limits);
+    auto small =
+        RunScript("a = [1]; a.push(a); o = { var self = 0 }; o.self = o; n = 0; while (1) { n++; yield; }", limits);
     ASSERT_TRUE(small.ok) << small.error;
     for (int i = 0; i < 50; ++i) ASSERT_TRUE(small.Again(limits)) << small.error;
     EXPECT_EQ(small.Text("n"), "51.0");

@@ -8,8 +8,8 @@
 
 namespace {
 
-using script_test::Eval;
 using script_test::ErrorOf;
+using script_test::Eval;
 using script_test::RunScript;
 
 TEST(Values, NumberText) {
@@ -91,7 +91,9 @@ struct ArrayCase {
 };
 
 // Printed in failure messages and test listings.
-inline void PrintTo(const ArrayCase& c, std::ostream* os) { *os << ::testing::PrintToString(c.script) << ", " << ::testing::PrintToString(c.result); }
+inline void PrintTo(const ArrayCase& c, std::ostream* os) {
+    *os << ::testing::PrintToString(c.script) << ", " << ::testing::PrintToString(c.result);
+}
 
 class ArrayMembers : public testing::TestWithParam<ArrayCase> {};
 
@@ -102,47 +104,48 @@ TEST_P(ArrayMembers, Behave) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, ArrayMembers,
-    testing::Values(
-        ArrayCase{"var a = [1, 2]; var r = a.length;", "2.0"},
-        ArrayCase{"var a = [1, 2]; a.length = 4; var r = a;", "[1.0, 2.0, null, null]"},
-        ArrayCase{"var a = [1, 2]; a.length = 4; var r = a[2] === a[3]; a[2] = 7; r = a;",
-                  "[1.0, 2.0, 7.0, null]"},
-        ArrayCase{"var a = [1, 2]; a.length = 4; a.length = 1; var r = a;", "[1.0]"},
-        ArrayCase{"var a = [1, 2, 3]; a.length = 2.9; var r = a;", "[1.0, 2.0]"},
-        ArrayCase{"var a = [1, 2]; a.length++; var r = a;", "[1.0, 2.0, null]"},
-        ArrayCase{"var a = [1]; var p = a.pop(); var r = [p, a.length];", "[1.0, 0.0]"},
-        ArrayCase{"var x = 5; var a = [1]; a.push(x); a[1]++; var r = x;", "6.0"},
-        ArrayCase{"var a = [1, 2]; a.insert(0, 9); var r = a;", "[9.0, 1.0, 2.0]"},
-        ArrayCase{"var a = [1, 2]; a.insert(2, 9); var r = a;", "[1.0, 2.0, 9.0]"},
-        ArrayCase{"var a = [1, 2]; a.remove(0); var r = a;", "[2.0]"},
-        ArrayCase{"var a = [1, 2]; a.clear(); var r = [a.isEmpty(), a.length];", "[1.0, 0.0]"},
-        ArrayCase{"var a = [3, 4]; var t = a.top; t++; var r = a;", "[3.0, 5.0]"},
-        ArrayCase{"var a = [1]; var r = a.nothing;", "no-value"},
-        ArrayCase{"var a = [1]; var r = a.nothing();", "no-value"},
-        // contains compares values: numbers by number, texts by text,
-        // everything else by identity.
-        ArrayCase{"var r = [[1, 2].contains(1), [].contains(1), [1, 2].contains(3)];", "[1.0, 0.0, 0.0]"},
-        ArrayCase{"var r = [[\"a\", \"b\"].contains(\"b\"), [\"1.0\"].contains(1)];", "[1.0, 0.0]"},
-        ArrayCase{"var o = {}; var r = [[o].contains(o), [{}].contains({})];", "[1.0, 0.0]"},
-        // Bounds the members check instead of reading past the end.
-        ArrayCase{"var a = []; var r = a.pop();", "ZuzeV Q.Edition Runtime Error: Array out of index error, size(0), index(-1)"},
-        ArrayCase{"var a = []; var r = a.top;", "ZuzeV Q.Edition Runtime Error: Array out of index error, size(0), index(-1)"},
-        ArrayCase{"var a = [1]; a.insert(3, 0); var r = a;",
-                  "ZuzeV Q.Edition Runtime Error: Array out of index error, size(1), index(3)"},
-        ArrayCase{"var a = [1]; a.insert(-1, 0); var r = a;",
-                  "ZuzeV Q.Edition Runtime Error: Array out of index error, size(1), index(-1)"},
-        ArrayCase{"var a = [1]; a.remove(1); var r = a;",
-                  "ZuzeV Q.Edition Runtime Error: Array out of index error, size(1), index(1)"},
-        ArrayCase{"var a = [1]; a.push(); var r = a;",
-                  "ZuzeV Q.Edition Runtime Error: Array method push needs 1 argument(s), got 0"},
-        ArrayCase{"var a = [1]; a.length = -1; var r = a;",
-                  "ZuzeV Q.Edition Runtime Error: Array length cannot be negative, length(-1)"},
-        ArrayCase{"var a = [1]; a.length = \"nan\" as \"number\"; var r = a;",
-                  "ZuzeV Q.Edition Runtime Error: Array length cannot be negative, length(-2147483648)"},
-        ArrayCase{"var a = [1]; a.length = 1e+30; var r = a;",
-                  "ZuzeV Q.Edition Runtime Error: Array length cannot be negative, length(-2147483648)"},
-        ArrayCase{"var a = [1]; a.length = 1e+9; var r = a;",
-                  "ZuzeV Q.Edition Runtime Error: Array too long, size(1000000000), limit(65536)"}),
+    testing::Values(ArrayCase{"var a = [1, 2]; var r = a.length;", "2.0"},
+                    ArrayCase{"var a = [1, 2]; a.length = 4; var r = a;", "[1.0, 2.0, null, null]"},
+                    ArrayCase{"var a = [1, 2]; a.length = 4; var r = a[2] === a[3]; a[2] = 7; r = a;",
+                              "[1.0, 2.0, 7.0, null]"},
+                    ArrayCase{"var a = [1, 2]; a.length = 4; a.length = 1; var r = a;", "[1.0]"},
+                    ArrayCase{"var a = [1, 2, 3]; a.length = 2.9; var r = a;", "[1.0, 2.0]"},
+                    ArrayCase{"var a = [1, 2]; a.length++; var r = a;", "[1.0, 2.0, null]"},
+                    ArrayCase{"var a = [1]; var p = a.pop(); var r = [p, a.length];", "[1.0, 0.0]"},
+                    ArrayCase{"var x = 5; var a = [1]; a.push(x); a[1]++; var r = x;", "6.0"},
+                    ArrayCase{"var a = [1, 2]; a.insert(0, 9); var r = a;", "[9.0, 1.0, 2.0]"},
+                    ArrayCase{"var a = [1, 2]; a.insert(2, 9); var r = a;", "[1.0, 2.0, 9.0]"},
+                    ArrayCase{"var a = [1, 2]; a.remove(0); var r = a;", "[2.0]"},
+                    ArrayCase{"var a = [1, 2]; a.clear(); var r = [a.isEmpty(), a.length];", "[1.0, 0.0]"},
+                    ArrayCase{"var a = [3, 4]; var t = a.top; t++; var r = a;", "[3.0, 5.0]"},
+                    ArrayCase{"var a = [1]; var r = a.nothing;", "no-value"},
+                    ArrayCase{"var a = [1]; var r = a.nothing();", "no-value"},
+                    // contains compares values: numbers by number, texts by text,
+                    // everything else by identity.
+                    ArrayCase{"var r = [[1, 2].contains(1), [].contains(1), [1, 2].contains(3)];", "[1.0, 0.0, 0.0]"},
+                    ArrayCase{"var r = [[\"a\", \"b\"].contains(\"b\"), [\"1.0\"].contains(1)];", "[1.0, 0.0]"},
+                    ArrayCase{"var o = {}; var r = [[o].contains(o), [{}].contains({})];", "[1.0, 0.0]"},
+                    // Bounds the members check instead of reading past the end.
+                    ArrayCase{"var a = []; var r = a.pop();",
+                              "ZuzeV Q.Edition Runtime Error: Array out of index error, size(0), index(-1)"},
+                    ArrayCase{"var a = []; var r = a.top;",
+                              "ZuzeV Q.Edition Runtime Error: Array out of index error, size(0), index(-1)"},
+                    ArrayCase{"var a = [1]; a.insert(3, 0); var r = a;",
+                              "ZuzeV Q.Edition Runtime Error: Array out of index error, size(1), index(3)"},
+                    ArrayCase{"var a = [1]; a.insert(-1, 0); var r = a;",
+                              "ZuzeV Q.Edition Runtime Error: Array out of index error, size(1), index(-1)"},
+                    ArrayCase{"var a = [1]; a.remove(1); var r = a;",
+                              "ZuzeV Q.Edition Runtime Error: Array out of index error, size(1), index(1)"},
+                    ArrayCase{"var a = [1]; a.push(); var r = a;",
+                              "ZuzeV Q.Edition Runtime Error: Array method push needs 1 argument(s), got 0"},
+                    ArrayCase{"var a = [1]; a.length = -1; var r = a;",
+                              "ZuzeV Q.Edition Runtime Error: Array length cannot be negative, length(-1)"},
+                    ArrayCase{"var a = [1]; a.length = \"nan\" as \"number\"; var r = a;",
+                              "ZuzeV Q.Edition Runtime Error: Array length cannot be negative, length(-2147483648)"},
+                    ArrayCase{"var a = [1]; a.length = 1e+30; var r = a;",
+                              "ZuzeV Q.Edition Runtime Error: Array length cannot be negative, length(-2147483648)"},
+                    ArrayCase{"var a = [1]; a.length = 1e+9; var r = a;",
+                              "ZuzeV Q.Edition Runtime Error: Array too long, size(1000000000), limit(65536)"}),
     vt_test::IndexedNameOf(&ArrayCase::script));
 
 TEST(Values, CloneIsShallowAndNullifyKeepsTheNumber) {
@@ -168,8 +171,8 @@ TEST(Values, DeleteIsSeenByEveryHolder) {
 
 TEST(Values, KindAndTypeNames) {
     const char* messages[] = {"Float", "String", "Func", "Delegate", "Object", "Scope", "Special", "Null", "Array"};
-    const char* types[] = {"number", "string", "func", "internal func", "internal object", "scope", "special", "null",
-                           "array", "object"};
+    const char* types[] = {"number", "string",  "func", "internal func", "internal object",
+                           "scope",  "special", "null", "array",         "object"};
     for (int k = 0; k < 9; ++k) EXPECT_EQ(bb_zuzev_KindText(k), messages[k]);
     for (int k = 0; k < 10; ++k) EXPECT_EQ(bb_zuzev_TypeName(k), types[k]);
     EXPECT_EQ(bb_zuzev_KindText(-1), "Undefined");

@@ -71,8 +71,9 @@ TEST(VM, ATextWithSyntaxErrorsLoadsButNeverRuns) {
     Ref<c_VMScope> s = vm->p_LoadScript("a = 1;\nb = ;\nc = 3;", nullptr, "broken");
     s->p_Exec();
     std::string printed = testing::internal::GetCapturedStdout();
-    EXPECT_NE(printed.find("ZuzeV Q.Edition Syntax Error @ line 2: Expected integer, identifier, invocation or '(', got ';'"),
-              std::string::npos);
+    EXPECT_NE(
+        printed.find("ZuzeV Q.Edition Syntax Error @ line 2: Expected integer, identifier, invocation or '(', got ';'"),
+        std::string::npos);
     EXPECT_NE(printed.find("ZuzeV script 'broken' has 1 syntax error(s) and will not run"), std::string::npos);
     EXPECT_EQ(s->p_GetVariable("a"), nullptr);
     EXPECT_EQ(s->m_body, nullptr);
@@ -113,7 +114,9 @@ struct MathCase {
 };
 
 // Printed in failure messages and test listings.
-inline void PrintTo(const MathCase& c, std::ostream* os) { *os << ::testing::PrintToString(c.expression) << ", " << ::testing::PrintToString(c.value); }
+inline void PrintTo(const MathCase& c, std::ostream* os) {
+    *os << ::testing::PrintToString(c.expression) << ", " << ::testing::PrintToString(c.value);
+}
 
 class MathBuiltins : public testing::TestWithParam<MathCase> {};
 
@@ -134,16 +137,17 @@ TEST_P(MathBuiltins, Compute) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Cases, MathBuiltins,
-    testing::Values(MathCase{"sin(90)", 1.0f}, MathCase{"cos(180)", -1.0f}, MathCase{"atan2(1, 0)", 90.0f},
-                    MathCase{"sinr(HALFPI)", 1.0f}, MathCase{"clamp(5, 10, 0)", 10.0f},
-                    MathCase{"clamp(5, 0, 10)", 5.0f}, MathCase{"sgn(0)", 0.0f}, MathCase{"sgn(-3)", -1.0f},
-                    MathCase{"abs(-0.5)", 0.5f}, MathCase{"min(1, 2)", 1.0f}, MathCase{"max(1, 2)", 2.0f},
-                    MathCase{"pow(2, 10)", 1024.0f}, MathCase{"sqrt(-1)", NAN}, MathCase{"floor(-1.5)", -2.0f},
-                    MathCase{"ceil(1.2)", 2.0f}, MathCase{"TWOPI", 6.2831855f}, MathCase{"asin(1)", 90.0f},
-                    MathCase{"exp(0) + log(1)", 1.0f}),
-    vt_test::IndexedNameOf(&MathCase::expression));
+INSTANTIATE_TEST_SUITE_P(Cases, MathBuiltins,
+                         testing::Values(MathCase{"sin(90)", 1.0f}, MathCase{"cos(180)", -1.0f},
+                                         MathCase{"atan2(1, 0)", 90.0f}, MathCase{"sinr(HALFPI)", 1.0f},
+                                         MathCase{"clamp(5, 10, 0)", 10.0f}, MathCase{"clamp(5, 0, 10)", 5.0f},
+                                         MathCase{"sgn(0)", 0.0f}, MathCase{"sgn(-3)", -1.0f},
+                                         MathCase{"abs(-0.5)", 0.5f}, MathCase{"min(1, 2)", 1.0f},
+                                         MathCase{"max(1, 2)", 2.0f}, MathCase{"pow(2, 10)", 1024.0f},
+                                         MathCase{"sqrt(-1)", NAN}, MathCase{"floor(-1.5)", -2.0f},
+                                         MathCase{"ceil(1.2)", 2.0f}, MathCase{"TWOPI", 6.2831855f},
+                                         MathCase{"asin(1)", 90.0f}, MathCase{"exp(0) + log(1)", 1.0f}),
+                         vt_test::IndexedNameOf(&MathCase::expression));
 
 // Angles in degrees for the plain names, radians for the names ending in r.
 INSTANTIATE_TEST_SUITE_P(
@@ -154,20 +158,19 @@ INSTANTIATE_TEST_SUITE_P(
                     MathCase{"acos(-1)", 180.0f}, MathCase{"atan(1)", 45.0f}, MathCase{"atan2(0, -1)", 180.0f},
                     MathCase{"atan2(-1, 0)", -90.0f}, MathCase{"cosr(PI)", -1.0f}, MathCase{"tanr(0)", 0.0f},
                     MathCase{"asinr(1)", 1.5707964f}, MathCase{"acosr(1)", 0.0f}, MathCase{"atanr(1)", 0.7853982f},
-                    MathCase{"atan2r(1, 1)", 0.7853982f}, MathCase{"sinr(PI / 6)", 0.5f},
-                    MathCase{"asin(2)", NAN}, MathCase{"log(0)", -INFINITY}, MathCase{"exp(1)", 2.7182817f},
-                    MathCase{"PI", 3.1415927f}, MathCase{"HALFPI", 1.5707964f}, MathCase{"sgn(0.001)", 1.0f},
-                    MathCase{"abs(-0)", 0.0f}, MathCase{"min(2, -2)", -2.0f}, MathCase{"max(-1, -2)", -1.0f},
-                    MathCase{"clamp(11, 0, 10)", 10.0f}, MathCase{"clamp(-1, 0, 10)", 0.0f},
-                    MathCase{"pow(2, 0.5)", 1.4142135f}, MathCase{"floor(2)", 2.0f}, MathCase{"ceil(-1.5)", -1.0f},
-                    MathCase{"sgn(\"nan\" as \"number\")", 0.0f}),
+                    MathCase{"atan2r(1, 1)", 0.7853982f}, MathCase{"sinr(PI / 6)", 0.5f}, MathCase{"asin(2)", NAN},
+                    MathCase{"log(0)", -INFINITY}, MathCase{"exp(1)", 2.7182817f}, MathCase{"PI", 3.1415927f},
+                    MathCase{"HALFPI", 1.5707964f}, MathCase{"sgn(0.001)", 1.0f}, MathCase{"abs(-0)", 0.0f},
+                    MathCase{"min(2, -2)", -2.0f}, MathCase{"max(-1, -2)", -1.0f}, MathCase{"clamp(11, 0, 10)", 10.0f},
+                    MathCase{"clamp(-1, 0, 10)", 0.0f}, MathCase{"pow(2, 0.5)", 1.4142135f}, MathCase{"floor(2)", 2.0f},
+                    MathCase{"ceil(-1.5)", -1.0f}, MathCase{"sgn(\"nan\" as \"number\")", 0.0f}),
     vt_test::IndexedNameOf(&MathCase::expression));
 
 TEST(Builtins, RandomDrawsAreTheGeneratorsNextValues) {
     // The script's draws interleave with the game's own: both advance one seed.
     Ref<c_VM> vm = c_VM::m_new();
-    Ref<c_VMScope> s = vm->p_LoadScript(
-        "seed(99); var a = [rnd(), rnd(10), rnd(5, 6), rand(7), rand(2, 5), rand(-5)];", nullptr, "");
+    Ref<c_VMScope> s =
+        vm->p_LoadScript("seed(99); var a = [rnd(), rnd(10), rnd(5, 6), rand(7), rand(2, 5), rand(-5)];", nullptr, "");
     bb_mcbvostle_MCRegisterVostleRandom(s.get());
     std::string error;
     ASSERT_TRUE(s->p_ExecUntrusted(c_VMLimits(), nullptr, &error)) << error;

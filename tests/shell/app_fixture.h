@@ -13,17 +13,17 @@
 #include <iterator>
 #include <string>
 
+#include "app/quorvelind.h"
 #include "engine/app.h"
 #include "engine/input.h"
 #include "gui/zelguilabel.h"
 #include "levels/level.h"
+#include "scene2d/key.h"
+#include "scene2d/timekeeper.h"
 #include "scene2d/zelcanvas.h"
 #include "screens/gamewindow.h"
 #include "shell/globals.h"
-#include "scene2d/key.h"
 #include "shell/options.h"
-#include "app/quorvelind.h"
-#include "scene2d/timekeeper.h"
 
 class HeadlessApp : public testing::Test {
 protected:

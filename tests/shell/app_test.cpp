@@ -2,17 +2,17 @@
 
 #include <cstdlib>
 
+#include "app/linecontroller.h"
 #include "content/generatormanager.h"
 #include "content/scripthandler.h"
+#include "core/random.h"
 #include "editors/mapeditwindow.h"
 #include "engine/audio.h"
-#include "core/random.h"
 #include "gui/zelguislider.h"
-#include "scene2d/timer.h"
-#include "screens/mainmenuwindow.h"
 #include "scene2d/asset.h"
 #include "scene2d/cursor.h"
-#include "app/linecontroller.h"
+#include "scene2d/timer.h"
+#include "screens/mainmenuwindow.h"
 #include "shell/lineset.h"
 #include "shell/music.h"
 #include "shell/soundgroup.h"
@@ -55,7 +55,8 @@ TEST(AppStart, TheSeedIsTheProductOfTheTimeOfDay) {
     struct Case {
         int32_t h, m, s, want;
     } cases[] = {{14, 0, 37, 0}, {0, 30, 30, 0}, {1, 1, 1, 1}, {23, 59, 59, 80063}, {5, 47, 30, 7050}};
-    for (const Case& c : cases) EXPECT_EQ(c_Quorvelind::m_SeedOf(c.h, c.m, c.s), c.want) << c.h << ":" << c.m << ":" << c.s;
+    for (const Case& c : cases)
+        EXPECT_EQ(c_Quorvelind::m_SeedOf(c.h, c.m, c.s), c.want) << c.h << ":" << c.m << ":" << c.s;
 }
 
 TEST(AppStart, TheBannerSeedsTheGeneratorAndListsTheRun) {
@@ -73,8 +74,13 @@ TEST(AppStart, TheBannerSeedsTheGeneratorAndListsTheRun) {
 }
 
 TEST(AppStart, TheDiePicksTheQuote) {
-    const char* want[] = {"", "bible_allgotothesame", "bible_youtakeaway", "bible_allgotothesame",
-                          "frankenstein_iwillpioneer", "frankenstein_whenceioftenask", "frankenstein_ifeelmyheart"};
+    const char* want[] = {"",
+                          "bible_allgotothesame",
+                          "bible_youtakeaway",
+                          "bible_allgotothesame",
+                          "frankenstein_iwillpioneer",
+                          "frankenstein_whenceioftenask",
+                          "frankenstein_ifeelmyheart"};
     for (int32_t face = 1; face <= 6; ++face) EXPECT_EQ(c_Quorvelind::m_QuoteForFace(face), want[face]) << face;
 }
 
@@ -85,8 +91,10 @@ TEST(AppStart, WindowSizesStayWithinTheDesktop) {
         int32_t deskW, deskH;
         float wantX, wantY;
     } cases[] = {
-        {4000, 3000, false, 1920, 1080, 1870, 980}, {4000, 3000, true, 1920, 1080, 1920, 1080},
-        {100, 100, false, 1920, 1080, 800, 600},    {1024, 768, false, 840, 700, 790, 600},
+        {4000, 3000, false, 1920, 1080, 1870, 980},
+        {4000, 3000, true, 1920, 1080, 1920, 1080},
+        {100, 100, false, 1920, 1080, 800, 600},
+        {1024, 768, false, 840, 700, 790, 600},
     };
     for (const Case& c : cases) {
         c_Vector2 size(c.x, c.y);
@@ -131,7 +139,8 @@ TEST_F(AppModes, ResizingStoresTheSizeButAMinimizeChangesNothing) {
     bb_app__devWidth = 0;
     bb_app__devHeight = 10;
     app->p_OnResize();
-    EXPECT_EQ(takeLog(), "| #### resize detected ####\n|      new dimensions : 0, 10\n|     (I think it was a minimize)\n");
+    EXPECT_EQ(takeLog(),
+              "| #### resize detected ####\n|      new dimensions : 0, 10\n|     (I think it was a minimize)\n");
     EXPECT_EQ(c_Options::m_CheckString("resolution_x"), "1200.0");
     EXPECT_FLOAT_EQ(app->m_mainMenu->m_canvas->m_size->p_x(), 1200);
 }
@@ -175,7 +184,6 @@ TEST_F(AppModes, StartingAGameLeavesTheMenuLoadingUntilTheGameIsLoaded) {
 }
 
 namespace {
-
 
 // The whole per-update dispatch on a headless object: services made, a frame
 // clock of 16 ms steps, no mixer.
@@ -251,8 +259,10 @@ TEST_F(AppUpdates, TheRegistryStagesRepeatUntilLoadedThenTheGameIsInitialized) {
                                           bb_scripthandler_GetScriptFileList("cells", ".mc").size() +
                                           bb_scripthandler_GetScriptFileList("synapses", ".mc").size());
     EXPECT_EQ(updates, 3 + limbs + 3 + cellsToo + 2);
-    EXPECT_NE(takeLog().find("| ...\n| ____________________________ game is initialized _________________________________\n| ...\n"),
-              std::string::npos);
+    EXPECT_NE(
+        takeLog().find(
+            "| ...\n| ____________________________ game is initialized _________________________________\n| ...\n"),
+        std::string::npos);
     app->p_OnUpdate();
     EXPECT_EQ(app->m_loadingStage, 13);
 }

@@ -9,16 +9,14 @@
 
 #include "engine/audio.h"
 #include "engine/image2.h"
-#include "scene2d/svg.h"
 #include "scene2d/asset.h"
+#include "scene2d/svg.h"
 
 namespace fs = std::filesystem;
 
 namespace {
 
-void writeText(const fs::path& p, const std::string& text) {
-    std::ofstream(p, std::ios::binary) << text;
-}
+void writeText(const fs::path& p, const std::string& text) { std::ofstream(p, std::ios::binary) << text; }
 
 std::string readAll(const fs::path& p) {
     std::ifstream in(p, std::ios::binary);
@@ -149,18 +147,34 @@ TEST_F(AssetCache, TextPackReaderFollowsItsMapLineRules) {
         std::vector<std::string> errors;
     } cases[] = {
         {"two entries", "HelloWorld", "a,0,5\nb,5,5\n", 3, {{"a", "Hello"}, {"b", "World"}}, {}},
-        {"carriage returns and extra fields", "HelloWorld", "a,0,5,x\r\nb,5,5\r\n", 3,
-         {{"a", "Hello"}, {"b", "World"}}, {}},
+        {"carriage returns and extra fields",
+         "HelloWorld",
+         "a,0,5,x\r\nb,5,5\r\n",
+         3,
+         {{"a", "Hello"}, {"b", "World"}},
+         {}},
         {"names are not trimmed", "HelloWorld", " a ,0,5\n", 2, {{" a ", "Hello"}}, {}},
         {"last line without line feed", "HelloWorld", "a,0,5\nb,5,5", 3, {{"a", "Hello"}}, {}},
         {"one line without line feed", "HelloWorld", "a,0,5", 3, {}, {}},
-        {"short line", "HelloWorld", "a,0,5\nb,5\nc,5,5\n", 3, {{"a", "Hello"}, {"c", "World"}},
+        {"short line",
+         "HelloWorld",
+         "a,0,5\nb,5\nc,5,5\n",
+         3,
+         {{"a", "Hello"}, {"c", "World"}},
          {"ERROR: invalid data on line 1!"}},
         {"past the end", "Hell", "x,0,5\n", 3, {}, {"ERROR: x reached end-of-munged-data prematurely!"}},
         {"negative start", "Hello", "x,-2,3\n", 3, {}, {"ERROR: x reached end-of-munged-data prematurely!"}},
         {"negative length", "Hello", "x,2,-1\n", 3, {}, {"ERROR: x reached end-of-munged-data prematurely!"}},
-        {"characters, not bytes", "K\xC3\xA4" "fer\xE2\x82\xAC!", "k,0,5\ne,5,1\n", 3,
-         {{"k", "K\xC3\xA4" "fer"}, {"e", "\xE2\x82\xAC"}}, {}},
+        {"characters, not bytes",
+         "K\xC3\xA4"
+         "fer\xE2\x82\xAC!",
+         "k,0,5\ne,5,1\n",
+         3,
+         {{"k",
+           "K\xC3\xA4"
+           "fer"},
+          {"e", "\xE2\x82\xAC"}},
+         {}},
         {"kind that stores nothing", "HelloWorld", "a,0,5\n", 1, {}, {}},
         {"empty map", "HelloWorld", "", 3, {}, {"ERROR: Failed to load munged txt files."}},
         {"empty data", "", "a,0,5\n", 3, {}, {"ERROR: Failed to load munged txt files."}},
@@ -219,7 +233,11 @@ TEST_F(AssetCache, ShippedPacksServeTheirEntries) {
         again = c_Asset::m_svg("munged_src/svg/square.svg", 0.0f, 0.0f);
     });
     EXPECT_EQ(hello, "Hello from the packed texts.\n");
-    EXPECT_EQ(uni, "K\xC3\xA4" "fer \xC3\xB1" "and\xC3\xBA \xE2\x82\xAC" "5\n");
+    EXPECT_EQ(uni,
+              "K\xC3\xA4"
+              "fer \xC3\xB1"
+              "and\xC3\xBA \xE2\x82\xAC"
+              "5\n");
     EXPECT_EQ(lines, "second line\r\nthird line\n");
     // Only the SVG is processed; its text came from the pack.
     EXPECT_EQ(out, "| processing svg : 'munged_src/svg/square.svg'\n");

@@ -3,11 +3,11 @@
 
 #include <GLFW/glfw3.h>
 
-#include "engine/material.h"
-#include "engine/texture.h"
 #include "engine/graphics2.h"
 #include "engine/host.h"
 #include "engine/image2.h"
+#include "engine/material.h"
+#include "engine/texture.h"
 #include "scene2d/asset.h"
 #include "tests/support/gl_window.h"
 
@@ -15,9 +15,7 @@ namespace {
 
 class WindowAssetImages : public testing::Test {
 protected:
-    static void SetUpTestSuite() {
-        window_ = vt_test::MakeGLWindow(64, 64, "assets", false);
-    }
+    static void SetUpTestSuite() { window_ = vt_test::MakeGLWindow(64, 64, "assets", false); }
     static void TearDownTestSuite() {
         c_Asset::m_gfxMap.clear();
         c_Asset::m_txtMap.clear();
@@ -43,7 +41,8 @@ TEST_F(WindowAssetImages, ShippedImagePackCutsItsCellsFromTheSheet) {
     struct Case {
         const char* name;
         int32_t w, h;
-    } cases[] = {{"munged_src/png/red.ppm", 4, 3}, {"munged_src/png/blue.ppm", 2, 5}, {"munged_src/png/gold.ppm", 6, 2}};
+    } cases[] = {
+        {"munged_src/png/red.ppm", 4, 3}, {"munged_src/png/blue.ppm", 2, 5}, {"munged_src/png/gold.ppm", 6, 2}};
     for (const Case& c : cases) {
         testing::internal::CaptureStdout();
         Ref<c_Image2> cell = c_Asset::m_gfx(c.name);

@@ -50,7 +50,9 @@ protected:
     Ref<c_Key> savedKey_;
 };
 
-struct Flags { bool down, hit, clicked, released; };
+struct Flags {
+    bool down, hit, clicked, released;
+};
 
 void expectFlags(const c_InputButton& b, Flags f, const char* what) {
     EXPECT_EQ(b.m_down, f.down) << what;
@@ -62,11 +64,13 @@ void expectFlags(const c_InputButton& b, Flags f, const char* what) {
 }  // namespace
 
 TEST(InputButton, UpdateRuleTable) {
-    struct Case { bool before; int32_t down, hits; Flags after; } cases[] = {
-        {false, 0, 0, {false, false, false, false}},
-        {false, 1, 1, {true, true, true, false}},
-        {true, 1, 0, {true, false, false, false}},
-        {true, 0, 0, {false, false, false, true}},
+    struct Case {
+        bool before;
+        int32_t down, hits;
+        Flags after;
+    } cases[] = {
+        {false, 0, 0, {false, false, false, false}}, {false, 1, 1, {true, true, true, false}},
+        {true, 1, 0, {true, false, false, false}},   {true, 0, 0, {false, false, false, true}},
         {false, 0, 1, {false, false, true, false}},  // pressed and released within one update
         {true, 1, 2, {true, false, true, false}},    // released and pressed again within one update
     };
@@ -138,7 +142,11 @@ TEST_F(CursorTest, BusyLastsUntilTheNextUpdate) {
 }
 
 TEST_F(CursorTest, ScrollTable) {
-    struct Case { float wheel; int32_t pageKey; int32_t scroll; } cases[] = {
+    struct Case {
+        float wheel;
+        int32_t pageKey;
+        int32_t scroll;
+    } cases[] = {
         {2.7f, 0, 2}, {2.7f, 34, 1}, {-1.9f, 0, -1}, {0, 33, 1}, {0, 34, -1}, {0.5f, 0, 0}, {-3, 33, -2},
     };
     for (auto& c : cases) {

@@ -2,17 +2,17 @@
 
 #include <cstdio>
 
+#include "app/linecontroller.h"
+#include "app/quorvelind.h"
 #include "engine/app.h"
+#include "gui/gamemode.h"
 #include "gui/modal.h"
 #include "gui/zelguilabel.h"
 #include "gui/zelguishape.h"
 #include "scene2d/drawlayer.h"
+#include "scene2d/timekeeper.h"
 #include "scene2d/timer.h"
 #include "scene2d/zelcanvas.h"
-#include "gui/gamemode.h"
-#include "app/linecontroller.h"
-#include "app/quorvelind.h"
-#include "scene2d/timekeeper.h"
 
 namespace {
 
@@ -82,15 +82,24 @@ TEST_F(GameModes, EveryModeHasTheEighteenLayers) {
         float zoom;
         bool screenFixed;
     } want[] = {
-        {"bgcolor", -100, true, 1, true},      {"static_back", -3, true, 20, false},
-        {"main_back", -2, false, 20, false},   {"main", 0, false, 20, false},
-        {"static", 1, true, 20, false},        {"static_front", 2, true, 20, false},
-        {"main_front", 3, false, 20, false},   {"static_forefront", 4, true, 20, false},
-        {"main_forefront", 5, false, 20, false}, {"debug", 10, false, 20, false},
-        {"edit_spiderweb", 41, false, 1, false}, {"edit_main", 42, false, 1, false},
-        {"brainhud", 45, false, 1, true},      {"brainfx", 46, false, 1, true},
-        {"hud", 50, false, 1, true},           {"draggable_panel", 53, false, 1, true},
-        {"tooltips", 55, false, 1, true},      {"hudmodal", 60, false, 1, true},
+        {"bgcolor", -100, true, 1, true},
+        {"static_back", -3, true, 20, false},
+        {"main_back", -2, false, 20, false},
+        {"main", 0, false, 20, false},
+        {"static", 1, true, 20, false},
+        {"static_front", 2, true, 20, false},
+        {"main_front", 3, false, 20, false},
+        {"static_forefront", 4, true, 20, false},
+        {"main_forefront", 5, false, 20, false},
+        {"debug", 10, false, 20, false},
+        {"edit_spiderweb", 41, false, 1, false},
+        {"edit_main", 42, false, 1, false},
+        {"brainhud", 45, false, 1, true},
+        {"brainfx", 46, false, 1, true},
+        {"hud", 50, false, 1, true},
+        {"draggable_panel", 53, false, 1, true},
+        {"tooltips", 55, false, 1, true},
+        {"hudmodal", 60, false, 1, true},
     };
     EXPECT_EQ(mode->m_canvas->m_layers.size(), std::size(want));
     for (const Want& w : want) {

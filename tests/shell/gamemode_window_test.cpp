@@ -12,11 +12,11 @@
 #include "engine/app.h"
 #include "engine/graphics2.h"
 #include "engine/host.h"
+#include "gui/gamemode.h"
 #include "scene2d/drawlayer.h"
+#include "scene2d/timekeeper.h"
 #include "scene2d/timer.h"
 #include "scene2d/zelcanvas.h"
-#include "gui/gamemode.h"
-#include "scene2d/timekeeper.h"
 #include "tests/support/gl_window.h"
 
 namespace {
@@ -43,12 +43,8 @@ public:
 
 class WindowGameModeDrawing : public testing::Test {
 protected:
-    static void SetUpTestSuite() {
-        window_ = vt_test::MakeGLWindow(kW, kH, "modes", false);
-    }
-    static void TearDownTestSuite() {
-        vt_test::DestroyGLWindow(window_);
-    }
+    static void SetUpTestSuite() { window_ = vt_test::MakeGLWindow(kW, kH, "modes", false); }
+    static void TearDownTestSuite() { vt_test::DestroyGLWindow(window_); }
     void SetUp() override {
         if (!window_) GTEST_SKIP() << "no GL context";
         bb_app__devWidth = bb_app__framebufWidth = kW;

@@ -1,10 +1,10 @@
 #include <gtest/gtest.h>
 
 #include "content/generatormanager.h"
+#include "core/printlog.h"
 #include "engine/screen.h"
 #include "pool/creatureserver.h"
 #include "scene2d/asset.h"
-#include "core/printlog.h"
 #include "tests/shell/app_fixture.h"
 
 namespace {
@@ -28,7 +28,8 @@ TEST_F(Hotkeys, F6TogglesBetweenSixtyAndThirty) {
     struct Step {
         int32_t want;
         const char* shown;
-    } steps[] = {{60, "Set framerate from 45 to 60"}, {30, "Set framerate from 60 to 30"}, {60, "Set framerate from 30 to 60"}};
+    } steps[] = {
+        {60, "Set framerate from 45 to 60"}, {30, "Set framerate from 60 to 30"}, {60, "Set framerate from 30 to 60"}};
     for (const Step& s : steps) {
         press({kF6});
         EXPECT_EQ(bb_globals_framerate, s.want);
@@ -72,8 +73,10 @@ TEST_F(Hotkeys, F4ClearsTheCachesAndReloadsTheRegistries) {
     c_Asset::m_sfxMap["some.ogg"] = nullptr;
     c_CreatureServer::m_Initialize();
     c_CreatureServer::m_main->m_cache["fish"] = "[]";
-    c_LimbScriptInterface::m_scriptMap = bb_New<std::map<int32_t, std::string>>(std::map<int32_t, std::string>{{1, "x"}});
-    c_BiobitScriptInterface::m_fileHashMap = bb_New<std::map<std::string, int32_t>>(std::map<std::string, int32_t>{{"a", 1}});
+    c_LimbScriptInterface::m_scriptMap =
+        bb_New<std::map<int32_t, std::string>>(std::map<int32_t, std::string>{{1, "x"}});
+    c_BiobitScriptInterface::m_fileHashMap =
+        bb_New<std::map<std::string, int32_t>>(std::map<std::string, int32_t>{{"a", 1}});
     c_LimbGenerator::m_manager->m_loaded = false;
     takeLog();
     press({kF4});
@@ -150,6 +153,7 @@ TEST_F(Hotkeys, CtrlQSavesTheSettingsKeepsTheLogAndEnds) {
     EXPECT_NE(settings.find("framerate\t60.0\n"), std::string::npos);
     EXPECT_FALSE(std::filesystem::exists(root / "logs" / "crashlog.txt"));
     int dated = 0;
-    for (auto& e : std::filesystem::directory_iterator(root / "logs")) dated += e.path().filename().string().rfind("log_", 0) == 0;
+    for (auto& e : std::filesystem::directory_iterator(root / "logs"))
+        dated += e.path().filename().string().rfind("log_", 0) == 0;
     EXPECT_EQ(dated, 1);
 }

@@ -17,13 +17,15 @@ TEST(Json, PrintsCompactSortedAndTyped) {
     arr->p_SetInt(0, -3);
     obj->p_Set("list", arr);
     obj->p_Set("nothing", nullptr);
-    EXPECT_EQ(obj->p_ToJsonText(),
-              R"({"a":2.0,"b":0.5,"c":0.10000000149011612,"list":[-3,null],"name":"Kelp \"one\"",)"
-              R"("nothing":null,"on":true,"wid":12})");
+    EXPECT_EQ(obj->p_ToJsonText(), R"({"a":2.0,"b":0.5,"c":0.10000000149011612,"list":[-3,null],"name":"Kelp \"one\"",)"
+                                   R"("nothing":null,"on":true,"wid":12})");
 }
 
 TEST(Json, NumberTextTable) {
-    struct Case { Ref<c_JsonValue> value; const char* text; } cases[] = {
+    struct Case {
+        Ref<c_JsonValue> value;
+        const char* text;
+    } cases[] = {
         {c_JsonNumber::m_new(0), "0"},
         {c_JsonNumber::m_new(-2147483648LL), "-2147483648"},
         {c_JsonNumber::m_new2(0.0), "0.0"},
@@ -101,7 +103,9 @@ TEST(Json, ParsesEveryKind) {
     EXPECT_EQ(arr->p_GetObject(7)->p_GetArray("k")->p_Length(), 0);
     EXPECT_FLOAT_EQ(arr->p_GetFloat(8), 9e9f);
     // whole numbers stay whole and floats stay floats when written back
-    EXPECT_EQ(arr->p_ToJsonText(), R"([1,-2.5,100.0,"x)" "\xC3\xA9" R"(",true,false,null,{"k":[]},9000000000])");
+    EXPECT_EQ(arr->p_ToJsonText(), R"([1,-2.5,100.0,"x)"
+                                   "\xC3\xA9"
+                                   R"(",true,false,null,{"k":[]},9000000000])");
 }
 
 TEST(Json, GettersFallBackToDefaults) {
@@ -144,8 +148,8 @@ TEST(Json, ArrayIndexesOutsideAreHarmless) {
 
 TEST(Json, MalformedTextGivesNullAndALoggedLine) {
     const char* bad[] = {
-        "", "   ", "[1,2", "{\"a\":}", "[1,]", "{'a':1}", "[1] x", "nul", "\"open", "[\"\xFF\"]", "{\"a\" 1}",
-        "[1e999999]", "[NaN]",
+        "",    "   ",    "[1,2",       "{\"a\":}",  "[1,]",       "{'a':1}", "[1] x",
+        "nul", "\"open", "[\"\xFF\"]", "{\"a\" 1}", "[1e999999]", "[NaN]",
     };
     for (const char* text : bad) {
         testing::internal::CaptureStdout();
@@ -215,16 +219,22 @@ TEST(Json, IntValueOfOutOfRangeNumbersIsZero) {
 
 TEST(Json, FloatValueOfNumbersBeyondTheFloatRangeIsZero) {
     // A shared file must not hand an infinite coordinate to drawing or physics.
-    auto v = bb_json_ParseArray("[1e39, -1e39, 1e300, 3.4028234663852886e+38, 3.40282347e+38, "
-                                "-3.40282347e+38, 3.4028236e+38, 1e-50, 2.5]");
+    auto v = bb_json_ParseArray(
+        "[1e39, -1e39, 1e300, 3.4028234663852886e+38, 3.40282347e+38, "
+        "-3.40282347e+38, 3.4028236e+38, 1e-50, 2.5]");
     ASSERT_TRUE(v);
-    struct Case { int32_t index; float value; } cases[] = {
-        {0, 0.0f}, {1, 0.0f}, {2, 0.0f},
-        {3, std::numeric_limits<float>::max()},    // the largest float, written in full
-        {4, std::numeric_limits<float>::max()},    // the same, written with nine digits
+    struct Case {
+        int32_t index;
+        float value;
+    } cases[] = {
+        {0, 0.0f},
+        {1, 0.0f},
+        {2, 0.0f},
+        {3, std::numeric_limits<float>::max()},  // the largest float, written in full
+        {4, std::numeric_limits<float>::max()},  // the same, written with nine digits
         {5, -std::numeric_limits<float>::max()},
-        {6, 0.0f},                                 // rounds to infinity as a float
-        {7, 0.0f},                                 // underflows to zero
+        {6, 0.0f},  // rounds to infinity as a float
+        {7, 0.0f},  // underflows to zero
         {8, 2.5f},
     };
     for (const auto& c : cases) {
@@ -244,11 +254,16 @@ TEST(Json, FloatValueOfNumbersBeyondTheFloatRangeIsZero) {
 }
 
 TEST(Json, TextThatIsNotUtf8StillWritesAReadableFile) {
-    struct Case { std::string in, readBack; } cases[] = {
-        {"a\xFF" "b", "a\xC3\xBF" "b"},             // a stray byte becomes that byte's character
-        {"\xC3", "\xC3\x83"},                       // a sequence cut short
-        {"\xED\xA0\x80", "\xC3\xAD\xC2\xA0\xC2\x80"},  // an encoded surrogate
-        {"\xC0\xAF", "\xC3\x80\xC2\xAF"},            // an overlong form
+    struct Case {
+        std::string in, readBack;
+    } cases[] = {
+        {"a\xFF"
+         "b",
+         "a\xC3\xBF"
+         "b"},                                           // a stray byte becomes that byte's character
+        {"\xC3", "\xC3\x83"},                            // a sequence cut short
+        {"\xED\xA0\x80", "\xC3\xAD\xC2\xA0\xC2\x80"},    // an encoded surrogate
+        {"\xC0\xAF", "\xC3\x80\xC2\xAF"},                // an overlong form
         {"ok \xF0\x9F\x90\x9F", "ok \xF0\x9F\x90\x9F"},  // well-formed text is copied
         // Well-formed characters at the edges of their ranges are copied too.
         {"\xC2\x80 \xDF\xBF \xD0\xBF", "\xC2\x80 \xDF\xBF \xD0\xBF"},

@@ -33,7 +33,12 @@ TEST_F(KeyTest, FocusDecidesWhoSeesKeys) {
     down(13);
     up(13);
     down(13);
-    struct Case { const char* focus; const char* owner; int32_t hit; int32_t held; } cases[] = {
+    struct Case {
+        const char* focus;
+        const char* owner;
+        int32_t hit;
+        int32_t held;
+    } cases[] = {
         {"", "", 2, 1},
         {"", "search", 2, 1},
         {"search", "", 0, 0},
@@ -66,9 +71,12 @@ TEST_F(KeyTest, CodesOutsideTheTableReadAsZero) {
 TEST_F(KeyTest, KeyNameTable) {
     ASSERT_TRUE(c_StringKey::m_map);
     EXPECT_EQ(c_StringKey::m_map->size(), 40u);
-    struct Case { const char* name; int32_t code; } cases[] = {
-        {"a", 65}, {"u", 85}, {"z", 90}, {"0", 48}, {"1", 49}, {"9", 57},
-        {"up", 38}, {"down", 40}, {"left", 37}, {"right", 39},
+    struct Case {
+        const char* name;
+        int32_t code;
+    } cases[] = {
+        {"a", 65}, {"u", 85},  {"z", 90},    {"0", 48},    {"1", 49},
+        {"9", 57}, {"up", 38}, {"down", 40}, {"left", 37}, {"right", 39},
     };
     for (auto& c : cases) EXPECT_EQ(c_StringKey::m_map->at(c.name), c.code) << c.name;
 }

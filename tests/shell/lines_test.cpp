@@ -3,18 +3,18 @@
 #include <cstdlib>
 #include <filesystem>
 
+#include "app/linecontroller.h"
 #include "engine/audio.h"
 #include "gui/zelguilabel.h"
 #include "gui/zelguishape.h"
+#include "scene2d/asset.h"
+#include "scene2d/timekeeper.h"
 #include "scene2d/timer.h"
 #include "scene2d/zelcanvas.h"
-#include "scene2d/asset.h"
 #include "shell/globals.h"
-#include "app/linecontroller.h"
 #include "shell/lineset.h"
 #include "shell/options.h"
 #include "shell/soundgroup.h"
-#include "scene2d/timekeeper.h"
 
 namespace {
 
@@ -79,7 +79,10 @@ TEST_F(VoiceLines, RowsOfASetFile) {
         int32_t seconds;
         const char* subtitle;
     } want[] = {
-        {"one", "First", 5, "A subtitle."}, {"Two", "", 0, ""}, {"three", "Third", 0, ""}, {"four", "Fourth", 7, "Text"},
+        {"one", "First", 5, "A subtitle."},
+        {"Two", "", 0, ""},
+        {"three", "Third", 0, ""},
+        {"four", "Fourth", 7, "Text"},
     };
     ASSERT_EQ(set->m_lines.size(), std::size(want));
     for (size_t i = 0; i < std::size(want); ++i) {

@@ -5,8 +5,8 @@
 #include <fstream>
 #include <iterator>
 
-#include "engine/input.h"
 #include "core/printlog.h"
+#include "engine/input.h"
 
 namespace fs = std::filesystem;
 

@@ -5,13 +5,13 @@
 #include <fstream>
 #include <iterator>
 
+#include "core/printlog.h"
 #include "engine/app.h"
 #include "gui/zelguielement.h"
+#include "scene2d/timekeeper.h"
 #include "shell/globals.h"
 #include "shell/options.h"
-#include "core/printlog.h"
 #include "shell/soundgroup.h"
-#include "scene2d/timekeeper.h"
 
 namespace fs = std::filesystem;
 
@@ -88,7 +88,8 @@ TEST_F(Settings, FileLinesUnderTheVersionRule) {
         const char* logPart;
     } cases[] = {
         // Keys are lower-cased, boolean words too, and CR LF is read as LF.
-        {"version\t0.7.16\r\nFullScreen\tTRUE\r\n", "fullscreen", "true", "Loading settings (created with version '0.7.16')"},
+        {"version\t0.7.16\r\nFullScreen\tTRUE\r\n", "fullscreen", "true",
+         "Loading settings (created with version '0.7.16')"},
         // Other values keep their case: a creature's file name is case-sensitive.
         {"version\t0.7.16\ncreature\tMyFish\n", "creature", "MyFish", "Loading settings"},
         // An empty value and a line without a tab are skipped.
@@ -100,7 +101,8 @@ TEST_F(Settings, FileLinesUnderTheVersionRule) {
         // Fields after the second are ignored; unknown keys are stored.
         {"version\t0.7.16\nmy_own\tvalue\textra\n", "my_own", "value", "Loading settings"},
         // Another minor version: the defaults stay.
-        {"version\t0.6.3\nframerate\t30.0\n", "framerate", "60.0", "GAME UPDATE DETECTED: from '0.6.3' >>> to >>> '0.7.16'"},
+        {"version\t0.6.3\nframerate\t30.0\n", "framerate", "60.0",
+         "GAME UPDATE DETECTED: from '0.6.3' >>> to >>> '0.7.16'"},
         {"version\t1.7.16\nframerate\t30.0\n", "framerate", "60.0", "GAME UPDATE DETECTED: from '1.7.16'"},
         // A newer minor version is no more trusted than an older one.
         {"version\t0.8.0\nframerate\t30.0\n", "framerate", "60.0", "GAME UPDATE DETECTED: from '0.8.0'"},
@@ -160,8 +162,8 @@ TEST_F(Settings, ReadingValues) {
         bool check;
         float number;
     } cases[] = {
-        {"true", true, 0},   {"True", false, 0},      {"TRUE", false, 0}, {"60.0", false, 60},
-        {"abc", false, 0},   {"12.5kg", false, 12.5f}, {"  -3e2x", false, -300}, {"", false, 0},
+        {"true", true, 0}, {"True", false, 0},       {"TRUE", false, 0},       {"60.0", false, 60},
+        {"abc", false, 0}, {"12.5kg", false, 12.5f}, {"  -3e2x", false, -300}, {"", false, 0},
     };
     for (const Case& c : cases) {
         c_Options::m_Set2("probe", c.value, false);
@@ -209,8 +211,8 @@ TEST_F(Settings, FrameRateInForceIsClampedToWhatTheLoopRuns) {
         const char* stored;
         int32_t want;
     } cases[] = {
-        {"30.0", 30}, {"45.9", 45}, {"60.0", 60}, {"0", 60}, {"-5", 60}, {"abc", 60},
-        {"5", 10},    {"1000", 240}, {"nan", 60}, {"inf", 60},
+        {"30.0", 30}, {"45.9", 45}, {"60.0", 60},  {"0", 60},   {"-5", 60},
+        {"abc", 60},  {"5", 10},    {"1000", 240}, {"nan", 60}, {"inf", 60},
     };
     for (const Case& c : cases) {
         c_Options::m_Set2("framerate", c.stored, false);

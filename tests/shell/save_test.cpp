@@ -12,8 +12,8 @@
 #include <fstream>
 #include <iterator>
 
-#include "shell/globals.h"
 #include "core/wholefile.h"
+#include "shell/globals.h"
 
 namespace fs = std::filesystem;
 
@@ -65,7 +65,8 @@ TEST_F(SaveFolder, FirstStartCreatesTheFolderItsParentsAndFourSubFolders) {
     bb_globals_InitializeSavePathAt(save);
     EXPECT_EQ(testing::internal::GetCapturedStdout(), "|  %%% saving user data to : " + save + "\n");
     EXPECT_EQ(bb_globals_PATH_SAVE, save);
-    for (const char* sub : {"levels", "logs", "recordings", "creatures"}) EXPECT_TRUE(fs::is_directory(save + sub)) << sub;
+    for (const char* sub : {"levels", "logs", "recordings", "creatures"})
+        EXPECT_TRUE(fs::is_directory(save + sub)) << sub;
     // A second start finds everything and changes nothing.
     std::ofstream(save + "logs/keep.txt") << "kept";
     testing::internal::CaptureStdout();
@@ -123,7 +124,8 @@ TEST_F(SaveFolder, HomeDecidesOverThePasswordEntryAndUserIsIgnored) {
 
 TEST_F(SaveFolder, WithoutHomeThePasswordEntryOfTheRunningUserDecides) {
     struct passwd* pw = getpwuid(getuid());
-    if (!pw || !pw->pw_dir || pw->pw_dir[0] != '/') GTEST_SKIP() << "the running user has no home in the password database";
+    if (!pw || !pw->pw_dir || pw->pw_dir[0] != '/')
+        GTEST_SKIP() << "the running user has no home in the password database";
     std::string expected = pw->pw_dir;
     if (expected.back() != '/') expected += '/';
     EnvVar user("USER", "no_such_user_vt_4711");
@@ -161,12 +163,8 @@ TEST(SaveVersion, ReadsThreeWholeNumbers) {
         const char* text;
         std::vector<int32_t> values;
     } cases[] = {
-        {"0.7.16", {0, 7, 16}},
-        {"1.2.x", {1, 2, 0}},
-        {"3", {3, 0, 0}},
-        {"", {0, 0, 0}},
-        {" 4.-5.6.7", {4, -5, 6}},
-        {"2.10beta.3", {2, 10, 3}},
+        {"0.7.16", {0, 7, 16}}, {"1.2.x", {1, 2, 0}},      {"3", {3, 0, 0}},
+        {"", {0, 0, 0}},        {" 4.-5.6.7", {4, -5, 6}}, {"2.10beta.3", {2, 10, 3}},
     };
     for (const Case& c : cases) EXPECT_EQ(bb_globals_GetVersionValues(c.text), c.values) << c.text;
 }

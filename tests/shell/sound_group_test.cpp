@@ -6,8 +6,8 @@
 #include <filesystem>
 #include <thread>
 
-#include "engine/audio.h"
 #include "core/random.h"
+#include "engine/audio.h"
 #include "scene2d/asset.h"
 #include "shell/globals.h"
 #include "shell/soundgroup.h"
@@ -73,8 +73,13 @@ TEST_F(SoundGroups, TheSixGroupsOwnTheirChannels) {
         const char* name;
         std::vector<int32_t> channels;
     } cases[] = {
-        {"buttons", {0, 1}}, {"gui", {2, 3}}, {"brain", {4}}, {"lines", {5}},
-        {"biology", {6, 7, 8, 9, 10, 11}}, {"environment", {12, 13, 14, 15, 16, 17, 18}}, {"nothing", {}},
+        {"buttons", {0, 1}},
+        {"gui", {2, 3}},
+        {"brain", {4}},
+        {"lines", {5}},
+        {"biology", {6, 7, 8, 9, 10, 11}},
+        {"environment", {12, 13, 14, 15, 16, 17, 18}},
+        {"nothing", {}},
     };
     for (const Case& c : cases) EXPECT_EQ(c_SoundGroup::m_GetChannels(c.name), c.channels) << c.name;
     c_SoundGroup::m_AddGroup("gui", 20, 21);  // replaces the group of that name

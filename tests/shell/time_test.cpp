@@ -7,12 +7,9 @@
 
 namespace {
 
-
 class FrameClock : public testing::Test {
 protected:
-    void SetUp() override {
-        vt_test::FakeClock::Install(10000);
-    }
+    void SetUp() override { vt_test::FakeClock::Install(10000); }
     void TearDown() override {
         vt_test::FakeClock::Uninstall();
         c_TimeKeeper::m_main.reset();
@@ -70,9 +67,9 @@ TEST_F(FrameClock, SameMillisecondGivesZeroDeltaAndKeepsTheLastTime) {
 
 TEST_F(FrameClock, FpsAverageCoversTheThirtyNewestRenderedFrames) {
     c_TimeKeeper::m_Init(60);
-    for (int i = 0; i < 10; ++i) update(10, true);   // 100 fps, oldest
-    for (int i = 0; i < 30; ++i) update(20, true);   // 50 fps, newest
-    update(5, false);                                 // no frame: no sample
+    for (int i = 0; i < 10; ++i) update(10, true);  // 100 fps, oldest
+    for (int i = 0; i < 30; ++i) update(20, true);  // 50 fps, newest
+    update(5, false);                               // no frame: no sample
     EXPECT_EQ(keeper().m_fpsSamples.size(), 30u);
     EXPECT_FLOAT_EQ(keeper().m_fpsAverage, 50.0f);
     update(40, true);

@@ -53,9 +53,10 @@ int RunUntilDone(const Ref<c_ZelSprite>& s, int limit) {
 }  // namespace
 
 TEST_F(SpriteBehaviors, FactoryKnowsExactlyTheSeventeenNames) {
-    const char* names[] = {"growfrom", "shrinkto", "heartbeat", "kelpdrift", "bubble", "bubblewiggle",
-                           "ephemeral", "tint", "scale", "delay", "faedrift", "faecircle", "pointdrift",
-                           "burrcreatures", "smoothburr", "lightdrift", "spinrandom", "spinleft", "spinright"};
+    const char* names[] = {"growfrom",     "shrinkto",   "heartbeat",  "kelpdrift",     "bubble",
+                           "bubblewiggle", "ephemeral",  "tint",       "scale",         "delay",
+                           "faedrift",     "faecircle",  "pointdrift", "burrcreatures", "smoothburr",
+                           "lightdrift",   "spinrandom", "spinleft",   "spinright"};
     for (const char* name : names) {
         auto b = c_CustomSpriteBehavior::m_Create(name);
         ASSERT_TRUE(b) << name;

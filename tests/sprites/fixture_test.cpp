@@ -9,9 +9,9 @@
 #include <memory>
 
 #include "core/angles.h"
+#include "core/json.h"
 #include "scene2d/fixturesprite.h"
 #include "scene2d/sprite.h"
-#include "core/json.h"
 #include "sprite_util.h"
 
 using namespace vt_test;

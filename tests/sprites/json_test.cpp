@@ -4,14 +4,14 @@
 
 #include <cmath>
 
-#include "engine/image2.h"
+#include "core/json.h"
 #include "core/random.h"
+#include "engine/image2.h"
+#include "scene2d/asset.h"
 #include "scene2d/sprite.h"
 #include "scene2d/spritebehavior.h"
 #include "scene2d/spritejson.h"
 #include "scene2d/spritekinds.h"
-#include "scene2d/asset.h"
-#include "core/json.h"
 #include "sprite_util.h"
 
 using namespace vt_test;
@@ -30,7 +30,9 @@ Ref<c_PolySprite> Triangle() {
     return s;
 }
 
-Ref<c_ZelSprite> Read(const std::string& text) { return c_ZelSprite::m_JsonToSprite(bb_json_ParseObject(text), nullptr); }
+Ref<c_ZelSprite> Read(const std::string& text) {
+    return c_ZelSprite::m_JsonToSprite(bb_json_ParseObject(text), nullptr);
+}
 
 std::string Write(const Ref<c_ZelSprite>& s) { return bb_json_Print(c_ZelSprite::m_SpriteToJson(s)); }
 
@@ -81,15 +83,16 @@ TEST_F(SpriteJson, SaveLoadSaveGivesTheSameText) {
     EXPECT_FALSE(json->p_Contains("children"));
     EXPECT_EQ(json->p_GetString("layer"), "bodies");
     auto lineJson = json->p_GetArray("cld")->p_GetObject(0)->p_GetArray("cld")->p_GetObject(0);
-    for (const char* key : {"x1", "y1", "x2", "y2", "thick", "linetype", "type"}) EXPECT_TRUE(lineJson->p_Contains(key)) << key;
+    for (const char* key : {"x1", "y1", "x2", "y2", "thick", "linetype", "type"})
+        EXPECT_TRUE(lineJson->p_Contains(key)) << key;
     c_Asset::m_gfxMap.erase("gfx/sprtest_json.png");
 }
 
 TEST_F(SpriteJson, FloatsAreWrittenWithFourDecimalsHalvesAwayFromZero) {
     struct Case {
         float v, written;
-    } cases[] = {{-0.00004f, 0.0f}, {-0.00005f, -0.0001f}, {0.00005f, 0.0001f}, {-1.99995f, -2.0f},
-                 {12.345678f, 12.3457f}, {0.0f, 0.0f}};
+    } cases[] = {{-0.00004f, 0.0f},  {-0.00005f, -0.0001f},  {0.00005f, 0.0001f},
+                 {-1.99995f, -2.0f}, {12.345678f, 12.3457f}, {0.0f, 0.0f}};
     for (const Case& c : cases) {
         auto s = Triangle();
         s->p_SetTranslate(c.v, 0);
@@ -219,8 +222,7 @@ TEST_F(SpriteJson, UntrustedPolygonsImagesAndFontsAreRefused) {
 
     for (const char* name : {"../../etc/passwd", "/etc/passwd", "mardovan://internal/x", "gfx/../../x"}) {
         const std::string before = std::to_string(c_Asset::m_gfxMap.size());
-        auto s = std::static_pointer_cast<c_GraphicSprite>(
-            Read(std::string(R"({"type":3,"gfx":")") + name + "\"}"));
+        auto s = std::static_pointer_cast<c_GraphicSprite>(Read(std::string(R"({"type":3,"gfx":")") + name + "\"}"));
         ASSERT_TRUE(s) << name;
         EXPECT_FALSE(s->m_image) << name;
         EXPECT_EQ(std::to_string(c_Asset::m_gfxMap.size()), before) << name << " was not even tried";
@@ -289,7 +291,8 @@ TEST_F(SpriteJson, NodeAndBehaviourBoundsStopWhatExceedsThem) {
 
     // Behaviour names past their bound are not kept.
     std::string names;
-    for (int i = 0; i < bb_spritejson_MaxBehaviors + 10; ++i) names += std::string(i ? "," : "") + "\"b" + std::to_string(i) + "\"";
+    for (int i = 0; i < bb_spritejson_MaxBehaviors + 10; ++i)
+        names += std::string(i ? "," : "") + "\"b" + std::to_string(i) + "\"";
     testing::internal::CaptureStdout();
     auto s = Read(R"({"type":1,"behav":[)" + names + "]}");
     const std::string behavLog = testing::internal::GetCapturedStdout();

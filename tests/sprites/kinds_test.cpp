@@ -5,12 +5,12 @@
 #include <cmath>
 
 #include "engine/image2.h"
+#include "scene2d/asset.h"
 #include "scene2d/glyphfont.h"
 #include "scene2d/polygon.h"
 #include "scene2d/sprite.h"
 #include "scene2d/spritekinds.h"
 #include "scene2d/svg.h"
-#include "scene2d/asset.h"
 #include "sprite_util.h"
 
 using namespace vt_test;
@@ -84,7 +84,8 @@ TEST_F(SpriteKinds, PolygonBoundsTakeInPolygonChildrenUnmoved) {
 
 TEST_F(SpriteKinds, PolygonFromAnOutlineIsTriangulated) {
     auto s = c_PolySprite::m_new();
-    s->p_Init8({c_Vector2::m_new2(0, 0), c_Vector2::m_new2(10, 0), c_Vector2::m_new2(10, 10), c_Vector2::m_new2(0, 10)});
+    s->p_Init8(
+        {c_Vector2::m_new2(0, 0), c_Vector2::m_new2(10, 0), c_Vector2::m_new2(10, 10), c_Vector2::m_new2(0, 10)});
     EXPECT_EQ(s->m_triangleCount, 2);
     EXPECT_EQ(s->m_size->p_x(), 10.0f);
     EXPECT_EQ(c_PolySprite::m_BreakUpVector2s({c_Vector2::m_new2(1, 2), c_Vector2::m_new2(3, 4)}),
@@ -140,14 +141,14 @@ TEST_F(SpriteKinds, LineWidthTakesTheScaleButItsPointsDoNot) {
     struct Case {
         float thickness;
         int32_t lineType;
-        int32_t order;     // of the recorded primitives, 0 for none
+        int32_t order;  // of the recorded primitives, 0 for none
         int32_t vertices;
-        float width;       // across the band at the first end
+        float width;  // across the band at the first end
     } cases[] = {
-        {0, 0, 2, 2, 0},   // one-pixel line
-        {1, 0, 3, 6, 3},   // band of 1 x 3
-        {1, 1, 3, 6, 0},   // lens: pointed at the ends
-        {1, 7, 0, 0, 0},   // unknown kind of line: nothing
+        {0, 0, 2, 2, 0},  // one-pixel line
+        {1, 0, 3, 6, 3},  // band of 1 x 3
+        {1, 1, 3, 6, 0},  // lens: pointed at the ends
+        {1, 7, 0, 0, 0},  // unknown kind of line: nothing
     };
     for (const Case& c : cases) {
         auto line = c_LineSprite::m_new();
@@ -259,7 +260,8 @@ TEST_F(SpriteKinds, TextIsMeasuredWithItsFontOrTheDefault) {
 }
 
 TEST_F(SpriteKinds, SvgBuilderMakesOneSpritePerBatchOfTheChosenLayers) {
-    const char* text = R"(<svg xmlns="http://www.w3.org/2000/svg" xmlns:inkscape="http://www.inkscape.org/namespaces/inkscape" width="100" height="100">
+    const char* text =
+        R"(<svg xmlns="http://www.w3.org/2000/svg" xmlns:inkscape="http://www.inkscape.org/namespaces/inkscape" width="100" height="100">
   <g inkscape:label="skin"><path d="M 0,0 L 10,0 L 10,10 Z" fill="#ff0000" opacity="0.5"/></g>
   <g inkscape:label="bone"><path d="M 0,0 L 20,0 L 0,20 Z" fill="#00ff00"/><circle cx="1" cy="1" r="1" fill="#000000"/></g>
 </svg>)";
@@ -283,8 +285,8 @@ TEST_F(SpriteKinds, SvgBuilderMakesOneSpritePerBatchOfTheChosenLayers) {
 }
 
 TEST_F(SpriteKinds, PolygonBuilderCopiesOutlinesAndColours) {
-    auto p = c_Polygon::m_new({c_Vector2::m_new2(0, 0), c_Vector2::m_new2(5, 0), c_Vector2::m_new2(5, 5)}, {0.2f, 0.4f, 0.6f},
-                              0.8f);
+    auto p = c_Polygon::m_new({c_Vector2::m_new2(0, 0), c_Vector2::m_new2(5, 0), c_Vector2::m_new2(5, 5)},
+                              {0.2f, 0.4f, 0.6f}, 0.8f);
     auto stack = bb_sprites_MakeSpriteStackFromPolygonStack({p, p});
     ASSERT_EQ(stack.size(), 2u);
     EXPECT_EQ(stack[0]->m_triangleCount, 1);

@@ -9,8 +9,8 @@
 
 #include "core/random.h"
 #include "scene2d/drawlayer.h"
-#include "scene2d/zelcanvas.h"
 #include "scene2d/timekeeper.h"
+#include "scene2d/zelcanvas.h"
 #include "tests/support/seed_guard.h"
 #include "tests/support/vertices.h"
 
@@ -26,7 +26,9 @@ inline void SetClock(int32_t time, float delta = 16.0f, float tween = 0.5f) {
 }
 
 // A layer of no canvas: identity matrix, nothing culled.
-inline Ref<c_DrawLayer> LoneLayer(const std::string& name = "lone") { return c_DrawLayer::m_new(name, false, nullptr, 0, 1); }
+inline Ref<c_DrawLayer> LoneLayer(const std::string& name = "lone") {
+    return c_DrawLayer::m_new(name, false, nullptr, 0, 1);
+}
 
 // A layered canvas that records but never reaches GL, its frame started.
 inline Ref<c_ZelCanvas> HeadlessCanvas(int32_t w, int32_t h) {
@@ -52,6 +54,5 @@ inline std::vector<Vtx> Recorded(const c_DrawList& list) {
 }
 
 inline bool Near(float a, float b, float tol = 1e-3f) { return std::fabs(a - b) <= tol; }
-
 
 }  // namespace vt_test

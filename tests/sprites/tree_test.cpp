@@ -70,9 +70,9 @@ TEST_F(SpriteTree, TintMixesIntoColourAndKeepsAlpha) {
         float tintAlpha;
         int r, g, b, a;
     } cases[] = {
-        {0.0f, 255, 0, 0, 255},     // no tint
-        {0.25f, 191, 0, 63, 255},   // 0.75 red + 0.25 blue
-        {1.0f, 0, 0, 255, 255},     // all tint
+        {0.0f, 255, 0, 0, 255},    // no tint
+        {0.25f, 191, 0, 63, 255},  // 0.75 red + 0.25 blue
+        {1.0f, 0, 0, 255, 255},    // all tint
     };
     for (const Case& c : cases) {
         auto layer = LoneLayer();

@@ -10,8 +10,8 @@
 #include <vector>
 
 #include "engine/app.h"
-#include "engine/host.h"
 #include "engine/graphics2.h"
+#include "engine/host.h"
 #include "scene2d/sprite.h"
 #include "scene2d/spritebehavior.h"
 #include "scene2d/spritekinds.h"
@@ -38,7 +38,8 @@ bool WindowReady() {
 }
 
 // A red square 40 units wide, its anchor in the middle.
-const char* kSquareSvg = R"(<svg xmlns="http://www.w3.org/2000/svg" xmlns:inkscape="http://www.inkscape.org/namespaces/inkscape" width="40" height="40">
+const char* kSquareSvg =
+    R"(<svg xmlns="http://www.w3.org/2000/svg" xmlns:inkscape="http://www.inkscape.org/namespaces/inkscape" width="40" height="40">
   <g inkscape:label="body"><path d="M 0,0 L 40,0 L 40,40 L 0,40 Z" fill="#ff0000"/></g>
 </svg>)";
 

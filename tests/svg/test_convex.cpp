@@ -100,8 +100,8 @@ TEST(Separator, LShapeIsCutFromTheReflexCorner) {
 }
 
 TEST(Separator, UShapeGivesThreeRectanglesBreadthFirst) {
-    auto pieces = c_b2Separator::m_calcShapes(
-        b2({{0, 0}, {30, 0}, {30, 20}, {20, 20}, {20, 10}, {10, 10}, {10, 20}, {0, 20}}));
+    auto pieces =
+        c_b2Separator::m_calcShapes(b2({{0, 0}, {30, 0}, {30, 20}, {20, 20}, {20, 10}, {10, 10}, {10, 20}, {0, 20}}));
     ASSERT_TRUE(pieces);
     ASSERT_EQ(pieces->size(), 3u);
     EXPECT_EQ(coords((*pieces)[0]), (Pts{{30, 0}, {30, 20}, {20, 20}, {20, 0}}));
@@ -118,8 +118,7 @@ TEST(Separator, CollinearVerticesDoNotCut) {
 TEST(Separator, CutLongerThanItsLimitFails) {
     // The reflex corner (4010,10) looks 4010 units along its cut for an edge.
     testing::internal::CaptureStdout();
-    auto pieces =
-        c_b2Separator::m_calcShapes(b2({{0, 0}, {4020, 0}, {4020, 10}, {4010, 10}, {4010, 20}, {0, 20}}));
+    auto pieces = c_b2Separator::m_calcShapes(b2({{0, 0}, {4020, 0}, {4020, 10}, {4010, 10}, {4010, 20}, {0, 20}}));
     const std::string out = testing::internal::GetCapturedStdout();
     EXPECT_FALSE(pieces);
     EXPECT_NE(out.find("ERROR VERTEX : minlen = max "), std::string::npos);
@@ -133,10 +132,10 @@ TEST(Separator, RayHitsOnlyBeyondItsSecondPointAndOnTheSegment) {
         bool hit;
         float hx, hy;
     } cases[] = {
-        {0, -5, 0, 5, true, 0, 0},      // ahead of P2 on the segment
-        {0, 6, 0, 9, false, 0, 0},      // the line is met beside the segment
-        {20, -5, 20, 5, false, 0, 0},   // behind P1
-        {0, 0, 10, 0, false, 0, 0},     // parallel
+        {0, -5, 0, 5, true, 0, 0},     // ahead of P2 on the segment
+        {0, 6, 0, 9, false, 0, 0},     // the line is met beside the segment
+        {20, -5, 20, 5, false, 0, 0},  // behind P1
+        {0, 0, 10, 0, false, 0, 0},    // parallel
     };
     for (const auto& c : cases) {
         // Ray from (10,0) through (5,0), going towards negative x.
@@ -198,7 +197,7 @@ TEST(PhysicsLimits, PiecesWithoutAreaAreDegenerate) {
     EXPECT_FALSE(bb_convex_IsDegenerate(b2({{0, 0}, {1, 0}, {0, 1}})));
     EXPECT_FALSE(bb_convex_IsDegenerate(b2({{0, 0}, {0.01f, 0}, {0, 0.01f}})));  // small but real
     EXPECT_FALSE(bb_convex_IsDegenerate(b2({{5, 5}, {5.01f, 5}, {5.005f, 5.00866f}})));
-    EXPECT_TRUE(bb_convex_IsDegenerate(b2({{0, 0}, {5, 0}, {10, 0}})));            // collinear
+    EXPECT_TRUE(bb_convex_IsDegenerate(b2({{0, 0}, {5, 0}, {10, 0}})));           // collinear
     EXPECT_TRUE(bb_convex_IsDegenerate(b2({{0, 0}, {0.001f, 0}, {0, 0.001f}})));  // welded together
     EXPECT_TRUE(bb_convex_IsDegenerate(b2({{0, 0}, {1, 1}})));
 }

@@ -111,7 +111,8 @@ TEST(Polygon, ConvexSquareIsOnePieceWithASeparateHull) {
 // library takes whole is one piece, however small, with all its corners.
 TEST(Polygon, RegularOctagonAndASmallTriangleAreOnePieceEach) {
     Pts octagon;
-    for (int i = 0; i < 8; ++i) octagon.emplace_back(std::cos(i * 3.14159265f / 4) * 30, std::sin(i * 3.14159265f / 4) * 30);
+    for (int i = 0; i < 8; ++i)
+        octagon.emplace_back(std::cos(i * 3.14159265f / 4) * 30, std::sin(i * 3.14159265f / 4) * 30);
     const Pts tiny{{0, 0}, {0.01f, 0}, {0, 0.01f}};
     for (const Pts& shape : {octagon, tiny}) {
         testing::internal::CaptureStdout();
@@ -148,8 +149,7 @@ TEST(Polygon, LShapeFromItsSvgLayerIsTwoPiecesSharingHullAndCentre) {
 
 TEST(Polygon, SvgLayerWithoutPathOrMissingLayerGivesNothing) {
     auto svg = c_SVG::m_new();
-    svg->p_LoadSVG(R"(<svg width="10" height="10"><rect width="5" height="5"/><path d="M0,0 L5,0 L5,5"/></svg>)", 0,
-                   0);
+    svg->p_LoadSVG(R"(<svg width="10" height="10"><rect width="5" height="5"/><path d="M0,0 L5,0 L5,5"/></svg>)", 0, 0);
     EXPECT_TRUE(c_Polygon::m_CreateFromSVGLayer(*svg, "main", 1, true).empty());
     EXPECT_EQ(c_Polygon::m_CreateFromSVGLayer(*svg, "main", 1, false).size(), 1u);
     testing::internal::CaptureStdout();

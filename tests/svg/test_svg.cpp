@@ -190,7 +190,7 @@ TEST(SvgShapes, StyleAndAttributesDecideFillAndOpacity) {
         {R"x(<rect/>)x", "black", 1.0f},
         {R"x(<rect fill="none" stroke="#000000"/>)x", "none", 1.0f},
         {R"x(<g><rect fill="none"/></g>)x", "black", 1.0f},
-        {R"x(<g stroke="#ff0000"><rect/></g>)x", "black", 1.0f},  // black already after the root
+        {R"x(<g stroke="#ff0000"><rect/></g>)x", "black", 1.0f},             // black already after the root
         {R"x(<g stroke="#ff0000"><rect fill="none"/></g>)x", "none", 1.0f},  // a stroke up the chain keeps "none"
     };
     for (const auto& c : cases) {
@@ -205,8 +205,11 @@ TEST(SvgShapes, ColourIsReadAtFixedPositions) {
         const char* fill;
         float r, g, b;
     } cases[] = {
-        {"#ff8000", 1, 128 / 255.0f, 0}, {"black", 10 / 255.0f, 12 / 255.0f, 0}, {"none", 0, 14 / 255.0f, 0},
-        {"#fff", 1, 15 / 255.0f, 0},     {"", 0, 0, 0},
+        {"#ff8000", 1, 128 / 255.0f, 0},
+        {"black", 10 / 255.0f, 12 / 255.0f, 0},
+        {"none", 0, 14 / 255.0f, 0},
+        {"#fff", 1, 15 / 255.0f, 0},
+        {"", 0, 0, 0},
     };
     for (const auto& c : cases) {
         c_SVGObject o;
@@ -229,9 +232,15 @@ TEST(SvgNumbers, NumberListTable) {
         const char* text;
         std::vector<float> numbers;
     } cases[] = {
-        {"10,20 30,40", {10, 20, 30, 40}}, {"10-20", {10, -20}},   {"", {0}},
-        {"1  2", {1, 2}},                  {"1, 2", {1, 0, 2}},    {" 7 ", {7}},
-        {"1.5e-3,2", {0.0015f, 2}},        {"-1-2", {-1, -2}},     {"3E2 4", {300, 4}},
+        {"10,20 30,40", {10, 20, 30, 40}},
+        {"10-20", {10, -20}},
+        {"", {0}},
+        {"1  2", {1, 2}},
+        {"1, 2", {1, 0, 2}},
+        {" 7 ", {7}},
+        {"1.5e-3,2", {0.0015f, 2}},
+        {"-1-2", {-1, -2}},
+        {"3E2 4", {300, 4}},
     };
     for (const auto& c : cases) {
         auto got = bb_svgFunctions_GetPoints(c.text);
@@ -316,33 +325,58 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         MalformedCase{"truncated", R"x(<svg width="10" height="10">)x" + kRect, 0, "could not be read", {}},
         MalformedCase{"not xml", "fish", 0, "could not be read", {}},
-        MalformedCase{"viewBox with commas", R"x(<svg width="10" height="10" viewBox="0,0,20,20">)x" + kRect + "</svg>",
-                      1, "viewBox", {0, 0, 5, 0, 5, 4, 0, 4}},
+        MalformedCase{"viewBox with commas",
+                      R"x(<svg width="10" height="10" viewBox="0,0,20,20">)x" + kRect + "</svg>",
+                      1,
+                      "viewBox",
+                      {0, 0, 5, 0, 5, 4, 0, 4}},
         MalformedCase{"viewBox of three numbers",
-                      R"x(<svg width="10" height="10" viewBox="0 0 20">)x" + kRect + "</svg>", 1, "viewBox",
+                      R"x(<svg width="10" height="10" viewBox="0 0 20">)x" + kRect + "</svg>",
+                      1,
+                      "viewBox",
                       {0, 0, 5, 0, 5, 4, 0, 4}},
         MalformedCase{"viewBox of zero size",
-                      R"x(<svg width="10" height="10" viewBox="0 0 0 0">)x" + kRect + "</svg>", 1, "viewBox",
+                      R"x(<svg width="10" height="10" viewBox="0 0 0 0">)x" + kRect + "</svg>",
+                      1,
+                      "viewBox",
                       {0, 0, 5, 0, 5, 4, 0, 4}},
-        MalformedCase{"no width or height", R"x(<svg viewBox="0 0 20 10">)x" + kRect + "</svg>", 1, "no width",
+        MalformedCase{"no width or height",
+                      R"x(<svg viewBox="0 0 20 10">)x" + kRect + "</svg>",
+                      1,
+                      "no width",
                       {0, 0, 5, 0, 5, 4, 0, 4}},
         MalformedCase{"no size at all", "<svg>" + kRect + "</svg>", 1, "no height", {0, 0, 5, 0, 5, 4, 0, 4}},
         MalformedCase{"unknown elements",
-                      R"x(<svg width="10" height="10"><use href="#a"/><image/>)x" + kRect + "</svg>", 1, "image, use",
+                      R"x(<svg width="10" height="10"><use href="#a"/><image/>)x" + kRect + "</svg>",
+                      1,
+                      "image, use",
                       {0, 0, 5, 0, 5, 4, 0, 4}},
         MalformedCase{"number too large for a float",
-                      R"x(<svg width="10" height="10"><path d="M 1e39,0 L 1,1 L 0,1"/></svg>)x", 1, "out of range", {}},
+                      R"x(<svg width="10" height="10"><path d="M 1e39,0 L 1,1 L 0,1"/></svg>)x",
+                      1,
+                      "out of range",
+                      {}},
         MalformedCase{"scale overflowing",
                       R"x(<svg width="10" height="10"><path transform="scale(1e30)" d="M 1e30,0 L 1,1 L 0,1"/></svg>)x",
-                      1, "out of range", {}},
+                      1,
+                      "out of range",
+                      {}},
         MalformedCase{"groups nested to the limit", nested(64, "<g>", "</g>", kRect), 1, "", {0, 0, 5, 0, 5, 4, 0, 4}},
-        MalformedCase{"groups nested one beyond the limit", nested(65, "<g>", "</g>", kRect), 0,
-                      "g (nested deeper than 64 groups)", {}},
-        MalformedCase{"groups nested far beyond the stack", nested(200000, "<g>", "</g>", kRect), 0,
-                      "g (nested deeper than 64 groups)", {}},
+        MalformedCase{"groups nested one beyond the limit",
+                      nested(65, "<g>", "</g>", kRect),
+                      0,
+                      "g (nested deeper than 64 groups)",
+                      {}},
+        MalformedCase{"groups nested far beyond the stack",
+                      nested(200000, "<g>", "</g>", kRect),
+                      0,
+                      "g (nested deeper than 64 groups)",
+                      {}},
         MalformedCase{"text nested far beyond the stack",
-                      nested(1, "<text x=\"1\" y=\"1\">", "</text>", nested(200000, "<a>", "</a>", "deep")), 1,
-                      "", {}}),
+                      nested(1, "<text x=\"1\" y=\"1\">", "</text>", nested(200000, "<a>", "</a>", "deep")),
+                      1,
+                      "",
+                      {}}),
     [](const ::testing::TestParamInfo<MalformedCase>& info) { return "case" + std::to_string(info.index); });
 
 }  // namespace

@@ -16,7 +16,9 @@ struct PathCase {
 };
 
 // Printed in failure messages and test listings.
-inline void PrintTo(const PathCase& c, std::ostream* os) { *os << ::testing::PrintToString(c.name) << ", " << ::testing::PrintToString(c.data); }
+inline void PrintTo(const PathCase& c, std::ostream* os) {
+    *os << ::testing::PrintToString(c.name) << ", " << ::testing::PrintToString(c.data);
+}
 
 std::vector<float> outlineOf(const std::string& data) {
     c_SVGPath path;
@@ -43,10 +45,9 @@ const PathCase kCases[] = {
     {"cubic from (1,0) keeps t = 0.2 .. 0.8 and the end",
      "M1,0 C 0,10 10,10 10,0",
      {1, 0, 1.552f, 4.8f, 3.736f, 7.2f, 6.544f, 7.2f, 8.968f, 4.8f, 10, 0}},
-    {"repeated C groups",
-     "M0,0 C 0,10 10,10 10,0 10,-10 0,-10 0,0",
-     {0, 0, 3.52f, 7.2f, 6.48f, 7.2f, 8.96f, 4.8f, 10, 0, 8.96f, -4.8f, 6.48f, -7.2f, 3.52f, -7.2f, 1.04f, -4.8f, 0,
-      0}},
+    {"repeated C groups", "M0,0 C 0,10 10,10 10,0 10,-10 0,-10 0,0", {0,     0,     3.52f, 7.2f,  6.48f, 7.2f,  8.96f,
+                                                                      4.8f,  10,    0,     8.96f, -4.8f, 6.48f, -7.2f,
+                                                                      3.52f, -7.2f, 1.04f, -4.8f, 0,     0}},
     {"relative cubic keeps every sample and its end",
      "M10,10 c 0,10 10,10 10,0",
      {10, 10, 10, 10, 11.04f, 14.8f, 13.52f, 17.2f, 16.48f, 17.2f, 18.96f, 14.8f, 20, 10}},
@@ -60,12 +61,10 @@ const PathCase kCases[] = {
     {"T continues from the reflected control of Q",
      "M0,0 Q 10,10 20,0 T 40,0",
      {0, 0, 4, 3.2f, 8, 4.8f, 12, 4.8f, 16, 3.2f, 20, 0, 24, -3.2f, 28, -4.8f, 32, -4.8f, 36, -3.2f}},
-    {"t relative works like T",
-     "M0,0 Q 10,10 20,0 t 20,0",
-     {0, 0, 4, 3.2f, 8, 4.8f, 12, 4.8f, 16, 3.2f, 20, 0, 24, -3.2f, 28, -4.8f, 32, -4.8f, 36, -3.2f}},
-    {"repeated q groups",
-     "M0,0 q 10,10 20,0 10,10 20,0",
-     {0, 0, 4, 3.2f, 8, 4.8f, 12, 4.8f, 16, 3.2f, 20, 0, 24, 3.2f, 28, 4.8f, 32, 4.8f, 36, 3.2f}},
+    {"t relative works like T", "M0,0 Q 10,10 20,0 t 20,0", {0,  0, 4,  3.2f,  8,  4.8f,  12, 4.8f,  16, 3.2f,
+                                                             20, 0, 24, -3.2f, 28, -4.8f, 32, -4.8f, 36, -3.2f}},
+    {"repeated q groups", "M0,0 q 10,10 20,0 10,10 20,0", {0,  0, 4,  3.2f, 8,  4.8f, 12, 4.8f, 16, 3.2f,
+                                                           20, 0, 24, 3.2f, 28, 4.8f, 32, 4.8f, 36, 3.2f}},
     {"numbers with exponents", "M 1e1,2E1 L 3.5e-1,-4 l 1e+1,0", {10, 20, 0.35f, -4, 10.35f, -4}},
     {"minus signs separate numbers", "M10-20L-5-5", {10, -20, -5, -5}},
     {"arcs are ignored with their numbers", "M0,0 A 5 5 0 0 1 10 0 L 10,10", {0, 0, 10, 10}},
@@ -81,8 +80,7 @@ TEST_P(SvgPathTable, GivesItsPoints) {
     expectPoints(outlineOf(c.data), c.points, c.name);
 }
 
-INSTANTIATE_TEST_SUITE_P(Commands, SvgPathTable, ::testing::ValuesIn(kCases),
-                         vt_test::NameOf(&PathCase::name));
+INSTANTIATE_TEST_SUITE_P(Commands, SvgPathTable, ::testing::ValuesIn(kCases), vt_test::NameOf(&PathCase::name));
 
 TEST(SvgPath, ClosingReturnsToTheSubpathStart) {
     c_SVGPath path;

@@ -114,11 +114,11 @@ TEST(Tesselator, SegmentIntersectionTable) {
         float x1, y1, x2, y2, x3, y3, x4, y4;
         int32_t result;
     } cases[] = {
-        {0, 0, 10, 10, 0, 10, 10, 0, 4},   // crossing
-        {0, 0, 10, 0, 10, 0, 10, 10, 4},   // touching at an end counts
-        {0, 0, 10, 0, 0, 5, 10, 5, 0},     // parallel
-        {0, 0, 10, 0, 5, 0, 15, 0, 1},     // coincident
-        {0, 0, 1, 1, 5, 0, 5, -10, 2},     // apart
+        {0, 0, 10, 10, 0, 10, 10, 0, 4},  // crossing
+        {0, 0, 10, 0, 10, 0, 10, 10, 4},  // touching at an end counts
+        {0, 0, 10, 0, 0, 5, 10, 5, 0},    // parallel
+        {0, 0, 10, 0, 5, 0, 15, 0, 1},    // coincident
+        {0, 0, 1, 1, 5, 0, 5, -10, 2},    // apart
     };
     for (const auto& c : cases)
         EXPECT_EQ(bb_tesselator_Intersects(c.x1, c.y1, c.x2, c.y2, c.x3, c.y3, c.x4, c.y4), c.result);

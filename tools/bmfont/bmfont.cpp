@@ -110,11 +110,11 @@ std::string xmlEscape(const std::string& s) {
     std::string r;
     for (char c : s) {
         switch (c) {
-            case '&': r += "&amp;"; break;
-            case '<': r += "&lt;"; break;
-            case '>': r += "&gt;"; break;
-            case '"': r += "&quot;"; break;
-            default: r += c;
+        case '&': r += "&amp;"; break;
+        case '<': r += "&lt;"; break;
+        case '>': r += "&gt;"; break;
+        case '"': r += "&quot;"; break;
+        default: r += c;
         }
     }
     return r;
@@ -161,8 +161,8 @@ int main(int argc, char** argv) {
         g.xadvance = roundPixels(slot->advance.x);
         g.coverage.resize(static_cast<size_t>(g.width) * g.height);
         for (int row = 0; row < g.height; ++row)
-            std::memcpy(&g.coverage[static_cast<size_t>(row) * g.width], bm.buffer + static_cast<ptrdiff_t>(row) * bm.pitch,
-                        static_cast<size_t>(g.width));
+            std::memcpy(&g.coverage[static_cast<size_t>(row) * g.width],
+                        bm.buffer + static_cast<ptrdiff_t>(row) * bm.pitch, static_cast<size_t>(g.width));
         glyphs.push_back(std::move(g));
         indexes.push_back(index);
     }
@@ -171,7 +171,8 @@ int main(int argc, char** argv) {
     // Shelf packing, tallest first (ties by code, so the layout is stable).
     std::vector<size_t> order(glyphs.size());
     for (size_t i = 0; i < order.size(); ++i) order[i] = i;
-    std::stable_sort(order.begin(), order.end(), [&](size_t a, size_t b) { return glyphs[a].height > glyphs[b].height; });
+    std::stable_sort(order.begin(), order.end(),
+                     [&](size_t a, size_t b) { return glyphs[a].height > glyphs[b].height; });
     const int gap = 1;
     int page = 0, penX = gap, penY = gap, shelfH = 0, usedH = 0;
     for (size_t i : order) {
@@ -204,7 +205,8 @@ int main(int argc, char** argv) {
         while (pageH < usedH) pageH *= 2;
     }
 
-    std::vector<std::vector<uint8_t>> pixels(pageCount, std::vector<uint8_t>(static_cast<size_t>(opt.pageW) * pageH * 4, 0));
+    std::vector<std::vector<uint8_t>> pixels(pageCount,
+                                             std::vector<uint8_t>(static_cast<size_t>(opt.pageW) * pageH * 4, 0));
     for (auto& px : pixels)
         for (size_t k = 0; k < px.size(); k += 4) px[k] = px[k + 1] = px[k + 2] = 255;
     for (const Glyph& g : glyphs) {
@@ -214,7 +216,10 @@ int main(int argc, char** argv) {
                     g.coverage[static_cast<size_t>(row) * g.width + col];
     }
 
-    struct Kern { uint32_t first, second; int amount; };
+    struct Kern {
+        uint32_t first, second;
+        int amount;
+    };
     std::vector<Kern> kerns;
     if (FT_HAS_KERNING(face)) {
         for (size_t a = 0; a < glyphs.size(); ++a)
@@ -232,10 +237,10 @@ int main(int argc, char** argv) {
     x << "  <info face=\"" << xmlEscape(faceLabel) << "\" size=\"" << opt.size << "\" bold=\""
       << ((face->style_flags & FT_STYLE_FLAG_BOLD) ? 1 : 0) << "\" italic=\""
       << ((face->style_flags & FT_STYLE_FLAG_ITALIC) ? 1 : 0)
-      << "\" charset=\"\" unicode=\"1\" stretchH=\"100\" smooth=\"1\" aa=\"1\" padding=\"0,0,0,0\" spacing=\"" << gap << ","
-      << gap << "\" outline=\"0\"/>\n";
-    x << "  <common lineHeight=\"" << lineHeight << "\" base=\"" << base << "\" scaleW=\"" << opt.pageW << "\" scaleH=\""
-      << pageH << "\" pages=\"" << pageCount
+      << "\" charset=\"\" unicode=\"1\" stretchH=\"100\" smooth=\"1\" aa=\"1\" padding=\"0,0,0,0\" spacing=\"" << gap
+      << "," << gap << "\" outline=\"0\"/>\n";
+    x << "  <common lineHeight=\"" << lineHeight << "\" base=\"" << base << "\" scaleW=\"" << opt.pageW
+      << "\" scaleH=\"" << pageH << "\" pages=\"" << pageCount
       << "\" packed=\"0\" alphaChnl=\"0\" redChnl=\"4\" greenChnl=\"4\" blueChnl=\"4\"/>\n";
     x << "  <pages>\n";
     for (int p = 0; p < pageCount; ++p)
@@ -243,9 +248,9 @@ int main(int argc, char** argv) {
     x << "  </pages>\n";
     x << "  <chars count=\"" << glyphs.size() << "\">\n";
     for (const Glyph& g : glyphs)
-        x << "    <char id=\"" << g.code << "\" x=\"" << g.x << "\" y=\"" << g.y << "\" width=\"" << g.width << "\" height=\""
-          << g.height << "\" xoffset=\"" << g.xoffset << "\" yoffset=\"" << g.yoffset << "\" xadvance=\"" << g.xadvance
-          << "\" page=\"" << g.page << "\" chnl=\"15\"/>\n";
+        x << "    <char id=\"" << g.code << "\" x=\"" << g.x << "\" y=\"" << g.y << "\" width=\"" << g.width
+          << "\" height=\"" << g.height << "\" xoffset=\"" << g.xoffset << "\" yoffset=\"" << g.yoffset
+          << "\" xadvance=\"" << g.xadvance << "\" page=\"" << g.page << "\" chnl=\"15\"/>\n";
     x << "  </chars>\n";
     x << "  <kernings count=\"" << kerns.size() << "\">\n";
     for (const Kern& k : kerns)
@@ -254,7 +259,8 @@ int main(int argc, char** argv) {
 
     for (int p = 0; p < pageCount; ++p) {
         std::string png = opt.out + "/" + opt.name + "_" + std::to_string(p) + ".png";
-        if (!stbi_write_png(png.c_str(), opt.pageW, pageH, 4, pixels[p].data(), opt.pageW * 4)) die("cannot write " + png);
+        if (!stbi_write_png(png.c_str(), opt.pageW, pageH, 4, pixels[p].data(), opt.pageW * 4))
+            die("cannot write " + png);
     }
     std::string xmlPath = opt.out + "/" + opt.name + ".xml";
     std::ofstream f(xmlPath, std::ios::binary);

@@ -23,12 +23,12 @@
 #include <string>
 #include <vector>
 
+#include "core/json.h"
 #include "core/text.h"
 #include "neuro/biobit.h"
 #include "neuro/brain.h"
 #include "neuro/brainfile.h"
 #include "neuro/cellnames.h"
-#include "core/json.h"
 
 namespace {
 
@@ -48,8 +48,7 @@ struct Stimulus {
 };
 
 int usage() {
-    std::fprintf(stderr,
-                 "usage: brainrun [--steps N] [--speed M] [--stimulate NAME=VALUE@FROM-TO]... FILE\n");
+    std::fprintf(stderr, "usage: brainrun [--steps N] [--speed M] [--stimulate NAME=VALUE@FROM-TO]... FILE\n");
     return kUsage;
 }
 

@@ -14,11 +14,11 @@
 #include <string>
 #include <vector>
 
-#include "core/text.h"
 #include "core/random.h"
+#include "core/text.h"
+#include "core/wholefile.h"
 #include "levels/roomfile.h"
 #include "levels/roomgenerator.h"
-#include "core/wholefile.h"
 
 namespace {
 
@@ -64,8 +64,7 @@ int main(int argc, char** argv) {
     }
     int64_t w = 0, h = 0, seed = 0;
     if (rest.size() != 4 || !readInt(rest[0], 4, c_RoomGeneratorJson::m_maxTiles, &w) ||
-        !readInt(rest[1], 4, c_RoomGeneratorJson::m_maxTiles, &h) ||
-        !readInt(rest[2], INT32_MIN, INT32_MAX, &seed))
+        !readInt(rest[1], 4, c_RoomGeneratorJson::m_maxTiles, &h) || !readInt(rest[2], INT32_MIN, INT32_MAX, &seed))
         return usage();
 
     bb_random_Seed = static_cast<int32_t>(seed);
