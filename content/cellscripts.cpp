@@ -48,25 +48,11 @@ Ref<c_BiobitScriptInterface> c_BiobitScriptInterface::m_CreateFromFile(const std
     }
     const std::string cleaned = bb_contenthost_Clean(source + kEntry);
     const int32_t hash = bb_maths_StringHash(cleaned);
-    Ref<c_BiobitScriptInterface> host;
-    auto it = m_scriptMap->find(hash);
-    if (it != m_scriptMap->end() && it->second && !it->second->m_untrusted && it->second->m_source == cleaned) {
-        host = it->second;
-    } else {
-        // The game's own scripts are compiled with the checks of file
-        // scripts, so a syntax error skips the type with a logged line.
-        std::string error;
-        Ref<c_VMScope> scope = bb_contenthost_Compile(cleaned, true, &error);
-        if (!scope) {
-            bb_printlog_PrintLog("ERROR: cell script '" + key + "' skipped: " + error);
-            return nullptr;
-        }
-        host = bb_New<c_BiobitScriptInterface>();
-        host->m_source = cleaned;
-        host->m_hash = hash;
-        host->m_scope = scope;
-        (*m_scriptMap)[hash] = host;
-    }
+    // The game's own scripts are compiled with the checks of file scripts,
+    // so a syntax error skips the type with a logged line.
+    Ref<c_BiobitScriptInterface> host =
+        bb_contenthost_CacheOwn(*m_scriptMap, cleaned, hash, "ERROR: cell script '" + key + "' skipped: ");
+    if (!host) return nullptr;
     (*m_fileHashMap)[key] = hash;
     return host;
 }
@@ -93,19 +79,8 @@ Ref<c_BiobitScriptInterface> c_BiobitScriptInterface::m_AddScriptFromRaw(const s
                              " from file refused: another script is known under its key");
         return nullptr;
     }
-    std::string error;
-    Ref<c_VMScope> scope = bb_contenthost_Compile(source, true, &error);
-    if (!scope) {
-        bb_printlog_PrintLog("ERROR: cell script " + bb_text_FromInt(hash) + " from file refused: " + error);
-        return nullptr;
-    }
-    auto host = bb_New<c_BiobitScriptInterface>();
-    host->m_source = source;
-    host->m_hash = hash;
-    host->m_untrusted = true;
-    host->m_scope = scope;
-    (*m_scriptMap)[hash] = host;
-    return host;
+    return bb_contenthost_CacheNew(*m_scriptMap, source, hash, true,
+                                   "ERROR: cell script " + bb_text_FromInt(hash) + " from file refused: ");
 }
 
 bool c_BiobitScriptInterface::p_Execute(const Ref<c_Biobit>& biobit) {
@@ -126,10 +101,7 @@ bool c_BiobitScriptInterface::p_Execute(const Ref<c_Biobit>& biobit) {
     m_lastRunFailed = !ok;
     if (!ok) {
         bb_printlog_PrintLog("ERROR: cell script " + bb_text_FromInt(m_hash) + " failed: " + error);
-        if (m_scriptMap) {
-            auto it = m_scriptMap->find(m_hash);
-            if (it != m_scriptMap->end() && it->second.get() == this) m_scriptMap->erase(it);
-        }
+        bb_contenthost_CacheDrop(m_scriptMap.get(), m_hash, this);
         return false;
     }
     return true;

@@ -80,25 +80,9 @@ bool c_IonChannelScriptInterface::m_CreateFromFile(c_IonChannel* channel, const 
         }
         const std::string cleaned = bb_contenthost_Clean(std::string(kPrefix) + source);
         const int32_t hash = bb_maths_StringHash(cleaned);
-        auto it = m_scriptMap->find(hash);
-        if (it != m_scriptMap->end() && it->second && !it->second->m_untrusted && it->second->m_source == cleaned) {
-            host = it->second;
-        } else {
-            // The game's own script takes the place of anything a file
-            // brought under the same hash.
-            std::string error;
-            Ref<c_VMScope> scope = bb_contenthost_Compile(cleaned, true, &error);
-            if (!scope) {
-                bb_printlog_PrintLog("ERROR: ion channel script '" + key + "' skipped: " + error);
-                return false;
-            }
-            host = bb_New<c_IonChannelScriptInterface>();
-            host->m_source = cleaned;
-            host->m_hash = hash;
-            host->m_untrusted = false;
-            host->m_scope = scope;
-            (*m_scriptMap)[hash] = host;
-        }
+        host =
+            bb_contenthost_CacheOwn(*m_scriptMap, cleaned, hash, "ERROR: ion channel script '" + key + "' skipped: ");
+        if (!host) return false;
         (*m_fileHashMap)[key] = hash;
     }
     return host->p_Execute(channel, option);
@@ -137,19 +121,8 @@ Ref<c_IonChannelScriptInterface> c_IonChannelScriptInterface::m_AddScriptFromRaw
                              " from file refused: another script is known under its key");
         return nullptr;
     }
-    std::string error;
-    Ref<c_VMScope> scope = bb_contenthost_Compile(source, true, &error);
-    if (!scope) {
-        bb_printlog_PrintLog("ERROR: ion channel script " + bb_text_FromInt(hash) + " from file refused: " + error);
-        return nullptr;
-    }
-    auto host = bb_New<c_IonChannelScriptInterface>();
-    host->m_source = source;
-    host->m_hash = hash;
-    host->m_untrusted = true;
-    host->m_scope = scope;
-    (*m_scriptMap)[hash] = host;
-    return host;
+    return bb_contenthost_CacheNew(*m_scriptMap, source, hash, true,
+                                   "ERROR: ion channel script " + bb_text_FromInt(hash) + " from file refused: ");
 }
 
 bool c_IonChannelScriptInterface::p_Execute(c_IonChannel* channel, const std::string& option) {
@@ -171,10 +144,7 @@ bool c_IonChannelScriptInterface::p_Execute(c_IonChannel* channel, const std::st
     if (!ok) {
         bb_printlog_PrintLog("ERROR: ion channel script " + bb_text_FromInt(m_hash) + " failed: " + error);
         // A script that fails once fails again: it is dropped.
-        if (m_scriptMap) {
-            auto it = m_scriptMap->find(m_hash);
-            if (it != m_scriptMap->end() && it->second.get() == this) m_scriptMap->erase(it);
-        }
+        bb_contenthost_CacheDrop(m_scriptMap.get(), m_hash, this);
         return false;
     }
     return true;

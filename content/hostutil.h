@@ -1,9 +1,12 @@
 // Small helpers shared by the content script hosts.
 #pragma once
 
+#include <cstdint>
+#include <map>
 #include <string>
 
 #include "core/object.h"
+#include "core/printlog.h"
 #include "script/runtime.h"
 #include "script/scope.h"
 #include "script/value.h"
@@ -34,3 +37,48 @@ bool bb_contenthost_Run(const Ref<c_VMScope>& scope, bool untrusted, std::string
 float bb_contenthost_Number(const c_VMArgs& a, size_t i);
 std::string bb_contenthost_Text(const c_VMArgs& a, size_t i);
 bool bb_contenthost_IsNumber(const c_VMArgs& a, size_t i);
+
+// The script hosts keep one host a script text, cached under the hash of the
+// text. These three do the caching alike for cell and channel hosts.
+
+// Compiles a text with the checks of file scripts and caches a new host for
+// it under the hash; null, with `failure` and the reason logged, when the
+// text is refused.
+template <class Host>
+Ref<Host> bb_contenthost_CacheNew(std::map<int32_t, Ref<Host>>& cache, const std::string& source, int32_t hash,
+                                  bool untrusted, const std::string& failure) {
+    std::string error;
+    Ref<c_VMScope> scope = bb_contenthost_Compile(source, true, &error);
+    if (!scope) {
+        bb_printlog_PrintLog(failure + error);
+        return nullptr;
+    }
+    auto host = bb_New<Host>();
+    host->m_source = source;
+    host->m_hash = hash;
+    host->m_untrusted = untrusted;
+    host->m_scope = scope;
+    cache[hash] = host;
+    return host;
+}
+
+// The host of one of the game's own scripts: the cached one when it holds the
+// same text, else a new one that takes the place of anything a file brought
+// under the same hash.
+template <class Host>
+Ref<Host> bb_contenthost_CacheOwn(std::map<int32_t, Ref<Host>>& cache, const std::string& cleaned, int32_t hash,
+                                  const std::string& failure) {
+    auto it = cache.find(hash);
+    if (it != cache.end() && it->second && !it->second->m_untrusted && it->second->m_source == cleaned)
+        return it->second;
+    return bb_contenthost_CacheNew(cache, cleaned, hash, false, failure);
+}
+
+// Drops a host whose script failed (a script that fails once fails again),
+// unless another host has taken its place in the cache meanwhile.
+template <class Host>
+void bb_contenthost_CacheDrop(std::map<int32_t, Ref<Host>>* cache, int32_t hash, const Host* host) {
+    if (!cache) return;
+    auto it = cache->find(hash);
+    if (it != cache->end() && it->second.get() == host) cache->erase(it);
+}

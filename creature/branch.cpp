@@ -292,12 +292,7 @@ Ref<c_BranchPoly> c_BranchPoly::m_Create(b2World* world, const b2Vec2& position,
 }
 
 void c_BranchPoly::p_MakeBody(b2World* world) {
-    m_world = world;
-    if (!world) return;
-    b2BodyDef def;
-    def.type = b2_dynamicBody;
-    def.userData.pointer = reinterpret_cast<uintptr_t>(static_cast<c_Branch*>(this));
-    m_body = world->CreateBody(&def);
+    if (!p_CreateDynamicBody(world)) return;
     for (const Ref<c_Polygon>& poly : m_polygons) {
         if (!poly) continue;
         const size_t count = poly->m_vertices.size();
@@ -317,13 +312,7 @@ void c_BranchPoly::p_MakeBody(b2World* world) {
             bb_printlog_PrintLog("ERROR: degenerate body part piece skipped");
             continue;
         }
-        b2FixtureDef fd;
-        fd.shape = &shape;
-        fd.density = m_density;
-        fd.friction = m_friction;
-        fd.restitution = m_restitution;
-        if (m_filter) fd.filter = *m_filter;
-        m_body->CreateFixture(&fd);
+        p_AddFixture(shape);
     }
     p_MakeBodySprites();
     if (!m_hull && !m_polygons.empty() && m_polygons.front()) m_hull = m_polygons.front()->m_hull;
@@ -555,21 +544,10 @@ Ref<c_BranchRound> c_BranchRound::m_Create(b2World* world, const b2Vec2& positio
 }
 
 void c_BranchRound::p_MakeBody(b2World* world) {
-    m_world = world;
-    if (!world) return;
-    b2BodyDef def;
-    def.type = b2_dynamicBody;
-    def.userData.pointer = reinterpret_cast<uintptr_t>(static_cast<c_Branch*>(this));
-    m_body = world->CreateBody(&def);
+    if (!p_CreateDynamicBody(world)) return;
     b2CircleShape circle;
     circle.m_radius = m_radius;
-    b2FixtureDef fd;
-    fd.shape = &circle;
-    fd.density = m_density;
-    fd.friction = m_friction;
-    fd.restitution = m_restitution;
-    if (m_filter) fd.filter = *m_filter;
-    m_body->CreateFixture(&fd);
+    p_AddFixture(circle);
     p_MakeBodySprites();
 }
 
@@ -588,6 +566,26 @@ Ref<c_Vector2> c_BranchRound::p_GetClosestEdgePoint(const c_Vector2& point, cons
     if (dx == 0.0f && dy == 0.0f) return c_Vector2::m_new2(o.x - m_radius, o.y);
     const float a = std::atan2(dy, dx);
     return c_Vector2::m_new2(o.x + m_radius * std::cos(a), o.y + m_radius * std::sin(a));
+}
+
+bool c_Branch::p_CreateDynamicBody(b2World* world) {
+    m_world = world;
+    if (!world) return false;
+    b2BodyDef def;
+    def.type = b2_dynamicBody;
+    def.userData.pointer = reinterpret_cast<uintptr_t>(this);
+    m_body = world->CreateBody(&def);
+    return true;
+}
+
+void c_Branch::p_AddFixture(const b2Shape& shape) {
+    b2FixtureDef fd;
+    fd.shape = &shape;
+    fd.density = m_density;
+    fd.friction = m_friction;
+    fd.restitution = m_restitution;
+    if (m_filter) fd.filter = *m_filter;
+    m_body->CreateFixture(&fd);
 }
 
 void c_Branch::p_MakeBodySprites() {

@@ -128,6 +128,11 @@ public:
     void p_AddMuscleMark(const c_Vector2& local);
     // Rebuilds the body sprites from the fixtures, in the part's colour.
     void p_MakeBodySprites();
+    // The first step of p_MakeBody: keeps the world and makes the dynamic
+    // body that points back at this branch; false without a world.
+    bool p_CreateDynamicBody(b2World* world);
+    // Adds a fixture of the shape with the branch's material and filter.
+    void p_AddFixture(const b2Shape& shape);
     // Draws the body sprites (unless invisible) on a world layer.
     void p_Draw4(const Ref<c_DrawLayer>& layer);
     // Per frame: muscle marks and the depth in the tree.

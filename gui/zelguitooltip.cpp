@@ -79,22 +79,14 @@ void c_ZelGuiTooltip::p_SetInfoPosition(const Ref<c_ZelGuiElement>& element) {
 
 void c_ZelGuiTooltip::p_Clear() { m_info.clear(); }
 
-void c_ZelGuiTooltip::p_SnapToTop() {
+void c_ZelGuiTooltip::p_SnapTo(int32_t x, int32_t y) {
     m_margin = p_Margin();
-    m_snap->p_Set11(bb_zelgui::SNAP_CENTER, bb_zelgui::SNAP_BEFORE2);
+    m_snap->p_Set11(x, y);
 }
-void c_ZelGuiTooltip::p_SnapToBottom() {
-    m_margin = p_Margin();
-    m_snap->p_Set11(bb_zelgui::SNAP_CENTER, bb_zelgui::SNAP_AFTER2);
-}
-void c_ZelGuiTooltip::p_SnapToLeft() {
-    m_margin = p_Margin();
-    m_snap->p_Set11(bb_zelgui::SNAP_BEFORE, bb_zelgui::SNAP_CENTER);
-}
-void c_ZelGuiTooltip::p_SnapToRight() {
-    m_margin = p_Margin();
-    m_snap->p_Set11(bb_zelgui::SNAP_AFTER, bb_zelgui::SNAP_CENTER);
-}
+void c_ZelGuiTooltip::p_SnapToTop() { p_SnapTo(bb_zelgui::SNAP_CENTER, bb_zelgui::SNAP_BEFORE2); }
+void c_ZelGuiTooltip::p_SnapToBottom() { p_SnapTo(bb_zelgui::SNAP_CENTER, bb_zelgui::SNAP_AFTER2); }
+void c_ZelGuiTooltip::p_SnapToLeft() { p_SnapTo(bb_zelgui::SNAP_BEFORE, bb_zelgui::SNAP_CENTER); }
+void c_ZelGuiTooltip::p_SnapToRight() { p_SnapTo(bb_zelgui::SNAP_AFTER, bb_zelgui::SNAP_CENTER); }
 
 Ref<c_ZelGuiLabel> c_ZelGuiTooltip::p_GetTitleLabel() const { return p_GetLabel(0); }
 

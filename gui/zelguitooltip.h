@@ -67,4 +67,6 @@ public:
 private:
     void p_SetInfoPosition(const Ref<c_ZelGuiElement>& element);
     int32_t p_Margin() const { return m_arrowSize + m_arrowGap; }
+    // Snaps beside the element it explains, with room for the arrow.
+    void p_SnapTo(int32_t x, int32_t y);
 };
