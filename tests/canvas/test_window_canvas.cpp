@@ -25,6 +25,7 @@
 #include "scene2d/shadereffect.h"
 #include "scene2d/zellight.h"
 #include "tests/support/gl_window.h"
+#include "tests/support/lit_box.h"
 
 using namespace vt_test;
 
@@ -45,21 +46,8 @@ public:
     int Blue(int x, int y) const { return m_px[(size_t(kH - 1 - y) * kW + size_t(x)) * 4 + 2]; }
     // Bounding box of the pixels with red above half in the rectangle.
     bool LitBox(int x0, int y0, int x1, int y1, int box[4]) const {
-        bool any = false;
-        for (int y = y0; y < y1; ++y)
-            for (int x = x0; x < x1; ++x) {
-                if (Red(x, y) <= 127) continue;
-                if (!any) {
-                    box[0] = box[2] = x;
-                    box[1] = box[3] = y;
-                    any = true;
-                }
-                box[0] = std::min(box[0], x);
-                box[1] = std::min(box[1], y);
-                box[2] = std::max(box[2], x);
-                box[3] = std::max(box[3], y);
-            }
-        return any;
+        return vt_test::LitBox(
+            x0, y0, x1, y1, [&](int x, int y) { return Red(x, y) > 127; }, box);
     }
 
 private:

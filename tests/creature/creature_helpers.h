@@ -11,29 +11,11 @@
 #include "creature/dishengine.h"
 #include "creature/physicsengine.h"
 #include "scene2d/polygon.h"
+#include "tests/support/log_capture.h"
 
 namespace creature_test {
 
-// Captures the log lines written while it lives.
-struct LogCapture {
-    LogCapture() { testing::internal::CaptureStdout(); }
-    std::string Text() {
-        if (!done) {
-            text = testing::internal::GetCapturedStdout();
-            done = true;
-        }
-        return text;
-    }
-    int Count(const std::string& needle) {
-        const std::string t = Text();
-        int n = 0;
-        for (size_t at = t.find(needle); at != std::string::npos; at = t.find(needle, at + 1)) ++n;
-        return n;
-    }
-    ~LogCapture() { Text(); }
-    std::string text;
-    bool done = false;
-};
+using vt_test::LogCapture;
 
 // A square of the given side centred on the body origin, counter-clockwise.
 inline Ref<c_Polygon> Square(float side) {

@@ -22,6 +22,7 @@
 #include "neuro/cell.h"
 #include "scene2d/bmpfile.h"
 #include "scene2d/zelcanvas.h"
+#include "tests/support/host_window.h"
 
 using creature_test::SquarePart;
 
@@ -29,19 +30,8 @@ namespace {
 
 constexpr int32_t kW = 320, kH = 240;
 
-bool WindowReady() {
-    static bool tried = false;
-    static HostGlfwGame* host = nullptr;
-    if (tried) return host && host->window;
-    tried = true;
-    if (!std::getenv("DISPLAY") || !glfwInit()) return false;
-    host = new HostGlfwGame();  // lives to the end of the process
-    bb_app_SetDeviceWindow(kW, kH, 0);
-    return host->window != nullptr;
-}
-
 TEST(WindowCreature, ASmallCreatureSwimsLiveAndIsDrawn) {
-    if (!WindowReady()) GTEST_SKIP() << "no display";
+    if (!vt_test::HostWindowReady(kW, kH)) GTEST_SKIP() << "no display";
     bb_graphics2_InitNacre2();
     Ref<c_ZelCanvas> canvas = c_ZelCanvas::m_new();
     canvas->p_SetSize(kW, kH);

@@ -4,8 +4,6 @@
 #include <gtest/gtest.h>
 
 #include <GLFW/glfw3.h>
-#include <spawn.h>
-#include <sys/wait.h>
 
 #include <functional>
 #include <memory>
@@ -20,40 +18,9 @@
 #include "engine/screen.h"
 #include "engine/startup.h"
 #include "fakehost.h"
-
-extern char** environ;
+#include "tests/support/xdotool.h"
 
 namespace {
-
-// Runs a program with an argument vector and waits for it; its exit status.
-int runProgram(const std::vector<std::string>& args) {
-    std::vector<char*> argv;
-    for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
-    argv.push_back(nullptr);
-    // Output (window ids and the like) is not wanted.
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
-    pid_t pid;
-    int rc = posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), environ);
-    posix_spawn_file_actions_destroy(&actions);
-    if (rc != 0) return -1;
-    int status = 0;
-    waitpid(pid, &status, 0);
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-}
-
-int xdotool(std::vector<std::string> args) {
-    args.insert(args.begin(), "xdotool");
-    return runProgram(args);
-}
-
-// Moves the pointer to a point of the window (keys then go to it too).
-void pointAt(int x, int y) {
-    int wx = 0, wy = 0;
-    glfwGetWindowPos(HostGlfwGame::_glfwGame->window, &wx, &wy);
-    xdotool({"mousemove", std::to_string(wx + x), std::to_string(wy + y)});
-}
 
 // What the application saw in one update.
 struct Snapshot {
@@ -184,7 +151,7 @@ protected:
 TEST_F(WindowHost, FirstWindowIsTitledAndSizedBeforeOnCreate) {
     int32_t seqBefore = glfwGraphicsSeq;
     int search = -1;
-    app->steps = {waitUpdates(3), act([&] { search = xdotool({"search", "--name", "^Vellamar Tesk$"}); })};
+    app->steps = {waitUpdates(3), act([&] { search = vt_test::Xdotool({"search", "--name", "^Vellamar Tesk$"}); })};
     run();
     EXPECT_EQ(search, 0);
     EXPECT_EQ(app->createWidth, 1024);
@@ -202,45 +169,45 @@ TEST_F(WindowHost, XEventsReachTheInputState) {
     bool closeDown = true;
     app->steps = {
         waitUpdates(3),
-        act([] { pointAt(100, 100); }),
+        act([] { vt_test::PointAt(100, 100); }),
         until([](const Snapshot& s) { return s.mx == 100 && s.my == 100; }),
         act([] {
-            xdotool({"key", "a"});
+            vt_test::Xdotool({"key", "a"});
         }),
         until([](const Snapshot& s) { return s.hit(65) > 0; }),
         waitUpdates(3),
         act([] {
-            xdotool({"type", "Hi"});
+            vt_test::Xdotool({"type", "Hi"});
         }),
         until([](const Snapshot& s) { return s.chars.find('i') != std::string::npos; }),
         // Held for a while: one hit however long.
         act([] {
-            xdotool({"keydown", "b"});
+            vt_test::Xdotool({"keydown", "b"});
         }),
         until([](const Snapshot& s) { return s.down[66]; }),
         waitUpdates(40),
         act([] {
-            xdotool({"keyup", "b"});
+            vt_test::Xdotool({"keyup", "b"});
         }),
         until([](const Snapshot& s) { return !s.down[66]; }),
         act([] {
-            xdotool({"mousedown", "1"});
+            vt_test::Xdotool({"mousedown", "1"});
         }),
         until([](const Snapshot& s) { return s.down[1]; }),
         act([] {
-            xdotool({"mouseup", "1"});
+            vt_test::Xdotool({"mouseup", "1"});
         }),
         until([](const Snapshot& s) { return !s.down[1]; }),
         act([] {
-            xdotool({"click", "3"});
+            vt_test::Xdotool({"click", "3"});
         }),
         until([](const Snapshot& s) { return s.hit(2) > 0; }),
         act([] {
-            xdotool({"click", "4"});
+            vt_test::Xdotool({"click", "4"});
         }),
         until([](const Snapshot& s) { return s.mz > 0; }),
         act([] {
-            xdotool({"click", "5"});
+            vt_test::Xdotool({"click", "5"});
         }),
         until([](const Snapshot& s) { return s.mz < 0; }),
         // The window's close request, as the window system delivers it.
@@ -315,9 +282,9 @@ TEST_F(WindowHost, ReCreatingTheWindowReleasesHeldKeys) {
     bool downAfter = true;
     app->steps = {
         waitUpdates(3),
-        act([] { pointAt(50, 50); }),
+        act([] { vt_test::PointAt(50, 50); }),
         act([] {
-            xdotool({"keydown", "a"});
+            vt_test::Xdotool({"keydown", "a"});
         }),
         until([](const Snapshot& s) { return s.down[65]; }),
         act([&] {
@@ -327,7 +294,7 @@ TEST_F(WindowHost, ReCreatingTheWindowReleasesHeldKeys) {
             downAfter = bb_input_KeyDown(65);
         }),
         act([] {
-            xdotool({"keyup", "a"});
+            vt_test::Xdotool({"keyup", "a"});
         }),
         waitUpdates(3),
     };
@@ -371,8 +338,8 @@ public:
         ++updates;
         if (updates == 3) {
             hostPrint("rate " + std::to_string(bb_app_UpdateRate()));
-            pointAt(30, 40);
-            xdotool({"key", "x"});
+            vt_test::PointAt(30, 40);
+            vt_test::Xdotool({"key", "x"});
             typed = true;
         } else if (typed && updates > 60) {
             // The close request as the window system delivers it.

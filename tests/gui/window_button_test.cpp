@@ -5,10 +5,6 @@
 #include <gtest/gtest.h>
 
 #include <GLFW/glfw3.h>
-#include <fcntl.h>
-#include <spawn.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <functional>
 #include <memory>
@@ -28,33 +24,9 @@
 #include "scene2d/timekeeper.h"
 #include "scene2d/zelcanvas.h"
 #include "shell/soundgroup.h"
-
-extern char** environ;
+#include "tests/support/xdotool.h"
 
 namespace {
-
-int xdotool(std::vector<std::string> args) {
-    args.insert(args.begin(), "xdotool");
-    std::vector<char*> argv;
-    for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
-    argv.push_back(nullptr);
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
-    pid_t pid;
-    const int rc = posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), environ);
-    posix_spawn_file_actions_destroy(&actions);
-    if (rc != 0) return -1;
-    int status = 0;
-    waitpid(pid, &status, 0);
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-}
-
-void pointAt(int x, int y) {
-    int wx = 0, wy = 0;
-    glfwGetWindowPos(HostGlfwGame::_glfwGame->window, &wx, &wy);
-    xdotool({"mousemove", std::to_string(wx + x), std::to_string(wy + y)});
-}
 
 // What one update saw.
 struct Seen {
@@ -192,12 +164,12 @@ TEST(WindowGuiButton, FadesInLightsUpUnderTheMouseAndClicksOncePerPressAndReleas
 
     size_t shownAt = 0, hoverFrom = 0;
     app->steps = {
-        act([] { pointAt(5, 5); }),  // away from the button
+        act([] { vt_test::PointAt(5, 5); }),  // away from the button
         until([](const Seen& s) { return s.fade == 1; }),
         waitUpdates(3),
         [&](ButtonApp& a) {
             shownAt = a.bodyPixels.size() - 1;
-            pointAt(ButtonApp::kProbeX, ButtonApp::kProbeY);
+            vt_test::PointAt(ButtonApp::kProbeX, ButtonApp::kProbeY);
             return true;
         },
         until([](const Seen& s) { return s.hover; }),
@@ -207,12 +179,12 @@ TEST(WindowGuiButton, FadesInLightsUpUnderTheMouseAndClicksOncePerPressAndReleas
         },
         waitUpdates(20),
         act([] {
-            xdotool({"mousedown", "1"});
+            vt_test::Xdotool({"mousedown", "1"});
         }),
         until([](const Seen& s) { return s.held; }),
         waitUpdates(5),
         act([] {
-            xdotool({"mouseup", "1"});
+            vt_test::Xdotool({"mouseup", "1"});
         }),
         until([](const Seen& s) { return !s.held; }),
         waitUpdates(10),

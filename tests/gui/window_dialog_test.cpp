@@ -8,10 +8,6 @@
 #include <gtest/gtest.h>
 
 #include <GLFW/glfw3.h>
-#include <fcntl.h>
-#include <spawn.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <functional>
@@ -37,33 +33,9 @@
 #include "scene2d/timekeeper.h"
 #include "scene2d/zelcanvas.h"
 #include "shell/soundgroup.h"
-
-extern char** environ;
+#include "tests/support/xdotool.h"
 
 namespace {
-
-int xdotool(std::vector<std::string> args) {
-    args.insert(args.begin(), "xdotool");
-    std::vector<char*> argv;
-    for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
-    argv.push_back(nullptr);
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
-    pid_t pid;
-    const int rc = posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), environ);
-    posix_spawn_file_actions_destroy(&actions);
-    if (rc != 0) return -1;
-    int status = 0;
-    waitpid(pid, &status, 0);
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-}
-
-void pointAt(float x, float y) {
-    int wx = 0, wy = 0;
-    glfwGetWindowPos(HostGlfwGame::_glfwGame->window, &wx, &wy);
-    xdotool({"mousemove", std::to_string(wx + int(x)), std::to_string(wy + int(y))});
-}
 
 // Key codes of the keys pressed while the text box holds the focus.
 constexpr int32_t kF1 = 112, kKeyA = 65, kBackspace = 8, kHome = 36;
@@ -218,7 +190,7 @@ bool startWindowing() {
 // The centre of an element on the window.
 void pointAtCentre(const Ref<c_ZelGuiElement>& e) {
     Ref<c_Vector2> at = e->p_GetDrawPos();
-    pointAt(at->p_x() + e->m_size->p_x() / 2, at->p_y() + e->m_size->p_y() / 2);
+    vt_test::PointAt(at->p_x() + e->m_size->p_x() / 2, at->p_y() + e->m_size->p_y() / 2);
 }
 
 }  // namespace
@@ -247,21 +219,21 @@ TEST(WindowGuiDialogs, TooltipsWheelTypingConfirmAndDraggingUnderTheMouseAndKeyb
                 a.current->p_Activate();
             }),
             waitUpdates(3),
-            act([x](DialogApp&) { pointAt(512 + x, 384); }),
+            act([x](DialogApp&) { vt_test::PointAt(512 + x, 384); }),
             waitUpdates(5),
             act([](DialogApp&) {
-                xdotool({"mousedown", "1"});
+                vt_test::Xdotool({"mousedown", "1"});
             }),
             waitUpdates(3),
             act([](DialogApp&) {
-                xdotool({"mouseup", "1"});
+                vt_test::Xdotool({"mouseup", "1"});
             }),
             until([](DialogApp& a) { return !a.confirm->m_active; }),
         };
     };
 
     app->steps = {
-        act([](DialogApp&) { pointAt(20, 20); }),
+        act([](DialogApp&) { vt_test::PointAt(20, 20); }),
         waitUpdates(30),  // the selection's first tooltip time has run out
         // Hover the middle icon: its tooltip fades in after the hover delay.
         act([](DialogApp& a) { pointAtCentre(a.icons[1]); }), until([&](DialogApp& a) {
@@ -277,14 +249,14 @@ TEST(WindowGuiDialogs, TooltipsWheelTypingConfirmAndDraggingUnderTheMouseAndKeyb
         // The wheel: one step up selects the next icon, one down the previous.
         act([](DialogApp& a) {
             a.bar->p_SelectByIndex(0);
-            pointAt(20, 20);
+            vt_test::PointAt(20, 20);
         }),
         waitUpdates(3), act([](DialogApp&) {
-            xdotool({"click", "4"});
+            vt_test::Xdotool({"click", "4"});
         }),
         until([](DialogApp& a) { return a.bar->p_selectedIndex() != 0; }),
         act([&](DialogApp& a) { selectedAfterUp = a.bar->p_selectedIndex(); }), act([](DialogApp&) {
-            xdotool({"click", "5"});
+            vt_test::Xdotool({"click", "5"});
         }),
         until([](DialogApp& a) { return a.bar->p_selectedIndex() != 1; }),
         act([&](DialogApp& a) { selectedAfterDown = a.bar->p_selectedIndex(); }),
@@ -295,11 +267,11 @@ TEST(WindowGuiDialogs, TooltipsWheelTypingConfirmAndDraggingUnderTheMouseAndKeyb
             a.focusPhase = true;
         }),
         waitUpdates(3), act([](DialogApp&) {
-            xdotool({"type", "--delay", "60", "AbC!"});
+            vt_test::Xdotool({"type", "--delay", "60", "AbC!"});
         }),
         until([](DialogApp& a) { return a.box->m_text.size() >= 3; }), waitUpdates(10),
         act([&](DialogApp& a) { typed = a.box->m_text; }), act([](DialogApp&) {
-            xdotool({"key", "--delay", "60", "BackSpace", "Home", "Delete", "End", "Left", "x", "F1", "a"});
+            vt_test::Xdotool({"key", "--delay", "60", "BackSpace", "Home", "Delete", "End", "Left", "x", "F1", "a"});
         }),
         waitUpdates(30), act([&](DialogApp& a) {
             edited = a.box->m_text;
@@ -307,7 +279,7 @@ TEST(WindowGuiDialogs, TooltipsWheelTypingConfirmAndDraggingUnderTheMouseAndKeyb
             a.focusPhase = false;
         }),
         act([](DialogApp&) {
-            xdotool({"key", "F1"});
+            vt_test::Xdotool({"key", "F1"});
         }),
         waitUpdates(10),
         // The confirm dialog: YES, then NO.
@@ -327,35 +299,35 @@ TEST(WindowGuiDialogs, TooltipsWheelTypingConfirmAndDraggingUnderTheMouseAndKeyb
         act([&](DialogApp& a) {
             panelX0 = a.panel->m_position->p_x();
             panelY0 = a.panel->m_position->p_y();
-            pointAt(panelX0 + 60, panelY0 + 15);
+            vt_test::PointAt(panelX0 + 60, panelY0 + 15);
         }),
         waitUpdates(3),
         act([](DialogApp&) {
-            xdotool({"mousedown", "1"});
+            vt_test::Xdotool({"mousedown", "1"});
         }),
         waitUpdates(3),
-        act([&](DialogApp&) { pointAt(panelX0 + 60 + 75, panelY0 + 15 + 40); }),
+        act([&](DialogApp&) { vt_test::PointAt(panelX0 + 60 + 75, panelY0 + 15 + 40); }),
         waitUpdates(3),
-        act([&](DialogApp&) { pointAt(panelX0 + 60 + 150, panelY0 + 15 + 80); }),
+        act([&](DialogApp&) { vt_test::PointAt(panelX0 + 60 + 150, panelY0 + 15 + 80); }),
         waitUpdates(3),
         act([](DialogApp&) {
-            xdotool({"mouseup", "1"});
+            vt_test::Xdotool({"mouseup", "1"});
         }),
         waitUpdates(3),
         act([&](DialogApp& a) {
             panelX1 = a.panel->m_position->p_x();
             panelY1 = a.panel->m_position->p_y();
-            pointAt(panelX1 + 200, panelY1 + 15);
+            vt_test::PointAt(panelX1 + 200, panelY1 + 15);
         }),
         waitUpdates(3),
         act([](DialogApp&) {
-            xdotool({"mousedown", "1"});
+            vt_test::Xdotool({"mousedown", "1"});
         }),
         waitUpdates(3),
-        act([&](DialogApp&) { pointAt(1, panelY1 + 15); }),
+        act([&](DialogApp&) { vt_test::PointAt(1, panelY1 + 15); }),
         waitUpdates(5),
         act([](DialogApp&) {
-            xdotool({"mouseup", "1"});
+            vt_test::Xdotool({"mouseup", "1"});
         }),
         waitUpdates(3),
         act([&](DialogApp& a) { panelXFar = a.panel->m_position->p_x(); }),

@@ -23,6 +23,7 @@
 #include "scene2d/timekeeper.h"
 #include "scene2d/zelcanvas.h"
 #include "tests/support/gl_window.h"
+#include "tests/support/lit_box.h"
 
 namespace {
 
@@ -39,21 +40,12 @@ public:
     // Bounding box of the pixels whose brightest channel is above the
     // threshold; false when there is none.
     bool LitBox(int threshold, int box[4]) const {
-        bool any = false;
-        for (int y = 0; y < kH; ++y)
-            for (int x = 0; x < kW; ++x) {
-                if (std::max({At(x, y, 0), At(x, y, 1), At(x, y, 2)}) <= threshold) continue;
-                if (!any) {
-                    box[0] = box[2] = x;
-                    box[1] = box[3] = y;
-                    any = true;
-                }
-                box[0] = std::min(box[0], x);
-                box[1] = std::min(box[1], y);
-                box[2] = std::max(box[2], x);
-                box[3] = std::max(box[3], y);
-            }
-        return any;
+        return vt_test::LitBox(
+            0, 0, kW, kH,
+            [&](int x, int y) {
+                return std::max({At(x, y, 0), At(x, y, 1), At(x, y, 2)}) > threshold;
+            },
+            box);
     }
 
 private:

@@ -7,10 +7,6 @@
 #include <gtest/gtest.h>
 
 #include <GLFW/glfw3.h>
-#include <fcntl.h>
-#include <spawn.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <cstdlib>
@@ -42,37 +38,13 @@
 #include "scene2d/timekeeper.h"
 #include "scene2d/zelcanvas.h"
 #include "shell/soundgroup.h"
-
-extern char** environ;
+#include "tests/support/xdotool.h"
 
 namespace {
 
-int xdotool(std::vector<std::string> args) {
-    args.insert(args.begin(), "xdotool");
-    std::vector<char*> argv;
-    for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
-    argv.push_back(nullptr);
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
-    pid_t pid;
-    const int rc = posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), environ);
-    posix_spawn_file_actions_destroy(&actions);
-    if (rc != 0) return -1;
-    int status = 0;
-    waitpid(pid, &status, 0);
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-}
-
-void pointAt(float x, float y) {
-    int wx = 0, wy = 0;
-    glfwGetWindowPos(HostGlfwGame::_glfwGame->window, &wx, &wy);
-    xdotool({"mousemove", std::to_string(wx + int(x)), std::to_string(wy + int(y))});
-}
-
 void pointAtElement(const Ref<c_ZelGuiElement>& e, float fx = 0.5f, float fy = 0.5f) {
     Ref<c_Vector2> at = e->p_GetDrawPos();
-    pointAt(at->p_x() + e->m_size->p_x() * fx, at->p_y() + e->m_size->p_y() * fy);
+    vt_test::PointAt(at->p_x() + e->m_size->p_x() * fx, at->p_y() + e->m_size->p_y() * fy);
 }
 
 // One frame's pixels, rows from the top.
@@ -226,16 +198,11 @@ std::vector<ValuesApp::Step> grab() {
     return {act([](ValuesApp& a) { a.wantFrame = true; }), until([](ValuesApp& a) { return !a.wantFrame; })};
 }
 std::vector<ValuesApp::Step> clickAt(std::function<Ref<c_ZelGuiElement>(ValuesApp&)> target, float fx = 0.5f) {
-    return {act([target, fx](ValuesApp& a) { pointAtElement(target(a), fx); }),
-            waitUpdates(3),
+    return {act([target, fx](ValuesApp& a) { pointAtElement(target(a), fx); }), waitUpdates(3),
             act([](ValuesApp&) {
-                xdotool({"mousedown", "1"});
-            }),
-            waitUpdates(3),
+                vt_test::Xdotool({"mousedown", "1"}); }),      waitUpdates(3),
             act([](ValuesApp&) {
-                xdotool({"mouseup", "1"});
-            }),
-            waitUpdates(3)};
+                vt_test::Xdotool({"mouseup", "1"}); }),        waitUpdates(3)};
 }
 
 bool startWindowing() {
@@ -273,14 +240,14 @@ TEST(WindowGuiValueWidgets, RespondToTheMouseAndKeyboardAndDrawWhereTheyShould) 
     Frame sliderFrame, finalFrame;
 
     std::vector<ValuesApp::Step> s = {
-        act([](ValuesApp&) { pointAt(5, 700); }),
+        act([](ValuesApp&) { vt_test::PointAt(5, 700); }),
         waitUpdates(10),  // fonts asked for in the first frame load in it
         act([&](ValuesApp& a) { startDot = a.slider->p_SelectedDot(); }),
         // Drag from dot 1 to dot 5 with the button held.
         act([](ValuesApp& a) { pointAtElement(dot(a, 1)); }),
         waitUpdates(3),
         act([](ValuesApp&) {
-            xdotool({"mousedown", "1"});
+            vt_test::Xdotool({"mousedown", "1"});
         }),
         until([](ValuesApp& a) { return a.slider->p_SelectedDot() == 1; }),
         act([](ValuesApp& a) { pointAtElement(dot(a, 3)); }),
@@ -289,12 +256,12 @@ TEST(WindowGuiValueWidgets, RespondToTheMouseAndKeyboardAndDrawWhereTheyShould) 
         until([](ValuesApp& a) { return a.slider->p_SelectedDot() == 5; }),
         act([&](ValuesApp& a) {
             draggedDot = a.slider->p_SelectedDot();
-            xdotool({"mouseup", "1"});
+            vt_test::Xdotool({"mouseup", "1"});
         }),
         waitUpdates(3),
         // The wheel, one notch each way, over the slider.
         act([](ValuesApp&) {
-            xdotool({"click", "4"});
+            vt_test::Xdotool({"click", "4"});
         }),
         until([](ValuesApp& a) { return a.slider->p_SelectedDot() != 5; }),
         act([&](ValuesApp& a) { wheelUp = a.slider->p_SelectedDot(); }),
@@ -303,12 +270,12 @@ TEST(WindowGuiValueWidgets, RespondToTheMouseAndKeyboardAndDrawWhereTheyShould) 
             if (auto tip = a.slider->p_GetToolTipForIcon(a.slider->m_selected)) tooltipText = tip->p_GetTitleString();
             for (const auto& e : a.slider->m_tooltips)
                 if (e->m_shown) shownTooltip = std::static_pointer_cast<c_ZelGuiTooltip>(e)->p_GetTitleString();
-            xdotool({"click", "5"});
+            vt_test::Xdotool({"click", "5"});
         }),
         until([&](ValuesApp& a) { return a.slider->p_SelectedDot() != wheelUp; }),
         act([&](ValuesApp& a) {
             wheelDown = a.slider->p_SelectedDot();
-            pointAt(5, 700);
+            vt_test::PointAt(5, 700);
             a.slider->p_SetSelectionByValue(a.slider->m_values[2]);
             byValue = a.slider->p_SelectedDot();
             a.slider->p_SetSelectionByPercent(0.99f);
@@ -346,16 +313,16 @@ TEST(WindowGuiValueWidgets, RespondToTheMouseAndKeyboardAndDrawWhereTheyShould) 
     // The field: click in, type 250, Enter.
     append(clickAt([](ValuesApp& a) { return a.field; }));
     append({act([](ValuesApp&) {
-                xdotool({"type", "--delay", "60", "250"});
+                vt_test::Xdotool({"type", "--delay", "60", "250"});
             }),
             until([](ValuesApp& a) { return a.field->m_textBox->m_text.size() >= 3; }), act([&](ValuesApp& a) {
                 typedBox = a.field->m_textBox->m_text;
-                xdotool({"key", "Return"});
+                vt_test::Xdotool({"key", "Return"});
             }),
             until([](ValuesApp& a) { return !a.field->m_textBox->m_focused; }), waitUpdates(3), act([&](ValuesApp& a) {
                 committedValue = a.field->m_value;
                 shownAfterCommit = a.field->m_textBox->m_text;
-                pointAt(5, 700);
+                vt_test::PointAt(5, 700);
             }),
             waitUpdates(3)});
     append({act([](ValuesApp& a) {

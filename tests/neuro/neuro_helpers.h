@@ -17,29 +17,11 @@
 #include "neuro/synapse.h"
 #include "neuro/trigger.h"
 #include "scene2d/asset.h"
+#include "tests/support/log_capture.h"
 
 namespace neuro_test {
 
-// Captures the log lines written while it lives.
-struct LogCapture {
-    LogCapture() { testing::internal::CaptureStdout(); }
-    std::string Text() {
-        if (!done) {
-            text = testing::internal::GetCapturedStdout();
-            done = true;
-        }
-        return text;
-    }
-    int Count(const std::string& needle) {
-        const std::string t = Text();
-        int n = 0;
-        for (size_t at = t.find(needle); at != std::string::npos; at = t.find(needle, at + 1)) ++n;
-        return n;
-    }
-    ~LogCapture() { Text(); }
-    std::string text;
-    bool done = false;
-};
+using vt_test::LogCapture;
 
 // A biobit of the given type in the cell, on the tile (x, y, z) of the
 // brain's first ganglion, with the defaults a cell script usually gives.

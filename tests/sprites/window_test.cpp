@@ -18,24 +18,13 @@
 #include "scene2d/svg.h"
 #include "scene2d/zelcanvas.h"
 #include "sprite_util.h"
+#include "tests/support/host_window.h"
 
 using namespace vt_test;
 
 namespace {
 
 constexpr int32_t kW = 320, kH = 240;
-
-// The game's own host makes the window (and counts its GL context).
-bool WindowReady() {
-    static bool tried = false;
-    static HostGlfwGame* host = nullptr;
-    if (tried) return host && host->window;
-    tried = true;
-    if (!std::getenv("DISPLAY") || !glfwInit()) return false;
-    host = new HostGlfwGame();  // lives to the end of the process
-    bb_app_SetDeviceWindow(kW, kH, 0);
-    return host->window != nullptr;
-}
 
 // A red square 40 units wide, its anchor in the middle.
 const char* kSquareSvg =
@@ -50,7 +39,7 @@ protected:
     int32_t time = 1000;
 
     void SetUp() override {
-        if (!WindowReady()) GTEST_SKIP() << "no display";
+        if (!vt_test::HostWindowReady(kW, kH)) GTEST_SKIP() << "no display";
         bb_graphics2_InitNacre2();
         canvas = c_ZelCanvas::m_new();
         canvas->p_SetSize(kW, kH);
