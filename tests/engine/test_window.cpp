@@ -18,6 +18,7 @@
 #include "engine/screen.h"
 #include "engine/startup.h"
 #include "fakehost.h"
+#include "tests/support/step_script.h"
 #include "tests/support/xdotool.h"
 
 namespace {
@@ -71,18 +72,7 @@ public:
         s.mz = in.p_MouseZ();
         log.push_back(s);
 
-        if (step < steps.size()) {
-            ++stepUpdates;
-            // Nothing here should take more than ten seconds.
-            if (stepUpdates > 600) {
-                timedOut = true;
-                step = steps.size();
-            } else if (steps[step](*this)) {
-                ++step;
-                stepUpdates = 0;
-            }
-        }
-        if (step >= steps.size()) glfwSetWindowShouldClose(HostGlfwGame::_glfwGame->window, GLFW_TRUE);
+        vt_test::RunStep(*this);
     }
 
     const Snapshot& last() const { return log.back(); }

@@ -24,6 +24,7 @@
 #include "scene2d/timekeeper.h"
 #include "scene2d/zelcanvas.h"
 #include "shell/soundgroup.h"
+#include "tests/support/step_script.h"
 #include "tests/support/xdotool.h"
 
 namespace {
@@ -93,17 +94,7 @@ public:
         group.m_channelSounds.clear();
         log.push_back({b.m_hover, b.m_held, b.m_pressed, b.m_released, b.m_clicked, button->m_fade, presses});
 
-        if (step < steps.size()) {
-            ++stepUpdates;
-            if (stepUpdates > 600) {
-                timedOut = true;
-                step = steps.size();
-            } else if (steps[step](*this)) {
-                ++step;
-                stepUpdates = 0;
-            }
-        }
-        if (step >= steps.size()) glfwSetWindowShouldClose(HostGlfwGame::_glfwGame->window, GLFW_TRUE);
+        vt_test::RunStep(*this);
     }
 
     void p_OnRender() override {

@@ -33,6 +33,7 @@
 #include "scene2d/timekeeper.h"
 #include "scene2d/zelcanvas.h"
 #include "shell/soundgroup.h"
+#include "tests/support/step_script.h"
 #include "tests/support/xdotool.h"
 
 namespace {
@@ -131,17 +132,7 @@ public:
         auto& group = *c_SoundGroup::m_groupList["buttons"];
         group.m_channelSounds.clear();
 
-        if (step < steps.size()) {
-            ++stepUpdates;
-            if (stepUpdates > 900) {
-                timedOut = true;
-                step = steps.size();
-            } else if (steps[step](*this)) {
-                ++step;
-                stepUpdates = 0;
-            }
-        }
-        if (step >= steps.size()) glfwSetWindowShouldClose(HostGlfwGame::_glfwGame->window, GLFW_TRUE);
+        vt_test::RunStep(*this, 900);
     }
 
     void p_OnRender() override {

@@ -38,6 +38,7 @@
 #include "scene2d/timekeeper.h"
 #include "scene2d/zelcanvas.h"
 #include "shell/soundgroup.h"
+#include "tests/support/step_script.h"
 #include "tests/support/xdotool.h"
 
 namespace {
@@ -146,17 +147,7 @@ public:
         fieldChanges += field->m_changed;
         for (const auto& e : column->m_shownEntries)
             if (e->m_button && e->m_button->m_clicked) clickedKeys.push_back(e->m_tag);
-        if (step < steps.size()) {
-            ++stepUpdates;
-            if (stepUpdates > 600) {
-                timedOut = true;
-                step = steps.size();
-            } else if (steps[step](*this)) {
-                ++step;
-                stepUpdates = 0;
-            }
-        }
-        if (step >= steps.size()) glfwSetWindowShouldClose(HostGlfwGame::_glfwGame->window, GLFW_TRUE);
+        vt_test::RunStep(*this);
     }
 
     void p_OnRender() override {
