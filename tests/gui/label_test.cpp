@@ -2,50 +2,17 @@
 // wide, alignment of the drawn lines, and labels whose font is missing.
 #include <gtest/gtest.h>
 
-#include <unistd.h>
 #include <ostream>
-
-#include <filesystem>
-#include <fstream>
 
 #include "gui/zelguilabel.h"
 #include "gui_util.h"
 #include "scene2d/glyphfont.h"
+#include "tests/support/ten_pixel_font.h"
 
 namespace {
 
-// Characters a, b, c, line feed and space advance 10 pixels; "X" is 14
-// high at offset 2, so a line is 16 high. The page image is a 1 by 1 PNG
-// written beside it, so text draws one quad per visible glyph.
-Ref<c_GlyphFont> tenPixelFont() {
-    std::filesystem::path dir = std::filesystem::temp_directory_path() / ("vt_gui_label_" + std::to_string(::getpid()));
-    std::filesystem::create_directories(dir);
-    std::filesystem::path xml = dir / "ten.xml";
-    std::ofstream(xml) << R"(<?xml version="1.0"?>
-<font>
-  <info face="Ten" size="10"/>
-  <common lineHeight="16" base="12" scaleW="64" scaleH="64" pages="1"/>
-  <pages><page id="0" file="ten_0.png"/></pages>
-  <chars count="6">
-    <char id="10" x="0" y="0" width="0" height="0" xoffset="0" yoffset="0" xadvance="10" page="0"/>
-    <char id="32" x="0" y="0" width="0" height="0" xoffset="0" yoffset="0" xadvance="10" page="0"/>
-    <char id="97" x="0" y="0" width="8" height="8" xoffset="0" yoffset="4" xadvance="10" page="0"/>
-    <char id="98" x="0" y="0" width="8" height="8" xoffset="0" yoffset="4" xadvance="10" page="0"/>
-    <char id="99" x="0" y="0" width="8" height="8" xoffset="0" yoffset="4" xadvance="10" page="0"/>
-    <char id="88" x="0" y="0" width="8" height="14" xoffset="0" yoffset="2" xadvance="10" page="0"/>
-  </chars>
-</font>
-)";
-    testing::internal::CaptureStdout();
-    Ref<c_GlyphFont> font = c_GlyphFont::m_Load(xml.string());
-    testing::internal::GetCapturedStdout();
-    std::filesystem::remove_all(dir);
-    return font;
-}
-
-std::vector<std::string> lines(const c_ZelGuiLabel& label) {
-    return std::vector<std::string>(label.m_lines.begin(), label.m_lines.begin() + label.m_lineCount);
-}
+using vt_test::LabelLines;
+using vt_test::TenPixelFont;
 
 struct WrapCase {
     const char* name;
@@ -65,13 +32,13 @@ constexpr float kLine = 16, kGap = 16 * 0.1f;
 }  // namespace
 
 TEST_P(GuiLabelWrap, BreaksOnlyAtSpaces) {
-    static Ref<c_GlyphFont> font = tenPixelFont();
+    static Ref<c_GlyphFont> font = TenPixelFont();
     ASSERT_TRUE(font);
     const WrapCase& c = GetParam();
     auto label = bb_New<c_ZelGuiLabel>();
     label->m_font = font;
     label->p_SetText2(c.text, c.width);
-    EXPECT_EQ(lines(*label), c.want);
+    EXPECT_EQ(LabelLines(*label), c.want);
     EXPECT_FLOAT_EQ(label->m_size->p_x(), c.wantW);
     EXPECT_FLOAT_EQ(label->m_size->p_y(), c.wantH);
 }
@@ -94,7 +61,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(GuiLabel, AtMost31LinesShowAndTheSameTextIsNotWrappedAgain) {
     auto label = bb_New<c_ZelGuiLabel>();
-    label->m_font = tenPixelFont();
+    label->m_font = TenPixelFont();
     std::string many;
     for (int i = 0; i < 40; ++i) many += (i ? " " : "") + std::string("ab");
     label->p_SetText2(many, 20);
@@ -111,7 +78,7 @@ TEST(GuiLabel, AtMost31LinesShowAndTheSameTextIsNotWrappedAgain) {
 }
 
 TEST(GuiLabel, ChangingTheFontKeepsTheOldLinesUntilTheSizeIsRecomputed) {
-    Ref<c_GlyphFont> font = tenPixelFont();
+    Ref<c_GlyphFont> font = TenPixelFont();
     auto label = bb_New<c_ZelGuiLabel>();
     label->p_SetText2("abc", -1);
     EXPECT_TRUE(label->m_size->p_IsZero()) << "without a font the size stays";
@@ -143,6 +110,6 @@ TEST_F(GuiLabelDraw, AMissingFontIsReportedOnceAndTheTextStillDraws) {
     EXPECT_EQ(count("Loading font file 'guitest_missing'"), 1u) << log;
     EXPECT_EQ(count("ERROR: "), 1u) << log;
     EXPECT_FALSE(two->m_font);
-    EXPECT_EQ(lines(*two), std::vector<std::string>{"world again and again"}) << "no widths to wrap by: one line";
+    EXPECT_EQ(LabelLines(*two), std::vector<std::string>{"world again and again"}) << "no widths to wrap by: one line";
     c_ZelCanvas::m_loadedFonts.erase("guitest_missing");
 }

@@ -1,52 +1,20 @@
 // Subtitles are cut into chunks at the lines of a wrapped label, so the
 // wrapping rule decides what the player reads and for how long.
 #include <gtest/gtest.h>
-#include <unistd.h>
-
-#include <filesystem>
-#include <fstream>
 
 #include "gui/zelguilabel.h"
 #include "scene2d/glyphfont.h"
+#include "tests/support/ten_pixel_font.h"
 
 namespace {
 
-// A font whose characters a, b, c and space all advance 10 pixels; "X" is
-// 14 high at offset 2, so a line is 16 high. It has no page image, which
-// measuring does not need.
-Ref<c_GlyphFont> tenPixelFont() {
-    std::filesystem::path dir = std::filesystem::temp_directory_path() / ("vt_wrap_" + std::to_string(::getpid()));
-    std::filesystem::create_directories(dir);
-    std::filesystem::path xml = dir / "ten.xml";
-    std::ofstream(xml) << R"(<?xml version="1.0"?>
-<font>
-  <info face="Ten" size="10"/>
-  <common lineHeight="16" base="12" scaleW="64" scaleH="64" pages="1"/>
-  <pages><page id="0" file="ten_0.png"/></pages>
-  <chars count="5">
-    <char id="32" x="0" y="0" width="0" height="0" xoffset="0" yoffset="0" xadvance="10" page="0"/>
-    <char id="97" x="0" y="0" width="8" height="8" xoffset="0" yoffset="4" xadvance="10" page="0"/>
-    <char id="98" x="0" y="0" width="8" height="8" xoffset="0" yoffset="4" xadvance="10" page="0"/>
-    <char id="99" x="0" y="0" width="8" height="8" xoffset="0" yoffset="4" xadvance="10" page="0"/>
-    <char id="88" x="0" y="0" width="8" height="14" xoffset="0" yoffset="2" xadvance="10" page="0"/>
-  </chars>
-</font>
-)";
-    testing::internal::CaptureStdout();
-    Ref<c_GlyphFont> font = c_GlyphFont::m_Load(xml.string());
-    testing::internal::GetCapturedStdout();
-    std::filesystem::remove_all(dir);
-    return font;
-}
-
-std::vector<std::string> lines(const c_ZelGuiLabel& label) {
-    return std::vector<std::string>(label.m_lines.begin(), label.m_lines.begin() + label.m_lineCount);
-}
+using vt_test::LabelLines;
+using vt_test::TenPixelFont;
 
 }  // namespace
 
 TEST(SubtitleWrapping, WordsBreakAtSpacesWhenALineReachesTheWidth) {
-    Ref<c_GlyphFont> font = tenPixelFont();
+    Ref<c_GlyphFont> font = TenPixelFont();
     ASSERT_TRUE(font);
     ASSERT_EQ(font->p_TextWidth("aaa bbb"), 70);
     struct Case {
@@ -64,7 +32,7 @@ TEST(SubtitleWrapping, WordsBreakAtSpacesWhenALineReachesTheWidth) {
         auto label = bb_New<c_ZelGuiLabel>();
         label->m_font = font;
         label->p_SetText2("aaa bbb ccc", c.width);
-        EXPECT_EQ(lines(*label), c.want) << c.width;
+        EXPECT_EQ(LabelLines(*label), c.want) << c.width;
         EXPECT_FLOAT_EQ(label->m_size->p_y(), c.wantH) << c.width;
         if (c.want.size() > 1) {
             EXPECT_FLOAT_EQ(label->m_size->p_x(), c.wantW) << c.width;
@@ -73,12 +41,12 @@ TEST(SubtitleWrapping, WordsBreakAtSpacesWhenALineReachesTheWidth) {
 }
 
 TEST(SubtitleWrapping, LongWordsStayWholeAndAtMost31LinesShow) {
-    Ref<c_GlyphFont> font = tenPixelFont();
+    Ref<c_GlyphFont> font = TenPixelFont();
     ASSERT_TRUE(font);
     auto label = bb_New<c_ZelGuiLabel>();
     label->m_font = font;
     label->p_SetText2("aaaaaaaaaa", 30);
-    EXPECT_EQ(lines(*label), std::vector<std::string>{"aaaaaaaaaa"});
+    EXPECT_EQ(LabelLines(*label), std::vector<std::string>{"aaaaaaaaaa"});
     EXPECT_FLOAT_EQ(label->m_size->p_x(), 100);
     std::string many;
     for (int i = 0; i < 40; ++i) many += (i ? " " : "") + std::string("ab");
