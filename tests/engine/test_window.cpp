@@ -19,6 +19,7 @@
 #include "engine/startup.h"
 #include "fakehost.h"
 #include "tests/support/step_script.h"
+#include "tests/support/windowing.h"
 #include "tests/support/xdotool.h"
 
 namespace {
@@ -88,16 +89,6 @@ public:
     }
 };
 
-// Starts the windowing library. An X server that has just lost its last
-// client resets itself and refuses connections for a moment, so a few tries.
-bool startWindowing() {
-    for (int i = 0; i < 50; ++i) {
-        if (glfwInit()) return true;
-        ::usleep(100 * 1000);
-    }
-    return false;
-}
-
 // Step makers.
 ScriptApp::Step waitUpdates(int n) {
     return [n](ScriptApp& app) { return app.stepUpdates >= n; };
@@ -119,7 +110,7 @@ protected:
 
     void SetUp() override {
         glfwSetErrorCallback(onGlfwError);
-        ASSERT_TRUE(startWindowing()) << "these tests need a display";
+        ASSERT_TRUE(vt_test::StartWindowing()) << "these tests need a display";
         FrameworkFixtureReset::reset();
         host = std::make_unique<HostMardovanGame>();
         hostInit();
@@ -301,7 +292,7 @@ TEST_F(WindowHost, ReCreatingTheWindowReleasesHeldKeys) {
 
 TEST(WindowHostClock, MillisecondsWrapAroundIn32BitsAfterTwentyFiveDays) {
     glfwSetErrorCallback(onGlfwError);
-    ASSERT_TRUE(startWindowing()) << "these tests need a display";
+    ASSERT_TRUE(vt_test::StartWindowing()) << "these tests need a display";
     {
         HostMardovanGame host;
         glfwSetTime(2147483.0);  // just below 2^31 milliseconds

@@ -25,6 +25,7 @@
 #include "scene2d/zelcanvas.h"
 #include "shell/soundgroup.h"
 #include "tests/support/step_script.h"
+#include "tests/support/windowing.h"
 #include "tests/support/xdotool.h"
 
 namespace {
@@ -131,21 +132,13 @@ ButtonApp::Step until(std::function<bool(const Seen&)> pred) {
     return [pred](ButtonApp& app) { return pred(app.last()); };
 }
 
-bool startWindowing() {
-    for (int i = 0; i < 50; ++i) {
-        if (glfwInit()) return true;
-        ::usleep(100 * 1000);
-    }
-    return false;
-}
-
 }  // namespace
 
 TEST(WindowGuiButton, FadesInLightsUpUnderTheMouseAndClicksOncePerPressAndRelease) {
     // The renderer and the mixer come with the host, as in the game.
     [[maybe_unused]] volatile const void* linked[] = {&bb_graphics_device, &bb_audio_device};
     glfwSetErrorCallback(onGlfwError);
-    ASSERT_TRUE(startWindowing()) << "this test needs a display";
+    ASSERT_TRUE(vt_test::StartWindowing()) << "this test needs a display";
     hostInit();
     bb_app__game = nullptr;
     auto host = std::make_unique<HostMardovanGame>();

@@ -34,6 +34,7 @@
 #include "scene2d/zelcanvas.h"
 #include "shell/soundgroup.h"
 #include "tests/support/step_script.h"
+#include "tests/support/windowing.h"
 #include "tests/support/xdotool.h"
 
 namespace {
@@ -170,14 +171,6 @@ DialogApp::Step act(std::function<void(DialogApp&)> f) {
 }
 DialogApp::Step until(std::function<bool(DialogApp&)> pred) { return pred; }
 
-bool startWindowing() {
-    for (int i = 0; i < 50; ++i) {
-        if (glfwInit()) return true;
-        ::usleep(100 * 1000);
-    }
-    return false;
-}
-
 // The centre of an element on the window.
 void pointAtCentre(const Ref<c_ZelGuiElement>& e) {
     Ref<c_Vector2> at = e->p_GetDrawPos();
@@ -189,7 +182,7 @@ void pointAtCentre(const Ref<c_ZelGuiElement>& e) {
 TEST(WindowGuiDialogs, TooltipsWheelTypingConfirmAndDraggingUnderTheMouseAndKeyboard) {
     [[maybe_unused]] volatile const void* linked[] = {&bb_graphics_device, &bb_audio_device};
     glfwSetErrorCallback(onGlfwError);
-    ASSERT_TRUE(startWindowing()) << "this test needs a display";
+    ASSERT_TRUE(vt_test::StartWindowing()) << "this test needs a display";
     hostInit();
     bb_app__game = nullptr;
     auto host = std::make_unique<HostMardovanGame>();

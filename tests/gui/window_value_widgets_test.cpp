@@ -39,6 +39,7 @@
 #include "scene2d/zelcanvas.h"
 #include "shell/soundgroup.h"
 #include "tests/support/step_script.h"
+#include "tests/support/windowing.h"
 #include "tests/support/xdotool.h"
 
 namespace {
@@ -196,14 +197,6 @@ std::vector<ValuesApp::Step> clickAt(std::function<Ref<c_ZelGuiElement>(ValuesAp
                 vt_test::Xdotool({"mouseup", "1"}); }),        waitUpdates(3)};
 }
 
-bool startWindowing() {
-    for (int i = 0; i < 50; ++i) {
-        if (glfwInit()) return true;
-        ::usleep(100 * 1000);
-    }
-    return false;
-}
-
 // The centre of slider dot i.
 Ref<c_ZelGuiElement> dot(ValuesApp& a, size_t i) { return a.slider->m_dotIcons[i]; }
 
@@ -212,7 +205,7 @@ Ref<c_ZelGuiElement> dot(ValuesApp& a, size_t i) { return a.slider->m_dotIcons[i
 TEST(WindowGuiValueWidgets, RespondToTheMouseAndKeyboardAndDrawWhereTheyShould) {
     [[maybe_unused]] volatile const void* linked[] = {&bb_graphics_device, &bb_audio_device};
     glfwSetErrorCallback(onGlfwError);
-    ASSERT_TRUE(startWindowing()) << "this test needs a display";
+    ASSERT_TRUE(vt_test::StartWindowing()) << "this test needs a display";
     hostInit();
     bb_app__game = nullptr;
     auto host = std::make_unique<HostMardovanGame>();
