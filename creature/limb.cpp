@@ -10,8 +10,6 @@
 #include "creature/creature.h"
 #include "creature/muscle.h"
 
-std::string c_LimbCategory::m_Name(int32_t index) { return m_IsValid(index) ? m_Names[index] : "n/a"; }
-
 Ref<c_MotorUnitDummy> c_MotorUnitDummy::m_new(c_Branch* a, c_Branch* b, const c_Vector2& posA, const c_Vector2& posB,
                                               int32_t order) {
     auto d = bb_New<c_MotorUnitDummy>();

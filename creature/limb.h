@@ -11,20 +11,13 @@
 #include <vector>
 
 #include "core/object.h"
+#include "creature/limbcategory.h"
 #include "geom/vector.h"
 
 class c_Branch;
 class c_Creature;
 class c_DishEngine;
 class c_JsonObject;
-
-class c_LimbCategory {
-public:
-    static inline const std::vector<std::string> m_Names = {"Basic", "Organs", "Senses", "Decoration"};
-    static bool m_IsValid(int32_t index) { return index >= 0 && index < static_cast<int32_t>(m_Names.size()); }
-    // The name of a category, "n/a" for an invalid index.
-    static std::string m_Name(int32_t index);
-};
 
 // One pre-built motor unit of a limb: two parts, the anchors in their local
 // frames, and the order of its mark group (0: a group of its own).
@@ -42,6 +35,10 @@ public:
     b2Vec2 p_b2pos2() const;
 };
 
+// A limb holds its own parts (m_heldParts) from the moment they are added
+// until it is latched onto a creature, which then holds them, or destroyed.
+// While it holds them the parts refer back to it, so a limb with parts must
+// end in one of the two.
 class c_Limb : public c_Object {
 public:
     // Icon names the limb types know (the limb types register theirs);
@@ -59,6 +56,9 @@ public:
     float m_scale = 1.0f;
     b2Filter m_filter;  // category 1, mask 0xFFFF, group 0
     int32_t m_weldMode = 0;
+    // The parts while the limb owns them (see above); emptied by latching
+    // and destroying.
+    std::vector<Ref<c_Branch>> m_heldParts;
 
     static Ref<c_Limb> m_new() { return bb_New<c_Limb>(); }
     static Ref<c_Limb> m_CreateFromJson(const c_JsonObject* json);
@@ -71,4 +71,29 @@ public:
     // parts are not the creature's are dropped with a logged line. Returns
     // the number of muscles made.
     int32_t p_MakePrebuiltMuscles(c_Creature& creature);
+
+    // Makes the part belong to the limb (and holds it) unless it already
+    // does.
+    void p_AddBranch(const Ref<c_Branch>& branch);
+    // Index 0 to 15: ORs bit 2^index into the filter's category bits.
+    void p_AddCollisionCategory(int32_t index);
+    // Index 0 to 15: toggles bit 2^index of the filter's mask bits, so the
+    // first call removes a category from the full default mask.
+    void p_AddCollisionMask(int32_t index);
+    // The first part's body position minus its limb offset at its angle;
+    // (0, 0) without parts.
+    Ref<c_Vector2> p_GetPosition() const;
+    // The first part's body angle wrapped into [0, 360) degrees, in radians.
+    float p_GetAngle() const;
+    // Places the parts as one tree at the position and angle (degrees);
+    // nothing for a null position.
+    void p_SetPositionAndAngle2(const c_Vector2* position, float angleDegrees);
+    // Latches the limb onto the creature at the target part: the root hangs
+    // from the target by a weld, the parts, joints and organ cells move into
+    // the creature and the pre-built muscles are made. With grow the parts
+    // grow out of the point where the limb was attached. A limb without a
+    // dish, or one whose dish is not the creature's, is refused with a line.
+    void p_LatchToCreature(c_Creature* creature, c_Branch* target, bool grow);
+    // Destroys the limb's own joints and parts (a limb not latched).
+    void p_Destroy();
 };

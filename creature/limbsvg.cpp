@@ -1,0 +1,1 @@
+#include "creature/limbsvg.h"
