@@ -43,73 +43,6 @@ Ref<c_DebugForce> c_DebugForce::m_new(const b2Vec2& start, const b2Vec2& end, bo
     return f;
 }
 
-// ---------------------------------------------------------------- contacts
-
-Ref<c_ContactListener> c_ContactListener::m_new(c_PhysicsEngine* engine, b2Fixture* fixture) {
-    auto l = bb_New<c_ContactListener>();
-    l->m_engine = engine;
-    l->m_fixture = fixture;
-    if (engine && engine->m_contactManager) engine->m_contactManager->p_AddListener(l.get());
-    return l;
-}
-
-c_ContactListener::~c_ContactListener() { p_Detach(); }
-
-void c_ContactListener::p_Detach() {
-    if (m_engine && m_engine->m_contactManager) m_engine->m_contactManager->p_RemoveListener(this);
-    m_engine = nullptr;
-}
-
-void c_ContactListener::p_Update() { m_positions.clear(); }
-
-void c_ContactListener::p_StorePosition(b2Contact* contact) {
-    b2WorldManifold manifold;
-    contact->GetWorldManifold(&manifold);
-    const int32_t n = contact->GetManifold()->pointCount;
-    b2Vec2 p(0.0f, 0.0f);
-    for (int32_t i = 0; i < n; ++i) p += manifold.points[i];
-    if (n > 0) p *= 1.0f / static_cast<float>(n);
-    m_positions[contact] = p;
-}
-
-const b2Vec2* c_ContactListener::p_GetPosition2(b2Contact* contact) {
-    if (!m_trackPositions) {
-        bb_printlog_PrintLog("ERROR : tried to find position of contact without tracking it.");
-        return nullptr;
-    }
-    auto it = m_positions.find(contact);
-    return it == m_positions.end() ? nullptr : &it->second;
-}
-
-void c_ContactManager::p_AddListener(c_ContactListener* listener) { addUnique(m_listeners, listener); }
-
-void c_ContactManager::p_RemoveListener(c_ContactListener* listener) {
-    auto it = std::find(m_listeners.begin(), m_listeners.end(), listener);
-    if (it != m_listeners.end()) m_listeners.erase(it);
-}
-
-void c_ContactManager::BeginContact(b2Contact* contact) {
-    addUnique(m_begunContacts, contact);
-    for (c_ContactListener* l : m_listeners) {
-        m_currentListener = l;
-        if (l->m_trackPositions &&
-            (!l->m_fixture || l->m_fixture == contact->GetFixtureA() || l->m_fixture == contact->GetFixtureB()))
-            l->p_StorePosition(contact);
-    }
-    m_currentListener = nullptr;
-}
-
-void c_ContactManager::EndContact(b2Contact* contact) { addUnique(m_endedContacts, contact); }
-
-void c_ContactManager::p_Update() {
-    // A listener may leave the list during its update; walk a copy.
-    const std::vector<c_ContactListener*> listeners = m_listeners;
-    for (c_ContactListener* l : listeners)
-        if (std::find(m_listeners.begin(), m_listeners.end(), l) != m_listeners.end()) l->p_Update();
-    m_begunContacts.clear();
-    m_endedContacts.clear();
-}
-
 // ---------------------------------------------------------------- engine
 
 Ref<c_PhysicsEngine> c_PhysicsEngine::m_new(float gravityY) {
@@ -130,9 +63,9 @@ Ref<c_PhysicsEngine> c_PhysicsEngine::m_new(float gravityY) {
 
 c_PhysicsEngine::~c_PhysicsEngine() {
     if (m_world) {
-        // Listeners still registered must not call back into a dead manager.
-        if (m_contactManager)
-            for (c_ContactListener* l : m_contactManager->m_listeners) l->m_engine = nullptr;
+        // Listeners still registered must not call back into a dead manager
+        // nor keep fixtures of the dead world.
+        if (m_contactManager) m_contactManager->p_WorldGone();
         bb_box2dsprites_ForgetWorld(m_world.get());
         m_world->SetDestructionListener(nullptr);
         m_world->SetContactListener(nullptr);
@@ -406,9 +339,21 @@ void c_PhysicsEngine::p_DestroyBody(b2Body* body) {
     m_world->DestroyBody(body);
 }
 
+void c_PhysicsEngine::p_DestroyFixture(b2Fixture* fixture) {
+    if (!fixture) return;
+    bb_box2dsprites_ForgetFixture(fixture);
+    // The library reports the end of the fixture's touching contacts while
+    // destroying it, so its records are purged afterwards (by address only).
+    fixture->GetBody()->DestroyFixture(fixture);
+    if (m_contactManager) m_contactManager->p_FixtureGone(fixture);
+}
+
 void c_PhysicsEngine::SayGoodbye(b2Joint* joint) { p_ForgetJoint(joint); }
 
-void c_PhysicsEngine::SayGoodbye(b2Fixture* fixture) { bb_box2dsprites_ForgetFixture(fixture); }
+void c_PhysicsEngine::SayGoodbye(b2Fixture* fixture) {
+    if (m_contactManager) m_contactManager->p_FixtureGone(fixture);
+    bb_box2dsprites_ForgetFixture(fixture);
+}
 
 // ---------------------------------------------------------------- filters
 

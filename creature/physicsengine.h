@@ -22,6 +22,7 @@
 #include <vector>
 
 #include "core/object.h"
+#include "creature/contacts.h"
 #include "geom/vector.h"
 
 class c_Branch;
@@ -80,39 +81,6 @@ public:
     virtual void p_JointGone(b2Joint* joint) = 0;
 };
 
-// Watches the contacts of one fixture (or all when none) and is served after
-// every step.
-class c_ContactListener : public c_Object {
-public:
-    c_PhysicsEngine* m_engine = nullptr;
-    b2Fixture* m_fixture = nullptr;
-    bool m_trackPositions = false;
-    std::map<b2Contact*, b2Vec2> m_positions;
-
-    static Ref<c_ContactListener> m_new(c_PhysicsEngine* engine, b2Fixture* fixture);
-    ~c_ContactListener() override;
-    // Per-step work after the world stepped; the base forgets stored points.
-    virtual void p_Update();
-    void p_StorePosition(b2Contact* contact);
-    // The stored world point of the contact, or null.
-    const b2Vec2* p_GetPosition2(b2Contact* contact);
-    void p_Detach();
-};
-
-class c_ContactManager : public b2ContactListener {
-public:
-    std::vector<c_ContactListener*> m_listeners;
-    std::vector<b2Contact*> m_begunContacts;
-    std::vector<b2Contact*> m_endedContacts;
-    c_ContactListener* m_currentListener = nullptr;
-
-    void p_AddListener(c_ContactListener* listener);
-    void p_RemoveListener(c_ContactListener* listener);
-    void BeginContact(b2Contact* contact) override;
-    void EndContact(b2Contact* contact) override;
-    void p_Update();
-};
-
 class c_PhysicsEngine : public c_Object, public b2DestructionListener {
 public:
     std::unique_ptr<b2World> m_world;
@@ -159,6 +127,9 @@ public:
     b2Joint* p_WeldBodies(b2Body* a, b2Body* b);
     void p_DestroyJoint(b2Joint* joint);
     void p_DestroyBody(b2Body* body);
+    // Destroys one fixture of a body; the library tells no listener of that,
+    // so contact records and sprites of it are dropped here first.
+    void p_DestroyFixture(b2Fixture* fixture);
 
     // The joint data of a living joint, or null.
     static c_JointData* m_JointData(const b2Joint* joint);
@@ -176,7 +147,8 @@ public:
     void p_AddJointOwner(c_JointOwner* owner) { m_jointOwners.insert(owner); }
     void p_RemoveJointOwner(c_JointOwner* owner) { m_jointOwners.erase(owner); }
 
-    // Destruction listener: joints and fixtures that die with their bodies.
+    // Destruction listener: joints and fixtures that die with their bodies
+    // (fixtures also leave every contact record).
     void SayGoodbye(b2Joint* joint) override;
     void SayGoodbye(b2Fixture* fixture) override;
 
