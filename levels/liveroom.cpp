@@ -1,0 +1,148 @@
+#include "levels/liveroom.h"
+
+#include <algorithm>
+#include <memory>
+#include <unordered_map>
+
+#include "core/printlog.h"
+#include "creature/dishengine.h"
+#include "creature/physicsengine.h"
+#include "geom/maths.h"
+#include "scene2d/drawlayer.h"
+#include "scene2d/sprite.h"
+#include "scene2d/zelcanvas.h"
+#include "scene2d/zellight.h"
+
+namespace {
+
+// The room each dish holds. Dishes live in the organism layer below rooms,
+// so the link is kept here, keyed by the dish and dropped once the dish is
+// gone (a later dish at the same address never finds an old room).
+struct DishRoom {
+    std::weak_ptr<const c_Object> dish;
+    Ref<c_Room> room;
+};
+std::unordered_map<const c_DishEngine*, DishRoom>& dishRooms() {
+    static auto* rooms = new std::unordered_map<const c_DishEngine*, DishRoom>();
+    return *rooms;
+}
+
+void dropGoneDishes() {
+    auto& rooms = dishRooms();
+    for (auto it = rooms.begin(); it != rooms.end();) {
+        if (it->second.dish.expired()) it = rooms.erase(it);
+        else ++it;
+    }
+}
+
+// Draws the sprites that are not removed on their own layers and drops the
+// removed ones.
+void drawAndPrune(std::vector<Ref<c_ZelSprite>>& sprites) {
+    for (const Ref<c_ZelSprite>& s : sprites)
+        if (s && !s->m_removed) s->p_Draw6(nullptr, true);
+    sprites.erase(std::remove_if(sprites.begin(), sprites.end(),
+                                 [](const Ref<c_ZelSprite>& s) { return !s || s->m_removed; }),
+                  sprites.end());
+}
+
+}  // namespace
+
+Ref<c_Room> c_Room::m_new() { return bb_New<c_Room>(); }
+
+c_Room::~c_Room() { p_DestroyWallBodies(); }
+
+c_Room* c_Room::m_Of(const c_DishEngine* dish) { return m_RefOf(dish).get(); }
+
+Ref<c_Room> c_Room::m_RefOf(const c_DishEngine* dish) {
+    if (!dish) return nullptr;
+    auto it = dishRooms().find(dish);
+    if (it == dishRooms().end()) return nullptr;
+    if (it->second.dish.expired()) {
+        dishRooms().erase(it);
+        return nullptr;
+    }
+    return it->second.room;
+}
+
+void c_Room::m_SetDishRoom(c_DishEngine* dish, const Ref<c_Room>& room) {
+    if (!dish) return;
+    dropGoneDishes();
+    if (room) dishRooms()[dish] = DishRoom{dish->weak_from_this(), room};
+    else dishRooms().erase(dish);
+}
+
+bool c_Room::p_AddSprite(const Ref<c_ZelSprite>& sprite, bool atFront) {
+    Ref<c_DrawLayer> layer = sprite ? sprite->m_layer.lock() : nullptr;
+    if (bb_printlog_PrintError(!layer, "Attempting to add sprite to room without having set its layer!"))
+        return false;
+    std::vector<Ref<c_ZelSprite>>& list = layer->m_static ? m_staticSprites : m_dynamicSprites;
+    if (atFront) list.insert(list.begin(), sprite);
+    else list.push_back(sprite);
+    return true;
+}
+
+void c_Room::p_AddLight(const Ref<c_ZelLight>& light) {
+    if (light) m_lights.push_back(light);
+}
+
+void c_Room::p_AddMarker(const std::string& name, const c_Vector2& position) {
+    m_markers[name] = c_Vector2(position.p_x(), position.p_y());
+}
+
+Ref<c_Vector2> c_Room::p_GetMarker(const std::string& name) const {
+    auto it = m_markers.find(name);
+    if (it == m_markers.end()) {
+        bb_printlog_PrintLog("Failed to find marker '" + name + "'");
+        return c_Vector2::m_new2(0.0f, 0.0f);
+    }
+    return it->second.p_Copy2();
+}
+
+bool c_Room::p_HasMarker(const std::string& name) const { return m_markers.count(name) != 0; }
+
+void c_Room::p_SortSpritesByPosition() {
+    auto key = [](const Ref<c_ZelSprite>& s) -> int64_t {
+        return s ? static_cast<int64_t>(bb_maths_Trunc(s->p_y())) * 1000 : 0;
+    };
+    std::stable_sort(m_dynamicSprites.begin(), m_dynamicSprites.end(),
+                     [&](const Ref<c_ZelSprite>& a, const Ref<c_ZelSprite>& b) { return key(a) < key(b); });
+}
+
+void c_Room::p_Update() {
+    // The lights themselves (pulse timers, dead flags) belong to the light
+    // scripts; the room only keeps the list of those still wanted.
+    m_lights.erase(std::remove(m_lights.begin(), m_lights.end(), nullptr), m_lights.end());
+}
+
+void c_Room::p_DrawStatics() { drawAndPrune(m_staticSprites); }
+
+void c_Room::p_Draw5(const Ref<c_ZelCanvas>& canvas) {
+    (void)canvas;
+    drawAndPrune(m_dynamicSprites);
+}
+
+void c_Room::p_Clear5(c_DishEngine* dish) {
+    (void)dish;
+    m_staticSprites.clear();
+    m_dynamicSprites.clear();
+    m_lights.clear();
+    m_markers.clear();
+    p_DestroyWallBodies();
+}
+
+void c_Room::p_KeepWallBody(const Ref<c_PhysicsEngine>& engine, b2Body* body) {
+    if (!engine || !body) return;
+    Ref<c_PhysicsEngine> held = m_wallEngine.lock();
+    if (held && held != engine) {
+        // Walls of one room live in one world.
+        p_DestroyWallBodies();
+    }
+    m_wallEngine = engine;
+    m_wallBodies.push_back(body);
+}
+
+void c_Room::p_DestroyWallBodies() {
+    if (Ref<c_PhysicsEngine> engine = m_wallEngine.lock())
+        for (b2Body* b : m_wallBodies) engine->p_DestroyBody(b);
+    m_wallBodies.clear();
+}
