@@ -1,8 +1,17 @@
 // The organ kinds, in least form: each kind sets the flags the factory and
-// the brain rely on. Their sensing and acting come with the organ behaviours.
+// the brain rely on, and saves its own members. Their sensing and acting come
+// with the organ behaviours; until then the kinds that listen to contacts
+// take every touch quietly.
 #pragma once
 
+#include "core/json.h"
 #include "creature/organ.h"
+
+// A listening kind whose touch behaviour is not there yet.
+#define VT_ORGAN_TOUCHES_NOTHING                                                   \
+    void p_OnTouch(b2Fixture*, c_Branch*, b2Fixture*, c_Branch*) override {}    \
+    void p_OnTouch2(b2Fixture*, c_Branch*, b2Fixture*, c_Item*) override {}     \
+    void p_OnTouch3(b2Fixture*, c_Branch*, b2Fixture*) override {}
 
 class c_OrganAesthetic : public c_Organ {};
 
@@ -12,6 +21,11 @@ public:
     c_OrganTouch() {
         m_hasNeuron = true;
         m_listensToContacts = true;
+    }
+    VT_ORGAN_TOUCHES_NOTHING
+    void p_SetFromJson(const c_JsonObject& json) override { m_intangible = json.p_GetBool("intangible", false); }
+    void p_AddToJson(c_JsonObject& json) const override {
+        if (m_intangible) json.p_SetBool("intangible", true);
     }
 };
 
@@ -43,6 +57,7 @@ public:
         m_hasNeuron = true;
         m_listensToContacts = true;
     }
+    VT_ORGAN_TOUCHES_NOTHING
 };
 
 class c_OrganHarpoon : public c_Organ {
@@ -52,6 +67,7 @@ public:
         m_hasNeuron = true;
         m_listensToContacts = true;
     }
+    VT_ORGAN_TOUCHES_NOTHING
 };
 
 // The jet pushes its part along the part's facing by its neuron's activation.
@@ -71,6 +87,9 @@ class c_OrganTooth : public c_Organ {
 public:
     float m_damage = 2.5f;
     c_OrganTooth() { m_listensToContacts = true; }
+    VT_ORGAN_TOUCHES_NOTHING
+    void p_SetFromJson(const c_JsonObject& json) override { m_damage = json.p_GetFloat("damage", m_damage); }
+    void p_AddToJson(c_JsonObject& json) const override { json.p_SetFloat("damage", m_damage); }
 };
 
 class c_OrganLarynx : public c_Organ {
@@ -88,4 +107,15 @@ public:
     bool m_eatsBranches = true;  // "carni"
     bool m_eatsItems = true;     // "herbi"
     c_OrganMouth() { m_listensToContacts = true; }
+    VT_ORGAN_TOUCHES_NOTHING
+    void p_SetFromJson(const c_JsonObject& json) override {
+        m_eatsBranches = json.p_GetBool("carni", true);
+        m_eatsItems = json.p_GetBool("herbi", true);
+    }
+    void p_AddToJson(c_JsonObject& json) const override {
+        json.p_SetBool("carni", m_eatsBranches);
+        json.p_SetBool("herbi", m_eatsItems);
+    }
 };
+
+#undef VT_ORGAN_TOUCHES_NOTHING
