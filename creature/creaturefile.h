@@ -1,0 +1,113 @@
+// The creature file: one whole creature (body, brain and the scripts it
+// depends on) as one JSON array of ten elements:
+//
+//   [0] joints, motor-unit joints included   [5] cell scripts
+//   [1] springs                              [6] ion channel scripts
+//   [2] body parts, parents before children  [7] light scripts
+//   [3] muscles with their motor units       [8] metadata (version, name)
+//   [4] brain biobits                        [9] photophores (optional)
+//
+// Body parts, joints and muscles refer to each other by index: a part's
+// "parent" and "orgid" are part indexes (positions in [2]), a part's "body"
+// and a joint's "A" and "B" are body indexes, a spring's and a motor unit's
+// "id" are joint indexes (positions in [0]). Floats are brought to four
+// decimals before they are written, so load, save gives back the text that
+// was loaded.
+//
+// A creature file comes from anywhere (the pool, eggs, other players), so the
+// reader trusts nothing in it: every element's kind, every index and id and
+// every number is checked before anything is built, and its scripts run
+// untrusted. A file that fails any check, or whose carried script does not
+// compile or fails when it runs, is refused as a whole: the reader gives
+// null and the reason (also logged), and nothing of it stays in the dish or
+// in the script caches.
+#pragma once
+
+#include <box2d/box2d.h>
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "core/object.h"
+
+class c_Branch;
+class c_Creature;
+class c_DishEngine;
+class c_JsonArray;
+class c_JsonObject;
+class c_Muscle;
+class c_Organ;
+
+class c_CreatureFile {
+public:
+    static inline const std::string m_VERSION = "0.7.16";
+    // Elements of a whole file; readers need the first nine.
+    static constexpr int32_t m_ELEMENTS = 10;
+    static constexpr int32_t m_MIN_ELEMENTS = 9;
+    static constexpr int32_t m_JOINTS = 0;
+    static constexpr int32_t m_SPRINGS = 1;
+    static constexpr int32_t m_PARTS = 2;
+    static constexpr int32_t m_MUSCLES = 3;
+    static constexpr int32_t m_BIOBITS = 4;
+    static constexpr int32_t m_CELL_SCRIPTS = 5;
+    static constexpr int32_t m_CHANNEL_SCRIPTS = 6;
+    static constexpr int32_t m_LIGHT_SCRIPTS = 7;
+    static constexpr int32_t m_METADATA = 8;
+    static constexpr int32_t m_PHOTOPHORES = 9;
+
+    // Limits a file must keep: a creature beyond them is refused rather
+    // than built slowly into the dish.
+    static constexpr int32_t m_MAX_PARTS = 256;
+    static constexpr int32_t m_MAX_PIECES = 32;  // convex pieces of one part
+    static constexpr int32_t m_MAX_JOINTS = 1024;
+    static constexpr int32_t m_MAX_MUSCLES = 256;
+    static constexpr int32_t m_MAX_MARKS = 256;  // muscle marks of one part
+    static constexpr int32_t m_MAX_SCRIPTS = 1024;
+    static constexpr int32_t m_MAX_PHOTOPHORES = 256;
+    // Largest coordinate, length or angle a file may hold (world pixels or
+    // degrees); farther is surely a damaged file and would upset the physics.
+    static constexpr float m_MAX_COORD = 100000.0f;
+
+    // Physics joint kinds as written in "t".
+    static constexpr int32_t m_JOINT_REVOLUTE = 1;
+    static constexpr int32_t m_JOINT_DISTANCE = 3;
+    static constexpr int32_t m_JOINT_WELD = 8;
+
+    // ------------------------------------------------------------ writing
+    // The ten-element array of the creature as it is now. A creature without
+    // body parts cannot be saved: its part element stays empty and the
+    // failure is logged.
+    static Ref<c_JsonArray> m_SaveToJsonObject(c_Creature& creature);
+    // Its compact text (always starting with "[").
+    static std::string m_SaveToJson(c_Creature& creature);
+
+    static Ref<c_JsonArray> m_JointsToJsonArray(const std::vector<b2Joint*>& joints, const std::vector<b2Body*>& bodies);
+    static Ref<c_JsonArray> m_SpringsToJsonArray(const std::vector<b2Joint*>& joints);
+    static Ref<c_JsonArray> m_BranchesToJsonArray(const std::vector<Ref<c_Branch>>& branches,
+                                                  const std::vector<b2Body*>& bodies);
+    static Ref<c_JsonArray> m_MusclesToJsonArray(const std::vector<Ref<c_Muscle>>& muscles,
+                                                 const std::vector<b2Joint*>& joints);
+    static Ref<c_JsonArray> m_MetadataToJsonArray(const std::string& name);
+    // The organ object: "type", "cell" when it has a neuron, its kind's keys.
+    static Ref<c_JsonObject> m_OrganToJson(const c_Organ& organ);
+
+    // ------------------------------------------------------------ reading
+    // A new creature of the dish built from the array, or null with the
+    // reason in *reason (when given) and a logged line. The caller adds the
+    // creature to the dish, places and names it. The creature keeps the
+    // array as its saved snapshot (motor-unit joint objects get "muscle":
+    // true).
+    static Ref<c_Creature> m_LoadFromJsonArray(const Ref<c_JsonArray>& array, c_DishEngine* dish,
+                                               std::string* reason = nullptr);
+    // The text form: it must begin with "["; a text holding "$q" has every
+    // "$q" read as a double quote and every "$Q" as a single quote.
+    static Ref<c_Creature> m_LoadFromJson(const std::string& text, c_DishEngine* dish, std::string* reason = nullptr);
+    // The text with the "$q" / "$Q" escapes undone (unchanged without "$q").
+    static std::string m_Unescape(const std::string& text);
+
+    // Refreshes the brain elements [4] to [6] of the creature's saved
+    // snapshot from its brain now; the body elements stay as saved (a saved
+    // snapshot without photophores gets an empty photophore element).
+    static void m_UpdateSavedBrain(c_Creature& creature);
+};

@@ -1,0 +1,175 @@
+// creaturemaker: writes the test creatures of data/creatures/ with the game's
+// own body parts, organs, muscles and shipped cell scripts, through the
+// game's creature file writer. Run by hand when the creature file changes:
+//
+//   creaturemaker OUTFOLDER
+//
+// "drifter.json": a core, a body on a sprung hinge with a muscle across it,
+// and a tail welded to the body that carries a jet; its jet's motor neuron
+// rests, so it only drifts. "jetter.json": the same creature whose jet
+// neuron carries one more ion channel in the file, a steady drive that keeps
+// it firing, so the jet pushes. Each file is written as the writer gives it
+// back after a load, so loading and saving it gives the same text.
+#include <cstdio>
+#include <string>
+
+#include "content/cellscripts.h"
+#include "core/json.h"
+#include "core/text.h"
+#include "core/wholefile.h"
+#include "creature/branch.h"
+#include "creature/creature.h"
+#include "creature/creaturefile.h"
+#include "creature/dishengine.h"
+#include "creature/limb.h"
+#include "creature/muscle.h"
+#include "creature/organ.h"
+#include "geom/maths.h"
+#include "neuro/biobit.h"
+#include "neuro/brain.h"
+#include "scene2d/polygon.h"
+
+namespace {
+
+// The drive: always open, letting in enough sodium to hold the cell above
+// its spike threshold.
+const char* const kDriveChannel =
+    "var channel = registerchannel();channel.name = \"Drive\";channel.longname = \"Steady drive\";"
+    "channel.desc = \"Always open: holds the cell above its threshold, so it fires steadily.\";"
+    "channel.start_open();channel.set_conductance(ion_na, 20);";
+
+Ref<c_Polygon> outline(std::initializer_list<float> xy) {
+    t_Vector2List v;
+    for (auto it = xy.begin(); it != xy.end(); it += 2) v.push_back(c_Vector2::m_new2(*it, *(it + 1)));
+    return c_Polygon::m_new(v, {1.0f, 1.0f, 1.0f}, 1.0f);
+}
+
+Ref<c_Creature> build(c_DishEngine* dish, const std::string& name) {
+    Ref<c_Creature> cr = c_Creature::m_new(dish);
+    cr->m_name = name;
+    Ref<c_Brain> brain = cr->m_brain;
+    if (brain->m_ganglia.empty()) brain->p_SetCurrentGanglion(brain->p_AddNewGanglion());
+    b2World* world = dish->m_physics->m_world.get();
+
+    Ref<c_BranchPoly> core = c_BranchPoly::m_Create(
+        world, b2Vec2(0.0f, 0.0f), 0.0f, {outline({-7, -12, 7, -12, 14, 0, 7, 12, -7, 12, -14, 0})}, nullptr, nullptr);
+    cr->p_AddBranch(core);
+    cr->m_core = core.get();
+
+    Ref<c_BranchPoly> body = c_BranchPoly::m_Create(world, b2Vec2(0.0f, 24.0f), 0.0f,
+                                                    {outline({-10, -9, 10, -9, 10, 9, -10, 9})}, nullptr, nullptr);
+    body->p_SetParent2(core.get(), false);
+    c_ZelColor blue;
+    blue.m_rgb->p_Set20(0.3f, 0.5f, 0.8f);
+    body->p_SetColor5(blue);
+    cr->p_AddBranch(body);
+
+    Ref<c_BranchPoly> tail = c_BranchPoly::m_Create(world, b2Vec2(0.0f, 40.0f), 0.0f,
+                                                    {outline({-8, -6, 8, -6, 0, 10})}, nullptr, nullptr);
+    tail->p_SetParent2(body.get(), false);
+    cr->p_AddBranch(tail);
+    c_Limb::m_CreateAdHoc(dish, {body.get(), tail.get()}, {})->m_name = "Ball";
+
+    c_PhysicsEngine& e = *dish->m_physics;
+    const b2Vec2 hingeAt(0.0f, 12.0f);
+    cr->p_AddJoint(e.p_RevolveSpringBodies(core->m_body, body->m_body, &hingeAt, 2000.0f, 30.0f, 1.0f));
+    cr->p_AddJoint(e.p_WeldBodies(body->m_body, tail->m_body));
+
+    core->p_AddMuscleMark(*c_Vector2::m_new2(8.0f, 8.0f));
+    body->p_AddMuscleMark(*c_Vector2::m_new2(8.0f, -6.0f));
+    Ref<c_Muscle> muscle = c_Muscle::m_new();
+    muscle->p_Init15(brain);
+    muscle->m_neuronScript = "soma_motor.mc";
+    muscle->p_CreateNeuron(90.0f);
+    cr->p_AddMuscle(muscle);
+    muscle->p_AddMotorUnit(core->m_body, body->m_body, b2Vec2(8.0f, 8.0f), b2Vec2(8.0f, -6.0f));
+
+    Ref<c_Organ> jet = c_Organ::m_Create(dish, tail.get(), "jet", brain, -1);
+    jet->m_neuronScript = "soma_motor_jet.mc";
+    jet->p_CreateNeuron(180.0f);
+    tail->m_organ = jet;
+    return cr;
+}
+
+// The jet neuron's cell script in the file gets the drive channel.
+bool addDrive(c_JsonArray& file, int32_t jetCell) {
+    const int32_t driveHash = bb_maths_StringHash(kDriveChannel);
+    Ref<c_JsonArray> biobits = file.p_GetArray(c_CreatureFile::m_BIOBITS);
+    Ref<c_JsonArray> cells = file.p_GetArray(c_CreatureFile::m_CELL_SCRIPTS);
+    Ref<c_JsonArray> channels = file.p_GetArray(c_CreatureFile::m_CHANNEL_SCRIPTS);
+    Ref<c_JsonObject> jet;
+    for (int32_t i = 0; i < biobits->p_Length(); ++i)
+        if (biobits->p_GetObject(i)->p_GetInt("id", 0) == jetCell) jet = biobits->p_GetObject(i);
+    if (!jet) return false;
+    const int32_t oldHash = jet->p_GetInt("script", 0);
+    std::string text;
+    for (int32_t i = 0; i < cells->p_Length(); ++i)
+        if (cells->p_GetObject(i)->p_GetInt("hash", 0) == oldHash) text = cells->p_GetObject(i)->p_GetString("script");
+    const std::string anchor = "cell.add_channel(";
+    const size_t at = text.find(anchor);
+    if (at == std::string::npos) return false;
+    text.insert(at, anchor + bb_text_FromInt(driveHash) + ");");
+    auto cellItem = c_JsonObject::m_new();
+    cellItem->p_SetInt("hash", bb_maths_StringHash(text));
+    cellItem->p_SetString("script", text);
+    cells->p_Push(cellItem);
+    jet->p_SetInt("script", bb_maths_StringHash(text));
+    auto channelItem = c_JsonObject::m_new();
+    channelItem->p_SetInt("hash", driveHash);
+    channelItem->p_SetString("script", kDriveChannel);
+    channels->p_Push(channelItem);
+    return true;
+}
+
+// The text the writer gives back after loading the array; empty when the
+// loader refuses it or a second round changes it.
+std::string settle(const Ref<c_JsonArray>& file, const std::string& name) {
+    std::string text = bb_json_Print(file);
+    for (int round = 0; round < 2; ++round) {
+        Ref<c_DishEngine> dish = c_DishEngine::m_new();
+        std::string why;
+        Ref<c_Creature> cr = c_CreatureFile::m_LoadFromJson(text, dish.get(), &why);
+        if (!cr) {
+            std::fprintf(stderr, "creaturemaker: %s refused: %s\n", name.c_str(), why.c_str());
+            return "";
+        }
+        cr->m_name = name;
+        const std::string again = c_CreatureFile::m_SaveToJson(*cr);
+        if (round == 1 && again != text) {
+            std::fprintf(stderr, "creaturemaker: %s does not save as it loads\n", name.c_str());
+            return "";
+        }
+        text = again;
+    }
+    return text;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (argc != 2) {
+        std::fprintf(stderr, "usage: creaturemaker OUTFOLDER\n");
+        return 2;
+    }
+    const std::string folder = std::string(argv[1]) + "/";
+    Ref<c_DishEngine> dish = c_DishEngine::m_new();
+
+    Ref<c_Creature> drifter = build(dish.get(), "drifter");
+    const std::string drifterText = settle(c_CreatureFile::m_SaveToJsonObject(*drifter), "drifter");
+
+    Ref<c_Creature> jetter = build(dish.get(), "jetter");
+    Ref<c_JsonArray> jetterFile = c_CreatureFile::m_SaveToJsonObject(*jetter);
+    const c_Organ* jet = jetter->m_branches.back()->m_organ.get();
+    if (!jet || !jet->m_neuron || !addDrive(*jetterFile, jet->m_neuron->m_id)) {
+        std::fprintf(stderr, "creaturemaker: the jet neuron was not found\n");
+        return 1;
+    }
+    const std::string jetterText = settle(jetterFile, "jetter");
+    if (drifterText.empty() || jetterText.empty()) return 1;
+    if (!bb_wholefile_Write(folder + "drifter.json", drifterText) ||
+        !bb_wholefile_Write(folder + "jetter.json", jetterText)) {
+        std::fprintf(stderr, "creaturemaker: cannot write into %s\n", folder.c_str());
+        return 1;
+    }
+    return 0;
+}
