@@ -27,6 +27,7 @@ class c_Limb;
 class c_MuscleMark;
 class c_ZelSprite;
 class c_DrawLayer;
+class c_JsonArray;
 
 // Shape kinds of a branch.
 constexpr int32_t k_SHAPE_CIRCLE = 0;
@@ -79,6 +80,10 @@ public:
     bool m_acceptsLimbs = true;
     std::vector<Ref<c_ZelSprite>> m_bodySprites;  // follow the body's fixtures
     Ref<c_Timer> m_decomposeTimer;
+    // Decoration sprites ("spr") and lights ("lights") of the part as the
+    // creature file holds them, kept until parts draw them themselves.
+    Ref<c_JsonArray> m_spriteJson;
+    Ref<c_JsonArray> m_lightJson;
 
     ~c_Branch() override;
     // A body-less polygon branch (its body comes later, or never for a

@@ -20,6 +20,7 @@
 #include "geom/vector.h"
 
 class c_Brain;
+class c_JsonArray;
 class c_Branch;
 class c_DishEngine;
 class c_DrawLayer;
@@ -45,6 +46,8 @@ public:
     float m_growthRate = 1.0f;
     float m_targetSize = 1.0f;
     float m_age = 0.0f;
+    // The creature file array last made for the creature or loaded into it.
+    Ref<c_JsonArray> m_savedJson;
 
     // A creature of the dish (which may be null for a creature kept apart).
     static Ref<c_Creature> m_new(c_DishEngine* dish);
