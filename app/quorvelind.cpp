@@ -6,6 +6,7 @@
 
 #include "app/linecontroller.h"
 #include "content/generatormanager.h"
+#include "content/lightscripts.h"
 #include "core/printlog.h"
 #include "core/random.h"
 #include "core/text.h"
@@ -77,6 +78,8 @@ void c_Quorvelind::p_OnCreate() {
     c_TimeKeeper::m_Init(bb_globals_framerate);
     c_Asset::m_Initialize();
     c_ZelLight::m_Initialize("gfx/unsheeted/light/");
+    // Lights made from here on run their scripts through the light host.
+    c_LightScriptInterface::m_InitGlobals();
     c_ZelCanvas::m_fontPath = "gfx/fonts/";
     for (const char* font : {"devarorav", "devarorav_bold", "devarorav_small", "devaroravPcs"}) {
         c_ZelCanvas::m_LoadGlyphFont(font);
