@@ -48,6 +48,9 @@ public:
     bool p_Involves(const b2Fixture* fixture) const { return m_fixtureA == fixture || m_fixtureB == fixture; }
     // The fixture that is not own (B when own is neither).
     b2Fixture* p_Other(const b2Fixture* own) const { return m_fixtureA == own ? m_fixtureB : m_fixtureA; }
+    // The library's contact (null once it ended), for code that walks the
+    // step's lists for the library's own contacts.
+    operator b2Contact*() const { return m_contact; }
     // True while the library's contact exists and says it touches.
     bool p_IsTouching() const { return m_contact && m_contact->IsTouching(); }
 

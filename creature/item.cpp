@@ -46,8 +46,9 @@ constexpr int32_t k_NEST_SETTLE_MS = 100;
 constexpr int32_t k_PLANKTON_BUMP_MS = 10000;
 constexpr float k_PLANKTON_DAMPING = 0.5f;
 
-// Drag acts only on an item that moves more than a pixel per step.
-constexpr float k_DRAG_MIN_SPEED = 1.0f / c_DishEngine::m_STEP;
+// Drag acts only on an item that moves more than a pixel per step (px/s at
+// 60 steps per second).
+constexpr float k_DRAG_MIN_SPEED = 60.0f;
 
 // The body leaves the world (one without fixtures too).
 void destroyBody(c_PhysicsEngine& engine, b2Body* body) {
