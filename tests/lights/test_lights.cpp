@@ -9,6 +9,7 @@
 #include "core/random.h"
 #include "lights_util.h"
 #include "scene2d/timer.h"
+#include "scene2d/zelcanvas.h"
 #include "scene2d/zelcolor.h"
 #include "tests/support/log_capture.h"
 #include "tests/support/param_names.h"
@@ -322,3 +323,58 @@ TEST_F(Lights, DeadLightsAreMarkedAndMarksLastOneDraw) {
     light->p_Die();
     EXPECT_TRUE(light->m_dead);
 }
+
+namespace {
+
+// Primitives recorded into a layer of a canvas without GL.
+int32_t Recorded(const c_DrawLayer& layer) {
+    int32_t n = 0;
+    for (const Ref<c_DrawOp>& op : layer.m__ops) n += op->m_count;
+    return n;
+}
+
+struct MarkCase {
+    const char* name;
+    bool selected, highlight;
+    float x;  // layer position of the owner; far ones are off screen
+    bool drawn;
+};
+void PrintTo(const MarkCase& c, std::ostream* os) { *os << c.name; }
+class LightMarks : public Lights, public testing::WithParamInterface<MarkCase> {};
+
+}  // namespace
+
+// The marks under a light are drawn once, only while it is on screen (with
+// its margin of 50 units per unit of scale), and then cleared; a light off
+// screen records nothing and keeps its marks for a later draw.
+TEST_P(LightMarks, MarksAreDrawnOnceWhileOnScreen) {
+    const MarkCase& c = GetParam();
+    auto canvas = bb_New<c_ZelCanvas>();
+    {
+        LogCapture quiet;
+        canvas->p_InitZelCanvas();
+    }
+    canvas->p_SetSize(800, 600);
+    Ref<c_DrawLayer> layer = canvas->p_AddDrawLayer("glow", 10, false, 1);
+    canvas->p_ResetCanvas();
+    Ref<c_ZelLight> light = c_ZelLight::m_new();
+    light->m_selected = c.selected;
+    light->m_highlight = c.highlight;
+    light->p_Draw(layer, c_Vector2(c.x, 0), 0, 1);
+    const bool marked = c.selected || c.highlight;
+    EXPECT_EQ(Recorded(*layer) > 0, c.drawn && marked) << Recorded(*layer);
+    EXPECT_EQ(light->m_selected, c.selected && !c.drawn);
+    EXPECT_EQ(light->m_highlight, c.highlight && !c.drawn);
+    EXPECT_EQ(layer->m__blend, c_ZelLight::m_BLEND_ALPHA) << "the blend mode is put back";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Places, LightMarks,
+    testing::Values(MarkCase{"ring_on_screen", true, false, 0, true},
+                    MarkCase{"disc_on_screen", false, true, 0, true},
+                    MarkCase{"ring_wins_over_disc", true, true, 0, true},
+                    MarkCase{"no_mark", false, false, 0, true},
+                    MarkCase{"within_margin", true, false, 830, true},
+                    MarkCase{"beyond_margin", true, false, 1000, false},
+                    MarkCase{"far_left", false, true, -100000, false}),
+    NameOf(&MarkCase::name));
