@@ -1,5 +1,6 @@
 #include "content/generatormanager.h"
 
+#include "content/limbtypes.h"
 #include "content/scripthandler.h"
 #include "content/synapsescripts.h"
 #include "core/printlog.h"
@@ -25,15 +26,11 @@ void c_GeneratorManager::p_UpdateLoading2(const std::string& folder) {
         return;
     }
     if (!m_toLoad.empty()) {
-        std::string name = m_toLoad.front();
+        const std::string name = m_toLoad.front();
         m_toLoad.pop_front();
-        // Index entries are joined through the checked join: an entry can
-        // never name a file outside the content folder.
-        std::string path = bb_data_JoinChecked(folder, name);
-        if (path.empty()) return;
-        std::string key = bb_text_ToLower(bb_functions_StripAll(name));
-        m_entries[key] = c_Asset::m_txt(path);
-        m_builtNames.push_back(key);
+        bb_printlog_PrintLog("loading limb script '" + name + "'");
+        Ref<c_LimbGenerator> type = p_Create(name);
+        if (type) m_builtNames.push_back(type->p_name());
         return;
     }
     if (!m_listEmptied) {
@@ -41,6 +38,35 @@ void c_GeneratorManager::p_UpdateLoading2(const std::string& folder) {
         return;
     }
     m_loaded = true;
+}
+
+Ref<c_LimbGenerator> c_GeneratorManager::p_Create(const std::string& fileName) {
+    Ref<c_LimbGenerator> type = c_LimbGenerator::m_new();
+    if (!type->p_Init9(fileName)) {
+        bb_printlog_PrintLog("ERROR: limb type '" + fileName + "' skipped");
+        return nullptr;
+    }
+    m_generators.emplace(bb_text_ToLower(type->p_name()), type);
+    return type;
+}
+
+Ref<c_LimbGenerator> c_GeneratorManager::p_Get(const std::string& name) {
+    const std::string key = bb_text_ToLower(name);
+    auto it = m_generators.find(key);
+    if (it != m_generators.end()) return it->second;
+    return p_Create(key);
+}
+
+std::vector<std::string> c_GeneratorManager::p_GetLoadedFiles() const {
+    std::vector<std::string> names;
+    names.reserve(m_generators.size());
+    for (const auto& entry : m_generators) names.push_back(entry.first);
+    return names;
+}
+
+void c_GeneratorManager::p_Reload() {
+    m_generators.clear();
+    c_GeneratorRegistry::p_Reload();
 }
 
 void c_GeneratorManager2::p_UpdateLoading2(const std::string& folder) {
@@ -89,11 +115,10 @@ void c_GeneratorManager2::p_UpdateLoading2(const std::string& folder) {
 
 void c_GeneratorManager2::p_Reload() {
     c_BiobitGenerator::m_Clear();
-    c_GeneratorManager::p_Reload();
+    c_GeneratorRegistry::p_Reload();
 }
 
-void c_GeneratorManager::p_Reload() {
-    m_entries.clear();
+void c_GeneratorRegistry::p_Reload() {
     m_step = 0;
     m_loaded = false;
     // Each call does one step and the steps are bounded by the index

@@ -1,10 +1,11 @@
 // The limb and cell registries: a registry lists the ".mc" scripts of its
 // content folder from the folder's "scripts.txt" index and takes one entry
 // per loading step, so start-up spreads the work over updates. The limb
-// registry keeps the sources (limb types come with the limb script host);
-// the cell registry loads the channel scripts of "channels/", builds a cell
-// type from each cell script and loads the synapse types of "synapses/",
-// one script per step, each logged.
+// registry builds a limb type (c_LimbGenerator) from each limb script and
+// keeps it under its lower-cased type name; the cell registry loads the
+// channel scripts of "channels/", builds a cell type from each cell script
+// and loads the synapse types of "synapses/", one script per step, each
+// logged.
 //
 // Steps of p_UpdateLoading2: the first call reads the index; each following
 // call takes one listed script; one call then finds the list empty; the next
@@ -22,27 +23,59 @@
 #include "core/object.h"
 
 class c_Synapse;
+class c_LimbGenerator;
 
-class c_GeneratorManager : public c_Object {
+// A content type made from one script file: it builds its prototype from the
+// script and is then known by the type name the script gave it.
+class c_Generator : public c_Object {
+public:
+    // Builds the prototype from the named script file; false (with a logged
+    // line) when the script cannot make the type, which is then skipped.
+    virtual bool p_Init9(const std::string& fileName) = 0;
+    // The type name as the script set it on the prototype.
+    virtual std::string p_name() = 0;
+};
+
+// What both registries share: the folder, the loading stage and the names of
+// the types built by loading steps.
+class c_GeneratorRegistry : public c_Object {
 public:
     std::string m_folder;
     int32_t m_step = 0;
     bool m_loaded = false;
     bool m_listEmptied = false;
-    std::deque<std::string> m_toLoad;
-    // Registered entries: script name (lower case, no extension) → source.
-    std::map<std::string, std::string> m_entries;
+    // Type names of the types built by loading steps, in build order, as
+    // their scripts gave them (not lower-cased).
     std::vector<std::string> m_builtNames;
 
-    virtual ~c_GeneratorManager() = default;
-    static Ref<c_GeneratorManager> m_new();
-    virtual void p_UpdateLoading2(const std::string& folder);
+    virtual void p_UpdateLoading2(const std::string& folder) = 0;
     // Empties the registry and loads it again in one call.
     virtual void p_Reload();
 };
 
-// The cell registry has its own type so the two registries stay apart.
-class c_GeneratorManager2 : public c_GeneratorManager {
+// The limb registry.
+class c_GeneratorManager : public c_GeneratorRegistry {
+public:
+    std::deque<std::string> m_toLoad;
+    // Limb types by lower-cased type name; the first type of a name stays.
+    std::map<std::string, Ref<c_LimbGenerator>> m_generators;
+
+    static Ref<c_GeneratorManager> m_new();
+    void p_UpdateLoading2(const std::string& folder) override;
+    void p_Reload() override;
+    // Builds a limb type from the file and registers it under its type name
+    // (a name already taken keeps its type). Null, with a logged line, when
+    // the script cannot make the type.
+    Ref<c_LimbGenerator> p_Create(const std::string& fileName);
+    // The type registered under the name (any letter case), else one built
+    // from the lower-cased name taken as a file name of the limb folder.
+    Ref<c_LimbGenerator> p_Get(const std::string& name);
+    // The registered type names (lower-cased), ascending.
+    std::vector<std::string> p_GetLoadedFiles() const;
+};
+
+// The cell registry.
+class c_GeneratorManager2 : public c_GeneratorRegistry {
 public:
     // What a pending entry of the cell registry is.
     static constexpr int32_t m_KIND_CHANNEL = 0;
@@ -68,17 +101,7 @@ private:
     std::vector<Ref<c_Synapse>> m_synapses;
 };
 
-class c_LimbGenerator {
-public:
-    static inline Ref<c_GeneratorManager> m_manager = c_GeneratorManager::m_new();
-};
-
-// The compiled-script maps of the script hosts; emptying one makes its
-// scripts compile again at their next use.
-class c_LimbScriptInterface {
-public:
-    static inline Ref<std::map<int32_t, std::string>> m_scriptMap;
-};
-
-// The cell types and their registry.
+// The cell types, the limb types and the limb script host, which the
+// registries' users name through this header.
 #include "content/biobitgenerator.h"
+#include "content/limbtypes.h"

@@ -73,8 +73,8 @@ TEST_F(Hotkeys, F4ClearsTheCachesAndReloadsTheRegistries) {
     c_Asset::m_sfxMap["some.ogg"] = nullptr;
     c_CreatureServer::m_Initialize();
     c_CreatureServer::m_main->m_cache["fish"] = "[]";
-    c_LimbScriptInterface::m_scriptMap =
-        bb_New<std::map<int32_t, std::string>>(std::map<int32_t, std::string>{{1, "x"}});
+    c_LimbScriptInterface::m_scriptMap = bb_New<std::map<std::string, Ref<c_LimbScriptInterface>>>(
+        std::map<std::string, Ref<c_LimbScriptInterface>>{{"x", nullptr}});
     c_BiobitScriptInterface::m_fileHashMap =
         bb_New<std::map<std::string, int32_t>>(std::map<std::string, int32_t>{{"a", 1}});
     c_LimbGenerator::m_manager->m_loaded = false;
@@ -82,10 +82,11 @@ TEST_F(Hotkeys, F4ClearsTheCachesAndReloadsTheRegistries) {
     press({kF4});
     EXPECT_NE(takeLog().find("--CLEARING CACHES--"), std::string::npos);
     EXPECT_EQ(c_Asset::m_txtMap.count("some.txt"), 0u);
-    EXPECT_TRUE(c_Asset::m_svgMap.empty());
+    // The stale drawing is gone (the limb reload may load the shipped ones again).
+    EXPECT_EQ(c_Asset::m_svgMap.count("some.svg"), 0u);
     EXPECT_EQ(c_Asset::m_sfxMap.count("some.ogg"), 1u) << "sounds stay";
     EXPECT_TRUE(c_CreatureServer::m_main->m_cache.empty());
-    EXPECT_TRUE(c_LimbScriptInterface::m_scriptMap->empty());
+    EXPECT_EQ(c_LimbScriptInterface::m_scriptMap->count("x"), 0u);
     // The stale entry is gone (the reload fills the map again from the
     // shipped cell scripts).
     EXPECT_EQ(c_BiobitScriptInterface::m_fileHashMap->count("a"), 0u);

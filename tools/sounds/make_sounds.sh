@@ -47,6 +47,8 @@ make_ogg environmental/egg_crack.ogg synth 0.15 whitenoise fade q 0.001 0.15 0.1
 make_ogg environmental/water_current.ogg synth 2.0 brownnoise vol 0.5 lowpass 400 tremolo 0.5 40 fade q 0.2 2.0 0.2
 make_ogg creatures/eat_1.ogg synth 0.12 sine 180:90 fade q 0.005 0.12 0.08 vol 0.8
 make_ogg creatures/eat_2.ogg synth 0.14 sine 220:100 fade q 0.005 0.14 0.09 vol 0.8
+# The larynx call "hum" (a limb's throat): a short rising two-tone hum, PCM.
+synth "$OUT/creatures/call_hum.wav" synth 0.4 sine 160:200 sine 240:300 remix - tremolo 12 40 fade q 0.03 0.4 0.15 vol 0.7
 
 # -- music --------------------------------------------------------------------
 # A slow 8-second underwater drone: two detuned low chords over filtered
