@@ -27,6 +27,7 @@ class c_Limb;
 class c_MuscleMark;
 class c_ZelSprite;
 class c_DrawLayer;
+class c_ZelLight;
 class c_JsonArray;
 
 // Shape kinds of a branch.
@@ -80,6 +81,9 @@ public:
     bool m_acceptsLimbs = true;
     std::vector<Ref<c_ZelSprite>> m_bodySprites;  // follow the body's fixtures
     Ref<c_Timer> m_decomposeTimer;
+    // Lights the part carries (from its limb drawing); offsets relative to
+    // the body, unrotated.
+    std::vector<Ref<c_ZelLight>> m_lights;
     // Decoration sprites ("spr") and lights ("lights") of the part as the
     // creature file holds them, kept until parts draw them themselves.
     Ref<c_JsonArray> m_spriteJson;

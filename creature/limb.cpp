@@ -2,13 +2,18 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cmath>
 #include <map>
 
 #include "core/json.h"
 #include "core/printlog.h"
 #include "creature/branch.h"
 #include "creature/creature.h"
+#include "creature/dishengine.h"
 #include "creature/muscle.h"
+#include "creature/organ.h"
+#include "scene2d/sprite.h"
+#include "scene2d/spritebehavior.h"
 
 Ref<c_MotorUnitDummy> c_MotorUnitDummy::m_new(c_Branch* a, c_Branch* b, const c_Vector2& posA, const c_Vector2& posB,
                                               int32_t order) {
@@ -30,6 +35,9 @@ b2Vec2 c_MotorUnitDummy::p_b2pos2() const {
 }
 
 namespace {
+constexpr float k_LIMB_RAD_TO_DEG = 57.29577951f;
+constexpr float k_LIMB_DEG_TO_RAD = 0.017453292f;
+
 std::string defaultIcon(const std::string& name) {
     std::string lower = name;
     for (char& c : lower) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
@@ -96,11 +104,151 @@ int32_t c_Limb::p_MakePrebuiltMuscles(c_Creature& creature) {
             continue;
         }
         if (creature.m_brain) {
+            // The motor cell sits around the brain in the direction of the
+            // muscle from the creature.
             m->p_Init15(creature.m_brain);
             m->m_neuronScript = "soma_motor.mc";
+            const b2Vec2 mid = 0.5f * (d->m_partA->m_body->GetPosition() + d->m_partB->m_body->GetPosition());
+            const Ref<c_Vector2> at = creature.p_GetPosition();
+            float angle = std::atan2(mid.x - at->p_x(), mid.y - at->p_y()) * k_LIMB_RAD_TO_DEG;
+            if (!std::isfinite(angle)) angle = 0.0f;
+            m->p_CreateNeuron(angle);
         }
         ++made;
         if (d->m_order > 0) byOrder[d->m_order] = m;
     }
     return made;
+}
+
+// ---------------------------------------------------------------- parts, placing, latching
+
+void c_Limb::p_AddBranch(const Ref<c_Branch>& branch) {
+    if (!branch || std::find(m_parts.begin(), m_parts.end(), branch.get()) != m_parts.end()) return;
+    // Keep a reference to this limb that the part can hold.
+    branch->m_limb = bb_Self(this);
+    m_parts.push_back(branch.get());
+    m_heldParts.push_back(branch);
+}
+
+void c_Limb::p_AddCollisionCategory(int32_t index) {
+    if (index < 0 || index > 15) return;
+    m_filter.categoryBits = static_cast<uint16_t>(m_filter.categoryBits | (1u << index));
+}
+
+void c_Limb::p_AddCollisionMask(int32_t index) {
+    if (index < 0 || index > 15) return;
+    m_filter.maskBits = static_cast<uint16_t>(m_filter.maskBits ^ (1u << index));
+}
+
+Ref<c_Vector2> c_Limb::p_GetPosition() const {
+    const c_Branch* first = m_parts.empty() ? nullptr : m_parts.front();
+    if (!first || !first->m_body) return c_Vector2::m_new2(0.0f, 0.0f);
+    const b2Vec2 p = first->m_body->GetPosition();
+    const b2Vec2 o = first->p_GetLimbOffset2();
+    return c_Vector2::m_new2(p.x - o.x, p.y - o.y);
+}
+
+float c_Limb::p_GetAngle() const {
+    const c_Branch* first = m_parts.empty() ? nullptr : m_parts.front();
+    if (!first || !first->m_body) return 0.0f;
+    return bb_branches_Wrap360(first->m_body->GetAngle() * k_LIMB_RAD_TO_DEG) * k_LIMB_DEG_TO_RAD;
+}
+
+void c_Limb::p_SetPositionAndAngle2(const c_Vector2* position, float angleDegrees) {
+    if (!position || m_parts.empty()) return;
+    bb_branches_SetPostionAndAngleOfBranchList(m_parts, position, angleDegrees);
+}
+
+void c_Limb::p_LatchToCreature(c_Creature* creature, c_Branch* target, bool grow) {
+    if (!m_dish) {
+        bb_printlog_PrintLog("ERROR: Must embody a limb before it can be attached!");
+        return;
+    }
+    if (!creature || !target || !target->m_body || m_parts.empty() || m_heldParts.empty()) {
+        bb_printlog_PrintLog("ERROR: a limb needs its parts, a creature and a living part to latch onto");
+        return;
+    }
+    if (creature->m_dish != m_dish || target->m_creature != creature) {
+        // Bodies of two dishes live in two physics worlds and cannot be joined.
+        bb_printlog_PrintLog("ERROR: a limb can only latch onto a part of a creature of its own dish");
+        return;
+    }
+    c_Branch* root = m_parts.front();
+    root->p_SetParent2(target, true);
+
+    // Organ cells are placed around the brain in the direction of their part
+    // from the middle of the creature.
+    float cx = 0.0f, cy = 0.0f;
+    int32_t alive = 0;
+    for (const Ref<c_Branch>& b : creature->m_branches)
+        if (b->p_IsAlive()) {
+            const b2Vec2 p = b->m_body->GetPosition();
+            cx += p.x;
+            cy += p.y;
+            ++alive;
+        }
+    if (alive > 0) {
+        cx /= static_cast<float>(alive);
+        cy /= static_cast<float>(alive);
+    }
+    const b2Vec2 rootAt = root->m_body ? root->m_body->GetPosition() : b2Vec2(0.0f, 0.0f);
+    const std::vector<Ref<c_Branch>> held = m_heldParts;
+    for (c_Branch* part : m_parts) {
+        auto ref = std::find_if(held.begin(), held.end(), [&](const Ref<c_Branch>& r) { return r.get() == part; });
+        if (ref == held.end()) continue;
+        if (part->m_organ && part->m_organ->m_hasNeuron && part->m_body) {
+            // An organ built apart from any creature has no brain yet: it
+            // takes the brain of the creature it joins.
+            if (!part->m_organ->m_neuron && part->m_organ->p_brain() != creature->m_brain)
+                part->m_organ->p_Init15(creature->m_brain);
+            const b2Vec2 p = part->m_body->GetPosition();
+            float angle = std::atan2(p.x - cx, p.y - cy) * k_LIMB_RAD_TO_DEG;
+            if (!std::isfinite(angle)) angle = 0.0f;
+            part->m_organ->p_CreateNeuron(angle);
+        }
+        creature->p_AddBranch(*ref);
+        part->p_BakePosition();
+        if (!part->m_isLimbBase) part->m_isLimbBase = part == root;
+        if (grow)
+            for (const Ref<c_ZelSprite>& s : part->m_bodySprites) {
+                if (!s) continue;
+                s->p_RemoveBehavior("growfrom");
+                Ref<c_SpriteBehavior> g = c_CustomSpriteBehavior::m_Create("growfrom");
+                if (g) {
+                    g->p_SetParam("fromx", rootAt.x);
+                    g->p_SetParam("fromy", rootAt.y);
+                    g->p_SetParam("fromangle", part->m_bakedAngle);
+                    s->p_AddBehavior(g);
+                }
+                s->m_color->m_alpha = 1.0f;
+            }
+    }
+    if (c_PhysicsEngine* engine = creature->p_engine())
+        if (b2Joint* weld = engine->p_WeldBodies(target->m_body, root->m_body)) creature->p_AddJoint(weld);
+    for (b2Joint* j : m_joints)
+        if (c_PhysicsEngine::m_JointData(j)) creature->p_AddJoint(j);
+    m_joints.clear();
+    p_MakePrebuiltMuscles(*creature);
+    // The creature holds the parts now.
+    m_heldParts.clear();
+}
+
+void c_Limb::p_Destroy() {
+    // The parts may hold the last references to this limb.
+    const Ref<c_Limb> self = weak_from_this().expired() ? nullptr : bb_Self(this);
+    c_PhysicsEngine* engine = m_dish && m_dish->m_physics ? m_dish->m_physics.get() : nullptr;
+    const std::vector<b2Joint*> joints = m_joints;
+    for (b2Joint* j : joints)
+        if (engine && c_PhysicsEngine::m_JointData(j)) engine->p_DestroyJoint(j);
+    m_joints.clear();
+    m_prebuiltMuscles.clear();
+    // Only parts the limb still holds are its to destroy; latched parts
+    // belong to their creature.
+    const std::vector<Ref<c_Branch>> held = m_heldParts;
+    m_heldParts.clear();
+    for (const Ref<c_Branch>& b : held) {
+        b->p_Destroy();
+        if (b->m_limb.get() == this) b->m_limb = nullptr;
+    }
+    m_parts.clear();
 }
