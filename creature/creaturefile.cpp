@@ -866,6 +866,12 @@ void Builder::p_Discard() {
     for (b2Joint* j : std::vector<b2Joint*>(m_creature->m_joints)) m_creature->p_DestroyJoint(j);
     for (const Ref<c_Branch>& b : m_made) {
         if (b->m_organ) b->m_organ->p_Destroy();
+        // A part whose outline made no fixture still has its body, which
+        // destroying the part leaves alone.
+        if (b->m_body && !b->m_body->GetFixtureList() && b->m_world) {
+            b->m_world->DestroyBody(b->m_body);
+            b->m_body = nullptr;
+        }
         b->p_Destroy();
     }
     m_creature->m_branches.clear();
@@ -1015,7 +1021,10 @@ Ref<c_JsonArray> c_CreatureFile::m_BranchesToJsonArray(const std::vector<Ref<c_B
         setRounded(*o, "py", b->m_offsetToParent ? b->m_offsetToParent->p_y() : 0.0f);
         setRounded(*o, "pa", b->m_bakedAngle);
         setRounded(*o, "pa0", b->m_parentAngleAtBake);
-        setRounded(*o, "angle", b->p_GetAngle());
+        // An angle just below a whole turn rounds up to 360, which reads
+        // back as 0: it is written as 0 at once.
+        const float angle = round4(b->p_GetAngle());
+        o->p_SetFloat("angle", angle >= 360.0f ? 0.0f : angle);
         if (!b->m_attachable) o->p_SetBool("attach", false);
         if (b->m_invulnerable) o->p_SetBool("invuln", true);
         if (!b->m_muscleMarks.empty()) {

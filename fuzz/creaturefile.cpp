@@ -1,0 +1,73 @@
+// The creature file: any text is read as a creature file into a dish of its
+// own (carried scripts run untrusted). A file that is refused leaves the
+// dish's world empty; a creature that loads saves as text that loads again
+// and saves to the same text.
+#include "content/cellscripts.h"
+#include "content/channelscripts.h"
+#include "core/json.h"
+#include "creature/creature.h"
+#include "creature/creaturefile.h"
+#include "creature/dishengine.h"
+#include "fuzz_support.h"
+#include "neuro/synapse.h"
+#include "scene2d/asset.h"
+
+namespace {
+
+// Scripts come only from the file being read: nothing cached by the input
+// before is left for the next one.
+void forgetScripts() {
+    c_IonChannelScriptInterface::m_scriptMap.reset();
+    c_IonChannelScriptInterface::m_fileHashMap.reset();
+    c_BiobitScriptInterface::m_scriptMap.reset();
+    c_BiobitScriptInterface::m_fileHashMap.reset();
+}
+
+// The one synapse type a file may name, given through the text cache as the
+// content folder would give it.
+void installSynapseTypes() {
+    c_Asset::m_txtMap["synapses/scripts.txt"] = "test_excite.mc\n";
+    c_Asset::m_txtMap["synapses/test_excite.mc"] =
+        "var initialize = func() { var s = registersynapse(); s.name = \"Excite\"; s.icon = \"syn.png\";"
+        " s.set_channel_pre(\"test_pre\"); s.set_channel_post(\"test_post\"); };";
+    c_Asset::m_txtMap["channels/test_pre.mc"] =
+        "channel.if_voltage_above(-10); channel.open(); channel.release_transmitter(glutamate);"
+        " channel.if_voltage_below(-10); channel.close();";
+    c_Asset::m_txtMap["channels/test_post.mc"] =
+        "channel.set_conductance(ion_na, 100); channel.start_closed();"
+        " channel.if_transmitter(glutamate); channel.open(); channel.if_random(0.2); channel.close();";
+    c_SynapseType::m_dummyList.reset();
+}
+
+// The text the creature saves as, or "" when the file is refused.
+std::string loadAndSave(const std::string& text) {
+    Ref<c_DishEngine> dish = c_DishEngine::m_new();
+    Ref<c_Creature> creature = c_CreatureFile::m_LoadFromJson(text, dish.get());
+    if (!creature) {
+        FUZZ_CHECK(dish->m_physics->m_world->GetBodyCount() == 0 && dish->m_physics->m_world->GetJointCount() == 0,
+                   "a refused creature left bodies or joints in the dish");
+        return "";
+    }
+    dish->p_AddCreature(creature);
+    return c_CreatureFile::m_SaveToJson(*creature);
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    static const bool once = [] {
+        installSynapseTypes();
+        return true;
+    }();
+    (void)once;
+    forgetScripts();
+    const std::string first = loadAndSave(vt_fuzz::Text(data, size));
+    if (!first.empty()) {
+        FUZZ_CHECK(first[0] == '[', "a saved creature does not begin with [\n" + first);
+        forgetScripts();
+        const std::string second = loadAndSave(first);
+        FUZZ_CHECK(first == second, first + "\n--- saved again as ---\n" + second);
+    }
+    forgetScripts();
+    return 0;
+}
