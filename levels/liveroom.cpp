@@ -40,9 +40,9 @@ void dropGoneDishes() {
 void drawAndPrune(std::vector<Ref<c_ZelSprite>>& sprites) {
     for (const Ref<c_ZelSprite>& s : sprites)
         if (s && !s->m_removed) s->p_Draw6(nullptr, true);
-    sprites.erase(std::remove_if(sprites.begin(), sprites.end(),
-                                 [](const Ref<c_ZelSprite>& s) { return !s || s->m_removed; }),
-                  sprites.end());
+    sprites.erase(
+        std::remove_if(sprites.begin(), sprites.end(), [](const Ref<c_ZelSprite>& s) { return !s || s->m_removed; }),
+        sprites.end());
 }
 
 }  // namespace
@@ -73,8 +73,7 @@ void c_Room::m_SetDishRoom(c_DishEngine* dish, const Ref<c_Room>& room) {
 
 bool c_Room::p_AddSprite(const Ref<c_ZelSprite>& sprite, bool atFront) {
     Ref<c_DrawLayer> layer = sprite ? sprite->m_layer.lock() : nullptr;
-    if (bb_printlog_PrintError(!layer, "Attempting to add sprite to room without having set its layer!"))
-        return false;
+    if (bb_printlog_PrintError(!layer, "Attempting to add sprite to room without having set its layer!")) return false;
     std::vector<Ref<c_ZelSprite>>& list = layer->m_static ? m_staticSprites : m_dynamicSprites;
     if (atFront) list.insert(list.begin(), sprite);
     else list.push_back(sprite);

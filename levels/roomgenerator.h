@@ -30,6 +30,10 @@ class c_VoronoiEdge;
 class c_VoronoiPolygon;
 class c_FloorIsland;
 class c_JsonObject;
+class c_DishEngine;
+class c_PhysicsEngine;
+class c_Room;
+class c_ZelCanvas;
 
 // One site from which a cell is made, in pixels.
 class c_DelaunayPoint : public c_Object {
@@ -188,6 +192,24 @@ public:
     // A random group id from 10000 to 99998 that no placed tile of this model
     // carries, drawn again while it is taken.
     int32_t p_DrawGroupId() const;
+
+    // Building the live room in a dish (levels/wallbuilder.cpp).
+    // Wall colours, r, g, b in 0..1: RGB 79, 63, 44 and 28, 25, 18.
+    static constexpr float m_terraincolor[3] = {79.0f / 255.0f, 63.0f / 255.0f, 44.0f / 255.0f};
+    static constexpr float m_backdropcolor[3] = {28.0f / 255.0f, 25.0f / 255.0f, 18.0f / 255.0f};
+    // A new live room that becomes the dish's room: walls (static bodies only
+    // with bodies), wall sprites on the canvas's layers, markers, tiles,
+    // stamps and creatures, then the dynamic sprites sorted by height.
+    Ref<c_Room> p_GenerateRoom(c_DishEngine* dish, bool withBodies, const Ref<c_ZelCanvas>& canvas);
+    // One static body per convex piece of every solid cell that is not
+    // buried (a cell off the border whose neighbours are all solid); the
+    // room keeps them to destroy them when it is cleared.
+    void p_AddWalls(const Ref<c_PhysicsEngine>& physics, c_Room* room);
+    void p_AddWallSprites(c_Room& room, const Ref<c_ZelCanvas>& canvas);
+    void p_AddMarkers(c_Room& room);
+    void p_AddTiles(c_DishEngine* dish);
+    void p_AddStamps(c_DishEngine* dish);
+    void p_AddCreatures(c_DishEngine* dish);
 };
 
 // A random whole number from 10000 to 99998 for which inUse is false, drawn

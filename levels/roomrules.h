@@ -1,0 +1,68 @@
+// Room rules: the unit a stamp script applies to one cell of a room model. A
+// rule is a list of items (tiles of a batch, creatures, eggs, markers), each
+// with its own whittle rules that choose, starting from the cell the rule is
+// applied to, the cells where the item lands (stampscripts.h).
+//
+// Placing things in a dish goes through the few functions at the end of this
+// file, so the rules, the stamps and the room model's records all place
+// tiles, creatures and eggs the same way.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "core/object.h"
+#include "geom/vector.h"
+
+class c_DishEngine;
+class c_VoronoiPolygon;
+
+// Item texts: a tile item is its batch name, the others carry a prefix.
+inline const std::string k_ROOMRULE_CREATURE = "###";
+inline const std::string k_ROOMRULE_EGG = "()";
+inline const std::string k_ROOMRULE_MARKER = "@@@";
+
+class c_RoomRule : public c_Object {
+public:
+    // Only a value above 0 counts down; 0 and negative values mean no limit.
+    int32_t m_usesLeft = -1;
+    std::vector<std::string> m_items;
+    std::vector<std::vector<std::string>> m_whittleLists;  // one per item
+    // Cells on which this rule's tile items landed (a cell may stand twice);
+    // never emptied. The room model owns the cells and outlives every rule.
+    std::vector<c_VoronoiPolygon*> m_usedCells;
+
+    // Whether creatures and eggs may be added: true while a game screen runs
+    // a level. The game screen installs the question; without it creatures
+    // and eggs are added (tools and tests that run stamps on their own).
+    static inline std::function<bool()> m_levelIsRunning;
+
+    static Ref<c_RoomRule> m_new(int32_t uses);
+    void p_AddTile3(const std::string& batch, const std::vector<std::string>& whittle);
+    // Nothing for an empty name, or while no level is running.
+    void p_AddCreature3(const std::string& name, bool egg, const std::vector<std::string>& whittle);
+    void p_AddMarker3(const std::string& name, const std::vector<std::string>& whittle);
+};
+
+// Tile placement. Whether the tileset of that (lower-case) name exists.
+bool bb_roomrules_TilesetExists(const std::string& tileset);
+// Places a random tile of the batch of the tileset at the position and
+// returns the placement's group id; 0 when the tileset has no tile in that
+// batch (*found false) or nothing could be placed.
+int32_t bb_roomrules_PlaceTile(c_DishEngine* dish, const std::string& tileset, const std::string& batch,
+                               const c_Vector2& position, bool* found);
+// Removes everything a placement put into the dish: its items die, its
+// lights and its room sprites are marked for removal.
+void bb_roomrules_RemovePlacement(c_DishEngine* dish, int32_t groupId);
+
+// The text of the data file "creatures/" + name + ".json", "" when the name
+// does not make a safe path or the file is missing or empty.
+std::string bb_roomrules_CreatureText(const std::string& name);
+// Puts the creature of the file text into the dish at the position, as an
+// egg or hatched; the id of the egg item or creature, 0 when nothing came of
+// it (the loader logs why).
+int32_t bb_roomrules_PlaceCreature(c_DishEngine* dish, const std::string& text, bool egg, const c_Vector2& position);
+// Removes the egg item or creature of that id from the dish.
+void bb_roomrules_RemoveCreature(c_DishEngine* dish, int32_t id);
