@@ -8,6 +8,7 @@
 #include "core/random.h"
 #include "creature/branch.h"
 #include "creature/dishengine.h"
+#include "creature/limbsvg.h"
 #include "creature/muscle.h"
 #include "creature/organ.h"
 #include "neuro/biobit.h"
@@ -69,6 +70,20 @@ void c_Creature::p_AddBranch(const Ref<c_Branch>& branch) {
     for (const Ref<c_MuscleMark>& mark : branch->m_muscleMarks) mark->p_UpdateWorldPosition();
     p_GiveBranchScent(branch.get());
     p_UpdateMass();
+}
+
+void c_Creature::p_AddCore() {
+    b2World* world = p_world();
+    if (!world || m_core) return;
+    const std::vector<Ref<c_Polygon>> pieces = c_LimbEmbodyment::m_CorePolygons(c_LimbEmbodyment::m_CORE_SCALE);
+    if (pieces.empty()) return;
+    Ref<c_BranchPoly> core = c_BranchPoly::m_Create(world, b2Vec2(0.0f, 0.0f), 0.0f, pieces, nullptr, nullptr);
+    if (!core->m_body) return;
+    core->m_drag = 0.0f;
+    core->m_density = 0.1f;
+    core->p_ResetPhysicalProperties();
+    m_core = core.get();
+    p_AddBranch(core);
 }
 
 void c_Creature::p_GiveBranchScent(c_Branch* branch) {

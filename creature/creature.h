@@ -58,6 +58,10 @@ public:
     b2World* p_world() const;
 
     void p_AddBranch(const Ref<c_Branch>& branch);
+    // Makes the core part from the core drawing (no drag, density 0.1) at
+    // (0, 0) and adds it; nothing without a physics world or a drawing, or
+    // when the creature has its core.
+    void p_AddCore();
     void p_GiveBranchScent(c_Branch* branch);
     void p_UpdateMass();
     void p_DestroyBranch(c_Branch* branch, bool cascade, bool gibs);

@@ -120,11 +120,7 @@ struct LimbBench {
 // 44 by 50 px.
 inline Ref<c_Creature> CoreCreature(c_DishEngine* dish) {
     Ref<c_Creature> c = c_Creature::m_new(dish);
-    Ref<c_BranchPoly> core =
-        c_BranchPoly::m_Create(dish->m_physics->m_world.get(), b2Vec2(0.0f, 0.0f), 0.0f,
-                               c_LimbEmbodyment::m_CorePolygons(c_LimbEmbodyment::m_CORE_SCALE), nullptr, nullptr);
-    c->m_core = core.get();
-    c->p_AddBranch(core);
+    c->p_AddCore();
     dish->p_AddCreature(c);
     return c;
 }

@@ -169,6 +169,31 @@ TEST(LimbLatch, ALimbOfAnotherDishIsRefused) {
     EXPECT_EQ(vt_test::JointCount(other->m_physics->m_world.get()), 0);
 }
 
+TEST(LimbLatch, TheCoreComesFromTheCoreDrawing) {
+    LimbBench bench;
+    LogCapture log;
+    Ref<c_Creature> c = vt_test::CoreCreature(bench.dish.get());
+    ASSERT_TRUE(c->m_core);
+    ASSERT_EQ(c->m_branches.size(), 1u);
+    EXPECT_EQ(c->m_branches[0].get(), c->m_core);
+    EXPECT_EQ(c->m_core->m_drag, 0.0f);
+    for (b2Fixture* f = c->m_core->m_body->GetFixtureList(); f; f = f->GetNext()) {
+        EXPECT_EQ(f->GetDensity(), 0.1f);
+        EXPECT_LE(static_cast<const b2PolygonShape*>(f->GetShape())->m_count, 8);
+    }
+    EXPECT_GT(c->m_mass, 0.0f);
+    // Its hull is cut down to a shape the physics library takes.
+    ASSERT_TRUE(c->m_core->m_hullShape);
+    EXPECT_EQ(c->m_core->m_hullShape->m_count, 8);
+    // A second core is not made.
+    c->p_AddCore();
+    EXPECT_EQ(c->m_branches.size(), 1u);
+    Ref<c_Creature> loose = c_Creature::m_new(nullptr);
+    loose->p_AddCore();
+    EXPECT_TRUE(loose->m_branches.empty());
+    EXPECT_EQ(log.Count("ERROR"), 0) << log.Text();
+}
+
 // ---------------------------------------------------------------- cutting
 
 TEST(LimbCut, CuttingTheLimbLeavesTheCreatureWholeAndTheLimbLatchesAgain) {
