@@ -36,6 +36,11 @@ c_LightScriptsHook& hook() {
     static c_LightScriptsHook instance;
     return instance;
 }
+
+// Wherever this host is linked in, lights find it without waiting for
+// start-up (start-up still installs it, for programs that link it only
+// through the application).
+const bool installed = (c_ZelLight::m_scripts = &hook(), true);
 }  // namespace
 
 void c_LightScriptInterface::m_InitGlobals() {

@@ -212,3 +212,21 @@ TEST(ShippedLights, EveryListedLightLoadsWithoutAnErrorLine) {
     EXPECT_EQ(log.Count("No context"), 0) << log.Text();
     ResetLightCaches();
 }
+
+// Without a light script host (a program that never linked one) a light
+// cannot be made: one logged line each, and nothing else goes wrong.
+TEST_F(LightHost, WithoutAHostNoLightIsMade) {
+    UseFixture("plain");
+    c_ZelLightScripts* saved = c_ZelLight::m_scripts;
+    c_ZelLight::m_scripts = nullptr;
+    {
+        LogCapture log;
+        EXPECT_FALSE(c_ZelLight::m_Create("plain"));
+        EXPECT_FALSE(c_ZelLight::m_Create2(1234));
+        EXPECT_EQ(c_ZelLight::m_StackToScriptArray({c_ZelLight::m_new()})->p_Length(), 0);
+        EXPECT_EQ(log.Count("ERROR: no light script host; light 'plain' skipped"), 1) << log.Text();
+    }
+    c_ZelLight::m_scripts = saved;
+    c_LightScriptInterface::m_InitGlobals();
+    EXPECT_TRUE(c_ZelLight::m_Create("plain"));
+}
