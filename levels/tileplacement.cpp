@@ -1,7 +1,5 @@
 #include "levels/tileplacement.h"
 
-#include <algorithm>
-#include <map>
 #include <memory>
 
 #include "core/printlog.h"
@@ -86,49 +84,7 @@ void bb_tileplacement_FinishItem(c_DishEngine* dish, const Ref<c_Item>& item, b2
                                  const std::vector<Ref<c_ZelSprite>>& sprites) {
     if (!item) return;
     item->m_sprites = sprites;
-    bb_tileplacement_KeepItem(dish, item);
-}
-
-namespace {
-
-// The items placed in each dish, held until they die or their dish goes.
-using t_Kept = std::map<std::weak_ptr<c_Object>, std::vector<Ref<c_Item>>, std::owner_less<std::weak_ptr<c_Object>>>;
-t_Kept& kept() {
-    static t_Kept map;
-    return map;
-}
-
-void prune() {
-    for (auto it = kept().begin(); it != kept().end();) {
-        if (it->first.expired()) {
-            it = kept().erase(it);
-            continue;
-        }
-        auto& list = it->second;
-        list.erase(std::remove_if(list.begin(), list.end(), [](const Ref<c_Item>& i) { return !i || i->m_dead; }),
-                   list.end());
-        ++it;
-    }
-}
-
-}  // namespace
-
-void bb_tileplacement_KeepItem(c_DishEngine* dish, const Ref<c_Item>& item) {
-    prune();
-    if (!dish || !item) return;
-    std::weak_ptr<c_Object> self = dish->weak_from_this();
-    if (self.expired()) {
-        bb_printlog_PrintLog("ERROR: an item can only be kept by a dish made with m_new");
-        return;
-    }
-    kept()[self].push_back(item);
-}
-
-std::vector<Ref<c_Item>> bb_tileplacement_KeptItems(c_DishEngine* dish) {
-    prune();
-    if (!dish) return {};
-    auto it = kept().find(dish->weak_from_this());
-    return it == kept().end() ? std::vector<Ref<c_Item>>{} : it->second;
+    if (dish) dish->p_AddItem(item);
 }
 
 void bb_tileplacement_AddToRoom(c_DishEngine* dish, const std::vector<Ref<c_ZelSprite>>& sprites, bool front,

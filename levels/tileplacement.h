@@ -43,8 +43,3 @@ void bb_tileplacement_FinishItem(c_DishEngine* dish, const Ref<c_Item>& item, b2
 void bb_tileplacement_AddToRoom(c_DishEngine* dish, const std::vector<Ref<c_ZelSprite>>& sprites, bool front,
                                 const Ref<c_ZelLight>& light, const c_Vector2& p);
 
-// The dish's own list of items takes over from this keeping when it
-// arrives: until then the items placed in a dish are held here, each until it
-// dies or its dish goes, and the dish's items are c_Item::m_ItemsOf(dish).
-void bb_tileplacement_KeepItem(c_DishEngine* dish, const Ref<c_Item>& item);
-std::vector<Ref<c_Item>> bb_tileplacement_KeptItems(c_DishEngine* dish);

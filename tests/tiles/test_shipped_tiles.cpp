@@ -90,6 +90,8 @@ TEST_F(ShippedTiles, TheEggBatchOfTheGameTilesetGivesOneEgg) {
     auto* egg = dynamic_cast<c_ItemEgg*>(items[0]);
     ASSERT_TRUE(egg);
     EXPECT_EQ(egg->m_id, id);
+    EXPECT_EQ(d.dish->p_GetItemByID(id), egg);  // the dish holds it
+    ASSERT_EQ(d.dish->m_items.size(), 1u);
     EXPECT_EQ(egg->m_type, k_ITEM_EGG);
     EXPECT_FLOAT_EQ(egg->m_calories, c_ItemEgg::m_CALORIES);
     EXPECT_EQ(egg->m_batch, "egg");
