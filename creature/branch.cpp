@@ -13,6 +13,9 @@
 #include "geom/maths.h"
 #include "scene2d/fixturesprite.h"
 #include "scene2d/sprite.h"
+#include "scene2d/timer.h"
+#include "scene2d/zelcolor.h"
+#include "scene2d/zellight.h"
 
 namespace {
 constexpr float k_PI = 3.14159265358979f;
@@ -506,7 +509,41 @@ void c_Branch::p_AddMuscleMark(const c_Vector2& local) { m_muscleMarks.push_back
 
 void c_Branch::p_Update() {
     for (const Ref<c_MuscleMark>& mark : m_muscleMarks) mark->p_UpdateWorldPosition();
+    for (const Ref<c_ZelLight>& l : m_lights)
+        if (l) l->p_Update();
+    m_lights.erase(
+        std::remove_if(m_lights.begin(), m_lights.end(), [](const Ref<c_ZelLight>& l) { return !l || l->m_dead; }),
+        m_lights.end());
     if (m_parent) m_depth = m_parent->m_depth + 1;
+}
+
+void c_Branch::p_DrawLights(const Ref<c_DrawLayer>& layer) {
+    if (!layer || !m_body || m_destroyed) return;
+    const float scale = m_creature ? m_creature->m_size : 1.0f;
+    const b2Vec2 p = m_body->GetPosition();
+    const c_Vector2 at(p.x, p.y);
+    const float angle = p_GetAngle();
+    for (const Ref<c_ZelLight>& l : m_lights) {
+        if (!l) continue;
+        l->p_CheckInit();
+        const Ref<c_ZelColor>& c = l->m_color;
+        // A white light cycles through the hues, shifted by its depth in
+        // the tree, and is white again afterwards.
+        const bool white = c && c->p_r() == 1.0f && c->p_g() == 1.0f && c->p_b() == 1.0f;
+        if (white) {
+            c->p_r2(1.0f);
+            c->p_g2(0.0f);
+            c->p_b2(1.0f);
+            const float slow = c_Rotator::m_slowTimer ? c_Rotator::m_slowTimer->p_tween() : 0.0f;
+            c->p_ShiftHSL(static_cast<float>(m_depth) * 0.05f - slow, 0.0f, 0.0f);
+        }
+        l->p_Draw(layer, at, angle, scale);
+        if (white) {
+            c->p_r2(1.0f);
+            c->p_g2(1.0f);
+            c->p_b2(1.0f);
+        }
+    }
 }
 
 void c_Branch::p_StartDecomposing() {

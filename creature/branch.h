@@ -84,10 +84,9 @@ public:
     // Lights the part carries (from its limb drawing); offsets relative to
     // the body, unrotated.
     std::vector<Ref<c_ZelLight>> m_lights;
-    // Decoration sprites ("spr") and lights ("lights") of the part as the
-    // creature file holds them, kept until parts draw them themselves.
+    // Decoration sprites ("spr") of the part as the creature file holds
+    // them, kept until parts draw them themselves.
     Ref<c_JsonArray> m_spriteJson;
-    Ref<c_JsonArray> m_lightJson;
 
     ~c_Branch() override;
     // A body-less polygon branch (its body comes later, or never for a
@@ -144,8 +143,12 @@ public:
     void p_AddFixture(const b2Shape& shape);
     // Draws the body sprites (unless invisible) on a world layer.
     void p_Draw4(const Ref<c_DrawLayer>& layer);
-    // Per frame: muscle marks and the depth in the tree.
+    // Per frame: muscle marks, lights (pulsing; dead ones dropped) and the
+    // depth in the tree.
     void p_Update();
+    // Draws the lights at the body's place and angle, at the creature's
+    // size; a white light is drawn in a hue that cycles with time and depth.
+    void p_DrawLights(const Ref<c_DrawLayer>& layer);
     void p_StartDecomposing();
     void p_TakeDamage(int32_t amount);
     c_Branch* p_GetRootBranch();

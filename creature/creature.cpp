@@ -320,3 +320,7 @@ void c_Creature::p_JointGone(b2Joint* joint) {
 void c_Creature::p_DrawBody(const Ref<c_DrawLayer>& layer) {
     for (auto it = m_branches.rbegin(); it != m_branches.rend(); ++it) (*it)->p_Draw4(layer);
 }
+
+void c_Creature::p_DrawLights(const Ref<c_DrawLayer>& layer) {
+    for (const Ref<c_Branch>& b : m_branches) b->p_DrawLights(layer);
+}

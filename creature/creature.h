@@ -74,6 +74,8 @@ public:
     void p_UpdateInTime(float dt, bool live);
     // Draws the parts from last to first, so the core lies on top.
     void p_DrawBody(const Ref<c_DrawLayer>& layer);
+    // Draws the lights of every part.
+    void p_DrawLights(const Ref<c_DrawLayer>& layer);
     void p_Teleport(const c_Vector2& target);
     void p_SetPositionAndAngle2(const c_Vector2& position, float angleDegrees);
     // Organs of other creatures that hold this one (by a joint) let go.

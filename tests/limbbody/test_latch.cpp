@@ -15,6 +15,10 @@
 #include "script/vm.h"
 #include "scene2d/sprite.h"
 #include "scene2d/spritebehavior.h"
+#include "scene2d/drawlayer.h"
+#include "scene2d/zelcanvas.h"
+#include "scene2d/zellight.h"
+#include "scene2d/zelcolor.h"
 
 using vt_test::FixtureDrawing;
 using vt_test::LimbBench;
@@ -409,3 +413,47 @@ TEST(LimbCategory, ScriptsSeeTheCategoriesAsNumbers) {
 }
 
 }  // namespace
+
+// ---------------------------------------------------------------- lights of the parts
+
+namespace {
+
+int32_t RecordedOps(const c_DrawLayer& layer) {
+    int32_t n = 0;
+    for (const Ref<c_DrawOp>& op : layer.m__ops) n += op->m_count;
+    return n;
+}
+
+}  // namespace
+
+TEST(LimbLights, PartsDrawTheirLightsAndDropDeadOnes) {
+    Latched t(1.0f);
+    c_Creature& c = *t.creature;
+    t.bench.limb->p_LatchToCreature(&c, c.m_core, false);
+    ASSERT_EQ(t.arm->m_lights.size(), 1u);
+    const Ref<c_ZelLight> light = t.arm->m_lights[0];
+    auto canvas = bb_New<c_ZelCanvas>();
+    {
+        LogCapture quiet;
+        canvas->p_InitZelCanvas();
+    }
+    canvas->p_SetSize(800, 600);
+    Ref<c_DrawLayer> layer = canvas->p_AddDrawLayer("main", 10, false, 1);
+    canvas->p_ResetCanvas();
+    // A white light is drawn in a cycling hue and is white again afterwards.
+    light->p_CheckInit();
+    light->m_color->p_r2(1.0f);
+    light->m_color->p_g2(1.0f);
+    light->m_color->p_b2(1.0f);
+    light->m_highlight = true;  // the mark under it shows that it was drawn
+    c.p_DrawLights(layer);
+    EXPECT_GT(RecordedOps(*layer), 0);
+    EXPECT_FALSE(light->m_highlight);
+    EXPECT_EQ(light->m_color->p_g(), 1.0f);
+    c.p_DrawLights(nullptr);  // nothing
+    c.p_Update();
+    EXPECT_EQ(t.arm->m_lights.size(), 1u);
+    light->p_Die();
+    c.p_Update();
+    EXPECT_TRUE(t.arm->m_lights.empty());
+}
