@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <memory>
-#include <unordered_map>
 
 #include "core/printlog.h"
 #include "creature/dishengine.h"
@@ -14,26 +13,6 @@
 #include "scene2d/zellight.h"
 
 namespace {
-
-// The room each dish holds. Dishes live in the organism layer below rooms,
-// so the link is kept here, keyed by the dish and dropped once the dish is
-// gone (a later dish at the same address never finds an old room).
-struct DishRoom {
-    std::weak_ptr<const c_Object> dish;
-    Ref<c_Room> room;
-};
-std::unordered_map<const c_DishEngine*, DishRoom>& dishRooms() {
-    static auto* rooms = new std::unordered_map<const c_DishEngine*, DishRoom>();
-    return *rooms;
-}
-
-void dropGoneDishes() {
-    auto& rooms = dishRooms();
-    for (auto it = rooms.begin(); it != rooms.end();) {
-        if (it->second.dish.expired()) it = rooms.erase(it);
-        else ++it;
-    }
-}
 
 // Draws the sprites that are not removed on their own layers and drops the
 // removed ones.
@@ -51,24 +30,14 @@ Ref<c_Room> c_Room::m_new() { return bb_New<c_Room>(); }
 
 c_Room::~c_Room() { p_DestroyWallBodies(); }
 
-c_Room* c_Room::m_Of(const c_DishEngine* dish) { return m_RefOf(dish).get(); }
+c_Room* c_Room::m_Of(const c_DishEngine* dish) { return dish ? dynamic_cast<c_Room*>(dish->m_room.get()) : nullptr; }
 
 Ref<c_Room> c_Room::m_RefOf(const c_DishEngine* dish) {
-    if (!dish) return nullptr;
-    auto it = dishRooms().find(dish);
-    if (it == dishRooms().end()) return nullptr;
-    if (it->second.dish.expired()) {
-        dishRooms().erase(it);
-        return nullptr;
-    }
-    return it->second.room;
+    return dish ? std::dynamic_pointer_cast<c_Room>(dish->m_room) : nullptr;
 }
 
 void c_Room::m_SetDishRoom(c_DishEngine* dish, const Ref<c_Room>& room) {
-    if (!dish) return;
-    dropGoneDishes();
-    if (room) dishRooms()[dish] = DishRoom{dish->weak_from_this(), room};
-    else dishRooms().erase(dish);
+    if (dish) dish->p_SetRoom(room);
 }
 
 bool c_Room::p_AddSprite(const Ref<c_ZelSprite>& sprite, bool atFront) {
@@ -108,16 +77,21 @@ void c_Room::p_SortSpritesByPosition() {
 }
 
 void c_Room::p_Update() {
-    // The lights themselves (pulse timers, dead flags) belong to the light
-    // scripts; the room only keeps the list of those still wanted.
-    m_lights.erase(std::remove(m_lights.begin(), m_lights.end(), nullptr), m_lights.end());
+    for (const Ref<c_ZelLight>& l : m_lights)
+        if (l) l->p_Update();
+    m_lights.erase(
+        std::remove_if(m_lights.begin(), m_lights.end(), [](const Ref<c_ZelLight>& l) { return !l || l->m_dead; }),
+        m_lights.end());
 }
 
 void c_Room::p_DrawStatics() { drawAndPrune(m_staticSprites); }
 
 void c_Room::p_Draw5(const Ref<c_ZelCanvas>& canvas) {
-    (void)canvas;
     drawAndPrune(m_dynamicSprites);
+    const Ref<c_DrawLayer> main = canvas ? canvas->p_GetLayer("main") : nullptr;
+    const c_Vector2 origin(0.0f, 0.0f);
+    for (const Ref<c_ZelLight>& l : m_lights)
+        if (l) l->p_Draw(l->m_layer ? l->m_layer : main, origin, 0.0f, 1.0f);
 }
 
 void c_Room::p_Clear5(c_DishEngine* dish) {

@@ -29,15 +29,15 @@
 #include <vector>
 
 #include "core/object.h"
+#include "creature/dishengine.h"
 #include "geom/vector.h"
 
-class c_DishEngine;
 class c_PhysicsEngine;
 class c_ZelCanvas;
 class c_ZelLight;
 class c_ZelSprite;
 
-class c_Room : public c_Object {
+class c_Room : public c_Object, public c_DishRoom {
 public:
     std::vector<Ref<c_ZelSprite>> m_staticSprites;   // sprites on static (cached) layers
     std::vector<Ref<c_ZelSprite>> m_dynamicSprites;  // every other sprite
@@ -52,8 +52,8 @@ public:
     static Ref<c_Room> m_new();
     ~c_Room() override;
 
-    // The room the dish holds, or null; and making a room the dish's room
-    // (null takes it away). The previous room is simply replaced.
+    // The live room the dish holds, or null; and making a room the dish's
+    // room (null takes it away). The previous room is simply replaced.
     static c_Room* m_Of(const c_DishEngine* dish);
     static Ref<c_Room> m_RefOf(const c_DishEngine* dish);
     static void m_SetDishRoom(c_DishEngine* dish, const Ref<c_Room>& room);
@@ -72,16 +72,18 @@ public:
     // their order.
     void p_SortSpritesByPosition();
 
+    c_Vector2 p_SizeInTiles() const override { return m_size; }
     // Per frame, after the dish's items: lights pulse; dead lights leave.
-    void p_Update();
+    void p_Update() override;
     // Static sprites that are not removed draw on their own layers; the
     // removed ones leave the list.
-    void p_DrawStatics();
-    // The same for the dynamic sprites, then every light.
-    void p_Draw5(const Ref<c_ZelCanvas>& canvas);
+    void p_DrawStatics() override;
+    // The same for the dynamic sprites, then every light on its own layer
+    // (the canvas's "main" when it has none).
+    void p_Draw5(const Ref<c_ZelCanvas>& canvas) override;
     // Empties both sprite lists, the lights and the markers, and destroys the
     // wall bodies when their world still exists.
-    void p_Clear5(c_DishEngine* dish);
+    void p_Clear5(c_DishEngine* dish) override;
 
     // Keeps a wall body to destroy with the room.
     void p_KeepWallBody(const Ref<c_PhysicsEngine>& engine, b2Body* body);

@@ -69,13 +69,13 @@ bool isBuried(const c_VoronoiPolygon& cell) {
 
 }  // namespace
 
-Ref<c_Room> c_RoomGenerator::p_GenerateRoom(c_DishEngine* dish, bool withBodies, const Ref<c_ZelCanvas>& canvas) {
+Ref<c_Room> c_RoomGenerator::p_GenerateRoom(c_DishEngine* dish, bool withBodies) {
     Ref<c_Room> room = c_Room::m_new();
     if (m_box) room->m_size.p_Set11(m_box->m_size->p_x(), m_box->m_size->p_y());
     room->m_enclosed = m_enclosed;
     c_Room::m_SetDishRoom(dish, room);
     if (withBodies && dish) p_AddWalls(dish->m_physics, room.get());
-    p_AddWallSprites(*room, canvas);
+    p_AddWallSprites(*room, dish ? dish->m_canvas : nullptr);
     p_AddMarkers(*room);
     p_AddTiles(dish);
     p_AddStamps(dish);

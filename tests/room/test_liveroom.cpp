@@ -144,9 +144,10 @@ TEST(WallBodiesLife, ARoomBuiltWithoutBodiesHasSpritesButNoBodiesAndClearingRemo
     model->p_SetMarker("Start", c_Vector2(75.0f, 80.0f));
     Ref<c_ZelCanvas> canvas = RoomCanvas();
     Ref<c_DishEngine> dish = c_DishEngine::m_new();
+    dish->m_canvas = canvas;
     b2World& world = *dish->m_physics->m_world;
 
-    Ref<c_Room> preview = model->p_GenerateRoom(dish.get(), false, canvas);
+    Ref<c_Room> preview = model->p_GenerateRoom(dish.get(), false);
     EXPECT_EQ(world.GetBodyCount(), 0);
     EXPECT_FALSE(preview->m_staticSprites.empty());
     EXPECT_TRUE(preview->p_HasMarker("Start"));
@@ -155,7 +156,7 @@ TEST(WallBodiesLife, ARoomBuiltWithoutBodiesHasSpritesButNoBodiesAndClearingRemo
     EXPECT_FLOAT_EQ(preview->m_size.p_y(), 10.0f);
 
     preview->p_Clear5(dish.get());
-    Ref<c_Room> live = model->p_GenerateRoom(dish.get(), true, canvas);
+    Ref<c_Room> live = model->p_GenerateRoom(dish.get(), true);
     EXPECT_EQ(c_Room::m_Of(dish.get()), live.get());
     const int32_t walls = world.GetBodyCount();
     EXPECT_GT(walls, 0);
@@ -384,7 +385,7 @@ TEST(LiveRoom, DrawingDropsRemovedSpritesAndClearingEmptiesTheRoom) {
     EXPECT_TRUE(room->m_markers.empty());
 }
 
-TEST(LiveRoom, ADishFindsOnlyItsOwnRoomAndNoneOnceItIsGone) {
+TEST(LiveRoom, ADishHoldsOneRoomWhichASecondOneReplaces) {
     Ref<c_DishEngine> one = c_DishEngine::m_new(), two = c_DishEngine::m_new();
     auto r1 = c_Room::m_new(), r2 = c_Room::m_new();
     c_Room::m_SetDishRoom(one.get(), r1);
@@ -393,11 +394,9 @@ TEST(LiveRoom, ADishFindsOnlyItsOwnRoomAndNoneOnceItIsGone) {
     EXPECT_EQ(c_Room::m_Of(two.get()), r2.get());
     c_Room::m_SetDishRoom(one.get(), r2);  // simply replaced
     EXPECT_EQ(c_Room::m_Of(one.get()), r2.get());
-    const c_DishEngine* gone = two.get();
-    two.reset();
-    EXPECT_EQ(c_Room::m_Of(gone), nullptr);
     c_Room::m_SetDishRoom(one.get(), nullptr);
     EXPECT_EQ(c_Room::m_Of(one.get()), nullptr);
+    EXPECT_EQ(c_Room::m_Of(nullptr), nullptr);
 }
 
 }  // namespace
