@@ -52,9 +52,8 @@ int32_t bb_roomrules_PlaceTile(c_DishEngine* dish, const std::string& tileset, c
 
 void bb_roomrules_RemovePlacement(c_DishEngine* dish, int32_t groupId) {
     if (!dish || groupId <= 0) return;
-    const std::vector<Ref<c_Item>> items = dish->m_items;
-    for (const Ref<c_Item>& item : items)
-        if (item && item->m_id == groupId) item->p_Die();
+    for (c_Item* item : c_Item::m_ItemsOf(dish))
+        if (item->m_id == groupId) item->p_Die();
     c_Room* room = c_Room::m_Of(dish);
     if (!room) return;
     for (const Ref<c_ZelLight>& l : room->m_lights)
@@ -78,7 +77,7 @@ int32_t bb_roomrules_PlaceCreature(c_DishEngine* dish, const std::string& text, 
         // position.
         const int32_t id = bb_tileset_PlaceFromBatch(dish, k_ROOMRULE_EGG_TILESET, k_ROOMRULE_EGG_BATCH, position);
         if (id <= 0) return 0;
-        if (!dynamic_cast<c_ItemEgg*>(dish->p_GetItemByID(id))) {
+        if (!dynamic_cast<c_ItemEgg*>(c_Item::m_GetItemByID(dish, id))) {
             bb_printlog_PrintLog("ERROR: the egg tile did not make an egg");
             return 0;
         }
@@ -93,9 +92,8 @@ int32_t bb_roomrules_PlaceCreature(c_DishEngine* dish, const std::string& text, 
 
 void bb_roomrules_RemoveCreature(c_DishEngine* dish, int32_t id) {
     if (!dish || id <= 0) return;
-    const std::vector<Ref<c_Item>> items = dish->m_items;
-    for (const Ref<c_Item>& item : items)
-        if (item && item->m_id == id) item->p_Die();
+    for (c_Item* item : c_Item::m_ItemsOf(dish))
+        if (item->m_id == id) item->p_Die();
     const std::vector<Ref<c_Creature>> creatures = dish->m_creatures;
     for (const Ref<c_Creature>& c : creatures)
         if (c && c->m_id == id) c->p_Die();
