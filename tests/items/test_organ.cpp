@@ -182,6 +182,43 @@ TEST(OrganBase, DestroyingTheOrganEndsItsListeners) {
     EXPECT_TRUE(d.dish->m_physics->m_contactManager->m_listeners.empty());
 }
 
+// Eats every item it touches, and ends itself on touching a plain body.
+class GreedyOrgan : public RecordingOrgan {
+public:
+    float m_eaten = 0.0f;
+    void p_OnTouch2(b2Fixture*, c_Branch*, b2Fixture*, c_Item* item) override { m_eaten += item->p_GiveUpCalories(); }
+    void p_OnTouch3(b2Fixture*, c_Branch*, b2Fixture*) override {
+        m_calls.emplace_back("generic");
+        p_Destroy();
+    }
+};
+
+TEST(OrganBase, ItemsEatenAndTheOrganEndedDuringItsOwnTouchesLeaveNothingToRead) {
+    OrganDish d;
+    Ref<c_Item> left = vt_test::BoxItem(*d.dish, "egg", -9.0f, 0.0f);
+    Ref<c_Item> right = vt_test::BoxItem(*d.dish, "egg", 9.0f, 0.0f);
+    auto organ = bb_New<GreedyOrgan>();
+    organ->m_dish = d.dish.get();
+    organ->p_AddBranch(d.part.get());
+    StepWorld(*d.dish->m_physics);
+    organ->p_Update();
+    EXPECT_EQ(organ->m_eaten, 2.0f * c_ItemEgg::m_CALORIES);
+    EXPECT_TRUE(left->m_dead);
+    EXPECT_TRUE(right->m_dead);
+    EXPECT_EQ(d.world()->GetBodyCount(), 1);
+    StepWorld(*d.dish->m_physics);
+    organ->p_Update();  // nothing left to touch
+    EXPECT_EQ(organ->m_eaten, 2.0f * c_ItemEgg::m_CALORIES);
+
+    // Two walls: the organ ends at the first and hands out nothing more.
+    Box(*d.world(), 9.0f, 0.0f, 5.0f, b2_staticBody);
+    Box(*d.world(), -9.0f, 0.0f, 5.0f, b2_staticBody);
+    StepWorld(*d.dish->m_physics);
+    organ->p_Update();
+    EXPECT_EQ(organ->m_calls, std::vector<std::string>{"generic"});
+    EXPECT_TRUE(organ->m_destroyed);
+}
+
 // ---------------------------------------------------------------- channels
 
 // A neuron with the given count of sensory channels, each shut and locked,
