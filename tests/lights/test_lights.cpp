@@ -360,7 +360,11 @@ TEST_P(LightMarks, MarksAreDrawnOnceWhileOnScreen) {
     Ref<c_ZelLight> light = c_ZelLight::m_new();
     light->m_selected = c.selected;
     light->m_highlight = c.highlight;
+    // Only the marks are recorded here: the glow's image is put aside.
+    std::vector<Ref<c_Image2>> image;
+    image.swap(c_ZelLight::m_lightgfx);
     light->p_Draw(layer, c_Vector2(c.x, 0), 0, 1);
+    image.swap(c_ZelLight::m_lightgfx);
     const bool marked = c.selected || c.highlight;
     EXPECT_EQ(Recorded(*layer) > 0, c.drawn && marked) << Recorded(*layer);
     EXPECT_EQ(light->m_selected, c.selected && !c.drawn);
