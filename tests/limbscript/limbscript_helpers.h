@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -13,6 +14,7 @@
 #include "creature/branch.h"
 #include "creature/dishengine.h"
 #include "creature/limb.h"
+#include "engine/audio.h"
 #include "scene2d/asset.h"
 #include "tests/support/log_capture.h"
 
@@ -22,7 +24,17 @@ namespace vt_test {
 // the fixture ends.
 class LimbScripts {
 public:
-    LimbScripts() { Reset(); }
+    LimbScripts() {
+        Reset();
+        // A larynx knows its call by the sound loading, which needs a mixer
+        // (a silent one here).
+        if (!bb_audio_device) {
+            setenv("ALSOFT_DRIVERS", "null", 1);
+            bb_audio_device = bb_New<HostAudio>();
+        }
+        auto failed = c_Asset::m_sfxMap.find("sfx/creatures/call_hum.wav");
+        if (failed != c_Asset::m_sfxMap.end() && !failed->second) c_Asset::m_sfxMap.erase(failed);
+    }
     ~LimbScripts() {
         for (const std::string& p : m_paths) c_Asset::m_txtMap.erase(p);
         Reset();
