@@ -40,7 +40,7 @@ struct t_Spring {
 // hinge (its damping 0 is stored as 1 by the joint record).
 const std::map<std::string, t_Spring>& springKinds() {
     static const std::map<std::string, t_Spring> kinds = {
-        {"r", {0.0f, 0.0f}},           {"rveryweak", {5000.0f, 112.0f}},    {"rweak", {80000.0f, 144.0f}},
+        {"r", {0.0f, 0.0f}},           {"rveryweak", {5000.0f, 112.0f}}, {"rweak", {80000.0f, 144.0f}},
         {"rmed", {250000.0f, 256.0f}}, {"rstrong", {350000.0f, 288.0f}}, {"rverystrong", {450000.0f, 480.0f}},
     };
     return kinds;
@@ -309,9 +309,9 @@ int32_t c_LimbEmbodyment::m_AddBranchesFromSVG(c_Limb* limb, const c_SVG* svg, f
                 auto spring = springKinds().find(conn);
                 if (spring != springKinds().end()) {
                     const b2Vec2 local = j->second.position - parent->m_body->GetPosition();
-                    joint = engine->p_RevolveSpringBodies(parent->m_body, branch->m_body, &local,
-                                                          spring->second.stiffness, m_JOINT_LIMIT,
-                                                          spring->second.damping);
+                    joint =
+                        engine->p_RevolveSpringBodies(parent->m_body, branch->m_body, &local, spring->second.stiffness,
+                                                      m_JOINT_LIMIT, spring->second.damping);
                 } else if (conn != k_CONN_NONE) {
                     if (!isWeld(conn))
                         bb_printlog_PrintLog("'" + conn + "' is not a valid svg connection, default to weld");
@@ -354,9 +354,9 @@ int32_t c_LimbEmbodyment::m_AddBranchesFromSVG(c_Limb* limb, const c_SVG* svg, f
                                      " has a mark on a missing part; that link is dropped");
                 continue;
             }
-            limb->m_prebuiltMuscles.push_back(c_MotorUnitDummy::m_new(
-                pa->second.get(), pb->second.get(), c_Vector2(a.position.x, a.position.y),
-                c_Vector2(b.position.x, b.position.y), chain->first));
+            limb->m_prebuiltMuscles.push_back(
+                c_MotorUnitDummy::m_new(pa->second.get(), pb->second.get(), c_Vector2(a.position.x, a.position.y),
+                                        c_Vector2(b.position.x, b.position.y), chain->first));
         }
     }
     for (const t_Mark& m : marks)

@@ -41,8 +41,8 @@ inline std::string DrawingText(const std::vector<t_Layer>& layers) {
          "xmlns:inkscape=\"http://www.inkscape.org/namespaces/inkscape\" width=\"200\" height=\"200\">\n";
     for (const t_Layer& l : layers) {
         const t_Rect& r = l.rect;
-        s << "<g inkscape:groupmode=\"layer\" inkscape:label=\"" << l.name << "\"><path d=\"M " << r.x0 << ","
-          << r.y0 << " L " << r.x1 << "," << r.y0 << " L " << r.x1 << "," << r.y1 << " L " << r.x0 << "," << r.y1
+        s << "<g inkscape:groupmode=\"layer\" inkscape:label=\"" << l.name << "\"><path d=\"M " << r.x0 << "," << r.y0
+          << " L " << r.x1 << "," << r.y0 << " L " << r.x1 << "," << r.y1 << " L " << r.x0 << "," << r.y1
           << " Z\" fill=\"#c9bfa8\"/></g>\n";
     }
     s << "</svg>\n";
@@ -140,8 +140,7 @@ inline int32_t JointCount(b2World* world) {
 // The joint of the list between the two bodies (either way round), or null.
 inline b2Joint* JointBetween(const std::vector<b2Joint*>& joints, const b2Body* a, const b2Body* b) {
     for (b2Joint* j : joints)
-        if (j && ((j->GetBodyA() == a && j->GetBodyB() == b) || (j->GetBodyA() == b && j->GetBodyB() == a)))
-            return j;
+        if (j && ((j->GetBodyA() == a && j->GetBodyB() == b) || (j->GetBodyA() == b && j->GetBodyB() == a))) return j;
     return nullptr;
 }
 

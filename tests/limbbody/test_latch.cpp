@@ -10,15 +10,15 @@
 #include "limbbody_util.h"
 #include "neuro/biobit.h"
 #include "neuro/brain.h"
+#include "scene2d/drawlayer.h"
+#include "scene2d/sprite.h"
+#include "scene2d/spritebehavior.h"
+#include "scene2d/zelcanvas.h"
+#include "scene2d/zelcolor.h"
+#include "scene2d/zellight.h"
 #include "script/scope.h"
 #include "script/value.h"
 #include "script/vm.h"
-#include "scene2d/sprite.h"
-#include "scene2d/spritebehavior.h"
-#include "scene2d/drawlayer.h"
-#include "scene2d/zelcanvas.h"
-#include "scene2d/zellight.h"
-#include "scene2d/zelcolor.h"
 
 using vt_test::FixtureDrawing;
 using vt_test::LimbBench;
@@ -119,9 +119,8 @@ TEST(LimbLatch, TheLatchedLimbStaysTogetherAndItsHingeSpringsBack) {
     const b2Vec2 pivot = hinge->GetAnchorA();
     const float a = 60.0f * k_D2R;
     const b2Vec2 d = t.arm->m_body->GetPosition() - pivot;
-    t.arm->m_body->SetTransform(pivot + b2Vec2(d.x * std::cos(a) - d.y * std::sin(a),
-                                               d.x * std::sin(a) + d.y * std::cos(a)),
-                                a);
+    t.arm->m_body->SetTransform(
+        pivot + b2Vec2(d.x * std::cos(a) - d.y * std::sin(a), d.x * std::sin(a) + d.y * std::cos(a)), a);
     StepWorld(t.bench.dish.get(), 1);
     EXPECT_GT(hinge->GetMaxMotorTorque(), 0.0f);
     EXPECT_LT(hinge->GetMotorSpeed(), 0.0f);
@@ -334,18 +333,15 @@ TEST_P(LimbCollisionBits, FollowTheIndex) {
     EXPECT_EQ(GetParam().mask ? limb->m_filter.maskBits : limb->m_filter.categoryBits, GetParam().expected);
 }
 
-INSTANTIATE_TEST_SUITE_P(Calls, LimbCollisionBits,
-                         testing::Values(BitCase{"maskOnceClears", true, {1}, 0xFFFD},
-                                         BitCase{"maskTwiceRestores", true, {1, 1}, 0xFFFF},
-                                         BitCase{"maskTopBit", true, {15}, 0x7FFF},
-                                         BitCase{"maskSixteenIgnored", true, {16}, 0xFFFF},
-                                         BitCase{"maskNegativeIgnored", true, {-1}, 0xFFFF},
-                                         BitCase{"categoryTwo", false, {2}, 0x0005},
-                                         BitCase{"categoryZeroKeeps", false, {0}, 0x0001},
-                                         BitCase{"categoryTopBit", false, {15}, 0x8001},
-                                         BitCase{"categorySixteenIgnored", false, {16}, 0x0001},
-                                         BitCase{"categoryNegativeIgnored", false, {-1}, 0x0001}),
-                         [](const testing::TestParamInfo<BitCase>& info) { return info.param.name; });
+INSTANTIATE_TEST_SUITE_P(
+    Calls, LimbCollisionBits,
+    testing::Values(BitCase{"maskOnceClears", true, {1}, 0xFFFD}, BitCase{"maskTwiceRestores", true, {1, 1}, 0xFFFF},
+                    BitCase{"maskTopBit", true, {15}, 0x7FFF}, BitCase{"maskSixteenIgnored", true, {16}, 0xFFFF},
+                    BitCase{"maskNegativeIgnored", true, {-1}, 0xFFFF}, BitCase{"categoryTwo", false, {2}, 0x0005},
+                    BitCase{"categoryZeroKeeps", false, {0}, 0x0001}, BitCase{"categoryTopBit", false, {15}, 0x8001},
+                    BitCase{"categorySixteenIgnored", false, {16}, 0x0001},
+                    BitCase{"categoryNegativeIgnored", false, {-1}, 0x0001}),
+    [](const testing::TestParamInfo<BitCase>& info) { return info.param.name; });
 
 TEST(LimbRecord, PositionAndAngleComeFromTheFirstPart) {
     LimbBench bench;
@@ -390,15 +386,14 @@ TEST_P(LimbCategoryNames, ByIndex) {
 INSTANTIATE_TEST_SUITE_P(Indexes, LimbCategoryNames,
                          testing::Values(CategoryCase{"basic", 0, "Basic"}, CategoryCase{"organs", 1, "Organs"},
                                          CategoryCase{"senses", 2, "Senses"},
-                                         CategoryCase{"decoration", 3, "Decoration"},
-                                         CategoryCase{"four", 4, "n/a"}, CategoryCase{"minusOne", -1, "n/a"},
-                                         CategoryCase{"large", 1 << 30, "n/a"}),
+                                         CategoryCase{"decoration", 3, "Decoration"}, CategoryCase{"four", 4, "n/a"},
+                                         CategoryCase{"minusOne", -1, "n/a"}, CategoryCase{"large", 1 << 30, "n/a"}),
                          [](const testing::TestParamInfo<CategoryCase>& info) { return info.param.name; });
 
 TEST(LimbCategory, ScriptsSeeTheCategoriesAsNumbers) {
     c_ScriptVM::m_Init();
-    Ref<c_VMScope> scope = c_ScriptVM::m_main->p_LoadScript(
-        "b = basic; o = organs; s = senses; d = decoration;", nullptr, "");
+    Ref<c_VMScope> scope =
+        c_ScriptVM::m_main->p_LoadScript("b = basic; o = organs; s = senses; d = decoration;", nullptr, "");
     ASSERT_TRUE(scope);
     scope->p_Register2("senses", c_VMValue::m_CreateFloat(7.0f));
     c_LimbCategory::m_Register(scope.get());

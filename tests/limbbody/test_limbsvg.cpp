@@ -134,10 +134,10 @@ TEST_P(LimbDrawingConnections, MakeTheirJoint) {
     const ConnCase& c = GetParam();
     LimbBench bench;
     LogCapture log;
-    ASSERT_EQ(bench.Build(vt_test::Drawing({{"body", {0, 0, 40, 20}},
-                                            {"arm", {40, 5, 80, 15}},
-                                            {"joint_" + c.conn + "_body_arm", Dot(40, 10)}})),
-              0);
+    ASSERT_EQ(
+        bench.Build(vt_test::Drawing(
+            {{"body", {0, 0, 40, 20}}, {"arm", {40, 5, 80, 15}}, {"joint_" + c.conn + "_body_arm", Dot(40, 10)}})),
+        0);
     ASSERT_EQ(bench.limb->m_parts.size(), 2u);
     c_Branch* arm = bench.limb->m_parts[1];
     EXPECT_EQ(arm->m_parent, bench.limb->m_parts[0]);
@@ -156,21 +156,21 @@ TEST_P(LimbDrawingConnections, MakeTheirJoint) {
     EXPECT_EQ(log.Count("'" + c.conn + "' is not a valid svg connection, default to weld"), c.logsInvalid ? 1 : 0);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Kinds, LimbDrawingConnections,
-    testing::Values(ConnCase{"w", "w", e_weldJoint, 0.0f, 1.0f, false},
-                    ConnCase{"weld", "weld", e_weldJoint, 0.0f, 1.0f, false},
-                    ConnCase{"freeHinge", "r", e_revoluteJoint, 0.0f, 1.0f, false},
-                    ConnCase{"veryWeak", "rveryweak", e_revoluteJoint, 5000.0f, 112.0f, false},
-                    ConnCase{"weak", "rweak", e_revoluteJoint, 80000.0f, 144.0f, false},
-                    ConnCase{"medium", "rmed", e_revoluteJoint, 250000.0f, 256.0f, false},
-                    ConnCase{"strong", "rstrong", e_revoluteJoint, 350000.0f, 288.0f, false},
-                    ConnCase{"veryStrong", "rverystrong", e_revoluteJoint, 450000.0f, 480.0f, false},
-                    ConnCase{"none", "none", -1, 0.0f, 0.0f, false},
-                    ConnCase{"unknownHinge", "hinge", e_weldJoint, 0.0f, 1.0f, true},
-                    ConnCase{"upperCaseIsUnknown", "RWEAK", e_weldJoint, 0.0f, 1.0f, true},
-                    ConnCase{"emptyKind", "", e_weldJoint, 0.0f, 1.0f, true}),
-    [](const testing::TestParamInfo<ConnCase>& info) { return info.param.name; });
+INSTANTIATE_TEST_SUITE_P(Kinds, LimbDrawingConnections,
+                         testing::Values(ConnCase{"w", "w", e_weldJoint, 0.0f, 1.0f, false},
+                                         ConnCase{"weld", "weld", e_weldJoint, 0.0f, 1.0f, false},
+                                         ConnCase{"freeHinge", "r", e_revoluteJoint, 0.0f, 1.0f, false},
+                                         ConnCase{"veryWeak", "rveryweak", e_revoluteJoint, 5000.0f, 112.0f, false},
+                                         ConnCase{"weak", "rweak", e_revoluteJoint, 80000.0f, 144.0f, false},
+                                         ConnCase{"medium", "rmed", e_revoluteJoint, 250000.0f, 256.0f, false},
+                                         ConnCase{"strong", "rstrong", e_revoluteJoint, 350000.0f, 288.0f, false},
+                                         ConnCase{"veryStrong", "rverystrong", e_revoluteJoint, 450000.0f, 480.0f,
+                                                  false},
+                                         ConnCase{"none", "none", -1, 0.0f, 0.0f, false},
+                                         ConnCase{"unknownHinge", "hinge", e_weldJoint, 0.0f, 1.0f, true},
+                                         ConnCase{"upperCaseIsUnknown", "RWEAK", e_weldJoint, 0.0f, 1.0f, true},
+                                         ConnCase{"emptyKind", "", e_weldJoint, 0.0f, 1.0f, true}),
+                         [](const testing::TestParamInfo<ConnCase>& info) { return info.param.name; });
 
 // ---------------------------------------------------------------- refused layers
 
@@ -204,22 +204,17 @@ TEST_P(LimbDrawingRefused, WithALoggedLine) {
 
 INSTANTIATE_TEST_SUITE_P(
     Names, LimbDrawingRefused,
-    testing::Values(RefusedCase{"jointTooFewParts", "joint_r_zarm", ""},
-                    RefusedCase{"jointOnlyKind", "joint", ""},
-                    RefusedCase{"jointTooManyParts", "joint_r_body_zarm_x", ""},
-                    RefusedCase{"jointEmptyParent", "joint_r__zarm", "ERROR: layer joint_r__zarm has invalid branch/parent!"},
-                    RefusedCase{"jointEmptyChild", "joint_r_body_", "ERROR: layer joint_r_body_ has invalid branch/parent!"},
-                    RefusedCase{"markAlone", "mark", ""},
-                    RefusedCase{"markEmptyPart", "mark_", ""},
-                    RefusedCase{"markOrderNotANumber", "mark_body_x", ""},
-                    RefusedCase{"markOrderHalfNumber", "mark_body_1x", ""},
-                    RefusedCase{"markTooManyParts", "mark_body_1_2", ""},
-                    RefusedCase{"lightAlone", "light", ""},
-                    RefusedCase{"lightEmptyName", "light_", ""},
-                    RefusedCase{"lightEmptyPart", "light_glow_", ""},
-                    RefusedCase{"lightTooManyParts", "light_glow_body_x", ""},
-                    RefusedCase{"partWithEmptyOrgan", "body_", ""},
-                    RefusedCase{"partWithoutName", "_sight", ""}),
+    testing::Values(
+        RefusedCase{"jointTooFewParts", "joint_r_zarm", ""}, RefusedCase{"jointOnlyKind", "joint", ""},
+        RefusedCase{"jointTooManyParts", "joint_r_body_zarm_x", ""},
+        RefusedCase{"jointEmptyParent", "joint_r__zarm", "ERROR: layer joint_r__zarm has invalid branch/parent!"},
+        RefusedCase{"jointEmptyChild", "joint_r_body_", "ERROR: layer joint_r_body_ has invalid branch/parent!"},
+        RefusedCase{"markAlone", "mark", ""}, RefusedCase{"markEmptyPart", "mark_", ""},
+        RefusedCase{"markOrderNotANumber", "mark_body_x", ""}, RefusedCase{"markOrderHalfNumber", "mark_body_1x", ""},
+        RefusedCase{"markTooManyParts", "mark_body_1_2", ""}, RefusedCase{"lightAlone", "light", ""},
+        RefusedCase{"lightEmptyName", "light_", ""}, RefusedCase{"lightEmptyPart", "light_glow_", ""},
+        RefusedCase{"lightTooManyParts", "light_glow_body_x", ""}, RefusedCase{"partWithEmptyOrgan", "body_", ""},
+        RefusedCase{"partWithoutName", "_sight", ""}),
     [](const testing::TestParamInfo<RefusedCase>& info) { return info.param.name; });
 
 TEST(LimbDrawing, ALayerWithoutAnOutlineIsInvalid) {
@@ -380,8 +375,8 @@ TEST(LimbDrawing, MarkChainsMakeLinksBetweenConsecutiveMarks) {
 TEST(LimbDrawing, AMarkOnAMissingPartIsDroppedWithItsLink) {
     LimbBench bench;
     LogCapture log;
-    EXPECT_EQ(bench.Build(vt_test::Drawing({{"arm", {0, 0, 20, 20}}, {"mark_arm_1", Dot(5, 5)},
-                                            {"mark_ghost_1", Dot(25, 5)}})),
+    EXPECT_EQ(bench.Build(
+                  vt_test::Drawing({{"arm", {0, 0, 20, 20}}, {"mark_arm_1", Dot(5, 5)}, {"mark_ghost_1", Dot(25, 5)}})),
               0);
     EXPECT_TRUE(bench.limb->m_prebuiltMuscles.empty());
     EXPECT_EQ(log.Count("ERROR: limb muscle 1 has a mark on a missing part; that link is dropped"), 1);
@@ -440,21 +435,22 @@ TEST_P(LimbDrawingPaths, GoThroughTheCheckedJoin) {
     const PathCase& c = GetParam();
     LogCapture log;
     EXPECT_EQ(c_LimbEmbodyment::m_DrawingPath(c.category, c.file), c.path);
-    if (c.path.empty()) EXPECT_GE(log.Count("ERROR"), 1);
+    if (c.path.empty()) {
+        EXPECT_GE(log.Count("ERROR"), 1);
+    }
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Names, LimbDrawingPaths,
-    testing::Values(PathCase{"basic", 0, "fin.svg", "limbs/basic/fin.svg"},
-                    PathCase{"senses", 2, "eye.svg", "limbs/senses/eye.svg"},
-                    PathCase{"decoration", 3, "sub/frill.svg", "limbs/decoration/sub/frill.svg"},
-                    PathCase{"unknownCategory", 9, "fin.svg", "limbs/n/a/fin.svg"},
-                    PathCase{"parentFolder", 0, "../core.svg", ""},
-                    PathCase{"deepParent", 1, "a/../../../etc/passwd", ""},
-                    PathCase{"absolute", 0, "/etc/passwd", ""},
-                    PathCase{"scheme", 0, "mardovan://internal/x.svg", ""},
-                    PathCase{"empty", 0, "", ""}),
-    [](const testing::TestParamInfo<PathCase>& info) { return info.param.name; });
+INSTANTIATE_TEST_SUITE_P(Names, LimbDrawingPaths,
+                         testing::Values(PathCase{"basic", 0, "fin.svg", "limbs/basic/fin.svg"},
+                                         PathCase{"senses", 2, "eye.svg", "limbs/senses/eye.svg"},
+                                         PathCase{"decoration", 3, "sub/frill.svg", "limbs/decoration/sub/frill.svg"},
+                                         PathCase{"unknownCategory", 9, "fin.svg", "limbs/n/a/fin.svg"},
+                                         PathCase{"parentFolder", 0, "../core.svg", ""},
+                                         PathCase{"deepParent", 1, "a/../../../etc/passwd", ""},
+                                         PathCase{"absolute", 0, "/etc/passwd", ""},
+                                         PathCase{"scheme", 0, "mardovan://internal/x.svg", ""},
+                                         PathCase{"empty", 0, "", ""}),
+                         [](const testing::TestParamInfo<PathCase>& info) { return info.param.name; });
 
 TEST(LimbDrawing, ARefusedOrMissingDrawingBuildsNothing) {
     LimbBench bench;
