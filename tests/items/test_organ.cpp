@@ -21,6 +21,9 @@
 #include "neuro/brain.h"
 #include "neuro/channel.h"
 #include "neuro/options.h"
+#include "scene2d/drawlayer.h"
+#include "scene2d/spritekinds.h"
+#include "scene2d/zelcanvas.h"
 #include "tests/creature/creature_helpers.h"
 #include "tests/support/log_capture.h"
 #include "tests/support/param_names.h"
@@ -217,6 +220,32 @@ TEST(OrganBase, ItemsEatenAndTheOrganEndedDuringItsOwnTouchesLeaveNothingToRead)
     organ->p_Update();
     EXPECT_EQ(organ->m_calls, std::vector<std::string>{"generic"});
     EXPECT_TRUE(organ->m_destroyed);
+}
+
+// Notes its own drawing before the organ's sprites are drawn.
+class DrawingOrgan : public c_Organ {
+public:
+    std::vector<std::string> m_drawn;
+    void p_DrawSelf(const Ref<c_DrawLayer>& layer) override { m_drawn.push_back(layer->m_name); }
+};
+
+TEST(OrganBase, DrawsItselfThenItsSpritesOnTheirOwnLayersGivingTheLayerToThoseWithout) {
+    auto canvas = bb_New<c_ZelCanvas>();
+    {
+        vt_test::LogCapture quiet;
+        canvas->p_InitZelCanvas();
+    }
+    Ref<c_DrawLayer> main = canvas->p_AddDrawLayer("main", 10, false, 1);
+    Ref<c_DrawLayer> hud = canvas->p_AddDrawLayer("hud", 20, false, 1);
+    DrawingOrgan organ;
+    auto loose = c_PolySprite::m_new();
+    auto placed = c_PolySprite::m_new();
+    placed->m_layer = hud;
+    organ.m_sprites = {loose, placed};
+    organ.p_Draw4(main);
+    EXPECT_EQ(organ.m_drawn, std::vector<std::string>{"main"});
+    EXPECT_EQ(loose->m_layer.lock(), main);
+    EXPECT_EQ(placed->m_layer.lock(), hud);
 }
 
 // ---------------------------------------------------------------- channels
