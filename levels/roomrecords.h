@@ -20,6 +20,7 @@
 #include "core/object.h"
 #include "geom/vector.h"
 
+class c_DishEngine;
 class c_JsonObject;
 class c_JsonArray;
 class c_JsonValue;
@@ -33,6 +34,14 @@ public:
     int32_t m_groupId = 0;  // group id of the placement; 0 while nothing is placed
 
     static Ref<c_RoomTile> m_Create(const std::string& tileset, const std::string& batch, const c_Vector2& position);
+    // Places a random tile of the batch at the position and keeps its group
+    // id (levels/tileroomrecord.cpp); a record already placed, a missing
+    // tileset or an empty batch is logged and places nothing.
+    void p_BuildTile(c_DishEngine* dish);
+    // Takes the placement out of the dish: the item with the group id dies,
+    // the room's lights and sprites carrying it are marked dead and removed.
+    // The group id becomes 0.
+    void p_DestroyTile(c_DishEngine* dish);
     // {"set", "tile", "x", "y"}, the position to the nearest pixel (halves up).
     Ref<c_JsonObject> p_ToJson() const;
     static Ref<c_RoomTile> m_CreateFromJson(const c_JsonValue* value, std::string* reason);
