@@ -2,8 +2,11 @@
 
 #include <algorithm>
 #include <cmath>
+#include <map>
 
 #include "core/json.h"
+#include "core/printlog.h"
+#include "core/text.h"
 #include "neuro/biobit.h"
 
 namespace {
@@ -64,4 +67,37 @@ Ref<c_JsonArray> c_Photophore::m_StackToJsonArray(const std::vector<Ref<c_Photop
         a->p_Push(o);
     }
     return a;
+}
+
+std::vector<Ref<c_Photophore>> c_Photophore::m_JsonArrayToStack(const Ref<c_JsonArray>& array,
+                                                                const Ref<c_Brain>& brain,
+                                                                const t_LightList& creatureLights) {
+    std::vector<Ref<c_Photophore>> out;
+    if (!array) return out;
+    for (int32_t i = 0; i < array->p_Length(); ++i) {
+        Ref<c_JsonObject> o = array->p_GetObject(i);
+        Ref<c_JsonArray> ids = o ? o->p_GetArray("lids") : nullptr;
+        if (!ids) {
+            bb_printlog_PrintLog("ERROR: photophore " + bb_text_FromInt(i) + " has no light list; it is left out");
+            continue;
+        }
+        // How often each id is listed; counted once, so a long list costs
+        // no more than its length.
+        std::map<int32_t, int32_t> listed;
+        for (int32_t k = 0; k < ids->p_Length(); ++k) {
+            const int32_t id = ids->p_GetInt(k, 0);
+            if (id > 0) ++listed[id];
+        }
+        Ref<c_Photophore> p = m_new();
+        p->p_Init15(brain);
+        if (o->p_Contains("cell")) p->p_FindNeuron(o->p_GetInt("cell", 0));
+        for (const Ref<c_ZelLight>& light : creatureLights) {
+            if (!light || light->m_id <= 0) continue;
+            auto it = listed.find(light->m_id);
+            if (it == listed.end()) continue;
+            for (int32_t n = 0; n < it->second; ++n) p->m_lights.push_back(light);
+        }
+        out.push_back(p);
+    }
+    return out;
 }

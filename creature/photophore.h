@@ -52,4 +52,12 @@ public:
     // Element [9] of the creature file: per photophore "cell" (its neuron's
     // id, only with a neuron) and "lids" (its lights' ids, in order).
     static Ref<c_JsonArray> m_StackToJsonArray(const std::vector<Ref<c_Photophore>>& photophores);
+    // Reads element [9] back: per object a photophore in the brain bound to
+    // the neuron "cell" (when given) that takes, in the order of
+    // creatureLights (the creature's lights part by part), every light whose
+    // id is above 0 and listed in "lids", once per time it is listed.
+    // Entries that are not objects or have no "lids" array are skipped with
+    // a logged line.
+    static std::vector<Ref<c_Photophore>> m_JsonArrayToStack(const Ref<c_JsonArray>& array, const Ref<c_Brain>& brain,
+                                                             const t_LightList& creatureLights);
 };

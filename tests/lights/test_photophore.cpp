@@ -164,3 +164,36 @@ TEST_F(Photophores, ANeuronIsMadeOnlyWhenAsked) {
     EXPECT_EQ(q->m_neuron->m_name.find("Photophore"), 0u) << q->m_neuron->m_name;
     EXPECT_FALSE(q->m_neuron->m_canDelete);
 }
+
+// Element [9] read back: lights are taken in the creature's order, once per
+// time they are listed; the neuron is found by id; malformed entries are
+// left out with a line.
+TEST_F(Photophores, FileElementReadsBackToTheSameLightsAndNeuron) {
+    Ref<c_Photophore> saved = Made({c_Vector2(1, 1), c_Vector2(2, 2)});
+    ASSERT_TRUE(saved->m_neuron);
+    t_LightList all = Bulbs({c_Vector2(0, 0), c_Vector2(0, 0), c_Vector2(0, 0)});
+    all[0]->m_id = 100001;
+    all[1]->m_id = 100002;
+    all[2]->m_id = 100003;
+    saved->m_lights = {all[2], all[0]};
+    Ref<c_JsonArray> a = c_Photophore::m_StackToJsonArray({saved});
+    // Listed twice, a light is driven twice; ids of no light and 0 take
+    // nothing; entries without a light list are left out.
+    a->p_Push(bb_json_Parse("{\"lids\":[100002,100002,0,-5,999999]}"));
+    a->p_Push(bb_json_Parse("{\"cell\":1}"));
+    a->p_Push(bb_json_Parse("3"));
+    LogCapture log;
+    std::vector<Ref<c_Photophore>> read = c_Photophore::m_JsonArrayToStack(a, brain, all);
+    log.Text();
+    ASSERT_EQ(read.size(), 2u);
+    EXPECT_EQ(read[0]->m_neuron, saved->m_neuron);
+    ASSERT_EQ(read[0]->m_lights.size(), 2u);
+    EXPECT_EQ(read[0]->m_lights[0], all[0]) << "the creature's order, not the list's";
+    EXPECT_EQ(read[0]->m_lights[1], all[2]);
+    EXPECT_FALSE(read[1]->m_neuron);
+    ASSERT_EQ(read[1]->m_lights.size(), 2u);
+    EXPECT_EQ(read[1]->m_lights[0], all[1]);
+    EXPECT_EQ(read[1]->m_lights[1], all[1]);
+    EXPECT_EQ(log.Count("has no light list"), 2) << log.Text();
+    EXPECT_TRUE(c_Photophore::m_JsonArrayToStack(nullptr, brain, all).empty());
+}
