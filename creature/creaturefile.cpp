@@ -9,6 +9,7 @@
 #include "content/cellscripts.h"
 #include "content/channelscripts.h"
 #include "content/hostutil.h"
+#include "content/lightscripts.h"
 #include "core/json.h"
 #include "core/printlog.h"
 #include "core/text.h"
@@ -27,6 +28,7 @@
 #include "scene2d/polygon.h"
 #include "scene2d/svg.h"
 #include "scene2d/zelcolor.h"
+#include "scene2d/zellight.h"
 
 namespace {
 
@@ -175,6 +177,10 @@ struct PartRec {
     int32_t body = 0;
 };
 
+struct LightRec {
+    int32_t id = 0;
+};
+
 struct UnitRec {
     std::optional<float> dist;
     float hz[2] = {0.0f, 0.0f}, len[2] = {0.0f, 0.0f}, damp[2] = {0.0f, 0.0f};
@@ -202,7 +208,8 @@ public:
     std::map<int32_t, SpringRec> m_springs;  // by joint id; the last one wins
     std::vector<PartRec> m_parts;
     std::vector<MuscleRec> m_muscles;
-    std::vector<ScriptRec> m_cellScripts, m_channelScripts;
+    std::vector<ScriptRec> m_cellScripts, m_channelScripts, m_lightScripts;
+    std::set<int32_t> m_lightIds;  // ids above 0 of the parts' lights
     std::vector<PhotophoreRec> m_photophores;
     Ref<c_JsonArray> m_biobits;
     int32_t m_biobitCount = 0;
@@ -220,6 +227,7 @@ private:
     bool p_ReadScripts(const Ref<c_JsonArray>& a, const std::string& what, std::vector<ScriptRec>& out);
     bool p_ReadBiobits(const Ref<c_JsonArray>& a);
     bool p_ReadPhotophores(const Ref<c_JsonArray>& a);
+    bool p_ReadLights(const Ref<c_JsonArray>& a, const std::string& where);
 };
 
 bool Reader::p_Read(const c_JsonArray& file) {
@@ -238,18 +246,7 @@ bool Reader::p_Read(const c_JsonArray& file) {
            p_ReadBiobits(e[c_CreatureFile::m_BIOBITS]) && p_ReadJoints(e[c_CreatureFile::m_JOINTS]) &&
            p_ReadSprings(e[c_CreatureFile::m_SPRINGS]) && p_ReadParts(e[c_CreatureFile::m_PARTS]) &&
            p_ReadMuscles(e[c_CreatureFile::m_MUSCLES]) && p_ReadPhotophores(e[c_CreatureFile::m_PHOTOPHORES]) &&
-           [&] {
-               // Light scripts are only carried here: each must compile as
-               // untrusted code.
-               std::vector<ScriptRec> lights;
-               if (!p_ReadScripts(e[c_CreatureFile::m_LIGHT_SCRIPTS], "light script", lights)) return false;
-               for (const ScriptRec& s : lights) {
-                   std::string error;
-                   if (!bb_contenthost_Compile(s.source, true, &error))
-                       return c.p_Fail("light script " + bb_text_FromInt(s.hash) + " does not compile: " + error);
-               }
-               return true;
-           }();
+           p_ReadScripts(e[c_CreatureFile::m_LIGHT_SCRIPTS], "light script", m_lightScripts);
 }
 
 bool Reader::p_ReadScripts(const Ref<c_JsonArray>& a, const std::string& what, std::vector<ScriptRec>& out) {
@@ -462,16 +459,39 @@ bool Reader::p_ReadPart(const c_JsonObject& o, int32_t index, PartRec& p) {
     p.lights = c.p_Array(o, "lights", where);
     p.body = c.p_Int(o, "body", 0, where);
     if (!c.p_Ok()) return false;
-    for (const Ref<c_JsonArray>& list : {p.sprites, p.lights})
-        if (list)
-            for (int32_t k = 0; k < list->p_Length(); ++k)
-                if (!list->p_GetObject(k)) return c.p_Fail(where + " has a sprite or light that is not an object");
+    if (p.sprites)
+        for (int32_t k = 0; k < p.sprites->p_Length(); ++k)
+            if (!p.sprites->p_GetObject(k)) return c.p_Fail(where + " has a sprite that is not an object");
+    if (!p_ReadLights(p.lights, where)) return false;
     if (p.density <= 0.0f) return c.p_Fail(where + " has no density");
     if (p.friction < 0.0f || p.restitution < 0.0f || p.drag < 0.0f) return c.p_Fail(where + " has a negative material");
     if (p.orgid != -1) {
         if (p.organ) return c.p_Fail(where + " has an organ and shares another");
         if (p.orgid < 0 || p.orgid >= index || !m_parts[static_cast<size_t>(p.orgid)].organ)
             return c.p_Fail(where + " shares the organ of part " + bb_text_FromInt(p.orgid) + ", which has none before it");
+    }
+    return true;
+}
+
+bool Reader::p_ReadLights(const Ref<c_JsonArray>& a, const std::string& where) {
+    Check& c = m_check;
+    if (!a) return true;
+    if (a->p_Length() > c_CreatureFile::m_MAX_MARKS) return c.p_Fail(where + " has too many lights");
+    for (int32_t k = 0; k < a->p_Length(); ++k) {
+        const std::string lw = where + " light " + bb_text_FromInt(k);
+        Ref<c_JsonObject> o = a->p_GetObject(k);
+        if (!o) return c.p_Fail(lw + " is not an object");
+        if (!o->p_Contains("h")) return c.p_Fail(lw + " names no light script");
+        c.p_Int(*o, "h", 0, lw);
+        const int32_t id = c.p_Int(*o, "id", 0, lw);
+        c.p_Float(*o, "x", 0.0f, lw);
+        c.p_Float(*o, "y", 0.0f, lw);
+        c.p_Bool(*o, "bulb", true, lw);
+        c.p_Int(*o, "rgb", 0, lw);
+        c.p_Int(*o, "hex", 0, lw);
+        if (!c.p_Ok()) return false;
+        if (id < 0) return c.p_Fail(lw + " has the id " + bb_text_FromInt(id));
+        if (id > 0) m_lightIds.insert(id);
     }
     return true;
 }
@@ -565,6 +585,8 @@ bool Reader::p_ReadPhotophores(const Ref<c_JsonArray>& a) {
             if (c.p_Ok() && static_cast<double>(v->p_IntValue()) != static_cast<const c_JsonNumber&>(*v).p_DoubleValue())
                 c.p_Fail(where + " light id is not a whole number");
             if (!c.p_Ok()) return false;
+            if (!m_lightIds.count(v->p_IntValue()))
+                return c.p_Fail(where + " names light " + bb_text_FromInt(v->p_IntValue()) + ", which no part carries");
         }
         m_photophores.push_back(r);
     }
@@ -586,12 +608,15 @@ public:
     ScriptCacheMark() {
         c_BiobitScriptInterface::m_InitGlobals();
         c_IonChannelScriptInterface::m_InitGlobals();
+        c_LightScriptInterface::m_InitGlobals();
+        for (const auto& [hash, host] : *c_LightScriptInterface::m_scriptMap) m_lights.insert(hash);
         for (const auto& [hash, host] : *c_BiobitScriptInterface::m_scriptMap) m_cells.insert(hash);
         for (const auto& [hash, host] : *c_IonChannelScriptInterface::m_scriptMap) m_channels.insert(hash);
     }
     void p_Rollback() const {
         rollback(*c_BiobitScriptInterface::m_scriptMap, m_cells);
         rollback(*c_IonChannelScriptInterface::m_scriptMap, m_channels);
+        rollback(*c_LightScriptInterface::m_scriptMap, m_lights);
     }
 
 private:
@@ -600,7 +625,7 @@ private:
         for (auto it = map.begin(); it != map.end();)
             it = before.count(it->first) ? std::next(it) : map.erase(it);
     }
-    std::set<int32_t> m_cells, m_channels;
+    std::set<int32_t> m_cells, m_channels, m_lights;
 };
 
 std::vector<Ref<c_Polygon>> legacyCorePolygons(float radius) {
@@ -753,7 +778,11 @@ bool Builder::p_BuildParts() {
         }
         for (const b2Vec2& m : p.marks) b->p_AddMuscleMark(*c_Vector2::m_new2(m.x, m.y));
         if (p.sprites) b->m_spriteJson = p.sprites;
-        if (p.lights) b->m_lightJson = p.lights;
+        if (p.lights) {
+            b->m_lights = c_ZelLight::m_JsonToLightStack(p.lights);
+            if (static_cast<int32_t>(b->m_lights.size()) != p.lights->p_Length())
+                return p_Fail(where + " has a light whose script is missing or fails");
+        }
         b->m_fileBodyIndex = p.body;
     }
     for (size_t i = 0; i < m_r.m_parts.size(); ++i) {
@@ -842,7 +871,14 @@ bool Builder::p_Build(const Ref<c_JsonArray>& array) {
     if (!m_dish || !m_dish->m_physics) return p_Fail("there is no dish to put the creature in");
     m_creature = c_Creature::m_new(m_dish);
     m_creature->m_savedJson = array;
+    for (const ScriptRec& s : m_r.m_lightScripts)
+        if (!c_LightScriptInterface::m_AddScriptFromRaw(s.source, s.hash))
+            return p_Fail("light script " + bb_text_FromInt(s.hash) + " is refused");
     if (!p_BuildBrain() || !p_BuildParts()) return false;
+    // A light script that fails is dropped from its cache.
+    for (const ScriptRec& s : m_r.m_lightScripts)
+        if (!c_LightScriptInterface::m_GetFromHash(s.hash))
+            return p_Fail("light script " + bb_text_FromInt(s.hash) + " failed");
     for (const PhotophoreRec& ph : m_r.m_photophores)
         if (!p_CellExists(ph.cell, "a photophore")) return false;
     m_creature->m_branches = m_made;
@@ -1045,7 +1081,7 @@ Ref<c_JsonArray> c_CreatureFile::m_BranchesToJsonArray(const std::vector<Ref<c_B
             }
         }
         if (b->m_spriteJson && b->m_spriteJson->p_Length() > 0) o->p_Set("spr", b->m_spriteJson);
-        if (b->m_lightJson && b->m_lightJson->p_Length() > 0) o->p_Set("lights", b->m_lightJson);
+        if (!b->m_lights.empty()) o->p_Set("lights", c_ZelLight::m_StackToJsonArray(b->m_lights));
         auto parent = b->m_parent ? indexOf.find(b->m_parent) : indexOf.end();
         o->p_SetInt("parent", parent == indexOf.end() ? -1 : parent->second);
         auto body = std::find(bodies.begin(), bodies.end(), b->m_body);
@@ -1107,12 +1143,14 @@ Ref<c_JsonArray> c_CreatureFile::m_SaveToJsonObject(c_Creature& creature) {
     out->p_Push(c_BrainFile::m_StackToJsonArray(biobits));
     out->p_Push(c_BrainFile::m_BioListToScriptArray(biobits));
     out->p_Push(c_BrainFile::m_ChannelScriptArray(biobits));
-    // Lights and photophores live on in the form the creature was loaded
-    // with until the parts carry their own lights.
+    t_LightList lights;
+    for (const Ref<c_Branch>& b : creature.m_branches) lights.insert(lights.end(), b->m_lights.begin(), b->m_lights.end());
+    c_LightScriptInterface::m_InitGlobals();
+    out->p_Push(c_ZelLight::m_StackToScriptArray(lights));
+    // Photophores live on in the form the creature was loaded with until
+    // the creature keeps its own.
     Ref<c_JsonArray> saved = creature.m_savedJson;
-    Ref<c_JsonArray> lightScripts = saved ? saved->p_GetArray(m_LIGHT_SCRIPTS) : nullptr;
     Ref<c_JsonArray> photophores = saved ? saved->p_GetArray(m_PHOTOPHORES) : nullptr;
-    out->p_Push(lightScripts ? lightScripts : c_JsonArray::m_new());
     out->p_Push(m_MetadataToJsonArray(creature.m_name));
     out->p_Push(photophores ? photophores : c_JsonArray::m_new());
     return out;

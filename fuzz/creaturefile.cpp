@@ -4,6 +4,7 @@
 // and saves to the same text.
 #include "content/cellscripts.h"
 #include "content/channelscripts.h"
+#include "content/lightscripts.h"
 #include "core/json.h"
 #include "creature/creature.h"
 #include "creature/creaturefile.h"
@@ -21,6 +22,8 @@ void forgetScripts() {
     c_IonChannelScriptInterface::m_fileHashMap.reset();
     c_BiobitScriptInterface::m_scriptMap.reset();
     c_BiobitScriptInterface::m_fileHashMap.reset();
+    c_LightScriptInterface::m_scriptMap.reset();
+    c_LightScriptInterface::m_fileHashMap.reset();
 }
 
 // The one synapse type a file may name, given through the text cache as the

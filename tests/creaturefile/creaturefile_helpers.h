@@ -12,6 +12,7 @@
 #include "content/biobitgenerator.h"
 #include "content/cellscripts.h"
 #include "content/channelscripts.h"
+#include "content/lightscripts.h"
 #include "core/json.h"
 #include "creature/branch.h"
 #include "creature/creature.h"
@@ -45,6 +46,9 @@ inline void ForgetScripts() {
     c_BiobitScriptInterface::m_scriptMap.reset();
     c_BiobitScriptInterface::m_fileHashMap.reset();
     c_BiobitGenerator::m_Clear();
+    c_LightScriptInterface::m_scriptMap.reset();
+    c_LightScriptInterface::m_fileHashMap.reset();
+    c_LightScriptInterface::m_InitGlobals();
     c_BiobitScriptInterface::m_InitGlobals();
     c_IonChannelScriptInterface::m_InitGlobals();
 }

@@ -4,7 +4,9 @@
 #include <cmath>
 #include <functional>
 
+#include "content/lightscripts.h"
 #include "creaturefile_helpers.h"
+#include "scene2d/zellight.h"
 #include "core/text.h"
 #include "geom/maths.h"
 
@@ -114,6 +116,37 @@ TEST_F(CreatureFileTest, ABuiltCreatureSavesLoadsAndSavesTheSameText) {
     EXPECT_NEAR(core->m_body->GetPosition().x, 0.0f, 1e-4f);
     EXPECT_NEAR(core->m_body->GetPosition().y, 0.0f, 1e-4f);
     EXPECT_NEAR(tail->m_body->GetPosition().y, 36.0f, 1e-3f);
+}
+
+TEST_F(CreatureFileTest, LightsTheirScriptsAndPhotophoresTravelWithTheCreature) {
+    RichCreature rich(dish.get());
+    const std::string script =
+        "var initialize = func() { var light = registerlight(); light.r = 0.5; light.g = 1; light.b = 0.25;"
+        " light.alpha = 1; light.scale = 0.8; };initialize();";
+    ASSERT_TRUE(c_LightScriptInterface::m_AddScriptFromRaw(script, 0));
+    Ref<c_ZelLight> light = c_ZelLight::m_Create2(bb_maths_StringHash(script));
+    ASSERT_TRUE(light);
+    light->m_id = 123456;
+    light->m_offset->p_Set11(2.5f, -1.0f);
+    rich.fin->m_lights.push_back(light);
+    Ref<c_JsonArray> a = c_CreatureFile::m_SaveToJsonObject(*rich.creature);
+    ASSERT_EQ(a->p_GetArray(7)->p_Length(), 1);
+    EXPECT_EQ(a->p_GetArray(7)->p_GetObject(0)->p_GetString("script"), script);
+    a->p_Set(9, bb_json_Parse("[{\"lids\":[123456]}]"));
+    const std::string first = bb_json_Print(a);
+
+    // Another run of the game: only the file knows the light script.
+    ForgetScripts();
+    c_LightScriptInterface::m_scriptMap.reset();
+    c_LightScriptInterface::m_fileHashMap.reset();
+    Ref<c_DishEngine> other = c_DishEngine::m_new();
+    Ref<c_Creature> back = LoadOrFail(first, other.get());
+    ASSERT_TRUE(back);
+    back->m_name = rich.creature->m_name;
+    ASSERT_EQ(back->m_branches[2]->m_lights.size(), 1u);
+    EXPECT_EQ(back->m_branches[2]->m_lights[0]->m_id, 123456);
+    EXPECT_FLOAT_EQ(back->m_branches[2]->m_lights[0]->p_Get("scale"), 0.8f);
+    EXPECT_EQ(c_CreatureFile::m_SaveToJson(*back), first);
 }
 
 TEST_F(CreatureFileTest, DefaultsAreLeftOutAndAFloatIsWrittenWidened) {
@@ -430,12 +463,36 @@ INSTANTIATE_TEST_SUITE_P(
                 [](c_JsonArray& a) { AddChannel(a, "var channel = registerchannel();no_such_function(2);"); },
                 "failed"),
         OnArray("LightScriptDoesNotCompile",
-                [](c_JsonArray& a) { a.p_Set(7, bb_json_Parse("[{\"hash\":5,\"script\":\"var = ;\"}]")); },
+                [](c_JsonArray& a) {
+                    auto item = c_JsonObject::m_new();
+                    item->p_SetInt("hash", bb_maths_StringHash("var = ;"));
+                    item->p_SetString("script", "var = ;");
+                    a.p_GetArray(7)->p_Push(item);
+                },
                 "light script"),
+        OnArray("LightWithoutItsScript",
+                [](c_JsonArray& a) { Part(a, 0)->p_Set("lights", bb_json_Parse("[{\"h\":77,\"id\":5}]")); },
+                "light whose script"),
+        OnArray("LightScriptFails",
+                [](c_JsonArray& a) {
+                    const std::string text = "var initialize = func() { no_such_function(); };initialize();";
+                    auto item = c_JsonObject::m_new();
+                    item->p_SetInt("hash", bb_maths_StringHash(text));
+                    item->p_SetString("script", text);
+                    a.p_GetArray(7)->p_Push(item);
+                    Part(a, 0)->p_Set("lights", bb_json_Parse("[{\"h\":" + bb_text_FromInt(bb_maths_StringHash(text)) +
+                                                               ",\"id\":5}]"));
+                },
+                "light"),
+        OnArray("LightIdNotWhole",
+                [](c_JsonArray& a) { Part(a, 0)->p_Set("lights", bb_json_Parse("[{\"h\":77,\"id\":1.5}]")); },
+                "whole number"),
+        OnArray("PhotophoreNamesNoLight",
+                [](c_JsonArray& a) { a.p_Set(9, bb_json_Parse("[{\"lids\":[9]}]")); }, "no part carries"),
         OnArray("PhotophoreCellMissing",
                 [](c_JsonArray& a) { a.p_Set(9, bb_json_Parse("[{\"cell\":424242,\"lids\":[]}]")); },
                 "cell 424242"),
-        OnArray("PhotophoreLightsNotWhole",
+        OnArray("PhotophoreLightIdNotWhole",
                 [](c_JsonArray& a) { a.p_Set(9, bb_json_Parse("[{\"lids\":[1.5]}]")); }, "whole number")),
     [](const ::testing::TestParamInfo<Damage>& info) { return info.param.name; });
 
