@@ -7,6 +7,7 @@
 #include <unordered_set>
 
 #include "core/printlog.h"
+#include "content/lightscripts.h"
 #include "core/text.h"
 #include "creature/branch.h"
 #include "creature/creature.h"
@@ -176,6 +177,8 @@ bool markerIsWellFormed(const std::string& kind, const std::vector<std::string>&
 }
 
 void attachLight(c_Branch* branch, const t_Light& light) {
+    // Drawings name light scripts: the light script host must be there.
+    if (!c_ZelLight::m_scripts) c_LightScriptInterface::m_InitGlobals();
     Ref<c_ZelLight> l = c_ZelLight::m_Create(light.name);
     if (!l) return;  // the light script host has said why
     const b2Vec2 at = branch->m_body ? branch->m_body->GetPosition() : b2Vec2(0.0f, 0.0f);

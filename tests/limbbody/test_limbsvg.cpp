@@ -334,6 +334,17 @@ TEST(LimbDrawing, LightLayersPutLightsOnTheirPartOrOnTheRoot) {
     EXPECT_EQ(log.Count("ERROR: light script 'nosuch' not found"), 1);
 }
 
+TEST(LimbDrawing, LightLayersFindTheShippedLightScripts) {
+    LimbBench bench;
+    c_ZelLight::m_scripts = nullptr;  // as before anything installed the host
+    LogCapture log;
+    EXPECT_EQ(bench.Build(vt_test::Drawing({{"body", {0, 0, 40, 20}}, {"light_smallblue", Dot(5, 5)}})), 0);
+    ASSERT_EQ(bench.limb->m_parts.size(), 1u);
+    ASSERT_EQ(bench.limb->m_parts[0]->m_lights.size(), 1u);
+    EXPECT_TRUE(c_ZelLight::m_scripts);
+    EXPECT_EQ(log.Count("ERROR"), 0) << log.Text();
+}
+
 TEST(LimbDrawing, AnUnknownOrganLeavesThePartWithoutOne) {
     LimbBench bench;
     LogCapture log;
