@@ -63,7 +63,7 @@ float Distance(const b2Vec2& a, const b2Vec2& b) { return (a - b).Length(); }
 TEST(ShippedLimbs, EveryListedScriptLoadsWithoutAnErrorLineInFourCategories) {
     LimbScripts scripts;
     const auto listed = bb_scripthandler_GetScriptFileList("limbs", ".mc");
-    ASSERT_GE(listed.size(), 14u);
+    ASSERT_GE(listed.size(), 15u);
     LogCapture log;
     Ref<c_GeneratorManager> registry = LoadShipped();
     ASSERT_TRUE(registry->m_loaded);
@@ -166,6 +166,14 @@ TEST_F(ShippedLimbBuilds, PolygonLimbsGiveOnePartAndTheFrondIsDecorationThrougho
     EXPECT_EQ(frond->second->m_parts[0]->m_organ->m_organName, "aesthetic");
 }
 
+TEST_F(ShippedLimbBuilds, TheGlowBulbCarriesItsLightOnTheBulb) {
+    auto bulb = std::find_if(limbs.begin(), limbs.end(), [](const auto& l) { return l.first == "glow bulb"; });
+    ASSERT_NE(bulb, limbs.end());
+    ASSERT_EQ(bulb->second->m_parts.size(), 2u);
+    EXPECT_TRUE(bulb->second->m_parts[0]->m_lights.empty());
+    ASSERT_EQ(bulb->second->m_parts[1]->m_lights.size(), 1u);
+}
+
 namespace {
 struct LatchCase {
     std::string key;
@@ -215,7 +223,7 @@ INSTANTIATE_TEST_SUITE_P(Limbs, ShippedLimbLatched,
                                          LatchCase{"tooth"}, LatchCase{"jet"}, LatchCase{"float bladder"},
                                          LatchCase{"sucker"}, LatchCase{"harpoon"}, LatchCase{"larynx"},
                                          LatchCase{"eye"}, LatchCase{"whisker"}, LatchCase{"statocyst"},
-                                         LatchCase{"frond"}),
+                                         LatchCase{"frond"}, LatchCase{"glow bulb"}),
                          [](const testing::TestParamInfo<LatchCase>& i) { return vt_test::CaseName(i.param.key); });
 
 TEST(ShippedLimbs, StimulatingTheFinsMusclesSweepsItsBladeBothWays) {

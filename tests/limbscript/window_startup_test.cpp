@@ -112,7 +112,7 @@ TEST(WindowLimbStartup, EveryListedLimbScriptIsReadInOrderBeforeTheGameIsInitial
         last = at;
         ++count;
     }
-    EXPECT_GE(count, 14);
+    EXPECT_GE(count, 15);
     EXPECT_LT(cells, initialized);
     // Nothing the limb stage logged is an error.
     const std::string limbStage = log.substr(index, cells - index);
