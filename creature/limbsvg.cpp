@@ -6,8 +6,8 @@
 #include <set>
 #include <unordered_set>
 
-#include "core/printlog.h"
 #include "content/lightscripts.h"
+#include "core/printlog.h"
 #include "core/text.h"
 #include "creature/branch.h"
 #include "creature/creature.h"
