@@ -56,8 +56,8 @@ public:
     // The dish's physics engine, held weakly: an item outliving its world
     // never touches the world's memory.
     WeakRef<c_PhysicsEngine> m_engineRef;
-    b2Body* m_body = nullptr;        // null once the item died
-    float m_area = 0.0f;             // unit-density mass of the fixtures
+    b2Body* m_body = nullptr;  // null once the item died
+    float m_area = 0.0f;       // unit-density mass of the fixtures
     bool m_listensToContacts = false;
     std::vector<Ref<c_ContactListener>> m_contactListeners;
     int32_t m_id = 0;

@@ -2,9 +2,9 @@
 
 const std::vector<std::string>& c_LevelFlag::m_Names() {
     static const std::vector<std::string> names = {
-        m_CAN_TOGGLE_LIVE, m_CAN_DRAG,  m_CREATURE_AT_START, m_CREATURE_ON_PAUSE, m_CREATURE_IS_HATCHED,
-        m_CREATURE_DEATH,  m_FREE_CAMERA, m_EGG_LAYING,      m_EGG_BABIES,        m_EDIT_BRAIN,
-        m_EDIT_LIMBS,      m_FILE_SAVE, m_FILE_LOAD};
+        m_CAN_TOGGLE_LIVE, m_CAN_DRAG,    m_CREATURE_AT_START, m_CREATURE_ON_PAUSE, m_CREATURE_IS_HATCHED,
+        m_CREATURE_DEATH,  m_FREE_CAMERA, m_EGG_LAYING,        m_EGG_BABIES,        m_EDIT_BRAIN,
+        m_EDIT_LIMBS,      m_FILE_SAVE,   m_FILE_LOAD};
     return names;
 }
 

@@ -8,9 +8,9 @@
 #include "creature/organ.h"
 
 // A listening kind whose touch behaviour is not there yet.
-#define VT_ORGAN_TOUCHES_NOTHING                                                   \
-    void p_OnTouch(b2Fixture*, c_Branch*, b2Fixture*, c_Branch*) override {}    \
-    void p_OnTouch2(b2Fixture*, c_Branch*, b2Fixture*, c_Item*) override {}     \
+#define VT_ORGAN_TOUCHES_NOTHING                                             \
+    void p_OnTouch(b2Fixture*, c_Branch*, b2Fixture*, c_Branch*) override {} \
+    void p_OnTouch2(b2Fixture*, c_Branch*, b2Fixture*, c_Item*) override {}  \
     void p_OnTouch3(b2Fixture*, c_Branch*, b2Fixture*) override {}
 
 class c_OrganAesthetic : public c_Organ {};

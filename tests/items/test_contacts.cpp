@@ -208,12 +208,12 @@ TEST_P(FixtureGone, LeavesNoRecordAndItsListenerGoes) {
     EXPECT_FALSE(world->m_dead);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Moments, FixtureGone,
-    testing::Values(GoneCase{"BodyAfterListenersUpdate", false, false}, GoneCase{"BodyBeforeListenersUpdate", true, false},
-                    GoneCase{"FixtureAfterListenersUpdate", false, true},
-                    GoneCase{"FixtureBeforeListenersUpdate", true, true}),
-    vt_test::NameOf(&GoneCase::name));
+INSTANTIATE_TEST_SUITE_P(Moments, FixtureGone,
+                         testing::Values(GoneCase{"BodyAfterListenersUpdate", false, false},
+                                         GoneCase{"BodyBeforeListenersUpdate", true, false},
+                                         GoneCase{"FixtureAfterListenersUpdate", false, true},
+                                         GoneCase{"FixtureBeforeListenersUpdate", true, true}),
+                         vt_test::NameOf(&GoneCase::name));
 
 TEST(Contacts, ListenersOutlivingTheirWorldAreDeadAndHoldNothing) {
     Ref<c_PhysicsEngine> e = c_PhysicsEngine::m_new();

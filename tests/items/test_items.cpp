@@ -108,14 +108,13 @@ TEST_P(ItemClass, SetsUpTheClassNamed) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Names, ItemClass,
-    testing::Values(ClassCase{"egg_in_capitals", "EGG", 4, 56.0f, true, 0.0f},
-                    ClassCase{"nest", "faenest", 0, 0.0f, true, 0.0f},
-                    ClassCase{"plankton", "plankton", 2, 0.0f, true, 0.5f},
-                    ClassCase{"generic_rock", "rock", 0, 0.0f, false, 0.0f},
-                    ClassCase{"generic_without_class", "", 0, 0.0f, false, 0.0f}),
-    vt_test::NameOf(&ClassCase::name));
+INSTANTIATE_TEST_SUITE_P(Names, ItemClass,
+                         testing::Values(ClassCase{"egg_in_capitals", "EGG", 4, 56.0f, true, 0.0f},
+                                         ClassCase{"nest", "faenest", 0, 0.0f, true, 0.0f},
+                                         ClassCase{"plankton", "plankton", 2, 0.0f, true, 0.5f},
+                                         ClassCase{"generic_rock", "rock", 0, 0.0f, false, 0.0f},
+                                         ClassCase{"generic_without_class", "", 0, 0.0f, false, 0.0f}),
+                         vt_test::NameOf(&ClassCase::name));
 
 // ---------------------------------------------------------------- ids
 

@@ -26,11 +26,10 @@ INSTANTIATE_TEST_SUITE_P(Flags, LevelFlagDefault, testing::ValuesIn(c_LevelFlag:
                          [](const testing::TestParamInfo<std::string>& info) { return vt_test::CaseName(info.param); });
 
 TEST(LevelFlags, ThereAreThirteenInTheirOrder) {
-    const std::vector<std::string> expected = {"can_toggle_live", "can_drag",    "creature_at_start",
-                                               "creature_on_pause", "creature_is_hatched", "creature_death",
-                                               "free_camera",     "egg_laying",  "egg_babies",
-                                               "edit_brain",      "edit_limbs",  "file_save",
-                                               "file_load"};
+    const std::vector<std::string> expected = {
+        "can_toggle_live", "can_drag",    "creature_at_start", "creature_on_pause", "creature_is_hatched",
+        "creature_death",  "free_camera", "egg_laying",        "egg_babies",        "edit_brain",
+        "edit_limbs",      "file_save",   "file_load"};
     EXPECT_EQ(c_LevelFlag::m_Names(), expected);
     t_LevelFlagMap map;
     c_LevelFlag::m_Initialize(map);

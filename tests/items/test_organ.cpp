@@ -392,8 +392,7 @@ INSTANTIATE_TEST_SUITE_P(
                     JsonCase{"mouth_herbivore_only", R"({"type":"eat","carni":false})",
                              R"({"carni":false,"herbi":true,"type":"eat"})", false},
                     JsonCase{"aesthetic", R"({"type":"aesthetic","cell":55})", R"({"type":"aesthetic"})", false},
-                    JsonCase{"unknown_kind", R"({"type":"fin"})", "", false},
-                    JsonCase{"no_type", R"({})", "", false}),
+                    JsonCase{"unknown_kind", R"({"type":"fin"})", "", false}, JsonCase{"no_type", R"({})", "", false}),
     vt_test::NameOf(&JsonCase::name));
 
 }  // namespace
