@@ -26,7 +26,8 @@ constexpr float kMarkAlpha = 0.8f;
 constexpr float kRingInner = 5.0f, kRingOuter = 10.0f, kDiscRadius = 7.0f;
 constexpr int32_t kRingSegments = 8;
 
-float clamp01(float v) { return std::min(std::max(v, 0.0f), 1.0f); }
+// Into 0..1; a value that is not a number is 0.
+float clamp01(float v) { return v > 0.0f ? std::min(v, 1.0f) : 0.0f; }
 }  // namespace
 
 c_ZelLight::c_ZelLight() {
@@ -76,11 +77,19 @@ void c_ZelLight::p_Set(const std::string& name, float value) { m_properties[name
 
 void c_ZelLight::p_CheckInit() {
     if (!m_pulseTimer) {
-        m_pulseTimer = c_Timer::m_Create2(bb_maths_Trunc(p_Get("pulsetimer")), true);
+        m_pulseTimer = c_Timer::m_Create2(m_PulsePeriod(p_Get("pulsetimer")), true);
         m_pulseTimer->p_Randomize(0);
     }
     if (!m_color) m_color = p_ScriptColor();
     if (m_id == 0) m_id = bb_maths_Trunc(float(m_ID_BASE) + float(m_ID_SPAN) * bb_random_Rnd());
+}
+
+int32_t c_ZelLight::m_PulsePeriod(float pulsetimer) {
+    // Scripts carried by creature files may set anything: a period that is
+    // not a positive number does not pulse, and a huge one is held to a
+    // length the timer can count.
+    if (!(pulsetimer >= 1.0f)) return 0;
+    return bb_maths_Trunc(std::min(pulsetimer, float(m_MAX_PULSE_PERIOD)));
 }
 
 void c_ZelLight::p_Update() {

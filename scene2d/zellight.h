@@ -60,6 +60,8 @@ public:
     // Property defaults, set before any script runs.
     static constexpr float m_DEFAULT_PULSETIMER = 3000.0f;
     static constexpr float m_DEFAULT_PULSEMAG = 0.1f;
+    // The longest pulse period, in ms (about eleven days).
+    static constexpr int32_t m_MAX_PULSE_PERIOD = 1000000000;
     // Ids are drawn from 100000 to 999998.
     static constexpr int32_t m_ID_BASE = 100000;
     static constexpr int32_t m_ID_SPAN = 899999;
@@ -111,6 +113,9 @@ public:
     float p_Get(const std::string& name) const;
     void p_Set(const std::string& name, float value);
 
+    // The pulse period of a "pulsetimer" value: its whole milliseconds, 0
+    // for a value below 1 or not a number, at most m_MAX_PULSE_PERIOD.
+    static int32_t m_PulsePeriod(float pulsetimer);
     // Makes the pulse timer, the colour and the id when they are missing.
     void p_CheckInit();
     // p_CheckInit, then the pulse timer counts down by the frame time.

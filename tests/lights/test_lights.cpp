@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <limits>
 
 #include "content/lightscripts.h"
 #include "core/json.h"
@@ -107,6 +108,55 @@ TEST_F(Lights, APulseTimerOfNoLengthStandsStill) {
     light->p_Update();
     EXPECT_FLOAT_EQ(light->p_PulseAngle(), 0.0f);
     EXPECT_NEAR(light->p_GlowSize(1.0f), 0.9f, 1e-6f);
+}
+
+namespace {
+
+struct PeriodCase {
+    const char* name;
+    float pulsetimer;
+    int32_t duration;
+};
+void PrintTo(const PeriodCase& c, std::ostream* os) { *os << c.name; }
+class LightPeriod : public Lights, public testing::WithParamInterface<PeriodCase> {};
+
+}  // namespace
+
+// Whatever a script sets as its period, the light gets a timer it can
+// count, and pulses or stands still without harm.
+TEST_P(LightPeriod, AnyPeriodGivesATimerThatCounts) {
+    const PeriodCase& c = GetParam();
+    LightClock clock;
+    Ref<c_ZelLight> light = c_ZelLight::m_new();
+    light->p_Set("pulsetimer", c.pulsetimer);
+    light->p_CheckInit();
+    EXPECT_EQ(light->m_pulseTimer->m_duration, c.duration);
+    clock.Frame(1500);
+    for (int i = 0; i < 3; ++i) light->p_Update();
+    const float size = light->p_GlowSize(1.0f);
+    EXPECT_TRUE(std::isfinite(size));
+    EXPECT_GE(size, 0.8f - 1e-5f);
+    EXPECT_LE(size, 1.0f + 1e-5f);
+}
+
+INSTANTIATE_TEST_SUITE_P(Periods, LightPeriod,
+                         testing::Values(PeriodCase{"usual", 3000, 3000}, PeriodCase{"fraction", 2.9f, 2},
+                                         PeriodCase{"one", 1, 1}, PeriodCase{"below_one", 0.5f, 0},
+                                         PeriodCase{"zero", 0, 0}, PeriodCase{"negative", -5, 0},
+                                         PeriodCase{"not_a_number", std::numeric_limits<float>::quiet_NaN(), 0},
+                                         PeriodCase{"infinite", std::numeric_limits<float>::infinity(), 1000000000},
+                                         PeriodCase{"huge", 1e20f, 1000000000}),
+                         NameOf(&PeriodCase::name));
+
+TEST_F(Lights, AColourThatIsNotANumberIsDark) {
+    Ref<c_ZelLight> light = c_ZelLight::m_new();
+    light->p_Set("r", std::numeric_limits<float>::quiet_NaN());
+    light->p_Set("g", -1);
+    light->p_Set("b", 0.5f);
+    light->p_CheckInit();
+    EXPECT_FLOAT_EQ(light->m_color->p_r(), 0.0f);
+    EXPECT_FLOAT_EQ(light->m_color->p_g(), 0.0f);
+    EXPECT_FLOAT_EQ(light->m_color->p_b(), 0.5f);
 }
 
 TEST_F(Lights, ScriptColourIsClampedAndAlphaStaysApart) {
