@@ -12,6 +12,13 @@
 #include "scene2d/functions.h"
 #include "scene2d/svg.h"
 
+namespace {
+// Whatever links the tilesets in can place tiles from below the rooms' layer.
+const bool kPlacerInstalled = (c_Tileset::m_InstallPlacer(), true);
+}  // namespace
+
+void c_Tileset::m_InstallPlacer() { bb_tilesetscripts_placer = &bb_tileset_PlaceFromBatch; }
+
 Ref<c_Tileset> c_Tileset::m_Get(const std::string& requested) {
     const std::string name = bb_functions_StripExt(bb_text_ToLower(requested));
     if (!m_scriptListRead) {

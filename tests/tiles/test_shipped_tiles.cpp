@@ -9,6 +9,7 @@
 
 #include "content/lightscripts.h"
 #include "content/scripthandler.h"
+#include "content/tilesetscripts.h"
 #include "creature/dishengine.h"
 #include "creature/item.h"
 #include "levels/liveroom.h"
@@ -158,6 +159,25 @@ TEST_F(ShippedTiles, AMissingTilesetOrBatchIsLoggedAndPlacesNothing) {
     EXPECT_TRUE(c_Item::m_ItemsOf(d.dish.get()).empty());
     EXPECT_EQ(log.Count("TILESET NOT FOUND IN SCRIPTS.txt : nowhere"), 1) << log.Text();
     EXPECT_EQ(log.Count("ERROR: tileset 'game' has no tile in batch 'omelette'"), 1) << log.Text();
+}
+
+}  // namespace
+
+namespace {
+
+// Eggs, shells and fae are placed by items, below the rooms' layer, through
+// the placer the tilesets install.
+TEST_F(ShippedTiles, ItemsBelowTheRoomsPlaceTilesThroughTheInstalledPlacer) {
+    ShippedDish d;
+    ASSERT_EQ(bb_tilesetscripts_placer, &bb_tileset_PlaceFromBatch);
+    const int32_t id = bb_tilesetscripts_PlaceFromBatch(d.dish.get(), "game", "egg", c_Vector2(0.0f, 0.0f));
+    EXPECT_TRUE(dynamic_cast<c_ItemEgg*>(d.dish->p_GetItemByID(id)));
+    const t_TilePlacer saved = bb_tilesetscripts_placer;
+    bb_tilesetscripts_placer = nullptr;
+    LogCapture log;
+    EXPECT_EQ(bb_tilesetscripts_PlaceFromBatch(d.dish.get(), "game", "egg", c_Vector2(0.0f, 0.0f)), 0);
+    EXPECT_EQ(log.Count("ERROR: no tile placer; batch 'egg' of tileset 'game' not placed"), 1);
+    bb_tilesetscripts_placer = saved;
 }
 
 }  // namespace
