@@ -5,6 +5,7 @@
 #include "creature/creaturefile.h"
 #include "creature/dishengine.h"
 #include "creature/item.h"
+#include "creature/levelflags.h"
 #include "engine/data.h"
 #include "levels/liveroom.h"
 #include "levels/tile.h"
@@ -26,7 +27,8 @@ void c_RoomRule::p_AddTile3(const std::string& batch, const std::vector<std::str
 
 void c_RoomRule::p_AddCreature3(const std::string& name, bool egg, const std::vector<std::string>& whittle) {
     if (name.empty()) return;
-    if (m_levelIsRunning && !m_levelIsRunning()) return;
+    const bool levelRuns = m_levelIsRunning ? m_levelIsRunning() : !c_LevelFlags::m_current.expired();
+    if (!levelRuns) return;
     m_items.push_back((egg ? k_ROOMRULE_EGG : k_ROOMRULE_CREATURE) + name);
     m_whittleLists.push_back(whittle);
 }

@@ -38,8 +38,9 @@ public:
     std::vector<c_VoronoiPolygon*> m_usedCells;
 
     // Whether creatures and eggs may be added: true while a game screen runs
-    // a level. The game screen installs the question; without it creatures
-    // and eggs are added (tools and tests that run stamps on their own).
+    // a level. Without an installed question, a level runs while it has put
+    // its feature flags in place (creature/levelflags.h); the map editor's
+    // preview runs none, so its stamps place no creatures or eggs.
     static inline std::function<bool()> m_levelIsRunning;
 
     static Ref<c_RoomRule> m_new(int32_t uses);

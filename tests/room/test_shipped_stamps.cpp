@@ -9,6 +9,7 @@
 #include "content/scripthandler.h"
 #include "creature/dishengine.h"
 #include "creature/item.h"
+#include "creature/levelflags.h"
 #include "levels/liveroom.h"
 #include "levels/roomgenerator.h"
 #include "levels/tileset.h"
@@ -22,6 +23,8 @@ namespace {
 using vt_test::LogCapture;
 
 struct ShippedRoom {
+    // A running level, so stamps place their creatures and eggs too.
+    Ref<c_LevelFlags> level = c_LevelFlags::m_new();
     Ref<c_DishEngine> dish = c_DishEngine::m_new();
     Ref<c_RoomGenerator> model;
     Ref<c_Room> room;
@@ -29,6 +32,7 @@ struct ShippedRoom {
 
     ShippedRoom(int32_t seed, const std::string& stamp) {
         dish->m_canvas = vt_test::RoomCanvas();
+        c_LevelFlags::m_SetCurrent(level);
         c_LightScriptInterface::m_InitGlobals();
         model = MakeRoom(seed, 24, 18);
         model->m_stamps = {stamp};
@@ -60,8 +64,12 @@ protected:
 };
 
 TEST_P(ShippedStamp, RunsOnGeneratedRoomsWithoutAnErrorLine) {
+    int creaturesAndEggs = 0;
     for (int32_t seed : {3, 11, 40}) {
         ShippedRoom r(seed, GetParam());
+        creaturesAndEggs += static_cast<int>(r.dish->m_creatures.size());
+        for (const c_Item* item : c_Item::m_ItemsOf(r.dish.get()))
+            creaturesAndEggs += dynamic_cast<const c_ItemEgg*>(item) ? 1 : 0;
         EXPECT_EQ(r.log.find("ERROR"), std::string::npos) << GetParam() << " seed " << seed << "\n" << r.log;
         if (GetParam() == "start.mc") {
             ASSERT_TRUE(r.room->p_HasMarker("start"));
@@ -72,6 +80,10 @@ TEST_P(ShippedStamp, RunsOnGeneratedRoomsWithoutAnErrorLine) {
         } else {
             EXPECT_GT(r.Placements(), 0) << GetParam() << " seed " << seed << " placed nothing";
         }
+    }
+    // Open water brings drifters and jetter eggs now and then.
+    if (GetParam() == "ocean.mc") {
+        EXPECT_GT(creaturesAndEggs, 0);
     }
 }
 

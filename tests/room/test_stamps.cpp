@@ -5,6 +5,7 @@
 
 #include "core/random.h"
 #include "creature/dishengine.h"
+#include "creature/levelflags.h"
 #include "levels/liveroom.h"
 #include "levels/roomrules.h"
 #include "levels/stampscripts.h"
@@ -300,6 +301,19 @@ TEST_F(Stamps, WithoutARunningLevelCreaturesAndEggsAddNoItemsAndTheOthersKeepThe
     c_RoomRule::m_levelIsRunning = saved;
     EXPECT_EQ(rule->m_items, (std::vector<std::string>{"@@@spot", "()fish"}));
     EXPECT_EQ(rule->m_whittleLists, (std::vector<std::vector<std::string>>{{"above"}, {"right"}}));
+}
+
+TEST_F(Stamps, ALevelRunsWhileItsFeatureFlagsAreInPlace) {
+    ASSERT_FALSE(c_RoomRule::m_levelIsRunning);
+    auto rule = c_RoomRule::m_new(-1);
+    rule->p_AddCreature3("fish", false, {});  // no level: the editor's preview
+    {
+        Ref<c_LevelFlags> flags = c_LevelFlags::m_new();
+        c_LevelFlags::m_SetCurrent(flags);
+        rule->p_AddCreature3("fish", true, {});
+    }
+    rule->p_AddCreature3("fish", false, {});  // the level is gone
+    EXPECT_EQ(rule->m_items, (std::vector<std::string>{"()fish"}));
 }
 
 }  // namespace

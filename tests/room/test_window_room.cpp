@@ -16,6 +16,7 @@
 #include "creature/creature.h"
 #include "creature/dishengine.h"
 #include "creature/item.h"
+#include "creature/levelflags.h"
 #include "engine/graphics2.h"
 #include "levels/liveroom.h"
 #include "levels/roomgenerator.h"
@@ -70,6 +71,8 @@ TEST(WindowRoom, AGeneratedRoomWithStampedDecorationsAndACreatureIsDrawnInADish)
 
     Ref<c_DishEngine> dish = c_DishEngine::m_new();
     dish->m_canvas = canvas;
+    Ref<c_LevelFlags> level = c_LevelFlags::m_new();  // a running level: stamps place creatures and eggs
+    c_LevelFlags::m_SetCurrent(level);
     Ref<c_RoomGenerator> model = MakeRoom(8, 12, 9);
     model->m_stamps = {"reef", "grotto", "ocean", "start"};
     vt_test::LogCapture log;
