@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <unordered_set>
 
 #include "core/printlog.h"
 #include "core/text.h"
@@ -156,12 +155,16 @@ void c_Camera::p_DropGoneBodies() {
     if (m_follow.empty()) return;
     // A followed body may have been destroyed with its part: only bodies
     // still in the dish's world are read.
-    std::unordered_set<const b2Body*> inWorld;
-    if (m_dish && m_dish->m_physics && m_dish->m_physics->m_world)
-        for (const b2Body* b = m_dish->m_physics->m_world->GetBodyList(); b; b = b->GetNext()) inWorld.insert(b);
+    const b2World* world = m_dish && m_dish->m_physics ? m_dish->m_physics->m_world.get() : nullptr;
+    auto inWorld = [world](const b2Body* body) {
+        if (world)
+            for (const b2Body* b = world->GetBodyList(); b; b = b->GetNext())
+                if (b == body) return true;
+        return false;
+    };
     m_unfollow.clear();
     for (b2Body* b : m_follow) {
-        if (!inWorld.count(b)) {
+        if (!inWorld(b)) {
             m_unfollow.push_back(b);
             continue;
         }

@@ -242,7 +242,11 @@ void c_DishEngine::p_UpdateWaveForce() {
     if (!m_waveForceOn || !m_physics) return;
     const float w = c_Rotator::m_slow * m_waveStrength;
     if (w == 0.0f || !std::isfinite(w)) return;
-    const std::unordered_map<const b2Body*, c_Branch*> parts = p_BranchesByBody();
+    std::unordered_map<const b2Body*, c_Branch*>& parts = m_partsScratch;
+    parts.clear();
+    for (const Ref<c_Creature>& c : m_creatures)
+        for (const Ref<c_Branch>& b : c->m_branches)
+            if (b->m_body) parts[b->m_body] = b.get();
     for (b2Body* body = m_physics->m_world->GetBodyList(); body; body = body->GetNext()) {
         if (body->GetType() != b2_dynamicBody || !body->IsAwake() || !body->IsEnabled()) continue;
         auto it = parts.find(body);

@@ -177,4 +177,7 @@ public:
 private:
     void p_DrawItem(const c_Item& item);
     c_FrameTime64 m_frameTime;
+    // Reused by the wave force every update, so it allocates only when the
+    // dish grows.
+    std::unordered_map<const b2Body*, c_Branch*> m_partsScratch;
 };
