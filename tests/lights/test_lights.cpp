@@ -49,12 +49,12 @@ TEST_F(Lights, TheGlowPulsesWithTheScriptsPeriodAndDepth) {
         float frameMs;
         float size;  // glow size at draw scale 2
     } steps[] = {
-        {0, 3.0f * 0.6f},                 // θ 0: sin 0, 1 − depth
-        {500, 3.0f},                      // θ 90: full size
-        {500, 3.0f * 0.6f},               // θ 180
-        {500, 3.0f * 0.2f},               // θ 270: 1 − 2 × depth
-        {500, 3.0f * 0.6f},               // the period ends and starts again
-        {500, 3.0f},                      // θ 90 of the second period
+        {0, 3.0f * 0.6f},                                             // θ 0: sin 0, 1 − depth
+        {500, 3.0f},                                                  // θ 90: full size
+        {500, 3.0f * 0.6f},                                           // θ 180
+        {500, 3.0f * 0.2f},                                           // θ 270: 1 − 2 × depth
+        {500, 3.0f * 0.6f},                                           // the period ends and starts again
+        {500, 3.0f},                                                  // θ 90 of the second period
         {250, 3.0f * (0.6f + 0.4f * std::sin(3.14159265f * 0.75f))},  // θ 135
     };
     for (size_t i = 0; i < std::size(steps); ++i) {
@@ -272,9 +272,9 @@ TEST_P(LightOffsetRounding, OffsetsAreWrittenToFourDecimals) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Values, LightOffsetRounding,
-                         testing::Values(RoundCase{"up", 1.23456f, 1.2346f}, RoundCase{"half_away", -0.00005f, -0.0001f},
-                                         RoundCase{"down", 2.00004f, 2.0f}, RoundCase{"zero", 0.0f, 0.0f},
-                                         RoundCase{"whole", 250.0f, 250.0f}),
+                         testing::Values(RoundCase{"up", 1.23456f, 1.2346f},
+                                         RoundCase{"half_away", -0.00005f, -0.0001f}, RoundCase{"down", 2.00004f, 2.0f},
+                                         RoundCase{"zero", 0.0f, 0.0f}, RoundCase{"whole", 250.0f, 250.0f}),
                          NameOf(&RoundCase::name));
 
 TEST_F(Lights, ReaderTakesHexOverRgbDefaultsBulbAndSkipsWhatItCannotMake) {
@@ -283,7 +283,7 @@ TEST_F(Lights, ReaderTakesHexOverRgbDefaultsBulbAndSkipsWhatItCannotMake) {
     const std::string h = std::to_string(made->m_scriptHash);
     Ref<c_JsonArray> a = bb_json_ParseArray(
         "[{\"h\":" + h + ",\"id\":555555,\"x\":1.5,\"y\":-2,\"rgb\":16711680,\"hex\":255}," +  // both colours
-        "{\"h\":" + h + ",\"bulb\":false,\"rgb\":65280.9}," +                                 // rgb only, no id
+        "{\"h\":" + h + ",\"bulb\":false,\"rgb\":65280.9}," +                                  // rgb only, no id
         "{\"h\":12345}," +                                                                     // no such script
         "7," +                                                                                 // not an object
         "{\"h\":" + h + "}]");
@@ -422,13 +422,12 @@ TEST_P(LightMarks, MarksAreDrawnOnceWhileOnScreen) {
     EXPECT_EQ(layer->m__blend, c_ZelLight::m_BLEND_ALPHA) << "the blend mode is put back";
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Places, LightMarks,
-    testing::Values(MarkCase{"ring_on_screen", true, false, 0, true},
-                    MarkCase{"disc_on_screen", false, true, 0, true},
-                    MarkCase{"ring_wins_over_disc", true, true, 0, true},
-                    MarkCase{"no_mark", false, false, 0, true},
-                    MarkCase{"within_margin", true, false, 830, true},
-                    MarkCase{"beyond_margin", true, false, 1000, false},
-                    MarkCase{"far_left", false, true, -100000, false}),
-    NameOf(&MarkCase::name));
+INSTANTIATE_TEST_SUITE_P(Places, LightMarks,
+                         testing::Values(MarkCase{"ring_on_screen", true, false, 0, true},
+                                         MarkCase{"disc_on_screen", false, true, 0, true},
+                                         MarkCase{"ring_wins_over_disc", true, true, 0, true},
+                                         MarkCase{"no_mark", false, false, 0, true},
+                                         MarkCase{"within_margin", true, false, 830, true},
+                                         MarkCase{"beyond_margin", true, false, 1000, false},
+                                         MarkCase{"far_left", false, true, -100000, false}),
+                         NameOf(&MarkCase::name));

@@ -178,19 +178,20 @@ TEST_P(LightHostSkips, TheTypeIsSkippedWithOneLoggedLine) {
     EXPECT_TRUE(c_ZelLight::m_Create("plain"));
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Faults, LightHostSkips,
-    testing::Values(SkipCase{"nosuchlight", "", "nosuchlight not found!"},
-                    SkipCase{"nofunction", "nofunction", "light script 'nofunction' skipped"},
-                    SkipCase{"callonlight", "callonlight", "skipped: ZuzeV Q.Edition Runtime Error: No context for calling 'glow'"},
-                    SkipCase{"wrongcount", "wrongcount", "light script 'wrongcount' skipped"},
-                    SkipCase{"syntax", "syntax", "light script 'syntax' skipped"},
-                    SkipCase{"../cells/soma_default", "", "is not a light file name"},
-                    SkipCase{"lights/smallblue", "", "is not a light file name"},
-                    SkipCase{"", "", "is not a light file name"}),
-    [](const testing::TestParamInfo<SkipCase>& info) {
-        return IndexedCaseName(*info.param.name ? info.param.name : "empty name", info.index);
-    });
+INSTANTIATE_TEST_SUITE_P(Faults, LightHostSkips,
+                         testing::Values(SkipCase{"nosuchlight", "", "nosuchlight not found!"},
+                                         SkipCase{"nofunction", "nofunction", "light script 'nofunction' skipped"},
+                                         SkipCase{
+                                             "callonlight", "callonlight",
+                                             "skipped: ZuzeV Q.Edition Runtime Error: No context for calling 'glow'"},
+                                         SkipCase{"wrongcount", "wrongcount", "light script 'wrongcount' skipped"},
+                                         SkipCase{"syntax", "syntax", "light script 'syntax' skipped"},
+                                         SkipCase{"../cells/soma_default", "", "is not a light file name"},
+                                         SkipCase{"lights/smallblue", "", "is not a light file name"},
+                                         SkipCase{"", "", "is not a light file name"}),
+                         [](const testing::TestParamInfo<SkipCase>& info) {
+                             return IndexedCaseName(*info.param.name ? info.param.name : "empty name", info.index);
+                         });
 
 TEST(ShippedLights, EveryListedLightLoadsWithoutAnErrorLine) {
     ResetLightCaches();

@@ -94,7 +94,8 @@ TEST_F(WindowLights, AGlowLandsOnItsLayerInItsColourAtItsPlace) {
     EXPECT_NEAR(px.At(cx, cy, 2), 51, 12) << "blue is the background's alone";
     // The glow is centred where the light is, within its image (64 × 2).
     int box[4];
-    ASSERT_TRUE(LitBox(0, 0, kW, kH, [&](int x, int y) { return px.At(x, y, 0) > 40; }, box));
+    ASSERT_TRUE(LitBox(
+        0, 0, kW, kH, [&](int x, int y) { return px.At(x, y, 0) > 40; }, box));
     EXPECT_NEAR((box[0] + box[2]) / 2.0, cx, 3);
     EXPECT_NEAR((box[1] + box[3]) / 2.0, cy, 3);
     EXPECT_GT(box[2] - box[0], 20);
