@@ -181,3 +181,41 @@ TEST_F(ShippedTiles, ItemsBelowTheRoomsPlaceTilesThroughTheInstalledPlacer) {
 }
 
 }  // namespace
+
+namespace {
+
+// A nest has to sink onto terrain before it settles: in still water it goes
+// down at a pace the eye can follow, neither hanging in place nor dropping
+// faster than the physics carries parts.
+TEST_F(ShippedTiles, ANestSinksSteadilyInStillWater) {
+    ShippedDish d;
+    const int32_t id = bb_tileset_PlaceFromBatch(d.dish.get(), "ocean", "nest", c_Vector2(0.0f, 0.0f));
+    c_Item* nest = d.dish->p_GetItemByID(id);
+    ASSERT_TRUE(nest);
+    d.dish->m_waveForceOn = false;
+    for (int step = 0; step < 300; ++step) d.dish->p_Step();  // five simulated seconds
+    const b2Vec2 p = nest->m_body->GetPosition();
+    const b2Vec2 v = nest->m_body->GetLinearVelocity();
+    EXPECT_GT(p.y, 20.0f);
+    EXPECT_LT(p.y, 400.0f);
+    EXPECT_GT(v.y, 2.0f);
+    EXPECT_LT(v.y, 120.0f);
+    EXPECT_NEAR(p.x, 0.0f, 5.0f);
+}
+
+// Food that is placed stays about where it was put: plants and eggs float
+// level in still water.
+TEST_F(ShippedTiles, PlantsAndEggsFloatLevelInStillWater) {
+    ShippedDish d;
+    d.dish->m_waveForceOn = false;
+    const int32_t plant = bb_tileset_PlaceFromBatch(d.dish.get(), "reef", "plant", c_Vector2(0.0f, 0.0f));
+    const int32_t egg = bb_tileset_PlaceFromBatch(d.dish.get(), "game", "egg", c_Vector2(200.0f, 0.0f));
+    for (int step = 0; step < 300; ++step) d.dish->p_Step();
+    for (int32_t id : {plant, egg}) {
+        c_Item* item = d.dish->p_GetItemByID(id);
+        ASSERT_TRUE(item);
+        EXPECT_NEAR(item->m_body->GetPosition().y, 0.0f, 5.0f) << item->m_batch;
+    }
+}
+
+}  // namespace
