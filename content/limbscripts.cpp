@@ -104,8 +104,7 @@ bool c_LimbScriptInterface::p_RunMakeBranches(const Ref<c_Limb>& limb, c_DishEng
     return p_Run(m_makeBranchesScope, &m_checkMakeBranches, limb, "makebranches");
 }
 
-bool c_LimbScriptInterface::p_Run(const Ref<c_VMScope>& scope, bool* check, const Ref<c_Limb>& limb,
-                                  const char* what) {
+bool c_LimbScriptInterface::p_Run(const Ref<c_VMScope>& scope, bool* check, const Ref<c_Limb>& limb, const char* what) {
     if (m_broken || !scope || !limb) return false;
     Ref<c_LimbScriptInterface> self = bb_Self(this);
     Ref<c_LimbDelegate> delegate = c_LimbDelegate::m_Instance();
@@ -143,9 +142,7 @@ Ref<c_LimbDelegate> c_LimbDelegate::m_Instance() {
     return m_main;
 }
 
-Ref<c_VMValue> c_LimbDelegate::p_Exec2(c_VMScope*, const c_VMArgs&) {
-    return c_VMValue::m_CreateObject(m_host.lock());
-}
+Ref<c_VMValue> c_LimbDelegate::p_Exec2(c_VMScope*, const c_VMArgs&) { return c_VMValue::m_CreateObject(m_host.lock()); }
 
 // ---- properties ----
 

@@ -41,15 +41,14 @@ TEST_P(LimbMetadata, NameSetsTheIconInTheScriptsFolderAndCategoryTruncates) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, LimbMetadata,
-    testing::Values(MetadataCase{"basic/big_fin.mc", "limb.name = 'Big Fin';", "basic/big fin_icon", 0},
-                    MetadataCase{"basic/big_fin2.mc", "limb.name = 'Big Fin'; limb.icon = 'Fin_Icon2';",
-                                 "basic/Fin_Icon2", 0},
-                    MetadataCase{"basic/big_fin3.mc", "limb.icon = 'Fin_Icon2'; limb.name = 'Big Fin';",
-                                 "basic/big fin_icon", 0},
-                    MetadataCase{"fin.mc", "limb.name = 'Fin';", "/fin_icon", 0},
-                    MetadataCase{"a/b/deep.mc", "limb.name = 'Deep'; limb.category = 2.9;", "a/b/deep_icon", 2},
-                    MetadataCase{"c/neg.mc", "limb.category = -0.5;", "ball_icon", 0},
-                    MetadataCase{"c/three.mc", "limb.category = decoration;", "ball_icon", 3}),
+    testing::Values(
+        MetadataCase{"basic/big_fin.mc", "limb.name = 'Big Fin';", "basic/big fin_icon", 0},
+        MetadataCase{"basic/big_fin2.mc", "limb.name = 'Big Fin'; limb.icon = 'Fin_Icon2';", "basic/Fin_Icon2", 0},
+        MetadataCase{"basic/big_fin3.mc", "limb.icon = 'Fin_Icon2'; limb.name = 'Big Fin';", "basic/big fin_icon", 0},
+        MetadataCase{"fin.mc", "limb.name = 'Fin';", "/fin_icon", 0},
+        MetadataCase{"a/b/deep.mc", "limb.name = 'Deep'; limb.category = 2.9;", "a/b/deep_icon", 2},
+        MetadataCase{"c/neg.mc", "limb.category = -0.5;", "ball_icon", 0},
+        MetadataCase{"c/three.mc", "limb.category = decoration;", "ball_icon", 3}),
     [](const testing::TestParamInfo<MetadataCase>& i) { return vt_test::CaseName(i.param.file); });
 
 TEST(LimbHost, PropertiesReadBackAndUnknownOnesAreLoggedWithoutStoppingTheScript) {
@@ -74,9 +73,8 @@ TEST(LimbHost, AddPolyMakesPartsInOrderWithOffsetsAndParentsByIndex) {
     // Ten arguments: the odd trailing one is ignored, three vertices remain.
     scripts.PutLimb("parts.mc", "Parts",
                     std::string("var a = limb.add_poly(5, 10, 4, ") + kTriangle + ", 99);" +
-                        " var b = limb.add_poly(1, 30, 0, " + kTriangle + ");" +
-                        " var c = limb.add_poly(0.7, 50, 0, " + kTriangle + ");" +
-                        " var d = limb.add_poly(-1, 70, 0, " + kTriangle + ");" +
+                        " var b = limb.add_poly(1, 30, 0, " + kTriangle + ");" + " var c = limb.add_poly(0.7, 50, 0, " +
+                        kTriangle + ");" + " var d = limb.add_poly(-1, 70, 0, " + kTriangle + ");" +
                         " limb.desc = '' + a + b + c + d;");
     HostRun run("parts.mc");
     ASSERT_TRUE(run.ok);
@@ -202,9 +200,9 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(LimbHost, DensityIsAppliedToTheFixturesAndANegativeOneIsRefused) {
     LimbScripts scripts;
-    scripts.PutLimb("dense.mc", "Dense",
-                    std::string("limb.add_poly(0, 0, 0, ") + kTriangle + "); limb.set_density(0.5);" +
-                        " limb.set_density(-1);");
+    scripts.PutLimb(
+        "dense.mc", "Dense",
+        std::string("limb.add_poly(0, 0, 0, ") + kTriangle + "); limb.set_density(0.5);" + " limb.set_density(-1);");
     LogCapture log;
     HostRun run("dense.mc");
     ASSERT_TRUE(run.ok);
@@ -253,9 +251,9 @@ TEST(LimbHost, OrgansGoOnTheIndexedPartAndEntireOrgansOnItsDescendantsToo) {
 
 TEST(LimbHost, AnUnknownOrganNameMakesNoOrganAndTheScriptGoesOn) {
     LimbScripts scripts;
-    scripts.PutLimb("badorgan.mc", "BadOrgan",
-                    std::string("limb.add_poly(0, 0, 0, ") + kTriangle + "); limb.organ(0, 'kidney');" +
-                        " limb.desc = 'went on';");
+    scripts.PutLimb(
+        "badorgan.mc", "BadOrgan",
+        std::string("limb.add_poly(0, 0, 0, ") + kTriangle + "); limb.organ(0, 'kidney');" + " limb.desc = 'went on';");
     LogCapture log;
     HostRun run("badorgan.mc");
     ASSERT_TRUE(run.ok);

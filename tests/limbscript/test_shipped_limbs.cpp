@@ -8,6 +8,7 @@
 #include <set>
 
 #include "content/scripthandler.h"
+#include "core/text.h"
 #include "creature/creature.h"
 #include "creature/limbsvg.h"
 #include "creature/muscle.h"
@@ -17,7 +18,6 @@
 #include "neuro/biobit.h"
 #include "neuro/cell.h"
 #include "scene2d/polygon.h"
-#include "core/text.h"
 #include "tests/support/param_names.h"
 
 using vt_test::LimbScripts;
@@ -198,7 +198,8 @@ TEST_P(ShippedLimbLatched, StaysTogetherOnASwimmingCreature) {
     EXPECT_EQ(creature->m_branches.size(), 1 + limb->m_parts.size());
     // Where each part sits in the core's frame right after latching.
     std::vector<b2Vec2> start;
-    for (c_Branch* part : limb->m_parts) start.push_back(creature->m_core->m_body->GetLocalPoint(part->m_body->GetPosition()));
+    for (c_Branch* part : limb->m_parts)
+        start.push_back(creature->m_core->m_body->GetLocalPoint(part->m_body->GetPosition()));
     // The creature pushed through the water for two seconds.
     dish->p_Update();
     for (int i = 0; i < 120; ++i) {
