@@ -61,8 +61,26 @@ bool startsWith(const std::string& text, const std::string& prefix) {
     return text.size() >= prefix.size() && text.compare(0, prefix.size(), prefix) == 0;
 }
 
-void appendAll(t_CellList& out, const std::vector<c_VoronoiPolygon*>& cells) {
-    out.insert(out.end(), cells.begin(), cells.end());
+// Neighbour rules keep duplicates, so chaining them multiplies the list;
+// past this many cells the rest are dropped (with one logged line) rather
+// than let a stamp exhaust the memory.
+constexpr size_t kMaxCells = 1 << 16;
+
+// Appends the cells; false once the list is full.
+bool appendAll(t_CellList& out, const std::vector<c_VoronoiPolygon*>& cells) {
+    const size_t room = kMaxCells - std::min(kMaxCells, out.size());
+    out.insert(out.end(), cells.begin(), cells.begin() + static_cast<std::ptrdiff_t>(std::min(room, cells.size())));
+    return cells.size() <= room;
+}
+
+void appendNeighbours(t_CellList& out, const t_CellList& cells, std::vector<c_VoronoiPolygon*> c_VoronoiPolygon::*list,
+                      const std::string& rule) {
+    for (c_VoronoiPolygon* c : cells)
+        if (!appendAll(out, c->*list)) {
+            bb_printlog_PrintLog("ERROR: whittle rule '" + rule + "' gives more than " +
+                                 bb_text_FromInt(static_cast<int64_t>(kMaxCells)) + " cells, the rest are dropped");
+            return;
+        }
 }
 
 // The cell nearest the point at the fractions of the box around the sites,
@@ -115,16 +133,11 @@ t_CellList bb_stampscripts_ApplyWhittleRule(const t_CellList& cells, const std::
     else if (name == "floor") keep([](const c_VoronoiPolygon* c) { return c->m_floor; });
     else if (name == "floor_island") keep([](const c_VoronoiPolygon* c) { return c->m_island != nullptr; });
     else if (name == "backdrop") keep([](const c_VoronoiPolygon* c) { return c->m_back; });
-    else if (name == "adjacent")
-        for (c_VoronoiPolygon* c : cells) appendAll(result, c->m_neighbours);
-    else if (name == "below")
-        for (c_VoronoiPolygon* c : cells) appendAll(result, c->m_below);
-    else if (name == "above")
-        for (c_VoronoiPolygon* c : cells) appendAll(result, c->m_above);
-    else if (name == "right")
-        for (c_VoronoiPolygon* c : cells) appendAll(result, c->m_right);
-    else if (name == "left")
-        for (c_VoronoiPolygon* c : cells) appendAll(result, c->m_left);
+    else if (name == "adjacent") appendNeighbours(result, cells, &c_VoronoiPolygon::m_neighbours, name);
+    else if (name == "below") appendNeighbours(result, cells, &c_VoronoiPolygon::m_below, name);
+    else if (name == "above") appendNeighbours(result, cells, &c_VoronoiPolygon::m_above, name);
+    else if (name == "right") appendNeighbours(result, cells, &c_VoronoiPolygon::m_right, name);
+    else if (name == "left") appendNeighbours(result, cells, &c_VoronoiPolygon::m_left, name);
     else if (name == "untouched") {
         if (!used || used->empty()) result = cells;
         else {

@@ -170,3 +170,16 @@ INSTANTIATE_TEST_SUITE_P(Rules, WhittlePositionWithoutTwoNumbers,
                          [](const auto& info) { return vt_test::CaseName(info.param.rule); });
 
 }  // namespace
+
+namespace {
+
+TEST(WhittleRules, ChainedNeighbourRulesStopAtTheCellLimitWithALoggedLine) {
+    GridRoom room(kRoomA);
+    t_CellList cells = room.cells("e");
+    LogCapture log;
+    for (int i = 0; i < 14; ++i) cells = bb_stampscripts_ApplyWhittleRule(cells, "adjacent", nullptr);
+    EXPECT_EQ(cells.size(), 65536u);
+    EXPECT_GE(log.Count("ERROR: whittle rule 'adjacent' gives more than 65536 cells, the rest are dropped"), 1);
+}
+
+}  // namespace
