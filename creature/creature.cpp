@@ -11,6 +11,7 @@
 #include "creature/limbsvg.h"
 #include "creature/muscle.h"
 #include "creature/organ.h"
+#include "creature/photophore.h"
 #include "neuro/biobit.h"
 #include "neuro/brain.h"
 
@@ -191,6 +192,10 @@ void c_Creature::p_Die() {
 
 void c_Creature::p_Update() {
     if (m_brain) m_brain->p_Update7();
+    for (const Ref<c_Photophore>& p : std::vector<Ref<c_Photophore>>(m_photophores)) p->p_Update();
+    m_photophores.erase(std::remove_if(m_photophores.begin(), m_photophores.end(),
+                                       [](const Ref<c_Photophore>& p) { return !p || p->m_dead; }),
+                        m_photophores.end());
     // Parents come first, so each part's depth follows its parent's.
     for (const Ref<c_Branch>& b : m_branches) b->p_Update();
     p_UpdateMass();

@@ -26,6 +26,7 @@ class c_DishEngine;
 class c_DrawLayer;
 class c_Muscle;
 class c_MotorUnit;
+class c_Photophore;
 
 class c_Creature : public c_Object, public c_JointOwner {
 public:
@@ -48,6 +49,8 @@ public:
     float m_age = 0.0f;
     // The creature file array last made for the creature or loaded into it.
     Ref<c_JsonArray> m_savedJson;
+    // Lights of the body that glow with a neuron; finished ones leave each frame.
+    std::vector<Ref<c_Photophore>> m_photophores;
 
     // A creature of the dish (which may be null for a creature kept apart).
     static Ref<c_Creature> m_new(c_DishEngine* dish);

@@ -19,6 +19,7 @@
 #include "creature/limb.h"
 #include "creature/muscle.h"
 #include "creature/organ.h"
+#include "creature/photophore.h"
 #include "creature/physicsengine.h"
 #include "geom/maths.h"
 #include "neuro/biobit.h"
@@ -211,6 +212,7 @@ public:
     std::vector<ScriptRec> m_cellScripts, m_channelScripts, m_lightScripts;
     std::set<int32_t> m_lightIds;  // ids above 0 of the parts' lights
     std::vector<PhotophoreRec> m_photophores;
+    Ref<c_JsonArray> m_photophoreArray;
     Ref<c_JsonArray> m_biobits;
     int32_t m_biobitCount = 0;
     int32_t m_synapseCount = 0;
@@ -567,6 +569,7 @@ bool Reader::p_ReadMuscles(const Ref<c_JsonArray>& a) {
 
 bool Reader::p_ReadPhotophores(const Ref<c_JsonArray>& a) {
     Check& c = m_check;
+    m_photophoreArray = a;
     if (!a) return true;
     if (a->p_Length() > c_CreatureFile::m_MAX_PHOTOPHORES) return c.p_Fail("the creature has too many photophores");
     for (int32_t i = 0; i < a->p_Length(); ++i) {
@@ -881,6 +884,9 @@ bool Builder::p_Build(const Ref<c_JsonArray>& array) {
             return p_Fail("light script " + bb_text_FromInt(s.hash) + " failed");
     for (const PhotophoreRec& ph : m_r.m_photophores)
         if (!p_CellExists(ph.cell, "a photophore")) return false;
+    t_LightList lights;
+    for (const Ref<c_Branch>& b : m_made) lights.insert(lights.end(), b->m_lights.begin(), b->m_lights.end());
+    m_creature->m_photophores = c_Photophore::m_JsonArrayToStack(m_r.m_photophoreArray, m_creature->m_brain, lights);
     m_creature->m_branches = m_made;
     for (const Ref<c_Branch>& b : m_made) b->m_creature = m_creature.get();
     if (!p_BuildMuscles(array->p_GetArray(c_CreatureFile::m_JOINTS)) || !p_BuildJoints()) return false;
@@ -910,6 +916,8 @@ void Builder::p_Discard() {
         }
         b->p_Destroy();
     }
+    for (const Ref<c_Photophore>& p : m_creature->m_photophores) p->p_Die();
+    m_creature->m_photophores.clear();
     m_creature->m_branches.clear();
     m_creature->m_core = nullptr;
     m_made.clear();
@@ -1147,12 +1155,8 @@ Ref<c_JsonArray> c_CreatureFile::m_SaveToJsonObject(c_Creature& creature) {
     for (const Ref<c_Branch>& b : creature.m_branches) lights.insert(lights.end(), b->m_lights.begin(), b->m_lights.end());
     c_LightScriptInterface::m_InitGlobals();
     out->p_Push(c_ZelLight::m_StackToScriptArray(lights));
-    // Photophores live on in the form the creature was loaded with until
-    // the creature keeps its own.
-    Ref<c_JsonArray> saved = creature.m_savedJson;
-    Ref<c_JsonArray> photophores = saved ? saved->p_GetArray(m_PHOTOPHORES) : nullptr;
     out->p_Push(m_MetadataToJsonArray(creature.m_name));
-    out->p_Push(photophores ? photophores : c_JsonArray::m_new());
+    out->p_Push(c_Photophore::m_StackToJsonArray(creature.m_photophores));
     return out;
 }
 

@@ -6,6 +6,7 @@
 
 #include "content/lightscripts.h"
 #include "creaturefile_helpers.h"
+#include "creature/photophore.h"
 #include "scene2d/zellight.h"
 #include "core/text.h"
 #include "geom/maths.h"
@@ -146,6 +147,9 @@ TEST_F(CreatureFileTest, LightsTheirScriptsAndPhotophoresTravelWithTheCreature) 
     ASSERT_EQ(back->m_branches[2]->m_lights.size(), 1u);
     EXPECT_EQ(back->m_branches[2]->m_lights[0]->m_id, 123456);
     EXPECT_FLOAT_EQ(back->m_branches[2]->m_lights[0]->p_Get("scale"), 0.8f);
+    ASSERT_EQ(back->m_photophores.size(), 1u);
+    ASSERT_EQ(back->m_photophores[0]->m_lights.size(), 1u);
+    EXPECT_EQ(back->m_photophores[0]->m_lights[0], back->m_branches[2]->m_lights[0]);
     EXPECT_EQ(c_CreatureFile::m_SaveToJson(*back), first);
 }
 
@@ -291,6 +295,22 @@ TEST_F(CreatureFileTest, AnEscapedFileLoadsAsTheSameCreature) {
     ASSERT_TRUE(c);
     c->m_name = "drifter";
     EXPECT_EQ(c_CreatureFile::m_SaveToJson(*c), text);
+}
+
+TEST_F(CreatureFileTest, AnOldRoundPartLoadsAsTheCoreDrawingAndSavesAsOutlines) {
+    Ref<c_JsonArray> a = bb_json_ParseArray(ShippedCreature("drifter"));
+    Ref<c_JsonObject> core = a->p_GetArray(2)->p_GetObject(0);
+    core->p_Remove("verts");
+    core->p_SetInt("shape", 0);
+    core->p_SetFloat("radius", 16.0f);
+    Ref<c_Creature> c = c_CreatureFile::m_LoadFromJsonArray(a, dish.get());
+    ASSERT_TRUE(c);
+    ASSERT_TRUE(c->m_core && c->m_core->m_body);
+    EXPECT_NE(c->m_core->m_body->GetFixtureList(), nullptr);
+    Ref<c_JsonObject> saved = c_CreatureFile::m_SaveToJsonObject(*c)->p_GetArray(2)->p_GetObject(0);
+    EXPECT_FALSE(saved->p_Contains("shape"));
+    ASSERT_TRUE(saved->p_GetArray("verts"));
+    EXPECT_GT(saved->p_GetArray("verts")->p_Length(), 0);
 }
 
 TEST_F(CreatureFileTest, TheVersionReadHasNoEffectAndTheCurrentOneIsWritten) {
