@@ -177,20 +177,17 @@ void c_Limb::p_LatchToCreature(c_Creature* creature, c_Branch* target, bool grow
     root->p_SetParent2(target, true);
 
     // Organ cells are placed around the brain in the direction of their part
-    // from the middle of the creature.
-    float cx = 0.0f, cy = 0.0f;
-    int32_t alive = 0;
-    for (const Ref<c_Branch>& b : creature->m_branches)
-        if (b->p_IsAlive()) {
-            const b2Vec2 p = b->m_body->GetPosition();
-            cx += p.x;
-            cy += p.y;
-            ++alive;
-        }
-    if (alive > 0) {
-        cx /= static_cast<float>(alive);
-        cy /= static_cast<float>(alive);
-    }
+    // from the middle of the creature (its live parts, as they join).
+    auto centre = [&]() {
+        b2Vec2 sum(0.0f, 0.0f);
+        int32_t alive = 0;
+        for (const Ref<c_Branch>& b : creature->m_branches)
+            if (b->p_IsAlive()) {
+                sum += b->m_body->GetPosition();
+                ++alive;
+            }
+        return alive > 0 ? (1.0f / static_cast<float>(alive)) * sum : sum;
+    };
     const b2Vec2 rootAt = root->m_body ? root->m_body->GetPosition() : b2Vec2(0.0f, 0.0f);
     const std::vector<Ref<c_Branch>> held = m_heldParts;
     for (c_Branch* part : m_parts) {
@@ -201,8 +198,8 @@ void c_Limb::p_LatchToCreature(c_Creature* creature, c_Branch* target, bool grow
             // takes the brain of the creature it joins.
             if (!part->m_organ->m_neuron && part->m_organ->p_brain() != creature->m_brain)
                 part->m_organ->p_Init15(creature->m_brain);
-            const b2Vec2 p = part->m_body->GetPosition();
-            float angle = std::atan2(p.x - cx, p.y - cy) * k_LIMB_RAD_TO_DEG;
+            const b2Vec2 d = part->m_body->GetPosition() - centre();
+            float angle = std::atan2(d.x, d.y) * k_LIMB_RAD_TO_DEG;
             if (!std::isfinite(angle)) angle = 0.0f;
             part->m_organ->p_CreateNeuron(angle);
         }

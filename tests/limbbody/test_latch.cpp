@@ -102,6 +102,9 @@ TEST(LimbLatch, ALimbLatchesAtAScaleWithItsJointLimitsMotorOrganAndMuscle) {
         ASSERT_TRUE(t.arm->m_organ);
         ASSERT_TRUE(t.arm->m_organ->m_neuron);
         EXPECT_EQ(t.arm->m_organ->p_brain(), c.m_brain);
+        // The arm lies right of the creature's middle: so does its cell.
+        ASSERT_TRUE(t.arm->m_organ->m_neuron->m_tile);
+        EXPECT_GT(t.arm->m_organ->m_neuron->m_tile->m_position->p_x(), 0.0f);
         // The drawing's muscle: one muscle with one unit from arm to body.
         ASSERT_EQ(c.m_muscles.size(), 1u);
         ASSERT_EQ(c.m_muscles[0]->m_units.size(), 1u);
