@@ -464,3 +464,75 @@ TEST(TilePlacement, APhysicsTileWithoutAGameLayerPlacesNothingButItsId) {
 }
 
 }  // namespace
+
+namespace {
+
+struct DensityCase {
+    const char* name;
+    const char* density;  // nullptr: property absent
+    float expected;
+};
+
+void PrintTo(const DensityCase& c, std::ostream* os) { *os << c.name; }
+
+class TileDensity : public testing::TestWithParam<DensityCase> {};
+
+// A tile may give its fixtures a density; anything that is no positive
+// number keeps the default.
+TEST_P(TileDensity, SetsTheFixturesDensity) {
+    TileFixtures fx;
+    t_TileProperties props{{"body", "dynamic"}};
+    if (GetParam().density) props["density"] = GetParam().density;
+    Ref<c_TileSVG> tile = MakeTile(fx, vt_test::SquareSvg(), props);
+    ASSERT_EQ(tile->m_fixtureDefs.size(), 1u);
+    EXPECT_FLOAT_EQ(tile->m_fixtureDefs[0].m_density, GetParam().expected);
+    b2World world(b2Vec2(0.0f, 0.0f));
+    b2Body* body = tile->p_PlaceBody(&world, c_Vector2(0.0f, 0.0f), 0.0f, 1.0f);
+    EXPECT_NEAR(body->GetMass(), 400.0f * GetParam().expected, 1e-2f);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, TileDensity,
+                         testing::Values(DensityCase{"absent", nullptr, 0.1f}, DensityCase{"given", "0.5", 0.5f},
+                                         DensityCase{"zero", "0", 0.1f}, DensityCase{"negative", "-2", 0.1f},
+                                         DensityCase{"not_a_number", "heavy", 0.1f}),
+                         vt_test::NameOf(&DensityCase::name));
+
+struct BehaviorCase {
+    const char* name;
+    const char* behavior;
+    bool attached;
+};
+
+void PrintTo(const BehaviorCase& c, std::ostream* os) { *os << c.name; }
+
+class TileSpriteBehavior : public testing::TestWithParam<BehaviorCase> {};
+
+TEST_P(TileSpriteBehavior, IsCarriedByEverySpriteAndChild) {
+    TileFixtures fx;
+    Ref<c_TileSVG> tile =
+        MakeTile(fx, vt_test::SquareSvg(), {{"body", "dynamic"}, {"spritebehavior", GetParam().behavior}});
+    ASSERT_EQ(tile->m_crystalizedSprites->p_Length(), 1);
+    Ref<c_JsonObject> top = tile->m_crystalizedSprites->p_Get(0)->p_AsObject();
+    Ref<c_JsonValue> children = top->p_Get("cld");
+    ASSERT_TRUE(children && children->p_IsArray());
+    ASSERT_EQ(children->p_AsArray()->p_Length(), 1);
+    for (const Ref<c_JsonObject>& o : {top, children->p_AsArray()->p_Get(0)->p_AsObject()}) {
+        Ref<c_JsonValue> behav = o->p_Get("behav");
+        const bool has = behav && behav->p_IsArray() && behav->p_AsArray()->p_Length() == 1;
+        EXPECT_EQ(has, GetParam().attached);
+    }
+    // Every placement makes the behaviours anew.
+    Ref<c_ZelCanvas> canvas = Canvas();
+    auto sprites = tile->p_PlaceSprites(canvas.get(), c_Vector2(0.0f, 0.0f), 0.0f, 1.0f, 10001, nullptr);
+    ASSERT_EQ(sprites.size(), 1u);
+    EXPECT_EQ(sprites[0]->m_behaviors.size(), GetParam().attached ? 1u : 0u);
+    ASSERT_EQ(sprites[0]->m_children.size(), 1u);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, TileSpriteBehavior,
+                         testing::Values(BehaviorCase{"known", "heartbeat", true},
+                                         BehaviorCase{"unknown", "twirl", false},
+                                         BehaviorCase{"other_capitals", "Heartbeat", false}),
+                         vt_test::NameOf(&BehaviorCase::name));
+
+}  // namespace
