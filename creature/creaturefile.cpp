@@ -655,6 +655,7 @@ public:
     c_DishEngine* m_dish;
     Ref<c_Creature> m_creature;
     std::vector<Ref<c_Branch>> m_made;
+    std::vector<Ref<c_JsonObject>> m_marked;  // joint objects given "muscle"
     std::string m_reason;
 
     Builder(Reader& r, c_DishEngine* dish) : m_r(r), m_dish(dish) {}
@@ -819,7 +820,10 @@ bool Builder::p_BuildMuscles(const Ref<c_JsonArray>& jointObjects) {
         m_creature->p_AddMuscle(muscle);
         for (const UnitRec& u : rec.units) {
             const JointRec& j = m_r.m_joints[static_cast<size_t>(u.id)];
-            if (Ref<c_JsonObject> o = jointObjects->p_GetObject(u.id)) o->p_SetBool("muscle", true);
+            if (Ref<c_JsonObject> o = jointObjects->p_GetObject(u.id)) {
+                if (!o->p_Contains("muscle")) m_marked.push_back(o);
+                o->p_SetBool("muscle", true);
+            }
             c_Branch* a = partOfBody(m_made, j.a);
             c_Branch* b = partOfBody(m_made, j.b);
             const bool zeroA = j.anchorA.x == 0.0f && j.anchorA.y == 0.0f;
@@ -901,9 +905,8 @@ bool Builder::p_Build(const Ref<c_JsonArray>& array) {
 void Builder::p_Discard() {
     if (!m_creature) return;
     // The motor-unit markers go again, so the array is as it came.
-    if (Ref<c_JsonArray> joints = m_creature->m_savedJson ? m_creature->m_savedJson->p_GetArray(0) : nullptr)
-        for (int32_t i = 0; i < joints->p_Length(); ++i)
-            if (Ref<c_JsonObject> o = joints->p_GetObject(i)) o->p_Remove("muscle");
+    for (const Ref<c_JsonObject>& o : m_marked) o->p_Remove("muscle");
+    m_marked.clear();
     for (const Ref<c_Muscle>& m : std::vector<Ref<c_Muscle>>(m_creature->m_muscles)) m_creature->p_DestroyMuscle(m);
     for (b2Joint* j : std::vector<b2Joint*>(m_creature->m_joints)) m_creature->p_DestroyJoint(j);
     for (const Ref<c_Branch>& b : m_made) {
