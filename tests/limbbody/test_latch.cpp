@@ -10,6 +10,7 @@
 #include "limbbody_util.h"
 #include "neuro/biobit.h"
 #include "neuro/brain.h"
+#include "neuro/cell.h"
 #include "scene2d/drawlayer.h"
 #include "scene2d/sprite.h"
 #include "scene2d/spritebehavior.h"
@@ -454,4 +455,41 @@ TEST(LimbLights, PartsDrawTheirLightsAndDropDeadOnes) {
     light->p_Die();
     c.p_Update();
     EXPECT_TRUE(t.arm->m_lights.empty());
+}
+
+// How far the hinge of the arm turns in a simulated second, with or without
+// its drawn muscle's motor soma firing.
+static float HingeSwing(bool stimulate, float* activation) {
+    Latched t(1.0f);
+    c_Creature& c = *t.creature;
+    t.bench.limb->p_LatchToCreature(&c, c.m_core, false);
+    EXPECT_EQ(c.m_muscles.size(), 1u);
+    if (c.m_muscles.empty() || !c.m_muscles[0]->m_neuron) return -1.0f;
+    const Ref<c_Biobit>& n = c.m_muscles[0]->m_neuron;
+    auto* hinge = static_cast<b2RevoluteJoint*>(t.hinge);
+    const float start = hinge->GetJointAngle();
+    float most = 0.0f;
+    for (int32_t step = 0; step < 60; ++step) {
+        c.p_Update();
+        if (stimulate) {
+            n->m_voltage = 0.0f;
+            if (n->m_cell && n->m_cell->m_solver && n->m_compartment >= 0 &&
+                n->m_compartment < n->m_cell->m_solver->m_count)
+                n->m_cell->m_solver->m_voltage[n->m_compartment] = 0.0f;
+        }
+        t.bench.dish->p_Step();
+        most = std::max(most, std::fabs(hinge->GetJointAngle() - start));
+    }
+    *activation = c.m_muscles[0]->m_activation;
+    return most;
+}
+
+TEST(LimbLatch, StimulatingTheDrawnMuscleBendsTheHinge) {
+    float active = 0.0f, resting = 0.0f;
+    const float swing = HingeSwing(true, &active);
+    const float still = HingeSwing(false, &resting);
+    EXPECT_GT(active, 0.5f);
+    EXPECT_EQ(resting, 0.0f);
+    EXPECT_GT(swing, 0.5f);
+    EXPECT_LT(still, 0.05f);
 }
