@@ -245,6 +245,7 @@ bool c_StampScriptInterface::m_Run(c_RoomGenerator* roomModel, c_DishEngine* dis
     host->m_tileset.reset();
     host->m_candidates.reset();
     host->m_rules.clear();
+    host->m_placementsLeft = m_maxPlacements;
     host->m_roomModel = roomModel;
     host->m_dish = dish;
     Ref<c_RoomDelegate> delegate = c_RoomDelegate::m_Instance();
@@ -388,6 +389,15 @@ void c_StampScriptInterface::p_ApplyRule(const Ref<c_RoomRule>& rule, c_VoronoiP
             cells = bb_stampscripts_ApplyWhittleRule(cells, w, &rule->m_usedCells);
         for (c_VoronoiPolygon* c : cells) {
             const c_Vector2& site = c->m_site;
+            const bool marker = startsWith(item, k_ROOMRULE_MARKER);
+            if (!marker && m_placementsLeft <= 0) {
+                if (m_placementsLeft == 0)
+                    bb_printlog_PrintLog("ERROR: stamp '" + m_name + "' placed " + bb_text_FromInt(m_maxPlacements) +
+                                         " things, the rest are skipped");
+                m_placementsLeft = -1;
+                continue;
+            }
+            if (!marker) --m_placementsLeft;
             if (startsWith(item, k_ROOMRULE_CREATURE) || startsWith(item, k_ROOMRULE_EGG)) {
                 const bool egg = !startsWith(item, k_ROOMRULE_CREATURE);
                 const std::string text =
@@ -395,7 +405,7 @@ void c_StampScriptInterface::p_ApplyRule(const Ref<c_RoomRule>& rule, c_VoronoiP
                 if (text.empty()) continue;
                 bb_roomrules_PlaceCreature(m_dish, text, egg, site);
                 placed = true;
-            } else if (startsWith(item, k_ROOMRULE_MARKER)) {
+            } else if (marker) {
                 if (c_Room* room = c_Room::m_Of(m_dish)) room->p_AddMarker(withoutAll(item, k_ROOMRULE_MARKER), site);
                 else bb_printlog_PrintLog("ERROR: stamp '" + m_name + "' sets a marker, but the dish has no room");
             } else {

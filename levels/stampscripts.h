@@ -49,6 +49,8 @@ public:
     c_RoomGenerator* m_roomModel = nullptr;
     c_DishEngine* m_dish = nullptr;
     int32_t m_groupLimit = -1;  // -1 or 0: no limit
+    // Tiles, creatures and eggs this run may still place.
+    int64_t m_placementsLeft = 0;
 
     // Lower-case stamp name to the hash of its compiled text, and that hash
     // to the host; both live for the whole run.
@@ -56,6 +58,9 @@ public:
     static inline std::map<int32_t, Ref<c_StampScriptInterface>> m_scriptMap;
     // Stamps may include stamps this deep.
     static constexpr int32_t m_MAX_INCLUDE_DEPTH = 16;
+    // One run places at most this many tiles, creatures and eggs: whittle
+    // lists keep duplicates, so a stamp could otherwise place without end.
+    static inline int64_t m_maxPlacements = 50000;
 
     static void m_InitGlobals();
     // Runs one stamp on the model and the dish; false when it was skipped or

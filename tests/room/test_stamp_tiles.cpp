@@ -151,6 +151,24 @@ TEST_F(StampTiles, ATileBatchTheTilesetLacksPlacesNothingYetUsesItsRule) {
     EXPECT_GE(RockCells(grid).size(), 2u);
 }
 
+TEST_F(StampTiles, ARunPlacesNoMoreThanItsLimitAndSaysSoOnce) {
+    GridRoom grid(".../.../...");
+    Stamp("crowded", R"(  room.nextgroup("empty");
+  room.nextrule(1);
+  room.tile("weed", "adjacent");
+  room.marker("last");
+  room.run_rules();)");
+    const int64_t saved = c_StampScriptInterface::m_maxPlacements;
+    c_StampScriptInterface::m_maxPlacements = 5;
+    LogCapture log;
+    const bool ok = c_StampScriptInterface::m_Run(grid.model.get(), dish.get(), "crowded");
+    c_StampScriptInterface::m_maxPlacements = saved;
+    EXPECT_TRUE(ok);
+    EXPECT_EQ(SpritePlacements(), 5u);
+    EXPECT_EQ(log.Count("ERROR: stamp 'crowded' placed 5 things, the rest are skipped"), 1);
+    EXPECT_TRUE(room->p_HasMarker("last"));  // markers are not placements
+}
+
 // ---------------------------------------------------------------- records
 
 TEST_F(StampTiles, TileRecordsAreRebuiltInPlaceAndMissingOnesAreLogged) {
