@@ -103,9 +103,8 @@ Ref<c_VMValue> c_TilesetScriptInterface::p_VMCall(c_VMScope*, const std::string&
 }
 
 void c_TilesetScriptInterface::p_Add(const c_VMArgs& arguments) {
-    const std::string file = arguments.empty() || !arguments[0] || arguments[0]->m_kind != c_VMValue::m_String
-                                 ? ""
-                                 : arguments[0]->m_text;
+    const std::string file =
+        arguments.empty() || !arguments[0] || arguments[0]->m_kind != c_VMValue::m_String ? "" : arguments[0]->m_text;
     if (!m_currentProperties.count("scale")) m_currentProperties["scale"] = "1.0";
     const std::string remembered = m_currentProperties["scale"];
     if (arguments.size() > 1) m_currentProperties["scale"] = bb_text_FromFloat(numberOf(arguments[1]));

@@ -70,8 +70,8 @@ Ref<c_Item> bb_tileplacement_MakeItem(c_DishEngine* dish, b2Body* body, const c_
         size_t start = 0;
         while (true) {
             const size_t comma = names.find(',', start);
-            item->m_behaviours.push_back(names.substr(start, comma == std::string::npos ? std::string::npos
-                                                                                          : comma - start));
+            item->m_behaviours.push_back(
+                names.substr(start, comma == std::string::npos ? std::string::npos : comma - start));
             if (comma == std::string::npos) break;
             start = comma + 1;
         }

@@ -28,11 +28,11 @@ bool bb_tileplacement_GroupIdTaken(c_DishEngine* dish, int32_t id);
 // The light of a placement (id = group id, on the named layer of the dish's
 // canvas), or null.
 Ref<c_ZelLight> bb_tileplacement_MakeLight(c_DishEngine* dish, const std::string& name, int32_t groupId,
-                                         const std::string& layer);
+                                           const std::string& layer);
 // The item of a physics placement, made from the tile's properties before
 // its sprites are made; null when none could be made.
 Ref<c_Item> bb_tileplacement_MakeItem(c_DishEngine* dish, b2Body* body, const c_Tile& tile, int32_t groupId,
-                                        const Ref<c_ZelLight>& light);
+                                      const Ref<c_ZelLight>& light);
 // Gives the item its sprites and the body, and puts it among the dish's
 // items.
 void bb_tileplacement_FinishItem(c_DishEngine* dish, const Ref<c_Item>& item, b2Body* body,
@@ -42,4 +42,3 @@ void bb_tileplacement_FinishItem(c_DishEngine* dish, const Ref<c_Item>& item, b2
 // room's lights.
 void bb_tileplacement_AddToRoom(c_DishEngine* dish, const std::vector<Ref<c_ZelSprite>>& sprites, bool front,
                                 const Ref<c_ZelLight>& light, const c_Vector2& p);
-

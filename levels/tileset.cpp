@@ -52,7 +52,8 @@ Ref<c_Tile> c_Tileset::p_AddTile(const std::string& batch, const std::string& fi
     // The file name comes from our own script, but it is joined through the
     // checked join all the same, so no tile reads outside the data folder.
     const bool png = file.ends_with(".png");
-    const std::string path = bb_data_JoinChecked("tilesets/" + m_name, png ? file : bb_functions_StripExt(file) + ".svg");
+    const std::string path =
+        bb_data_JoinChecked("tilesets/" + m_name, png ? file : bb_functions_StripExt(file) + ".svg");
     if (path.empty()) {
         bb_printlog_PrintLog("ERROR: tile '" + file + "' of tileset '" + m_name + "' skipped");
         return nullptr;

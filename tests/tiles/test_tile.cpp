@@ -99,13 +99,12 @@ TEST_P(TileKind, MakesABodyDefinitionOnlyForStaticAndDynamic) {
     ASSERT_EQ(tile->m_crystalizedSprites->p_Length(), 1);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Cases, TileKind,
-    testing::Values(KindCase{"static_body", "static", true, b2_staticBody, 0x8001},
-                    KindCase{"dynamic_body", "dynamic", true, b2_dynamicBody, 0x0001},
-                    KindCase{"kinematic_is_sprites_only", "kinematic", false, b2_staticBody, 0},
-                    KindCase{"no_body", "", false, b2_staticBody, 0}),
-    vt_test::NameOf(&KindCase::name));
+INSTANTIATE_TEST_SUITE_P(Cases, TileKind,
+                         testing::Values(KindCase{"static_body", "static", true, b2_staticBody, 0x8001},
+                                         KindCase{"dynamic_body", "dynamic", true, b2_dynamicBody, 0x0001},
+                                         KindCase{"kinematic_is_sprites_only", "kinematic", false, b2_staticBody, 0},
+                                         KindCase{"no_body", "", false, b2_staticBody, 0}),
+                         vt_test::NameOf(&KindCase::name));
 
 TEST(Tile, ACollisionGroupIsGivenToEveryFixture) {
     TileFixtures fx;
@@ -173,8 +172,7 @@ TEST_P(TileScale, BuildsTheBodyAtItsFinalScale) {
 
 INSTANTIATE_TEST_SUITE_P(Cases, TileScale,
                          testing::Values(ScaleCase{"unit", 1.0f}, ScaleCase{"double", 2.0f},
-                                         ScaleCase{"smallest_shift_factor", 0.01f * 10.0f},
-                                         ScaleCase{"large", 3.0f}),
+                                         ScaleCase{"smallest_shift_factor", 0.01f * 10.0f}, ScaleCase{"large", 3.0f}),
                          vt_test::NameOf(&ScaleCase::name));
 
 TEST(Tile, AScaleThatLeavesNoAreaMakesNoFixture) {

@@ -55,8 +55,9 @@ TEST(Tileset, AListedScriptThatIsMissingIsSkippedWithALine) {
 TEST(Tileset, TheSameFileTwiceIsListedTwiceButThePickIsTheFirstTile) {
     TileFixtures fx;
     fx.Index({"t.mc"});
-    fx.Put("tilesets/t.mc",
-           Script("t.newTileBatch('a'); t.tint = 'one'; t.add('sq'); t.newTileBatch('b'); t.tint = 'two'; t.add('sq');"));
+    fx.Put(
+        "tilesets/t.mc",
+        Script("t.newTileBatch('a'); t.tint = 'one'; t.add('sq'); t.newTileBatch('b'); t.tint = 'two'; t.add('sq');"));
     fx.Put("tilesets/t/sq.svg", vt_test::SquareSvg());
     Ref<c_Tileset> set = c_Tileset::m_Get("t");
     ASSERT_TRUE(set);

@@ -68,31 +68,36 @@ TEST_P(TilesetScript, AddsTheTilesWithTheirProperties) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, TilesetScript,
-    testing::Values(
-        Case{"names_and_values_are_lower_cased", "t.newTileBatch('a'); t.Light = 'Glow'; t.add('x');",
-             {{"a", "x", {{"light", "glow"}, {"scale", "1.0"}}}}},
-        Case{"a_read_in_other_capitals_finds_the_property",
-             "t.newTileBatch('a'); t.Light = 'Glow'; t.copy = t.LIGHT; t.add('x');",
-             {{"a", "x", {{"copy", "glow"}, {"light", "glow"}, {"scale", "1.0"}}}}},
-        Case{"an_unset_property_reads_empty", "t.newTileBatch('a'); t.copy = t.nothing; t.add('x');",
-             {{"a", "x", {{"copy", ""}, {"scale", "1.0"}}}}},
-        Case{"a_number_stores_the_empty_text", "t.newTileBatch('a'); t.calories = 5; t.add('x');",
-             {{"a", "x", {{"calories", ""}, {"scale", "1.0"}}}}},
-        Case{"add_before_any_batch_goes_to_the_empty_batch", "t.add('x');", {{"", "x", {{"scale", "1.0"}}}}},
-        Case{"the_scale_argument_holds_for_one_tile", "t.newTileBatch('a'); t.add('x', 2); t.add('y');",
-             {{"a", "x", {{"scale", "2.0"}}}, {"a", "y", {{"scale", "1.0"}}}}},
-        Case{"the_scripts_own_scale_comes_back_after_an_argument",
-             "t.newTileBatch('a'); t.scale = '3'; t.add('x', 0.5); t.add('y');",
-             {{"a", "x", {{"scale", "0.5"}}}, {"a", "y", {{"scale", "3"}}}}},
-        Case{"batch_names_are_lower_cased_and_files_keep_their_case", "t.newTileBatch('Rocks'); t.add('Rock1');",
-             {{"rocks", "Rock1", {{"scale", "1.0"}}}}},
-        Case{"a_new_batch_clears_every_property",
-             "t.newTileBatch('a'); t.body = 'static'; t.add('x'); t.newTileBatch('b'); t.add('y');",
-             {{"a", "x", {{"body", "static"}, {"scale", "1.0"}}}, {"b", "y", {{"scale", "1.0"}}}}},
-        Case{"properties_hold_for_every_later_add_of_the_batch",
-             "t.newTileBatch('a'); t.body = 'dynamic'; t.add('x'); t.class = 'Egg'; t.add('y');",
-             {{"a", "x", {{"body", "dynamic"}, {"scale", "1.0"}}},
-              {"a", "y", {{"body", "dynamic"}, {"class", "egg"}, {"scale", "1.0"}}}}}),
+    testing::Values(Case{"names_and_values_are_lower_cased",
+                         "t.newTileBatch('a'); t.Light = 'Glow'; t.add('x');",
+                         {{"a", "x", {{"light", "glow"}, {"scale", "1.0"}}}}},
+                    Case{"a_read_in_other_capitals_finds_the_property",
+                         "t.newTileBatch('a'); t.Light = 'Glow'; t.copy = t.LIGHT; t.add('x');",
+                         {{"a", "x", {{"copy", "glow"}, {"light", "glow"}, {"scale", "1.0"}}}}},
+                    Case{"an_unset_property_reads_empty",
+                         "t.newTileBatch('a'); t.copy = t.nothing; t.add('x');",
+                         {{"a", "x", {{"copy", ""}, {"scale", "1.0"}}}}},
+                    Case{"a_number_stores_the_empty_text",
+                         "t.newTileBatch('a'); t.calories = 5; t.add('x');",
+                         {{"a", "x", {{"calories", ""}, {"scale", "1.0"}}}}},
+                    Case{
+                        "add_before_any_batch_goes_to_the_empty_batch", "t.add('x');", {{"", "x", {{"scale", "1.0"}}}}},
+                    Case{"the_scale_argument_holds_for_one_tile",
+                         "t.newTileBatch('a'); t.add('x', 2); t.add('y');",
+                         {{"a", "x", {{"scale", "2.0"}}}, {"a", "y", {{"scale", "1.0"}}}}},
+                    Case{"the_scripts_own_scale_comes_back_after_an_argument",
+                         "t.newTileBatch('a'); t.scale = '3'; t.add('x', 0.5); t.add('y');",
+                         {{"a", "x", {{"scale", "0.5"}}}, {"a", "y", {{"scale", "3"}}}}},
+                    Case{"batch_names_are_lower_cased_and_files_keep_their_case",
+                         "t.newTileBatch('Rocks'); t.add('Rock1');",
+                         {{"rocks", "Rock1", {{"scale", "1.0"}}}}},
+                    Case{"a_new_batch_clears_every_property",
+                         "t.newTileBatch('a'); t.body = 'static'; t.add('x'); t.newTileBatch('b'); t.add('y');",
+                         {{"a", "x", {{"body", "static"}, {"scale", "1.0"}}}, {"b", "y", {{"scale", "1.0"}}}}},
+                    Case{"properties_hold_for_every_later_add_of_the_batch",
+                         "t.newTileBatch('a'); t.body = 'dynamic'; t.add('x'); t.class = 'Egg'; t.add('y');",
+                         {{"a", "x", {{"body", "dynamic"}, {"scale", "1.0"}}},
+                          {"a", "y", {{"body", "dynamic"}, {"class", "egg"}, {"scale", "1.0"}}}}}),
     vt_test::NameOf(&Case::name));
 
 TEST(TilesetScriptHost, ACallInOtherCapitalsIsLoggedAndDoesNothing) {
@@ -130,16 +135,16 @@ TEST_P(TilesetScriptFault, IsLoggedAndSkipped) {
     EXPECT_NE(log.find(GetParam().logged), std::string::npos) << log;
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Cases, TilesetScriptFault,
-    testing::Values(FaultCase{"new_batch_without_a_name", "t.add('x'); t.newTileBatch();",
-                              "tileset.newTileBatch has too few parameters. Minimum is 1", 1},
-                    FaultCase{"new_batch_with_two_names", "t.newTileBatch('a', 'b');",
-                              "tileset.newTileBatch has too many parameters. Maximum is 1", 0},
-                    FaultCase{"add_without_a_file", "t.add();", "tileset.add has too few parameters. Minimum is 1", 0},
-                    FaultCase{"add_with_three_arguments", "t.add('x'); t.add('a', 1, 2);",
-                              "tileset.add has too many parameters. Maximum is 2", 1}),
-    vt_test::NameOf(&FaultCase::name));
+INSTANTIATE_TEST_SUITE_P(Cases, TilesetScriptFault,
+                         testing::Values(FaultCase{"new_batch_without_a_name", "t.add('x'); t.newTileBatch();",
+                                                   "tileset.newTileBatch has too few parameters. Minimum is 1", 1},
+                                         FaultCase{"new_batch_with_two_names", "t.newTileBatch('a', 'b');",
+                                                   "tileset.newTileBatch has too many parameters. Maximum is 1", 0},
+                                         FaultCase{"add_without_a_file", "t.add();",
+                                                   "tileset.add has too few parameters. Minimum is 1", 0},
+                                         FaultCase{"add_with_three_arguments", "t.add('x'); t.add('a', 1, 2);",
+                                                   "tileset.add has too many parameters. Maximum is 2", 1}),
+                         vt_test::NameOf(&FaultCase::name));
 
 TEST(TilesetScriptHost, AMissingScriptIsLoggedAndNotRun) {
     TileFixtures fx;

@@ -39,8 +39,8 @@ int CountNear(const std::vector<uint8_t>& px, c_ZelCanvas& canvas, const c_Vecto
     for (int y = static_cast<int>(s->p_y()) - r; y <= static_cast<int>(s->p_y()) + r; ++y)
         for (int x = static_cast<int>(s->p_x()) - r; x <= static_cast<int>(s->p_x()) + r; ++x) {
             if (x < 0 || y < 0 || x >= kW || y >= kH) continue;
-            const uint8_t* p = &px[((static_cast<size_t>(kH) - 1 - static_cast<size_t>(y)) * kW +
-                                    static_cast<size_t>(x)) * 4];
+            const uint8_t* p =
+                &px[((static_cast<size_t>(kH) - 1 - static_cast<size_t>(y)) * kW + static_cast<size_t>(x)) * 4];
             if (test(Rgb{p[0], p[1], p[2]})) ++n;
         }
     return n;

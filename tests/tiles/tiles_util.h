@@ -49,10 +49,11 @@ struct SvgLayer {
 };
 
 inline std::string Svg(float w, float h, const std::vector<SvgLayer>& layers) {
-    std::string s = "<?xml version=\"1.0\"?>\n<svg xmlns=\"http://www.w3.org/2000/svg\" "
-                    "xmlns:inkscape=\"http://www.inkscape.org/namespaces/inkscape\" width=\"" +
-                    std::to_string(w) + "\" height=\"" + std::to_string(h) + "\" viewBox=\"0 0 " + std::to_string(w) +
-                    " " + std::to_string(h) + "\">\n";
+    std::string s =
+        "<?xml version=\"1.0\"?>\n<svg xmlns=\"http://www.w3.org/2000/svg\" "
+        "xmlns:inkscape=\"http://www.inkscape.org/namespaces/inkscape\" width=\"" +
+        std::to_string(w) + "\" height=\"" + std::to_string(h) + "\" viewBox=\"0 0 " + std::to_string(w) + " " +
+        std::to_string(h) + "\">\n";
     for (const SvgLayer& l : layers) {
         std::string d = "M ";
         bool first = true;
