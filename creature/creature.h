@@ -27,6 +27,7 @@ class c_DrawLayer;
 class c_Muscle;
 class c_MotorUnit;
 class c_Photophore;
+class c_ZelLight;
 
 class c_Creature : public c_Object, public c_JointOwner {
 public:
@@ -49,6 +50,8 @@ public:
     float m_age = 0.0f;
     // The creature file array last made for the creature or loaded into it.
     Ref<c_JsonArray> m_savedJson;
+    // Milliseconds of simulated time not yet handed to the decompose timers.
+    float m_lifeClockCarry = 0.0f;
     // Lights of the body that glow with a neuron; finished ones leave each frame.
     std::vector<Ref<c_Photophore>> m_photophores;
 
@@ -96,6 +99,43 @@ public:
     void p_JointGone(b2Joint* joint) override;
     // Lets go of the dish's engine (the dish is going away).
     void p_Detach();
+
+    // ---- what the creature does with its life (creature/creatureops.cpp)
+    // A creature of the dish from creature-file text (checked as any file),
+    // or null; the text must begin with "[".
+    static Ref<c_Creature> m_LoadFromJson(const std::string& text, c_DishEngine* dish);
+    // The creature file as compact JSON text.
+    std::string p_SaveToJson();
+    // Scales the living parts' shapes, the joints' anchors and the sprites
+    // by the factor; size follows. Masses are not recomputed.
+    void p_Scale2(float factor);
+    // Once per frame while the core lives: an egg when the level allows it
+    // and calories reach m_EGG_CALORIES (creature/creatureops.h).
+    void p_LayEgg();
+    // Calories in; the creature sets out to grow.
+    void p_EatCalories(float amount, const std::string& food);
+    // A dying part with no calories takes its share of the creature's, by mass.
+    void p_TransferCaloriesToBranch(c_Branch* part);
+    // Cuts the part's joints and muscles, turns it grey, and makes it and
+    // everything below it dead (decomposing) with their calorie shares.
+    void p_KillBranch(c_Branch* part);
+    // Destroys the limb the part belongs to, subtree and all.
+    void p_DestroyLimb(c_Branch* part, bool gibs);
+    // The part followed by its descendants (without limbs below it when asked).
+    std::vector<c_Branch*> p_GetDownstreamBranches(c_Branch* part, bool stopAtLimbBases) const;
+    // Plain average of the living, not dead parts' positions; (0, 0) without any.
+    Ref<c_Vector2> p_GetCenterOfMass() const;
+    // The first part's angle in degrees in [0, 360); 0 without parts.
+    float p_GetAngle() const;
+    bool p_IsCoreAlive() const;
+    // A new muscle between two bodies at local anchors, with a new motor
+    // neuron; null when the core is not alive or no unit could be made.
+    Ref<c_Muscle> p_AddMuscle(b2Body* a, b2Body* b, const b2Vec2& anchorA, const b2Vec2& anchorB);
+    // A new photophore of the lights with a new neuron; null for no lights
+    // or a core that is not alive.
+    Ref<c_Photophore> p_AddPhotophore(const std::vector<Ref<c_ZelLight>>& lights);
+    // Once per live simulation step: growth, death, decomposition.
+    void p_UpdateLife(float dt);
 
 private:
     c_PhysicsEngine* m_registeredEngine = nullptr;
