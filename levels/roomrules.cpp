@@ -1,8 +1,10 @@
 #include "levels/roomrules.h"
 
+#include "core/json.h"
 #include "core/printlog.h"
 #include "creature/creature.h"
 #include "creature/creaturefile.h"
+#include "creature/creatureops.h"
 #include "creature/dishengine.h"
 #include "creature/item.h"
 #include "creature/levelflags.h"
@@ -74,9 +76,16 @@ std::string bb_roomrules_CreatureText(const std::string& name) {
 
 int32_t bb_roomrules_PlaceCreature(c_DishEngine* dish, const std::string& text, bool egg, const c_Vector2& position) {
     if (!dish || text.empty()) return 0;
+    if (egg && c_CreatureOps::m_eggMaker) {
+        // The egg code lays an egg that holds the creature file.
+        Ref<c_JsonArray> file = bb_json_ParseArray(c_CreatureFile::m_Unescape(text));
+        if (!file) return 0;
+        Ref<c_Item> item = c_CreatureOps::m_eggMaker(*dish, position, file);
+        return item ? item->m_id : 0;
+    }
     if (egg) {
-        // An egg is the "egg" batch of the game's tileset laid at the
-        // position.
+        // Without the egg code an egg is the "egg" batch of the game's
+        // tileset laid at the position.
         const int32_t id = bb_tileset_PlaceFromBatch(dish, k_ROOMRULE_EGG_TILESET, k_ROOMRULE_EGG_BATCH, position);
         if (id <= 0) return 0;
         if (!dynamic_cast<c_ItemEgg*>(c_Item::m_GetItemByID(dish, id))) {

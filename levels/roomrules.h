@@ -66,8 +66,9 @@ void bb_roomrules_RemovePlacement(c_DishEngine* dish, int32_t groupId);
 std::string bb_roomrules_CreatureText(const std::string& name);
 // Puts the creature of the file text into the dish at the position, as an
 // egg or hatched; the id of the egg item or creature, 0 when nothing came of
-// it (the loader logs why). An egg is laid as the game's egg tile; it does
-// not carry the creature yet (eggs that hatch come with the egg items).
+// it (the loader logs why). An egg is laid by the egg code's egg maker
+// (creature/creatureops.h) holding the creature file; while none is
+// installed it is the game's egg tile, which holds no creature.
 int32_t bb_roomrules_PlaceCreature(c_DishEngine* dish, const std::string& text, bool egg, const c_Vector2& position);
 // Removes the egg item or creature of that id from the dish.
 void bb_roomrules_RemoveCreature(c_DishEngine* dish, int32_t id);

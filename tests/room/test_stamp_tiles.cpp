@@ -7,11 +7,14 @@
 #include <string>
 
 #include "content/lightscripts.h"
+#include "core/json.h"
 #include "core/random.h"
+#include "creature/creatureops.h"
 #include "creature/dishengine.h"
 #include "creature/item.h"
 #include "levels/liveroom.h"
 #include "levels/roomgenerator.h"
+#include "levels/roomrules.h"
 #include "levels/stampscripts.h"
 #include "levels/tileset.h"
 #include "room_fixture.h"
@@ -218,6 +221,34 @@ TEST_F(StampTiles, RoomLightsPulseAndDeadOnesLeave) {
     ASSERT_EQ(room->m_lights.size(), 1u);
     EXPECT_EQ(room->m_lights[0], on);
     EXPECT_TRUE(on->m_pulseTimer);  // set up on first use
+}
+
+}  // namespace
+
+namespace {
+
+TEST(StampEggs, EggsAreLaidByTheEggMakerWithTheCreatureFileWhenOneIsInstalled) {
+    Ref<c_DishEngine> dish = c_DishEngine::m_new();
+    const auto saved = c_CreatureOps::m_eggMaker;
+    Ref<c_JsonArray> given;
+    c_Vector2 where;
+    c_CreatureOps::m_eggMaker = [&](c_DishEngine&, const c_Vector2& p, const Ref<c_JsonArray>& file) -> Ref<c_Item> {
+        given = file;
+        where.p_Copy(p);
+        return nullptr;
+    };
+    const std::string text = bb_roomrules_CreatureText("drifter");
+    ASSERT_FALSE(text.empty());
+    EXPECT_EQ(bb_roomrules_PlaceCreature(dish.get(), text, true, c_Vector2(40.0f, 60.0f)), 0);
+    {
+        vt_test::LogCapture quiet;
+        EXPECT_EQ(bb_roomrules_PlaceCreature(dish.get(), "[not json", true, c_Vector2(1.0f, 1.0f)), 0);
+    }
+    c_CreatureOps::m_eggMaker = saved;
+    ASSERT_TRUE(given);
+    EXPECT_EQ(given->p_Length(), 10);  // the whole creature file
+    EXPECT_FLOAT_EQ(where.p_x(), 40.0f);
+    EXPECT_FLOAT_EQ(where.p_y(), 60.0f);
 }
 
 }  // namespace
