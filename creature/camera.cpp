@@ -108,20 +108,6 @@ void c_Camera::m_UpdateTrackingBox(c_Box& box, const std::vector<Ref<c_Vector2>>
     if (started) box.p_Set15(x0, y0, x1 - x0, y1 - y0);
 }
 
-Ref<c_Vector2> c_Camera::m_CreatureCentre(const c_Creature& creature) {
-    float x = 0, y = 0;
-    int32_t n = 0;
-    for (const Ref<c_Branch>& b : creature.m_branches) {
-        if (!b->p_IsAlive() || b->m_killed) continue;
-        const b2Vec2 p = b->m_body->GetPosition();
-        x += p.x;
-        y += p.y;
-        ++n;
-    }
-    if (n == 0) return c_Vector2::m_new();
-    return c_Vector2::m_new2(x / float(n), y / float(n));
-}
-
 void c_Camera::p_UpdateKeyboardPan(float tw) {
     const float step = m_panSpeed * tw;
     if (!keyDown(kKeyShift) && !keyDown(kKeyControl) && !m_noKeyPan) {
@@ -192,7 +178,7 @@ void c_Camera::p_UpdateFollowing() {
     for (b2Body* b : m_follow) {
         c_Branch* branch = p_BranchOf(b);
         if (branch && branch->m_creature) {
-            points.push_back(m_CreatureCentre(*branch->m_creature));
+            points.push_back(branch->m_creature->p_GetCenterOfMass());
         } else {
             const b2Vec2 p = b->GetPosition();
             points.push_back(c_Vector2::m_new2(p.x, p.y));

@@ -112,10 +112,6 @@ public:
     // Writes position and zoom into the canvas.
     void p_ApplyToCanvas();
 
-    // The plain average of the positions of a creature's live parts; (0, 0)
-    // when none is alive.
-    static Ref<c_Vector2> m_CreatureCentre(const c_Creature& creature);
-
 private:
     void p_UpdateKeyboardPan(float tween);
     void p_UpdateMouseGrab(c_ZelCanvas& canvas);
