@@ -153,9 +153,7 @@ struct SpringRec {
 struct OrganRec {
     std::string type;
     int32_t cell = 0;
-    bool intangible = false;
-    float damage = 0.0f;
-    bool carni = true, herbi = true;
+    Ref<c_JsonObject> json;  // the kind reads its own members from it
 };
 
 struct PartRec {
@@ -375,10 +373,11 @@ bool Reader::p_ReadOrgan(const c_JsonObject& o, const std::string& where, OrganR
     Check& c = m_check;
     r.type = c.p_Text(o, "type", "", where + " organ");
     r.cell = c.p_Int(o, "cell", 0, where + " organ");
-    r.intangible = c.p_Bool(o, "intangible", false, where + " organ");
-    r.damage = c.p_Float(o, "damage", 0.0f, where + " organ");
-    r.carni = c.p_Bool(o, "carni", true, where + " organ");
-    r.herbi = c.p_Bool(o, "herbi", true, where + " organ");
+    // The members the organ kinds read.
+    c.p_Bool(o, "intangible", false, where + " organ");
+    c.p_Float(o, "damage", 0.0f, where + " organ");
+    c.p_Bool(o, "carni", true, where + " organ");
+    c.p_Bool(o, "herbi", true, where + " organ");
     if (!c.p_Ok()) return false;
     if (r.cell < 0) return c.p_Fail(where + " organ names cell " + bb_text_FromInt(r.cell));
     return true;
@@ -453,6 +452,7 @@ bool Reader::p_ReadPart(const c_JsonObject& o, int32_t index, PartRec& p) {
         Ref<c_JsonObject> obj = organ->p_AsObject();
         if (!obj) return c.p_Fail(where + " organ is not an object");
         OrganRec r;
+        r.json = obj;
         if (!p_ReadOrgan(*obj, where, r)) return false;
         p.organ = r;
     }
@@ -769,16 +769,9 @@ bool Builder::p_BuildParts() {
         if (p.organ) {
             const OrganRec& r = *p.organ;
             if (!p_CellExists(r.cell, where + " organ")) return false;
-            Ref<c_Organ> organ = c_Organ::m_Create(m_dish, nullptr, r.type, m_creature->m_brain, r.cell);
+            Ref<c_Organ> organ = c_Organ::m_CreateFromJson(r.json, m_dish, m_creature->m_brain, b.get());
             if (!organ) return p_Fail(where + " has the unknown organ '" + r.type + "'");
-            organ->p_AddBranch(b.get());
             b->m_organ = organ;
-            if (auto* touch = dynamic_cast<c_OrganTouch*>(organ.get())) touch->m_intangible = r.intangible;
-            if (auto* tooth = dynamic_cast<c_OrganTooth*>(organ.get())) tooth->m_damage = r.damage;
-            if (auto* mouth = dynamic_cast<c_OrganMouth*>(organ.get())) {
-                mouth->m_eatsBranches = r.carni;
-                mouth->m_eatsItems = r.herbi;
-            }
         }
         for (const b2Vec2& m : p.marks) b->p_AddMuscleMark(*c_Vector2::m_new2(m.x, m.y));
         if (p.sprites) b->m_spriteJson = p.sprites;
@@ -990,20 +983,7 @@ Ref<c_JsonArray> c_CreatureFile::m_SpringsToJsonArray(const std::vector<b2Joint*
     return out;
 }
 
-Ref<c_JsonObject> c_CreatureFile::m_OrganToJson(const c_Organ& organ) {
-    auto o = c_JsonObject::m_new();
-    o->p_SetString("type", organ.m_organName);
-    if (organ.m_neuron) o->p_SetInt("cell", organ.m_neuron->m_id);
-    if (const auto* touch = dynamic_cast<const c_OrganTouch*>(&organ)) {
-        if (touch->m_intangible) o->p_SetBool("intangible", true);
-    } else if (const auto* tooth = dynamic_cast<const c_OrganTooth*>(&organ)) {
-        o->p_SetFloat("damage", tooth->m_damage);
-    } else if (const auto* mouth = dynamic_cast<const c_OrganMouth*>(&organ)) {
-        o->p_SetBool("carni", mouth->m_eatsBranches);
-        o->p_SetBool("herbi", mouth->m_eatsItems);
-    }
-    return o;
-}
+Ref<c_JsonObject> c_CreatureFile::m_OrganToJson(c_Organ& organ) { return organ.p_ToJson(); }
 
 Ref<c_JsonArray> c_CreatureFile::m_BranchesToJsonArray(const std::vector<Ref<c_Branch>>& branches,
                                                        const std::vector<b2Body*>& bodies) {

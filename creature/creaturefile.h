@@ -90,7 +90,7 @@ public:
                                                  const std::vector<b2Joint*>& joints);
     static Ref<c_JsonArray> m_MetadataToJsonArray(const std::string& name);
     // The organ object: "type", "cell" when it has a neuron, its kind's keys.
-    static Ref<c_JsonObject> m_OrganToJson(const c_Organ& organ);
+    static Ref<c_JsonObject> m_OrganToJson(c_Organ& organ);
 
     // ------------------------------------------------------------ reading
     // A new creature of the dish built from the array, or null with the
