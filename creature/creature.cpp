@@ -199,6 +199,8 @@ void c_Creature::p_Update() {
     // Parents come first, so each part's depth follows its parent's.
     for (const Ref<c_Branch>& b : m_branches) b->p_Update();
     p_UpdateMass();
+    // A corpse lays nothing: the core must live and not be decomposing.
+    if (p_IsCoreAlive() && !m_core->m_decomposing) p_LayEgg();
 }
 
 void c_Creature::p_UpdateInTime(float dt, bool live) {
@@ -209,8 +211,9 @@ void c_Creature::p_UpdateInTime(float dt, bool live) {
         p_Die();
         return;
     }
-    for (const Ref<c_Branch>& b : m_branches)
-        if (b->m_organ) b->m_organ->p_Update();
+    p_UpdateLife(dt);
+    for (const Ref<c_Branch>& b : std::vector<Ref<c_Branch>>(m_branches))
+        if (b->m_organ && !b->m_destroyed) b->m_organ->p_Update();
 }
 
 void c_Creature::p_Teleport(const c_Vector2& target) {
@@ -324,6 +327,7 @@ void c_Creature::p_JointGone(b2Joint* joint) {
 
 void c_Creature::p_DrawBody(const Ref<c_DrawLayer>& layer) {
     for (auto it = m_branches.rbegin(); it != m_branches.rend(); ++it) (*it)->p_Draw4(layer);
+    for (const Ref<c_Muscle>& m : m_muscles) m->p_Draw(layer);
 }
 
 void c_Creature::p_DrawLights(const Ref<c_DrawLayer>& layer) {

@@ -6,6 +6,7 @@
 
 #include <box2d/box2d.h>
 
+#include <string>
 #include <vector>
 
 #include "creature/physicsengine.h"
@@ -13,13 +14,25 @@
 #include "neuro/relay.h"
 
 class c_Branch;
+class c_Brain;
+class c_DrawLayer;
+class c_JointSprite;
 
 // A spring between two parts pulling their anchors toward a twentieth of
 // their first distance; only its stiffness follows the activation, from
 // 0.05 Hz relaxed (state 0) to 6 Hz contracted (state 1).
 class c_MotorUnit : public c_Object {
 public:
+    // The motor red of the unit's line; the outer line is 0.7 of it and
+    // both brighten toward white as the unit contracts.
+    static constexpr float m_RED[3] = {0.6f, 0.0f, 0.1f};
+    static constexpr float m_OUTER_SHADE = 0.7f;
+    static constexpr float m_OUTER_THICKNESS = 5.2f;
+    static constexpr float m_INNER_THICKNESS = 3.12f;
+
     b2Joint* m_joint = nullptr;
+    // A line following the joint (outer) with one inner line as its child.
+    Ref<c_JointSprite> m_sprite;
     float m_restLength = 0.0f;               // "dist"
     float m_frequency[2] = {0.05f, 6.0f};    // "hz0", "hz1"
     float m_length[2] = {0.0f, 0.0f};        // "len0", "len1"
@@ -30,8 +43,13 @@ public:
     // when the engine refuses the joint (same body, non-finite anchors).
     static Ref<c_MotorUnit> m_new(b2Body* a, b2Body* b, const b2Vec2& anchorA, const b2Vec2& anchorB,
                                   c_PhysicsEngine* engine);
+    // The joint's spring frequency (and the line) for an activation in 0..1.
     void p_Update6(float activation);
     b2Vec2 p_GetCenter() const;
+    // Builds the two lines along the joint.
+    void p_MakeSprite();
+    // Draws the lines while the joint lives.
+    void p_Draw(const Ref<c_DrawLayer>& layer);
 };
 
 // A point where a muscle may attach on a part.
@@ -52,12 +70,24 @@ public:
     float m_activation = 0.0f;
     c_PhysicsEngine* m_engine = nullptr;
 
+    static inline const std::string m_NEURON_SCRIPT = "soma_motor.mc";
+
     static Ref<c_Muscle> m_new() { return bb_New<c_Muscle>(); }
+    // A muscle of the engine's world with one unit between the bodies at the
+    // local anchors. With placeNeuron its motor neuron ("soma_motor.mc") is
+    // made in the brain in the direction of the bodies' midpoint seen from
+    // the creature's position. Null when no unit could be made.
+    static Ref<c_Muscle> m_Create(c_PhysicsEngine* engine, b2Body* a, b2Body* b, const b2Vec2& anchorA,
+                                  const b2Vec2& anchorB, const Ref<c_Brain>& brain, bool placeNeuron,
+                                  const c_Vector2& creaturePosition);
     ~c_Muscle() override;
 
     void p_SetEngine(c_PhysicsEngine* engine);
     // Appends a new unit between the bodies; false when none could be made.
     bool p_AddMotorUnit(b2Body* a, b2Body* b, const b2Vec2& anchorA, const b2Vec2& anchorB);
+    // Appends an existing unit (once).
+    void p_AddMotorUnit2(const Ref<c_MotorUnit>& unit);
+    void p_Draw(const Ref<c_DrawLayer>& layer);
     // Reads the motor cell into m_activation: 0 at -65 mV and below, rising
     // to 1 at 0 mV and above.
     float p_ReadActivation();
