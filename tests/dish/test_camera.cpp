@@ -125,6 +125,33 @@ TEST_F(CameraOnCanvas, FirstUpdateTakesTheCanvasDistanceThenKeypadStepsByHalf) {
     FrameClock::Hold(107, false);
 }
 
+TEST_F(CameraOnCanvas, TheWheelZoomsByTweenUnlessTurnedOffForOneUpdate) {
+    canvas->m_cameraDist = 3.0f;
+    Update();
+    c_Cursor::m_main->m_scroll = 4;  // only its sign counts
+    Update();
+    EXPECT_FLOAT_EQ(cam->m_zoom, 2.5f);
+    cam->m_wheelZoom = false;
+    Update();
+    EXPECT_FLOAT_EQ(cam->m_zoom, 2.5f);
+    EXPECT_TRUE(cam->m_wheelZoom);
+    c_Cursor::m_main->m_scroll = -1;
+    Update();
+    EXPECT_FLOAT_EQ(cam->m_zoom, 3.0f);
+}
+
+TEST_F(CameraOnCanvas, FollowingCanBeTurnedOffForOneUpdate) {
+    b2BodyDef def;
+    def.position.Set(400, 0);
+    cam->p_SetCameraFollow(dish->m_physics->m_world->CreateBody(&def));
+    cam->m_followOn = false;
+    Update();
+    EXPECT_FLOAT_EQ(cam->m_anchor->p_x(), 0.0f);
+    EXPECT_TRUE(cam->m_followOn);
+    Update();
+    EXPECT_FLOAT_EQ(cam->m_anchor->p_x(), 100.0f);
+}
+
 TEST_F(CameraOnCanvas, FirstApplicationPlacesTheCameraThenItEases) {
     cam->m_anchor->p_Set11(100, 50);
     cam->m_pan->p_Set11(10, 0);

@@ -110,3 +110,33 @@ TEST_F(Dust, EmitterNamesAreFoundInAnyCase) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(Dust, AClickBlowsBubblesUnlessTheCursorIsBusyOrTimeStands) {
+    auto bubble = bb_New<RecordingEmitter>();
+    dish->m_emitters["bubble"] = bubble;
+    c_Cursor& cursor = *c_Cursor::m_main;
+    cursor.m_position->p_Set11(500, 350);
+    cursor.m_leftButton->m_hit = true;
+    dish->p_Update();
+    ASSERT_EQ(bubble->strengths.size(), 1u);
+    EXPECT_FLOAT_EQ(bubble->strengths[0], 0.5f);
+    // At the cursor's place in "main".
+    const Ref<c_Vector2> at = canvas->p_CursorPos2("main");
+    EXPECT_FLOAT_EQ(bubble->m_position->p_x(), at->p_x());
+    cursor.m_busy = 1;  // a widget took the click
+    dish->p_Update();
+    EXPECT_EQ(bubble->strengths.size(), 1u);
+    cursor.m_busy = 0;
+    dish->p_SetTimeMod(0.0f);
+    dish->p_Update();
+    EXPECT_EQ(bubble->strengths.size(), 1u);
+    cursor.m_leftButton->m_hit = false;
+    cursor.m_rightButton->m_hit = true;
+    dish->p_SetTimeMod(1.0f);
+    dish->p_Update();
+    EXPECT_EQ(bubble->strengths.size(), 2u);
+}
+
+}  // namespace
