@@ -97,23 +97,12 @@ int32_t c_Limb::p_MakePrebuiltMuscles(c_Creature& creature) {
             found->second->p_AddMotorUnit(d->m_partA->m_body, d->m_partB->m_body, d->p_b2pos1(), d->p_b2pos2());
             continue;
         }
-        Ref<c_Muscle> m = c_Muscle::m_new();
+        // A new muscle with its motor neuron placed around the brain in the
+        // direction of the muscle from the creature.
+        Ref<c_Muscle> m = c_Muscle::m_Create(creature.p_engine(), d->m_partA->m_body, d->m_partB->m_body, d->p_b2pos1(),
+                                             d->p_b2pos2(), creature.m_brain, true, *creature.p_GetPosition());
+        if (!m) continue;
         creature.p_AddMuscle(m);
-        if (!m->p_AddMotorUnit(d->m_partA->m_body, d->m_partB->m_body, d->p_b2pos1(), d->p_b2pos2())) {
-            creature.p_DestroyMuscle(m);
-            continue;
-        }
-        if (creature.m_brain) {
-            // The motor cell sits around the brain in the direction of the
-            // muscle from the creature.
-            m->p_Init15(creature.m_brain);
-            m->m_neuronScript = "soma_motor.mc";
-            const b2Vec2 mid = 0.5f * (d->m_partA->m_body->GetPosition() + d->m_partB->m_body->GetPosition());
-            const Ref<c_Vector2> at = creature.p_GetPosition();
-            float angle = std::atan2(mid.x - at->p_x(), mid.y - at->p_y()) * k_LIMB_RAD_TO_DEG;
-            if (!std::isfinite(angle)) angle = 0.0f;
-            m->p_CreateNeuron(angle);
-        }
         ++made;
         if (d->m_order > 0) byOrder[d->m_order] = m;
     }
@@ -178,16 +167,6 @@ void c_Limb::p_LatchToCreature(c_Creature* creature, c_Branch* target, bool grow
 
     // Organ cells are placed around the brain in the direction of their part
     // from the middle of the creature (its live parts, as they join).
-    auto centre = [&]() {
-        b2Vec2 sum(0.0f, 0.0f);
-        int32_t alive = 0;
-        for (const Ref<c_Branch>& b : creature->m_branches)
-            if (b->p_IsAlive()) {
-                sum += b->m_body->GetPosition();
-                ++alive;
-            }
-        return alive > 0 ? (1.0f / static_cast<float>(alive)) * sum : sum;
-    };
     const b2Vec2 rootAt = root->m_body ? root->m_body->GetPosition() : b2Vec2(0.0f, 0.0f);
     const std::vector<Ref<c_Branch>> held = m_heldParts;
     for (c_Branch* part : m_parts) {
@@ -198,7 +177,8 @@ void c_Limb::p_LatchToCreature(c_Creature* creature, c_Branch* target, bool grow
             // takes the brain of the creature it joins.
             if (!part->m_organ->m_neuron && part->m_organ->p_brain() != creature->m_brain)
                 part->m_organ->p_Init15(creature->m_brain);
-            const b2Vec2 d = part->m_body->GetPosition() - centre();
+            const Ref<c_Vector2> middle = creature->p_GetCenterOfMass();
+            const b2Vec2 d = part->m_body->GetPosition() - b2Vec2(middle->p_x(), middle->p_y());
             float angle = std::atan2(d.x, d.y) * k_LIMB_RAD_TO_DEG;
             if (!std::isfinite(angle)) angle = 0.0f;
             part->m_organ->p_CreateNeuron(angle);

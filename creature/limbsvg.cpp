@@ -443,7 +443,7 @@ Ref<c_Limb> c_LimbEmbodyment::m_MakeLimbFromCreatureBranch(c_Creature* creature,
         return nullptr;
     }
     // The cut set: the branch and everything below it, parents first.
-    const std::vector<c_Branch*> cut = branch->p_GetAllChildren(creature->p_BranchPointers(), true, false);
+    const std::vector<c_Branch*> cut = creature->p_GetDownstreamBranches(branch, false);
     std::set<const b2Body*> bodies;
     for (c_Branch* b : cut)
         if (b->m_body) bodies.insert(b->m_body);
