@@ -39,15 +39,6 @@ void openSensory(c_IonChannel& channel) {
 }
 }  // namespace
 
-bool c_OrganLarynx::m_ValidLarynx(const std::string& name) {
-    if (name.rfind("larynx", 0) != 0 || name.size() <= 5 || name.size() < 8) return false;
-    const std::string call = name.substr(7);
-    // The call name is a plain word: it becomes part of a file name.
-    for (char c : call)
-        if (!(std::isalnum(static_cast<unsigned char>(c)) || c == '_' || c == '-')) return false;
-    return c_Asset::m_sfx("sfx/creatures/call_" + call + ".wav") != nullptr;
-}
-
 Ref<c_Organ> c_Organ::m_Create(c_DishEngine* dish, c_Branch* branch, const std::string& rawName,
                                const Ref<c_Brain>& brain, int32_t cellId) {
     std::string name = rawName;
@@ -67,7 +58,7 @@ Ref<c_Organ> c_Organ::m_Create(c_DishEngine* dish, c_Branch* branch, const std::
     else if (name == "tooth") organ = bb_New<c_OrganTooth>();
     else if (c_OrganLarynx::m_ValidLarynx(name)) {
         auto l = bb_New<c_OrganLarynx>();
-        l->m_call = name.substr(7);
+        l->m_call = c_OrganLarynx::m_CallName(name);
         organ = l;
     } else if (name == "eat" || name == "eatveggie") {
         auto m = bb_New<c_OrganMouth>();
@@ -273,15 +264,4 @@ std::string c_Organ::p_GetVariantVMValue(const std::string& name, const std::str
     Ref<c_Choice> c = p_GetOption(name);
     if (auto* variant = dynamic_cast<c_ChoiceVariant*>(c.get())) return variant->p_GetSelectedName();
     return def;
-}
-
-void c_OrganJet::p_UpdateSelf() {
-    const float a = p_Activation();
-    if (a <= 0.0f) return;
-    for (c_Branch* b : m_organBranches) {
-        if (!b || !b->m_body || b->m_destroyed) continue;
-        // The jet pushes toward the part's facing (up when unturned).
-        const float angle = b->m_body->GetAngle();
-        b->m_pendingForces.push_back(b2Vec2(std::sin(angle) * m_thrust * a, -std::cos(angle) * m_thrust * a));
-    }
 }
