@@ -14,9 +14,12 @@
 //   light_NAME                a light of script NAME on the limb's root
 //   light_NAME_BRANCH         a light of script NAME on BRANCH
 //
-// A marker layer with too few or malformed parts is refused with a logged
-// line. Body parts are built at their final scale, in convex pieces of at
-// most the physics library's polygon size.
+// A layer's shape is the first outline of its first object, which must be a
+// path; its centre (the mean of the outline's points) places the part or the
+// marker. A layer with too few or malformed name parts is refused with a
+// logged line. Body parts are built at their final scale, in convex pieces
+// of at most the physics library's polygon size; a part's hull (for the
+// water drag) is cut down to that size too.
 //
 // It also cuts a body part and everything below it out of a creature into a
 // new limb, which the body editor can move and latch onto a creature again.
