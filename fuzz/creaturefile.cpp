@@ -2,6 +2,7 @@
 // own (carried scripts run untrusted). A file that is refused leaves the
 // dish's world empty; a creature that loads saves as text that loads again
 // and saves to the same text.
+#include "content/biobitgenerator.h"
 #include "content/cellscripts.h"
 #include "content/channelscripts.h"
 #include "content/lightscripts.h"
@@ -24,6 +25,9 @@ void forgetScripts() {
     c_BiobitScriptInterface::m_fileHashMap.reset();
     c_LightScriptInterface::m_scriptMap.reset();
     c_LightScriptInterface::m_fileHashMap.reset();
+    // Cell types keep their script host: organs that make a new neuron take
+    // it from there.
+    c_BiobitGenerator::m_Clear();
 }
 
 // The one synapse type a file may name, given through the text cache as the
