@@ -2,6 +2,7 @@
 // of their own; every other key is read where it is used.
 #include <algorithm>
 
+#include "app/applysettings.h"
 #include "app/quorvelind.h"
 #include "core/printlog.h"
 #include "core/text.h"
@@ -51,29 +52,24 @@ void applyTransPride() {
     }
 }
 
-}  // namespace
-
-void c_Options::m_UpdateGameVMValue(const std::string& key) {
+void applyKey(const std::string& key) {
     std::string k = bb_text_ToLower(key);
     if (k == "framerate") {
         applyFramerate();
     } else if (k == "volume_music") {
-        bb_audio_SetMusicVolume(m_CheckFloat("volume_music"));
+        bb_audio_SetMusicVolume(c_Options::m_CheckFloat("volume_music"));
     } else if (k == "volume_sound") {
-        c_SoundGroup::m_SetVolume(m_CheckFloat("volume_sound"), "");
+        c_SoundGroup::m_SetVolume(c_Options::m_CheckFloat("volume_sound"), "");
     } else if (k == "resolution") {
         applyResolution();
     } else if (k == "print_to_log") {
         // Once stopped, file logging stays off for the run.
-        if (!m_Check("print_to_log") && c_PrintLogger::m_main) c_PrintLogger::m_main->m_toFile = false;
+        if (!c_Options::m_Check("print_to_log") && c_PrintLogger::m_main) c_PrintLogger::m_main->m_toFile = false;
     } else if (k == "trans_pride") {
         applyTransPride();
     }
 }
 
-void c_Options::m_UpdateAllGameVMValues() {
-    std::vector<std::string> keys;
-    for (const auto& [key, value] : main().m_values) keys.push_back(key);
-    for (const std::string& key : keys) m_UpdateGameVMValue(key);
-    m_UpdateGameVMValue("resolution");
-}
+}  // namespace
+
+void bb_applysettings_Install() { c_Options::m_applier = &applyKey; }

@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <system_error>
 
+#include "app/applysettings.h"
 #include "app/linecontroller.h"
 #include "content/generatormanager.h"
 #include "content/lightscripts.h"
@@ -89,6 +90,7 @@ void c_Quorvelind::p_OnCreate() {
     c_CreatureEntryHelper::m_Initialize();
     c_Cursor::m_Make();
     c_Key::m_Make();
+    bb_applysettings_Install();
     c_Options::m_Init();
     c_Options::m_ResetToDefault();
     c_Options::m_LoadFromFile();

@@ -5,6 +5,7 @@
 #include <fstream>
 #include <iterator>
 
+#include "app/applysettings.h"
 #include "core/text.h"
 #include "fuzz_support.h"
 #include "shell/globals.h"
@@ -28,6 +29,7 @@ void writeAll(const fs::path& p, const std::string& text) {
 
 // Starts the game's way: defaults, then the file; returns the saved text.
 std::string loadAndSave() {
+    bb_applysettings_Install();
     c_Options::m_Init();
     c_Options::m_ResetToDefault();
     c_Options::m_LoadFromFile();

@@ -153,3 +153,14 @@ int32_t c_Options::m_FramerateInForce(float stored) {
     if (rate > static_cast<float>(m_MAX_FRAMERATE)) return m_MAX_FRAMERATE;
     return static_cast<int32_t>(rate);
 }
+
+void c_Options::m_UpdateGameVMValue(const std::string& key) {
+    if (m_applier) m_applier(key);
+}
+
+void c_Options::m_UpdateAllGameVMValues() {
+    std::vector<std::string> keys;
+    for (const auto& [key, value] : main().m_values) keys.push_back(key);
+    for (const std::string& key : keys) m_UpdateGameVMValue(key);
+    m_UpdateGameVMValue("resolution");
+}

@@ -2,8 +2,9 @@
 // a boolean, a number or a text, and saved as "settings.csv" in the save
 // folder (one "key<TAB>value" line per entry, in ascending key order).
 //
-// Every setter applies its key to the running game at once
-// (m_UpdateGameVMValue, shell/applysettings.cpp) and saves only when asked.
+// Every setter applies its key to the running game at once through the
+// applier the application installs (m_applier, app/applysettings.cpp; none
+// in tools and tests that only store settings) and saves only when asked.
 // Values keep their case, except the words "true" and "false" read from the
 // file, which are stored in lower case so a hand-edited "TRUE" still counts.
 // A key or value holding a TAB or a line break is refused: it would turn
@@ -56,8 +57,13 @@ public:
     static bool m_SaveToFile();
     static std::string m_GetFullPath();
 
-    // Pushes one key's stored value into the running game; see
-    // shell/applysettings.cpp for the keys that have an effect.
+    // Applies one stored key to the running game. The application sits
+    // above this layer, so it installs the function that knows the keys.
+    using Applier = void (*)(const std::string& key);
+    static inline Applier m_applier = nullptr;
+
+    // Pushes one key's stored value into the running game through the
+    // installed applier; nothing happens when none is installed.
     static void m_UpdateGameVMValue(const std::string& key);
     // Applies every stored key in ascending order, then "resolution".
     static void m_UpdateAllGameVMValues();

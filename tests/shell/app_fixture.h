@@ -13,6 +13,7 @@
 #include <iterator>
 #include <string>
 
+#include "app/applysettings.h"
 #include "app/quorvelind.h"
 #include "engine/app.h"
 #include "engine/input.h"
@@ -44,6 +45,7 @@ protected:
         c_Key::m_Make();
         c_TimeKeeper::m_main = bb_New<c_TimeKeeper>();
         c_ZelCanvas::m_fontPath = "gfx/fonts/";
+        bb_applysettings_Install();
         c_Options::m_Init();
         c_Options::m_ResetToDefault();
         app = bb_New<c_Quorvelind>();

@@ -5,6 +5,7 @@
 #include <fstream>
 #include <iterator>
 
+#include "app/applysettings.h"
 #include "core/printlog.h"
 #include "engine/app.h"
 #include "gui/zelguielement.h"
@@ -41,6 +42,7 @@ protected:
         savedPath = bb_globals_PATH_SAVE;
         bb_globals_PATH_SAVE = root.string() + "/";
         testing::internal::CaptureStdout();
+        bb_applysettings_Install();
         c_Options::m_Init();
         c_Options::m_ResetToDefault();
     }
