@@ -115,7 +115,8 @@ void c_Creature::p_UpdateMass() {
 
 void c_Creature::p_DestroyBranch(c_Branch* branch, bool cascade, bool gibs) {
     if (!branch || branch->m_destroyed) return;
-    (void)gibs;  // gib particles come with the dish's particle emitters
+    if (gibs && m_dish && branch->m_body)
+        m_dish->p_EmitParticles("gib", *branch->p_GetPosition(), 1.0f, branch->m_body);
     if (branch->m_organ && branch->m_organ->m_neuron) branch->m_organ->m_neuron->p_Kill();
     b2Body* body = branch->m_body;
     if (body) {

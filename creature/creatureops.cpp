@@ -76,10 +76,8 @@ void c_Creature::p_Scale2(float factor) {
         // take the creature's size.
         for (const Ref<c_ZelSprite>& sp : b->m_bodySprites) {
             if (!sp) continue;
-            if (auto* fs = dynamic_cast<c_FixturePolySprite*>(sp.get()))
-                fs->m_rebuildPoints = true;
-            else
-                sp->m_transform[3] = m_size;
+            if (auto* fs = dynamic_cast<c_FixturePolySprite*>(sp.get())) fs->m_rebuildPoints = true;
+            else sp->m_transform[3] = m_size;
         }
     }
     for (b2Joint* j : m_joints) {
@@ -129,8 +127,8 @@ void c_Creature::p_LayEgg() {
     const int32_t k = bb_maths_Trunc(static_cast<float>(c_CreatureOps::m_EGG_PUSH) * egg->m_body->GetMass());
     const int32_t x = bb_functions_Rand(-k, k);
     const int32_t y = bb_functions_Rand(-k, k);
-    egg->m_body->ApplyLinearImpulse(b2Vec2(static_cast<float>(x), static_cast<float>(y)),
-                                    egg->m_body->GetWorldCenter(), true);
+    egg->m_body->ApplyLinearImpulse(b2Vec2(static_cast<float>(x), static_cast<float>(y)), egg->m_body->GetWorldCenter(),
+                                    true);
     m_calories -= c_CreatureOps::m_EGG_COST;
 }
 

@@ -42,7 +42,7 @@ inline Ref<c_BranchPoly> MoPart(b2World* world, float x, float y, float side) {
 //
 // Every part is 20 px square, so all have the same mass.
 struct Critter {
-    Ref<c_DishEngine> dish = c_DishEngine::m_new();
+    Ref<c_DishEngine> dish;
     Ref<c_Creature> cr;
     Ref<c_BranchPoly> core, upper, lower, fin;
     b2Joint* hinge1 = nullptr;
@@ -50,15 +50,17 @@ struct Critter {
     b2Joint* weld = nullptr;
     Ref<c_Muscle> muscle;
 
-    Critter() {
+    // In a headless dish of its own, or in the dish given with the core at (x, y).
+    explicit Critter(Ref<c_DishEngine> in = nullptr, float x = 0.0f, float y = 0.0f)
+        : dish(in ? in : c_DishEngine::m_new()) {
         cr = c_Creature::m_new(dish.get());
         cr->m_name = "critter";
         dish->p_AddCreature(cr);
         b2World* w = dish->m_physics->m_world.get();
-        core = MoPart(w, 0.0f, 0.0f, 20.0f);
-        upper = MoPart(w, 20.0f, 0.0f, 20.0f);
-        lower = MoPart(w, 40.0f, 0.0f, 20.0f);
-        fin = MoPart(w, 0.0f, 20.0f, 20.0f);
+        core = MoPart(w, x, y, 20.0f);
+        upper = MoPart(w, x + 20.0f, y, 20.0f);
+        lower = MoPart(w, x + 40.0f, y, 20.0f);
+        fin = MoPart(w, x, y + 20.0f, 20.0f);
         cr->p_AddBranch(core);
         cr->m_core = core.get();
         upper->p_SetParent2(core.get(), false);

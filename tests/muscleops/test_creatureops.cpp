@@ -7,14 +7,14 @@
 #include <limits>
 
 #include "core/json.h"
+#include "core/text.h"
 #include "creature/creaturefile.h"
+#include "creature/photophore.h"
 #include "muscleops_util.h"
 #include "neuro/brain.h"
 #include "scene2d/sprite.h"
-#include "creature/photophore.h"
 #include "scene2d/timer.h"
 #include "scene2d/zellight.h"
-#include "core/text.h"
 #include "tests/support/seed_guard.h"
 
 using vt_test::Critter;
@@ -37,7 +37,7 @@ std::vector<b2Vec2> Vertices(const c_Branch& b) {
 
 TEST(CreatureText, TextNotBeginningWithABracketIsRefusedWithTheErrorLine) {
     Ref<c_DishEngine> dish = c_DishEngine::m_new();
-    for (const std::string text : {std::string(""), std::string(" []"), std::string("{}")}) {
+    for (const char* text : {"", " []", "{}"}) {
         LogCapture log;
         EXPECT_EQ(c_Creature::m_LoadFromJson(text, dish.get()), nullptr) << text;
         EXPECT_EQ(log.Count("ERROR: tried to load invalid creature json"), 1) << text;
@@ -147,8 +147,8 @@ TEST_P(CreatureEats, GainsTheCaloriesAndRaisesItsTargetSizeUpToOne) {
     EXPECT_FLOAT_EQ(c.cr->m_calories, 70.0f + e.amount);
     EXPECT_FLOAT_EQ(c.cr->m_growthRate, 0.1f);
     EXPECT_FLOAT_EQ(c.cr->m_targetSize, e.expectedTarget);
-    EXPECT_EQ(log.Count("creature critter ate " + bb_text_FromFloat(e.amount) + " of plankton   ( new total : " +
-                        bb_text_FromFloat(70.0f + e.amount) + " )"),
+    EXPECT_EQ(log.Count("creature critter ate " + bb_text_FromFloat(e.amount) +
+                        " of plankton   ( new total : " + bb_text_FromFloat(70.0f + e.amount) + " )"),
               1);
 }
 
@@ -201,7 +201,8 @@ TEST_P(CreatureLaysEggs, OncePerFrameWhileItHasTheCaloriesForOne) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Calories, CreatureLaysEggs,
-                         testing::Values(EggCase{"JustShort", 149.9f, 0, 149.9f}, EggCase{"Exactly150", 150.0f, 1, 80.0f},
+                         testing::Values(EggCase{"JustShort", 149.9f, 0, 149.9f},
+                                         EggCase{"Exactly150", 150.0f, 1, 80.0f},
                                          EggCase{"ThreeEggsIn290", 290.0f, 3, 80.0f},
                                          EggCase{"Start70", 70.0f, 0, 70.0f}),
                          [](const testing::TestParamInfo<EggCase>& i) { return std::string(i.param.name); });

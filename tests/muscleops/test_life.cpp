@@ -69,7 +69,9 @@ TEST(CreatureStarves, ThenDecomposesPartByPartUntilTheDishLetsItGo) {
         for (c_Branch* b : c.Parts()) {
             if (b->m_killed && !b->m_destroyed) killedFirst.insert(b);
             // A part is killed (health 0, joints cut) before it is destroyed.
-            if (b->m_destroyed) EXPECT_TRUE(killedFirst.count(b)) << step;
+            if (b->m_destroyed) {
+                EXPECT_TRUE(killedFirst.count(b)) << step;
+            }
         }
         if (step % 60 == 0) c.dish->p_UpdateCreatures();
     }

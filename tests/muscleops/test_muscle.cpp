@@ -16,7 +16,9 @@ using vt_test::HoldVoltage;
 
 namespace {
 
-float AnchorDistance(const Ref<c_MotorUnit>& u) { return (u->m_joint->GetAnchorB() - u->m_joint->GetAnchorA()).Length(); }
+float AnchorDistance(const Ref<c_MotorUnit>& u) {
+    return (u->m_joint->GetAnchorB() - u->m_joint->GetAnchorA()).Length();
+}
 
 float Stiffness(const Ref<c_MotorUnit>& u, float hz) {
     float k = 0.0f, d = 0.0f;
@@ -120,8 +122,8 @@ TEST_P(MotorUnitLines, ThickenAndBrightenWithTheActivation) {
     EXPECT_EQ(inner->m_transform[3], 0.75f);
     // The outer line keeps its darker red.
     EXPECT_NEAR(u->m_sprite->m_color->p_r(), 0.42f, 1e-5f);
-    EXPECT_NEAR(static_cast<b2DistanceJoint*>(u->m_joint)->GetStiffness(),
-                Stiffness(u, (1.0f - a) * 0.05f + a * 6.0f), 1e-3f);
+    EXPECT_NEAR(static_cast<b2DistanceJoint*>(u->m_joint)->GetStiffness(), Stiffness(u, (1.0f - a) * 0.05f + a * 6.0f),
+                1e-3f);
 }
 
 INSTANTIATE_TEST_SUITE_P(Activations, MotorUnitLines,
