@@ -7,6 +7,7 @@
 #include <unordered_set>
 
 #include "content/lightscripts.h"
+#include "content/limbscripts.h"
 #include "core/printlog.h"
 #include "core/text.h"
 #include "creature/branch.h"
@@ -334,8 +335,11 @@ int32_t c_LimbEmbodyment::m_AddBranchesFromSVG(c_Limb* limb, const c_SVG* svg, f
         }
         auto organ = organs.find(name);
         if (organ != organs.end()) {
-            // The organ's cell is made when the limb joins a creature.
-            Ref<c_Organ> o = c_Organ::m_Create(limb->m_dish, branch.get(), organ->second, nullptr, -1);
+            // The organ belongs to the player's brain while there is one; its
+            // cell is made when the limb joins a creature.
+            const auto& player = c_LimbScriptInterface::m_playerBrain;
+            Ref<c_Organ> o =
+                c_Organ::m_Create(limb->m_dish, branch.get(), organ->second, player ? player() : nullptr, -1);
             if (o) branch->m_organ = o;
         }
         for (const t_Light& l : lights)

@@ -4,6 +4,7 @@
 
 #include <cmath>
 
+#include "content/limbscripts.h"
 #include "creature/muscle.h"
 #include "creature/organ.h"
 #include "creature/physicsengine.h"
@@ -492,4 +493,17 @@ TEST(LimbLatch, StimulatingTheDrawnMuscleBendsTheHinge) {
     EXPECT_EQ(resting, 0.0f);
     EXPECT_GT(swing, 0.5f);
     EXPECT_LT(still, 0.05f);
+}
+
+TEST(LimbLatch, OrgansBuiltForThePlayersBrainMoveToTheBrainOfTheCreatureTheyJoin) {
+    Ref<c_Brain> player = c_Brain::m_new();
+    c_LimbScriptInterface::m_playerBrain = [player]() { return player; };
+    Latched t(1.0f);
+    c_LimbScriptInterface::m_playerBrain = nullptr;
+    ASSERT_TRUE(t.arm->m_organ);
+    EXPECT_EQ(t.arm->m_organ->p_brain(), player);
+    EXPECT_FALSE(t.arm->m_organ->m_neuron);
+    t.bench.limb->p_LatchToCreature(t.creature.get(), t.creature->m_core, false);
+    EXPECT_EQ(t.arm->m_organ->p_brain(), t.creature->m_brain);
+    ASSERT_TRUE(t.arm->m_organ->m_neuron);
 }
