@@ -20,16 +20,10 @@ constexpr float kFadeRelease = 0.05f;
 
 float tween() { return c_TimeKeeper::m_main ? c_TimeKeeper::m_main->m_tween : 1.0f; }
 
-// The setting "volume_sound" as c_Options reads a number (its leading
-// decimal number, 0 when missing). Read from the store directly: the
-// settings' setters live with the application, which the creature layer must
-// not pull into the programs that link it.
+// The setting "volume_sound"; silent while no settings store exists.
 float soundVolume() {
     if (!c_Options::m_main) return 0.0f;
-    const auto& values = c_Options::m_main->m_values;
-    auto it = values.find("volume_sound");
-    if (it == values.end()) return 0.0f;
-    const float v = static_cast<float>(bb_text_ToNumber(it->second.substr(0, 255)));
+    const float v = c_Options::m_CheckFloat("volume_sound");
     return std::isfinite(v) ? v : 0.0f;
 }
 
