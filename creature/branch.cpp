@@ -633,9 +633,13 @@ void c_Branch::p_MakeBodySprites() {
 }
 
 void c_Branch::p_Draw4(const Ref<c_DrawLayer>& layer) {
-    if (m_invisible || m_destroyed || !layer) return;
-    for (const Ref<c_ZelSprite>& sp : m_bodySprites) {
-        sp->p_Update();
-        sp->p_Draw6(layer, true);
-    }
+    if (m_destroyed || !layer) return;
+    if (!m_invisible)
+        for (const Ref<c_ZelSprite>& sp : m_bodySprites) {
+            sp->p_Update();
+            sp->p_Draw6(layer, true);
+        }
+    // The part's organ draws itself (an eye's cone, a touch's glow), even
+    // on an invisible part.
+    if (m_organ) m_organ->p_Draw4(layer);
 }
