@@ -204,3 +204,23 @@ TEST_F(Sight, TheConeFollowsTheRaysAndHidesWhenThePartDies) {
     eye->p_DrawSelf(nullptr);
     EXPECT_EQ(eye->m_cone->m_color->m_alpha, 0.0f);
 }
+
+TEST_F(Sight, TheEyesNeuronFiresWhileItSeesAndRestsWhileItDoesNot) {
+    auto spikes = [&](int steps) {
+        int n = 0;
+        bool up = false;
+        for (int i = 0; i < steps; ++i) {
+            Step();
+            const float v = eye->m_neuron->m_voltage;
+            if (v > 0.0f && !up) ++n;
+            up = v > 0.0f ? true : (v < -30.0f ? false : up);
+        }
+        return n;
+    };
+    EXPECT_EQ(spikes(300), 0) << "an eye that sees nothing stays quiet";
+    b2Body* rock = Rock(90.0f, 0.0f, 30.0f);
+    EXPECT_GT(spikes(300), 3) << "an eye that sees fires";
+    World().DestroyBody(rock);
+    spikes(60);  // its channels close a few passes after the rock is gone
+    EXPECT_EQ(spikes(300), 0);
+}
