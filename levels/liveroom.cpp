@@ -6,7 +6,9 @@
 #include "core/printlog.h"
 #include "creature/dishengine.h"
 #include "creature/physicsengine.h"
+#include "creature/watercurrent.h"
 #include "geom/maths.h"
+#include "levels/roomrecords.h"
 #include "scene2d/drawlayer.h"
 #include "scene2d/sprite.h"
 #include "scene2d/zelcanvas.h"
@@ -28,7 +30,13 @@ void drawAndPrune(std::vector<Ref<c_ZelSprite>>& sprites) {
 
 Ref<c_Room> c_Room::m_new() { return bb_New<c_Room>(); }
 
-c_Room::~c_Room() { p_DestroyWallBodies(); }
+c_Room::~c_Room() {
+    p_DestroyWallBodies();
+    // Sounds and emitters leave with the room; the sensor bodies go with the
+    // world of the dish that held it.
+    for (const Ref<c_WaterCurrent>& c : m_currents)
+        if (c) c->p_Die2(nullptr);
+}
 
 c_Room* c_Room::m_Of(const c_DishEngine* dish) { return dish ? dynamic_cast<c_Room*>(dish->m_room.get()) : nullptr; }
 
@@ -82,6 +90,34 @@ void c_Room::p_Update() {
     m_lights.erase(
         std::remove_if(m_lights.begin(), m_lights.end(), [](const Ref<c_ZelLight>& l) { return !l || l->m_dead; }),
         m_lights.end());
+    m_currents.erase(std::remove_if(m_currents.begin(), m_currents.end(),
+                                    [](const Ref<c_WaterCurrent>& c) { return !c || c->m_dead; }),
+                     m_currents.end());
+}
+
+void c_Room::p_StepCurrents() {
+    const std::vector<Ref<c_WaterCurrent>> currents = m_currents;
+    for (const Ref<c_WaterCurrent>& c : currents)
+        if (c && !c->m_dead) c->p_Update13();
+}
+
+void c_Room::p_AddWaterCurrents(c_DishEngine* dish, const std::vector<Ref<c_RoomWaterCurrent>>& records,
+                                bool withBodies) {
+    for (const Ref<c_RoomWaterCurrent>& record : records) {
+        if (!record) continue;
+        if (record->m_id > 0)
+            for (const Ref<c_WaterCurrent>& c : m_currents)
+                if (c && c->m_id == record->m_id) c->p_Die2(dish);
+        record->m_id = 0;
+        std::vector<Ref<c_WaterCurrentPoint>> points;
+        for (const Ref<c_RoomCurrentPoint>& p : record->m_points)
+            if (p) points.push_back(c_WaterCurrentPoint::m_new(p->m_position, p->m_width));
+        Ref<c_WaterCurrent> current = c_WaterCurrent::m_Create(points);
+        if (current->m_sections.empty()) continue;
+        if (withBodies && dish) current->p_MakeBodiesAndEmitters(dish);
+        record->m_id = current->m_id;
+        m_currents.push_back(current);
+    }
 }
 
 void c_Room::p_DrawStatics() { drawAndPrune(m_staticSprites); }
@@ -95,12 +131,13 @@ void c_Room::p_Draw5(const Ref<c_ZelCanvas>& canvas) {
 }
 
 void c_Room::p_Clear5(c_DishEngine* dish) {
-    (void)dish;
     m_staticSprites.clear();
     m_dynamicSprites.clear();
     m_lights.clear();
     m_markers.clear();
     p_DestroyWallBodies();
+    for (const Ref<c_WaterCurrent>& c : m_currents)
+        if (c) c->p_Die2(dish);
 }
 
 void c_Room::p_KeepWallBody(const Ref<c_PhysicsEngine>& engine, b2Body* body) {

@@ -33,6 +33,8 @@
 #include "geom/vector.h"
 
 class c_PhysicsEngine;
+class c_RoomWaterCurrent;
+class c_WaterCurrent;
 class c_ZelCanvas;
 class c_ZelLight;
 class c_ZelSprite;
@@ -48,6 +50,8 @@ public:
     // Static bodies of the walls and the engine whose world holds them.
     std::vector<b2Body*> m_wallBodies;
     WeakRef<c_PhysicsEngine> m_wallEngine;
+    // Live water currents; dead ones leave at the next update.
+    std::vector<Ref<c_WaterCurrent>> m_currents;
 
     static Ref<c_Room> m_new();
     ~c_Room() override;
@@ -84,6 +88,13 @@ public:
     // Empties both sprite lists, the lights and the markers, and destroys the
     // wall bodies when their world still exists.
     void p_Clear5(c_DishEngine* dish) override;
+    // Once per live physics step: every current that is not dead pushes.
+    void p_StepCurrents() override;
+    // For every record: its live current is killed, then a new one is made
+    // from its points (with sensor bodies, sounds and flow emitters when
+    // asked) and joins the currents; the record keeps the new id. A record
+    // whose path makes no section keeps id 0 (the current logs why).
+    void p_AddWaterCurrents(c_DishEngine* dish, const std::vector<Ref<c_RoomWaterCurrent>>& records, bool withBodies);
 
     // Keeps a wall body to destroy with the room.
     void p_KeepWallBody(const Ref<c_PhysicsEngine>& engine, b2Body* body);

@@ -80,6 +80,7 @@ Ref<c_Room> c_RoomGenerator::p_GenerateRoom(c_DishEngine* dish, bool withBodies)
     p_AddTiles(dish);
     p_AddStamps(dish);
     p_AddCreatures(dish);
+    room->p_AddWaterCurrents(dish, m_currents, withBodies);
     room->p_SortSpritesByPosition();
     return room;
 }
