@@ -116,10 +116,8 @@ void c_PullBeam::p_DrawBeam(c_DrawLayer& layer) {
 
 Ref<c_CreatureDragTool> c_CreatureDragTool::m_new() { return bb_New<c_CreatureDragTool>(); }
 
-c_CreatureDragTool::c_CreatureDragTool() {
-    m_closedHand = c_Asset::m_gfx(m_HAND_CLOSED);
-    m_openHand = c_Asset::m_gfx(m_HAND_OPEN);
-}
+// The hands load with the first drawing, which has a GL context.
+c_CreatureDragTool::c_CreatureDragTool() = default;
 
 float c_CreatureDragTool::m_OctagonalDistance(float dx, float dy) {
     const float ax = std::fabs(dx), ay = std::fabs(dy);
@@ -230,6 +228,8 @@ void c_CreatureDragTool::p_Draw5(c_ZelCanvas* canvas) {
     if (const Ref<c_DrawLayer> hud = canvas->p_GetLayer("hud")) {
         hud->p_SetColor(1.0f, 1.0f, 1.0f);
         hud->p_SetAlpha(1.0f);
+        if (!m_closedHand) m_closedHand = c_Asset::m_gfx(m_HAND_CLOSED);
+        if (!m_openHand) m_openHand = c_Asset::m_gfx(m_HAND_OPEN);
         const Ref<c_Image2> hand = p_GrabbedBody() ? m_closedHand : (m_hovering ? m_openHand : nullptr);
         if (hand) {
             const c_Vector2& mouse = c_Cursor::m_Position();
