@@ -253,7 +253,7 @@ bool c_VMScope::p_PlainNumber(const c_ParserNode* n, float* out) {
         return true;
     }
     if (n->m_kind != c_eNode::m_Ident) return false;
-    if (c_VMVar* v = p_FindInChain(n->m_hash, n->m_text)) {
+    if (c_VMVar* v = p_FindName(n)) {
         if (!v->m_value || v->m_value->m_kind != c_VMValue::m_Float) return false;
         *out = v->m_value->m_number;
         return true;
@@ -296,7 +296,7 @@ bool c_VMScope::p_PureNumber(const c_ParserNode* n, float* out) {
 bool c_VMScope::p_PlainElement(const c_ParserNode* n, float* out) {
     const c_ParserNode* name = n->m_first.get();
     if (!name || name->m_kind != c_eNode::m_Ident) return false;
-    const c_VMVar* found = p_FindInChain(name->m_hash, name->m_text);
+    const c_VMVar* found = p_FindName(name);
     const c_VMValue* container = found ? found->m_value.get() : nullptr;
     const c_VMValueStack* stack = container ? container->p_Array() : nullptr;
     if (!stack) return false;

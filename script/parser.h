@@ -75,6 +75,8 @@ public:
     static constexpr int32_t m_Reference = 76;
 };
 
+struct c_VMVar;
+
 class c_ParserNode : public c_Object {
 public:
     int32_t m_kind = 0;
@@ -92,6 +94,12 @@ public:
     // What the evaluator derives once from this node (a function literal's
     // parameter names), kept so repeated evaluation does not rebuild it.
     Ref<c_Object> m_cache;
+    // The last lookup of a name: the scope it ran in, the version of the
+    // variable tables then (see bb_zuzev_tableVersion) and the entry found.
+    // While neither changes, the same lookup finds the same entry.
+    mutable const void* m_siteScope = nullptr;
+    mutable uint64_t m_siteVersion = 0;
+    mutable c_VMVar* m_siteVar = nullptr;
 
     c_ParserNode() = default;
     ~c_ParserNode() override;

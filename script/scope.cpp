@@ -86,6 +86,7 @@ c_VMVar& c_VMVarTable::p_Add(uint32_t hash, std::string&& name, Ref<c_VMValue> v
 // The entry is made in place and its name copied once: calls add their
 // parameters at every call.
 c_VMVar& c_VMVarTable::p_NewEntry(uint32_t hash) {
+    ++bb_zuzev_tableVersion;
     p_MarkName(hash);
     m_items.emplace_back().m_hash = hash;
     if (!m_index.empty()) {
@@ -117,6 +118,7 @@ void c_VMVarTable::p_Set(const std::string& name, Ref<c_VMValue> value) {
 bool c_VMVarTable::p_Remove(uint32_t hash, const std::string& name, Ref<c_VMValue>* removed) {
     c_VMVar* found = p_Find(hash, name);
     if (!found) return false;
+    ++bb_zuzev_tableVersion;
     const size_t k = static_cast<size_t>(found - m_items.data());
     const size_t last = m_items.size() - 1;
     if (removed) *removed = std::move(found->m_value);
@@ -136,6 +138,7 @@ c_VMVarTable::c_VMVarTable(const c_VMVarTable& other) { *this = other; }
 
 c_VMVarTable& c_VMVarTable::operator=(const c_VMVarTable& other) {
     if (this == &other) return *this;
+    ++bb_zuzev_tableVersion;
     p_Clear();
     m_items = other.m_items;
     m_index = other.m_index;
@@ -148,6 +151,7 @@ c_VMVarTable& c_VMVarTable::operator=(const c_VMVarTable& other) {
 }
 
 void c_VMVarTable::p_DeferArguments(c_VMArgs&& values) {
+    ++bb_zuzev_tableVersion;
     m_pending = std::move(values);
     m_argumentsWaiting = true;
     p_MarkName(m_argumentsHash);
@@ -169,7 +173,9 @@ void c_VMVarTable::p_MakeArguments() {
 
 void c_VMVarTable::p_Clear() {
     // Values go through the deferred release; the storage is kept, since
-    // loop bodies empty their table after every pass.
+    // loop bodies empty their table after every pass. Emptying an empty
+    // table changes nothing a remembered lookup relies on.
+    if (!m_items.empty() || m_argumentsWaiting) ++bb_zuzev_tableVersion;
     if (m_argumentsWaiting) {
         m_argumentsWaiting = false;
         bb_zuzev_GiveArgs(std::move(m_pending));
@@ -206,6 +212,7 @@ c_VMScope::~c_VMScope() {
 Ref<c_VMScope> c_VMScope::m_new(Ref<c_VMScope> parent, Ref<c_ParserNode> body) {
     auto s = bb_zuzev_New<c_VMScope>();
     s->m_root = parent ? parent->m_root : s.get();
+    if (parent) s->m_anchor = parent->m_anchor ? parent->m_anchor : s.get();
     s->m_parent = std::move(parent);
     s->m_body = std::move(body);
     return s;
@@ -389,7 +396,7 @@ Ref<c_VMValue> c_VMScope::p_Lookup(uint32_t hash, const std::string& name, c_VMV
 }
 
 Ref<c_VMValue> c_VMScope::p_ReadName(c_ParserNode* node) {
-    if (c_VMVar* v = p_FindInChain(node->m_hash, node->m_text))
+    if (c_VMVar* v = p_FindName(node))
         if (v->m_value) return v->m_value;
     // Reading an unbound name declares it, as null, here.
     Ref<c_VMValue> made = c_VMValue::m_CreateNull();
@@ -505,7 +512,7 @@ Ref<c_VMValue> c_VMScope::p_Assignment(c_ParserNode* node, bool resultUsed) {
 // field set, so it is the same as a new number in all but its address.
 bool c_VMScope::p_StoreNumberInPlace(const c_ParserNode* target, const c_ParserNode* source) {
     if (!source || source->m_kind == c_eNode::m_Float || source->m_kind == c_eNode::m_Ident) return false;
-    c_VMVar* found = p_FindInChain(target->m_hash, target->m_text);
+    c_VMVar* found = p_FindName(target);
     if (!found || !found->m_value || found->m_value.use_count() != 1) return false;
     c_VMValue& v = *found->m_value;
     if (v.m_kind != c_VMValue::m_Float || v.m_byRef || v.m_host || v.m_scope || v.m_object || v.m_body || v.m_params ||

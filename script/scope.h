@@ -15,6 +15,12 @@
 #include "script/runtime.h"
 #include "script/value.h"
 
+// Changes whenever any variable table gains, loses or moves an entry, or a
+// table goes away: a name lookup remembered at a version still holds while
+// the version is the same, since the chain of a scope never changes and
+// every table along it is as it was (scripts run on the main thread only).
+inline uint64_t bb_zuzev_tableVersion = 1;
+
 struct c_VMVar {
     uint32_t m_hash = 0;
     std::string m_name;
@@ -28,7 +34,10 @@ class c_VMVarTable {
 public:
     using c_Items = std::vector<c_VMVar, c_VMSmallPoolAllocator<c_VMVar>>;
     c_VMVarTable() = default;
-    ~c_VMVarTable() { p_ForgetNames(); }
+    ~c_VMVarTable() {
+        ++bb_zuzev_tableVersion;
+        p_ForgetNames();
+    }
     c_VMVarTable(const c_VMVarTable& other);
     c_VMVarTable& operator=(const c_VMVarTable& other);
     c_VMVarTable(c_VMVarTable&&) = delete;
@@ -57,7 +66,10 @@ public:
     // The value bound to the name, removed from the table; null when absent.
     bool p_Remove(uint32_t hash, const std::string& name, Ref<c_VMValue>* removed);
     void p_Clear();
-    void p_Reserve(size_t count) { m_items.reserve(count); }
+    void p_Reserve(size_t count) {
+        if (count > m_items.capacity()) ++bb_zuzev_tableVersion;
+        m_items.reserve(count);
+    }
     size_t p_Size() const { return m_items.size() + (m_argumentsWaiting ? 1 : 0); }
     bool p_Empty() const { return m_items.empty() && !m_argumentsWaiting; }
     // Every entry, the call's arguments array included.
@@ -129,6 +141,10 @@ public:
     // Set when the scope is made and never changed afterwards.
     Ref<c_VMScope> m_parent;
     c_VMScope* m_root = this;  // the end of the parent chain (kept alive by it)
+    // The scope of the chain just below the root (a script's own scope, or
+    // this scope when its parent is the root); null for the root itself.
+    // Kept alive by the chain like the root.
+    c_VMScope* m_anchor = nullptr;
     bool m_bailRequested = false;
     Ref<c_ParserNode> m_body;
     c_VMVarTable m_vars;
@@ -169,14 +185,21 @@ public:
     // root, and the scope holding it; null when no scope has the name. A
     // name that only the root's table can hold (most built-ins and
     // top-level functions) is found there without walking the chain, which
-    // is as deep as the calls in progress.
+    // is as deep as the calls in progress; so is a name that only the scope
+    // just below the root can hold (a script's own top-level functions and
+    // variables).
     c_VMVar* p_FindInChain(uint32_t hash, std::string_view name, c_VMScope** holder = nullptr) {
         if (c_VMVar* v = m_vars.p_Find(hash, name)) {
             if (holder) *holder = this;
             return v;
         }
         c_VMScope* s = m_parent.get();
-        if (s && m_root->m_vars.p_OnlyHolder(hash)) s = m_root;
+        if (s) {
+            if (m_root->m_vars.p_OnlyHolder(hash))
+                s = m_root;
+            else if (m_anchor != this && m_anchor->m_vars.p_OnlyHolder(hash))
+                s = m_anchor;
+        }
         for (; s; s = s->m_parent.get()) {
             if (c_VMVar* v = s->m_vars.p_Find(hash, name)) {
                 if (holder) *holder = s;
@@ -184,6 +207,18 @@ public:
             }
         }
         return nullptr;
+    }
+    // p_FindInChain for a name node, remembered by the node while this scope
+    // looks it up again and no table has changed.
+    c_VMVar* p_FindName(const c_ParserNode* node) {
+        if (node->m_siteScope == this && node->m_siteVersion == bb_zuzev_tableVersion) return node->m_siteVar;
+        c_VMVar* v = p_FindInChain(node->m_hash, node->m_text);
+        if (v) {
+            node->m_siteScope = this;
+            node->m_siteVersion = bb_zuzev_tableVersion;
+            node->m_siteVar = v;
+        }
+        return v;
     }
     Ref<c_VMValue> p_GetVariable(const std::string& name);
     c_VMVarTable* p_GetVarContainer(const std::string& name);

@@ -38,7 +38,7 @@ void c_VMScope::p_EvalDropped(const Ref<c_ParserNode>& node) {
     if (n && n->m_kind >= c_eNode::m_PreIncrement && n->m_kind <= c_eNode::m_PostDecrement && n->m_first &&
         n->m_first->m_kind == c_eNode::m_Ident) {
         const c_ParserNode* name = n->m_first.get();
-        if (c_VMVar* v = p_FindInChain(name->m_hash, name->m_text)) {
+        if (c_VMVar* v = p_FindName(name)) {
             c_VMValue* value = v->m_value.get();
             if (value && value->m_kind == c_VMValue::m_Float && !value->m_host) {
                 bb_zuzev_Step();
@@ -52,7 +52,7 @@ void c_VMScope::p_EvalDropped(const Ref<c_ParserNode>& node) {
 }
 
 bool c_VMScope::p_Bound(const c_ParserNode* name) {
-    const c_VMVar* v = p_FindInChain(name->m_hash, name->m_text);
+    const c_VMVar* v = p_FindName(name);
     return v && v->m_value != nullptr;
 }
 

@@ -1,0 +1,76 @@
+// A name read again at the same place of a script finds what a fresh lookup
+// would find, whatever changed in the variable tables in between: names
+// added or deleted nearer in the chain, tables that grew, scopes that went
+// away and were made anew, and a chain of different callers each time.
+#include <gtest/gtest.h>
+
+#include "script_helpers.h"
+#include "tests/support/param_names.h"
+
+namespace {
+
+using script_test::RunScript;
+
+struct SiteCase {
+    std::string name;
+    std::string source;
+    std::string variable;
+    std::string result;
+};
+
+inline void PrintTo(const SiteCase& c, std::ostream* os) { *os << c.name; }
+
+class NameSites : public testing::TestWithParam<SiteCase> {};
+
+TEST_P(NameSites, ReadAgainFindsTheCurrentBinding) {
+    auto r = RunScript(GetParam().source);
+    ASSERT_TRUE(r.ok) << r.error;
+    EXPECT_EQ(r.Text(GetParam().variable), GetParam().result) << GetParam().source;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, NameSites,
+    testing::Values(
+        // The nearer binding is made and deleted in every pass: each read
+        // finds what is bound at that moment.
+        SiteCase{"binding_deleted_between_reads",
+                 "x = 1; t = 0;\n"
+                 "for (var k = 0; k < 3; k++) { var x = 2; t = t * 10 + x; delete x; t = t * 10 + x; }",
+                 "t", "212121.0"},
+        // The same reading place runs under different callers in turn.
+        SiteCase{"callers_alternate",
+                 "get = func() { return x; };\n"
+                 "a = func() { var x = 1; return get(); };\n"
+                 "b = func() { var x = 2; return get(); };\n"
+                 "t = 0;\n"
+                 "for (var k = 0; k < 4; k++) { if (k % 2 == 0) { t = t * 10 + a(); } else { t = t * 10 + b(); } }",
+                 "t", "1212.0"},
+        // A caller that binds the name only from its second call on.
+        SiteCase{"binding_appears_later",
+                 "x = 1;\n"
+                 "get = func() { return x; };\n"
+                 "c = func(n) { if (n > 0) { var x = 5; } return get(); };\n"
+                 "t = 0;\n"
+                 "for (var k = 0; k < 3; k++) { t = t * 10 + c(k); }",
+                 "t", "111.0"},
+        // The table holding the name grows past its storage between reads.
+        SiteCase{"holder_table_grows",
+                 "f = func() { var x = 3; var t = 0;\n"
+                 "  for (var k = 0; k < 40; k++) { t = t + x; this[\"n\" + k] = k; }\n"
+                 "  return t; };\n"
+                 "r = f();",
+                 "r", "120.0"},
+        // Numbers stored in place and stepped in place through the same
+        // places of a nested loop.
+        SiteCase{"nested_loop_sums",
+                 "s = 0;\n"
+                 "for (var i = 0; i < 20; i++) { for (var j = 0; j < 20; j++) { s = s + (i * j) % 7; } }",
+                 "s", "1009.0"},
+        // The arguments array is made the first time the name is read.
+        SiteCase{"arguments_made_on_first_read",
+                 "f = func(a) { var t = 0; for (var k = 0; k < 3; k++) { t = t + arguments.length; } return t; };\n"
+                 "r = f(1, 2);",
+                 "r", "6.0"}),
+    vt_test::NameOf(&SiteCase::name));
+
+}  // namespace
