@@ -24,7 +24,10 @@
 #include "scene2d/timer.h"
 
 class c_ContactListener;
+class c_Creature;
 class c_DishEngine;
+class c_JsonArray;
+class c_Sound;
 class c_PhysicsEngine;
 class c_ZelLight;
 class c_ZelSprite;
@@ -163,6 +166,17 @@ public:
     // its category and mask: the laying creature's group from the dish's
     // allocator, so its own mouths and body never touch it.
     void p_SkipCollisionsWithGroup(int16_t group);
+    // Hatching (creature/egg.cpp).
+    Ref<c_JsonArray> m_creatureFile;  // checked again by the loader at hatching
+    Ref<c_Vector2> m_home;
+    Ref<c_Sound> m_hatchSound;
+    static Ref<c_ItemEgg> m_Genesis(const c_Vector2& position, const Ref<c_JsonArray>& creatureFile,
+                                    c_DishEngine* dish, bool playerEgg);
+    static Ref<c_ItemEgg> m_GenesisFromJson(const c_Vector2& position, const std::string& text, c_DishEngine* dish,
+                                            bool playerEgg);
+    void p_Update7(bool live) override;
+    // The hatched creature (null when the egg held none or it failed to load).
+    Ref<c_Creature> p_Hatch();
 };
 
 // A nest sinks, settles on terrain and spawns fae (the spawning comes with
@@ -173,6 +187,11 @@ public:
     Ref<c_Timer> m_spawnTimer;
     Ref<c_Timer> m_settleTimer;
     void p_InitSpecial() override;
+    // Settling and spawning (creature/nest.cpp).
+    std::vector<Ref<c_Item>> m_fae;
+    int32_t m_faeLimit = 6;
+    void p_Update7(bool live) override;
+    void p_SpawnFae();
 };
 
 // Plankton drifts with random kicks; here: it listens, is "Plankton", has its
@@ -181,4 +200,6 @@ class c_ItemPlankton : public c_Item {
 public:
     Ref<c_Timer> m_bumpTimer;
     void p_InitSpecial() override;
+    // The kicks (creature/plankton.cpp).
+    void p_Update7(bool live) override;
 };
