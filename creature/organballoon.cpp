@@ -11,7 +11,8 @@
 #include "scene2d/zelcolor.h"
 
 float c_OrganBalloon::p_Target() const {
-    if (!m_neuron || !std::isfinite(m_neuron->m_voltage)) return 1.0f;
+    // A missing neuron, or a voltage that is no number, reads as empty.
+    if (!m_neuron || !std::isfinite(m_neuron->m_voltage)) return 0.0f;
     return bb_maths_ThreePartInterpolate(m_neuron->m_voltage, m_emptyVoltage, m_normalVoltage, m_fullVoltage, 0.0f,
                                          1.0f, 2.0f);
 }

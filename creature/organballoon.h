@@ -24,8 +24,8 @@ public:
         m_neuronScript = m_SCRIPT;
     }
 
-    // The target for the neuron's voltage (1 without a neuron or for a
-    // voltage that is no number).
+    // The target for the neuron's voltage (0, empty, without a neuron or
+    // for a voltage that is no number).
     float p_Target() const;
     void p_UpdateSelf() override;
 };

@@ -177,6 +177,17 @@ INSTANTIATE_TEST_SUITE_P(Voltages, BalloonVoltage,
                                          BuoyancyCase{"Spike", 30.0f, -4.0f}),
                          NameOf(&BuoyancyCase::name));
 
+TEST_F(Balloon, WithoutANeuronOrAVoltageItIsEmpty) {
+    Make();
+    balloon->m_neuron->m_voltage = NAN;
+    balloon->p_Update();
+    EXPECT_EQ(bladder->m_buoyancy, 0.0f);
+    balloon->m_neuron.reset();
+    bladder->m_buoyancy = -3.0f;
+    balloon->p_Update();
+    EXPECT_EQ(bladder->m_buoyancy, 0.0f);
+}
+
 TEST_F(Balloon, TheInflationEasesWhileTheBuoyancyJumps) {
     Make();
     balloon->m_neuron->m_voltage = -10.0f;
