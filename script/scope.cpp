@@ -423,8 +423,9 @@ Ref<c_VMValue> c_VMScope::p_SetVariable2(const std::string& name, const Ref<c_VM
     return p_SetVariableHashed(bb_zuzev_NameHash(name), name, bb_zuzev_Prepare(value));
 }
 
-Ref<c_VMValue> c_VMScope::p_SetVariableHashed(uint32_t hash, const std::string& name, Ref<c_VMValue> fresh) {
-    c_VMVar* found = p_FindInChain(hash, name);
+Ref<c_VMValue> c_VMScope::p_SetVariableHashed(uint32_t hash, const std::string& name, Ref<c_VMValue> fresh,
+                                              const c_ParserNode* site) {
+    c_VMVar* found = site ? p_FindName(site) : p_FindInChain(hash, name);
     Ref<c_VMValue> existing = found ? found->m_value : nullptr;
     if (existing) {
         if (fresh->m_kind == c_VMValue::m_Float || fresh->m_kind == c_VMValue::m_String) {
@@ -475,10 +476,10 @@ Ref<c_VMValue> c_VMScope::p_Assignment(c_ParserNode* node, bool resultUsed) {
         if (!resultUsed) {
             // Nobody reads the result: a new value nobody else holds is bound
             // itself, since its copy could not be told apart from it.
-            p_SetVariableHashed(target->m_hash, target->m_text, bb_zuzev_PrepareOwned(std::move(v)));
+            p_SetVariableHashed(target->m_hash, target->m_text, bb_zuzev_PrepareOwned(std::move(v)), target);
             return nullptr;
         }
-        p_SetVariableHashed(target->m_hash, target->m_text, bb_zuzev_Prepare(v));
+        p_SetVariableHashed(target->m_hash, target->m_text, bb_zuzev_Prepare(v), target);
         return v;
     }
     case c_eNode::m_ScopeAccessor: {

@@ -338,7 +338,10 @@ private:
     Ref<c_VMValue> p_Lookup(uint32_t hash, const std::string& name, c_VMVarTable** container);
     Ref<c_VMValue> p_ReadName(c_ParserNode* node);
     // Binds an already prepared value (see bb_zuzev_Prepare).
-    Ref<c_VMValue> p_SetVariableHashed(uint32_t hash, const std::string& name, Ref<c_VMValue> fresh);
+    // site: the name node the assignment is written with, whose remembered
+    // lookup is used (null for a name given by the host).
+    Ref<c_VMValue> p_SetVariableHashed(uint32_t hash, const std::string& name, Ref<c_VMValue> fresh,
+                                       const c_ParserNode* site = nullptr);
     Ref<c_VMValue> p_CallWith(const Ref<c_VMValue>& function, c_VMArgs& arguments, bool owned);
     Ref<c_VMValue> p_CallOverload(const Ref<c_VMValue>& left, const char* name, const Ref<c_VMValue>& right,
                                   bool hasRight, const std::string& missing);
