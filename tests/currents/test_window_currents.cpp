@@ -269,7 +269,9 @@ TEST(WindowCurrents, TheMouseDragsACreatureWithTheBeamOnlyWhenAllowedAndTheWater
     EXPECT_GT(beamWhilePulling, beamIdle + 30) << "the beam is drawn while pulling";
     EXPECT_FALSE(app->grabbedEver) << "nothing is grabbed without the level's permission";
     EXPECT_LT(refused.Length(), 2.0f);
-    if (std::getenv("VT_TEST_SHOTS")) EXPECT_TRUE(shot);
+    if (std::getenv("VT_TEST_SHOTS")) {
+        EXPECT_TRUE(shot);
+    }
 
     // Silent far away, louder as the camera nears, full near the section.
     ASSERT_GT(heard.size(), 20u);
