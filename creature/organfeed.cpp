@@ -9,8 +9,14 @@
 #include "creature/item.h"
 #include "engine/audio.h"
 #include "geom/maths.h"
+#include "scene2d/drawlayer.h"
+#include "scene2d/particle.h"
+#include "scene2d/particleemitter.h"
 #include "scene2d/sprite.h"
+#include "scene2d/spritekinds.h"
+#include "scene2d/zelcanvas.h"
 #include "scene2d/zelcolor.h"
+#include "shell/globals.h"
 #include "shell/soundgroup.h"
 #include "shell/soundmenu.h"
 
@@ -29,6 +35,22 @@ c_OrganMouth::c_OrganMouth() {
     m_listensToContacts = true;
     m_eatSounds = c_SoundMenu::m_new();
     for (const std::string& s : m_EAT_SOUNDS) m_eatSounds->p_Add41(s, true);
+}
+
+void c_OrganMouth::p_InitializeSelf() {
+    // Only a dish that shows its particles floats texts.
+    if (m_textEmitter || !m_dish || !m_dish->m_particleManager) return;
+    Ref<c_TextSprite> sprite = c_TextSprite::m_new();
+    sprite->p_Init12("+Calories", "devarorav_bold");
+    if (const Ref<c_ZelColor>& green = bb_globals_GUI_GREEN_CALORIE)
+        sprite->m_color = c_ZelColor::m_new(green->p_r(), green->p_g(), green->p_b(), green->m_alpha);
+    m_textEmitter = c_EmitterText::m_new(sprite, nullptr, -1, 100);
+    m_textEmitter->m_active = false;
+    m_textEmitter->p_SetManager(m_dish->m_particleManager);
+}
+
+void c_OrganMouth::p_DestroySelf() {
+    if (m_textEmitter) m_textEmitter->m_dead = true;
 }
 
 void c_OrganMouth::p_OnAddBranch(c_Branch* part) {
@@ -98,6 +120,13 @@ void c_OrganMouth::p_EmitGibParticles2(const c_Vector2& position, float amount) 
     }
     if (m_dish)
         m_dish->p_EmitParticles(kGib, position, std::sqrt(std::max(0.0f, std::min(amount, m_GIB_CAP))), nullptr);
+    if (m_textEmitter && m_textEmitter->m_spriteJson) {
+        const auto whole = static_cast<int64_t>(std::floor(amount + 0.5f));
+        m_textEmitter->m_spriteJson->p_SetString("txt", "+" + std::to_string(whole));
+        m_textEmitter->m_position = c_Vector2::m_new2(position.p_x(), position.p_y());
+        if (m_dish && m_dish->m_canvas) m_textEmitter->m_layer = m_dish->m_canvas->p_GetLayer("main_forefront");
+        m_textEmitter->p_Spawn();
+    }
 }
 
 void c_OrganMouth::p_Damage(c_Branch* part, float amount) {

@@ -6,6 +6,7 @@
 #include "creature/organ.h"
 #include "geom/vector.h"
 
+class c_EmitterText;
 class c_Sound;
 class c_SoundMenu;
 
@@ -18,11 +19,15 @@ public:
 
     Ref<c_SoundMenu> m_eatSounds;
     float m_biteDamage = m_BITE;  // 0 for "eatveggie"
+    // Floats "+N" over what was eaten; made at initialisation.
+    Ref<c_EmitterText> m_textEmitter;
     bool m_hidden = true;
     bool m_eatsBranches = true;  // "carni"
     bool m_eatsItems = true;     // "herbi"
 
     c_OrganMouth();
+    void p_InitializeSelf() override;
+    void p_DestroySelf() override;
     void p_OnAddBranch(c_Branch* part) override;
     void p_Update() override;
     void p_OnTouch(b2Fixture* ownFixture, c_Branch* ownPart, b2Fixture* otherFixture, c_Branch* otherPart) override;

@@ -7,6 +7,8 @@
 
 #include "eggs_world.h"
 #include "neuro/channel.h"
+#include "scene2d/particle.h"
+#include "scene2d/particleemitter.h"
 #include "tests/support/param_names.h"
 
 using vt_test::EggWorld;
@@ -260,6 +262,37 @@ TEST_F(EggWorld, ASuckersGripDyingWithTheRockIsForgotten) {
     EXPECT_FALSE(sucker->p_Gripping());
     sucker->p_LetGo();  // nothing left to destroy twice
     EXPECT_FALSE(sucker->p_Gripping());
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(EggWorld, AMouthFloatsTheRoundedCaloriesItAte) {
+    dish->m_particleManager = c_ZelParticleManager::m_new();
+    Ref<c_Creature> eater = NewCreature("eater", 0.0f, 0.0f);
+    Ref<c_BranchPoly> lips = Part(*eater, 20.0f, 0.0f, 10.0f, eater->m_core);
+    Ref<c_OrganMouth> mouth = Organ<c_OrganMouth>(*eater, "eat", lips.get());
+    ASSERT_TRUE(mouth && mouth->m_textEmitter);
+    EXPECT_FALSE(mouth->m_textEmitter->m_active);
+    for (const auto& [amount, text] : std::vector<std::pair<float, std::string>>{{2.5f, "+3"}, {2.49f, "+2"}}) {
+        mouth->p_EmitGibParticles2(c_Vector2(40.0f, 50.0f), amount);
+        EXPECT_EQ(mouth->m_textEmitter->m_spriteJson->p_GetString("txt"), text);
+        EXPECT_FLOAT_EQ(mouth->m_textEmitter->m_position->p_x(), 40.0f);
+    }
+    mouth->p_Destroy();
+    EXPECT_TRUE(mouth->m_textEmitter->m_dead);
+}
+
+TEST_F(EggWorld, AMouthInADishThatShowsNoParticlesFloatsNoText) {
+    Ref<c_Creature> eater = NewCreature("eater", 0.0f, 0.0f);
+    Ref<c_BranchPoly> lips = Part(*eater, 20.0f, 0.0f, 10.0f, eater->m_core);
+    Ref<c_OrganMouth> mouth = Organ<c_OrganMouth>(*eater, "eat", lips.get());
+    ASSERT_TRUE(mouth);
+    EXPECT_FALSE(mouth->m_textEmitter);
+    vt_test::LogCapture log;
+    mouth->p_EmitGibParticles2(c_Vector2(0.0f, 0.0f), 4.0f);
+    EXPECT_EQ(log.Count("ERROR"), 0) << log.Text();
 }
 
 }  // namespace
