@@ -27,8 +27,7 @@ namespace {
 constexpr float kD2R = 3.14159265358979323846f / 180.0f;
 
 void setPacked(c_DrawLayer& layer, int32_t rgb) {
-    layer.p_SetColor(float((rgb >> 16) & 0xFF) / 255.0f, float((rgb >> 8) & 0xFF) / 255.0f,
-                     float(rgb & 0xFF) / 255.0f);
+    layer.p_SetColor(float((rgb >> 16) & 0xFF) / 255.0f, float((rgb >> 8) & 0xFF) / 255.0f, float(rgb & 0xFF) / 255.0f);
 }
 
 }  // namespace

@@ -209,14 +209,15 @@ void c_WaterCurrent::p_CalculatePolygons(const std::vector<Ref<c_WaterCurrentPoi
     }
     m_points.clear();
     m_sections.clear();
-    for (const Ref<c_WaterCurrentPoint>& p : points) m_points.push_back(c_WaterCurrentPoint::m_new(*p->m_position, p->m_width));
+    for (const Ref<c_WaterCurrentPoint>& p : points)
+        m_points.push_back(c_WaterCurrentPoint::m_new(*p->m_position, p->m_width));
     for (size_t i = 1; i < m_points.size(); ++i) {
         const Ref<c_WaterCurrentPoint>& a = m_points[i - 1];
         const Ref<c_WaterCurrentPoint>& b = m_points[i];
         Ref<c_WaterCurrentSection> section = c_WaterCurrentSection::m_new(a, b);
-        const float e = std::atan2(b->m_position->p_y() - a->m_position->p_y(),
-                                   b->m_position->p_x() - a->m_position->p_x()) /
-                        bb_angles_D2R;
+        const float e =
+            std::atan2(b->m_position->p_y() - a->m_position->p_y(), b->m_position->p_x() - a->m_position->p_x()) /
+            bb_angles_D2R;
         section->p_SetForce(m_strength, e);
         auto corner = [e](const c_WaterCurrentPoint& p, float offset) {
             const float r = (e + offset) * bb_angles_D2R;

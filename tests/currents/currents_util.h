@@ -22,8 +22,8 @@ namespace vt_test {
 inline Ref<c_Creature> OnePartCreature(c_DishEngine& dish, float x, float y, float side = 20.0f) {
     Ref<c_Creature> c = c_Creature::m_new(&dish);
     dish.p_AddCreature(c);
-    auto part = c_BranchPoly::m_Create(dish.m_physics->m_world.get(), b2Vec2(x, y), 0.0f, {Square(side)}, nullptr,
-                                       nullptr);
+    auto part =
+        c_BranchPoly::m_Create(dish.m_physics->m_world.get(), b2Vec2(x, y), 0.0f, {Square(side)}, nullptr, nullptr);
     c->p_AddBranch(part);
     c->m_core = part.get();
     return c;
@@ -59,9 +59,7 @@ inline Ref<c_Room> LiveRoom(c_DishEngine& dish) {
 // The water sound as a sample without audio data, so sections register a
 // sound in a headless test; undone at the end.
 struct FakeWaterSound {
-    FakeWaterSound() {
-        c_Asset::m_sfxMap[c_WaterCurrentSection::m_SOUND] = c_Sound::m_new(nullptr);
-    }
+    FakeWaterSound() { c_Asset::m_sfxMap[c_WaterCurrentSection::m_SOUND] = c_Sound::m_new(nullptr); }
     ~FakeWaterSound() { c_Asset::m_sfxMap.erase(c_WaterCurrentSection::m_SOUND); }
 };
 

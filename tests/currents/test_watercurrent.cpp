@@ -68,7 +68,8 @@ TEST_P(WaterCurrentShare, FullOnTheCentreLineFallingToFifteenPercentAtTheEdge) {
 
 INSTANTIATE_TEST_SUITE_P(Table, WaterCurrentShare,
                          testing::Values(ShareCase{"centreLine", 0, 1}, ShareCase{"quarter", 6, 0.75f},
-                                         ShareCase{"half", 12, 0.5f}, ShareCase{"justAboveTheFloor", 20, 1 - 20.0f / 24},
+                                         ShareCase{"half", 12, 0.5f},
+                                         ShareCase{"justAboveTheFloor", 20, 1 - 20.0f / 24},
                                          ShareCase{"atTheFloor", 20.4f, 0.15f}, ShareCase{"edge", 24, 0.15f},
                                          ShareCase{"outside", 30, 0.15f}),
                          [](const testing::TestParamInfo<ShareCase>& i) { return i.param.name; });
@@ -210,16 +211,16 @@ TEST_P(DegenerateCurrent, IsSkippedWithOneLoggedLineAndLeavesNothingInTheDish) {
     dish->p_Step();
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Table, DegenerateCurrent,
-    testing::Values(DegenerateCase{"samePoint", {{10, 10, 24}, {10, 10, 24}}},
-                    DegenerateCase{"lengthUnderOne", {{10, 10, 24}, {10.6f, 10.6f, 24}}},
-                    DegenerateCase{"lastOfThreeShort", {{0, 0, 24}, {100, 0, 24}, {100, 0.5f, 24}}},
-                    DegenerateCase{"widthZero", {{0, 0, 0}, {100, 0, 24}}},
-                    DegenerateCase{"widthNegative", {{0, 0, 24}, {100, 0, -3}}},
-                    DegenerateCase{"positionNotANumber", {{0, 0, 24}, {kNaN, 0, 24}}},
-                    DegenerateCase{"widthInfinite", {{0, 0, kInf}, {100, 0, 24}}}),
-    [](const testing::TestParamInfo<DegenerateCase>& i) { return i.param.name; });
+INSTANTIATE_TEST_SUITE_P(Table, DegenerateCurrent,
+                         testing::Values(DegenerateCase{"samePoint", {{10, 10, 24}, {10, 10, 24}}},
+                                         DegenerateCase{"lengthUnderOne", {{10, 10, 24}, {10.6f, 10.6f, 24}}},
+                                         DegenerateCase{"lastOfThreeShort",
+                                                        {{0, 0, 24}, {100, 0, 24}, {100, 0.5f, 24}}},
+                                         DegenerateCase{"widthZero", {{0, 0, 0}, {100, 0, 24}}},
+                                         DegenerateCase{"widthNegative", {{0, 0, 24}, {100, 0, -3}}},
+                                         DegenerateCase{"positionNotANumber", {{0, 0, 24}, {kNaN, 0, 24}}},
+                                         DegenerateCase{"widthInfinite", {{0, 0, kInf}, {100, 0, 24}}}),
+                         [](const testing::TestParamInfo<DegenerateCase>& i) { return i.param.name; });
 
 TEST(DegenerateCurrentEdge, ALengthOfExactlyOneIsASection) {
     Ref<c_WaterCurrent> c = c_WaterCurrent::m_Create(vt_test::Points({{0, 0, 1}, {1, 0, 1}}));
