@@ -11,6 +11,7 @@
 #include "core/printlog.h"
 #include "core/random.h"
 #include "core/text.h"
+#include "creature/egg.h"
 #include "editors/mapeditwindow.h"
 #include "engine/canvas.h"
 #include "engine/data.h"
@@ -22,6 +23,7 @@
 #include "gui/zelguibutton.h"
 #include "gui/zelguimenubar.h"
 #include "gui/zelguislider.h"
+#include "levels/tileset.h"
 #include "pool/creatureserver.h"
 #include "scene2d/asset.h"
 #include "scene2d/bmpfile.h"
@@ -81,6 +83,11 @@ void c_Quorvelind::p_OnCreate() {
     c_ZelLight::m_Initialize("gfx/unsheeted/light/");
     // Lights made from here on run their scripts through the light host.
     c_LightScriptInterface::m_InitGlobals();
+    // Creature code lays eggs and places tiles through hooks the egg and
+    // tile code install; installed here as well so the game never depends
+    // on which static initialisers the linker kept.
+    c_EggHooks::m_InstallEggMaker();
+    c_Tileset::m_InstallPlacer();
     c_ZelCanvas::m_fontPath = "gfx/fonts/";
     for (const char* font : {"devarorav", "devarorav_bold", "devarorav_small", "devaroravPcs"}) {
         c_ZelCanvas::m_LoadGlyphFont(font);
