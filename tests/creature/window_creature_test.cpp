@@ -23,6 +23,7 @@
 #include "scene2d/bmpfile.h"
 #include "scene2d/zelcanvas.h"
 #include "tests/support/host_window.h"
+#include "tests/support/screenshot.h"
 
 using creature_test::SquarePart;
 
@@ -84,14 +85,7 @@ TEST(WindowCreature, ASmallCreatureSwimsLiveAndIsDrawn) {
     const uint8_t* p = &px[(static_cast<size_t>(kH - 1 - y) * kW + static_cast<size_t>(x)) * 4];
     EXPECT_NEAR(p[0], 201, 12);  // 0.79
     EXPECT_NEAR(p[2], 168, 12);  // 0.66
-    if (const char* folder = std::getenv("VT_TEST_SHOTS"); folder && *folder) {
-        std::filesystem::create_directories(folder);
-        auto bmp = c_BmpFile::m_new();
-        bmp->p_Create2(*canvas);
-        std::ofstream out(std::filesystem::path(folder) / "creature_swimming.bmp", std::ios::binary);
-        out.write(reinterpret_cast<const char*>(bmp->m_fileBuffer.data()), std::streamsize(bmp->m_fileBuffer.size()));
-        EXPECT_TRUE(out.good());
-    }
+    vt_test::SaveShot(*canvas, "creature_swimming.bmp");
 }
 
 }  // namespace

@@ -21,6 +21,7 @@
 #include "tests/support/host_window.h"
 #include "tests/support/lit_box.h"
 #include "tests/support/log_capture.h"
+#include "tests/support/screenshot.h"
 
 using vt_test::FrameClock;
 using vt_test::MakeSwimmer;
@@ -30,7 +31,7 @@ namespace {
 constexpr int32_t kW = 480, kH = 360;
 
 struct Seen {
-    int parts = 0;     // pixels in the parts' colour
+    int parts = 0;       // pixels in the parts' colour
     float x = 0, y = 0;  // their centre on screen (y downwards)
 };
 
@@ -111,14 +112,7 @@ TEST(WindowDish, ACreatureSwimsInALiveDishFollowedByTheCamera) {
     EXPECT_NEAR(live.y, kH / 2.0f, 60.0f);
     EXPECT_NEAR(cam->m_anchor->p_x(), moved.x + 30.0f, 15.0f);  // centre of three parts
 
-    if (const char* folder = std::getenv("VT_TEST_SHOTS"); folder && *folder) {
-        std::filesystem::create_directories(folder);
-        auto bmp = c_BmpFile::m_new();
-        bmp->p_Create2(*canvas);
-        std::ofstream out(std::filesystem::path(folder) / "dish_live.bmp", std::ios::binary);
-        out.write(reinterpret_cast<const char*>(bmp->m_fileBuffer.data()), std::streamsize(bmp->m_fileBuffer.size()));
-        EXPECT_TRUE(out.good());
-    }
+    vt_test::SaveShot(*canvas, "dish_live.bmp");
 
     // Modifier 0: nothing steps and nothing moves.
     dish->p_SetTimeMod(0.0f);

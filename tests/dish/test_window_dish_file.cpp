@@ -22,6 +22,7 @@
 #include "tests/creaturefile/creaturefile_helpers.h"
 #include "tests/support/host_window.h"
 #include "tests/support/log_capture.h"
+#include "tests/support/screenshot.h"
 
 namespace {
 
@@ -108,14 +109,7 @@ TEST(WindowDish, ACreatureFromItsFilePlaysInADishFollowedByTheCamera) {
     EXPECT_NEAR(live.x, kW / 2.0f, 80.0f);
     EXPECT_NEAR(live.y, kH / 2.0f, 80.0f);
 
-    if (const char* folder = std::getenv("VT_TEST_SHOTS"); folder && *folder) {
-        std::filesystem::create_directories(folder);
-        auto bmp = c_BmpFile::m_new();
-        bmp->p_Create2(*canvas);
-        std::ofstream out(std::filesystem::path(folder) / "dish_creature_file.bmp", std::ios::binary);
-        out.write(reinterpret_cast<const char*>(bmp->m_fileBuffer.data()), std::streamsize(bmp->m_fileBuffer.size()));
-        EXPECT_TRUE(out.good());
-    }
+    vt_test::SaveShot(*canvas, "dish_creature_file.bmp");
 
     // Modifier 0: nothing steps and nothing moves, but it is still drawn.
     dish->p_SetTimeMod(0.0f);

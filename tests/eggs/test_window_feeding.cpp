@@ -20,21 +20,13 @@
 #include "scene2d/particle.h"
 #include "tests/support/fake_clock.h"
 #include "tests/support/host_window.h"
+#include "tests/support/screenshot.h"
 
 namespace {
 
 constexpr int32_t kW = 320, kH = 240;
 
-void SaveShot(const Ref<c_ZelCanvas>& canvas, const std::string& name) {
-    const char* folder = std::getenv("VT_TEST_SHOTS");
-    if (!folder || !*folder) return;
-    std::filesystem::create_directories(folder);
-    auto bmp = c_BmpFile::m_new();
-    bmp->p_Create2(*canvas);
-    std::ofstream out(std::filesystem::path(folder) / name, std::ios::binary);
-    out.write(reinterpret_cast<const char*>(bmp->m_fileBuffer.data()), std::streamsize(bmp->m_fileBuffer.size()));
-    EXPECT_TRUE(out.good());
-}
+void SaveShot(const Ref<c_ZelCanvas>& canvas, const std::string& name) { vt_test::SaveShot(*canvas, name); }
 
 TEST(WindowFeeding, ACreatureEatsPlanktonLaysAnEggAndTheEggHatches) {
     if (!vt_test::HostWindowReady(kW, kH)) GTEST_SKIP() << "no display";

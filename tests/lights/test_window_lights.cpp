@@ -17,6 +17,7 @@
 #include "scene2d/zelcolor.h"
 #include "tests/support/gl_window.h"
 #include "tests/support/lit_box.h"
+#include "tests/support/screenshot.h"
 
 using namespace vt_test;
 
@@ -56,16 +57,7 @@ protected:
         canvas->p_EndDraw();
     }
 
-    void Shot(const char* name) {
-        const char* folder = std::getenv("VT_TEST_SHOTS");
-        if (!folder || !*folder) return;
-        std::filesystem::create_directories(folder);
-        auto bmp = c_BmpFile::m_new();
-        bmp->p_Create2(*canvas);
-        std::ofstream out(std::filesystem::path(folder) / name, std::ios::binary);
-        out.write(reinterpret_cast<const char*>(bmp->m_fileBuffer.data()), std::streamsize(bmp->m_fileBuffer.size()));
-        EXPECT_TRUE(out.good());
-    }
+    void Shot(const char* name) { vt_test::SaveShot(*canvas, name); }
 
     Ref<c_Vector2> Screen(const c_Vector2& p) { return canvas->p_LayerToScreen(p, glowLayer); }
 

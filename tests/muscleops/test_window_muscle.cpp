@@ -23,6 +23,7 @@
 #include "scene2d/zelcanvas.h"
 #include "tests/support/fake_clock.h"
 #include "tests/support/host_window.h"
+#include "tests/support/screenshot.h"
 
 using vt_test::Critter;
 using vt_test::HoldVoltage;
@@ -43,16 +44,7 @@ struct Colours {
     int glow = 0;     // the contracted unit's inner line, nearly white with a pink cast
 };
 
-void SaveShot(const Ref<c_ZelCanvas>& canvas, const std::string& name) {
-    const char* folder = std::getenv("VT_TEST_SHOTS");
-    if (!folder || !*folder) return;
-    std::filesystem::create_directories(folder);
-    auto bmp = c_BmpFile::m_new();
-    bmp->p_Create2(*canvas);
-    std::ofstream out(std::filesystem::path(folder) / name, std::ios::binary);
-    out.write(reinterpret_cast<const char*>(bmp->m_fileBuffer.data()), std::streamsize(bmp->m_fileBuffer.size()));
-    EXPECT_TRUE(out.good());
-}
+void SaveShot(const Ref<c_ZelCanvas>& canvas, const std::string& name) { vt_test::SaveShot(*canvas, name); }
 
 TEST(WindowMuscle, AMuscleIsDrawnDarkRedAtRestAndGlowsContracted) {
     if (!vt_test::HostWindowReady(kW, kH)) GTEST_SKIP() << "no display";

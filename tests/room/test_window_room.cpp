@@ -27,6 +27,7 @@
 #include "scene2d/zelcanvas.h"
 #include "tests/levels/room_util.h"
 #include "tests/support/host_window.h"
+#include "tests/support/screenshot.h"
 
 namespace {
 
@@ -96,14 +97,7 @@ TEST(WindowRoom, AGeneratedRoomWithStampedDecorationsAndACreatureIsDrawnInADish)
         canvas->p_EndDraw();
     }
     canvas->p_ReadPixels(0, 0, kW, kH, px);
-    if (const char* folder = std::getenv("VT_TEST_SHOTS"); folder && *folder) {
-        std::filesystem::create_directories(folder);
-        auto bmp = c_BmpFile::m_new();
-        bmp->p_Create2(*canvas);
-        std::ofstream out(std::filesystem::path(folder) / "stamped_room.bmp", std::ios::binary);
-        out.write(reinterpret_cast<const char*>(bmp->m_fileBuffer.data()), std::streamsize(bmp->m_fileBuffer.size()));
-        EXPECT_TRUE(out.good());
-    }
+    vt_test::SaveShot(*canvas, "stamped_room.bmp");
 
     // Solid border cells without a floor show the terrain colour (79, 63, 44)
     // at their sites; open cells mostly show the water.

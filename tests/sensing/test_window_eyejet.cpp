@@ -24,6 +24,7 @@
 #include "sensing_world.h"
 #include "tests/dish/dish_util.h"
 #include "tests/support/host_window.h"
+#include "tests/support/screenshot.h"
 
 using namespace vt_test;
 
@@ -132,16 +133,7 @@ TEST(WindowEyeJet, ACreatureTurnsAndSwimsTowardARockItSees) {
         mostBubbles = std::max(mostBubbles, manager->m_particles.size());
         closest = std::min(closest, b2Distance(core->m_body->GetPosition(), rock));
         if (i == 150) canvas->p_ReadPixels(0, 0, kW, kH, px);
-        if (i == 150)
-            if (const char* folder = std::getenv("VT_TEST_SHOTS"); folder && *folder) {
-                std::filesystem::create_directories(folder);
-                auto bmp = c_BmpFile::m_new();
-                bmp->p_Create2(*canvas);
-                std::ofstream out(std::filesystem::path(folder) / "eye_jet.bmp", std::ios::binary);
-                out.write(reinterpret_cast<const char*>(bmp->m_fileBuffer.data()),
-                          std::streamsize(bmp->m_fileBuffer.size()));
-                EXPECT_TRUE(out.good());
-            }
+        if (i == 150) vt_test::SaveShot(*canvas, "eye_jet.bmp");
     }
     EXPECT_GT(mostBubbles, 0u) << "the jets blew no bubbles";
     EXPECT_LT(closest, distance0 - 100.0f) << "it did not swim to the rock";

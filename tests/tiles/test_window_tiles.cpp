@@ -21,6 +21,7 @@
 #include "scene2d/bmpfile.h"
 #include "scene2d/zelcanvas.h"
 #include "tests/support/host_window.h"
+#include "tests/support/screenshot.h"
 #include "tiles_util.h"
 
 namespace {
@@ -83,14 +84,7 @@ TEST(WindowTiles, ReefTilesAreDrawnInADish) {
         canvas->p_EndDraw();
     }
     canvas->p_ReadPixels(0, 0, kW, kH, px);
-    if (const char* folder = std::getenv("VT_TEST_SHOTS"); folder && *folder) {
-        std::filesystem::create_directories(folder);
-        auto bmp = c_BmpFile::m_new();
-        bmp->p_Create2(*canvas);
-        std::ofstream out(std::filesystem::path(folder) / "reef_tiles.bmp", std::ios::binary);
-        out.write(reinterpret_cast<const char*>(bmp->m_fileBuffer.data()), std::streamsize(bmp->m_fileBuffer.size()));
-        EXPECT_TRUE(out.good());
-    }
+    vt_test::SaveShot(*canvas, "reef_tiles.bmp");
     // The rock is grey, the plant green, the weed a darker green; the water
     // around them keeps the clear colour.
     auto grey = [](Rgb c) { return c.r > 60 && std::abs(c.r - c.g) < 30 && std::abs(c.g - c.b) < 40; };
