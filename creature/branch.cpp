@@ -18,6 +18,27 @@
 #include "scene2d/zellight.h"
 
 namespace {
+
+// Draws with a colour that is exactly white replaced by the base colour,
+// shifted in hue by the depth in the tree less the slow timer's progress;
+// the colour is white again afterwards.
+template <class Draw>
+void drawHuedIfWhite(c_ZelColor* c, float r, float g, float b, int32_t depth, Draw draw) {
+    const bool white = c && c->p_r() == 1.0f && c->p_g() == 1.0f && c->p_b() == 1.0f;
+    if (white) {
+        c->p_r2(r);
+        c->p_g2(g);
+        c->p_b2(b);
+        const float slow = c_Rotator::m_slowTimer ? c_Rotator::m_slowTimer->p_tween() : 0.0f;
+        c->p_ShiftHSL(static_cast<float>(depth) * 0.05f - slow, 0.0f, 0.0f);
+    }
+    draw();
+    if (white) {
+        c->p_r2(1.0f);
+        c->p_g2(1.0f);
+        c->p_b2(1.0f);
+    }
+}
 constexpr float k_PI = 3.14159265358979f;
 constexpr float k_RAD_TO_DEG = 180.0f / k_PI;
 constexpr float k_DEG_TO_RAD = k_PI / 180.0f;
@@ -526,23 +547,9 @@ void c_Branch::p_DrawLights(const Ref<c_DrawLayer>& layer) {
     for (const Ref<c_ZelLight>& l : m_lights) {
         if (!l) continue;
         l->p_CheckInit();
-        const Ref<c_ZelColor>& c = l->m_color;
         // A white light cycles through the hues, shifted by its depth in
         // the tree, and is white again afterwards.
-        const bool white = c && c->p_r() == 1.0f && c->p_g() == 1.0f && c->p_b() == 1.0f;
-        if (white) {
-            c->p_r2(1.0f);
-            c->p_g2(0.0f);
-            c->p_b2(1.0f);
-            const float slow = c_Rotator::m_slowTimer ? c_Rotator::m_slowTimer->p_tween() : 0.0f;
-            c->p_ShiftHSL(static_cast<float>(m_depth) * 0.05f - slow, 0.0f, 0.0f);
-        }
-        l->p_Draw(layer, at, angle, scale);
-        if (white) {
-            c->p_r2(1.0f);
-            c->p_g2(1.0f);
-            c->p_b2(1.0f);
-        }
+        drawHuedIfWhite(l->m_color.get(), 1.0f, 0.0f, 1.0f, m_depth, [&] { l->p_Draw(layer, at, angle, scale); });
     }
 }
 
@@ -637,7 +644,9 @@ void c_Branch::p_Draw4(const Ref<c_DrawLayer>& layer) {
     if (!m_invisible)
         for (const Ref<c_ZelSprite>& sp : m_bodySprites) {
             sp->p_Update();
-            sp->p_Draw6(layer, true);
+            // Unpainted (white) parts show a hue that steps along the tree
+            // and cycles with the slow timer; painted ones keep their colour.
+            drawHuedIfWhite(sp->m_color.get(), 0.6f, 0.2f, 0.6f, m_depth, [&] { sp->p_Draw6(layer, true); });
         }
     // The part's organ draws itself (an eye's cone, a touch's glow), even
     // on an invisible part.

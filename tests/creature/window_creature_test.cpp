@@ -21,6 +21,8 @@
 #include "neuro/biobit.h"
 #include "neuro/cell.h"
 #include "scene2d/bmpfile.h"
+#include "scene2d/sprite.h"
+#include "scene2d/timer.h"
 #include "scene2d/zelcanvas.h"
 #include "tests/support/host_window.h"
 #include "tests/support/screenshot.h"
@@ -86,6 +88,58 @@ TEST(WindowCreature, ASmallCreatureSwimsLiveAndIsDrawn) {
     EXPECT_NEAR(p[0], 201, 12);  // 0.79
     EXPECT_NEAR(p[2], 168, 12);  // 0.66
     vt_test::SaveShot(*canvas, "creature_swimming.bmp");
+}
+
+// Unpainted (white) parts are drawn in a purple whose hue steps along the
+// tree; a part's sprites are white again once drawn.
+TEST(WindowCreature, UnpaintedPartsAreHuedByTheirDepth) {
+    if (!vt_test::HostWindowReady(kW, kH)) GTEST_SKIP() << "no display";
+    bb_graphics2_InitNacre2();
+    const Ref<c_Timer> slow = c_Rotator::m_slowTimer;
+    c_Rotator::m_slowTimer = nullptr;  // no cycling: the hue is the depth's alone
+    Ref<c_ZelCanvas> canvas = c_ZelCanvas::m_new();
+    canvas->p_SetSize(kW, kH);
+    Ref<c_DrawLayer> layer = canvas->p_GetLayer("hud");
+
+    Ref<c_DishEngine> dish = c_DishEngine::m_new();
+    Ref<c_Creature> cr = c_Creature::m_new(dish.get());
+    dish->p_AddCreature(cr);
+    b2World* w = dish->m_physics->m_world.get();
+    auto core = SquarePart(w, 100.0f, 120.0f, 40.0f);
+    auto arm = SquarePart(w, 200.0f, 120.0f, 40.0f);
+    cr->p_AddBranch(core);
+    cr->m_core = core.get();
+    arm->p_SetParent2(core.get(), false);
+    cr->p_AddBranch(arm);
+    const Ref<c_ZelColor> white = c_ZelColor::m_new(1.0f, 1.0f, 1.0f, 1.0f);
+    core->p_SetColor5(*white);
+    arm->p_SetColor5(*white);
+    dish->p_Update();
+
+    std::vector<uint8_t> px(static_cast<size_t>(kW) * kH * 4);
+    canvas->p_StartDraw();
+    canvas->p_Clear2(0.0f, 0.0f, 0.0f, 1.0f);
+    cr->p_DrawBody(layer);
+    canvas->p_EndDraw();
+    canvas->p_ReadPixels(0, 0, kW, kH, px);
+    auto at = [&](const Ref<c_Branch>& b) {
+        const b2Vec2 c = b->m_body->GetPosition();
+        return &px[(static_cast<size_t>(kH - 1 - static_cast<int>(c.y)) * kW + static_cast<size_t>(c.x)) * 4];
+    };
+    const uint8_t* root = at(core);
+    EXPECT_NEAR(root[0], 153, 12);  // (0.6, 0.2, 0.6) at depth 0
+    EXPECT_NEAR(root[1], 51, 12);
+    EXPECT_NEAR(root[2], 153, 12);
+    const uint8_t* child = at(arm);
+    EXPECT_GT(std::abs(int(child[0]) - int(root[0])) + std::abs(int(child[2]) - int(root[2])), 10)
+        << "one step down the tree shifts the hue";
+    for (const Ref<c_Branch>& b : {core, arm})
+        for (const Ref<c_ZelSprite>& sp : b->m_bodySprites) {
+            EXPECT_EQ(sp->m_color->p_r(), 1.0f);
+            EXPECT_EQ(sp->m_color->p_g(), 1.0f);
+            EXPECT_EQ(sp->m_color->p_b(), 1.0f);
+        }
+    c_Rotator::m_slowTimer = slow;
 }
 
 }  // namespace
