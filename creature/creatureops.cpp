@@ -22,7 +22,6 @@
 #include "scene2d/timer.h"
 
 namespace {
-constexpr float k_RAD_TO_DEG = 57.29577951308232f;
 
 bool hasFixtures(const c_Branch& b) { return b.m_body && b.m_body->GetFixtureList(); }
 

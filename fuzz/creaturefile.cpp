@@ -11,6 +11,7 @@
 #include "creature/creaturefile.h"
 #include "creature/dishengine.h"
 #include "fuzz_support.h"
+#include "synapse_fixture.h"
 #include "neuro/synapse.h"
 #include "scene2d/asset.h"
 
@@ -28,22 +29,6 @@ void forgetScripts() {
     // Cell types keep their script host: organs that make a new neuron take
     // it from there.
     c_BiobitGenerator::m_Clear();
-}
-
-// The one synapse type a file may name, given through the text cache as the
-// content folder would give it.
-void installSynapseTypes() {
-    c_Asset::m_txtMap["synapses/scripts.txt"] = "test_excite.mc\n";
-    c_Asset::m_txtMap["synapses/test_excite.mc"] =
-        "var initialize = func() { var s = registersynapse(); s.name = \"Excite\"; s.icon = \"syn.png\";"
-        " s.set_channel_pre(\"test_pre\"); s.set_channel_post(\"test_post\"); };";
-    c_Asset::m_txtMap["channels/test_pre.mc"] =
-        "channel.if_voltage_above(-10); channel.open(); channel.release_transmitter(glutamate);"
-        " channel.if_voltage_below(-10); channel.close();";
-    c_Asset::m_txtMap["channels/test_post.mc"] =
-        "channel.set_conductance(ion_na, 100); channel.start_closed();"
-        " channel.if_transmitter(glutamate); channel.open(); channel.if_random(0.2); channel.close();";
-    c_SynapseType::m_dummyList.reset();
 }
 
 // The text the creature saves as, or "" when the file is refused.
