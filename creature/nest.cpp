@@ -42,12 +42,13 @@ void c_ItemNest::p_Update7(bool live) {
     }
     std::erase_if(m_fae, [](const Ref<c_Item>& f) { return !f || f->m_dead; });
     if (static_cast<int32_t>(m_fae.size()) >= m_faeLimit) return;
+    if (!p_engine()) return;  // outlived its world and its dish
     const float mod = m_dish ? m_dish->p_TimeModifier() : 1.0f;
     if (m_spawnTimer->p_Tick(bb_maths_Trunc(static_cast<float>(frameMs()) * mod))) p_SpawnFae();
 }
 
 void c_ItemNest::p_SpawnFae() {
-    if (!m_dish) return;
+    if (!m_dish || !p_engine()) return;
     const int32_t id = bb_tilesetscripts_PlaceFromBatch(m_dish, kFaeTileset, kFaeBatch, *p_GetPosition());
     if (id == 0) return;
     c_Item* fae = m_dish->p_GetItemByID(id);
