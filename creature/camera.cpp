@@ -18,15 +18,6 @@
 
 namespace {
 
-// Keys only the camera reads.
-constexpr int32_t kKeyA = 65;
-constexpr int32_t kKeyC = 67;
-constexpr int32_t kKeyD = 68;
-constexpr int32_t kKeyS = 83;
-constexpr int32_t kKeyW = 87;
-constexpr int32_t kKeyPadPlus = 107;
-constexpr int32_t kKeyPadMinus = 109;
-
 float tween() { return c_TimeKeeper::m_main ? c_TimeKeeper::m_main->m_tween : 1.0f; }
 
 bool keyDown(int32_t key) { return c_Key::m_Down(key, "") != 0; }
@@ -111,10 +102,10 @@ void c_Camera::m_UpdateTrackingBox(c_Box& box, const std::vector<Ref<c_Vector2>>
 void c_Camera::p_UpdateKeyboardPan(float tw) {
     const float step = m_panSpeed * tw;
     if (!keyDown(kKeyShift) && !keyDown(kKeyControl) && !m_noKeyPan) {
-        if (keyDown(kKeyA)) m_pan->p_x2(m_pan->p_x() + step);
-        if (keyDown(kKeyD)) m_pan->p_x2(m_pan->p_x() - step);
-        if (keyDown(kKeyW)) m_pan->p_y2(m_pan->p_y() + step);
-        if (keyDown(kKeyS)) m_pan->p_y2(m_pan->p_y() - step);
+        if (keyDown('A')) m_pan->p_x2(m_pan->p_x() + step);
+        if (keyDown('D')) m_pan->p_x2(m_pan->p_x() - step);
+        if (keyDown('W')) m_pan->p_y2(m_pan->p_y() + step);
+        if (keyDown('S')) m_pan->p_y2(m_pan->p_y() - step);
     }
     m_noKeyPan = false;
 }
@@ -231,10 +222,11 @@ void c_Camera::p_Update() {
     if (canvas) p_UpdateZoomInput(*canvas, tw);
     if (!m_follow.empty() && m_followOn) p_UpdateFollowing();
     m_followOn = true;
-    if (keyDown(kKeyShift) && keyDown(kKeyC))
-        bb_printlog_PrintLog("CAMERA     zoom " + bb_text_FromFloat(m_zoom) + "    anchor " + m_anchor->p_ToString2(false) +
-                             "    player " + m_pan->p_ToString2(false) + "    grab " + m_dragOffset->p_ToString2(false) +
-                             "    mouse " + m_mouseOffset->p_ToString2(false) + "    focus " + m_focus->p_ToString2(false));
+    if (keyDown(kKeyShift) && keyDown('C'))
+        bb_printlog_PrintLog("CAMERA     zoom " + bb_text_FromFloat(m_zoom) + "    anchor " +
+                             m_anchor->p_ToString2(false) + "    player " + m_pan->p_ToString2(false) + "    grab " +
+                             m_dragOffset->p_ToString2(false) + "    mouse " + m_mouseOffset->p_ToString2(false) +
+                             "    focus " + m_focus->p_ToString2(false));
     p_ApplyToCanvas();
 }
 

@@ -25,8 +25,8 @@
 namespace {
 
 // Debug keys held during play.
-constexpr int32_t kKeyF = 70;  // draw the debug force lines
-constexpr int32_t kKeyP = 80;  // log every creature's position and the room size
+constexpr int32_t kDebugLinesKey = 'F';   // draw the debug force lines
+constexpr int32_t kPositionLogKey = 'P';  // log every creature's position and the room size
 
 bool keyDown(int32_t key) { return c_Key::m_Down(key, "") != 0; }
 
@@ -121,7 +121,7 @@ void c_DishEngine::p_Update() {
         (c_Cursor::m_left().m_hit || c_Cursor::m_right().m_hit) && m_clock->m_timeModifier > 0.0f &&
         canvas->p_GetLayer("main"))
         p_EmitParticles("bubble", *canvas->p_CursorPos2("main"), 0.5f, nullptr);
-    if (m_physics) m_physics->m_recordDebugForces = keyDown(kKeyF);
+    if (m_physics) m_physics->m_recordDebugForces = keyDown(kDebugLinesKey);
     m_camera->p_Update();
     p_UpdateCreatures();
     if (c_TimeKeeper::m_main) c_TimeKeeper::m_Checkin("asim");
@@ -168,7 +168,7 @@ void c_DishEngine::p_UpdateCreatures() {
             if (m_camera->p_CameraFollowingCreature() == c.get()) m_camera->m_jump = true;
         }
     }
-    if (keyDown(kKeyP))
+    if (keyDown(kPositionLogKey))
         for (const Ref<c_Creature>& c : creatures)
             bb_printlog_PrintLog("  room dims: " + room.p_ToString2(false) +
                                  "  creature pos : " + c->p_GetPosition()->p_ToString2(false));
@@ -273,7 +273,7 @@ void c_DishEngine::p_Draw3() {
         if (!c->m_dead) c->p_DrawBody(main);
     for (const Ref<c_Creature>& c : m_creatures)
         if (!c->m_dead) c->p_DrawLights(main);
-    if (keyDown(kKeyF) && m_physics) {
+    if (keyDown(kDebugLinesKey) && m_physics) {
         for (const Ref<c_DebugForce>& f : m_physics->m_debugForces) {
             if (f->m_flag) {
                 main->p_SetColor(1.0f, 0.0f, 0.0f);
@@ -434,8 +434,7 @@ float c_DishEngine::p_modifiedTimeCheck() const {
 
 // ---------------------------------------------------------------- particles
 
-void c_DishEngine::p_EmitParticles(const std::string& name, const c_Vector2& position, float strength,
-                                   b2Body* body) {
+void c_DishEngine::p_EmitParticles(const std::string& name, const c_Vector2& position, float strength, b2Body* body) {
     auto it = m_emitters.find(bb_text_ToLower(name));
     if (it == m_emitters.end() || !it->second) return;
     c_ZelParticleEmitter& e = *it->second;

@@ -50,6 +50,8 @@ enum : int32_t {
     kKeyRight = 39,
     kKeyDown = 40,
     kKeyDelete = 46,
+    kKeyPadPlus = 107,
+    kKeyPadMinus = 109,
     kKeyF1 = 112,
     kKeyF3 = 114,
     kKeyF4 = 115,

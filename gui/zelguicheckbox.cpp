@@ -3,19 +3,13 @@
 #include <algorithm>
 
 #include "core/text.h"
+#include "engine/input.h"
 #include "gui/zelguibutton.h"
 #include "gui/zelguilabel.h"
 #include "gui/zelguitextbox.h"
 #include "scene2d/cursor.h"
 #include "scene2d/drawlayer.h"
 #include "scene2d/key.h"
-
-namespace {
-
-constexpr int32_t kKeyEnter = 13;
-constexpr int32_t kKeyEscape = 27;
-
-}  // namespace
 
 // --- checkbox ---
 

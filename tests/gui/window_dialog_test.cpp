@@ -19,6 +19,7 @@
 #include "engine/audio.h"
 #include "engine/graphics.h"
 #include "engine/host.h"
+#include "engine/input.h"
 #include "engine/startup.h"
 #include "gui/eggmodal.h"
 #include "gui/modal.h"
@@ -38,9 +39,6 @@
 #include "tests/support/xdotool.h"
 
 namespace {
-
-// Key codes of the keys pressed while the text box holds the focus.
-constexpr int32_t kF1 = 112, kKeyA = 65, kBackspace = 8, kHome = 36;
 
 class DialogApp : public c_App {
 public:
@@ -128,7 +126,7 @@ public:
                 heardUnderBoxWhileFocused += c_Key::m_Hit(k, box->m_focusOwner) > 0;
             }
         } else {
-            heardF1AfterFocus += c_Key::m_Hit(kF1, "") > 0;
+            heardF1AfterFocus += c_Key::m_Hit(kKeyF1, "") > 0;
         }
         auto& group = *c_SoundGroup::m_groupList["buttons"];
         group.m_channelSounds.clear();

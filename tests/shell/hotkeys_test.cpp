@@ -2,6 +2,7 @@
 
 #include "content/generatormanager.h"
 #include "core/printlog.h"
+#include "engine/input.h"
 #include "engine/screen.h"
 #include "pool/creatureserver.h"
 #include "scene2d/asset.h"
@@ -9,14 +10,14 @@
 
 namespace {
 
-constexpr int32_t kF1 = 112, kF3 = 114, kF4 = 115, kF6 = 117, kF12 = 123, kP = 80, kQ = 81;
+constexpr int32_t kP = 'P', kQ = 'Q';
 
 using Hotkeys = HeadlessApp;
 
 }  // namespace
 
 TEST_F(Hotkeys, F1MutesWithoutSaving) {
-    press({kF1});
+    press({kKeyF1});
     EXPECT_EQ(c_Options::m_CheckString("volume_music"), "0.0");
     EXPECT_EQ(c_Options::m_CheckString("volume_sound"), "0.0");
     EXPECT_FALSE(std::filesystem::exists(root / "settings.csv"));
@@ -31,7 +32,7 @@ TEST_F(Hotkeys, F6TogglesBetweenSixtyAndThirty) {
     } steps[] = {
         {60, "Set framerate from 45 to 60"}, {30, "Set framerate from 60 to 30"}, {60, "Set framerate from 30 to 60"}};
     for (const Step& s : steps) {
-        press({kF6});
+        press({kKeyF6});
         EXPECT_EQ(bb_globals_framerate, s.want);
         EXPECT_EQ(bb_app_UpdateRate(), s.want);
         EXPECT_EQ(debugText(), s.shown);
@@ -59,7 +60,7 @@ TEST_F(Hotkeys, F12RecreatesTheWindowFromTheSettings) {
         c_Options::m_Set2("resolution_y", c.y, false);
         c_Options::m_Set("fullscreen", c.fullscreen, false);
         c_Options::m_Set("half_resolution", c.half, false);
-        press({kF12});
+        press({kKeyF12});
         ASSERT_TRUE(bb_screen_CurrentWindowMode);
         EXPECT_EQ(bb_screen_CurrentWindowMode->m_width, c.wantW) << c.x << "x" << c.y;
         EXPECT_EQ(bb_screen_CurrentWindowMode->m_height, c.wantH) << c.x << "x" << c.y;
@@ -79,7 +80,7 @@ TEST_F(Hotkeys, F4ClearsTheCachesAndReloadsTheRegistries) {
         bb_New<std::map<std::string, int32_t>>(std::map<std::string, int32_t>{{"a", 1}});
     c_LimbGenerator::m_manager->m_loaded = false;
     takeLog();
-    press({kF4});
+    press({kKeyF4});
     EXPECT_NE(takeLog().find("--CLEARING CACHES--"), std::string::npos);
     EXPECT_EQ(c_Asset::m_txtMap.count("some.txt"), 0u);
     // The stale drawing is gone (the limb reload may load the shipped ones again).
@@ -100,11 +101,11 @@ TEST_F(Hotkeys, F4ClearsTheCachesAndReloadsTheRegistries) {
 TEST_F(Hotkeys, F3TurnsCachingOffAndOn) {
     ASSERT_TRUE(c_Asset::m_cachingEnabled);
     takeLog();
-    press({kF3});
+    press({kKeyF3});
     EXPECT_FALSE(c_Asset::m_cachingEnabled);
     EXPECT_EQ(debugText(), "Disabled asset caching.");
     EXPECT_NE(takeLog().find("--DISABLING ASSET CACHING--"), std::string::npos);
-    press({kF3});
+    press({kKeyF3});
     EXPECT_TRUE(c_Asset::m_cachingEnabled);
     EXPECT_EQ(debugText(), "Enabled asset caching.");
     EXPECT_NE(takeLog().find("--ENABLING ASSET CACHING--"), std::string::npos);
@@ -113,10 +114,10 @@ TEST_F(Hotkeys, F3TurnsCachingOffAndOn) {
 TEST_F(Hotkeys, WithoutALevelTheCommandsStillRun) {
     bb_gamewindows_game.reset();
     takeLog();
-    press({kF3});
+    press({kKeyF3});
     EXPECT_FALSE(c_Asset::m_cachingEnabled);
-    press({kF3});
-    press({kF6});
+    press({kKeyF3});
+    press({kKeyF6});
     EXPECT_EQ(bb_globals_framerate, 30);
     EXPECT_EQ(takeLog().find("Show: "), std::string::npos);
 }
@@ -130,7 +131,7 @@ TEST_F(Hotkeys, CtrlPAsksForAScreenshot) {
 
 TEST_F(Hotkeys, NoKeyActsWhileAWidgetHoldsTheFocus) {
     c_Key::m_FocusOn("textbox");
-    press({kF1, kF3, kF4, kF6, kF12, kP, kQ}, true);
+    press({kKeyF1, kKeyF3, kKeyF4, kKeyF6, kKeyF12, kP, kQ}, true);
     EXPECT_EQ(c_Options::m_CheckString("volume_music"), "0.5");
     EXPECT_TRUE(c_Asset::m_cachingEnabled);
     EXPECT_EQ(bb_globals_framerate, 60);
