@@ -1,5 +1,7 @@
 // Operators, comparisons and casts.
+#include <algorithm>
 #include <charconv>
+#include <optional>
 #include <cmath>
 #include <string_view>
 
@@ -261,28 +263,200 @@ bool c_VMScope::p_PlainNumber(const c_ParserNode* n, float* out) {
     return false;
 }
 
+namespace {
+
+bool pureOperator(int32_t kind) {
+    return (kind >= c_eNode::m_Add && kind <= c_eNode::m_IntModulo) ||
+           (kind >= c_eNode::m_BitwiseAnd && kind <= c_eNode::m_NotEqualTo);
+}
+
+// A pure number operand in postfix order: run in one loop over a small stack
+// of numbers, with no recursion, no value objects and the names' remembered
+// lookups, instead of walking the tree node by node.
+class c_VMNumProgram : public c_Object {
+public:
+    // The usual operators have codes of their own, so that they need no
+    // second dispatch on the node kind.
+    enum Code : int32_t {
+        kConst, kName, kElement, kNegate, kBinary,
+        kAdd, kSubtract, kMultiply, kModulo, kLess, kLessEqual, kGreater, kGreaterEqual, kEqual, kNotEqual
+    };
+    static Code m_CodeOf(int32_t kind) {
+        switch (kind) {
+        case c_eNode::m_Add: return kAdd;
+        case c_eNode::m_Subtract: return kSubtract;
+        case c_eNode::m_Multiply: return kMultiply;
+        case c_eNode::m_Modulo: return kModulo;
+        case c_eNode::m_LessThan: return kLess;
+        case c_eNode::m_LessThanEqual: return kLessEqual;
+        case c_eNode::m_GreaterThan: return kGreater;
+        case c_eNode::m_GreaterThanEqual: return kGreaterEqual;
+        case c_eNode::m_EqualTo: return kEqual;
+        case c_eNode::m_NotEqualTo: return kNotEqual;
+        default: return kBinary;
+        }
+    }
+    struct Op {
+        Code code;
+        int32_t kind;
+        float number;
+        const c_ParserNode* node;  // the name read (kName, kElement: the array's name)
+    };
+    static constexpr int32_t kMaxStack = 24;
+    std::vector<Op> m_ops;
+    int32_t m_depth = 0;  // the evaluation depth the tree walk reaches below the operand
+    int32_t m_height = 0;
+    int32_t m_maxHeight = 0;
+
+    enum Result { kCompiled, kNotPure, kTooLarge };
+    // Appends the ops of the operand; *depth gets its tree-walk depth.
+    Result p_Add(const c_ParserNode* n, int32_t* depth) {
+        if (!n) return kNotPure;
+        const int32_t kind = n->m_kind;
+        if (kind == c_eNode::m_Float || kind == c_eNode::m_Ident) {
+            p_Push(kind == c_eNode::m_Float ? Op{kConst, kind, n->m_number, nullptr} : Op{kName, kind, 0.0f, n}, 1);
+            *depth = 0;
+            return m_maxHeight > kMaxStack ? kTooLarge : kCompiled;
+        }
+        int32_t below = 0;
+        if (kind == c_eNode::m_ArrayAccessor) {
+            const c_ParserNode* name = n->m_first.get();
+            if (!name || name->m_kind != c_eNode::m_Ident) return kNotPure;
+            if (Result r = p_Add(n->m_second.get(), &below); r != kCompiled) return r;
+            p_Push(Op{kElement, kind, 0.0f, name}, 0);
+            *depth = below + 1;
+            return kCompiled;
+        }
+        if (kind == c_eNode::m_Negate) {
+            if (Result r = p_Add(n->m_first.get(), &below); r != kCompiled) return r;
+            p_Push(Op{kNegate, kind, 0.0f, nullptr}, 0);
+            *depth = below + 1;
+            return kCompiled;
+        }
+        if (!pureOperator(kind)) return kNotPure;
+        int32_t left = 0, right = 0;
+        if (Result r = p_Add(n->m_first.get(), &left); r != kCompiled) return r;
+        if (Result r = p_Add(n->m_second.get(), &right); r != kCompiled) return r;
+        p_Push(Op{m_CodeOf(kind), kind, 0.0f, nullptr}, -1);
+        *depth = std::max(left, right) + 1;
+        return kCompiled;
+    }
+
+private:
+    void p_Push(const Op& op, int32_t change) {
+        m_ops.push_back(op);
+        m_height += change;
+        m_maxHeight = std::max(m_maxHeight, m_height);
+    }
+};
+
+}  // namespace
+
 // An operand made only of number literals, names bound to numbers and
 // operators on them has no effect but its value and any error (division by
 // 0), and both come out the same whether it is computed here or through
 // values in written order; here no value objects are made. False when some
-// part is not of that kind; nothing has then changed.
-bool c_VMScope::p_PureNumber(const c_ParserNode* n, float* out) {
+// part is not of that kind; nothing has then changed. Operator operands are
+// compiled once into a c_VMNumProgram; the tree walk below remains for
+// operands too large for its stack and for runs near the depth bound, where
+// the walk reports the depth error where it always has.
+bool c_VMScope::p_PureNumber(const c_ParserNode* n, float* out, bool ownStep) {
+    if (!n) return false;
+    const int32_t kind = n->m_kind;
+    if (kind == c_eNode::m_Float || kind == c_eNode::m_Ident) return p_PlainNumber(n, out);
+    if (n->m_programState == 0) {
+        auto program = bb_New<c_VMNumProgram>();
+        int32_t depth = 0;
+        const c_VMNumProgram::Result r = program->p_Add(n, &depth);
+        program->m_depth = depth;
+        n->m_programState = r == c_VMNumProgram::kCompiled ? 1 : r == c_VMNumProgram::kNotPure ? 2 : 3;
+        if (r == c_VMNumProgram::kCompiled) n->m_program = std::move(program);
+    }
+    if (n->m_programState == 2) return false;
+    if (n->m_programState == 1) {
+        const auto* program = static_cast<const c_VMNumProgram*>(n->m_program.get());
+        if (bb_zuzev_run.m_evalDepth + program->m_depth - (ownStep ? 0 : 1) <= VM_MAX_EVAL_DEPTH) {
+            if (!ownStep) ++bb_zuzev_run.m_stepsLeft;  // the operand's own step was counted by the caller
+            return p_RunNumber(program, out);
+        }
+    }
+    return p_PureNumberWalk(n, out, ownStep);
+}
+
+bool c_VMScope::p_RunNumber(const void* compiled, float* out) {
+    const auto& program = *static_cast<const c_VMNumProgram*>(compiled);
+    float stack[c_VMNumProgram::kMaxStack];
+    int32_t top = 0;
+    for (const c_VMNumProgram::Op& op : program.m_ops) {
+        switch (op.code) {
+        case c_VMNumProgram::kConst: stack[top++] = op.number; continue;
+        case c_VMNumProgram::kName: {
+            const c_VMVar* v = p_FindName(op.node);
+            const c_VMValue* value = v ? v->m_value.get() : nullptr;
+            if (!value || value->m_kind != c_VMValue::m_Float) return false;
+            stack[top++] = value->m_number;
+            continue;
+        }
+        case c_VMNumProgram::kElement: {
+            const c_VMVar* found = p_FindName(op.node);
+            const c_VMValue* container = found ? found->m_value.get() : nullptr;
+            const c_VMValueStack* array = container ? container->p_Array() : nullptr;
+            if (!array) return false;
+            const int32_t i = bb_zuzev_IntPart(stack[top - 1]);
+            if (i < 0 || i >= array->p_Length()) return false;
+            if (!array->m_data.p_Number(static_cast<size_t>(i), &stack[top - 1])) return false;
+            bb_zuzev_Step();
+            continue;
+        }
+        case c_VMNumProgram::kNegate:
+            bb_zuzev_Step();
+            stack[top - 1] = -stack[top - 1];
+            continue;
+        default: break;
+        }
+        bb_zuzev_Step();
+        const float y = stack[--top];
+        float& x = stack[top - 1];
+        switch (op.code) {
+        case c_VMNumProgram::kAdd: x = x + y; break;
+        case c_VMNumProgram::kSubtract: x = x - y; break;
+        case c_VMNumProgram::kMultiply: x = x * y; break;
+        case c_VMNumProgram::kModulo:
+            if (y == 0.0f) bb_zuzev_RuntimeError("Division by 0 error");
+            x = truncRemainder(x, y);
+            break;
+        case c_VMNumProgram::kLess: x = x < y ? 1.0f : 0.0f; break;
+        case c_VMNumProgram::kLessEqual: x = x <= y ? 1.0f : 0.0f; break;
+        case c_VMNumProgram::kGreater: x = x > y ? 1.0f : 0.0f; break;
+        case c_VMNumProgram::kGreaterEqual: x = x >= y ? 1.0f : 0.0f; break;
+        case c_VMNumProgram::kEqual: x = x == y ? 1.0f : 0.0f; break;
+        case c_VMNumProgram::kNotEqual: x = x != y ? 1.0f : 0.0f; break;
+        default: x = numericValue(op.kind, x, y); break;
+        }
+    }
+    *out = stack[0];
+    return true;
+}
+
+bool c_VMScope::p_PureNumberWalk(const c_ParserNode* n, float* out, bool ownStep) {
     if (!n) return false;
     const int32_t kind = n->m_kind;
     if (kind == c_eNode::m_Float || kind == c_eNode::m_Ident) return p_PlainNumber(n, out);
     if (kind == c_eNode::m_ArrayAccessor) return p_PlainElement(n, out);
-    const bool binary = (kind >= c_eNode::m_Add && kind <= c_eNode::m_IntModulo) ||
-                        (kind >= c_eNode::m_BitwiseAnd && kind <= c_eNode::m_NotEqualTo);
-    if (!binary && kind != c_eNode::m_Negate) return false;
-    c_VMDepthGuard depth;
-    bb_zuzev_Step();
+    if (!pureOperator(kind) && kind != c_eNode::m_Negate) return false;
+    // Without its own step the operand's own level is the caller's as well.
+    std::optional<c_VMDepthGuard> depth;
+    if (ownStep) {
+        depth.emplace();
+        bb_zuzev_Step();
+    }
     float x, y;
-    if (!p_PureNumber(n->m_first.get(), &x)) return false;
+    if (!p_PureNumberWalk(n->m_first.get(), &x)) return false;
     if (kind == c_eNode::m_Negate) {
         *out = -x;
         return true;
     }
-    if (!p_PureNumber(n->m_second.get(), &y)) return false;
+    if (!p_PureNumberWalk(n->m_second.get(), &y)) return false;
     if (kind == c_eNode::m_EqualTo) *out = x == y ? 1.0f : 0.0f;
     else if (kind == c_eNode::m_NotEqualTo) *out = x != y ? 1.0f : 0.0f;
     else *out = numericValue(kind, x, y);
@@ -302,7 +476,7 @@ bool c_VMScope::p_PlainElement(const c_ParserNode* n, float* out) {
     if (!stack) return false;
     c_VMDepthGuard depth;
     float index;
-    if (!p_PureNumber(n->m_second.get(), &index)) return false;
+    if (!p_PureNumberWalk(n->m_second.get(), &index)) return false;
     const int32_t i = bb_zuzev_IntPart(index);
     if (i < 0 || i >= stack->p_Length()) return false;
     if (!stack->m_data.p_Number(static_cast<size_t>(i), out)) return false;
@@ -312,16 +486,10 @@ bool c_VMScope::p_PlainElement(const c_ParserNode* n, float* out) {
 
 bool c_VMScope::p_PlainComparison(const c_ParserNode* n, bool* out) {
     if (!n || n->m_kind < c_eNode::m_GreaterThan || n->m_kind > c_eNode::m_NotEqualTo) return false;
-    float x, y;
-    if (!p_PureNumber(n->m_first.get(), &x) || !p_PureNumber(n->m_second.get(), &y)) return false;
-    switch (n->m_kind) {
-    case c_eNode::m_GreaterThan: *out = x > y; break;
-    case c_eNode::m_GreaterThanEqual: *out = x >= y; break;
-    case c_eNode::m_LessThan: *out = x < y; break;
-    case c_eNode::m_LessThanEqual: *out = x <= y; break;
-    case c_eNode::m_EqualTo: *out = x == y; break;
-    default: *out = x != y; break;
-    }
+    // The comparison's own step is counted by the condition that asks.
+    float r;
+    if (!p_PureNumber(n, &r, false)) return false;
+    *out = r != 0.0f;
     return true;
 }
 
@@ -329,9 +497,8 @@ Ref<c_VMValue> c_VMScope::p_Binary(c_ParserNode* node) {
     const int32_t kind = node->m_kind;
     {
         // Both operands plain numbers: no value objects are needed for them.
-        float x, y;
-        if (p_PureNumber(node->m_first.get(), &x) && p_PureNumber(node->m_second.get(), &y))
-            return numericBinary(kind, x, y);
+        float r;
+        if (p_PureNumber(node, &r, false)) return number(r);
     }
     // A number literal operand needs no value object: reading it has no
     // effect, so it can be taken in any order.

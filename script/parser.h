@@ -100,6 +100,12 @@ public:
     mutable const void* m_siteScope = nullptr;
     mutable uint64_t m_siteVersion = 0;
     mutable c_VMVar* m_siteVar = nullptr;
+    // An operand made only of numbers, names and operators on them, compiled
+    // by the evaluator the first time it reads it as a pure number (see
+    // c_VMScope::p_PureNumber): 0 not tried yet, 1 compiled into m_program,
+    // 2 not such an operand.
+    mutable Ref<c_Object> m_program;
+    mutable int8_t m_programState = 0;
 
     c_ParserNode() = default;
     ~c_ParserNode() override;

@@ -313,7 +313,13 @@ public:
     bool p_PlainNumber(const c_ParserNode* node, float* out);
     // The number of an operand built only from plain numbers and operators
     // on them, computed without making values; false otherwise.
-    bool p_PureNumber(const c_ParserNode* node, float* out);
+    // ownStep false: the caller has counted the operand's own evaluation step.
+    bool p_PureNumber(const c_ParserNode* node, float* out, bool ownStep = true);
+    // The same, walking the tree (operands too large to compile, runs near
+    // the depth bound).
+    bool p_PureNumberWalk(const c_ParserNode* node, float* out, bool ownStep = true);
+    // Runs a compiled pure number operand (a c_VMNumProgram).
+    bool p_RunNumber(const void* program, float* out);
     // The number element of an array read by a bound name and a pure index.
     bool p_PlainElement(const c_ParserNode* node, float* out);
     // Stores the number of a plain-number operation into the unshared plain
