@@ -8,13 +8,8 @@ namespace {
 
 Ref<c_VMValue> number(float x) { return c_VMValue::m_CreateFloat(x); }
 
-// The host interface of a kind-4 or kind-8 value, sharing its ownership.
+// The host interface of a kind-4 value, sharing its ownership.
 Ref<c_IVMObjectInterface> interfaceOf(const c_VMValue& v) {
-    if (!v.m_object) return nullptr;
-    if (v.m_kind == c_VMValue::m_Array) {
-        auto* stack = static_cast<c_VMValueStack*>(v.m_object.get());
-        return Ref<c_IVMObjectInterface>(v.m_object, static_cast<c_IVMObjectInterface*>(stack));
-    }
     return std::dynamic_pointer_cast<c_IVMObjectInterface>(v.m_object);
 }
 
@@ -39,15 +34,85 @@ int32_t findBackFrom(const std::vector<uint32_t>& s, const std::vector<uint32_t>
     return -1;
 }
 
+// The kinds the evaluator hands to p_Binary: arithmetic and order
+// comparisons, whose value on two numbers is a new number value.
+bool arithmeticKind(int32_t kind) {
+    return (kind >= c_eNode::m_Add && kind <= c_eNode::m_IntModulo) ||
+           (kind >= c_eNode::m_BitwiseAnd && kind <= c_eNode::m_LessThanEqual);
+}
+
+bool leaf(const c_ParserNode* n) { return n && (n->m_kind == c_eNode::m_Float || n->m_kind == c_eNode::m_Ident); }
+
+// The number of an expression whose evaluation would make a new number value
+// that only the one who asked for it gets: a number literal, or an
+// arithmetic or order operator on two operands that are number literals or
+// names bound to numbers. Such a value can be told apart from its number by
+// nobody, so no value object is made. One step is charged, as the
+// evaluation charges it, and a division by 0 is the same error. False, with
+// nothing charged or changed, for anything else, and when the step or depth
+// bound would be reached here: the evaluation then reports it as always.
+bool freshNumber(c_VMScope* scope, const c_ParserNode* n, float* out) {
+    if (!n || bb_zuzev_run.m_stepsLeft < 1 || bb_zuzev_run.m_evalDepth >= VM_MAX_EVAL_DEPTH) return false;
+    if (n->m_kind == c_eNode::m_Float) {
+        bb_zuzev_Step();
+        *out = n->m_number;
+        return true;
+    }
+    if (!arithmeticKind(n->m_kind) || !leaf(n->m_first.get()) || !leaf(n->m_second.get())) return false;
+    float x, y;
+    if (!scope->p_PlainNumber(n->m_first.get(), &x) || !scope->p_PlainNumber(n->m_second.get(), &y)) return false;
+    return scope->p_PureNumber(n, out);
+}
+
+// A member of an array: length and top read, the methods called. The
+// array is held for the call, so arguments that rebind or change the value
+// it was reached through do not take it away.
+Ref<c_VMValue> arrayMember(c_VMScope* scope, const c_VMValue& value, c_ParserNode* member) {
+    auto* stack = static_cast<c_VMValueStack*>(value.m_object.get());
+    const int32_t memberKind = member ? member->m_kind : -1;
+    if (memberKind == c_eNode::m_Ident) {
+        Ref<c_VMValue> got = stack->p_GetMember(c_VMValueStack::m_MemberOf(member->m_hash, member->m_text));
+        if (got) {
+            got->m_host = Ref<c_IVMObjectInterface>(value.m_object, static_cast<c_IVMObjectInterface*>(stack));
+            got->m_hostMember = member->m_text;
+        }
+        return got;
+    }
+    if (memberKind != c_eNode::m_FuncCall)
+        scope->p_RuntimeErr("Internal object does not know how to interface with ZuzeV this way");
+    const c_ParserNode* callee = member->m_first.get();
+    const int32_t which = callee && callee->m_kind == c_eNode::m_Ident
+                              ? c_VMValueStack::m_MemberOf(callee->m_hash, callee->m_text)
+                              : c_VMValueStack::m_NoMember;
+    c_ParserNode* chain = member->m_second.get();
+    if (which == c_VMValueStack::m_Push && chain && !chain->m_second) {
+        // The usual push of one value: no argument list, and a new number
+        // goes into its slot without a value object.
+        float x;
+        if (freshNumber(scope, chain->m_first.get(), &x)) {
+            stack->p_PushOneNumber(x);
+            return nullptr;
+        }
+        Ref<c_Object> keep = value.m_object;
+        Ref<c_VMValue> pushed = scope->p_Eval(chain->m_first);
+        stack->p_PushOne(pushed);
+        return nullptr;
+    }
+    Ref<c_Object> keep = value.m_object;
+    c_VMArgs arguments = scope->p_ExprList(chain);
+    c_VMArgsReturn giveBack{arguments};
+    return stack->p_CallMember(which, arguments);
+}
+
 }  // namespace
 
 Ref<c_VMValue> c_VMScope::p_ScopeAccessor(c_ParserNode* node, bool create) {
     c_ParserNode* left = node->m_first.get();
     c_ParserNode* member = node->m_second.get();
     if (left && left->m_kind == c_eNode::m_This) {
+        // The parent is never changed while scripts run: it needs no hold.
         if (!m_parent) return c_VMValue::m_CreateNull();
-        Ref<c_VMScope> parent = m_parent;
-        return parent->p_Eval(node->m_second);
+        return m_parent->p_Eval(node->m_second);
     }
     Ref<c_VMValue> value = p_Eval(node->m_first);
     if (!value) p_RuntimeErr("Can't access scope with null object");
@@ -63,8 +128,10 @@ Ref<c_VMValue> c_VMScope::p_ScopeAccessor(c_ParserNode* node, bool create) {
             return c_VMValue::m_CreateNull();
         }
         return nullptr;
-    case c_VMValue::m_Object:
-    case c_VMValue::m_Array: {
+    case c_VMValue::m_Array:
+        if (!value->m_object) p_RuntimeErr("Internal object does not know how to interface with ZuzeV");
+        return arrayMember(this, *value, member);
+    case c_VMValue::m_Object: {
         Ref<c_IVMObjectInterface> object = interfaceOf(*value);
         if (!object) p_RuntimeErr("Internal object does not know how to interface with ZuzeV");
         if (memberKind == c_eNode::m_FuncCall) return p_InvokeObject(member, object.get());
@@ -116,10 +183,17 @@ Ref<c_VMValue> c_VMScope::p_ArrayAccessor(c_ParserNode* node, c_VMScope* objectS
     if (container->m_kind == c_VMValue::m_Scope) {
         Ref<c_VMScope> object = container->m_scope;
         if (!object) p_RuntimeErr("Scope found does not exist, this is likely due to a non-existant variable");
-        Ref<c_VMValue> index = p_Eval(node->m_second);
+        Ref<c_VMValue> index;
+        float number = 0.0f;
+        bool numeric = freshNumber(this, node->m_second.get(), &number);
+        if (!numeric) {
+            index = p_Eval(node->m_second);
+            numeric = isNumber(index);
+            if (numeric) number = index->m_number;
+        }
         std::string key;
-        if (isNumber(index)) {
-            key = std::to_string(bb_zuzev_IntPart(index->m_number));
+        if (numeric) {
+            key = std::to_string(bb_zuzev_IntPart(number));
         } else if (isText(index)) {
             key = index->m_text;
             bb_zuzev_ChargeWork(static_cast<int64_t>(key.size()));
@@ -135,10 +209,15 @@ Ref<c_VMValue> c_VMScope::p_ArrayAccessor(c_ParserNode* node, c_VMScope* objectS
         return made;
     }
     if (container->m_kind == c_VMValue::m_Array) {
-        Ref<c_VMValue> index = p_Eval(node->m_second);
-        if (!isNumber(index)) p_RuntimeErr("Array cannot be accessed with strings");
+        Ref<c_VMValue> index;
+        float number;
+        if (!freshNumber(this, node->m_second.get(), &number)) {
+            index = p_Eval(node->m_second);
+            if (!isNumber(index)) p_RuntimeErr("Array cannot be accessed with strings");
+            number = index->m_number;
+        }
         c_VMValueStack* stack = container->p_Array();
-        int32_t i = bb_zuzev_IntPart(index->m_number);
+        int32_t i = bb_zuzev_IntPart(number);
         int32_t count = stack ? stack->p_Length() : 0;
         if (i < 0 || i >= count)
             p_RuntimeErr("Array out of index error, size(" + std::to_string(count) + "), index(" + std::to_string(i) +

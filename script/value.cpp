@@ -312,25 +312,45 @@ void c_VMValueStack::p_Resize(int64_t count) {
     while (m_data.size() < n) m_data.p_Push(nullptr);
 }
 
-void c_VMValueStack::p_VMSet(c_VMScope*, const std::string& name, const Ref<c_VMValue>& value) {
-    if (name == "length" && value) p_Resize(bb_zuzev_IntPart(value->m_number));
-}
-
-Ref<c_VMValue> c_VMValueStack::p_VMGet(c_VMScope*, const std::string& name) {
-    if (name == "length") return c_VMValue::m_CreateFloat(static_cast<float>(m_data.size()));
-    if (name == "top") {
-        if (m_data.empty()) bb_zuzev_RuntimeError("Array out of index error, size(0), index(-1)");
-        return m_data.p_Box(m_data.size() - 1);
-    }
-    return nullptr;
-}
-
 namespace {
 
-void needArguments(const std::string& name, const c_VMArgs& arguments, size_t count) {
+// The same hash as bb_zuzev_NameHash, worked out while compiling.
+constexpr uint32_t memberHash(std::string_view name) {
+    uint32_t h = 2166136261u;
+    for (char c : name) {
+        h ^= static_cast<unsigned char>(c);
+        h *= 16777619u;
+    }
+    return h;
+}
+
+struct MemberName {
+    std::string_view text;
+    int32_t member;
+    uint32_t hash;
+};
+
+constexpr MemberName named(std::string_view text, int32_t number) { return {text, number, memberHash(text)}; }
+
+// The most used first: the search stops at the first equal hash.
+constexpr MemberName g_memberNames[] = {
+    named("push", c_VMValueStack::m_Push),         named("length", c_VMValueStack::m_Length),
+    named("top", c_VMValueStack::m_Top),           named("pop", c_VMValueStack::m_Pop),
+    named("contains", c_VMValueStack::m_Contains), named("insert", c_VMValueStack::m_Insert),
+    named("remove", c_VMValueStack::m_Remove),     named("clear", c_VMValueStack::m_Clear),
+    named("isEmpty", c_VMValueStack::m_IsEmpty),
+};
+
+std::string_view memberText(int32_t number) {
+    for (const MemberName& m : g_memberNames)
+        if (m.member == number) return m.text;
+    return {};
+}
+
+void needArguments(int32_t number, const c_VMArgs& arguments, size_t count) {
     if (arguments.size() < count)
-        bb_zuzev_RuntimeError("Array method " + name + " needs " + std::to_string(count) + " argument(s), got " +
-                              std::to_string(arguments.size()));
+        bb_zuzev_RuntimeError("Array method " + std::string(memberText(number)) + " needs " + std::to_string(count) +
+                              " argument(s), got " + std::to_string(arguments.size()));
 }
 
 float numberOf(const Ref<c_VMValue>& v) { return v ? v->m_number : 0.0f; }
@@ -342,14 +362,55 @@ void outOfIndex(size_t size, int32_t index) {
 
 }  // namespace
 
+int32_t c_VMValueStack::m_MemberOf(uint32_t hash, std::string_view name) {
+    for (const MemberName& m : g_memberNames)
+        if (m.hash == hash) return name == m.text ? m.member : m_NoMember;
+    return m_NoMember;
+}
+
+void c_VMValueStack::p_VMSet(c_VMScope*, const std::string& name, const Ref<c_VMValue>& value) {
+    if (value && m_MemberOf(bb_zuzev_NameHash(name), name) == m_Length) p_Resize(bb_zuzev_IntPart(value->m_number));
+}
+
+Ref<c_VMValue> c_VMValueStack::p_VMGet(c_VMScope*, const std::string& name) {
+    return p_GetMember(m_MemberOf(bb_zuzev_NameHash(name), name));
+}
+
 Ref<c_VMValue> c_VMValueStack::p_VMCall(c_VMScope*, const std::string& name, const c_VMArgs& arguments) {
-    if (name == "clear") {
-        p_Resize(0);
-        return nullptr;
+    return p_CallMember(m_MemberOf(bb_zuzev_NameHash(name), name), arguments);
+}
+
+Ref<c_VMValue> c_VMValueStack::p_GetMember(int32_t member) {
+    if (member == m_Length) return c_VMValue::m_CreateFloat(static_cast<float>(m_data.size()));
+    if (member == m_Top) {
+        if (m_data.empty()) bb_zuzev_RuntimeError("Array out of index error, size(0), index(-1)");
+        return m_data.p_Box(m_data.size() - 1);
     }
-    if (name == "isEmpty") return c_VMValue::m_CreateFloat2(m_data.empty());
-    if (name == "contains") {
-        needArguments(name, arguments, 1);
+    return nullptr;
+}
+
+void c_VMValueStack::p_PushOne(const Ref<c_VMValue>& value) {
+    bb_zuzev_CheckArray(int64_t(m_data.size()) + 1);
+    bb_zuzev_CountBytes(64);
+    m_data.p_Push(value);
+}
+
+void c_VMValueStack::p_PushOneNumber(float x) {
+    bb_zuzev_CheckArray(int64_t(m_data.size()) + 1);
+    bb_zuzev_CountBytes(64);
+    m_data.p_PushNumber(x);
+}
+
+Ref<c_VMValue> c_VMValueStack::p_CallMember(int32_t member, const c_VMArgs& arguments) {
+    switch (member) {
+    case m_Push:
+        needArguments(member, arguments, 1);
+        p_PushOne(arguments[0]);
+        return nullptr;
+    case m_Clear: p_Resize(0); return nullptr;
+    case m_IsEmpty: return c_VMValue::m_CreateFloat2(m_data.empty());
+    case m_Contains: {
+        needArguments(member, arguments, 1);
         bb_zuzev_ChargeWork(int64_t(m_data.size()) * 64);  // one step per element
         const Ref<c_VMValue>& wanted = arguments[0];
         for (const c_VMSlot& e : m_data.p_Slots()) {
@@ -361,19 +422,11 @@ Ref<c_VMValue> c_VMValueStack::p_VMCall(c_VMScope*, const std::string& name, con
         }
         return c_VMValue::m_CreateFloat(0.0f);
     }
-    if (name == "push") {
-        needArguments(name, arguments, 1);
-        bb_zuzev_CheckArray(int64_t(m_data.size()) + 1);
-        bb_zuzev_CountBytes(64);
-        m_data.p_Push(arguments[0]);
-        return nullptr;
-    }
-    if (name == "pop") {
+    case m_Pop:
         if (m_data.empty()) outOfIndex(0, -1);
         return m_data.p_Take(m_data.size() - 1);
-    }
-    if (name == "insert") {
-        needArguments(name, arguments, 2);
+    case m_Insert: {
+        needArguments(member, arguments, 2);
         int32_t i = bb_zuzev_IntPart(numberOf(arguments[0]));
         if (i < 0 || static_cast<size_t>(i) > m_data.size()) outOfIndex(m_data.size(), i);
         bb_zuzev_CheckArray(int64_t(m_data.size()) + 1);
@@ -382,15 +435,16 @@ Ref<c_VMValue> c_VMValueStack::p_VMCall(c_VMScope*, const std::string& name, con
         m_data.p_Insert(static_cast<size_t>(i), arguments[1]);
         return nullptr;
     }
-    if (name == "remove") {
-        needArguments(name, arguments, 1);
+    case m_Remove: {
+        needArguments(member, arguments, 1);
         int32_t i = bb_zuzev_IntPart(numberOf(arguments[0]));
         if (i < 0 || static_cast<size_t>(i) >= m_data.size()) outOfIndex(m_data.size(), i);
         bb_zuzev_ChargeWork(int64_t(m_data.size()) * 8);
         Ref<c_VMValue> gone = m_data.p_Take(static_cast<size_t>(i));
         return nullptr;
     }
-    return nullptr;
+    default: return nullptr;  // properties and unknown names: no value
+    }
 }
 
 void c_VMValueStack::p_GcEdges(std::vector<c_VMValue*>& values, std::vector<c_VMCollectable*>&) {

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "core/object.h"
@@ -159,6 +160,8 @@ public:
     }
     // Stores a value (null becomes a new null value).
     void p_Push(const Ref<c_VMValue>& v);
+    // Stores a number that no value object holds, in its slot.
+    void p_PushNumber(float x) { m_slots.push_back(c_VMSlot{nullptr, x}); }
     void p_Insert(size_t i, const Ref<c_VMValue>& v);
     // Replaces every element by the values of the list, taken over.
     void p_Assign(c_VMArgs&& values);
@@ -188,6 +191,30 @@ public:
     ~c_VMValueStack() override;
 
     int32_t p_Length() const { return static_cast<int32_t>(m_data.size()); }
+
+    // The members of an array, named by scripts. The evaluator finds a
+    // member once per use by the name's hash and calls it by its number
+    // instead of comparing the name with every member's text.
+    static constexpr int32_t m_NoMember = -1;
+    static constexpr int32_t m_Push = 0;
+    static constexpr int32_t m_Length = 1;
+    static constexpr int32_t m_Top = 2;
+    static constexpr int32_t m_Pop = 3;
+    static constexpr int32_t m_Contains = 4;
+    static constexpr int32_t m_Insert = 5;
+    static constexpr int32_t m_Remove = 6;
+    static constexpr int32_t m_Clear = 7;
+    static constexpr int32_t m_IsEmpty = 8;
+    // The member a name (with its bb_zuzev_NameHash) stands for, or m_NoMember.
+    static int32_t m_MemberOf(uint32_t hash, std::string_view name);
+    // The value of a property member (length, top), or null.
+    Ref<c_VMValue> p_GetMember(int32_t member);
+    // Calls a method member on evaluated arguments; null for other members.
+    Ref<c_VMValue> p_CallMember(int32_t member, const c_VMArgs& arguments);
+    // push with one argument: its value object, or a number that nothing
+    // else can ever see, kept in its slot.
+    void p_PushOne(const Ref<c_VMValue>& value);
+    void p_PushOneNumber(float x);
 
     // Element comparison of contains: the same object, or two values of one
     // kind with equal payload (numbers, texts, or the same referent).
