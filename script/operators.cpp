@@ -514,6 +514,15 @@ Ref<c_VMValue> c_VMScope::p_Binary(c_ParserNode* node) {
     if (leftNumber && rightNumber) {
         const float x = leftLiteral ? leftNode->m_number : a->m_number;
         const float y = rightLiteral ? rightNode->m_number : b->m_number;
+        // An operand that nobody else holds (a call's result, say) goes away
+        // right here; a bare number is reused for the result instead, which
+        // could not be told from a new one.
+        for (Ref<c_VMValue>* operand : {&a, &b}) {
+            if (*operand && operand->use_count() == 1 && bb_zuzev_BareNumber(**operand)) {
+                (*operand)->m_number = numericValue(kind, x, y);
+                return std::move(*operand);
+            }
+        }
         return numericBinary(kind, x, y);
     }
     if (leftLiteral) a = number(leftNode->m_number);

@@ -100,6 +100,13 @@ public:
     mutable const void* m_siteScope = nullptr;
     mutable uint64_t m_siteVersion = 0;
     mutable c_VMVar* m_siteVar = nullptr;
+    // The last lookup that found the name in the only table that can hold
+    // it, the root's or the anchor's (see c_VMScope::p_FindName): that table,
+    // its stamp then, and the entry.
+    mutable const void* m_siteHolder = nullptr;
+    mutable uint64_t m_siteStamp = 0;
+    mutable c_VMVar* m_siteHolderVar = nullptr;
+    mutable bool m_siteAtRoot = false;
     // An operand made only of numbers, names and operators on them, compiled
     // by the evaluator the first time it reads it as a pure number (see
     // c_VMScope::p_PureNumber): 0 not tried yet, 1 compiled into m_program,

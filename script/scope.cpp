@@ -86,7 +86,7 @@ c_VMVar& c_VMVarTable::p_Add(uint32_t hash, std::string&& name, Ref<c_VMValue> v
 // The entry is made in place and its name copied once: calls add their
 // parameters at every call.
 c_VMVar& c_VMVarTable::p_NewEntry(uint32_t hash) {
-    ++bb_zuzev_tableVersion;
+    p_Changed();
     p_MarkName(hash);
     m_items.emplace_back().m_hash = hash;
     if (!m_index.empty()) {
@@ -118,7 +118,7 @@ void c_VMVarTable::p_Set(const std::string& name, Ref<c_VMValue> value) {
 bool c_VMVarTable::p_Remove(uint32_t hash, const std::string& name, Ref<c_VMValue>* removed) {
     c_VMVar* found = p_Find(hash, name);
     if (!found) return false;
-    ++bb_zuzev_tableVersion;
+    p_Changed();
     const size_t k = static_cast<size_t>(found - m_items.data());
     const size_t last = m_items.size() - 1;
     if (removed) *removed = std::move(found->m_value);
@@ -138,7 +138,7 @@ c_VMVarTable::c_VMVarTable(const c_VMVarTable& other) { *this = other; }
 
 c_VMVarTable& c_VMVarTable::operator=(const c_VMVarTable& other) {
     if (this == &other) return *this;
-    ++bb_zuzev_tableVersion;
+    p_Changed();
     p_Clear();
     m_items = other.m_items;
     m_index = other.m_index;
@@ -151,7 +151,7 @@ c_VMVarTable& c_VMVarTable::operator=(const c_VMVarTable& other) {
 }
 
 void c_VMVarTable::p_DeferArguments(c_VMArgs&& values) {
-    ++bb_zuzev_tableVersion;
+    p_Changed();
     m_pending = std::move(values);
     m_argumentsWaiting = true;
     p_MarkName(m_argumentsHash);
@@ -175,7 +175,7 @@ void c_VMVarTable::p_Clear() {
     // Values go through the deferred release; the storage is kept, since
     // loop bodies empty their table after every pass. Emptying an empty
     // table changes nothing a remembered lookup relies on.
-    if (!m_items.empty() || m_argumentsWaiting) ++bb_zuzev_tableVersion;
+    if (!m_items.empty() || m_argumentsWaiting) p_Changed();
     if (m_argumentsWaiting) {
         m_argumentsWaiting = false;
         bb_zuzev_GiveArgs(std::move(m_pending));
@@ -393,6 +393,31 @@ Ref<c_VMValue> c_VMScope::p_Lookup(uint32_t hash, const std::string& name, c_VMV
     }
     if (container) *container = nullptr;
     return nullptr;
+}
+
+c_VMVar* c_VMScope::p_FindNameAgain(const c_ParserNode* node) {
+    if (node->m_siteHolder && p_HolderStillFound(node)) {
+        node->m_siteScope = this;
+        node->m_siteVersion = bb_zuzev_tableVersion;
+        node->m_siteVar = node->m_siteHolderVar;
+        return node->m_siteHolderVar;
+    }
+    c_VMScope* holder = nullptr;
+    c_VMVar* v = p_FindInChain(node->m_hash, node->m_text, &holder);
+    if (v) {
+        node->m_siteScope = this;
+        node->m_siteVersion = bb_zuzev_tableVersion;
+        node->m_siteVar = v;
+        if (m_parent && (holder == m_anchor || holder == m_root) &&
+            c_VMVarTable::m_OnlyIn(node->m_hash, m_anchor->m_vars, m_root->m_vars) &&
+            (holder == m_anchor || !m_anchor->m_vars.p_HasBit(node->m_hash))) {
+            node->m_siteHolder = &holder->m_vars;
+            node->m_siteAtRoot = holder == m_root;
+            node->m_siteStamp = holder->m_vars.p_Stamp();
+            node->m_siteHolderVar = v;
+        }
+    }
+    return v;
 }
 
 Ref<c_VMValue> c_VMScope::p_ReadName(c_ParserNode* node) {

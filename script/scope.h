@@ -67,9 +67,14 @@ public:
     bool p_Remove(uint32_t hash, const std::string& name, Ref<c_VMValue>* removed);
     void p_Clear();
     void p_Reserve(size_t count) {
-        if (count > m_items.capacity()) ++bb_zuzev_tableVersion;
+        if (count > m_items.capacity()) p_Changed();
         m_items.reserve(count);
     }
+    // Unique to this table as it is now: a new value whenever an entry is
+    // added, removed or moved, and a value no other table ever had, so an
+    // entry remembered at a stamp is still there, unmoved, while the table's
+    // stamp is the same.
+    uint64_t p_Stamp() const { return m_stamp; }
     size_t p_Size() const { return m_items.size() + (m_argumentsWaiting ? 1 : 0); }
     bool p_Empty() const { return m_items.empty() && !m_argumentsWaiting; }
     // Every entry, the call's arguments array included.
@@ -91,15 +96,23 @@ public:
     const c_Items& p_ItemsAsIs() const { return m_items; }
     static inline const uint32_t m_argumentsHash = bb_zuzev_NameHash("arguments");
 
-    // Whether this table is the only one anywhere that may hold the name: no
-    // other table has had a name of its bit since it was last emptied.
-    bool p_OnlyHolder(uint32_t hash) const {
-        const uint32_t bit = hash >> 26;
-        return m_holders[bit] == 1 && (m_names & (uint64_t(1) << bit));
+    // Whether a name of this hash can be held by no tables but these two:
+    // none other has had a name of its bit since it was last emptied, and at
+    // least one of the two has.
+    static bool m_OnlyIn(uint32_t hash, const c_VMVarTable& a, const c_VMVarTable& b) {
+        const int32_t held = a.p_HasBit(hash) + b.p_HasBit(hash);
+        return held > 0 && m_holders[hash >> 26] == held;
     }
+    int32_t p_HasBit(uint32_t hash) const { return (m_names & m_NameBit(hash)) ? 1 : 0; }
 
 private:
     static constexpr size_t kScanLimit = 12;  // larger tables get an index
+    static inline uint64_t m_stamps = 0;
+    uint64_t m_stamp = ++m_stamps;
+    void p_Changed() {
+        ++bb_zuzev_tableVersion;
+        m_stamp = ++m_stamps;
+    }
     static uint64_t m_NameBit(uint32_t hash) { return uint64_t(1) << (hash >> 26); }
     uint64_t m_names = 0;  // the bits of every name added since the table was last emptied
     // For each bit, how many tables have it in m_names (scripts run on the
@@ -194,11 +207,16 @@ public:
             return v;
         }
         c_VMScope* s = m_parent.get();
-        if (s) {
-            if (m_root->m_vars.p_OnlyHolder(hash))
-                s = m_root;
-            else if (m_anchor != this && m_anchor->m_vars.p_OnlyHolder(hash))
-                s = m_anchor;
+        if (s && c_VMVarTable::m_OnlyIn(hash, m_anchor->m_vars, m_root->m_vars)) {
+            // Only the anchor and the root can hold it, in that order.
+            for (c_VMScope* at : {m_anchor == this ? nullptr : m_anchor, m_root}) {
+                if (!at) continue;
+                if (c_VMVar* v = at->m_vars.p_Find(hash, name)) {
+                    if (holder) *holder = at;
+                    return v;
+                }
+            }
+            return nullptr;
         }
         for (; s; s = s->m_parent.get()) {
             if (c_VMVar* v = s->m_vars.p_Find(hash, name)) {
@@ -210,15 +228,25 @@ public:
     }
     // p_FindInChain for a name node, remembered by the node while this scope
     // looks it up again and no table has changed.
+    // A name that only the anchor's or the root's table can hold (a
+    // script's top-level function, a built-in) is remembered with that
+    // table's stamp as well: it is found there from any scope of a chain
+    // with that anchor and root, so the remembered entry holds across calls,
+    // whose new scopes change the tables' version at every call.
     c_VMVar* p_FindName(const c_ParserNode* node) {
-        if (node->m_siteScope == this && node->m_siteVersion == bb_zuzev_tableVersion) return node->m_siteVar;
-        c_VMVar* v = p_FindInChain(node->m_hash, node->m_text);
-        if (v) {
-            node->m_siteScope = this;
-            node->m_siteVersion = bb_zuzev_tableVersion;
-            node->m_siteVar = v;
-        }
-        return v;
+        if (node->m_siteScope == this && node->m_siteVersion == bb_zuzev_tableVersion) [[likely]]
+            return node->m_siteVar;
+        return p_FindNameAgain(node);
+    }
+    c_VMVar* p_FindNameAgain(const c_ParserNode* node);
+    // Whether the entry a name node remembers with its holder's stamp is
+    // what a lookup from this scope finds now.
+    bool p_HolderStillFound(const c_ParserNode* node) const {
+        if (!m_parent) return false;
+        const c_VMScope* holder = node->m_siteAtRoot ? m_root : m_anchor;
+        return &holder->m_vars == node->m_siteHolder && holder->m_vars.p_Stamp() == node->m_siteStamp &&
+               c_VMVarTable::m_OnlyIn(node->m_hash, m_anchor->m_vars, m_root->m_vars) &&
+               (!node->m_siteAtRoot || !m_anchor->m_vars.p_HasBit(node->m_hash));
     }
     Ref<c_VMValue> p_GetVariable(const std::string& name);
     c_VMVarTable* p_GetVarContainer(const std::string& name);

@@ -66,6 +66,34 @@ INSTANTIATE_TEST_SUITE_P(
                  "s = 0;\n"
                  "for (var i = 0; i < 20; i++) { for (var j = 0; j < 20; j++) { s = s + (i * j) % 7; } }",
                  "s", "1009.0"},
+        // A built-in name read inside a function, then under a caller that
+        // binds the name nearer, then again from the top.
+        SiteCase{"builtin_shadowed_by_caller",
+                 "f = func() { return true; };\n"
+                 "t = f();\n"
+                 "g = func() { var true = 5; return f(); };\n"
+                 "t = t * 10 + g(); t = t * 10 + f();",
+                 "t", "151.0"},
+        // A top-level name read from a function, then from the same place
+        // under a caller that binds it nearer, then again at the top.
+        SiteCase{"top_level_shadowed_by_caller",
+                 "x = 1; get = func() { return x; };\n"
+                 "t = get();\n"
+                 "a = func() { var x = 2; return get(); };\n"
+                 "t = t * 10 + a(); t = t * 10 + get();",
+                 "t", "121.0"},
+        // A top-level function replaced between calls of its caller.
+        SiteCase{"top_level_function_replaced",
+                 "f = func() { return 1; }; g = func() { return f(); };\n"
+                 "t = g(); f = func() { return 2; }; t = t * 10 + g();",
+                 "t", "12.0"},
+        // The top-level table grows past its storage between two calls that
+        // read the same name of it.
+        SiteCase{"top_level_table_grows",
+                 "g = func() { return v; }; v = 3; t = g();\n"
+                 "for (var k = 0; k < 40; k++) { this[\"n\" + k] = k; }\n"
+                 "v = 4; t = t * 10 + g();",
+                 "t", "34.0"},
         // The arguments array is made the first time the name is read.
         SiteCase{"arguments_made_on_first_read",
                  "f = func(a) { var t = 0; for (var k = 0; k < 3; k++) { t = t + arguments.length; } return t; };\n"
