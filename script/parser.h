@@ -107,6 +107,12 @@ public:
     mutable uint64_t m_siteStamp = 0;
     mutable c_VMVar* m_siteHolderVar = nullptr;
     mutable bool m_siteAtRoot = false;
+    // The last lookup that found the name near the scope that read it: how
+    // many scopes up the chain (-1: none remembered) and at which entry of
+    // that scope's table. Checked again at every use, so it holds for the
+    // new scopes of every call.
+    mutable int32_t m_siteHops = -1;
+    mutable int32_t m_siteIndex = 0;
     // An operand made only of numbers, names and operators on them, compiled
     // by the evaluator the first time it reads it as a pure number (see
     // c_VMScope::p_PureNumber): 0 not tried yet, 1 compiled into m_program,

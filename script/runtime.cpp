@@ -109,7 +109,15 @@ int64_t g_madeSinceCollect = 0;
 int64_t g_nextCollectAt = 20000;
 }  // namespace
 
-c_VMCollectable::c_VMCollectable() {
+c_VMCollectable::c_VMCollectable() { p_Track(); }
+
+c_VMCollectable::~c_VMCollectable() {
+    if (m_tracked) p_Untrack();
+}
+
+void c_VMCollectable::p_Track() {
+    m_tracked = true;
+    m_prevTracked = nullptr;
     m_nextTracked = g_tracked;
     if (g_tracked) g_tracked->m_prevTracked = this;
     g_tracked = this;
@@ -117,10 +125,12 @@ c_VMCollectable::c_VMCollectable() {
     ++g_madeSinceCollect;
 }
 
-c_VMCollectable::~c_VMCollectable() {
+void c_VMCollectable::p_Untrack() {
+    m_tracked = false;
     if (m_prevTracked) m_prevTracked->m_nextTracked = m_nextTracked;
     else g_tracked = m_nextTracked;
     if (m_nextTracked) m_nextTracked->m_prevTracked = m_prevTracked;
+    m_prevTracked = m_nextTracked = nullptr;
     --g_trackedCount;
 }
 

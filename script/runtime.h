@@ -164,8 +164,14 @@ public:
     c_VMCollectable(const c_VMCollectable&) = delete;
     c_VMCollectable& operator=(const c_VMCollectable&) = delete;
 
+    // Leaves the registry while the object waits in a pool for reuse, and
+    // joins it again when it is reused.
+    void p_Untrack();
+    void p_Track();
+
     c_VMCollectable* m_prevTracked = nullptr;
     c_VMCollectable* m_nextTracked = nullptr;
+    bool m_tracked = true;
     int64_t m_gcRefs = 0;
     bool m_gcReached = false;
 };

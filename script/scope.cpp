@@ -200,7 +200,9 @@ std::vector<const c_VMVar*> c_VMVarTable::p_Sorted() const {
 
 // ---- scope ----
 
-c_VMScope::~c_VMScope() {
+c_VMScope::~c_VMScope() { p_Empty(); }
+
+void c_VMScope::p_Empty() {
     m_vars.p_Clear();
     bb_zuzev_Release(m_parent);
     bb_zuzev_Release(m_suspended);
@@ -209,8 +211,73 @@ c_VMScope::~c_VMScope() {
     bb_zuzev_Release(m_resumeState);
 }
 
+namespace {
+
+#if !defined(__SANITIZE_ADDRESS__)
+// Scopes are made and dropped at every call, loop and branch. A dropped
+// scope is emptied (its names and links let go, as its destruction would)
+// and kept whole, its table's storage included, for the next one to be
+// made. Sanitizer builds free them, so that use after free stays visible.
+// Scopes dropped after the pool itself is gone (held by statics that are
+// destroyed at exit) are freed at once.
+thread_local bool t_scopePoolGone = false;
+
+class c_VMScopePool {
+public:
+    ~c_VMScopePool() {
+        t_scopePoolGone = true;
+        for (c_VMScope* s : m_free) delete s;
+        m_free.clear();
+    }
+    c_VMScope* p_Take() {
+        if (m_free.empty()) return new c_VMScope();
+        c_VMScope* s = m_free.back();
+        m_free.pop_back();
+        s->p_Track();
+        return s;
+    }
+    void p_Give(c_VMScope* s) {
+        s->p_Empty();
+        if (t_scopePoolGone || m_free.size() >= kMaxFree) {
+            delete s;
+            return;
+        }
+        // A new scope at the same address must not be taken for this one.
+        s->m_vars.p_Retire();
+        s->p_Untrack();
+        s->m_root = s;
+        s->m_anchor = nullptr;
+        s->m_bailRequested = false;
+        s->m_name.clear();
+        m_free.push_back(s);
+    }
+
+private:
+    static constexpr size_t kMaxFree = 1024;
+    std::vector<c_VMScope*> m_free;
+};
+thread_local c_VMScopePool t_scopePool;
+
+struct c_VMScopeRecycler {
+    void operator()(c_VMScope* s) const {
+        if (t_scopePoolGone) {
+            delete s;
+            return;
+        }
+        t_scopePool.p_Give(s);
+    }
+};
+#endif
+
+}  // namespace
+
 Ref<c_VMScope> c_VMScope::m_new(Ref<c_VMScope> parent, Ref<c_ParserNode> body) {
+#if defined(__SANITIZE_ADDRESS__)
     auto s = bb_zuzev_New<c_VMScope>();
+#else
+    Ref<c_VMScope> s(t_scopePoolGone ? new c_VMScope() : t_scopePool.p_Take(), c_VMScopeRecycler(),
+                     c_VMPoolAllocator<c_VMScope>());
+#endif
     s->m_root = parent ? parent->m_root : s.get();
     if (parent) s->m_anchor = parent->m_anchor ? parent->m_anchor : s.get();
     s->m_parent = std::move(parent);
@@ -395,7 +462,33 @@ Ref<c_VMValue> c_VMScope::p_Lookup(uint32_t hash, const std::string& name, c_VMV
     return nullptr;
 }
 
+namespace {
+// Names found this close to the scope that reads them are remembered by
+// distance and position; farther ones are walked to (or found through the
+// anchor and root shortcut).
+constexpr int32_t kNearHops = 3;
+}  // namespace
+
 c_VMVar* c_VMScope::p_FindNameAgain(const c_ParserNode* node) {
+    // A name found near (a call's own parameter, a loop's variable): still
+    // there when no table before it has had a name of its bit and the same
+    // entry of that table still holds it.
+    if (node->m_siteHops >= 0) {
+        c_VMScope* at = this;
+        int32_t k = 0;
+        while (k < node->m_siteHops && at && !at->m_vars.p_HasBit(node->m_hash)) {
+            at = at->m_parent.get();
+            ++k;
+        }
+        if (at && k == node->m_siteHops) {
+            if (c_VMVar* v = at->m_vars.p_At(static_cast<size_t>(node->m_siteIndex), node->m_hash, node->m_text)) {
+                node->m_siteScope = this;
+                node->m_siteVersion = bb_zuzev_tableVersion;
+                node->m_siteVar = v;
+                return v;
+            }
+        }
+    }
     if (node->m_siteHolder && p_HolderStillFound(node)) {
         node->m_siteScope = this;
         node->m_siteVersion = bb_zuzev_tableVersion;
@@ -408,6 +501,12 @@ c_VMVar* c_VMScope::p_FindNameAgain(const c_ParserNode* node) {
         node->m_siteScope = this;
         node->m_siteVersion = bb_zuzev_tableVersion;
         node->m_siteVar = v;
+        int32_t hops = 0;
+        for (c_VMScope* s = this; s && s != holder && hops <= kNearHops; s = s->m_parent.get()) ++hops;
+        if (hops <= kNearHops) {
+            node->m_siteHops = hops;
+            node->m_siteIndex = static_cast<int32_t>(holder->m_vars.p_PositionOf(v));
+        }
         if (m_parent && (holder == m_anchor || holder == m_root) &&
             c_VMVarTable::m_OnlyIn(node->m_hash, m_anchor->m_vars, m_root->m_vars) &&
             (holder == m_anchor || !m_anchor->m_vars.p_HasBit(node->m_hash))) {

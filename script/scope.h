@@ -70,6 +70,12 @@ public:
         if (count > m_items.capacity()) p_Changed();
         m_items.reserve(count);
     }
+    // The table is done with, as if destroyed, though its storage is kept
+    // for another scope: no remembered lookup may take it for the table it was.
+    void p_Retire() {
+        p_Clear();
+        p_Changed();
+    }
     // Unique to this table as it is now: a new value whenever an entry is
     // added, removed or moved, and a value no other table ever had, so an
     // entry remembered at a stamp is still there, unmoved, while the table's
@@ -104,6 +110,13 @@ public:
         return held > 0 && m_holders[hash >> 26] == held;
     }
     int32_t p_HasBit(uint32_t hash) const { return (m_names & m_NameBit(hash)) ? 1 : 0; }
+    // The entry at a position when it holds the name; null otherwise.
+    c_VMVar* p_At(size_t position, uint32_t hash, std::string_view name) {
+        if (position >= m_items.size()) return nullptr;
+        c_VMVar& v = m_items[position];
+        return v.m_hash == hash && m_SameText(v.m_name, name) ? &v : nullptr;
+    }
+    size_t p_PositionOf(const c_VMVar* v) const { return static_cast<size_t>(v - m_items.data()); }
 
 private:
     static constexpr size_t kScanLimit = 12;  // larger tables get an index
@@ -172,6 +185,8 @@ public:
     ~c_VMScope() override;
 
     static Ref<c_VMScope> m_new(Ref<c_VMScope> parent, Ref<c_ParserNode> body);
+    // Lets go of the names, the values and the links, as destruction does.
+    void p_Empty();
 
     // ---- running ----
     // Runs or resumes the statement list; trusted: errors are fatal.

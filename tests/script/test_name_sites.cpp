@@ -94,6 +94,19 @@ INSTANTIATE_TEST_SUITE_P(
                  "for (var k = 0; k < 40; k++) { this[\"n\" + k] = k; }\n"
                  "v = 4; t = t * 10 + g();",
                  "t", "34.0"},
+        // The same place finds the name one, two and more scopes up in
+        // turn, with another binding of it farther up each time.
+        SiteCase{"found_at_changing_distances",
+                 "x = 9; get = func() { return x; };\n"
+                 "a = func() { var x = 1; return get(); };\n"
+                 "d = func() { var x = 3; if (1) { var y = 0; return get(); } };\n"
+                 "t = a(); t = t * 10 + d(); t = t * 10 + a(); t = t * 10 + get();",
+                 "t", "1319.0"},
+        // A parameter moves within its call's table when another is deleted.
+        SiteCase{"parameter_moves_in_its_table",
+                 "f = func(a, d, b) { if (d) { delete a; } return b; };\n"
+                 "t = f(1, 0, 2); t = t * 10 + f(3, 1, 4); t = t * 10 + f(5, 0, 6);",
+                 "t", "246.0"},
         // The arguments array is made the first time the name is read.
         SiteCase{"arguments_made_on_first_read",
                  "f = func(a) { var t = 0; for (var k = 0; k < 3; k++) { t = t + arguments.length; } return t; };\n"
