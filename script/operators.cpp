@@ -305,6 +305,7 @@ public:
     static constexpr int32_t kMaxStack = 24;
     std::vector<Op> m_ops;
     int32_t m_depth = 0;  // the evaluation depth the tree walk reaches below the operand
+    int64_t m_steps = 0;  // the evaluation steps of its operators, counted at once when it runs
     int32_t m_height = 0;
     int32_t m_maxHeight = 0;
 
@@ -344,11 +345,22 @@ public:
 
 private:
     void p_Push(const Op& op, int32_t change) {
+        if (op.code != kConst && op.code != kName) ++m_steps;
         m_ops.push_back(op);
         m_height += change;
         m_maxHeight = std::max(m_maxHeight, m_height);
     }
 };
+
+// Compiles the operand once; kept out of line, away from the reads.
+[[gnu::noinline]] void compileNumber(const c_ParserNode* n) {
+    auto program = bb_New<c_VMNumProgram>();
+    int32_t depth = 0;
+    const c_VMNumProgram::Result r = program->p_Add(n, &depth);
+    program->m_depth = depth;
+    n->m_programState = r == c_VMNumProgram::kCompiled ? 1 : r == c_VMNumProgram::kNotPure ? 2 : 3;
+    if (r == c_VMNumProgram::kCompiled) n->m_program = std::move(program);
+}
 
 }  // namespace
 
@@ -364,19 +376,14 @@ bool c_VMScope::p_PureNumber(const c_ParserNode* n, float* out, bool ownStep) {
     if (!n) return false;
     const int32_t kind = n->m_kind;
     if (kind == c_eNode::m_Float || kind == c_eNode::m_Ident) return p_PlainNumber(n, out);
-    if (n->m_programState == 0) {
-        auto program = bb_New<c_VMNumProgram>();
-        int32_t depth = 0;
-        const c_VMNumProgram::Result r = program->p_Add(n, &depth);
-        program->m_depth = depth;
-        n->m_programState = r == c_VMNumProgram::kCompiled ? 1 : r == c_VMNumProgram::kNotPure ? 2 : 3;
-        if (r == c_VMNumProgram::kCompiled) n->m_program = std::move(program);
-    }
+    if (n->m_programState == 0) compileNumber(n);
     if (n->m_programState == 2) return false;
     if (n->m_programState == 1) {
         const auto* program = static_cast<const c_VMNumProgram*>(n->m_program.get());
         if (bb_zuzev_run.m_evalDepth + program->m_depth - (ownStep ? 0 : 1) <= VM_MAX_EVAL_DEPTH) {
-            if (!ownStep) ++bb_zuzev_run.m_stepsLeft;  // the operand's own step was counted by the caller
+            // Every step of the operand is counted before it runs; its own
+            // step, when the caller counted it, is not counted again.
+            bb_zuzev_ChargeSteps(program->m_steps - (ownStep ? 0 : 1));
             return p_RunNumber(program, out);
         }
     }
@@ -405,33 +412,30 @@ bool c_VMScope::p_RunNumber(const void* compiled, float* out) {
             const int32_t i = bb_zuzev_IntPart(stack[top - 1]);
             if (i < 0 || i >= array->p_Length()) return false;
             if (!array->m_data.p_Number(static_cast<size_t>(i), &stack[top - 1])) return false;
-            bb_zuzev_Step();
             continue;
         }
-        case c_VMNumProgram::kNegate:
-            bb_zuzev_Step();
-            stack[top - 1] = -stack[top - 1];
-            continue;
-        default: break;
-        }
-        bb_zuzev_Step();
-        const float y = stack[--top];
-        float& x = stack[top - 1];
-        switch (op.code) {
-        case c_VMNumProgram::kAdd: x = x + y; break;
-        case c_VMNumProgram::kSubtract: x = x - y; break;
-        case c_VMNumProgram::kMultiply: x = x * y; break;
+        case c_VMNumProgram::kNegate: stack[top - 1] = -stack[top - 1]; continue;
+        case c_VMNumProgram::kAdd: --top; stack[top - 1] = stack[top - 1] + stack[top]; continue;
+        case c_VMNumProgram::kSubtract: --top; stack[top - 1] = stack[top - 1] - stack[top]; continue;
+        case c_VMNumProgram::kMultiply: --top; stack[top - 1] = stack[top - 1] * stack[top]; continue;
         case c_VMNumProgram::kModulo:
-            if (y == 0.0f) bb_zuzev_RuntimeError("Division by 0 error");
-            x = truncRemainder(x, y);
-            break;
-        case c_VMNumProgram::kLess: x = x < y ? 1.0f : 0.0f; break;
-        case c_VMNumProgram::kLessEqual: x = x <= y ? 1.0f : 0.0f; break;
-        case c_VMNumProgram::kGreater: x = x > y ? 1.0f : 0.0f; break;
-        case c_VMNumProgram::kGreaterEqual: x = x >= y ? 1.0f : 0.0f; break;
-        case c_VMNumProgram::kEqual: x = x == y ? 1.0f : 0.0f; break;
-        case c_VMNumProgram::kNotEqual: x = x != y ? 1.0f : 0.0f; break;
-        default: x = numericValue(op.kind, x, y); break;
+            --top;
+            if (stack[top] == 0.0f) bb_zuzev_RuntimeError("Division by 0 error");
+            stack[top - 1] = truncRemainder(stack[top - 1], stack[top]);
+            continue;
+        case c_VMNumProgram::kLess: --top; stack[top - 1] = stack[top - 1] < stack[top] ? 1.0f : 0.0f; continue;
+        case c_VMNumProgram::kLessEqual: --top; stack[top - 1] = stack[top - 1] <= stack[top] ? 1.0f : 0.0f; continue;
+        case c_VMNumProgram::kGreater: --top; stack[top - 1] = stack[top - 1] > stack[top] ? 1.0f : 0.0f; continue;
+        case c_VMNumProgram::kGreaterEqual:
+            --top;
+            stack[top - 1] = stack[top - 1] >= stack[top] ? 1.0f : 0.0f;
+            continue;
+        case c_VMNumProgram::kEqual: --top; stack[top - 1] = stack[top - 1] == stack[top] ? 1.0f : 0.0f; continue;
+        case c_VMNumProgram::kNotEqual: --top; stack[top - 1] = stack[top - 1] != stack[top] ? 1.0f : 0.0f; continue;
+        case c_VMNumProgram::kBinary:
+            --top;
+            stack[top - 1] = numericValue(op.kind, stack[top - 1], stack[top]);
+            continue;
         }
     }
     *out = stack[0];

@@ -81,6 +81,10 @@ void bb_zuzev_StepsExhausted();
 inline void bb_zuzev_Step() {
     if (--bb_zuzev_run.m_stepsLeft < 0) bb_zuzev_StepsExhausted();
 }
+// Counts several evaluation steps at once.
+inline void bb_zuzev_ChargeSteps(int64_t steps) {
+    if ((bb_zuzev_run.m_stepsLeft -= steps) < 0) bb_zuzev_StepsExhausted();
+}
 // Charges work that grows with the size of texts (comparing, searching,
 // hashing) against the step budget, one step per 64 units.
 inline void bb_zuzev_ChargeWork(int64_t units) {
