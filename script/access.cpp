@@ -13,6 +13,9 @@ Ref<c_IVMObjectInterface> interfaceOf(const c_VMValue& v) {
     return std::dynamic_pointer_cast<c_IVMObjectInterface>(v.m_object);
 }
 
+// The name of a call whose callee is no plain name.
+const std::string kNoName;
+
 bool isText(const Ref<c_VMValue>& v) { return v && v->m_kind == c_VMValue::m_String; }
 bool isNumber(const Ref<c_VMValue>& v) { return v && v->m_kind == c_VMValue::m_Float; }
 
@@ -169,7 +172,6 @@ Ref<c_VMValue> c_VMScope::p_ScopeAccessor(c_ParserNode* node, bool create) {
 
 Ref<c_VMValue> c_VMScope::p_InvokeObject(c_ParserNode* callNode, c_IVMObjectInterface* object) {
     c_ParserNode* callee = callNode->m_first.get();
-    static const std::string kNoName;
     // The node keeps its text for as long as the call runs: no copy.
     const std::string& name = callee && callee->m_kind == c_eNode::m_Ident ? callee->m_text : kNoName;
     c_VMArgs arguments = p_ExprList(callNode->m_second.get());
@@ -242,7 +244,8 @@ Ref<c_VMValue> c_VMScope::p_Contains9(c_ParserNode* node) {
 
 Ref<c_VMValue> c_VMScope::p_StrMethod(const std::string& s, c_ParserNode* callNode) {
     c_ParserNode* callee = callNode->m_first.get();
-    const std::string name = callee && callee->m_kind == c_eNode::m_Ident ? callee->m_text : std::string();
+    // The node keeps its text while the method runs: no copy.
+    const std::string& name = callee && callee->m_kind == c_eNode::m_Ident ? callee->m_text : kNoName;
     c_VMArgs args = p_ExprList(callNode->m_second.get());
     {
         // Searching costs up to the product of the two lengths.
