@@ -179,7 +179,7 @@ void c_VMVarTable::p_Clear() {
     if (m_argumentsWaiting) {
         m_argumentsWaiting = false;
         bb_zuzev_GiveArgs(std::move(m_pending));
-        m_pending = c_VMArgs();
+        m_pending.clear();  // handed over or emptied already
     }
     for (auto& v : m_items) bb_zuzev_Release(v.m_value);
     m_items.clear();
@@ -728,6 +728,10 @@ Ref<c_VMValue> c_VMScope::p_Declare(const Ref<c_ParserNode>& node) {
             auto made = bb_New<c_VMParams>();
             made->m_names = p_ParamList(node->m_first.get());
             for (const auto& n : made->m_names) made->m_hashes.push_back(bb_zuzev_NameHash(n));
+            made->m_distinct = std::find(made->m_names.begin(), made->m_names.end(), kArguments) == made->m_names.end();
+            for (size_t i = 0; i < made->m_names.size() && made->m_distinct; ++i)
+                for (size_t j = 0; j < i; ++j)
+                    if (made->m_names[i] == made->m_names[j]) made->m_distinct = false;
             node->m_cache = made;
         }
         params = std::static_pointer_cast<const c_VMParams>(node->m_cache);
@@ -791,14 +795,17 @@ Ref<c_VMValue> c_VMScope::p_CallWith(const Ref<c_VMValue>& function, c_VMArgs& a
             return owned ? bb_zuzev_PrepareOwned(std::move(slots[i])) : bb_zuzev_Prepare(arguments[i]);
         };
         call->m_vars.p_Reserve(n + 1);
+        // The call's table is new and empty: distinct names are simply added.
+        const bool distinct = !params || params->m_distinct;
         for (size_t i = 0; i < n; ++i) {
             slots[i] = i >= m ? c_VMValue::m_CreateNull() : prepared(i);
-            call->m_vars.p_Set(params->m_hashes[i], params->m_names[i], slots[i]);
+            if (distinct) call->m_vars.p_Add(params->m_hashes[i], params->m_names[i], slots[i]);
+            else call->m_vars.p_Set(params->m_hashes[i], params->m_names[i], slots[i]);
         }
         for (size_t i = n; i < m; ++i) slots[i] = prepared(i);
         bb_zuzev_CheckArray(static_cast<int64_t>(slots.size()));
         // A parameter named "arguments" is replaced by the array, as before.
-        if (Ref<c_VMValue> shadowed; call->m_vars.p_Remove(kArgumentsHash, kArguments, &shadowed)) {
+        if (Ref<c_VMValue> shadowed; !distinct && call->m_vars.p_Remove(kArgumentsHash, kArguments, &shadowed)) {
             call->m_vars.p_Add(kArgumentsHash, kArguments, c_VMValue::m_CreateArray(std::move(slots)));
             bb_zuzev_Release(shadowed);
         } else {

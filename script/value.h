@@ -51,6 +51,9 @@ public:
 struct c_VMParams : public c_Object {
     std::vector<std::string> m_names;
     std::vector<uint32_t> m_hashes;
+    // No name twice and none of them "arguments": a call binds each to a
+    // new entry of its empty table, with nothing to look up or replace.
+    bool m_distinct = false;
 };
 
 class c_VMValue : public c_Object {

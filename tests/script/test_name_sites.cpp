@@ -107,6 +107,20 @@ INSTANTIATE_TEST_SUITE_P(
                  "f = func(a, d, b) { if (d) { delete a; } return b; };\n"
                  "t = f(1, 0, 2); t = t * 10 + f(3, 1, 4); t = t * 10 + f(5, 0, 6);",
                  "t", "246.0"},
+        // Scopes of ended calls and branches are used again for new ones:
+        // the new ones start with none of the old names.
+        SiteCase{"reused_scopes_start_empty",
+                 "r = 0; f = func() { var secret = 5; if (1) { var inner = 6; } return 0; };\n"
+                 "g = func() { if (1) { return [secret, inner]; } };\n"
+                 "for (var k = 0; k < 3; k++) { f(); r = g(); }",
+                 "r", "[null, null]"},
+        // Parameter lists whose names are not all distinct or include
+        // "arguments": the last binding of a name wins, and "arguments" is
+        // the array of every argument.
+        SiteCase{"repeated_and_arguments_parameters",
+                 "f = func(a, a) { return a; }; g = func(x, arguments) { return arguments.length; };\n"
+                 "t = f(1, 2) * 10 + g(5, 6, 7);",
+                 "t", "23.0"},
         // The arguments array is made the first time the name is read.
         SiteCase{"arguments_made_on_first_read",
                  "f = func(a) { var t = 0; for (var k = 0; k < 3; k++) { t = t + arguments.length; } return t; };\n"
