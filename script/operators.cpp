@@ -392,6 +392,28 @@ bool c_VMScope::p_PureNumber(const c_ParserNode* n, float* out, bool ownStep) {
 
 bool c_VMScope::p_RunNumber(const void* compiled, float* out) {
     const auto& program = *static_cast<const c_VMNumProgram*>(compiled);
+    const std::vector<c_VMNumProgram::Op>& ops = program.m_ops;
+    // The commonest shape, a name and a number (n - 1, i < 300), without
+    // the loop.
+    if (ops.size() == 3 && ops[0].code == c_VMNumProgram::kName && ops[1].code == c_VMNumProgram::kConst) {
+        const c_VMVar* v = p_FindName(ops[0].node);
+        const c_VMValue* value = v ? v->m_value.get() : nullptr;
+        if (!value || value->m_kind != c_VMValue::m_Float) return false;
+        const float x = value->m_number;
+        const float y = ops[1].number;
+        switch (ops[2].code) {
+        case c_VMNumProgram::kAdd: *out = x + y; return true;
+        case c_VMNumProgram::kSubtract: *out = x - y; return true;
+        case c_VMNumProgram::kMultiply: *out = x * y; return true;
+        case c_VMNumProgram::kLess: *out = x < y ? 1.0f : 0.0f; return true;
+        case c_VMNumProgram::kLessEqual: *out = x <= y ? 1.0f : 0.0f; return true;
+        case c_VMNumProgram::kGreater: *out = x > y ? 1.0f : 0.0f; return true;
+        case c_VMNumProgram::kGreaterEqual: *out = x >= y ? 1.0f : 0.0f; return true;
+        case c_VMNumProgram::kEqual: *out = x == y ? 1.0f : 0.0f; return true;
+        case c_VMNumProgram::kNotEqual: *out = x != y ? 1.0f : 0.0f; return true;
+        default: break;  // the general loop below reads the name again: no effect
+        }
+    }
     float stack[c_VMNumProgram::kMaxStack];
     int32_t top = 0;
     for (const c_VMNumProgram::Op& op : program.m_ops) {

@@ -49,6 +49,12 @@ INSTANTIATE_TEST_SUITE_P(
         OperandCase{"every_operator", kEveryOperator, "r",
                     "[10.0, 4.0, 21.0, 2.3333332538604736, 1.0, 2.0, 1.0, 3.0, 7.0, 4.0, 56.0, 0.0, "
                     "536870912.0, 0.0, 0.0, 1.0, 1.0, 0.0, 1.0, -7.0, 21.0, 3.0]"},
+        // A name and a number, the commonest shape, with every operator.
+        OperandCase{"name_and_number",
+                    "x = 7; r = [x + 1, x - 1, x * 2, x < 8, x <= 7, x > 7, x >= 8, x / 2, x % 4, x ~/ 2, x << 1, 0];\n"
+                    "if (x == 7) { r[11] = r[11] + 1; } if (x != 7) { r[11] = r[11] + 10; }\n"
+                    "if (x == 8) { r[11] = r[11] + 100; } if (x != 8) { r[11] = r[11] + 1000; }",
+                    "r", "[8.0, 6.0, 14.0, 1.0, 1.0, 0.0, 0.0, 3.5, 3.0, 3.0, 14.0, 1001.0]"},
         // The same place reads a number, then a text: the text is joined.
         OperandCase{"name_turns_to_text",
                     "x = 0; t = \"\"; for (var k = 0; k < 4; k++) {\n"
