@@ -278,7 +278,7 @@ public:
     // The usual operators have codes of their own, so that they need no
     // second dispatch on the node kind.
     enum Code : int32_t {
-        kConst, kName, kElement, kNegate, kBinary,
+        kConst, kName, kElement, kMember, kThisMember, kNegate, kBinary,
         kAdd, kSubtract, kMultiply, kModulo, kLess, kLessEqual, kGreater, kGreaterEqual, kEqual, kNotEqual
     };
     static Code m_CodeOf(int32_t kind) {
@@ -300,7 +300,8 @@ public:
         Code code;
         int32_t kind;
         float number;
-        const c_ParserNode* node;  // the name read (kName, kElement: the array's name)
+        const c_ParserNode* node;  // the name read (kName, kElement: the array's name, kMember: the object's)
+        const c_ParserNode* member = nullptr;  // kMember, kThisMember: the member's name
     };
     static constexpr int32_t kMaxStack = 24;
     std::vector<Op> m_ops;
@@ -320,6 +321,23 @@ public:
             return m_maxHeight > kMaxStack ? kTooLarge : kCompiled;
         }
         int32_t below = 0;
+        if (kind == c_eNode::m_ScopeAccessor) {
+            // o.x and this.x where x holds a number: two evaluation steps
+            // and two levels of depth, as the member read takes.
+            const c_ParserNode* left = n->m_first.get();
+            const c_ParserNode* member = n->m_second.get();
+            if (!left || !member || member->m_kind != c_eNode::m_Ident) return kNotPure;
+            if (left->m_kind == c_eNode::m_This) {
+                p_Push(Op{kThisMember, kind, 0.0f, nullptr, member}, 1);
+            } else if (left->m_kind == c_eNode::m_Ident) {
+                p_Push(Op{kMember, kind, 0.0f, left, member}, 1);
+            } else {
+                return kNotPure;
+            }
+            m_steps += 1;  // p_Push counted the first
+            *depth = 2;
+            return m_maxHeight > kMaxStack ? kTooLarge : kCompiled;
+        }
         if (kind == c_eNode::m_ArrayAccessor) {
             const c_ParserNode* name = n->m_first.get();
             if (!name || name->m_kind != c_eNode::m_Ident) return kNotPure;
@@ -434,6 +452,26 @@ bool c_VMScope::p_RunNumber(const void* compiled, float* out) {
             const int32_t i = bb_zuzev_IntPart(stack[top - 1]);
             if (i < 0 || i >= array->p_Length()) return false;
             if (!array->m_data.p_Number(static_cast<size_t>(i), &stack[top - 1])) return false;
+            continue;
+        }
+        case c_VMNumProgram::kMember: {
+            const c_VMVar* found = p_FindName(op.node);
+            const c_VMValue* object = found ? found->m_value.get() : nullptr;
+            if (!object || object->m_kind != c_VMValue::m_Scope || !object->m_scope) return false;
+            const c_VMVar* entry = object->m_scope->m_vars.p_Find(op.member->m_hash, op.member->m_text);
+            const c_VMValue* value = entry ? entry->m_value.get() : nullptr;
+            if (!value || value->m_kind != c_VMValue::m_Float) return false;
+            stack[top++] = value->m_number;
+            continue;
+        }
+        case c_VMNumProgram::kThisMember: {
+            // this.x reads x as the scope above this one reads it.
+            c_VMScope* above = m_parent.get();
+            if (!above) return false;
+            const c_VMVar* entry = above->p_FindName(op.member);
+            const c_VMValue* value = entry ? entry->m_value.get() : nullptr;
+            if (!value || value->m_kind != c_VMValue::m_Float) return false;
+            stack[top++] = value->m_number;
             continue;
         }
         case c_VMNumProgram::kNegate: stack[top - 1] = -stack[top - 1]; continue;

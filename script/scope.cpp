@@ -570,6 +570,13 @@ Ref<c_VMValue> c_VMScope::p_SetVariableHashed(uint32_t hash, const std::string& 
 
 Ref<c_VMValue> c_VMScope::p_SetVariable(const Ref<c_VMValue>& target, const Ref<c_VMValue>& value) {
     if (!value) p_RuntimeErr("Variable received non-existant data while trying to be set");
+    if (!value->m_byRef && value->m_kind == c_VMValue::m_Float && value->m_text.empty()) {
+        // A number is taken over from the value itself: its copy would give
+        // the target exactly the same kind and payload.
+        if (!target) return nullptr;
+        target->p_Become(*value);
+        return target;
+    }
     Ref<c_VMValue> fresh = bb_zuzev_Prepare(value);
     if (!target) return nullptr;
     target->p_Become(*fresh);
@@ -636,7 +643,11 @@ Ref<c_VMValue> c_VMScope::p_Assignment(c_ParserNode* node, bool resultUsed) {
 // could not be told apart: the old one has no other holder and no other
 // field set, so it is the same as a new number in all but its address.
 bool c_VMScope::p_StoreNumberInPlace(const c_ParserNode* target, const c_ParserNode* source) {
-    if (!source || source->m_kind == c_eNode::m_Float || source->m_kind == c_eNode::m_Ident) return false;
+    // A lone literal, name or member read is bound as the value it reads
+    // (a value marked by "&" is shared), not computed: only operations are.
+    if (!source || source->m_kind == c_eNode::m_Float || source->m_kind == c_eNode::m_Ident ||
+        source->m_kind == c_eNode::m_ScopeAccessor)
+        return false;
     c_VMVar* found = p_FindName(target);
     if (!found || !found->m_value || found->m_value.use_count() != 1) return false;
     c_VMValue& v = *found->m_value;

@@ -52,7 +52,15 @@ INSTANTIATE_TEST_SUITE_P(
                     AccessCase{"1 has \"x\"", "Cannot check non-scope values if they have a property"},
                     AccessCase{"{} has [1]", "Cannot check a non-float or non-string value if they are in a scope"},
                     AccessCase{"{ var inner = { var v = 4 } }.inner.v", "4.0"},
-                    AccessCase{"func() { var o = { var a = [1, 2] }; return o.a[1]; }()", "2.0"}),
+                    AccessCase{"func() { var o = { var a = [1, 2] }; return o.a[1]; }()", "2.0"},
+                    // A number assigned to members and elements is a copy:
+                    // changing the source or one copy changes no other.
+                    AccessCase{"func() { var a = 1; var o = { var x = 0, var y = 0 }; var v = [0];\n"
+                               "  o.x = a; o.y = o.x; v[0] = o.y; a++; o.x += 5; return [a, o.x, o.y, v[0]]; }()",
+                               "[2.0, 6.0, 1.0, 1.0]"},
+                    // Marked by "&", the value is still taken over in place.
+                    AccessCase{"func() { var a = 1; var o = { var x = 0 }; o.x = &a; a++; return [o.x, a]; }()",
+                               "[1.0, 2.0]"}),
     vt_test::IndexedNameOf(&AccessCase::expression));
 
 INSTANTIATE_TEST_SUITE_P(

@@ -55,6 +55,23 @@ INSTANTIATE_TEST_SUITE_P(
                     "if (x == 7) { r[11] = r[11] + 1; } if (x != 7) { r[11] = r[11] + 10; }\n"
                     "if (x == 8) { r[11] = r[11] + 100; } if (x != 8) { r[11] = r[11] + 1000; }",
                     "r", "[8.0, 6.0, 14.0, 1.0, 1.0, 0.0, 0.0, 3.5, 3.0, 3.0, 14.0, 1001.0]"},
+        // Members of objects and of this read as numbers inside operations.
+        OperandCase{"members_of_objects_and_this",
+                    "p = { var x = 2, var y = 3, var sum = func() { return this.x * this.y + 1; } };\n"
+                    "r = [p.x + p.y, (p.x * 10 < p.y * 7) + 0, p.sum()];",
+                    "r", "[5.0, 1.0, 7.0]"},
+        // The same member place reads a number, then a text.
+        OperandCase{"member_turns_to_text",
+                    "p = { var x = 1 }; t = 0;\n"
+                    "for (var i = 0; i < 3; i++) { if (i == 1) { p.x = \"z\"; } t = p.x + 1; }",
+                    "t", "'z1.0'"},
+        OperandCase{"member_missing", "o = {}; r = o.x + 1;", "r", "!Variable 'x' does not exist in scope"},
+        OperandCase{"member_of_a_number", "o = 5; r = o.x + 1;", "r",
+                    "!Scope access can only happen in scopes, given type was Float"},
+        // A lone member read is bound as the value it reads: one marked by
+        // "&" is shared, so stepping its source shows through.
+        OperandCase{"lone_member_read_is_bound_not_computed",
+                    "a = 1; o = { var x = &a }; s = 0; s = o.x; a++;", "s", "2.0"},
         // The same place reads a number, then a text: the text is joined.
         OperandCase{"name_turns_to_text",
                     "x = 0; t = \"\"; for (var k = 0; k < 4; k++) {\n"
