@@ -16,9 +16,12 @@
 #include "neuro/cell.h"
 #include "scene2d/cursor.h"
 #include "scene2d/key.h"
+#include "scene2d/particle.h"
 #include "scene2d/polygon.h"
 #include "scene2d/timekeeper.h"
+#include "scene2d/zelcanvas.h"
 #include "tests/support/fake_clock.h"
+#include "tests/support/log_capture.h"
 
 namespace vt_test {
 
@@ -118,6 +121,30 @@ struct FrameClock {
     }
     static void Hold(int32_t key, bool down) { bb_input_device->m_keyDown[key] = down; }
     bool madeDevice = false;
+};
+
+// A canvas of the given size with its background layer, a particle manager
+// and a new dish drawing on them (made quietly: a new dish logs its set-up).
+struct DishStage {
+    DishStage(int32_t w, int32_t h) : canvas(c_ZelCanvas::m_new()), manager(c_ZelParticleManager::m_new()) {
+        canvas->p_SetSize(w, h);
+        canvas->p_AddDrawLayer("bgcolor", -100, true, 1)->m_screenFixed = true;
+        LogCapture quiet;
+        dish = c_DishEngine::m_new(canvas, manager);
+    }
+    // One update of the dish and its particles, then one drawn frame.
+    void Frame() {
+        dish->p_Update();
+        manager->p_Update();
+        canvas->p_StartDraw();
+        canvas->p_Clear2(0, 0, 0, 1);
+        dish->p_Draw3();
+        manager->p_Render2();
+        canvas->p_EndDraw();
+    }
+    Ref<c_ZelCanvas> canvas;
+    Ref<c_ZelParticleManager> manager;
+    Ref<c_DishEngine> dish;
 };
 
 }  // namespace vt_test

@@ -39,15 +39,10 @@ TEST(WindowDish, ACreatureSwimsInALiveDishFollowedByTheCamera) {
     if (!vt_test::HostWindowReady(kW, kH)) GTEST_SKIP() << "no display";
     bb_graphics2_InitNacre2();
     FrameClock frames(5000, 60);
-    Ref<c_ZelCanvas> canvas = c_ZelCanvas::m_new();
-    canvas->p_SetSize(kW, kH);
-    canvas->p_AddDrawLayer("bgcolor", -100, true, 1)->m_screenFixed = true;
-    auto manager = c_ZelParticleManager::m_new();
-    Ref<c_DishEngine> dish;
-    {
-        vt_test::LogCapture quiet;
-        dish = c_DishEngine::m_new(canvas, manager);
-    }
+    vt_test::DishStage stage(kW, kH);
+    Ref<c_ZelCanvas>& canvas = stage.canvas;
+    Ref<c_ZelParticleManager>& manager = stage.manager;
+    Ref<c_DishEngine>& dish = stage.dish;
     EXPECT_FALSE(dish->m_live);  // a new game dish waits for the player
     EXPECT_EQ(dish->m_emitters.size(), 3u);
     dish->p_SetRoom(bb_New<vt_test::FakeRoom>());  // 1000 by 500 pixels
@@ -69,13 +64,7 @@ TEST(WindowDish, ACreatureSwimsInALiveDishFollowedByTheCamera) {
             // The muscles beat twice a second.
             const float mv = (vt_test::FakeClock::now / 250) % 2 ? 0.0f : -80.0f;
             for (const auto& m : s.muscles) vt_test::Stimulate(m, mv);
-            dish->p_Update();
-            manager->p_Update();
-            canvas->p_StartDraw();
-            canvas->p_Clear2(0, 0, 0, 1);
-            dish->p_Draw3();
-            manager->p_Render2();
-            canvas->p_EndDraw();
+            stage.Frame();
         }
         canvas->p_ReadPixels(0, 0, kW, kH, px);
     };

@@ -55,15 +55,10 @@ TEST(WindowDish, ACreatureFromItsFilePlaysInADishFollowedByTheCamera) {
     vt_test::ForgetScripts();
     bb_graphics2_InitNacre2();
     vt_test::FrameClock frames(5000, 60);
-    Ref<c_ZelCanvas> canvas = c_ZelCanvas::m_new();
-    canvas->p_SetSize(kW, kH);
-    canvas->p_AddDrawLayer("bgcolor", -100, true, 1)->m_screenFixed = true;
-    auto manager = c_ZelParticleManager::m_new();
-    Ref<c_DishEngine> dish;
-    {
-        vt_test::LogCapture quiet;
-        dish = c_DishEngine::m_new(canvas, manager);
-    }
+    vt_test::DishStage stage(kW, kH);
+    Ref<c_ZelCanvas>& canvas = stage.canvas;
+    Ref<c_ZelParticleManager>& manager = stage.manager;
+    Ref<c_DishEngine>& dish = stage.dish;
     dish->p_SetRoom(bb_New<vt_test::FakeRoom>());
 
     Ref<c_Creature> jetter = vt_test::LoadOrFail(vt_test::ShippedCreature("jetter"), dish.get());
@@ -83,13 +78,7 @@ TEST(WindowDish, ACreatureFromItsFilePlaysInADishFollowedByTheCamera) {
     auto frame = [&](int n) {
         for (int i = 0; i < n; ++i) {
             frames.Advance((i % 3 == 2) ? 16 : 17);
-            dish->p_Update();
-            manager->p_Update();
-            canvas->p_StartDraw();
-            canvas->p_Clear2(0, 0, 0, 1);
-            dish->p_Draw3();
-            manager->p_Render2();
-            canvas->p_EndDraw();
+            stage.Frame();
         }
         canvas->p_ReadPixels(0, 0, kW, kH, px);
     };

@@ -15,6 +15,7 @@
 #include "eggs_world.h"
 #include "engine/graphics2.h"
 #include "engine/input.h"
+#include "tests/dish/dish_util.h"
 #include "scene2d/bmpfile.h"
 #include "scene2d/cursor.h"
 #include "scene2d/particle.h"
@@ -31,12 +32,7 @@ void SaveShot(const Ref<c_ZelCanvas>& canvas, const std::string& name) { vt_test
 TEST(WindowFeeding, ACreatureEatsPlanktonLaysAnEggAndTheEggHatches) {
     if (!vt_test::HostWindowReady(kW, kH)) GTEST_SKIP() << "no display";
     bb_graphics2_InitNacre2();
-    vt_test::FakeClock::Install(5000, 0);
-    c_TimeKeeper::m_Init(60);
-    const bool madeDevice = !bb_input_device;
-    if (madeDevice) bb_input_device = bb_New<c_InputDevice>();
-    bb_input_device->p_Reset();
-    c_Cursor::m_main = bb_New<c_Cursor>();
+    vt_test::FrameClock frames(5000, 60);
     c_Tileset::m_Clear();
     c_Tileset::m_InstallPlacer();
     c_EggHooks::m_InstallEggMaker();
@@ -44,15 +40,10 @@ TEST(WindowFeeding, ACreatureEatsPlanktonLaysAnEggAndTheEggHatches) {
     c_BiobitScriptInterface::m_InitGlobals();
     c_LightScriptInterface::m_InitGlobals();
     {
-        Ref<c_ZelCanvas> canvas = c_ZelCanvas::m_new();
-        canvas->p_SetSize(kW, kH);
-        canvas->p_AddDrawLayer("bgcolor", -100, true, 1)->m_screenFixed = true;
-        auto manager = c_ZelParticleManager::m_new();
-        Ref<c_DishEngine> dish;
-        {
-            vt_test::LogCapture quiet;
-            dish = c_DishEngine::m_new(canvas, manager);
-        }
+        vt_test::DishStage stage(kW, kH);
+        Ref<c_ZelCanvas>& canvas = stage.canvas;
+        Ref<c_ZelParticleManager>& manager = stage.manager;
+        Ref<c_DishEngine>& dish = stage.dish;
         Ref<c_Room> room = c_Room::m_new();
         c_Room::m_SetDishRoom(dish.get(), room);
         dish->m_live = true;
@@ -135,10 +126,6 @@ TEST(WindowFeeding, ACreatureEatsPlanktonLaysAnEggAndTheEggHatches) {
         for (const Ref<c_Creature>& c : dish->m_creatures) c->p_Detach();
     }
     c_Tileset::m_Clear();
-    vt_test::FakeClock::Uninstall();
-    c_TimeKeeper::m_main.reset();
-    c_Cursor::m_main.reset();
-    if (madeDevice) bb_input_device.reset();
 }
 
 }  // namespace

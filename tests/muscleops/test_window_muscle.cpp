@@ -15,6 +15,7 @@
 
 #include "engine/graphics2.h"
 #include "engine/input.h"
+#include "tests/dish/dish_util.h"
 #include "muscleops_util.h"
 #include "scene2d/bmpfile.h"
 #include "scene2d/cursor.h"
@@ -49,22 +50,12 @@ void SaveShot(const Ref<c_ZelCanvas>& canvas, const std::string& name) { vt_test
 TEST(WindowMuscle, AMuscleIsDrawnDarkRedAtRestAndGlowsContracted) {
     if (!vt_test::HostWindowReady(kW, kH)) GTEST_SKIP() << "no display";
     bb_graphics2_InitNacre2();
-    vt_test::FakeClock::Install(5000, 0);
-    c_TimeKeeper::m_Init(60);
-    const bool madeDevice = !bb_input_device;
-    if (madeDevice) bb_input_device = bb_New<c_InputDevice>();
-    bb_input_device->p_Reset();
-    c_Cursor::m_main = bb_New<c_Cursor>();
+    vt_test::FrameClock frames(5000, 60);
     {
-        Ref<c_ZelCanvas> canvas = c_ZelCanvas::m_new();
-        canvas->p_SetSize(kW, kH);
-        canvas->p_AddDrawLayer("bgcolor", -100, true, 1)->m_screenFixed = true;
-        auto manager = c_ZelParticleManager::m_new();
-        Ref<c_DishEngine> dish;
-        {
-            vt_test::LogCapture quiet;
-            dish = c_DishEngine::m_new(canvas, manager);
-        }
+        vt_test::DishStage stage(kW, kH);
+        Ref<c_ZelCanvas>& canvas = stage.canvas;
+        Ref<c_ZelParticleManager>& manager = stage.manager;
+        Ref<c_DishEngine>& dish = stage.dish;
         dish->p_SetRoom(bb_New<NoRoom>());
         dish->m_live = true;
         dish->m_waveForceOn = false;
@@ -124,10 +115,6 @@ TEST(WindowMuscle, AMuscleIsDrawnDarkRedAtRestAndGlowsContracted) {
         EXPECT_GT(contracted.glow, 20) << "the contracted unit's inner line glows";
         SaveShot(canvas, "muscle_contracted.bmp");
     }
-    vt_test::FakeClock::Uninstall();
-    c_TimeKeeper::m_main.reset();
-    c_Cursor::m_main.reset();
-    if (madeDevice) bb_input_device.reset();
 }
 
 }  // namespace

@@ -46,15 +46,10 @@ TEST(WindowEyeJet, ACreatureTurnsAndSwimsTowardARockItSees) {
     bb_graphics2_InitNacre2();
     ForgetCellScripts();
     FrameClock frames(5000, 60);
-    Ref<c_ZelCanvas> canvas = c_ZelCanvas::m_new();
-    canvas->p_SetSize(kW, kH);
-    canvas->p_AddDrawLayer("bgcolor", -100, true, 1)->m_screenFixed = true;
-    auto manager = c_ZelParticleManager::m_new();
-    Ref<c_DishEngine> dish;
-    {
-        LogCapture quiet;
-        dish = c_DishEngine::m_new(canvas, manager);
-    }
+    vt_test::DishStage stage(kW, kH);
+    Ref<c_ZelCanvas>& canvas = stage.canvas;
+    Ref<c_ZelParticleManager>& manager = stage.manager;
+    Ref<c_DishEngine>& dish = stage.dish;
     dish->p_SetRoom(bb_New<FakeRoom>());  // 1000 by 500 pixels
 
     Ref<c_Creature> creature = c_Creature::m_new(dish.get());
@@ -123,13 +118,7 @@ TEST(WindowEyeJet, ACreatureTurnsAndSwimsTowardARockItSees) {
     std::vector<uint8_t> px(size_t(kW) * kH * 4);
     for (int i = 0; i < 600 && closest > 60.0f; ++i) {
         frames.Advance((i % 3 == 2) ? 16 : 17);
-        dish->p_Update();
-        manager->p_Update();
-        canvas->p_StartDraw();
-        canvas->p_Clear2(0, 0, 0, 1);
-        dish->p_Draw3();
-        manager->p_Render2();
-        canvas->p_EndDraw();
+        stage.Frame();
         mostBubbles = std::max(mostBubbles, manager->m_particles.size());
         closest = std::min(closest, b2Distance(core->m_body->GetPosition(), rock));
         if (i == 150) canvas->p_ReadPixels(0, 0, kW, kH, px);
