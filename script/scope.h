@@ -211,11 +211,10 @@ public:
     // ---- names ----
     // The first entry of the name along the chain from this scope to the
     // root, and the scope holding it; null when no scope has the name. A
-    // name that only the root's table can hold (most built-ins and
-    // top-level functions) is found there without walking the chain, which
-    // is as deep as the calls in progress; so is a name that only the scope
-    // just below the root can hold (a script's own top-level functions and
-    // variables).
+    // name that no table but the anchor's (a script's own top level) and the
+    // root's can hold (top-level functions and variables, built-ins) is
+    // looked up in those two, nearer first, without walking the chain, which
+    // is as deep as the calls in progress.
     c_VMVar* p_FindInChain(uint32_t hash, std::string_view name, c_VMScope** holder = nullptr) {
         if (c_VMVar* v = m_vars.p_Find(hash, name)) {
             if (holder) *holder = this;
