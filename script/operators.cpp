@@ -224,6 +224,8 @@ Ref<c_VMValue> numericBinary(int32_t kind, float x, float y) { return number(num
 
 }  // namespace
 
+float bb_zuzev_NumberOperator(int32_t kind, float x, float y) { return numericValue(kind, x, y); }
+
 int32_t c_VMScope::m_Lsr(int32_t v, int32_t n) {
     if (n == 0) return v;
     int32_t shifted = v >> (n & 31);

@@ -69,6 +69,7 @@ c_VMUntrustedRun::c_VMUntrustedRun(const c_VMLimits& limits) : m_saved(bb_zuzev_
     bb_zuzev_run.m_stepsLeft = limits.m_maxSteps;
     bb_zuzev_run.m_bytesLeft = limits.m_maxMadeBytes;
     bb_zuzev_run.m_callDepth = 0;
+    bb_zuzev_run.m_treeCallsOnly = false;
 }
 
 c_VMUntrustedRun::~c_VMUntrustedRun() {

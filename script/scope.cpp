@@ -791,6 +791,10 @@ Ref<c_VMValue> c_VMScope::p_CallWith(const Ref<c_VMValue>& function, c_VMArgs& a
         }
         ~CallDepth() { --bb_zuzev_run.m_callDepth; }
     };
+    if (!m_suspended && function) {
+        Ref<c_VMValue> compiled;
+        if (p_TryCompiledCall(*function, arguments, &compiled)) return compiled;
+    }
     Ref<c_VMScope> call;
     if (m_suspended) {
         call = std::move(m_suspended);

@@ -21,6 +21,16 @@
 // every table along it is as it was (scripts run on the main thread only).
 inline uint64_t bb_zuzev_tableVersion = 1;
 
+// Whether calls of small number functions may run in their compiled form
+// (see c_VMScope::p_TryCompiledCall). Tests turn it off to compare the two.
+inline bool bb_zuzev_compiledCalls = true;
+
+// A two-operand number operator as the evaluator computes it (division by 0
+// is the runtime error).
+float bb_zuzev_NumberOperator(int32_t kind, float x, float y);
+
+class c_VMCallForm;
+
 struct c_VMVar {
     uint32_t m_hash = 0;
     std::string m_name;
@@ -207,6 +217,19 @@ public:
     c_VMArgs p_ExprList(c_ParserNode* chain);
     std::vector<std::string> p_ParamList(c_ParserNode* chain);
     Ref<c_VMValue> p_Declare(const Ref<c_ParserNode>& node);
+    // A call of a function that takes numbers, decides with if and returns
+    // a number computed from its parameters, from names bound to numbers and
+    // from calls of other such functions, made with number arguments, runs
+    // in a compiled form without scopes or values; true with its result when
+    // it did. False when the call must take the tree walk; nothing has then
+    // changed.
+    bool p_TryCompiledCall(const c_VMValue& function, const c_VMArgs& arguments, Ref<c_VMValue>* result);
+    // The compiled form of a function value, made on first use; null when
+    // its body is of another kind.
+    static const c_VMCallForm* m_CallFormOf(const c_VMValue& function);
+    // Whether a call of the form at this evaluation depth and call depth
+    // stays within the bounds of the run.
+    static bool m_CallFits(const c_VMCallForm& form, int32_t depth, int32_t calls);
 
     // ---- names ----
     // The first entry of the name along the chain from this scope to the

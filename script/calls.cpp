@@ -1,0 +1,513 @@
+// Calls of small number functions, run without scopes or value objects.
+//
+// Most functions that scripts call over and over (recursive helpers, clamps,
+// curves) take numbers, decide with if and return a number computed from
+// their parameters and from calls of other such functions. A call of one
+// makes, through the tree walk, a scope with its table, a value per argument
+// and per result, and an argument list, and dispatches every node again.
+// Such a function is compiled once, when it is first called, into flat
+// number programs over its parameters, and a call of it with number
+// arguments runs that form: parameters are numbers on the C++ stack, names
+// of the caller's chain are read through the remembered lookups of the scope
+// that made the call, nested calls of such functions stay in the compiled
+// form.
+//
+// The compiled run is a guess that the call stays inside that form: it has
+// no effect but its steps until it ends, so when it meets anything else (a
+// name that is not a number, a host function, a division by 0, a bound of
+// the run) it stops, gives the steps back and the call runs through the tree
+// walk from the start, which reports any error where it always has. A
+// function whose guess failed on its own terms is not tried again. Steps are
+// counted exactly as the tree walk counts them, so a run's budget ends at the
+// same point whichever way its calls ran.
+#include <memory>
+
+#include "script/scope.h"
+
+namespace {
+
+constexpr int32_t kMaxParams = 8;
+constexpr int32_t kMaxStack = 32;
+// Depth kept free below the bound beyond what a body is worked out to reach.
+constexpr int32_t kDepthMargin = 2;
+const std::string kArgumentsName = "arguments";
+
+// Call states of a function body (c_ParserNode::m_callState).
+constexpr int8_t kUntried = 0;
+constexpr int8_t kCompiled = 1;
+constexpr int8_t kTreeOnly = 2;
+
+uint64_t nameBit(uint32_t hash) { return uint64_t(1) << (hash >> 26); }
+
+bool isKind(const c_ParserNode* n, int32_t kind) { return n && n->m_kind == kind; }
+
+// Operators the tree walk hands to its two-operand arithmetic.
+bool binaryKind(int32_t kind) {
+    return (kind >= c_eNode::m_Add && kind <= c_eNode::m_IntModulo) ||
+           (kind >= c_eNode::m_BitwiseAnd && kind <= c_eNode::m_LessThanEqual);
+}
+bool equalityKind(int32_t kind) { return kind == c_eNode::m_EqualTo || kind == c_eNode::m_NotEqualTo; }
+bool comparisonKind(int32_t kind) { return kind >= c_eNode::m_GreaterThan && kind <= c_eNode::m_NotEqualTo; }
+
+struct Op {
+    enum Code : uint8_t {
+        kConst, kParam, kOuter, kNegate, kAdd, kSubtract, kMultiply, kLess, kLessEqual, kGreater, kGreaterEqual,
+        kEqual, kNotEqual, kDivide, kModulo, kIntDivide, kOther, kCall
+    };
+    Code code;
+    int32_t kind = 0;
+    float number = 0.0f;
+    int32_t index = 0;                  // kParam: the parameter; kCall: the argument count
+    int32_t depth = 0;                  // kCall: the call node's evaluation depth below the body's caller
+    const c_ParserNode* node = nullptr;  // kOuter: the name; kCall: the callee's name
+};
+
+struct Program {
+    std::vector<Op> ops;
+};
+
+struct Block;
+
+// A branch of an if: nothing, a return of a literal or a parameter (which
+// the tree walk runs without the branch's scope), or a statement list.
+struct Branch {
+    enum Mode : uint8_t { kNone, kShortcut, kList };
+    Mode mode = kNone;
+    Op leaf{Op::kConst};
+    std::unique_ptr<Block> list;
+};
+
+struct Statement {
+    bool isReturn = false;
+    Program expr;     // the returned value, or the condition
+    int64_t steps = 0;  // the statement's own step and those of its expression, calls' bodies aside
+    Branch then, otherwise;
+};
+
+struct Block {
+    std::vector<Statement> statements;
+};
+
+}  // namespace
+
+// The compiled form of one function body.
+class c_VMCallForm : public c_Object {
+public:
+    const c_VMParams* m_params = nullptr;  // the parameters it was compiled for
+    c_ParserNode* m_body = nullptr;        // the body, whose call state this is
+    int32_t m_paramCount = 0;
+    uint64_t m_paramBits = 0;
+    int32_t m_maxDepth = 0;  // evaluation depth the body reaches below its caller, calls aside
+    Block m_block;
+};
+
+namespace {
+
+// Builds the compiled form; false when the body has anything else in it.
+class Compiler {
+public:
+    Compiler(c_VMCallForm& form, const c_VMParams* params) : m_form(form), m_params(params) {}
+
+    bool p_List(const c_ParserNode* list, int32_t level, Block* out) {
+        for (const c_ParserNode* n = list; n; n = n->m_second.get()) {
+            const c_ParserNode* content = n->m_first.get();
+            if (!content) return false;
+            Statement s;
+            s.steps = 1;
+            if (content->m_kind == c_eNode::m_Return) {
+                const c_ParserNode* e = content->m_first.get();
+                // A name returned is the very value it is bound to, which a
+                // number made here could not stand for; a parameter's value
+                // is the call's own.
+                if (!e || (e->m_kind == c_eNode::m_Ident && p_Param(e) < 0)) return false;
+                s.isReturn = true;
+                if (!p_Expression(e, level + 1, &s.expr)) return false;
+                s.steps += p_EvalSteps(e);
+            } else if (content->m_kind == c_eNode::m_If) {
+                const c_ParserNode* condition = content->m_first.get();
+                const c_ParserNode* block = content->m_second.get();
+                if (!condition || !isKind(block, c_eNode::m_IfBlock)) return false;
+                if (!p_Expression(condition, level + 1, &s.expr)) return false;
+                // A comparison of pure numbers is decided for its operators'
+                // steps; anything else is evaluated.
+                s.steps += comparisonKind(condition->m_kind) && p_Pure(condition) ? p_Operators(condition)
+                                                                                   : p_EvalSteps(condition);
+                if (!p_Branch(block->m_first.get(), level, &s.then)) return false;
+                if (!p_Branch(block->m_second.get(), level, &s.otherwise)) return false;
+            } else {
+                return false;
+            }
+            out->statements.push_back(std::move(s));
+        }
+        return true;
+    }
+
+private:
+    c_VMCallForm& m_form;
+    const c_VMParams* m_params;
+
+    int32_t p_Param(const c_ParserNode* name) const {
+        for (int32_t i = 0; i < m_form.m_paramCount; ++i)
+            if (m_params->m_hashes[i] == name->m_hash && m_params->m_names[i] == name->m_text) return i;
+        return -1;
+    }
+
+    bool p_Branch(const c_ParserNode* list, int32_t level, Branch* out) {
+        if (!list) return true;
+        // The shortcut's own level and the leaf's read below it.
+        m_form.m_maxDepth = std::max(m_form.m_maxDepth, level + 2);
+        const c_ParserNode* first = list->m_first.get();
+        if (isKind(first, c_eNode::m_Return)) {
+            const c_ParserNode* e = first->m_first.get();
+            if (isKind(e, c_eNode::m_Float)) {
+                out->mode = Branch::kShortcut;
+                out->leaf = Op{Op::kConst, 0, e->m_number};
+                return true;
+            }
+            if (isKind(e, c_eNode::m_Ident) && p_Param(e) >= 0) {
+                out->mode = Branch::kShortcut;
+                out->leaf = Op{Op::kParam, 0, 0.0f, p_Param(e)};
+                return true;
+            }
+        }
+        out->mode = Branch::kList;
+        out->list = std::make_unique<Block>();
+        return p_List(list, level + 1, out->list.get());
+    }
+
+    // Appends the postfix ops of an expression whose root the tree walk
+    // evaluates at the given depth below the body's caller.
+    bool p_Expression(const c_ParserNode* n, int32_t depth, Program* out) {
+        if (!n) return false;
+        m_form.m_maxDepth = std::max(m_form.m_maxDepth, depth + 1);
+        const int32_t kind = n->m_kind;
+        switch (kind) {
+        case c_eNode::m_Float: out->ops.push_back(Op{Op::kConst, kind, n->m_number}); break;
+        case c_eNode::m_Ident: {
+            if (n->m_text == kArgumentsName) return false;
+            const int32_t param = p_Param(n);
+            if (param >= 0) out->ops.push_back(Op{Op::kParam, kind, 0.0f, param});
+            else out->ops.push_back(Op{Op::kOuter, kind, 0.0f, 0, 0, n});
+            break;
+        }
+        case c_eNode::m_Negate:
+            if (!p_Expression(n->m_first.get(), depth + 1, out)) return false;
+            out->ops.push_back(Op{Op::kNegate, kind});
+            break;
+        case c_eNode::m_FuncCall: {
+            const c_ParserNode* callee = n->m_first.get();
+            if (!isKind(callee, c_eNode::m_Ident) || callee->m_text == kArgumentsName) return false;
+            int32_t count = 0;
+            if (isKind(n->m_second.get(), c_eNode::m_ArgumentList)) {
+                for (const c_ParserNode* a = n->m_second.get(); a; a = a->m_second.get()) {
+                    if (!p_Expression(a->m_first.get(), depth + 1, out)) return false;
+                    ++count;
+                }
+            }
+            out->ops.push_back(Op{Op::kCall, kind, 0.0f, count, depth, callee});
+            break;
+        }
+        default: {
+            if (!binaryKind(kind) && !equalityKind(kind)) return false;
+            if (!p_Expression(n->m_first.get(), depth + 1, out)) return false;
+            if (!p_Expression(n->m_second.get(), depth + 1, out)) return false;
+            out->ops.push_back(Op{p_CodeOf(kind), kind});
+            break;
+        }
+        }
+        return p_Height(*out) <= kMaxStack;
+    }
+
+    static Op::Code p_CodeOf(int32_t kind) {
+        switch (kind) {
+        case c_eNode::m_Add: return Op::kAdd;
+        case c_eNode::m_Subtract: return Op::kSubtract;
+        case c_eNode::m_Multiply: return Op::kMultiply;
+        case c_eNode::m_Divide: return Op::kDivide;
+        case c_eNode::m_Modulo: return Op::kModulo;
+        case c_eNode::m_IntDivide:
+        case c_eNode::m_IntModulo: return Op::kIntDivide;
+        case c_eNode::m_LessThan: return Op::kLess;
+        case c_eNode::m_LessThanEqual: return Op::kLessEqual;
+        case c_eNode::m_GreaterThan: return Op::kGreater;
+        case c_eNode::m_GreaterThanEqual: return Op::kGreaterEqual;
+        case c_eNode::m_EqualTo: return Op::kEqual;
+        case c_eNode::m_NotEqualTo: return Op::kNotEqual;
+        default: return Op::kOther;
+        }
+    }
+
+    static int32_t p_Height(const Program& p) {
+        int32_t height = 0, most = 0;
+        for (const Op& op : p.ops) {
+            switch (op.code) {
+            case Op::kConst:
+            case Op::kParam:
+            case Op::kOuter: ++height; break;
+            case Op::kNegate: break;
+            case Op::kCall: height += 1 - op.index; break;
+            default: --height; break;
+            }
+            most = std::max(most, height);
+        }
+        return most;
+    }
+
+    // No call anywhere in it: the tree walk computes it as one pure number
+    // operand.
+    static bool p_Pure(const c_ParserNode* n) {
+        if (!n) return true;
+        if (n->m_kind == c_eNode::m_FuncCall) return false;
+        if (n->m_kind == c_eNode::m_Float || n->m_kind == c_eNode::m_Ident) return true;
+        return p_Pure(n->m_first.get()) && p_Pure(n->m_second.get());
+    }
+    static int64_t p_Operators(const c_ParserNode* n) {
+        if (!n || n->m_kind == c_eNode::m_Float || n->m_kind == c_eNode::m_Ident) return 0;
+        return 1 + p_Operators(n->m_first.get()) + p_Operators(n->m_second.get());
+    }
+
+    // The steps the tree walk counts for evaluating the expression, apart
+    // from the bodies of the functions it calls.
+    static int64_t p_EvalSteps(const c_ParserNode* n) {
+        const int32_t kind = n->m_kind;
+        switch (kind) {
+        case c_eNode::m_Float:
+        case c_eNode::m_Ident: return 1;
+        case c_eNode::m_Negate: return 1 + p_EvalSteps(n->m_first.get());
+        case c_eNode::m_FuncCall: {
+            int64_t steps = 2;  // the call and the callee's name
+            if (isKind(n->m_second.get(), c_eNode::m_ArgumentList))
+                for (const c_ParserNode* a = n->m_second.get(); a; a = a->m_second.get())
+                    steps += p_EvalSteps(a->m_first.get());
+            return steps;
+        }
+        default: break;
+        }
+        if (equalityKind(kind)) return 1 + p_EvalSteps(n->m_first.get()) + p_EvalSteps(n->m_second.get());
+        if (p_Pure(n)) return p_Operators(n);
+        // Literal operands of an operator are read without being evaluated.
+        int64_t steps = 1;
+        for (const c_ParserNode* operand : {n->m_first.get(), n->m_second.get()})
+            if (!isKind(operand, c_eNode::m_Float)) steps += p_EvalSteps(operand);
+        return steps;
+    }
+};
+
+// How a compiled run ended.
+enum Outcome { kValue, kNoValue, kStopped };
+
+// One call in progress.
+struct Frame {
+    const c_VMCallForm* form;
+    const float* params;
+    const Frame* caller;
+    uint64_t names;  // the bits of the parameter names of this frame and its callers
+    int32_t depth;   // the evaluation depth at the call
+    int32_t calls;   // the call depth inside it
+};
+
+class Runner {
+public:
+    explicit Runner(c_VMScope* base) : m_base(base) {}
+    bool m_outOfSteps = false;
+
+    Outcome p_Run(const Frame& f, float* out) { return p_List(f.form->m_block, f, out); }
+
+    // A guess that failed on the function's own terms: none of the
+    // functions in progress is tried again.
+    void p_GiveUp(const Frame& f) {
+        for (const Frame* at = &f; at; at = at->caller) at->form->m_body->m_callState = kTreeOnly;
+    }
+
+private:
+    c_VMScope* m_base;
+
+    bool p_Charge(int64_t steps) {
+        if ((bb_zuzev_run.m_stepsLeft -= steps) >= 0) return true;
+        m_outOfSteps = true;
+        return false;
+    }
+
+    Outcome p_List(const Block& block, const Frame& f, float* out) {
+        for (const Statement& s : block.statements) {
+            if (!p_Charge(s.steps)) return kStopped;
+            if (s.isReturn) return p_Expression(s.expr, f, out) ? kValue : kStopped;
+            float condition;
+            if (!p_Expression(s.expr, f, &condition)) return kStopped;
+            const Branch& branch = bb_zuzev_IntPart(condition) != 0 ? s.then : s.otherwise;
+            switch (branch.mode) {
+            case Branch::kNone: continue;
+            case Branch::kShortcut:
+                if (!p_Charge(2)) return kStopped;
+                *out = branch.leaf.code == Op::kParam ? f.params[branch.leaf.index] : branch.leaf.number;
+                return kValue;
+            case Branch::kList:
+                if (Outcome o = p_List(*branch.list, f, out); o != kNoValue) return o;
+                continue;
+            }
+        }
+        return kNoValue;
+    }
+
+    // A name that is not the frame's own parameter: a parameter of a call in
+    // progress, or whatever the calling scope's chain binds it to.
+    const c_VMVar* p_Outer(const Frame& f, const c_ParserNode* name, const float** param) {
+        const uint64_t bit = nameBit(name->m_hash);
+        for (const Frame* at = f.caller; at && (at->names & bit); at = at->caller) {
+            const c_VMParams* params = at->form->m_params;
+            for (int32_t i = 0; i < at->form->m_paramCount; ++i) {
+                if (params->m_hashes[i] == name->m_hash && params->m_names[i] == name->m_text) {
+                    *param = &at->params[i];
+                    return nullptr;
+                }
+            }
+        }
+        *param = nullptr;
+        return m_base->p_FindName(name);
+    }
+
+    bool p_Expression(const Program& program, const Frame& f, float* out) {
+        float stack[kMaxStack];
+        int32_t top = 0;
+        for (const Op& op : program.ops) {
+            switch (op.code) {
+            case Op::kConst: stack[top++] = op.number; continue;
+            case Op::kParam: stack[top++] = f.params[op.index]; continue;
+            case Op::kOuter: {
+                const float* param;
+                const c_VMVar* v = p_Outer(f, op.node, &param);
+                if (param) {
+                    stack[top++] = *param;
+                    continue;
+                }
+                const c_VMValue* value = v ? v->m_value.get() : nullptr;
+                if (!value || value->m_kind != c_VMValue::m_Float) return p_Fail(f);
+                stack[top++] = value->m_number;
+                continue;
+            }
+            case Op::kNegate: stack[top - 1] = -stack[top - 1]; continue;
+            case Op::kCall: {
+                top -= op.index;
+                if (!p_Call(op, f, &stack[top], &stack[top])) return false;
+                ++top;
+                continue;
+            }
+            default: break;
+            }
+            --top;
+            const float x = stack[top - 1];
+            const float y = stack[top];
+            float& r = stack[top - 1];
+            switch (op.code) {
+            case Op::kAdd: r = x + y; continue;
+            case Op::kSubtract: r = x - y; continue;
+            case Op::kMultiply: r = x * y; continue;
+            case Op::kLess: r = x < y ? 1.0f : 0.0f; continue;
+            case Op::kLessEqual: r = x <= y ? 1.0f : 0.0f; continue;
+            case Op::kGreater: r = x > y ? 1.0f : 0.0f; continue;
+            case Op::kGreaterEqual: r = x >= y ? 1.0f : 0.0f; continue;
+            case Op::kEqual: r = x == y ? 1.0f : 0.0f; continue;
+            case Op::kNotEqual: r = x != y ? 1.0f : 0.0f; continue;
+            case Op::kDivide:
+            case Op::kModulo:
+                // The tree walk reports the division by 0.
+                if (y == 0.0f) return p_Fail(f);
+                r = bb_zuzev_NumberOperator(op.kind, x, y);
+                continue;
+            case Op::kIntDivide:
+                if (bb_zuzev_IntPart(y) == 0) return p_Fail(f);
+                r = bb_zuzev_NumberOperator(op.kind, x, y);
+                continue;
+            default: r = bb_zuzev_NumberOperator(op.kind, x, y); continue;
+            }
+        }
+        *out = stack[0];
+        return true;
+    }
+
+    bool p_Fail(const Frame& f) {
+        p_GiveUp(f);
+        return false;
+    }
+
+    bool p_Call(const Op& op, const Frame& f, const float* arguments, float* out) {
+        const float* param;
+        const c_VMVar* v = p_Outer(f, op.node, &param);
+        // A parameter is a number, never a function; an unbound name would be
+        // declared by the read.
+        if (param || !v || !v->m_value) return p_Fail(f);
+        const c_VMCallForm* form = c_VMScope::m_CallFormOf(*v->m_value);
+        if (!form || form->m_paramCount != op.index) return p_Fail(f);
+        const Frame inner{form, arguments, &f, f.names | form->m_paramBits, f.depth + op.depth, f.calls + 1};
+        if (!c_VMScope::m_CallFits(*form, inner.depth, inner.calls)) return false;
+        switch (p_Run(inner, out)) {
+        case kValue: return true;
+        case kNoValue: return p_Fail(f);  // nothing to compute with
+        case kStopped: return false;
+        }
+        return false;
+    }
+};
+
+}  // namespace
+
+const c_VMCallForm* c_VMScope::m_CallFormOf(const c_VMValue& function) {
+    if (function.m_kind != c_VMValue::m_Func) return nullptr;
+    c_ParserNode* body = function.m_body.get();
+    const c_VMParams* params = function.m_params.get();
+    const int32_t count = params ? static_cast<int32_t>(params->m_names.size()) : 0;
+    if (!body) return nullptr;  // an empty body runs no statement at all: not worth a form
+    if (body->m_callState == kUntried) {
+        body->m_callState = kTreeOnly;
+        if (count > kMaxParams || (params && !params->m_distinct)) return nullptr;
+        auto form = bb_New<c_VMCallForm>();
+        form->m_params = params;
+        form->m_body = body;
+        form->m_paramCount = count;
+        for (int32_t i = 0; i < count; ++i) form->m_paramBits |= nameBit(params->m_hashes[i]);
+        if (!Compiler(*form, params).p_List(body, 1, &form->m_block)) return nullptr;
+        form->m_maxDepth += kDepthMargin;
+        body->m_callForm = std::move(form);
+        body->m_callState = kCompiled;
+    }
+    if (body->m_callState != kCompiled) return nullptr;
+    const auto* form = static_cast<const c_VMCallForm*>(body->m_callForm.get());
+    // A function value made with other parameters for the same body.
+    return form->m_params == params ? form : nullptr;
+}
+
+bool c_VMScope::m_CallFits(const c_VMCallForm& form, int32_t depth, int32_t calls) {
+    if (bb_zuzev_run.m_untrusted &&
+        (calls > bb_zuzev_run.m_limits.m_maxCallDepth || form.m_paramCount > bb_zuzev_run.m_limits.m_maxArrayLength))
+        return false;
+    return depth + form.m_maxDepth <= VM_MAX_EVAL_DEPTH;
+}
+
+bool c_VMScope::p_TryCompiledCall(const c_VMValue& function, const c_VMArgs& arguments, Ref<c_VMValue>* result) {
+    if (!bb_zuzev_compiledCalls || bb_zuzev_run.m_treeCallsOnly) return false;
+    const c_VMCallForm* form = m_CallFormOf(function);
+    if (!form || static_cast<size_t>(form->m_paramCount) != arguments.size()) return false;
+    float params[kMaxParams];
+    for (int32_t i = 0; i < form->m_paramCount; ++i) {
+        const c_VMValue* a = arguments[static_cast<size_t>(i)].get();
+        // A marked value would be bound itself, shared with the caller.
+        if (!a || !bb_zuzev_BareNumber(*a)) return false;
+        params[i] = a->m_number;
+    }
+    const Frame frame{form, params, nullptr, form->m_paramBits, bb_zuzev_run.m_evalDepth,
+                      bb_zuzev_run.m_callDepth + 1};
+    if (!m_CallFits(*form, frame.depth, frame.calls)) return false;
+    const int64_t stepsBefore = bb_zuzev_run.m_stepsLeft;
+    Runner runner(this);
+    float x = 0.0f;
+    switch (runner.p_Run(frame, &x)) {
+    case kValue: *result = c_VMValue::m_CreateFloat(x); return true;
+    case kNoValue: result->reset(); return true;
+    case kStopped: break;
+    }
+    bb_zuzev_run.m_stepsLeft = stepsBefore;
+    // The tree walk will run out of steps as well: no call of this run is
+    // worth guessing again.
+    if (runner.m_outOfSteps) bb_zuzev_run.m_treeCallsOnly = true;
+    return false;
+}

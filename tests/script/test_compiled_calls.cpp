@@ -1,0 +1,194 @@
+// Calls of functions that take numbers, decide with if and return numbers
+// run in a compiled form, without scopes or value objects. Each script here
+// runs both ways, and both must give the same values, the same errors, and
+// use exactly the same number of steps, so a budget ends a run at the same
+// point whichever way its calls ran.
+#include <gtest/gtest.h>
+
+#include "script_helpers.h"
+
+namespace {
+
+using script_test::RunScript;
+
+const std::string kRE = "ZuzeV Q.Edition Runtime Error: ";
+
+// Runs with compiled calls on or off for the scope of the object.
+class CompiledCalls {
+public:
+    explicit CompiledCalls(bool on) : m_saved(bb_zuzev_compiledCalls) { bb_zuzev_compiledCalls = on; }
+    ~CompiledCalls() { bb_zuzev_compiledCalls = m_saved; }
+    CompiledCalls(const CompiledCalls&) = delete;
+    CompiledCalls& operator=(const CompiledCalls&) = delete;
+
+private:
+    bool m_saved;
+};
+
+struct Outcome {
+    std::string result;  // the variable r, or the error
+    int64_t steps = 0;   // the smallest budget the script runs through in
+};
+
+Outcome RunOneWay(const std::string& source, bool compiled, const c_VMLimits& base = c_VMLimits()) {
+    CompiledCalls mode(compiled);
+    Outcome out;
+    auto r = RunScript(source, base);
+    out.result = r.ok ? r.Text("r") : r.error;
+    if (!r.ok) return out;
+    // The steps the run takes: the smallest budget it runs through in.
+    int64_t low = 0, high = base.m_maxSteps;
+    while (low + 1 < high) {
+        c_VMLimits limits = base;
+        limits.m_maxSteps = (low + high) / 2;
+        (RunScript(source, limits).ok ? high : low) = limits.m_maxSteps;
+    }
+    out.steps = high;
+    return out;
+}
+
+struct CallCase {
+    const char* name;
+    std::string source;  // leaves its result in r
+    std::string result;  // r, or the error line
+};
+
+void PrintTo(const CallCase& c, std::ostream* os) { *os << c.name; }
+
+class CompiledCallCases : public testing::TestWithParam<CallCase> {};
+
+TEST_P(CompiledCallCases, GiveWhatTheTreeWalkGivesInAsManySteps) {
+    const CallCase& c = GetParam();
+    const Outcome walked = RunOneWay(c.source, false);
+    const Outcome compiled = RunOneWay(c.source, true);
+    EXPECT_EQ(walked.result, c.result) << c.source;
+    EXPECT_EQ(compiled.result, c.result) << c.source;
+    EXPECT_EQ(compiled.steps, walked.steps) << c.source;
+}
+
+const std::string kFib = "fib = func(n) { if (n < 2) { return n; } return fib(n - 1) + fib(n - 2); };\n";
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, CompiledCallCases,
+    testing::Values(
+        CallCase{"recursion", kFib + "r = fib(15);", "610.0"},
+        CallCase{"recursion_in_an_operation", kFib + "r = fib(10) * 2 + fib(3);", "112.0"},
+        // Branches that are lists, nested ifs, else, conditions that are not
+        // comparisons, and literal operands that are never evaluated.
+        CallCase{"branches",
+                 "f = func(a, b) {\n"
+                 "  if (a > b) { if (a - b > 10) { return 1; } else { return a - b + 0.5; } }\n"
+                 "  else if (a == b) { return 0 - a; }\n"
+                 "  if (b - a) { return -(b * 2 - a) + 1; }\n"
+                 "  return 99;\n"
+                 "};\n"
+                 "r = [f(20, 3), f(5, 3), f(4, 4), f(1, 3), f(3, 3)];",
+                 "[1.0, 2.5, -4.0, -4.0, -3.0]"},
+        CallCase{"every_operator",
+                 "g = func(x) { return x + 0; };\n"
+                 "f = func(x, y) { return [g(x) + y, g(x) - y, g(x) * y, g(x) / y, g(x) % y, g(x) ~/ y, g(x) ~% y,"
+                 " g(x) & y, g(x) | y, g(x) ^ y, g(x) << y, g(x) >> y, g(x) >>> y, g(x) < y, g(x) <= y,"
+                 " g(x) > y, g(x) >= y, g(x) == y, g(x) != y, -g(x)]; };\n"
+                 "h = func(x, y) { return (x + g(y)) * (x - y) / (g(2) + 1) - (x ~/ g(y)) + (x == y) + (x != g(y)); };\n"
+                 "r = f(-7, 3); r.push(h(7, 3));",
+                 "[-4.0, -10.0, -21.0, -2.3333332538604736, -1.0, -2.0, -1.0, 1.0, -5.0, -6.0, -56.0, -1.0, "
+                 "536870912.0, 1.0, 1.0, 0.0, 0.0, 0.0, 1.0, 7.0, 12.333333015441895]"},
+        // A call's scope hangs under the caller's: a parameter of the caller
+        // is seen by the callee, and a top-level number too.
+        CallCase{"names_of_callers",
+                 "scale = 3;\n"
+                 "inner = func(x) { return x * depth + scale; };\n"
+                 "outer = func(depth) { return inner(depth + 1); };\n"
+                 "r = outer(4);",
+                 "23.0"},
+        CallCase{"mutual_recursion",
+                 "even = func(n) { if (n == 0) { return 1; } return odd(n - 1); };\n"
+                 "odd = func(n) { if (n == 0) { return 0; } return even(n - 1); };\n"
+                 "r = [even(10), even(7), odd(7)];",
+                 "[1.0, 0.0, 1.0]"},
+        CallCase{"falling_off_the_end", "f = func(n) { if (n > 0) { return n; } };\nr = [f(2), f(-2)];",
+                 "[2.0, null]"},
+        // Nothing the compiled form leaves to the tree walk changes a thing.
+        CallCase{"a_name_that_is_text",
+                 "unit = \"cm\";\nf = func(x) { return x + unit; };\nr = f(3);", "'3.0cm'"},
+        CallCase{"a_parameter_called", "f = func(g) { return g(1); };\nr = f(2);",
+                 kRE + "Variable is not a function. Type given was number"},
+        CallCase{"an_unbound_name", "f = func(x) { return x + nothing; };\nr = f(2);",
+                 kRE + "+ operator cannot be used on null objects"},
+        CallCase{"a_call_with_no_value", "g = func(x) { if (x) { return 1; } };\nf = func(x) { return g(x) + 1; };\n"
+                 "r = f(1); r = f(0);",
+                 kRE + "+ operator cannot be used on null objects"},
+        CallCase{"division_by_zero", "f = func(x, y) { return x / y; };\nr = f(1, 2); r = f(1, 0);",
+                 kRE + "Division by 0 error"},
+        CallCase{"a_host_function", "f = func(x) { return typeof(x) + 1; };\nr = f(2.5);", "'number1.0'"},
+        CallCase{"arguments_read", "f = func(x) { return arguments.length; };\nr = f(2);", "1.0"},
+        CallCase{"fewer_arguments", "f = func(x, y) { return x; };\nr = f(2);", "2.0"},
+        CallCase{"a_marked_argument", "k = 4;\nf = func(x) { return x; };\nr = f(&k);", "4.0"},
+        CallCase{"a_text_argument", kFib + "r = fib(\"a\");", kRE + "< operator is not valid for strings"},
+        // After a guess fails the call is walked; the next calls still agree.
+        CallCase{"later_calls_after_a_failure",
+                 "v = \"a\";\nf = func(n) { if (n < 1) { return v; } return f(n - 1); };\n"
+                 "r = [f(3)]; v = 2; r.push(f(3));",
+                 "['a', 2.0]"}),
+    [](const testing::TestParamInfo<CallCase>& info) { return std::string(info.param.name); });
+
+// A budget that ends inside compiled calls ends the run where the tree walk
+// ends it: a loop that calls one counts as many passes either way.
+TEST(CompiledCalls, ABudgetEndsAtTheSamePass) {
+    c_VMLimits limits;
+    limits.m_maxSteps = 20000;
+    const std::string source = kFib + "n = 0; while (1) { fib(6); n++; }";
+    std::string passes[2];
+    for (bool compiled : {false, true}) {
+        CompiledCalls mode(compiled);
+        auto r = RunScript(source, limits);
+        EXPECT_EQ(r.error, kRE + "Script ran too long, limit of 20000 steps reached");
+        passes[compiled] = r.Text("n");
+    }
+    EXPECT_EQ(passes[1], passes[0]);
+    EXPECT_NE(passes[1], "0.0");
+}
+
+struct BoundCase {
+    const char* name;
+    int32_t maxCallDepth;
+    std::string error;
+};
+
+void PrintTo(const BoundCase& c, std::ostream* os) { *os << c.name; }
+
+class CompiledCallBounds : public testing::TestWithParam<BoundCase> {};
+
+// Recursion without end meets the call depth, or the evaluation depth, with
+// the tree walk's message, however deep the compiled calls went first.
+TEST_P(CompiledCallBounds, EndRecursionWithTheSameMessage) {
+    const BoundCase& c = GetParam();
+    c_VMLimits limits;
+    limits.m_maxCallDepth = c.maxCallDepth;
+    const std::string source = "f = func(n) { if (n < 0) { return 0; } return f(n + 1) + 1; };\nr = f(0);";
+    EXPECT_EQ(RunOneWay(source, true, limits).result, c.error);
+    EXPECT_EQ(RunOneWay(source, false, limits).result, c.error);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, CompiledCallBounds,
+    testing::Values(BoundCase{"call_depth", 50, kRE + "Call depth limit of 50 exceeded"},
+                    BoundCase{"evaluation_depth", 1000000,
+                              kRE + "Script nested too deeply, depth limit of 1500 reached"}),
+    [](const testing::TestParamInfo<BoundCase>& info) { return std::string(info.param.name); });
+
+// Right below the bounds the compiled form runs what the tree walk runs.
+TEST(CompiledCalls, RecursionJustWithinTheCallDepth) {
+    c_VMLimits limits;
+    limits.m_maxCallDepth = 50;
+    const std::string source = "f = func(n) { if (n < 1) { return 0; } return f(n - 1) + 1; };\nr = f(49);";
+    const Outcome walked = RunOneWay(source, false, limits);
+    const Outcome compiled = RunOneWay(source, true, limits);
+    EXPECT_EQ(walked.result, "49.0");
+    EXPECT_EQ(compiled.result, "49.0");
+    EXPECT_EQ(compiled.steps, walked.steps);
+    EXPECT_EQ(RunOneWay("f = func(n) { if (n < 1) { return 0; } return f(n - 1) + 1; };\nr = f(50);", true, limits).result,
+              kRE + "Call depth limit of 50 exceeded");
+}
+
+}  // namespace
