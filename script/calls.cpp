@@ -32,7 +32,7 @@ constexpr int32_t kMaxStack = 32;
 constexpr int32_t kDepthMargin = 2;
 const std::string kArgumentsName = "arguments";
 
-// Call states of a function body (c_ParserNode::m_callState).
+// Call states of a function body (c_ParserNode::m_compiledState).
 constexpr int8_t kUntried = 0;
 constexpr int8_t kCompiled = 1;
 constexpr int8_t kTreeOnly = 2;
@@ -316,7 +316,7 @@ public:
     // A guess that failed on the function's own terms: none of the
     // functions in progress is tried again.
     void p_GiveUp(const Frame& f) {
-        for (const Frame* at = &f; at; at = at->caller) at->form->m_body->m_callState = kTreeOnly;
+        for (const Frame* at = &f; at; at = at->caller) at->form->m_body->m_compiledState = kTreeOnly;
     }
 
 private:
@@ -457,8 +457,8 @@ const c_VMCallForm* c_VMScope::m_CallFormOf(const c_VMValue& function) {
     const c_VMParams* params = function.m_params.get();
     const int32_t count = params ? static_cast<int32_t>(params->m_names.size()) : 0;
     if (!body) return nullptr;  // an empty body runs no statement at all: not worth a form
-    if (body->m_callState == kUntried) {
-        body->m_callState = kTreeOnly;
+    if (body->m_compiledState == kUntried) {
+        body->m_compiledState = kTreeOnly;
         if (count > kMaxParams || (params && !params->m_distinct)) return nullptr;
         auto form = bb_New<c_VMCallForm>();
         form->m_params = params;
@@ -467,11 +467,11 @@ const c_VMCallForm* c_VMScope::m_CallFormOf(const c_VMValue& function) {
         for (int32_t i = 0; i < count; ++i) form->m_paramBits |= nameBit(params->m_hashes[i]);
         if (!Compiler(*form, params).p_List(body, 1, &form->m_block)) return nullptr;
         form->m_maxDepth += kDepthMargin;
-        body->m_callForm = std::move(form);
-        body->m_callState = kCompiled;
+        body->m_compiled = std::move(form);
+        body->m_compiledState = kCompiled;
     }
-    if (body->m_callState != kCompiled) return nullptr;
-    const auto* form = static_cast<const c_VMCallForm*>(body->m_callForm.get());
+    if (body->m_compiledState != kCompiled) return nullptr;
+    const auto* form = static_cast<const c_VMCallForm*>(body->m_compiled.get());
     // A function value made with other parameters for the same body.
     return form->m_params == params ? form : nullptr;
 }

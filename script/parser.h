@@ -120,10 +120,11 @@ public:
     mutable Ref<c_Object> m_program;
     mutable int8_t m_programState = 0;
     // A function body compiled for calls with number arguments (see
-    // c_VMScope::m_CallFormOf): 0 not tried yet, 1 compiled into m_callForm,
-    // 2 run by the tree walk only.
-    mutable Ref<c_Object> m_callForm;
-    mutable int8_t m_callState = 0;
+    // c_VMScope::m_CallFormOf), or a for loop compiled for number variables
+    // (see c_VMScope::p_TryCompiledLoop): 0 not tried yet, 1 compiled into
+    // m_compiled, 2 run by the tree walk only.
+    mutable Ref<c_Object> m_compiled;
+    mutable int8_t m_compiledState = 0;
 
     c_ParserNode() = default;
     ~c_ParserNode() override;

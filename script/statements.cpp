@@ -239,6 +239,7 @@ Ref<c_VMValue> c_VMScope::p_ForStmt(c_ParserNode* node) {
         parts = p_ForExprListNodes(node->m_first.get());
         if (parts.size() != 3) p_RuntimeErr("For loops require 3 expression lists separated by semi-colons");
         evalAll(header.get(), parts[0]);
+        if (p_TryCompiledLoop(node, header.get(), body.get())) return result;
     } else {
         if (isNull(result)) {
             body->m_vars.p_Clear();

@@ -5,7 +5,7 @@
 // point whichever way its calls ran.
 #include <gtest/gtest.h>
 
-#include "script_helpers.h"
+#include "compiled_forms.h"
 
 namespace {
 
@@ -13,39 +13,9 @@ using script_test::RunScript;
 
 const std::string kRE = "ZuzeV Q.Edition Runtime Error: ";
 
-// Runs with compiled calls on or off for the scope of the object.
-class CompiledCalls {
-public:
-    explicit CompiledCalls(bool on) : m_saved(bb_zuzev_compiledCalls) { bb_zuzev_compiledCalls = on; }
-    ~CompiledCalls() { bb_zuzev_compiledCalls = m_saved; }
-    CompiledCalls(const CompiledCalls&) = delete;
-    CompiledCalls& operator=(const CompiledCalls&) = delete;
-
-private:
-    bool m_saved;
-};
-
-struct Outcome {
-    std::string result;  // the variable r, or the error
-    int64_t steps = 0;   // the smallest budget the script runs through in
-};
-
-Outcome RunOneWay(const std::string& source, bool compiled, const c_VMLimits& base = c_VMLimits()) {
-    CompiledCalls mode(compiled);
-    Outcome out;
-    auto r = RunScript(source, base);
-    out.result = r.ok ? r.Text("r") : r.error;
-    if (!r.ok) return out;
-    // The steps the run takes: the smallest budget it runs through in.
-    int64_t low = 0, high = base.m_maxSteps;
-    while (low + 1 < high) {
-        c_VMLimits limits = base;
-        limits.m_maxSteps = (low + high) / 2;
-        (RunScript(source, limits).ok ? high : low) = limits.m_maxSteps;
-    }
-    out.steps = high;
-    return out;
-}
+using script_test::CompiledForms;
+using script_test::Outcome;
+using script_test::RunOneWay;
 
 struct CallCase {
     const char* name;
@@ -140,7 +110,7 @@ TEST(CompiledCalls, ABudgetEndsAtTheSamePass) {
     const std::string source = kFib + "n = 0; while (1) { fib(6); n++; }";
     std::string passes[2];
     for (bool compiled : {false, true}) {
-        CompiledCalls mode(compiled);
+        CompiledForms mode(compiled);
         auto r = RunScript(source, limits);
         EXPECT_EQ(r.error, kRE + "Script ran too long, limit of 20000 steps reached");
         passes[compiled] = r.Text("n");

@@ -1,0 +1,243 @@
+// For loops over number variables, run as a compiled form.
+//
+// The inner loops of scripts mostly count a variable up to a bound and
+// accumulate into other variables: every name they touch holds a number,
+// and every statement stores a number computed from numbers. Such a loop
+// is compiled once into flat number programs over a small table of the
+// values its names are bound to. When it starts, each name is looked up
+// once; if every one holds a number as the tree walk would use it (stored
+// into in place, stepped in place), the loop runs on those values directly:
+// nothing else can run while it does, so no name can be bound anew and no
+// value can change kind. Steps, the order of the stores and any error are
+// those of the tree walk, pass for pass, so a budget or a division by 0 ends
+// the loop at the same point with the same values stored.
+#include "script/scope.h"
+
+namespace {
+
+constexpr int8_t kUntried = 0;
+constexpr int8_t kCompiled = 1;
+constexpr int8_t kTreeOnly = 2;
+constexpr int32_t kMaxStack = 24;
+constexpr int32_t kMaxNames = 16;
+// Depth kept free below the bound beyond what the loop is worked out to reach.
+constexpr int32_t kDepthMargin = 2;
+
+struct Op {
+    enum Code : uint8_t {
+        kConst, kName, kNegate, kAdd, kSubtract, kMultiply, kLess, kLessEqual, kGreater, kGreaterEqual, kEqual,
+        kNotEqual, kOther
+    };
+    Code code;
+    int32_t kind = 0;
+    float number = 0.0f;
+    int32_t name = 0;  // kName: the entry of the loop's name table
+};
+
+struct Program {
+    std::vector<Op> ops;
+    int64_t steps = 0;  // the steps of the whole statement or test
+};
+
+struct Store {
+    int32_t name;
+    Program value;
+};
+
+bool pureOperator(int32_t kind) {
+    return (kind >= c_eNode::m_Add && kind <= c_eNode::m_IntModulo) ||
+           (kind >= c_eNode::m_BitwiseAnd && kind <= c_eNode::m_NotEqualTo);
+}
+
+}  // namespace
+
+class c_VMLoopForm : public c_Object {
+public:
+    // One node per name the loop reads or writes.
+    std::vector<const c_ParserNode*> m_names;
+    std::vector<uint8_t> m_stored;   // names stored into by a statement
+    std::vector<uint8_t> m_stepped;  // names stepped by the header
+    Program m_test;
+    std::vector<Store> m_stores;
+    std::vector<std::pair<int32_t, float>> m_steps;  // the header's steps: name and change
+    int32_t m_depth = 0;  // evaluation depth the tree walk reaches below the loop
+
+    bool p_Compile(const c_ParserNode* node) {
+        c_ParserNode* header = node->m_first.get();
+        const c_ParserNode* test = header && header->m_second ? header->m_second->m_first.get() : nullptr;
+        const c_ParserNode* update = test && header->m_second->m_second ? header->m_second->m_second->m_first.get()
+                                                                       : nullptr;
+        // The test: a comparison of pure numbers, decided for its operators' steps.
+        if (!test || !test->m_first || test->m_first->m_kind < c_eNode::m_GreaterThan ||
+            test->m_first->m_kind > c_eNode::m_NotEqualTo)
+            return false;
+        int32_t height = 0;
+        if (!p_Expression(test->m_first.get(), &m_test, &height)) return false;
+        m_test.steps = 1 + p_Operators(test->m_first.get());
+        m_depth = height + 1;
+        // The update: names stepped by ++ and --, one step each.
+        for (const c_ParserNode* e = update; e; e = e->m_second.get()) {
+            const c_ParserNode* step = e->m_first.get();
+            if (!step || step->m_kind < c_eNode::m_PreIncrement || step->m_kind > c_eNode::m_PostDecrement ||
+                !step->m_first || step->m_first->m_kind != c_eNode::m_Ident)
+                return false;
+            const bool up = step->m_kind == c_eNode::m_PreIncrement || step->m_kind == c_eNode::m_PostIncrement;
+            const int32_t name = p_Name(step->m_first.get());
+            if (name < 0) return false;
+            m_stepped[static_cast<size_t>(name)] = 1;
+            m_steps.emplace_back(name, up ? 1.0f : -1.0f);
+        }
+        // The body: names assigned an operation on pure numbers.
+        for (const c_ParserNode* s = node->m_second.get(); s; s = s->m_second.get()) {
+            const c_ParserNode* a = s->m_first.get();
+            if (!a || a->m_kind != c_eNode::m_Assignment || !a->m_first || a->m_first->m_kind != c_eNode::m_Ident)
+                return false;
+            const c_ParserNode* source = a->m_second.get();
+            // A lone literal or name is bound, not stored in place.
+            if (!source || (!pureOperator(source->m_kind) && source->m_kind != c_eNode::m_Negate)) return false;
+            Store store;
+            store.name = p_Name(a->m_first.get());
+            if (store.name < 0 || !p_Expression(source, &store.value, &height)) return false;
+            store.value.steps = 1 + p_Operators(source);
+            m_stored[static_cast<size_t>(store.name)] = 1;
+            // The statement list's level and the in-place store's below it.
+            m_depth = std::max(m_depth, height + 2);
+            m_stores.push_back(std::move(store));
+        }
+        m_depth += kDepthMargin;
+        return true;
+    }
+
+private:
+    int32_t p_Name(const c_ParserNode* n) {
+        if (n->m_text == "arguments") return -1;
+        for (size_t i = 0; i < m_names.size(); ++i)
+            if (m_names[i]->m_hash == n->m_hash && m_names[i]->m_text == n->m_text) return static_cast<int32_t>(i);
+        if (m_names.size() >= static_cast<size_t>(kMaxNames)) return -1;
+        m_names.push_back(n);
+        m_stored.push_back(0);
+        m_stepped.push_back(0);
+        return static_cast<int32_t>(m_names.size() - 1);
+    }
+
+    static int64_t p_Operators(const c_ParserNode* n) {
+        if (!n || n->m_kind == c_eNode::m_Float || n->m_kind == c_eNode::m_Ident) return 0;
+        return 1 + p_Operators(n->m_first.get()) + p_Operators(n->m_second.get());
+    }
+
+    static Op::Code p_CodeOf(int32_t kind) {
+        switch (kind) {
+        case c_eNode::m_Add: return Op::kAdd;
+        case c_eNode::m_Subtract: return Op::kSubtract;
+        case c_eNode::m_Multiply: return Op::kMultiply;
+        case c_eNode::m_LessThan: return Op::kLess;
+        case c_eNode::m_LessThanEqual: return Op::kLessEqual;
+        case c_eNode::m_GreaterThan: return Op::kGreater;
+        case c_eNode::m_GreaterThanEqual: return Op::kGreaterEqual;
+        case c_eNode::m_EqualTo: return Op::kEqual;
+        case c_eNode::m_NotEqualTo: return Op::kNotEqual;
+        default: return Op::kOther;
+        }
+    }
+
+    // Appends the postfix ops; *height gets the tree's height.
+    bool p_Expression(const c_ParserNode* n, Program* out, int32_t* height) {
+        if (!n) return false;
+        const int32_t kind = n->m_kind;
+        int32_t left = 0, right = 0;
+        if (kind == c_eNode::m_Float) {
+            out->ops.push_back(Op{Op::kConst, kind, n->m_number});
+        } else if (kind == c_eNode::m_Ident) {
+            const int32_t name = p_Name(n);
+            if (name < 0) return false;
+            out->ops.push_back(Op{Op::kName, kind, 0.0f, name});
+        } else if (kind == c_eNode::m_Negate) {
+            if (!p_Expression(n->m_first.get(), out, &left)) return false;
+            out->ops.push_back(Op{Op::kNegate, kind});
+        } else if (pureOperator(kind)) {
+            if (!p_Expression(n->m_first.get(), out, &left)) return false;
+            if (!p_Expression(n->m_second.get(), out, &right)) return false;
+            out->ops.push_back(Op{p_CodeOf(kind), kind});
+        } else {
+            return false;
+        }
+        *height = std::max(left, right) + 1;
+        int32_t top = 0;
+        for (const Op& op : out->ops) {
+            top += op.code == Op::kConst || op.code == Op::kName ? 1 : op.code == Op::kNegate ? 0 : -1;
+            if (top > kMaxStack) return false;
+        }
+        return true;
+    }
+};
+
+namespace {
+
+float run(const Program& program, c_VMValue* const* values) {
+    float stack[kMaxStack];
+    int32_t top = 0;
+    for (const Op& op : program.ops) {
+        switch (op.code) {
+        case Op::kConst: stack[top++] = op.number; continue;
+        case Op::kName: stack[top++] = values[op.name]->m_number; continue;
+        case Op::kNegate: stack[top - 1] = -stack[top - 1]; continue;
+        default: break;
+        }
+        --top;
+        const float x = stack[top - 1];
+        const float y = stack[top];
+        float& r = stack[top - 1];
+        switch (op.code) {
+        case Op::kAdd: r = x + y; continue;
+        case Op::kSubtract: r = x - y; continue;
+        case Op::kMultiply: r = x * y; continue;
+        case Op::kLess: r = x < y ? 1.0f : 0.0f; continue;
+        case Op::kLessEqual: r = x <= y ? 1.0f : 0.0f; continue;
+        case Op::kGreater: r = x > y ? 1.0f : 0.0f; continue;
+        case Op::kGreaterEqual: r = x >= y ? 1.0f : 0.0f; continue;
+        case Op::kEqual: r = x == y ? 1.0f : 0.0f; continue;
+        case Op::kNotEqual: r = x != y ? 1.0f : 0.0f; continue;
+        default: r = bb_zuzev_NumberOperator(op.kind, x, y); continue;  // reports a division by 0
+        }
+    }
+    return stack[0];
+}
+
+}  // namespace
+
+bool c_VMScope::p_TryCompiledLoop(c_ParserNode* node, c_VMScope* header, c_VMScope* body) {
+    if (!bb_zuzev_compiledLoops || node->m_compiledState == kTreeOnly) return false;
+    if (node->m_compiledState == kUntried) {
+        auto form = bb_New<c_VMLoopForm>();
+        node->m_compiledState = kTreeOnly;
+        if (!form->p_Compile(node)) return false;
+        node->m_compiled = std::move(form);
+        node->m_compiledState = kCompiled;
+    }
+    const auto& form = *static_cast<const c_VMLoopForm*>(node->m_compiled.get());
+    if (!body->m_vars.p_Empty() || bb_zuzev_run.m_evalDepth + form.m_depth > VM_MAX_EVAL_DEPTH) return false;
+    // Each name bound to a number as the tree walk uses it: one read, one
+    // stored into in place (nothing else holds it), one stepped in place.
+    c_VMValue* values[kMaxNames];
+    for (size_t i = 0; i < form.m_names.size(); ++i) {
+        const c_ParserNode* name = form.m_names[i];
+        c_VMVar* v = header->p_FindInChain(name->m_hash, name->m_text);
+        c_VMValue* value = v ? v->m_value.get() : nullptr;
+        if (!value || value->m_kind != c_VMValue::m_Float) return false;
+        if (form.m_stored[i] && (v->m_value.use_count() != 1 || !bb_zuzev_BareNumber(*value))) return false;
+        if (form.m_stepped[i] && value->m_host) return false;
+        values[i] = value;
+    }
+    for (;;) {
+        bb_zuzev_ChargeSteps(form.m_test.steps);
+        if (run(form.m_test, values) == 0.0f) return true;
+        for (const Store& s : form.m_stores) {
+            bb_zuzev_ChargeSteps(s.value.steps);
+            values[s.name]->m_number = run(s.value, values);
+        }
+        for (const auto& [name, change] : form.m_steps) {
+            bb_zuzev_Step();
+            values[name]->m_number += change;
+        }
+    }
+}
