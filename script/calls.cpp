@@ -30,6 +30,8 @@ constexpr int32_t kMaxParams = 8;
 constexpr int32_t kMaxStack = 32;
 // Depth kept free below the bound beyond what a body is worked out to reach.
 constexpr int32_t kDepthMargin = 2;
+// The deepest expression or statement nesting compiled, below the body.
+constexpr int32_t kMaxNesting = 64;
 const std::string kArgumentsName = "arguments";
 
 // Call states of a function body (c_ParserNode::m_compiledState).
@@ -178,7 +180,9 @@ private:
     // Appends the postfix ops of an expression whose root the tree walk
     // evaluates at the given depth below the body's caller.
     bool p_Expression(const c_ParserNode* n, int32_t depth, Program* out) {
-        if (!n) return false;
+        // Deeply nested expressions are left to the tree walk, which keeps
+        // compiling shallow and its recursion bounded.
+        if (!n || depth > kMaxNesting) return false;
         m_form.m_maxDepth = std::max(m_form.m_maxDepth, depth + 1);
         const int32_t kind = n->m_kind;
         switch (kind) {

@@ -22,6 +22,8 @@ constexpr int32_t kMaxStack = 24;
 constexpr int32_t kMaxNames = 16;
 // Depth kept free below the bound beyond what the loop is worked out to reach.
 constexpr int32_t kDepthMargin = 2;
+// The deepest operand nesting compiled.
+constexpr int32_t kMaxNesting = 64;
 
 struct Op {
     enum Code : uint8_t {
@@ -140,9 +142,10 @@ private:
         }
     }
 
-    // Appends the postfix ops; *height gets the tree's height.
-    bool p_Expression(const c_ParserNode* n, Program* out, int32_t* height) {
-        if (!n) return false;
+    // Appends the postfix ops; *height gets the tree's height. Deeply nested
+    // operands are left to the tree walk, which keeps compiling shallow.
+    bool p_Expression(const c_ParserNode* n, Program* out, int32_t* height, int32_t level = 0) {
+        if (!n || level > kMaxNesting) return false;
         const int32_t kind = n->m_kind;
         int32_t left = 0, right = 0;
         if (kind == c_eNode::m_Float) {
@@ -152,11 +155,11 @@ private:
             if (name < 0) return false;
             out->ops.push_back(Op{Op::kName, kind, 0.0f, name});
         } else if (kind == c_eNode::m_Negate) {
-            if (!p_Expression(n->m_first.get(), out, &left)) return false;
+            if (!p_Expression(n->m_first.get(), out, &left, level + 1)) return false;
             out->ops.push_back(Op{Op::kNegate, kind});
         } else if (pureOperator(kind)) {
-            if (!p_Expression(n->m_first.get(), out, &left)) return false;
-            if (!p_Expression(n->m_second.get(), out, &right)) return false;
+            if (!p_Expression(n->m_first.get(), out, &left, level + 1)) return false;
+            if (!p_Expression(n->m_second.get(), out, &right, level + 1)) return false;
             out->ops.push_back(Op{p_CodeOf(kind), kind});
         } else {
             return false;
