@@ -2,7 +2,8 @@
 // yield or an error within the limits, a few runs in a row; after every run
 // the scopes above the script (the machine's global scope and a host's
 // scope) hold exactly the names and values they held before, and the run
-// state is back at rest.
+// state is back at rest. The compiled forms of the evaluator change nothing
+// a run leaves to see.
 #include <cstring>
 #include <map>
 #include <tuple>
@@ -46,6 +47,40 @@ c_VMLimits fuzzLimits() {
     return limits;
 }
 
+// What one run of the text leaves to see: how it ended and the values of the
+// script's own names, with the compiled forms (number calls, counting loops)
+// on or off.
+std::string outcome(const std::string& text, bool compiled, const c_VMLimits& limits) {
+    const bool calls = bb_zuzev_compiledCalls;
+    const bool loops = bb_zuzev_compiledLoops;
+    bb_zuzev_compiledCalls = compiled;
+    bb_zuzev_compiledLoops = compiled;
+    std::string out;
+    {
+        Ref<c_VM> vm = c_VM::m_new();
+        std::string error;
+        Ref<c_VMScope> script = vm->p_LoadScriptUntrusted(text, nullptr, "creature", limits, &error);
+        if (!script) {
+            out = "refused: " + error;
+        } else {
+            out = script->p_ExecUntrusted(limits, nullptr, &error) ? "ran" : "ended: " + error;
+            for (const c_VMVar* var : script->m_vars.p_Sorted()) {
+                const c_VMValue* v = var->m_value.get();
+                out += "\n" + var->m_name + " ";
+                if (!v) continue;
+                out += std::to_string(v->m_kind);
+                if (v->m_kind == c_VMValue::m_Float) out += " " + bb_zuzev_NumberText(v->m_number);
+                if (v->m_kind == c_VMValue::m_String) out += " " + v->m_text;
+                if (const c_VMValueStack* a = v->p_Array()) out += " [" + std::to_string(a->p_Length()) + "]";
+            }
+        }
+    }
+    c_VMCollector::m_Collect();
+    bb_zuzev_compiledCalls = calls;
+    bb_zuzev_compiledLoops = loops;
+    return out;
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
@@ -80,5 +115,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         host->m_vars.p_Clear();
     }
     c_VMCollector::m_Collect();
+    // Every run counts the same steps and stores the same values either way.
+    FUZZ_CHECK(outcome(text, true, limits) == outcome(text, false, limits), "the compiled forms changed a run");
     return 0;
 }

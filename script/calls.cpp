@@ -20,6 +20,7 @@
 // function whose guess failed on its own terms is not tried again. Steps are
 // counted exactly as the tree walk counts them, so a run's budget ends at the
 // same point whichever way its calls ran.
+#include <algorithm>
 #include <memory>
 
 #include "script/scope.h"
@@ -27,6 +28,8 @@
 namespace {
 
 constexpr int32_t kMaxParams = 8;
+// Parameters and local names together.
+constexpr int32_t kMaxSlots = 16;
 constexpr int32_t kMaxStack = 32;
 // Depth kept free below the bound beyond what a body is worked out to reach.
 constexpr int32_t kDepthMargin = 2;
@@ -59,7 +62,7 @@ struct Op {
     Code code;
     int32_t kind = 0;
     float number = 0.0f;
-    int32_t index = 0;                  // kParam: the parameter; kCall: the argument count
+    int32_t index = 0;                  // kParam: the parameter or local; kCall: the argument count
     int32_t depth = 0;                  // kCall: the call node's evaluation depth below the body's caller
     const c_ParserNode* node = nullptr;  // kOuter: the name; kCall: the callee's name
 };
@@ -81,7 +84,11 @@ struct Branch {
 
 struct Statement {
     bool isReturn = false;
-    Program expr;     // the returned value, or the condition
+    // A local name bound (var) to the value of expr: its slot, and whether
+    // the statement adds it to the call's table (the first var of the name).
+    int32_t local = -1;
+    bool declares = false;
+    Program expr;     // the returned value, the condition, or the value bound
     int64_t steps = 0;  // the statement's own step and those of its expression, calls' bodies aside
     Branch then, otherwise;
 };
@@ -98,7 +105,10 @@ public:
     const c_VMParams* m_params = nullptr;  // the parameters it was compiled for
     c_ParserNode* m_body = nullptr;        // the body, whose call state this is
     int32_t m_paramCount = 0;
-    uint64_t m_paramBits = 0;
+    // Names declared with var in the body's own list, in the order they are
+    // first declared; their slots follow the parameters'.
+    std::vector<const c_ParserNode*> m_locals;
+    uint64_t m_nameBits = 0;  // the bits of the parameters' and the locals' names
     int32_t m_maxDepth = 0;  // evaluation depth the body reaches below its caller, calls aside
     Block m_block;
 };
@@ -119,9 +129,9 @@ public:
             if (content->m_kind == c_eNode::m_Return) {
                 const c_ParserNode* e = content->m_first.get();
                 // A name returned is the very value it is bound to, which a
-                // number made here could not stand for; a parameter's value
-                // is the call's own.
-                if (!e || (e->m_kind == c_eNode::m_Ident && p_Param(e) < 0)) return false;
+                // number made here could not stand for; a parameter's or a
+                // local's value is the call's own.
+                if (!e || (e->m_kind == c_eNode::m_Ident && p_Slot(e) < 0)) return false;
                 s.isReturn = true;
                 if (!p_Expression(e, level + 1, &s.expr)) return false;
                 s.steps += p_EvalSteps(e);
@@ -136,6 +146,28 @@ public:
                                                                                    : p_EvalSteps(condition);
                 if (!p_Branch(block->m_first.get(), level, &s.then)) return false;
                 if (!p_Branch(block->m_second.get(), level, &s.otherwise)) return false;
+            } else if (content->m_kind == c_eNode::m_ScopeVariable && level == 1) {
+                // var name = value, in the call's own table. The value is
+                // bound itself: a lone name would share its value.
+                const c_ParserNode* name = content->m_first.get();
+                const c_ParserNode* e = content->m_second.get();
+                if (!isKind(name, c_eNode::m_Ident) || name->m_text == kArgumentsName || !e ||
+                    e->m_kind == c_eNode::m_Ident)
+                    return false;
+                if (!p_Expression(e, level + 1, &s.expr)) return false;
+                s.steps += p_EvalSteps(e);
+                s.local = p_Slot(name);
+                if (s.local < 0) {
+                    // A name read from the callers before its declaration
+                    // would be found elsewhere then: not compiled.
+                    for (const c_ParserNode* outer : m_outerNames)
+                        if (outer->m_hash == name->m_hash && outer->m_text == name->m_text) return false;
+                    if (m_form.m_paramCount + static_cast<int32_t>(m_form.m_locals.size()) >= kMaxSlots) return false;
+                    m_form.m_locals.push_back(name);
+                    m_form.m_nameBits |= nameBit(name->m_hash);
+                    s.local = p_Slot(name);
+                    s.declares = true;
+                }
             } else {
                 return false;
             }
@@ -148,9 +180,17 @@ private:
     c_VMCallForm& m_form;
     const c_VMParams* m_params;
 
-    int32_t p_Param(const c_ParserNode* name) const {
+    // Names read from the callers' scopes (not parameters or locals declared
+    // before the read).
+    std::vector<const c_ParserNode*> m_outerNames;
+
+    // The slot of a parameter or of a local declared so far; -1 for others.
+    int32_t p_Slot(const c_ParserNode* name) const {
         for (int32_t i = 0; i < m_form.m_paramCount; ++i)
             if (m_params->m_hashes[i] == name->m_hash && m_params->m_names[i] == name->m_text) return i;
+        for (size_t i = 0; i < m_form.m_locals.size(); ++i)
+            if (m_form.m_locals[i]->m_hash == name->m_hash && m_form.m_locals[i]->m_text == name->m_text)
+                return m_form.m_paramCount + static_cast<int32_t>(i);
         return -1;
     }
 
@@ -166,9 +206,9 @@ private:
                 out->leaf = Op{Op::kConst, 0, e->m_number};
                 return true;
             }
-            if (isKind(e, c_eNode::m_Ident) && p_Param(e) >= 0) {
+            if (isKind(e, c_eNode::m_Ident) && p_Slot(e) >= 0) {
                 out->mode = Branch::kShortcut;
-                out->leaf = Op{Op::kParam, 0, 0.0f, p_Param(e)};
+                out->leaf = Op{Op::kParam, 0, 0.0f, p_Slot(e)};
                 return true;
             }
         }
@@ -189,9 +229,13 @@ private:
         case c_eNode::m_Float: out->ops.push_back(Op{Op::kConst, kind, n->m_number}); break;
         case c_eNode::m_Ident: {
             if (n->m_text == kArgumentsName) return false;
-            const int32_t param = p_Param(n);
-            if (param >= 0) out->ops.push_back(Op{Op::kParam, kind, 0.0f, param});
-            else out->ops.push_back(Op{Op::kOuter, kind, 0.0f, 0, 0, n});
+            const int32_t slot = p_Slot(n);
+            if (slot >= 0) {
+                out->ops.push_back(Op{Op::kParam, kind, 0.0f, slot});
+            } else {
+                out->ops.push_back(Op{Op::kOuter, kind, 0.0f, 0, 0, n});
+                m_outerNames.push_back(n);
+            }
             break;
         }
         case c_eNode::m_Negate:
@@ -200,7 +244,10 @@ private:
             break;
         case c_eNode::m_FuncCall: {
             const c_ParserNode* callee = n->m_first.get();
-            if (!isKind(callee, c_eNode::m_Ident) || callee->m_text == kArgumentsName) return false;
+            // A parameter or local called is a number, never a function.
+            if (!isKind(callee, c_eNode::m_Ident) || callee->m_text == kArgumentsName || p_Slot(callee) >= 0)
+                return false;
+            m_outerNames.push_back(callee);
             int32_t count = 0;
             if (isKind(n->m_second.get(), c_eNode::m_ArgumentList)) {
                 for (const c_ParserNode* a = n->m_second.get(); a; a = a->m_second.get()) {
@@ -303,19 +350,22 @@ enum Outcome { kValue, kNoValue, kStopped };
 // One call in progress.
 struct Frame {
     const c_VMCallForm* form;
-    const float* params;
+    float* slots;  // the parameters, then the locals
     const Frame* caller;
-    uint64_t names;  // the bits of the parameter names of this frame and its callers
+    uint64_t names;  // the bits of the parameter and local names of this frame and its callers
     int32_t depth;   // the evaluation depth at the call
     int32_t calls;   // the call depth inside it
+    int32_t declared = 0;  // the locals its table holds so far
 };
 
 class Runner {
 public:
     explicit Runner(c_VMScope* base) : m_base(base) {}
-    bool m_outOfSteps = false;
+    // The run stopped on the budget of steps or of bytes made, which the
+    // tree walk runs out of as well.
+    bool m_outOfBudget = false;
 
-    Outcome p_Run(const Frame& f, float* out) { return p_List(f.form->m_block, f, out); }
+    Outcome p_Run(Frame& f, float* out) { return p_List(f.form->m_block, f, out); }
 
     // A guess that failed on the function's own terms: none of the
     // functions in progress is tried again.
@@ -328,14 +378,27 @@ private:
 
     bool p_Charge(int64_t steps) {
         if ((bb_zuzev_run.m_stepsLeft -= steps) >= 0) return true;
-        m_outOfSteps = true;
+        m_outOfBudget = true;
         return false;
     }
 
-    Outcome p_List(const Block& block, const Frame& f, float* out) {
+    Outcome p_List(const Block& block, Frame& f, float* out) {
         for (const Statement& s : block.statements) {
             if (!p_Charge(s.steps)) return kStopped;
             if (s.isReturn) return p_Expression(s.expr, f, out) ? kValue : kStopped;
+            if (s.local >= 0) {
+                if (!p_Expression(s.expr, f, &f.slots[s.local])) return kStopped;
+                if (s.declares) {
+                    // The new entry of the call's table, as the tree walk counts it.
+                    const c_ParserNode* name = f.form->m_locals[static_cast<size_t>(f.declared)];
+                    if ((bb_zuzev_run.m_bytesLeft -= 64 + static_cast<int64_t>(name->m_text.size())) < 0) {
+                        m_outOfBudget = true;
+                        return kStopped;
+                    }
+                    ++f.declared;
+                }
+                continue;
+            }
             float condition;
             if (!p_Expression(s.expr, f, &condition)) return kStopped;
             const Branch& branch = bb_zuzev_IntPart(condition) != 0 ? s.then : s.otherwise;
@@ -343,7 +406,7 @@ private:
             case Branch::kNone: continue;
             case Branch::kShortcut:
                 if (!p_Charge(2)) return kStopped;
-                *out = branch.leaf.code == Op::kParam ? f.params[branch.leaf.index] : branch.leaf.number;
+                *out = branch.leaf.code == Op::kParam ? f.slots[branch.leaf.index] : branch.leaf.number;
                 return kValue;
             case Branch::kList:
                 if (Outcome o = p_List(*branch.list, f, out); o != kNoValue) return o;
@@ -353,15 +416,23 @@ private:
         return kNoValue;
     }
 
-    // A name that is not the frame's own parameter: a parameter of a call in
-    // progress, or whatever the calling scope's chain binds it to.
+    // A name that is not the frame's own: a parameter or a local declared so
+    // far of a call in progress, or whatever the calling scope's chain binds
+    // it to.
     const c_VMVar* p_Outer(const Frame& f, const c_ParserNode* name, const float** param) {
         const uint64_t bit = nameBit(name->m_hash);
         for (const Frame* at = f.caller; at && (at->names & bit); at = at->caller) {
             const c_VMParams* params = at->form->m_params;
             for (int32_t i = 0; i < at->form->m_paramCount; ++i) {
                 if (params->m_hashes[i] == name->m_hash && params->m_names[i] == name->m_text) {
-                    *param = &at->params[i];
+                    *param = &at->slots[i];
+                    return nullptr;
+                }
+            }
+            for (int32_t i = 0; i < at->declared; ++i) {
+                const c_ParserNode* local = at->form->m_locals[static_cast<size_t>(i)];
+                if (local->m_hash == name->m_hash && local->m_text == name->m_text) {
+                    *param = &at->slots[at->form->m_paramCount + i];
                     return nullptr;
                 }
             }
@@ -376,7 +447,7 @@ private:
         for (const Op& op : program.ops) {
             switch (op.code) {
             case Op::kConst: stack[top++] = op.number; continue;
-            case Op::kParam: stack[top++] = f.params[op.index]; continue;
+            case Op::kParam: stack[top++] = f.slots[op.index]; continue;
             case Op::kOuter: {
                 const float* param;
                 const c_VMVar* v = p_Outer(f, op.node, &param);
@@ -442,7 +513,9 @@ private:
         if (param || !v || !v->m_value) return p_Fail(f);
         const c_VMCallForm* form = c_VMScope::m_CallFormOf(*v->m_value);
         if (!form || form->m_paramCount != op.index) return p_Fail(f);
-        const Frame inner{form, arguments, &f, f.names | form->m_paramBits, f.depth + op.depth, f.calls + 1};
+        float slots[kMaxSlots];
+        std::copy(arguments, arguments + op.index, slots);
+        Frame inner{form, slots, &f, f.names | form->m_nameBits, f.depth + op.depth, f.calls + 1};
         if (!c_VMScope::m_CallFits(*form, inner.depth, inner.calls)) return false;
         switch (p_Run(inner, out)) {
         case kValue: return true;
@@ -468,7 +541,7 @@ const c_VMCallForm* c_VMScope::m_CallFormOf(const c_VMValue& function) {
         form->m_params = params;
         form->m_body = body;
         form->m_paramCount = count;
-        for (int32_t i = 0; i < count; ++i) form->m_paramBits |= nameBit(params->m_hashes[i]);
+        for (int32_t i = 0; i < count; ++i) form->m_nameBits |= nameBit(params->m_hashes[i]);
         if (!Compiler(*form, params).p_List(body, 1, &form->m_block)) return nullptr;
         form->m_maxDepth += kDepthMargin;
         body->m_compiled = std::move(form);
@@ -491,17 +564,17 @@ bool c_VMScope::p_TryCompiledCall(const c_VMValue& function, const c_VMArgs& arg
     if (!bb_zuzev_compiledCalls || bb_zuzev_run.m_treeCallsOnly) return false;
     const c_VMCallForm* form = m_CallFormOf(function);
     if (!form || static_cast<size_t>(form->m_paramCount) != arguments.size()) return false;
-    float params[kMaxParams];
+    float slots[kMaxSlots];
     for (int32_t i = 0; i < form->m_paramCount; ++i) {
         const c_VMValue* a = arguments[static_cast<size_t>(i)].get();
         // A marked value would be bound itself, shared with the caller.
         if (!a || !bb_zuzev_BareNumber(*a)) return false;
-        params[i] = a->m_number;
+        slots[i] = a->m_number;
     }
-    const Frame frame{form, params, nullptr, form->m_paramBits, bb_zuzev_run.m_evalDepth,
-                      bb_zuzev_run.m_callDepth + 1};
+    Frame frame{form, slots, nullptr, form->m_nameBits, bb_zuzev_run.m_evalDepth, bb_zuzev_run.m_callDepth + 1};
     if (!m_CallFits(*form, frame.depth, frame.calls)) return false;
     const int64_t stepsBefore = bb_zuzev_run.m_stepsLeft;
+    const int64_t bytesBefore = bb_zuzev_run.m_bytesLeft;
     Runner runner(this);
     float x = 0.0f;
     switch (runner.p_Run(frame, &x)) {
@@ -510,8 +583,9 @@ bool c_VMScope::p_TryCompiledCall(const c_VMValue& function, const c_VMArgs& arg
     case kStopped: break;
     }
     bb_zuzev_run.m_stepsLeft = stepsBefore;
-    // The tree walk will run out of steps as well: no call of this run is
-    // worth guessing again.
-    if (runner.m_outOfSteps) bb_zuzev_run.m_treeCallsOnly = true;
+    bb_zuzev_run.m_bytesLeft = bytesBefore;
+    // The tree walk will run out as well: no call of this run is worth
+    // guessing again.
+    if (runner.m_outOfBudget) bb_zuzev_run.m_treeCallsOnly = true;
     return false;
 }

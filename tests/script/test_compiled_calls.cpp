@@ -78,6 +78,22 @@ INSTANTIATE_TEST_SUITE_P(
                  "[1.0, 0.0, 1.0]"},
         CallCase{"falling_off_the_end", "f = func(n) { if (n > 0) { return n; } };\nr = [f(2), f(-2)];",
                  "[2.0, null]"},
+        // Local names: bound in the call's own table, seen by the functions
+        // it calls once declared, and read before their declaration from the
+        // callers' scopes.
+        CallCase{"locals",
+                 "dist2 = func(x1, y1, x2, y2) { var dx = x2 - x1; var dy = y2 - y1; return dx * dx + dy * dy; };\n"
+                 "twice = func(x) { var d = 1; var d = d + x; var x = x * 2; if (d > 3) { return d; } return x + d; };\n"
+                 "r = [dist2(1, 2, 4, 6), twice(1), twice(5)];",
+                 "[25.0, 4.0, 6.0]"},
+        CallCase{"locals_seen_by_callees",
+                 "v = 10;\ninner = func() { return v + 1; };\n"
+                 "outer = func(x) { var a = inner(); var v = x * 2; return a * 100 + inner(); };\n"
+                 "r = outer(3);",
+                 "1107.0"},
+        CallCase{"a_local_read_before_its_declaration",
+                 "w = 7;\nf = func(x) { var a = w + x; var w = 5; return a * w; };\nr = f(1);", "40.0"},
+        CallCase{"a_local_bound_to_a_name", "k = 4;\nf = func(x) { var a = k; return a + x; };\nr = f(1);", "5.0"},
         // Nothing the compiled form leaves to the tree walk changes a thing.
         CallCase{"a_name_that_is_text",
                  "unit = \"cm\";\nf = func(x) { return x + unit; };\nr = f(3);", "'3.0cm'"},
@@ -146,6 +162,21 @@ INSTANTIATE_TEST_SUITE_P(
                     BoundCase{"evaluation_depth", 1000000,
                               kRE + "Script nested too deeply, depth limit of 1500 reached"}),
     [](const testing::TestParamInfo<BoundCase>& info) { return std::string(info.param.name); });
+
+// Locals count the bytes of their entries as the tree walk does, so the
+// budget of bytes made ends a run at the same call.
+TEST(CompiledCalls, LocalsCountTheBytesMade) {
+    c_VMLimits limits;
+    limits.m_maxMadeBytes = 3000;
+    const std::string source =
+        "f = func(n) { var t = n - 1; if (n < 1) { return 0; } return f(t) + 1; };\nr = f(20); r = f(100);";
+    const Outcome walked = RunOneWay(source, false, limits);
+    const Outcome compiled = RunOneWay(source, true, limits);
+    EXPECT_NE(walked.result.find("limit"), std::string::npos) << walked.result;
+    EXPECT_EQ(compiled.result, walked.result);
+    limits.m_maxMadeBytes = 300000;
+    EXPECT_EQ(RunOneWay(source, true, limits).result, "100.0");
+}
 
 // Right below the bounds the compiled form runs what the tree walk runs.
 TEST(CompiledCalls, RecursionJustWithinTheCallDepth) {

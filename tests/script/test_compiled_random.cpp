@@ -19,15 +19,15 @@ struct NumberProgramGenerator {
         return (seed >> 8) % n;
     }
     std::string Leaf(bool inFunction) {
-        static const char* const kInFunction[] = {"p", "q", "g", "k", "1", "2", "0", "0.5", "p", "q"};
+        static const char* const kInFunction[] = {"p", "q", "g", "k", "1", "2", "0", "0.5", "p", "q", "a", "b"};
         static const char* const kInLoop[] = {"i", "s", "g", "k", "1", "2", "0", "0.5", "i", "s"};
-        return (inFunction ? kInFunction : kInLoop)[Next(10)];
+        return inFunction ? kInFunction[Next(12)] : kInLoop[Next(10)];
     }
     // What a function returns alone: mostly its parameters or a literal,
     // now and then a top-level name (whose value the call hands back itself).
     std::string Returned() {
-        static const char* const kReturned[] = {"p", "q", "1", "0.5", "p", "q", "2", "g"};
-        return kReturned[Next(8)];
+        static const char* const kReturned[] = {"p", "q", "1", "0.5", "p", "q", "2", "g", "a"};
+        return kReturned[Next(9)];
     }
     std::string Expr(int depth, bool inFunction) {
         static const char* const kOps[] = {"+", "-",  "*",  "/",  "%",  "~/", "~%", "<", "<=",
@@ -57,10 +57,18 @@ struct NumberProgramGenerator {
         }
         return out;
     }
+    // Local names declared at the top of a body, read by it and by the
+    // functions it calls; a and b also name top-level numbers.
+    std::string Locals() {
+        std::string out;
+        for (uint32_t n = Next(3); n > 0; --n)
+            out += std::string("var ") + (Next(2) ? "a" : "b") + " = " + Expr(2, true) + "; ";
+        return out;
+    }
     std::string Program() {
-        std::string text = "g = 3; k = 2;\n";
+        std::string text = "g = 3; k = 2; a = 1; b = 4;\n";
         for (int f = 0; f < 3; ++f)
-            text += "f" + std::to_string(f) + " = func(p, q) { if (p < 0) { return q; } " + Body(2) + "};\n";
+            text += "f" + std::to_string(f) + " = func(p, q) { if (p < 0) { return q; } " + Locals() + Body(2) + "};\n";
         if (Next(6) == 0) text += "k = \"text\";\n";
         text += "r = [f0(3, 1), f1(4, 2), f2(2, 0.5)];\n";
         text += "s = 0;\nfor (var i = 0; i < " + std::to_string(5 + Next(30)) + "; i++) { s = " + Expr(3, false) +
