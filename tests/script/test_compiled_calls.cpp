@@ -163,19 +163,25 @@ INSTANTIATE_TEST_SUITE_P(
                               kRE + "Script nested too deeply, depth limit of 1500 reached"}),
     [](const testing::TestParamInfo<BoundCase>& info) { return std::string(info.param.name); });
 
-// Locals count the bytes of their entries as the tree walk does, so the
-// budget of bytes made ends a run at the same call.
+// Locals count the bytes of their entries as the tree walk does: the fewest
+// bytes a run goes through with are the same either way.
 TEST(CompiledCalls, LocalsCountTheBytesMade) {
-    c_VMLimits limits;
-    limits.m_maxMadeBytes = 3000;
     const std::string source =
-        "f = func(n) { var t = n - 1; if (n < 1) { return 0; } return f(t) + 1; };\nr = f(20); r = f(100);";
-    const Outcome walked = RunOneWay(source, false, limits);
-    const Outcome compiled = RunOneWay(source, true, limits);
-    EXPECT_NE(walked.result.find("limit"), std::string::npos) << walked.result;
-    EXPECT_EQ(compiled.result, walked.result);
-    limits.m_maxMadeBytes = 300000;
-    EXPECT_EQ(RunOneWay(source, true, limits).result, "100.0");
+        "f = func(n) { var t = n - 1; var u = t * 2; if (n < 1) { return 0; } return f(t) + 1; };\nr = f(60);";
+    int64_t fewest[2] = {0, 0};
+    for (bool compiled : {false, true}) {
+        CompiledForms mode(compiled);
+        int64_t low = 0, high = 1 << 20;
+        while (low + 1 < high) {
+            c_VMLimits limits;
+            limits.m_maxMadeBytes = (low + high) / 2;
+            (RunScript(source, limits).ok ? high : low) = limits.m_maxMadeBytes;
+        }
+        fewest[compiled] = high;
+    }
+    EXPECT_EQ(fewest[1], fewest[0]);
+    EXPECT_GT(fewest[0], 60 * 2 * 65);  // the locals of every call are counted
+    EXPECT_EQ(RunOneWay(source, true).result, "60.0");
 }
 
 // Right below the bounds the compiled form runs what the tree walk runs.
