@@ -1,25 +1,26 @@
 // Calls of small number functions, run without scopes or value objects.
 //
 // Most functions that scripts call over and over (recursive helpers, clamps,
-// curves) take numbers, decide with if and return a number computed from
-// their parameters and from calls of other such functions. A call of one
-// makes, through the tree walk, a scope with its table, a value per argument
-// and per result, and an argument list, and dispatches every node again.
-// Such a function is compiled once, when it is first called, into flat
-// number programs over its parameters, and a call of it with number
-// arguments runs that form: parameters are numbers on the C++ stack, names
-// of the caller's chain are read through the remembered lookups of the scope
-// that made the call, nested calls of such functions stay in the compiled
-// form.
+// curves, distances) take numbers, bind a few local names with var, decide
+// with if and return a number computed from their parameters and locals and
+// from calls of other such functions. A call of one makes, through the tree
+// walk, a scope with its table, a value per argument, local and result, and
+// an argument list, and dispatches every node again. Such a function is
+// compiled once, when it is first called, into flat number programs, and a
+// call of it with number arguments runs that form: parameters and locals are
+// numbers on the C++ stack (a local is the call's own from its declaration
+// on, for the call and the functions it calls), other names are read through
+// the remembered lookups of the scope that made the call, and nested calls
+// of such functions stay in the compiled form.
 //
 // The compiled run is a guess that the call stays inside that form: it has
-// no effect but its steps until it ends, so when it meets anything else (a
-// name that is not a number, a host function, a division by 0, a bound of
-// the run) it stops, gives the steps back and the call runs through the tree
-// walk from the start, which reports any error where it always has. A
-// function whose guess failed on its own terms is not tried again. Steps are
-// counted exactly as the tree walk counts them, so a run's budget ends at the
-// same point whichever way its calls ran.
+// no effect but its steps and bytes until it ends, so when it meets anything
+// else (a name that is not a number, a host function, a division by 0, a
+// bound of the run) it stops, gives them back and the call runs through the
+// tree walk from the start, which reports any error where it always has. A
+// function whose guess failed on its own terms is not tried again. Steps and
+// the bytes of new entries are counted exactly as the tree walk counts them,
+// so a run's budget ends at the same point whichever way its calls ran.
 #include <algorithm>
 #include <memory>
 

@@ -56,8 +56,8 @@ struct c_VMRunState {
     int32_t m_evalDepth = 0;
     int32_t m_callDepth = 0;
     int32_t m_runDepth = 0;  // nested p_Exec calls from hosts
-    // A compiled call ran out of steps: the run is ending, so its other
-    // calls go straight to the tree walk instead of guessing again.
+    // A compiled call ran out of steps or bytes: the run is ending, so its
+    // other calls go straight to the tree walk instead of guessing again.
     bool m_treeCallsOnly = false;
 };
 extern c_VMRunState bb_zuzev_run;

@@ -219,11 +219,11 @@ public:
     c_VMArgs p_ExprList(c_ParserNode* chain);
     std::vector<std::string> p_ParamList(c_ParserNode* chain);
     Ref<c_VMValue> p_Declare(const Ref<c_ParserNode>& node);
-    // A call of a function that takes numbers, decides with if and returns
-    // a number computed from its parameters, from names bound to numbers and
-    // from calls of other such functions, made with number arguments, runs
-    // in a compiled form without scopes or values; true with its result when
-    // it did. False when the call must take the tree walk; nothing has then
+    // A call of a function that takes numbers, binds local names with var,
+    // decides with if and returns a number computed from its parameters and
+    // locals, from names bound to numbers and from calls of other such
+    // functions, made with number arguments, runs in a compiled form without
+    // scopes or values; true with its result when it did. False when the call must take the tree walk; nothing has then
     // changed.
     bool p_TryCompiledCall(const c_VMValue& function, const c_VMArgs& arguments, Ref<c_VMValue>* result);
     // The compiled form of a function value, made on first use; null when
