@@ -1,4 +1,4 @@
-// For loops over number variables, run as a compiled form.
+// For and while loops over number variables, run as a compiled form.
 //
 // The inner loops of scripts mostly count a variable up to a bound and
 // accumulate into other variables: every name they touch holds a number,
@@ -60,22 +60,32 @@ public:
     std::vector<uint8_t> m_stored;   // names stored into by a statement
     std::vector<uint8_t> m_stepped;  // names stepped by the header
     Program m_test;
+    int64_t m_firstTestSteps = 0;
     std::vector<Store> m_stores;
     std::vector<std::pair<int32_t, float>> m_steps;  // the header's steps: name and change
     int32_t m_depth = 0;  // evaluation depth the tree walk reaches below the loop
 
+    // A for loop, or a while loop (a test and a body, no update).
     bool p_Compile(const c_ParserNode* node) {
-        c_ParserNode* header = node->m_first.get();
-        const c_ParserNode* test = header && header->m_second ? header->m_second->m_first.get() : nullptr;
-        const c_ParserNode* update = test && header->m_second->m_second ? header->m_second->m_second->m_first.get()
-                                                                       : nullptr;
-        // The test: a comparison of pure numbers, decided for its operators' steps.
-        if (!test || !test->m_first || test->m_first->m_kind < c_eNode::m_GreaterThan ||
-            test->m_first->m_kind > c_eNode::m_NotEqualTo)
+        const c_ParserNode* condition = nullptr;
+        const c_ParserNode* update = nullptr;
+        if (node->m_kind == c_eNode::m_While) {
+            condition = node->m_first.get();
+        } else {
+            c_ParserNode* header = node->m_first.get();
+            const c_ParserNode* test = header && header->m_second ? header->m_second->m_first.get() : nullptr;
+            condition = test ? test->m_first.get() : nullptr;
+            if (test && header->m_second->m_second) update = header->m_second->m_second->m_first.get();
+        }
+        // The test: a comparison of pure numbers, decided for its operators'
+        // steps, after a step of the loop's own (a while loop's first test
+        // has none).
+        if (!condition || condition->m_kind < c_eNode::m_GreaterThan || condition->m_kind > c_eNode::m_NotEqualTo)
             return false;
         int32_t height = 0;
-        if (!p_Expression(test->m_first.get(), &m_test, &height)) return false;
-        m_test.steps = 1 + p_Operators(test->m_first.get());
+        if (!p_Expression(condition, &m_test, &height)) return false;
+        m_test.steps = 1 + p_Operators(condition);
+        m_firstTestSteps = node->m_kind == c_eNode::m_While ? m_test.steps - 1 : m_test.steps;
         m_depth = height + 1;
         // The update: names stepped by ++ and --, one step each.
         for (const c_ParserNode* e = update; e; e = e->m_second.get()) {
@@ -231,8 +241,8 @@ bool c_VMScope::p_TryCompiledLoop(c_ParserNode* node, c_VMScope* header, c_VMSco
         if (form.m_stepped[i] && value->m_host) return false;
         values[i] = value;
     }
-    for (;;) {
-        bb_zuzev_ChargeSteps(form.m_test.steps);
+    for (int64_t testSteps = form.m_firstTestSteps;; testSteps = form.m_test.steps) {
+        bb_zuzev_ChargeSteps(testSteps);
         if (run(form.m_test, values) == 0.0f) return true;
         for (const Store& s : form.m_stores) {
             bb_zuzev_ChargeSteps(s.value.steps);

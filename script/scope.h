@@ -24,7 +24,8 @@ inline uint64_t bb_zuzev_tableVersion = 1;
 // Whether calls of small number functions may run in their compiled form
 // (see c_VMScope::p_TryCompiledCall). Tests turn it off to compare the two.
 inline bool bb_zuzev_compiledCalls = true;
-// The same for for loops over number variables (see c_VMScope::p_TryCompiledLoop).
+// The same for for and while loops over number variables (see
+// c_VMScope::p_TryCompiledLoop).
 inline bool bb_zuzev_compiledLoops = true;
 
 // A two-operand number operator as the evaluator computes it (division by 0
@@ -369,12 +370,13 @@ public:
     Ref<c_VMValue> p_IfStmt(c_ParserNode* node);
     Ref<c_VMValue> p_WhileStmt(c_ParserNode* node);
     Ref<c_VMValue> p_ForStmt(c_ParserNode* node);
-    // Runs a for loop whose header is set up, when its test compares pure
-    // numbers, its update steps names with ++ or -- and its body assigns
-    // operations on pure numbers to names, and every name it touches holds a
-    // number the tree walk would store into or step in place: the loop runs
-    // to its end on those values, with the tree walk's steps, stores and
-    // errors. False when it must be walked; nothing has then changed.
+    // Runs a for loop whose header is set up (or a while loop), when its
+    // test compares pure numbers, its update steps names with ++ or -- and
+    // its body assigns operations on pure numbers to names, and every name it
+    // touches holds a number the tree walk would store into or step in place:
+    // the loop runs to its end on those values, with the tree walk's steps,
+    // stores and errors. header is the scope its test reads names from (a
+    // while loop's body). False when it must be walked; nothing has changed.
     bool p_TryCompiledLoop(c_ParserNode* node, c_VMScope* header, c_VMScope* body);
     std::vector<Ref<c_ParserNode>> p_ForExprListNodes(c_ParserNode* chain);
     Ref<c_VMValue> p_ForEachStmt(c_ParserNode* node);

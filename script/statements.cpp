@@ -176,6 +176,7 @@ Ref<c_VMValue> c_VMScope::p_WhileStmt(c_ParserNode* node) {
         }
     } else {
         body = c_VMScope::m_new(bb_Self(this), node->m_second);
+        if (p_TryCompiledLoop(node, body.get(), body.get())) return result;
         if (!body->p_Test(node->m_first, true)) return result;
         result = body->p_ExecList();
         if (body->p_IsSuspended()) {

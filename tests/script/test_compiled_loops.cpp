@@ -1,7 +1,7 @@
-// For loops that count and accumulate in number variables run in a compiled
-// form on the variables' values. Each script here runs both ways: the same
-// values, the same errors with the same values stored before them, and
-// exactly the same number of steps.
+// For and while loops that count and accumulate in number variables run in
+// a compiled form on the variables' values. Each script here runs both ways:
+// the same values, the same errors with the same values stored before them,
+// and exactly the same number of steps.
 #include <gtest/gtest.h>
 
 #include "compiled_forms.h"
@@ -55,6 +55,8 @@ INSTANTIATE_TEST_SUITE_P(
                  "[5665.0, 110.0]"},
         LoopCase{"a_body_that_steps_its_counter", "n = 0;\nfor (var i = 0; i != 12; i++) { i = i + 2; n = n + 1; }\nr = [n];",
                  "[4.0]"},
+        LoopCase{"while", "i = 0; s = 0;\nwhile (i < 20) { s = s + i * i; i = i + 1; }\nr = [s, i];", "[2470.0, 20.0]"},
+        LoopCase{"while_never_entered", "i = 5; s = 1;\nwhile (i < 0) { s = s + 1; }\nr = [s, i];", "[1.0, 5.0]"},
         LoopCase{"empty_body", "for (var i = 0; i < 50; i++) { }\nr = 1;", "1.0"},
         // Loops the compiled form leaves to the tree walk.
         LoopCase{"a_name_that_is_text", "s = \"\";\nfor (var i = 0; i < 3; i++) { s = s + i; }\nr = s;",
@@ -100,6 +102,8 @@ INSTANTIATE_TEST_SUITE_P(
     testing::Values(StopCase{"out_of_steps",
                              "n = 0; s = 0;\nfor (var i = 0; i < 1000000; i++) { n = n + 1; s = s + n * 2; }", 20000,
                              "Script ran too long, limit of 20000 steps reached"},
+                    StopCase{"while_out_of_steps", "n = 0; s = 0;\nwhile (n < 1000000) { n = n + 1; s = s - n; }",
+                             20000, "Script ran too long, limit of 20000 steps reached"},
                     StopCase{"division_by_zero",
                              "n = 0; s = 0;\nfor (var i = 5; i > -5; i--) { n = n + 1; s = s + 10 / i; }", 2000000,
                              "Division by 0 error"}),

@@ -73,6 +73,7 @@ struct NumberProgramGenerator {
         text += "r = [f0(3, 1), f1(4, 2), f2(2, 0.5)];\n";
         text += "s = 0;\nfor (var i = 0; i < " + std::to_string(5 + Next(30)) + "; i++) { s = " + Expr(3, false) +
                 "; }\nr.push(s);\n";
+        text += "i = 0;\nwhile (i < " + std::to_string(Next(20)) + ") { s = " + Expr(3, false) + "; i = i + 1; }\nr.push(s);\n";
         return text;
     }
 };
