@@ -24,6 +24,7 @@
 #include <algorithm>
 #include <memory>
 
+#include "script/numberops.h"
 #include "script/scope.h"
 
 namespace {
@@ -38,34 +39,24 @@ constexpr int32_t kDepthMargin = 2;
 constexpr int32_t kMaxNesting = 64;
 const std::string kArgumentsName = "arguments";
 
-// Call states of a function body (c_ParserNode::m_compiledState).
-constexpr int8_t kUntried = 0;
-constexpr int8_t kCompiled = 1;
-constexpr int8_t kTreeOnly = 2;
-
 uint64_t nameBit(uint32_t hash) { return uint64_t(1) << (hash >> 26); }
 
 bool isKind(const c_ParserNode* n, int32_t kind) { return n && n->m_kind == kind; }
 
-// Operators the tree walk hands to its two-operand arithmetic.
-bool binaryKind(int32_t kind) {
-    return (kind >= c_eNode::m_Add && kind <= c_eNode::m_IntModulo) ||
-           (kind >= c_eNode::m_BitwiseAnd && kind <= c_eNode::m_LessThanEqual);
-}
+// The tree walk hands == and != to its equality, the other pure operators
+// to its two-operand arithmetic.
 bool equalityKind(int32_t kind) { return kind == c_eNode::m_EqualTo || kind == c_eNode::m_NotEqualTo; }
 bool comparisonKind(int32_t kind) { return kind >= c_eNode::m_GreaterThan && kind <= c_eNode::m_NotEqualTo; }
 
 struct Op {
-    enum Code : uint8_t {
-        kConst, kParam, kOuter, kNegate, kAdd, kSubtract, kMultiply, kLess, kLessEqual, kGreater, kGreaterEqual,
-        kEqual, kNotEqual, kDivide, kModulo, kIntDivide, kOther, kCall
-    };
+    enum Code : uint8_t { kConst, kParam, kOuter, kNegate, kBinary, kCall };
     Code code;
     int32_t kind = 0;
     float number = 0.0f;
-    int32_t index = 0;                  // kParam: the parameter or local; kCall: the argument count
-    int32_t depth = 0;                  // kCall: the call node's evaluation depth below the body's caller
-    const c_ParserNode* node = nullptr;  // kOuter: the name; kCall: the callee's name
+    int32_t index = 0;                       // kParam: the parameter or local; kCall: the argument count
+    int32_t depth = 0;                       // kCall: the call node's evaluation depth below the body's caller
+    const c_ParserNode* node = nullptr;      // kOuter: the name; kCall: the callee's name
+    c_VMNumberOp op = c_VMNumberOp::kOther;  // kBinary
 };
 
 struct Program {
@@ -89,7 +80,7 @@ struct Statement {
     // the statement adds it to the call's table (the first var of the name).
     int32_t local = -1;
     bool declares = false;
-    Program expr;     // the returned value, the condition, or the value bound
+    Program expr;       // the returned value, the condition, or the value bound
     int64_t steps = 0;  // the statement's own step and those of its expression, calls' bodies aside
     Branch then, otherwise;
 };
@@ -110,7 +101,7 @@ public:
     // first declared; their slots follow the parameters'.
     std::vector<const c_ParserNode*> m_locals;
     uint64_t m_nameBits = 0;  // the bits of the parameters' and the locals' names
-    int32_t m_maxDepth = 0;  // evaluation depth the body reaches below its caller, calls aside
+    int32_t m_maxDepth = 0;   // evaluation depth the body reaches below its caller, calls aside
     Block m_block;
 };
 
@@ -143,8 +134,8 @@ public:
                 if (!p_Expression(condition, level + 1, &s.expr)) return false;
                 // A comparison of pure numbers is decided for its operators'
                 // steps; anything else is evaluated.
-                s.steps += comparisonKind(condition->m_kind) && p_Pure(condition) ? p_Operators(condition)
-                                                                                   : p_EvalSteps(condition);
+                s.steps += comparisonKind(condition->m_kind) && p_Pure(condition) ? bb_zuzev_OperatorCount(condition)
+                                                                                  : p_EvalSteps(condition);
                 if (!p_Branch(block->m_first.get(), level, &s.then)) return false;
                 if (!p_Branch(block->m_second.get(), level, &s.otherwise)) return false;
             } else if (content->m_kind == c_eNode::m_ScopeVariable && level == 1) {
@@ -260,33 +251,16 @@ private:
             break;
         }
         default: {
-            if (!binaryKind(kind) && !equalityKind(kind)) return false;
+            if (!bb_zuzev_PureOperator(kind)) return false;
             if (!p_Expression(n->m_first.get(), depth + 1, out)) return false;
             if (!p_Expression(n->m_second.get(), depth + 1, out)) return false;
-            out->ops.push_back(Op{p_CodeOf(kind), kind});
+            Op op{Op::kBinary, kind};
+            op.op = bb_zuzev_NumberOpOf(kind);
+            out->ops.push_back(op);
             break;
         }
         }
         return p_Height(*out) <= kMaxStack;
-    }
-
-    static Op::Code p_CodeOf(int32_t kind) {
-        switch (kind) {
-        case c_eNode::m_Add: return Op::kAdd;
-        case c_eNode::m_Subtract: return Op::kSubtract;
-        case c_eNode::m_Multiply: return Op::kMultiply;
-        case c_eNode::m_Divide: return Op::kDivide;
-        case c_eNode::m_Modulo: return Op::kModulo;
-        case c_eNode::m_IntDivide:
-        case c_eNode::m_IntModulo: return Op::kIntDivide;
-        case c_eNode::m_LessThan: return Op::kLess;
-        case c_eNode::m_LessThanEqual: return Op::kLessEqual;
-        case c_eNode::m_GreaterThan: return Op::kGreater;
-        case c_eNode::m_GreaterThanEqual: return Op::kGreaterEqual;
-        case c_eNode::m_EqualTo: return Op::kEqual;
-        case c_eNode::m_NotEqualTo: return Op::kNotEqual;
-        default: return Op::kOther;
-        }
     }
 
     static int32_t p_Height(const Program& p) {
@@ -298,7 +272,7 @@ private:
             case Op::kOuter: ++height; break;
             case Op::kNegate: break;
             case Op::kCall: height += 1 - op.index; break;
-            default: --height; break;
+            case Op::kBinary: --height; break;
             }
             most = std::max(most, height);
         }
@@ -312,10 +286,6 @@ private:
         if (n->m_kind == c_eNode::m_FuncCall) return false;
         if (n->m_kind == c_eNode::m_Float || n->m_kind == c_eNode::m_Ident) return true;
         return p_Pure(n->m_first.get()) && p_Pure(n->m_second.get());
-    }
-    static int64_t p_Operators(const c_ParserNode* n) {
-        if (!n || n->m_kind == c_eNode::m_Float || n->m_kind == c_eNode::m_Ident) return 0;
-        return 1 + p_Operators(n->m_first.get()) + p_Operators(n->m_second.get());
     }
 
     // The steps the tree walk counts for evaluating the expression, apart
@@ -336,7 +306,7 @@ private:
         default: break;
         }
         if (equalityKind(kind)) return 1 + p_EvalSteps(n->m_first.get()) + p_EvalSteps(n->m_second.get());
-        if (p_Pure(n)) return p_Operators(n);
+        if (p_Pure(n)) return bb_zuzev_OperatorCount(n);
         // Literal operands of an operator are read without being evaluated.
         int64_t steps = 1;
         for (const c_ParserNode* operand : {n->m_first.get(), n->m_second.get()})
@@ -353,9 +323,9 @@ struct Frame {
     const c_VMCallForm* form;
     float* slots;  // the parameters, then the locals
     const Frame* caller;
-    uint64_t names;  // the bits of the parameter and local names of this frame and its callers
-    int32_t depth;   // the evaluation depth at the call
-    int32_t calls;   // the call depth inside it
+    uint64_t names;        // the bits of the parameter and local names of this frame and its callers
+    int32_t depth;         // the evaluation depth at the call
+    int32_t calls;         // the call depth inside it
     int32_t declared = 0;  // the locals its table holds so far
 };
 
@@ -371,7 +341,7 @@ public:
     // A guess that failed on the function's own terms: none of the
     // functions in progress is tried again.
     void p_GiveUp(const Frame& f) {
-        for (const Frame* at = &f; at; at = at->caller) at->form->m_body->m_compiledState = kTreeOnly;
+        for (const Frame* at = &f; at; at = at->caller) at->form->m_body->m_compiledState = VM_FORM_TREE_ONLY;
     }
 
 private:
@@ -468,33 +438,14 @@ private:
                 ++top;
                 continue;
             }
-            default: break;
-            }
-            --top;
-            const float x = stack[top - 1];
-            const float y = stack[top];
-            float& r = stack[top - 1];
-            switch (op.code) {
-            case Op::kAdd: r = x + y; continue;
-            case Op::kSubtract: r = x - y; continue;
-            case Op::kMultiply: r = x * y; continue;
-            case Op::kLess: r = x < y ? 1.0f : 0.0f; continue;
-            case Op::kLessEqual: r = x <= y ? 1.0f : 0.0f; continue;
-            case Op::kGreater: r = x > y ? 1.0f : 0.0f; continue;
-            case Op::kGreaterEqual: r = x >= y ? 1.0f : 0.0f; continue;
-            case Op::kEqual: r = x == y ? 1.0f : 0.0f; continue;
-            case Op::kNotEqual: r = x != y ? 1.0f : 0.0f; continue;
-            case Op::kDivide:
-            case Op::kModulo:
+            case Op::kBinary: {
+                --top;
+                const float y = stack[top];
                 // The tree walk reports the division by 0.
-                if (y == 0.0f) return p_Fail(f);
-                r = bb_zuzev_NumberOperator(op.kind, x, y);
+                if (op.op == c_VMNumberOp::kOther && bb_zuzev_DividesByZero(op.kind, y)) return p_Fail(f);
+                stack[top - 1] = bb_zuzev_ApplyNumberOp(op.op, op.kind, stack[top - 1], y);
                 continue;
-            case Op::kIntDivide:
-                if (bb_zuzev_IntPart(y) == 0) return p_Fail(f);
-                r = bb_zuzev_NumberOperator(op.kind, x, y);
-                continue;
-            default: r = bb_zuzev_NumberOperator(op.kind, x, y); continue;
+            }
             }
         }
         *out = stack[0];
@@ -535,8 +486,8 @@ const c_VMCallForm* c_VMScope::m_CallFormOf(const c_VMValue& function) {
     const c_VMParams* params = function.m_params.get();
     const int32_t count = params ? static_cast<int32_t>(params->m_names.size()) : 0;
     if (!body) return nullptr;  // an empty body runs no statement at all: not worth a form
-    if (body->m_compiledState == kUntried) {
-        body->m_compiledState = kTreeOnly;
+    if (body->m_compiledState == VM_FORM_UNTRIED) {
+        body->m_compiledState = VM_FORM_TREE_ONLY;
         if (count > kMaxParams || (params && !params->m_distinct)) return nullptr;
         auto form = bb_New<c_VMCallForm>();
         form->m_params = params;
@@ -546,9 +497,9 @@ const c_VMCallForm* c_VMScope::m_CallFormOf(const c_VMValue& function) {
         if (!Compiler(*form, params).p_List(body, 1, &form->m_block)) return nullptr;
         form->m_maxDepth += kDepthMargin;
         body->m_compiled = std::move(form);
-        body->m_compiledState = kCompiled;
+        body->m_compiledState = VM_FORM_COMPILED;
     }
-    if (body->m_compiledState != kCompiled) return nullptr;
+    if (body->m_compiledState != VM_FORM_COMPILED) return nullptr;
     const auto* form = static_cast<const c_VMCallForm*>(body->m_compiled.get());
     // A function value made with other parameters for the same body.
     return form->m_params == params ? form : nullptr;

@@ -11,13 +11,11 @@
 // value can change kind. Steps, the order of the stores and any error are
 // those of the tree walk, pass for pass, so a budget or a division by 0 ends
 // the loop at the same point with the same values stored.
+#include "script/numberops.h"
 #include "script/scope.h"
 
 namespace {
 
-constexpr int8_t kUntried = 0;
-constexpr int8_t kCompiled = 1;
-constexpr int8_t kTreeOnly = 2;
 constexpr int32_t kMaxStack = 24;
 constexpr int32_t kMaxNames = 16;
 // Depth kept free below the bound beyond what the loop is worked out to reach.
@@ -26,14 +24,12 @@ constexpr int32_t kDepthMargin = 2;
 constexpr int32_t kMaxNesting = 64;
 
 struct Op {
-    enum Code : uint8_t {
-        kConst, kName, kNegate, kAdd, kSubtract, kMultiply, kLess, kLessEqual, kGreater, kGreaterEqual, kEqual,
-        kNotEqual, kOther
-    };
+    enum Code : uint8_t { kConst, kName, kNegate, kBinary };
     Code code;
     int32_t kind = 0;
     float number = 0.0f;
-    int32_t name = 0;  // kName: the entry of the loop's name table
+    int32_t name = 0;                        // kName: the entry of the loop's name table
+    c_VMNumberOp op = c_VMNumberOp::kOther;  // kBinary
 };
 
 struct Program {
@@ -45,11 +41,6 @@ struct Store {
     int32_t name;
     Program value;
 };
-
-bool pureOperator(int32_t kind) {
-    return (kind >= c_eNode::m_Add && kind <= c_eNode::m_IntModulo) ||
-           (kind >= c_eNode::m_BitwiseAnd && kind <= c_eNode::m_NotEqualTo);
-}
 
 }  // namespace
 
@@ -63,7 +54,7 @@ public:
     int64_t m_firstTestSteps = 0;
     std::vector<Store> m_stores;
     std::vector<std::pair<int32_t, float>> m_steps;  // the header's steps: name and change
-    int32_t m_depth = 0;  // evaluation depth the tree walk reaches below the loop
+    int32_t m_depth = 0;                             // evaluation depth the tree walk reaches below the loop
 
     // A for loop, or a while loop (a test and a body, no update).
     bool p_Compile(const c_ParserNode* node) {
@@ -84,7 +75,7 @@ public:
             return false;
         int32_t height = 0;
         if (!p_Expression(condition, &m_test, &height)) return false;
-        m_test.steps = 1 + p_Operators(condition);
+        m_test.steps = 1 + bb_zuzev_OperatorCount(condition);
         m_firstTestSteps = node->m_kind == c_eNode::m_While ? m_test.steps - 1 : m_test.steps;
         m_depth = height + 1;
         // The update: names stepped by ++ and --, one step each.
@@ -106,11 +97,12 @@ public:
                 return false;
             const c_ParserNode* source = a->m_second.get();
             // A lone literal or name is bound, not stored in place.
-            if (!source || (!pureOperator(source->m_kind) && source->m_kind != c_eNode::m_Negate)) return false;
+            if (!source || (!bb_zuzev_PureOperator(source->m_kind) && source->m_kind != c_eNode::m_Negate))
+                return false;
             Store store;
             store.name = p_Name(a->m_first.get());
             if (store.name < 0 || !p_Expression(source, &store.value, &height)) return false;
-            store.value.steps = 1 + p_Operators(source);
+            store.value.steps = 1 + bb_zuzev_OperatorCount(source);
             m_stored[static_cast<size_t>(store.name)] = 1;
             // The statement list's level and the in-place store's below it.
             m_depth = std::max(m_depth, height + 2);
@@ -132,26 +124,6 @@ private:
         return static_cast<int32_t>(m_names.size() - 1);
     }
 
-    static int64_t p_Operators(const c_ParserNode* n) {
-        if (!n || n->m_kind == c_eNode::m_Float || n->m_kind == c_eNode::m_Ident) return 0;
-        return 1 + p_Operators(n->m_first.get()) + p_Operators(n->m_second.get());
-    }
-
-    static Op::Code p_CodeOf(int32_t kind) {
-        switch (kind) {
-        case c_eNode::m_Add: return Op::kAdd;
-        case c_eNode::m_Subtract: return Op::kSubtract;
-        case c_eNode::m_Multiply: return Op::kMultiply;
-        case c_eNode::m_LessThan: return Op::kLess;
-        case c_eNode::m_LessThanEqual: return Op::kLessEqual;
-        case c_eNode::m_GreaterThan: return Op::kGreater;
-        case c_eNode::m_GreaterThanEqual: return Op::kGreaterEqual;
-        case c_eNode::m_EqualTo: return Op::kEqual;
-        case c_eNode::m_NotEqualTo: return Op::kNotEqual;
-        default: return Op::kOther;
-        }
-    }
-
     // Appends the postfix ops; *height gets the tree's height. Deeply nested
     // operands are left to the tree walk, which keeps compiling shallow.
     bool p_Expression(const c_ParserNode* n, Program* out, int32_t* height, int32_t level = 0) {
@@ -167,17 +139,19 @@ private:
         } else if (kind == c_eNode::m_Negate) {
             if (!p_Expression(n->m_first.get(), out, &left, level + 1)) return false;
             out->ops.push_back(Op{Op::kNegate, kind});
-        } else if (pureOperator(kind)) {
+        } else if (bb_zuzev_PureOperator(kind)) {
             if (!p_Expression(n->m_first.get(), out, &left, level + 1)) return false;
             if (!p_Expression(n->m_second.get(), out, &right, level + 1)) return false;
-            out->ops.push_back(Op{p_CodeOf(kind), kind});
+            Op op{Op::kBinary, kind};
+            op.op = bb_zuzev_NumberOpOf(kind);
+            out->ops.push_back(op);
         } else {
             return false;
         }
         *height = std::max(left, right) + 1;
         int32_t top = 0;
         for (const Op& op : out->ops) {
-            top += op.code == Op::kConst || op.code == Op::kName ? 1 : op.code == Op::kNegate ? 0 : -1;
+            top += op.code == Op::kConst || op.code == Op::kName ? 1 : op.code == Op::kBinary ? -1 : 0;
             if (top > kMaxStack) return false;
         }
         return true;
@@ -194,23 +168,11 @@ float run(const Program& program, c_VMValue* const* values) {
         case Op::kConst: stack[top++] = op.number; continue;
         case Op::kName: stack[top++] = values[op.name]->m_number; continue;
         case Op::kNegate: stack[top - 1] = -stack[top - 1]; continue;
-        default: break;
-        }
-        --top;
-        const float x = stack[top - 1];
-        const float y = stack[top];
-        float& r = stack[top - 1];
-        switch (op.code) {
-        case Op::kAdd: r = x + y; continue;
-        case Op::kSubtract: r = x - y; continue;
-        case Op::kMultiply: r = x * y; continue;
-        case Op::kLess: r = x < y ? 1.0f : 0.0f; continue;
-        case Op::kLessEqual: r = x <= y ? 1.0f : 0.0f; continue;
-        case Op::kGreater: r = x > y ? 1.0f : 0.0f; continue;
-        case Op::kGreaterEqual: r = x >= y ? 1.0f : 0.0f; continue;
-        case Op::kEqual: r = x == y ? 1.0f : 0.0f; continue;
-        case Op::kNotEqual: r = x != y ? 1.0f : 0.0f; continue;
-        default: r = bb_zuzev_NumberOperator(op.kind, x, y); continue;  // reports a division by 0
+        case Op::kBinary:
+            // The evaluator's own operator reports a division by 0.
+            --top;
+            stack[top - 1] = bb_zuzev_ApplyNumberOp(op.op, op.kind, stack[top - 1], stack[top]);
+            continue;
         }
     }
     return stack[0];
@@ -219,13 +181,13 @@ float run(const Program& program, c_VMValue* const* values) {
 }  // namespace
 
 bool c_VMScope::p_TryCompiledLoop(c_ParserNode* node, c_VMScope* header, c_VMScope* body) {
-    if (!bb_zuzev_compiledLoops || node->m_compiledState == kTreeOnly) return false;
-    if (node->m_compiledState == kUntried) {
+    if (!bb_zuzev_compiledLoops || node->m_compiledState == VM_FORM_TREE_ONLY) return false;
+    if (node->m_compiledState == VM_FORM_UNTRIED) {
         auto form = bb_New<c_VMLoopForm>();
-        node->m_compiledState = kTreeOnly;
+        node->m_compiledState = VM_FORM_TREE_ONLY;
         if (!form->p_Compile(node)) return false;
         node->m_compiled = std::move(form);
-        node->m_compiledState = kCompiled;
+        node->m_compiledState = VM_FORM_COMPILED;
     }
     const auto& form = *static_cast<const c_VMLoopForm*>(node->m_compiled.get());
     if (!body->m_vars.p_Empty() || bb_zuzev_run.m_evalDepth + form.m_depth > VM_MAX_EVAL_DEPTH) return false;

@@ -6,6 +6,7 @@
 #include <string_view>
 
 #include "core/text.h"
+#include "script/numberops.h"
 #include "script/overload.h"
 #include "script/scope.h"
 
@@ -267,43 +268,21 @@ bool c_VMScope::p_PlainNumber(const c_ParserNode* n, float* out) {
 
 namespace {
 
-bool pureOperator(int32_t kind) {
-    return (kind >= c_eNode::m_Add && kind <= c_eNode::m_IntModulo) ||
-           (kind >= c_eNode::m_BitwiseAnd && kind <= c_eNode::m_NotEqualTo);
-}
+bool pureOperator(int32_t kind) { return bb_zuzev_PureOperator(kind); }
 
 // A pure number operand in postfix order: run in one loop over a small stack
 // of numbers, with no recursion, no value objects and the names' remembered
 // lookups, instead of walking the tree node by node.
 class c_VMNumProgram : public c_Object {
 public:
-    // The usual operators have codes of their own, so that they need no
-    // second dispatch on the node kind.
-    enum Code : int32_t {
-        kConst, kName, kElement, kMember, kThisMember, kNegate, kBinary,
-        kAdd, kSubtract, kMultiply, kModulo, kLess, kLessEqual, kGreater, kGreaterEqual, kEqual, kNotEqual
-    };
-    static Code m_CodeOf(int32_t kind) {
-        switch (kind) {
-        case c_eNode::m_Add: return kAdd;
-        case c_eNode::m_Subtract: return kSubtract;
-        case c_eNode::m_Multiply: return kMultiply;
-        case c_eNode::m_Modulo: return kModulo;
-        case c_eNode::m_LessThan: return kLess;
-        case c_eNode::m_LessThanEqual: return kLessEqual;
-        case c_eNode::m_GreaterThan: return kGreater;
-        case c_eNode::m_GreaterThanEqual: return kGreaterEqual;
-        case c_eNode::m_EqualTo: return kEqual;
-        case c_eNode::m_NotEqualTo: return kNotEqual;
-        default: return kBinary;
-        }
-    }
+    enum Code : int32_t { kConst, kName, kElement, kMember, kThisMember, kNegate, kBinary };
     struct Op {
         Code code;
         int32_t kind;
         float number;
         const c_ParserNode* node;  // the name read (kName, kElement: the array's name, kMember: the object's)
         const c_ParserNode* member = nullptr;  // kMember, kThisMember: the member's name
+        c_VMNumberOp op = c_VMNumberOp::kOther;  // kBinary
     };
     static constexpr int32_t kMaxStack = 24;
     std::vector<Op> m_ops;
@@ -358,7 +337,9 @@ public:
         int32_t left = 0, right = 0;
         if (Result r = p_Add(n->m_first.get(), &left); r != kCompiled) return r;
         if (Result r = p_Add(n->m_second.get(), &right); r != kCompiled) return r;
-        p_Push(Op{m_CodeOf(kind), kind, 0.0f, nullptr}, -1);
+        Op op{kBinary, kind, 0.0f, nullptr};
+        op.op = bb_zuzev_NumberOpOf(kind);
+        p_Push(op, -1);
         *depth = std::max(left, right) + 1;
         return kCompiled;
     }
@@ -419,19 +400,11 @@ bool c_VMScope::p_RunNumber(const void* compiled, float* out) {
         const c_VMVar* v = p_FindName(ops[0].node);
         const c_VMValue* value = v ? v->m_value.get() : nullptr;
         if (!value || value->m_kind != c_VMValue::m_Float) return false;
-        const float x = value->m_number;
-        const float y = ops[1].number;
-        switch (ops[2].code) {
-        case c_VMNumProgram::kAdd: *out = x + y; return true;
-        case c_VMNumProgram::kSubtract: *out = x - y; return true;
-        case c_VMNumProgram::kMultiply: *out = x * y; return true;
-        case c_VMNumProgram::kLess: *out = x < y ? 1.0f : 0.0f; return true;
-        case c_VMNumProgram::kLessEqual: *out = x <= y ? 1.0f : 0.0f; return true;
-        case c_VMNumProgram::kGreater: *out = x > y ? 1.0f : 0.0f; return true;
-        case c_VMNumProgram::kGreaterEqual: *out = x >= y ? 1.0f : 0.0f; return true;
-        case c_VMNumProgram::kEqual: *out = x == y ? 1.0f : 0.0f; return true;
-        case c_VMNumProgram::kNotEqual: *out = x != y ? 1.0f : 0.0f; return true;
-        default: break;  // the general loop below reads the name again: no effect
+        // The named operators only: the others may report an error, which
+        // the loop below gives in its place.
+        if (ops[2].op != c_VMNumberOp::kOther) {
+            *out = bb_zuzev_ApplyNumberOp(ops[2].op, ops[2].kind, value->m_number, ops[1].number);
+            return true;
         }
     }
     float stack[c_VMNumProgram::kMaxStack];
@@ -477,26 +450,9 @@ bool c_VMScope::p_RunNumber(const void* compiled, float* out) {
             continue;
         }
         case c_VMNumProgram::kNegate: stack[top - 1] = -stack[top - 1]; continue;
-        case c_VMNumProgram::kAdd: --top; stack[top - 1] = stack[top - 1] + stack[top]; continue;
-        case c_VMNumProgram::kSubtract: --top; stack[top - 1] = stack[top - 1] - stack[top]; continue;
-        case c_VMNumProgram::kMultiply: --top; stack[top - 1] = stack[top - 1] * stack[top]; continue;
-        case c_VMNumProgram::kModulo:
-            --top;
-            if (stack[top] == 0.0f) bb_zuzev_RuntimeError("Division by 0 error");
-            stack[top - 1] = truncRemainder(stack[top - 1], stack[top]);
-            continue;
-        case c_VMNumProgram::kLess: --top; stack[top - 1] = stack[top - 1] < stack[top] ? 1.0f : 0.0f; continue;
-        case c_VMNumProgram::kLessEqual: --top; stack[top - 1] = stack[top - 1] <= stack[top] ? 1.0f : 0.0f; continue;
-        case c_VMNumProgram::kGreater: --top; stack[top - 1] = stack[top - 1] > stack[top] ? 1.0f : 0.0f; continue;
-        case c_VMNumProgram::kGreaterEqual:
-            --top;
-            stack[top - 1] = stack[top - 1] >= stack[top] ? 1.0f : 0.0f;
-            continue;
-        case c_VMNumProgram::kEqual: --top; stack[top - 1] = stack[top - 1] == stack[top] ? 1.0f : 0.0f; continue;
-        case c_VMNumProgram::kNotEqual: --top; stack[top - 1] = stack[top - 1] != stack[top] ? 1.0f : 0.0f; continue;
         case c_VMNumProgram::kBinary:
             --top;
-            stack[top - 1] = numericValue(op.kind, stack[top - 1], stack[top]);
+            stack[top - 1] = bb_zuzev_ApplyNumberOp(op.op, op.kind, stack[top - 1], stack[top]);
             continue;
         }
     }

@@ -28,10 +28,6 @@ inline bool bb_zuzev_compiledCalls = true;
 // c_VMScope::p_TryCompiledLoop).
 inline bool bb_zuzev_compiledLoops = true;
 
-// A two-operand number operator as the evaluator computes it (division by 0
-// is the runtime error).
-float bb_zuzev_NumberOperator(int32_t kind, float x, float y);
-
 class c_VMCallForm;
 
 struct c_VMVar {

@@ -2,9 +2,11 @@
 // functions, loops over number variables) on or off, to compare the two.
 #pragma once
 
+#include <ostream>
 #include <string>
 
 #include "script_helpers.h"
+#include "tests/support/param_names.h"
 
 namespace script_test {
 
@@ -48,6 +50,24 @@ inline Outcome RunOneWay(const std::string& source, bool compiled, const c_VMLim
     }
     out.steps = high;
     return out;
+}
+
+// A script run both ways in a table of cases.
+struct FormCase {
+    const char* name;
+    std::string source;  // leaves its result in r
+    std::string result;  // r, or the error line
+};
+
+inline void PrintTo(const FormCase& c, std::ostream* os) { *os << c.name; }
+
+// Both ways give the case's result, in exactly as many steps.
+inline void ExpectTheSameBothWays(const FormCase& c) {
+    const Outcome walked = RunOneWay(c.source, false);
+    const Outcome compiled = RunOneWay(c.source, true);
+    EXPECT_EQ(walked.result, c.result) << c.source;
+    EXPECT_EQ(compiled.result, c.result) << c.source;
+    EXPECT_EQ(compiled.steps, walked.steps) << c.source;
 }
 
 }  // namespace script_test

@@ -14,38 +14,25 @@ using script_test::RunScript;
 const std::string kRE = "ZuzeV Q.Edition Runtime Error: ";
 
 using script_test::CompiledForms;
+using script_test::ExpectTheSameBothWays;
+using script_test::FormCase;
 using script_test::Outcome;
 using script_test::RunOneWay;
 
-struct CallCase {
-    const char* name;
-    std::string source;  // leaves its result in r
-    std::string result;  // r, or the error line
-};
+class CompiledCallCases : public testing::TestWithParam<FormCase> {};
 
-void PrintTo(const CallCase& c, std::ostream* os) { *os << c.name; }
-
-class CompiledCallCases : public testing::TestWithParam<CallCase> {};
-
-TEST_P(CompiledCallCases, GiveWhatTheTreeWalkGivesInAsManySteps) {
-    const CallCase& c = GetParam();
-    const Outcome walked = RunOneWay(c.source, false);
-    const Outcome compiled = RunOneWay(c.source, true);
-    EXPECT_EQ(walked.result, c.result) << c.source;
-    EXPECT_EQ(compiled.result, c.result) << c.source;
-    EXPECT_EQ(compiled.steps, walked.steps) << c.source;
-}
+TEST_P(CompiledCallCases, GiveWhatTheTreeWalkGivesInAsManySteps) { ExpectTheSameBothWays(GetParam()); }
 
 const std::string kFib = "fib = func(n) { if (n < 2) { return n; } return fib(n - 1) + fib(n - 2); };\n";
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, CompiledCallCases,
     testing::Values(
-        CallCase{"recursion", kFib + "r = fib(15);", "610.0"},
-        CallCase{"recursion_in_an_operation", kFib + "r = fib(10) * 2 + fib(3);", "112.0"},
+        FormCase{"recursion", kFib + "r = fib(15);", "610.0"},
+        FormCase{"recursion_in_an_operation", kFib + "r = fib(10) * 2 + fib(3);", "112.0"},
         // Branches that are lists, nested ifs, else, conditions that are not
         // comparisons, and literal operands that are never evaluated.
-        CallCase{"branches",
+        FormCase{"branches",
                  "f = func(a, b) {\n"
                  "  if (a > b) { if (a - b > 10) { return 1; } else { return a - b + 0.5; } }\n"
                  "  else if (a == b) { return 0 - a; }\n"
@@ -54,69 +41,70 @@ INSTANTIATE_TEST_SUITE_P(
                  "};\n"
                  "r = [f(20, 3), f(5, 3), f(4, 4), f(1, 3), f(3, 3)];",
                  "[1.0, 2.5, -4.0, -4.0, -3.0]"},
-        CallCase{"every_operator",
-                 "g = func(x) { return x + 0; };\n"
-                 "f = func(x, y) { return [g(x) + y, g(x) - y, g(x) * y, g(x) / y, g(x) % y, g(x) ~/ y, g(x) ~% y,"
-                 " g(x) & y, g(x) | y, g(x) ^ y, g(x) << y, g(x) >> y, g(x) >>> y, g(x) < y, g(x) <= y,"
-                 " g(x) > y, g(x) >= y, g(x) == y, g(x) != y, -g(x)]; };\n"
-                 "h = func(x, y) { return (x + g(y)) * (x - y) / (g(2) + 1) - (x ~/ g(y)) + (x == y) + (x != g(y)); };\n"
-                 "r = f(-7, 3); r.push(h(7, 3));",
-                 "[-4.0, -10.0, -21.0, -2.3333332538604736, -1.0, -2.0, -1.0, 1.0, -5.0, -6.0, -56.0, -1.0, "
-                 "536870912.0, 1.0, 1.0, 0.0, 0.0, 0.0, 1.0, 7.0, 12.333333015441895]"},
+        FormCase{
+            "every_operator",
+            "g = func(x) { return x + 0; };\n"
+            "f = func(x, y) { return [g(x) + y, g(x) - y, g(x) * y, g(x) / y, g(x) % y, g(x) ~/ y, g(x) ~% y,"
+            " g(x) & y, g(x) | y, g(x) ^ y, g(x) << y, g(x) >> y, g(x) >>> y, g(x) < y, g(x) <= y,"
+            " g(x) > y, g(x) >= y, g(x) == y, g(x) != y, -g(x)]; };\n"
+            "h = func(x, y) { return (x + g(y)) * (x - y) / (g(2) + 1) - (x ~/ g(y)) + (x == y) + (x != g(y)); };\n"
+            "r = f(-7, 3); r.push(h(7, 3));",
+            "[-4.0, -10.0, -21.0, -2.3333332538604736, -1.0, -2.0, -1.0, 1.0, -5.0, -6.0, -56.0, -1.0, "
+            "536870912.0, 1.0, 1.0, 0.0, 0.0, 0.0, 1.0, 7.0, 12.333333015441895]"},
         // A call's scope hangs under the caller's: a parameter of the caller
         // is seen by the callee, and a top-level number too.
-        CallCase{"names_of_callers",
+        FormCase{"names_of_callers",
                  "scale = 3;\n"
                  "inner = func(x) { return x * depth + scale; };\n"
                  "outer = func(depth) { return inner(depth + 1); };\n"
                  "r = outer(4);",
                  "23.0"},
-        CallCase{"mutual_recursion",
+        FormCase{"mutual_recursion",
                  "even = func(n) { if (n == 0) { return 1; } return odd(n - 1); };\n"
                  "odd = func(n) { if (n == 0) { return 0; } return even(n - 1); };\n"
                  "r = [even(10), even(7), odd(7)];",
                  "[1.0, 0.0, 1.0]"},
-        CallCase{"falling_off_the_end", "f = func(n) { if (n > 0) { return n; } };\nr = [f(2), f(-2)];",
-                 "[2.0, null]"},
+        FormCase{"falling_off_the_end", "f = func(n) { if (n > 0) { return n; } };\nr = [f(2), f(-2)];", "[2.0, null]"},
         // Local names: bound in the call's own table, seen by the functions
         // it calls once declared, and read before their declaration from the
         // callers' scopes.
-        CallCase{"locals",
-                 "dist2 = func(x1, y1, x2, y2) { var dx = x2 - x1; var dy = y2 - y1; return dx * dx + dy * dy; };\n"
-                 "twice = func(x) { var d = 1; var d = d + x; var x = x * 2; if (d > 3) { return d; } return x + d; };\n"
-                 "r = [dist2(1, 2, 4, 6), twice(1), twice(5)];",
-                 "[25.0, 4.0, 6.0]"},
-        CallCase{"locals_seen_by_callees",
+        FormCase{
+            "locals",
+            "dist2 = func(x1, y1, x2, y2) { var dx = x2 - x1; var dy = y2 - y1; return dx * dx + dy * dy; };\n"
+            "twice = func(x) { var d = 1; var d = d + x; var x = x * 2; if (d > 3) { return d; } return x + d; };\n"
+            "r = [dist2(1, 2, 4, 6), twice(1), twice(5)];",
+            "[25.0, 4.0, 6.0]"},
+        FormCase{"locals_seen_by_callees",
                  "v = 10;\ninner = func() { return v + 1; };\n"
                  "outer = func(x) { var a = inner(); var v = x * 2; return a * 100 + inner(); };\n"
                  "r = outer(3);",
                  "1107.0"},
-        CallCase{"a_local_read_before_its_declaration",
+        FormCase{"a_local_read_before_its_declaration",
                  "w = 7;\nf = func(x) { var a = w + x; var w = 5; return a * w; };\nr = f(1);", "40.0"},
-        CallCase{"a_local_bound_to_a_name", "k = 4;\nf = func(x) { var a = k; return a + x; };\nr = f(1);", "5.0"},
+        FormCase{"a_local_bound_to_a_name", "k = 4;\nf = func(x) { var a = k; return a + x; };\nr = f(1);", "5.0"},
         // Nothing the compiled form leaves to the tree walk changes a thing.
-        CallCase{"a_name_that_is_text",
-                 "unit = \"cm\";\nf = func(x) { return x + unit; };\nr = f(3);", "'3.0cm'"},
-        CallCase{"a_parameter_called", "f = func(g) { return g(1); };\nr = f(2);",
+        FormCase{"a_name_that_is_text", "unit = \"cm\";\nf = func(x) { return x + unit; };\nr = f(3);", "'3.0cm'"},
+        FormCase{"a_parameter_called", "g = func(x) { return x * 10; };\nf = func(g) { return g(1); };\nr = f(2);",
                  kRE + "Variable is not a function. Type given was number"},
-        CallCase{"an_unbound_name", "f = func(x) { return x + nothing; };\nr = f(2);",
+        FormCase{"an_unbound_name", "f = func(x) { return x + nothing; };\nr = f(2);",
                  kRE + "+ operator cannot be used on null objects"},
-        CallCase{"a_call_with_no_value", "g = func(x) { if (x) { return 1; } };\nf = func(x) { return g(x) + 1; };\n"
+        FormCase{"a_call_with_no_value",
+                 "g = func(x) { if (x) { return 1; } };\nf = func(x) { return g(x) + 1; };\n"
                  "r = f(1); r = f(0);",
                  kRE + "+ operator cannot be used on null objects"},
-        CallCase{"division_by_zero", "f = func(x, y) { return x / y; };\nr = f(1, 2); r = f(1, 0);",
+        FormCase{"division_by_zero", "f = func(x, y) { return x / y; };\nr = f(1, 2); r = f(1, 0);",
                  kRE + "Division by 0 error"},
-        CallCase{"a_host_function", "f = func(x) { return typeof(x) + 1; };\nr = f(2.5);", "'number1.0'"},
-        CallCase{"arguments_read", "f = func(x) { return arguments.length; };\nr = f(2);", "1.0"},
-        CallCase{"fewer_arguments", "f = func(x, y) { return x; };\nr = f(2);", "2.0"},
-        CallCase{"a_marked_argument", "k = 4;\nf = func(x) { return x; };\nr = f(&k);", "4.0"},
-        CallCase{"a_text_argument", kFib + "r = fib(\"a\");", kRE + "< operator is not valid for strings"},
+        FormCase{"a_host_function", "f = func(x) { return typeof(x) + 1; };\nr = f(2.5);", "'number1.0'"},
+        FormCase{"arguments_read", "f = func(x) { return arguments.length; };\nr = f(2);", "1.0"},
+        FormCase{"fewer_arguments", "f = func(x, y) { return x; };\nr = f(2);", "2.0"},
+        FormCase{"a_marked_argument", "k = 4;\nf = func(x) { return x; };\nr = f(&k);", "4.0"},
+        FormCase{"a_text_argument", kFib + "r = fib(\"a\");", kRE + "< operator is not valid for strings"},
         // After a guess fails the call is walked; the next calls still agree.
-        CallCase{"later_calls_after_a_failure",
+        FormCase{"later_calls_after_a_failure",
                  "v = \"a\";\nf = func(n) { if (n < 1) { return v; } return f(n - 1); };\n"
                  "r = [f(3)]; v = 2; r.push(f(3));",
                  "['a', 2.0]"}),
-    [](const testing::TestParamInfo<CallCase>& info) { return std::string(info.param.name); });
+    vt_test::NameOf(&FormCase::name));
 
 // A budget that ends inside compiled calls ends the run where the tree walk
 // ends it: a loop that calls one counts as many passes either way.
@@ -156,12 +144,11 @@ TEST_P(CompiledCallBounds, EndRecursionWithTheSameMessage) {
     EXPECT_EQ(RunOneWay(source, false, limits).result, c.error);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Cases, CompiledCallBounds,
-    testing::Values(BoundCase{"call_depth", 50, kRE + "Call depth limit of 50 exceeded"},
-                    BoundCase{"evaluation_depth", 1000000,
-                              kRE + "Script nested too deeply, depth limit of 1500 reached"}),
-    [](const testing::TestParamInfo<BoundCase>& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Cases, CompiledCallBounds,
+                         testing::Values(BoundCase{"call_depth", 50, kRE + "Call depth limit of 50 exceeded"},
+                                         BoundCase{"evaluation_depth", 1000000,
+                                                   kRE + "Script nested too deeply, depth limit of 1500 reached"}),
+                         vt_test::NameOf(&BoundCase::name));
 
 // Locals count the bytes of their entries as the tree walk does: the fewest
 // bytes a run goes through with are the same either way.
@@ -194,8 +181,9 @@ TEST(CompiledCalls, RecursionJustWithinTheCallDepth) {
     EXPECT_EQ(walked.result, "49.0");
     EXPECT_EQ(compiled.result, "49.0");
     EXPECT_EQ(compiled.steps, walked.steps);
-    EXPECT_EQ(RunOneWay("f = func(n) { if (n < 1) { return 0; } return f(n - 1) + 1; };\nr = f(50);", true, limits).result,
-              kRE + "Call depth limit of 50 exceeded");
+    EXPECT_EQ(
+        RunOneWay("f = func(n) { if (n < 1) { return 0; } return f(n - 1) + 1; };\nr = f(50);", true, limits).result,
+        kRE + "Call depth limit of 50 exceeded");
 }
 
 }  // namespace

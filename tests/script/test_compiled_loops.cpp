@@ -9,39 +9,26 @@
 namespace {
 
 using script_test::CompiledForms;
+using script_test::ExpectTheSameBothWays;
+using script_test::FormCase;
 using script_test::Outcome;
 using script_test::RunOneWay;
 using script_test::RunScript;
 
 const std::string kRE = "ZuzeV Q.Edition Runtime Error: ";
 
-struct LoopCase {
-    const char* name;
-    std::string source;  // leaves its result in r
-    std::string result;  // r, or the error line
-};
+class CompiledLoopCases : public testing::TestWithParam<FormCase> {};
 
-void PrintTo(const LoopCase& c, std::ostream* os) { *os << c.name; }
-
-class CompiledLoopCases : public testing::TestWithParam<LoopCase> {};
-
-TEST_P(CompiledLoopCases, GiveWhatTheTreeWalkGivesInAsManySteps) {
-    const LoopCase& c = GetParam();
-    const Outcome walked = RunOneWay(c.source, false);
-    const Outcome compiled = RunOneWay(c.source, true);
-    EXPECT_EQ(walked.result, c.result) << c.source;
-    EXPECT_EQ(compiled.result, c.result) << c.source;
-    EXPECT_EQ(compiled.steps, walked.steps) << c.source;
-}
+TEST_P(CompiledLoopCases, GiveWhatTheTreeWalkGivesInAsManySteps) { ExpectTheSameBothWays(GetParam()); }
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, CompiledLoopCases,
     testing::Values(
-        LoopCase{"nested",
+        FormCase{"nested",
                  "s = 0;\nfor (var i = 0; i < 30; i++) { for (var j = 0; j < 30; j++) { s = s + (i * j) % 7; } }\n"
                  "r = s;",
                  "2185.0"},
-        LoopCase{"every_operator",
+        FormCase{"every_operator",
                  "a = 0; b = 0; c = 0; d = 0; e = 0; f = 0;\n"
                  "for (var i = 1; i <= 12; i++) {\n"
                  "  a += i; a -= 0.5; b = b * 2 + i / 4; c = -(c - i) % 11; d = (i ~/ 3) + (i ~% 3) * 10;\n"
@@ -50,24 +37,23 @@ INSTANTIATE_TEST_SUITE_P(
                  "}\n"
                  "r = [a, b, c, d, e, f];",
                  "[72.0, 2044.5, 6.0, 4.0, 95.0, 38.0]"},
-        LoopCase{"counting_down_with_two_steps",
+        FormCase{"counting_down_with_two_steps",
                  "s = 0; j = 100;\nfor (var i = 10; i > 0; i--, j++) { s = s + i * j; }\nr = [s, j];",
                  "[5665.0, 110.0]"},
-        LoopCase{"a_body_that_steps_its_counter", "n = 0;\nfor (var i = 0; i != 12; i++) { i = i + 2; n = n + 1; }\nr = [n];",
-                 "[4.0]"},
-        LoopCase{"while", "i = 0; s = 0;\nwhile (i < 20) { s = s + i * i; i = i + 1; }\nr = [s, i];", "[2470.0, 20.0]"},
-        LoopCase{"while_never_entered", "i = 5; s = 1;\nwhile (i < 0) { s = s + 1; }\nr = [s, i];", "[1.0, 5.0]"},
-        LoopCase{"empty_body", "for (var i = 0; i < 50; i++) { }\nr = 1;", "1.0"},
+        FormCase{"a_body_that_steps_its_counter",
+                 "n = 0;\nfor (var i = 0; i != 12; i++) { i = i + 2; n = n + 1; }\nr = [n];", "[4.0]"},
+        FormCase{"while", "i = 0; s = 0;\nwhile (i < 20) { s = s + i * i; i = i + 1; }\nr = [s, i];", "[2470.0, 20.0]"},
+        FormCase{"while_never_entered", "i = 5; s = 1;\nwhile (i < 0) { s = s + 1; }\nr = [s, i];", "[1.0, 5.0]"},
+        FormCase{"empty_body", "for (var i = 0; i < 50; i++) { }\nr = 1;", "1.0"},
         // Loops the compiled form leaves to the tree walk.
-        LoopCase{"a_name_that_is_text", "s = \"\";\nfor (var i = 0; i < 3; i++) { s = s + i; }\nr = s;",
-                 "'0.01.02.0'"},
-        LoopCase{"a_shared_accumulator", "s = 0; t = &s;\nfor (var i = 0; i < 4; i++) { s = s + i; }\nr = [s, t];",
+        FormCase{"a_name_that_is_text", "s = \"\";\nfor (var i = 0; i < 3; i++) { s = s + i; }\nr = s;", "'0.01.02.0'"},
+        FormCase{"a_shared_accumulator", "s = 0; t = &s;\nfor (var i = 0; i < 4; i++) { s = s + i; }\nr = [s, t];",
                  "[6.0, 0.0]"},
-        LoopCase{"an_unbound_name", "for (var i = 0; i < 3; i++) { s = i * 2; }\nr = s;", "null"},
-        LoopCase{"a_lone_name_assigned", "k = 5;\nfor (var i = 0; i < 3; i++) { s = k; }\nr = s;", "null"},
-        LoopCase{"a_call_in_the_body", "f = func(x) { return x; };\ns = 0;\nfor (var i = 0; i < 3; i++) { s = s + f(i); }\nr = s;",
-                 "3.0"}),
-    [](const testing::TestParamInfo<LoopCase>& info) { return std::string(info.param.name); });
+        FormCase{"an_unbound_name", "for (var i = 0; i < 3; i++) { s = i * 2; }\nr = s;", "null"},
+        FormCase{"a_lone_name_assigned", "k = 5;\nfor (var i = 0; i < 3; i++) { s = k; }\nr = s;", "null"},
+        FormCase{"a_call_in_the_body",
+                 "f = func(x) { return x; };\ns = 0;\nfor (var i = 0; i < 3; i++) { s = s + f(i); }\nr = s;", "3.0"}),
+    vt_test::NameOf(&FormCase::name));
 
 struct StopCase {
     const char* name;
@@ -107,6 +93,6 @@ INSTANTIATE_TEST_SUITE_P(
                     StopCase{"division_by_zero",
                              "n = 0; s = 0;\nfor (var i = 5; i > -5; i--) { n = n + 1; s = s + 10 / i; }", 2000000,
                              "Division by 0 error"}),
-    [](const testing::TestParamInfo<StopCase>& info) { return std::string(info.param.name); });
+    vt_test::NameOf(&StopCase::name));
 
 }  // namespace

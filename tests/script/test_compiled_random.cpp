@@ -30,12 +30,13 @@ struct NumberProgramGenerator {
         return kReturned[Next(9)];
     }
     std::string Expr(int depth, bool inFunction) {
-        static const char* const kOps[] = {"+", "-",  "*",  "/",  "%",  "~/", "~%", "<", "<=",
-                                           ">", ">=", "==", "!=", "&",  "|",  "^",  "<<", ">>"};
+        static const char* const kOps[] = {
+            "+", "-", "*", "/", "%", "~/", "~%", "<", "<=", ">", ">=", "==", "!=", "&", "|", "^", "<<", ">>"};
         if (depth <= 0 || Next(3) == 0) return Leaf(inFunction);
         switch (Next(inFunction ? 5 : 3)) {
         case 0:
-        case 1: return "(" + Expr(depth - 1, inFunction) + ") " + kOps[Next(18)] + " (" + Expr(depth - 1, inFunction) + ")";
+        case 1:
+            return "(" + Expr(depth - 1, inFunction) + ") " + kOps[Next(18)] + " (" + Expr(depth - 1, inFunction) + ")";
         case 2: return "-(" + Expr(depth - 1, inFunction) + ")";
         default: {
             // Calls pass a smaller first argument, so most recursion ends.
@@ -51,7 +52,9 @@ struct NumberProgramGenerator {
             switch (Next(depth > 0 ? 4 : 1)) {
             case 0: out += "return " + (Next(2) ? Expr(2, true) : Returned()) + "; "; break;
             case 1: out += "if (" + Expr(1, true) + ") { " + Body(depth - 1) + "} "; break;
-            case 2: out += "if (" + Expr(1, true) + ") { " + Body(depth - 1) + "} else { " + Body(depth - 1) + "} "; break;
+            case 2:
+                out += "if (" + Expr(1, true) + ") { " + Body(depth - 1) + "} else { " + Body(depth - 1) + "} ";
+                break;
             default: out += "if (p < " + std::to_string(Next(3)) + ") { return " + Returned() + "; } "; break;
             }
         }
@@ -73,7 +76,8 @@ struct NumberProgramGenerator {
         text += "r = [f0(3, 1), f1(4, 2), f2(2, 0.5)];\n";
         text += "s = 0;\nfor (var i = 0; i < " + std::to_string(5 + Next(30)) + "; i++) { s = " + Expr(3, false) +
                 "; }\nr.push(s);\n";
-        text += "i = 0;\nwhile (i < " + std::to_string(Next(20)) + ") { s = " + Expr(3, false) + "; i = i + 1; }\nr.push(s);\n";
+        text += "i = 0;\nwhile (i < " + std::to_string(Next(20)) + ") { s = " + Expr(3, false) +
+                "; i = i + 1; }\nr.push(s);\n";
         return text;
     }
 };
@@ -82,7 +86,7 @@ TEST(CompiledFormsAtRandom, EndEveryRunAsTheTreeWalkDoes) {
     NumberProgramGenerator g{2026};
     testing::internal::CaptureStdout();
     std::string mismatch;  // the first run that ended otherwise with the compiled forms
-    int ranThrough = 0;  // programs that ended without an error, so they do compute
+    int ranThrough = 0;    // programs that ended without an error, so they do compute
     for (int i = 0; i < 250; ++i) {
         const std::string text = g.Program();
         c_VMLimits limits;

@@ -1,0 +1,90 @@
+// What the compiled forms of the evaluator (calls of number functions,
+// loops over number variables) share: the states of a node's form, and the
+// operators on two numbers they compute themselves.
+#pragma once
+
+#include <cstdint>
+
+#include "script/parser.h"
+#include "script/value.h"
+
+// The state of a node's compiled form (c_ParserNode::m_compiledState).
+constexpr int8_t VM_FORM_UNTRIED = 0;
+constexpr int8_t VM_FORM_COMPILED = 1;
+constexpr int8_t VM_FORM_TREE_ONLY = 2;
+
+// A two-operand number operator, with the commonest ones named so that a
+// compiled form needs no second dispatch on the node kind for them.
+enum class c_VMNumberOp : uint8_t {
+    kAdd,
+    kSubtract,
+    kMultiply,
+    kLess,
+    kLessEqual,
+    kGreater,
+    kGreaterEqual,
+    kEqual,
+    kNotEqual,
+    kOther
+};
+
+// A two-operand number operator as the evaluator computes it (division by 0
+// is the runtime error).
+float bb_zuzev_NumberOperator(int32_t kind, float x, float y);
+
+inline c_VMNumberOp bb_zuzev_NumberOpOf(int32_t kind) {
+    switch (kind) {
+    case c_eNode::m_Add: return c_VMNumberOp::kAdd;
+    case c_eNode::m_Subtract: return c_VMNumberOp::kSubtract;
+    case c_eNode::m_Multiply: return c_VMNumberOp::kMultiply;
+    case c_eNode::m_LessThan: return c_VMNumberOp::kLess;
+    case c_eNode::m_LessThanEqual: return c_VMNumberOp::kLessEqual;
+    case c_eNode::m_GreaterThan: return c_VMNumberOp::kGreater;
+    case c_eNode::m_GreaterThanEqual: return c_VMNumberOp::kGreaterEqual;
+    case c_eNode::m_EqualTo: return c_VMNumberOp::kEqual;
+    case c_eNode::m_NotEqualTo: return c_VMNumberOp::kNotEqual;
+    default: return c_VMNumberOp::kOther;
+    }
+}
+
+// x op y, where kind is the operator's node kind.
+inline float bb_zuzev_ApplyNumberOp(c_VMNumberOp op, int32_t kind, float x, float y) {
+    switch (op) {
+    case c_VMNumberOp::kAdd: return x + y;
+    case c_VMNumberOp::kSubtract: return x - y;
+    case c_VMNumberOp::kMultiply: return x * y;
+    case c_VMNumberOp::kLess: return x < y ? 1.0f : 0.0f;
+    case c_VMNumberOp::kLessEqual: return x <= y ? 1.0f : 0.0f;
+    case c_VMNumberOp::kGreater: return x > y ? 1.0f : 0.0f;
+    case c_VMNumberOp::kGreaterEqual: return x >= y ? 1.0f : 0.0f;
+    case c_VMNumberOp::kEqual: return x == y ? 1.0f : 0.0f;
+    case c_VMNumberOp::kNotEqual: return x != y ? 1.0f : 0.0f;
+    case c_VMNumberOp::kOther: break;
+    }
+    return bb_zuzev_NumberOperator(kind, x, y);
+}
+
+// Whether the operator would end the run on a division by 0.
+inline bool bb_zuzev_DividesByZero(int32_t kind, float y) {
+    switch (kind) {
+    case c_eNode::m_Divide:
+    case c_eNode::m_Modulo: return y == 0.0f;
+    case c_eNode::m_IntDivide:
+    case c_eNode::m_IntModulo: return bb_zuzev_IntPart(y) == 0;
+    default: return false;
+    }
+}
+
+// The operators that a pure number operand is made of besides negation:
+// arithmetic, bitwise, shifts and comparisons.
+inline bool bb_zuzev_PureOperator(int32_t kind) {
+    return (kind >= c_eNode::m_Add && kind <= c_eNode::m_IntModulo) ||
+           (kind >= c_eNode::m_BitwiseAnd && kind <= c_eNode::m_NotEqualTo);
+}
+
+// How many operator nodes (negation included) an operand has, which is what
+// the tree walk counts in steps for a pure number operand.
+inline int64_t bb_zuzev_OperatorCount(const c_ParserNode* n) {
+    if (!n || n->m_kind == c_eNode::m_Float || n->m_kind == c_eNode::m_Ident) return 0;
+    return 1 + bb_zuzev_OperatorCount(n->m_first.get()) + bb_zuzev_OperatorCount(n->m_second.get());
+}
