@@ -115,7 +115,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         host->m_vars.p_Clear();
     }
     c_VMCollector::m_Collect();
-    // Every run counts the same steps and stores the same values either way.
-    FUZZ_CHECK(outcome(text, true, limits) == outcome(text, false, limits), "the compiled forms changed a run");
+    // Every run counts the same steps and stores the same values either way
+    // (on a smaller budget, since each input runs twice more for it).
+    static const c_VMLimits compareLimits = [] {
+        c_VMLimits l = fuzzLimits();
+        l.m_maxSteps = 10000;
+        return l;
+    }();
+    FUZZ_CHECK(outcome(text, true, compareLimits) == outcome(text, false, compareLimits),
+               "the compiled forms changed a run");
     return 0;
 }
