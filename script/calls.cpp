@@ -442,7 +442,7 @@ private:
                 --top;
                 const float y = stack[top];
                 // The tree walk reports the division by 0.
-                if (op.op == c_VMNumberOp::kOther && bb_zuzev_DividesByZero(op.kind, y)) return p_Fail(f);
+                if (op.op >= c_VMNumberOp::kModulo && bb_zuzev_DividesByZero(op.kind, y)) return p_Fail(f);
                 stack[top - 1] = bb_zuzev_ApplyNumberOp(op.op, op.kind, stack[top - 1], y);
                 continue;
             }

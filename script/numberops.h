@@ -3,6 +3,7 @@
 // operators on two numbers they compute themselves.
 #pragma once
 
+#include <cmath>
 #include <cstdint>
 
 #include "script/parser.h"
@@ -14,7 +15,8 @@ constexpr int8_t VM_FORM_COMPILED = 1;
 constexpr int8_t VM_FORM_TREE_ONLY = 2;
 
 // A two-operand number operator, with the commonest ones named so that a
-// compiled form needs no second dispatch on the node kind for them.
+// compiled form needs no second dispatch on the node kind for them. Only
+// kModulo and kOther can end a run (on a division by 0).
 enum class c_VMNumberOp : uint8_t {
     kAdd,
     kSubtract,
@@ -25,6 +27,7 @@ enum class c_VMNumberOp : uint8_t {
     kGreaterEqual,
     kEqual,
     kNotEqual,
+    kModulo,  // from here on, the operators that can end a run
     kOther
 };
 
@@ -32,8 +35,24 @@ enum class c_VMNumberOp : uint8_t {
 // is the runtime error).
 float bb_zuzev_NumberOperator(int32_t kind, float x, float y);
 
+// The remainder of x / y with the sign of x, as fmod gives it. Whole numbers
+// that a float holds exactly take the integer remainder, which is exact too
+// and much cheaper; copysign keeps fmod's sign on a zero result (-4 % 2 is
+// -0).
+inline float bb_zuzev_Remainder(float x, float y) {
+    constexpr float kExact = 16777216.0f;  // 2^24
+    if (x > -kExact && x < kExact && y > -kExact && y < kExact) {
+        const int32_t i = static_cast<int32_t>(x);
+        const int32_t j = static_cast<int32_t>(y);
+        if (static_cast<float>(i) == x && static_cast<float>(j) == y && j != 0)
+            return std::copysign(static_cast<float>(i % j), x);
+    }
+    return std::fmod(x, y);
+}
+
 inline c_VMNumberOp bb_zuzev_NumberOpOf(int32_t kind) {
     switch (kind) {
+    case c_eNode::m_Modulo: return c_VMNumberOp::kModulo;
     case c_eNode::m_Add: return c_VMNumberOp::kAdd;
     case c_eNode::m_Subtract: return c_VMNumberOp::kSubtract;
     case c_eNode::m_Multiply: return c_VMNumberOp::kMultiply;
@@ -50,6 +69,9 @@ inline c_VMNumberOp bb_zuzev_NumberOpOf(int32_t kind) {
 // x op y, where kind is the operator's node kind.
 inline float bb_zuzev_ApplyNumberOp(c_VMNumberOp op, int32_t kind, float x, float y) {
     switch (op) {
+    case c_VMNumberOp::kModulo:
+        if (y == 0.0f) break;  // the evaluator's operator reports it
+        return bb_zuzev_Remainder(x, y);
     case c_VMNumberOp::kAdd: return x + y;
     case c_VMNumberOp::kSubtract: return x - y;
     case c_VMNumberOp::kMultiply: return x * y;

@@ -167,21 +167,6 @@ float readNumber(const std::string& text) {
     return static_cast<float>(negative ? -d : d);
 }
 
-// The remainder of x / y with the sign of x, as fmod gives it. Whole numbers
-// that a float holds exactly take the integer remainder, which is exact too
-// and much cheaper; copysign keeps fmod's sign on a zero result (-4 % 2 is
-// -0).
-float truncRemainder(float x, float y) {
-    constexpr float kExact = 16777216.0f;  // 2^24
-    if (x > -kExact && x < kExact && y > -kExact && y < kExact) {
-        const int32_t i = static_cast<int32_t>(x);
-        const int32_t j = static_cast<int32_t>(y);
-        if (static_cast<float>(i) == x && static_cast<float>(j) == y && j != 0)
-            return std::copysign(static_cast<float>(i % j), x);
-    }
-    return std::fmod(x, y);
-}
-
 // A two-operand operator on two numbers.
 float numericValue(int32_t kind, float x, float y) {
     switch (kind) {
@@ -193,7 +178,7 @@ float numericValue(int32_t kind, float x, float y) {
         return x / y;
     case c_eNode::m_Modulo:
         if (y == 0.0f) bb_zuzev_RuntimeError("Division by 0 error");
-        return truncRemainder(x, y);
+        return bb_zuzev_Remainder(x, y);
     case c_eNode::m_IntDivide:
     case c_eNode::m_IntModulo: {
         int64_t i = bb_zuzev_IntPart(x);
@@ -400,8 +385,8 @@ bool c_VMScope::p_RunNumber(const void* compiled, float* out) {
         const c_VMVar* v = p_FindName(ops[0].node);
         const c_VMValue* value = v ? v->m_value.get() : nullptr;
         if (!value || value->m_kind != c_VMValue::m_Float) return false;
-        // The named operators only: the others may report an error, which
-        // the loop below gives in its place.
+        // The named operators only (a division by 0 is reported as the loop
+        // below reports it).
         if (ops[2].op != c_VMNumberOp::kOther) {
             *out = bb_zuzev_ApplyNumberOp(ops[2].op, ops[2].kind, value->m_number, ops[1].number);
             return true;

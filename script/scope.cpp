@@ -3,6 +3,7 @@
 
 #include <algorithm>
 
+#include "script/numberops.h"
 #include "script/pool.h"
 #include "script/vm.h"
 
@@ -791,7 +792,9 @@ Ref<c_VMValue> c_VMScope::p_CallWith(const Ref<c_VMValue>& function, c_VMArgs& a
         }
         ~CallDepth() { --bb_zuzev_run.m_callDepth; }
     };
-    if (!m_suspended && function) {
+    // Most functions that are not of the compiled kind are known not to be
+    // after their first call.
+    if (!m_suspended && function && function->m_body && function->m_body->m_compiledState != VM_FORM_TREE_ONLY) {
         Ref<c_VMValue> compiled;
         if (p_TryCompiledCall(*function, arguments, &compiled)) return compiled;
     }
