@@ -10,8 +10,9 @@
 // call of it with number arguments runs that form: parameters and locals are
 // numbers on the C++ stack (a local is the call's own from its declaration
 // on, for the call and the functions it calls), other names are read through
-// the remembered lookups of the scope that made the call, and nested calls
-// of such functions stay in the compiled form.
+// the remembered lookups of the scope that made the call, members (this.x,
+// o.x) inside operations are read as numbers as the tree walk reads them
+// there, and nested calls of such functions stay in the compiled form.
 //
 // The compiled run is a guess that the call stays inside that form: it has
 // no effect but its steps and bytes until it ends, so when it meets anything
@@ -49,13 +50,14 @@ bool equalityKind(int32_t kind) { return kind == c_eNode::m_EqualTo || kind == c
 bool comparisonKind(int32_t kind) { return kind >= c_eNode::m_GreaterThan && kind <= c_eNode::m_NotEqualTo; }
 
 struct Op {
-    enum Code : uint8_t { kConst, kParam, kOuter, kNegate, kBinary, kCall };
+    enum Code : uint8_t { kConst, kParam, kOuter, kMember, kNegate, kBinary, kCall };
     Code code;
     int32_t kind = 0;
     float number = 0.0f;
     int32_t index = 0;                       // kParam: the parameter or local; kCall: the argument count
     int32_t depth = 0;                       // kCall: the call node's evaluation depth below the body's caller
-    const c_ParserNode* node = nullptr;      // kOuter: the name; kCall: the callee's name
+    const c_ParserNode* node = nullptr;      // kOuter: the name; kMember: the object's; kCall: the callee's
+    const c_ParserNode* member = nullptr;    // kMember: the member's name
     c_VMNumberOp op = c_VMNumberOp::kOther;  // kBinary
 };
 
@@ -111,8 +113,16 @@ namespace {
 class Compiler {
 public:
     Compiler(c_VMCallForm& form, const c_VMParams* params) : m_form(form), m_params(params) {}
-
     bool p_List(const c_ParserNode* list, int32_t level, Block* out) {
+        const int32_t outerLevel = m_level;
+        m_level = level;
+        const bool ok = p_Statements(list, level, out);
+        m_level = outerLevel;
+        return ok;
+    }
+
+private:
+    bool p_Statements(const c_ParserNode* list, int32_t level, Block* out) {
         for (const c_ParserNode* n = list; n; n = n->m_second.get()) {
             const c_ParserNode* content = n->m_first.get();
             if (!content) return false;
@@ -130,12 +140,12 @@ public:
             } else if (content->m_kind == c_eNode::m_If) {
                 const c_ParserNode* condition = content->m_first.get();
                 const c_ParserNode* block = content->m_second.get();
-                if (!condition || !isKind(block, c_eNode::m_IfBlock)) return false;
-                if (!p_Expression(condition, level + 1, &s.expr)) return false;
-                // A comparison of pure numbers is decided for its operators'
+                if (!condition || !isKind(block, c_eNode::m_IfBlock))
+                    return false;  // A comparison of pure numbers is decided for its operators'
                 // steps; anything else is evaluated.
-                s.steps += comparisonKind(condition->m_kind) && p_Pure(condition) ? bb_zuzev_OperatorCount(condition)
-                                                                                  : p_EvalSteps(condition);
+                const bool decided = comparisonKind(condition->m_kind) && p_Pure(condition);
+                if (!p_Expression(condition, level + 1, &s.expr, decided)) return false;
+                s.steps += decided ? bb_zuzev_OperatorCount(condition) : p_EvalSteps(condition);
                 if (!p_Branch(block->m_first.get(), level, &s.then)) return false;
                 if (!p_Branch(block->m_second.get(), level, &s.otherwise)) return false;
             } else if (content->m_kind == c_eNode::m_ScopeVariable && level == 1) {
@@ -168,11 +178,10 @@ public:
         return true;
     }
 
-private:
     c_VMCallForm& m_form;
     const c_VMParams* m_params;
-
-    // Names read from the callers' scopes (not parameters or locals declared
+    int32_t m_level = 0;  // the statement list being compiled (1: the body's own)
+                          // Names read from the callers' scopes (not parameters or locals declared
     // before the read).
     std::vector<const c_ParserNode*> m_outerNames;
 
@@ -207,11 +216,11 @@ private:
         out->mode = Branch::kList;
         out->list = std::make_unique<Block>();
         return p_List(list, level + 1, out->list.get());
-    }
-
-    // Appends the postfix ops of an expression whose root the tree walk
-    // evaluates at the given depth below the body's caller.
-    bool p_Expression(const c_ParserNode* n, int32_t depth, Program* out) {
+    }  // Appends the postfix ops of an expression whose root the tree walk
+    // evaluates at the given depth below the body's caller. inPure: the
+    // expression is part of an operand the tree walk computes as one pure
+    // number, where members of this and of named objects are read as numbers.
+    bool p_Expression(const c_ParserNode* n, int32_t depth, Program* out, bool inPure = false) {
         // Deeply nested expressions are left to the tree walk, which keeps
         // compiling shallow and its recursion bounded.
         if (!n || depth > kMaxNesting) return false;
@@ -231,8 +240,13 @@ private:
             break;
         }
         case c_eNode::m_Negate:
-            if (!p_Expression(n->m_first.get(), depth + 1, out)) return false;
+            if (!p_Expression(n->m_first.get(), depth + 1, out, inPure)) return false;
             out->ops.push_back(Op{Op::kNegate, kind});
+            break;
+        case c_eNode::m_ScopeAccessor:
+            if (!inPure || !p_MemberRead(n, out)) return false;
+            // The read takes two levels of depth.
+            m_form.m_maxDepth = std::max(m_form.m_maxDepth, depth + 2);
             break;
         case c_eNode::m_FuncCall: {
             const c_ParserNode* callee = n->m_first.get();
@@ -252,8 +266,11 @@ private:
         }
         default: {
             if (!bb_zuzev_PureOperator(kind)) return false;
-            if (!p_Expression(n->m_first.get(), depth + 1, out)) return false;
-            if (!p_Expression(n->m_second.get(), depth + 1, out)) return false;
+            // Equality evaluates its operands apart; the other operators
+            // compute a pure operand whole.
+            const bool pure = inPure || (!equalityKind(kind) && p_Pure(n));
+            if (!p_Expression(n->m_first.get(), depth + 1, out, pure)) return false;
+            if (!p_Expression(n->m_second.get(), depth + 1, out, pure)) return false;
             Op op{Op::kBinary, kind};
             op.op = bb_zuzev_NumberOpOf(kind);
             out->ops.push_back(op);
@@ -269,7 +286,8 @@ private:
             switch (op.code) {
             case Op::kConst:
             case Op::kParam:
-            case Op::kOuter: ++height; break;
+            case Op::kOuter:
+            case Op::kMember: ++height; break;
             case Op::kNegate: break;
             case Op::kCall: height += 1 - op.index; break;
             case Op::kBinary: --height; break;
@@ -277,6 +295,31 @@ private:
             most = std::max(most, height);
         }
         return most;
+    }  // this.x reads x as the scope above the one running reads it: the
+    // callers' scopes from the body's own list, the call's own names first
+    // from a branch's list (whose scope is the one running). o.x reads the
+    // member of the object a name holds.
+    bool p_MemberRead(const c_ParserNode* n, Program* out) {
+        const c_ParserNode* left = n->m_first.get();
+        const c_ParserNode* member = n->m_second.get();
+        if (!left || !isKind(member, c_eNode::m_Ident) || member->m_text == kArgumentsName) return false;
+        if (left->m_kind == c_eNode::m_This) {
+            const int32_t slot = m_level > 1 ? p_Slot(member) : -1;
+            if (slot >= 0) {
+                out->ops.push_back(Op{Op::kParam, n->m_kind, 0.0f, slot});
+            } else {
+                out->ops.push_back(Op{Op::kOuter, n->m_kind, 0.0f, 0, 0, member});
+                m_outerNames.push_back(member);
+            }
+            return true;
+        }
+        // A parameter or local holds a number, never an object.
+        if (left->m_kind != c_eNode::m_Ident || left->m_text == kArgumentsName || p_Slot(left) >= 0) return false;
+        m_outerNames.push_back(left);
+        Op op{Op::kMember, n->m_kind, 0.0f, 0, 0, left};
+        op.member = member;
+        out->ops.push_back(op);
+        return true;
     }
 
     // No call anywhere in it: the tree walk computes it as one pure number
@@ -427,6 +470,17 @@ private:
                     continue;
                 }
                 const c_VMValue* value = v ? v->m_value.get() : nullptr;
+                if (!value || value->m_kind != c_VMValue::m_Float) return p_Fail(f);
+                stack[top++] = value->m_number;
+                continue;
+            }
+            case Op::kMember: {
+                const float* param;
+                const c_VMVar* v = p_Outer(f, op.node, &param);
+                const c_VMValue* object = v ? v->m_value.get() : nullptr;
+                if (param || !object || object->m_kind != c_VMValue::m_Scope || !object->m_scope) return p_Fail(f);
+                const c_VMVar* entry = object->m_scope->m_vars.p_Find(op.member->m_hash, op.member->m_text);
+                const c_VMValue* value = entry ? entry->m_value.get() : nullptr;
                 if (!value || value->m_kind != c_VMValue::m_Float) return p_Fail(f);
                 stack[top++] = value->m_number;
                 continue;

@@ -104,9 +104,10 @@ inline bool bb_zuzev_PureOperator(int32_t kind) {
            (kind >= c_eNode::m_BitwiseAnd && kind <= c_eNode::m_NotEqualTo);
 }
 
-// How many operator nodes (negation included) an operand has, which is what
-// the tree walk counts in steps for a pure number operand.
+// How many steps the tree walk counts for a pure number operand: one per
+// operator node (negation included), two per member read.
 inline int64_t bb_zuzev_OperatorCount(const c_ParserNode* n) {
     if (!n || n->m_kind == c_eNode::m_Float || n->m_kind == c_eNode::m_Ident) return 0;
+    if (n->m_kind == c_eNode::m_ScopeAccessor) return 2;
     return 1 + bb_zuzev_OperatorCount(n->m_first.get()) + bb_zuzev_OperatorCount(n->m_second.get());
 }

@@ -218,8 +218,8 @@ public:
     Ref<c_VMValue> p_Declare(const Ref<c_ParserNode>& node);
     // A call of a function that takes numbers, binds local names with var,
     // decides with if and returns a number computed from its parameters and
-    // locals, from names bound to numbers and from calls of other such
-    // functions, made with number arguments, runs in a compiled form without
+    // locals, from names and members (this.x, o.x) bound to numbers and from
+    // calls of other such functions, made with number arguments, runs in a compiled form without
     // scopes or values; true with its result when it did. False when the call must take the tree walk; nothing has then
     // changed.
     bool p_TryCompiledCall(const c_VMValue& function, const c_VMArgs& arguments, Ref<c_VMValue>* result);

@@ -82,6 +82,20 @@ INSTANTIATE_TEST_SUITE_P(
         FormCase{"a_local_read_before_its_declaration",
                  "w = 7;\nf = func(x) { var a = w + x; var w = 5; return a * w; };\nr = f(1);", "40.0"},
         FormCase{"a_local_bound_to_a_name", "k = 4;\nf = func(x) { var a = k; return a + x; };\nr = f(1);", "5.0"},
+        // Members read as numbers inside operations: this.x as the scope
+        // above reads it (the caller's from the body, the call's own from a
+        // branch), o.x from the object a name holds.
+        FormCase{"members_of_this",
+                 "o = { var x = 2, var y = 3, var sum = func(k) { return this.x * k + this.y; } };\n"
+                 "x = 100;\nf = func(x) { if (x > 5) { return this.x + 1; } return this.x + 2; };\n"
+                 "r = [o.sum(4), f(10), f(1)];",
+                 "[11.0, 11.0, 102.0]"},
+        FormCase{"members_of_named_objects", "p = { var x = 4 };\nf = func(k) { return p.x * k - -p.x; };\nr = f(3);",
+                 "16.0"},
+        FormCase{"a_member_that_is_text", "p = { var x = \"a\" };\nf = func(k) { return p.x + k; };\nr = f(3);",
+                 "'a3.0'"},
+        FormCase{"a_member_of_a_number", "p = 5;\nf = func(k) { return p.x + k; };\nr = f(3);",
+                 kRE + "Scope access can only happen in scopes, given type was Float"},
         // Nothing the compiled form leaves to the tree walk changes a thing.
         FormCase{"a_name_that_is_text", "unit = \"cm\";\nf = func(x) { return x + unit; };\nr = f(3);", "'3.0cm'"},
         FormCase{"a_parameter_called", "g = func(x) { return x * 10; };\nf = func(g) { return g(1); };\nr = f(2);",

@@ -19,9 +19,10 @@ struct NumberProgramGenerator {
         return (seed >> 8) % n;
     }
     std::string Leaf(bool inFunction) {
-        static const char* const kInFunction[] = {"p", "q", "g", "k", "1", "2", "0", "0.5", "p", "q", "a", "b"};
+        static const char* const kInFunction[] = {"p", "q", "g", "k", "1",   "2",      "0",     "0.5",
+                                                  "p", "q", "a", "b", "o.x", "this.x", "this.p"};
         static const char* const kInLoop[] = {"i", "s", "g", "k", "1", "2", "0", "0.5", "i", "s"};
-        return inFunction ? kInFunction[Next(12)] : kInLoop[Next(10)];
+        return inFunction ? kInFunction[Next(15)] : kInLoop[Next(10)];
     }
     // What a function returns alone: mostly its parameters or a literal,
     // now and then a top-level name (whose value the call hands back itself).
@@ -69,11 +70,13 @@ struct NumberProgramGenerator {
         return out;
     }
     std::string Program() {
-        std::string text = "g = 3; k = 2; a = 1; b = 4;\n";
+        std::string text =
+            "g = 3; k = 2; a = 1; b = 4; x = 5;\n"
+            "o = { var x = 2, var m = func(p, q) { return this.x * p + q; } };\n";
         for (int f = 0; f < 3; ++f)
             text += "f" + std::to_string(f) + " = func(p, q) { if (p < 0) { return q; } " + Locals() + Body(2) + "};\n";
         if (Next(6) == 0) text += "k = \"text\";\n";
-        text += "r = [f0(3, 1), f1(4, 2), f2(2, 0.5)];\n";
+        text += "r = [f0(3, 1), f1(4, 2), f2(2, 0.5), o.m(2, 3)];\n";
         text += "s = 0;\nfor (var i = 0; i < " + std::to_string(5 + Next(30)) + "; i++) { s = " + Expr(3, false) +
                 "; }\nr.push(s);\n";
         text += "i = 0;\nwhile (i < " + std::to_string(Next(20)) + ") { s = " + Expr(3, false) +
