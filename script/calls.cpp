@@ -96,8 +96,8 @@ struct Block {
 // The compiled form of one function body.
 class c_VMCallForm : public c_Object {
 public:
-    const c_VMParams* m_params = nullptr;  // the parameters it was compiled for
-    c_ParserNode* m_body = nullptr;        // the body, whose call state this is
+    Ref<const c_VMParams> m_params;  // the parameters it was compiled for, kept for the comparison below
+    c_ParserNode* m_body = nullptr;  // the body, whose call state this is
     int32_t m_paramCount = 0;
     // Names declared with var in the body's own list, in the order they are
     // first declared; their slots follow the parameters'.
@@ -436,7 +436,7 @@ private:
     const c_VMVar* p_Outer(const Frame& f, const c_ParserNode* name, const float** param) {
         const uint64_t bit = nameBit(name->m_hash);
         for (const Frame* at = f.caller; at && (at->names & bit); at = at->caller) {
-            const c_VMParams* params = at->form->m_params;
+            const c_VMParams* params = at->form->m_params.get();
             for (int32_t i = 0; i < at->form->m_paramCount; ++i) {
                 if (params->m_hashes[i] == name->m_hash && params->m_names[i] == name->m_text) {
                     *param = &at->slots[i];
@@ -544,7 +544,7 @@ const c_VMCallForm* c_VMScope::m_CallFormOf(const c_VMValue& function) {
         body->m_compiledState = VM_FORM_TREE_ONLY;
         if (count > kMaxParams || (params && !params->m_distinct)) return nullptr;
         auto form = bb_New<c_VMCallForm>();
-        form->m_params = params;
+        form->m_params = function.m_params;
         form->m_body = body;
         form->m_paramCount = count;
         for (int32_t i = 0; i < count; ++i) form->m_nameBits |= nameBit(params->m_hashes[i]);
@@ -556,7 +556,7 @@ const c_VMCallForm* c_VMScope::m_CallFormOf(const c_VMValue& function) {
     if (body->m_compiledState != VM_FORM_COMPILED) return nullptr;
     const auto* form = static_cast<const c_VMCallForm*>(body->m_compiled.get());
     // A function value made with other parameters for the same body.
-    return form->m_params == params ? form : nullptr;
+    return form->m_params.get() == params ? form : nullptr;
 }
 
 bool c_VMScope::m_CallFits(const c_VMCallForm& form, int32_t depth, int32_t calls) {
