@@ -113,6 +113,7 @@ namespace {
 class Compiler {
 public:
     Compiler(c_VMCallForm& form, const c_VMParams* params) : m_form(form), m_params(params) {}
+
     bool p_List(const c_ParserNode* list, int32_t level, Block* out) {
         const int32_t outerLevel = m_level;
         m_level = level;
@@ -135,16 +136,16 @@ private:
                 // local's value is the call's own.
                 if (!e || (e->m_kind == c_eNode::m_Ident && p_Slot(e) < 0)) return false;
                 s.isReturn = true;
-                if (!p_Expression(e, level + 1, &s.expr)) return false;
+                if (!p_Root(e, level + 1, &s.expr)) return false;
                 s.steps += p_EvalSteps(e);
             } else if (content->m_kind == c_eNode::m_If) {
                 const c_ParserNode* condition = content->m_first.get();
                 const c_ParserNode* block = content->m_second.get();
-                if (!condition || !isKind(block, c_eNode::m_IfBlock))
-                    return false;  // A comparison of pure numbers is decided for its operators'
+                if (!condition || !isKind(block, c_eNode::m_IfBlock)) return false;
+                // A comparison of pure numbers is decided for its operators'
                 // steps; anything else is evaluated.
                 const bool decided = comparisonKind(condition->m_kind) && p_Pure(condition);
-                if (!p_Expression(condition, level + 1, &s.expr, decided)) return false;
+                if (!p_Root(condition, level + 1, &s.expr, decided)) return false;
                 s.steps += decided ? bb_zuzev_OperatorCount(condition) : p_EvalSteps(condition);
                 if (!p_Branch(block->m_first.get(), level, &s.then)) return false;
                 if (!p_Branch(block->m_second.get(), level, &s.otherwise)) return false;
@@ -156,7 +157,7 @@ private:
                 if (!isKind(name, c_eNode::m_Ident) || name->m_text == kArgumentsName || !e ||
                     e->m_kind == c_eNode::m_Ident)
                     return false;
-                if (!p_Expression(e, level + 1, &s.expr)) return false;
+                if (!p_Root(e, level + 1, &s.expr)) return false;
                 s.steps += p_EvalSteps(e);
                 s.local = p_Slot(name);
                 if (s.local < 0) {
@@ -181,7 +182,7 @@ private:
     c_VMCallForm& m_form;
     const c_VMParams* m_params;
     int32_t m_level = 0;  // the statement list being compiled (1: the body's own)
-                          // Names read from the callers' scopes (not parameters or locals declared
+    // Names read from the callers' scopes (not parameters or locals declared
     // before the read).
     std::vector<const c_ParserNode*> m_outerNames;
 
@@ -216,7 +217,14 @@ private:
         out->mode = Branch::kList;
         out->list = std::make_unique<Block>();
         return p_List(list, level + 1, out->list.get());
-    }  // Appends the postfix ops of an expression whose root the tree walk
+    }
+
+    // A statement's expression, whose stack must fit the runner's.
+    bool p_Root(const c_ParserNode* n, int32_t depth, Program* out, bool inPure = false) {
+        return p_Expression(n, depth, out, inPure) && p_Height(*out) <= kMaxStack;
+    }
+
+    // Appends the postfix ops of an expression whose root the tree walk
     // evaluates at the given depth below the body's caller. inPure: the
     // expression is part of an operand the tree walk computes as one pure
     // number, where members of this and of named objects are read as numbers.
@@ -277,7 +285,7 @@ private:
             break;
         }
         }
-        return p_Height(*out) <= kMaxStack;
+        return true;
     }
 
     static int32_t p_Height(const Program& p) {
@@ -295,7 +303,9 @@ private:
             most = std::max(most, height);
         }
         return most;
-    }  // this.x reads x as the scope above the one running reads it: the
+    }
+
+    // this.x reads x as the scope above the one running reads it: the
     // callers' scopes from the body's own list, the call's own names first
     // from a branch's list (whose scope is the one running). o.x reads the
     // member of the object a name holds.

@@ -74,7 +74,7 @@ public:
         if (!condition || condition->m_kind < c_eNode::m_GreaterThan || condition->m_kind > c_eNode::m_NotEqualTo)
             return false;
         int32_t height = 0;
-        if (!p_Expression(condition, &m_test, &height)) return false;
+        if (!p_Root(condition, &m_test, &height)) return false;
         m_test.steps = 1 + bb_zuzev_OperatorCount(condition);
         m_firstTestSteps = node->m_kind == c_eNode::m_While ? m_test.steps - 1 : m_test.steps;
         m_depth = height + 1;
@@ -101,7 +101,7 @@ public:
                 return false;
             Store store;
             store.name = p_Name(a->m_first.get());
-            if (store.name < 0 || !p_Expression(source, &store.value, &height)) return false;
+            if (store.name < 0 || !p_Root(source, &store.value, &height)) return false;
             store.value.steps = 1 + bb_zuzev_OperatorCount(source);
             m_stored[static_cast<size_t>(store.name)] = 1;
             // The statement list's level and the in-place store's below it.
@@ -149,6 +149,12 @@ private:
             return false;
         }
         *height = std::max(left, right) + 1;
+        return true;
+    }
+
+    // A test or a stored value, whose stack must fit the runner's.
+    bool p_Root(const c_ParserNode* n, Program* out, int32_t* height) {
+        if (!p_Expression(n, out, height)) return false;
         int32_t top = 0;
         for (const Op& op : out->ops) {
             top += op.code == Op::kConst || op.code == Op::kName ? 1 : op.code == Op::kBinary ? -1 : 0;
