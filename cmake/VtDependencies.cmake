@@ -19,3 +19,14 @@ if(VT_SANITIZE)
   add_compile_options(-fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
   add_link_options(-fsanitize=address,undefined)
 endif()
+
+# Debug sections are stored compressed. Uncompressed, the two builds of the
+# test command (normal and sanitizer) with their sixty test programs take about
+# 10 GB; compressed, well under half. gdb, addr2line and the sanitizers'
+# stack traces read them all the same.
+include(CheckCXXCompilerFlag)
+check_cxx_compiler_flag(-gz VT_HAS_COMPRESSED_DEBUG)
+if(VT_HAS_COMPRESSED_DEBUG)
+  add_compile_options(-gz)
+  add_link_options(-gz)
+endif()
