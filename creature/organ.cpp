@@ -26,17 +26,6 @@ std::string lowerCase(std::string s) {
     for (char& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
     return s;
 }
-
-// Opens a sensory channel directly (its lock is not asked) and restarts its
-// first timer in full, so it stays open while the stimulus lasts.
-void openSensory(c_IonChannel& channel) {
-    channel.m_targetOpen = true;
-    if (!channel.m_timers.empty() && channel.m_timers.front()) {
-        c_Timer& t = *channel.m_timers.front();
-        t.m_remaining = t.m_duration;
-        t.m_fired = t.m_remaining <= 0;
-    }
-}
 }  // namespace
 
 Ref<c_Organ> c_Organ::m_Create(c_DishEngine* dish, c_Branch* branch, const std::string& rawName,
@@ -227,7 +216,7 @@ void c_Organ::p_OpenSensoryIonChannels(c_Biobit* neuron) {
     c_Biobit* bit = neuron ? neuron : m_neuron.get();
     if (!bit) return;
     for (const Ref<c_IonChannel>& ch : bit->m_channels)
-        if (ch && ch->m_sensory) openSensory(*ch);
+        if (ch && ch->m_sensory) ch->p_HoldOpen();
 }
 
 void c_Organ::p_OpenSensoryIonChannelsGraded(float stimulus, c_Biobit* neuron) {
@@ -240,7 +229,7 @@ void c_Organ::p_OpenSensoryIonChannelsGraded(float stimulus, c_Biobit* neuron) {
     int32_t k = 0;
     for (const Ref<c_IonChannel>& ch : bit->m_channels) {
         if (!ch || !ch->m_sensory) continue;
-        openSensory(*ch);
+        ch->p_HoldOpen();
         ++k;
         if (static_cast<float>(k) / static_cast<float>(n) > stimulus) break;
     }

@@ -45,6 +45,15 @@ void c_IonChannel::p_SetConductance2(int32_t ion, float value) {
     m_maxConductances[ion] = value * 0.001f;
 }
 
+void c_IonChannel::p_HoldOpen() {
+    m_targetOpen = true;
+    if (!m_timers.empty() && m_timers.front()) {
+        c_Timer& t = *m_timers.front();
+        t.m_remaining = t.m_duration;
+        t.m_fired = t.m_remaining <= 0;
+    }
+}
+
 void c_IonChannel::p_SetOpenSpeed2(float speed, bool opening) {
     // A NaN speed would stall the channel for ever; it counts as 0.
     const float s = speed > 0.0f ? std::min(speed, 1.0f) : 0.0f;

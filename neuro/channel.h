@@ -65,6 +65,11 @@ public:
     void p_SetOpen(bool open) {
         if (!m_locked) m_targetOpen = open;
     }
+    // What a sensing body part does on every update while it senses: opens
+    // the channel directly (its lock is not asked) and restarts its first
+    // timer in full. A sensory channel's script closes it on that timer, so
+    // it stays open while the stimulus lasts and closes shortly after.
+    void p_HoldOpen();
     void p_SendTransmitter(int32_t t);
     bool p_TransmitterPresent(int32_t t) const;
     std::string p_GetLongName() const { return m_longName.empty() ? m_name : m_longName; }

@@ -12,9 +12,13 @@ namespace {
 constexpr float kRestLow = -73.0f;
 constexpr float kRestHigh = -67.0f;
 
-std::vector<float> Trace(const Ref<c_Brain>& brain, const Ref<c_Biobit>& watched, int steps) {
+// The watched biobit's voltage after each step. A held channel is opened
+// before every step, as a sensing body part does while it senses.
+std::vector<float> Trace(const Ref<c_Brain>& brain, const Ref<c_Biobit>& watched, int steps,
+                         c_IonChannel* held = nullptr) {
     std::vector<float> trace;
     for (int i = 0; i < steps; ++i) {
+        if (held) held->p_HoldOpen();
         Step(brain);
         trace.push_back(watched->m_voltage);
     }
@@ -93,17 +97,21 @@ TEST(ShippedContent, TheDefaultSomaRestsNearMinus70AndSpikesWhenStimulated) {
     EXPECT_LT(after.back(), kRestHigh);
 }
 
-TEST(ShippedContent, TheDefaultSomaSpikesWhileItsSensoryChannelIsOpenAndOnlyThen) {
+TEST(ShippedContent, TheDefaultSomaSpikesWhileItsSensoryChannelIsHeldOpenAndOnlyThen) {
     ResetCaches();
     Ref<c_Brain> brain = c_Brain::m_new();
     Ref<c_Biobit> soma = Soma(brain, "soma_default.mc", 0, 0);
     Ref<c_IonChannel> sensory = SensoryChannel(*soma);
     ASSERT_TRUE(sensory);
     EXPECT_EQ(FirstAbove(Trace(brain, soma, 120), -50.0f), -1);
-    sensory->p_SetOpen(true);
-    EXPECT_GE(FirstAbove(Trace(brain, soma, 120), 0.0f), 0);
-    sensory->p_SetOpen(false);
+    std::vector<float> held = Trace(brain, soma, 240, sensory.get());
+    EXPECT_GE(FirstAbove(held, 0.0f), 0);
+    EXPECT_GE(FirstAbove(std::vector<float>(held.begin() + 180, held.end()), 0.0f), 0)
+        << "a held channel stays open: the soma still spikes at the end";
+    // Let go without closing it: the channel closes by itself, as it must
+    // when a touch ends, and the soma falls silent.
     Trace(brain, soma, 60);
+    EXPECT_FALSE(sensory->m_targetOpen);
     EXPECT_EQ(FirstAbove(Trace(brain, soma, 120), -50.0f), -1);
 }
 

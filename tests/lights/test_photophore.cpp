@@ -92,7 +92,7 @@ INSTANTIATE_TEST_SUITE_P(Voltages, PhotophoreVoltage,
                          NameOf(&VoltageCase::name));
 
 // On the real solver: the photophore neuron rests dark, and while its
-// sensory channel is open it spikes and its lights flash full.
+// sensory channel is held open it spikes and its lights flash full.
 TEST_F(Photophores, LightsFlashWhileTheNeuronSpikes) {
     Ref<c_Photophore> p = Made({c_Vector2(0, 20)});
     ASSERT_TRUE(p->m_neuron);
@@ -101,9 +101,10 @@ TEST_F(Photophores, LightsFlashWhileTheNeuronSpikes) {
         if (ch->m_sensory) sensory = ch;
     ASSERT_TRUE(sensory);
     const Ref<c_ZelLight>& light = p->m_lights.front();
-    auto run = [&](int steps) {
+    auto run = [&](int steps, bool hold = false) {
         float most = 0.0f;
         for (int i = 0; i < steps; ++i) {
+            if (hold) sensory->p_HoldOpen();
             brain->p_Update7();
             brain->p_UpdateInTime3(1.0f / 60.0f);
             p->p_Update();
@@ -112,9 +113,7 @@ TEST_F(Photophores, LightsFlashWhileTheNeuronSpikes) {
         return most;
     };
     EXPECT_LT(run(120), 0.2f) << "at rest the light stays dark";
-    sensory->p_SetOpen(true);
-    EXPECT_FLOAT_EQ(run(120), 1.0f) << "a spike lights it fully";
-    sensory->p_SetOpen(false);
+    EXPECT_FLOAT_EQ(run(120, true), 1.0f) << "a spike lights it fully";
     run(120);
     EXPECT_LT(run(120), 0.2f) << "dark again once the stimulus ends";
 }

@@ -1,7 +1,8 @@
 // The touch organ in a real dish: contacts open its relay neuron's sensory
 // channel and the neuron spikes; the counter keeps the channel open for one
-// update after the touch; an intangible part is passed through and still
-// feels; the organ's saved member.
+// update after the touch, and then the channel closes by itself; an
+// intangible part is passed through and still feels; the organ's saved
+// member.
 #include <gtest/gtest.h>
 
 #include "core/json.h"
@@ -43,6 +44,22 @@ TEST_F(Touch, AContactOpensTheSensoryChannelAndTheRelaySpikes) {
     }
     EXPECT_EQ(OpenSensory(*touch->m_neuron), 1);
     EXPECT_GT(peak, 0.0f) << "the relay neuron never spiked";
+}
+
+TEST_F(Touch, WhenTheTouchEndsTheChannelClosesAndTheRelayFallsSilent) {
+    Make();
+    b2Body* rock = Rock(30.0f, 0.0f, 5.5f);
+    Steps(120);
+    ASSERT_EQ(OpenSensory(*touch->m_neuron), 1);
+    rock->SetTransform(b2Vec2(500.0f, 500.0f), 0.0f);  // far out of reach
+    Steps(60);
+    EXPECT_EQ(OpenSensory(*touch->m_neuron), 0) << "a touch once felt stayed on";
+    float peak = -1000.0f;
+    for (int i = 0; i < 120; ++i) {
+        Step();
+        peak = std::max(peak, touch->m_neuron->m_voltage);
+    }
+    EXPECT_LT(peak, -50.0f) << "the relay neuron still spikes after the touch";
 }
 
 TEST_F(Touch, TheCounterOpensOnceMoreAfterTheTouchAndThenStops) {
