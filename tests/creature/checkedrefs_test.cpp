@@ -43,7 +43,9 @@ TEST_P(LinkParts, BadParentsDropTheirPartAndWhatHangsBelow) {
     EXPECT_EQ(kept, want);
     EXPECT_EQ(log.Count("ERROR: body part "), c.lines);
     // What is kept sorts into one tree without a fatal end.
-    if (!kept.empty()) EXPECT_EQ(c_Branch::m_SortBranchList(kept).size(), kept.size());
+    if (!kept.empty()) {
+        EXPECT_EQ(c_Branch::m_SortBranchList(kept).size(), kept.size());
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, LinkParts,

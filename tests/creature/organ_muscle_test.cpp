@@ -39,7 +39,9 @@ TEST_P(OrganFactory, MakesTheKindNamedWithItsNeuronAndContactFlags) {
     ASSERT_TRUE(organ);
     EXPECT_EQ(organ->m_hasNeuron, c.neuron);
     EXPECT_EQ(static_cast<bool>(organ->m_neuron), c.neuron);
-    if (organ->m_neuron) EXPECT_FALSE(organ->m_neuron->m_canDelete);
+    if (organ->m_neuron) {
+        EXPECT_FALSE(organ->m_neuron->m_canDelete);
+    }
     EXPECT_EQ(organ->m_listensToContacts, c.contacts);
     EXPECT_EQ(organ->m_organBranches, std::vector<c_Branch*>{part.get()});
     EXPECT_EQ(organ->m_dish, dish.get());

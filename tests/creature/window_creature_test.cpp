@@ -133,7 +133,7 @@ TEST(WindowCreature, UnpaintedPartsAreHuedByTheirDepth) {
     const uint8_t* child = at(arm);
     EXPECT_GT(std::abs(int(child[0]) - int(root[0])) + std::abs(int(child[2]) - int(root[2])), 10)
         << "one step down the tree shifts the hue";
-    for (const Ref<c_Branch>& b : {core, arm})
+    for (c_Branch* b : {static_cast<c_Branch*>(core.get()), static_cast<c_Branch*>(arm.get())})
         for (const Ref<c_ZelSprite>& sp : b->m_bodySprites) {
             EXPECT_EQ(sp->m_color->p_r(), 1.0f);
             EXPECT_EQ(sp->m_color->p_g(), 1.0f);

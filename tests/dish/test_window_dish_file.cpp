@@ -57,7 +57,6 @@ TEST(WindowDish, ACreatureFromItsFilePlaysInADishFollowedByTheCamera) {
     vt_test::FrameClock frames(5000, 60);
     vt_test::DishStage stage(kW, kH);
     Ref<c_ZelCanvas>& canvas = stage.canvas;
-    Ref<c_ZelParticleManager>& manager = stage.manager;
     Ref<c_DishEngine>& dish = stage.dish;
     dish->p_SetRoom(bb_New<vt_test::FakeRoom>());
 

@@ -64,7 +64,9 @@ TEST_P(MouthTouch, BitesTheLivingAndEatsTheDeadAndItemsAsItsKindAllows) {
     EXPECT_EQ(food->m_dead, c.itemEaten);
     const float expected = before + (c.deadEaten ? 9.0f : 0.0f) + (c.itemEaten ? 12.0f : 0.0f);
     EXPECT_NEAR(eater->m_calories, expected, 1e-4f);
-    if (c.itemEaten) EXPECT_EQ(food->m_calories, 0.0f);
+    if (c.itemEaten) {
+        EXPECT_EQ(food->m_calories, 0.0f);
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Kinds, MouthTouch,

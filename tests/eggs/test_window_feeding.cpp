@@ -42,7 +42,6 @@ TEST(WindowFeeding, ACreatureEatsPlanktonLaysAnEggAndTheEggHatches) {
     {
         vt_test::DishStage stage(kW, kH);
         Ref<c_ZelCanvas>& canvas = stage.canvas;
-        Ref<c_ZelParticleManager>& manager = stage.manager;
         Ref<c_DishEngine>& dish = stage.dish;
         Ref<c_Room> room = c_Room::m_new();
         c_Room::m_SetDishRoom(dish.get(), room);

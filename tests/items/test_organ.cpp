@@ -322,7 +322,9 @@ TEST(OrganChannels, AllSensoryChannelsOpenWhateverTheirLockAndOnlyWithANeuron) {
     organ.p_OpenSensoryIonChannels();
     EXPECT_EQ(OpenSensory(*bit), 3);
     for (const Ref<c_IonChannel>& ch : bit->m_channels)
-        if (ch->m_sensory) EXPECT_EQ(ch->m_timers[1]->m_remaining, 900);  // only the first timer restarts
+        if (ch->m_sensory) {
+            EXPECT_EQ(ch->m_timers[1]->m_remaining, 900);  // only the first timer restarts
+        }
 }
 
 // ---------------------------------------------------------------- options

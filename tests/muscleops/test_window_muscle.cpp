@@ -54,7 +54,6 @@ TEST(WindowMuscle, AMuscleIsDrawnDarkRedAtRestAndGlowsContracted) {
     {
         vt_test::DishStage stage(kW, kH);
         Ref<c_ZelCanvas>& canvas = stage.canvas;
-        Ref<c_ZelParticleManager>& manager = stage.manager;
         Ref<c_DishEngine>& dish = stage.dish;
         dish->p_SetRoom(bb_New<NoRoom>());
         dish->m_live = true;
