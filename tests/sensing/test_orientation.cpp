@@ -1,7 +1,8 @@
 // The orientation organ: the shipped base cell grows its direction cells and
 // the organ marks them; the reference direction is taken at the first
 // update; the direction cell matching the body's turn gets the full
-// stimulus and opens all its sensory channels, its neighbours less.
+// stimulus and opens all its sensory channels, its neighbours less, and on
+// the real solver only that cell spikes.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -22,9 +23,9 @@ protected:
     Ref<c_OrganOrientation> organ;
     std::vector<Ref<c_Biobit>> kept;
 
-    // An organ bound to a hand-made bundle of a base and `members` direction
-    // cells, each with `channels` sensory channels.
-    void MakeBundle(int members, int channels) {
+    // An organ bound to a hand-made bundle of a base and `members` shipped
+    // direction cells (each with its four graded sensory channels).
+    void MakeBundle(int members) {
         statocyst = Part(15.0f, 0.0f, 10.0f, 0.0f, core.get());
         Ref<c_BiobitGenerator> type = c_BiobitGenerator::m_Get("soma_orientation_dir.mc");
         ASSERT_TRUE(type);
@@ -36,7 +37,6 @@ protected:
         for (int i = 0; i < members; ++i) {
             Ref<c_Biobit> m = type->p_MakeBiobit(brain, nullptr, nullptr, nullptr);
             ASSERT_TRUE(m);
-            for (int k = 1; k < channels; ++k) m->m_channels.push_back(c_IonChannel::m_Create(m.get(), "sensory", ""));
             const c_Vector3 offset(static_cast<float>(i + 1), 0.0f, 0.0f);
             ASSERT_TRUE(bundle->p_AddBiobit2(m.get(), &offset));
             kept.push_back(m);
@@ -97,7 +97,8 @@ TEST_F(Orientation, ANeuronOutsideABundleIsReportedOnceAndTheUpdateDoesNothing) 
 
 TEST_P(OrientationTurn, TheCellOfTheBodysDirectionGetsTheFullStimulus) {
     const TurnCase& c = GetParam();
-    MakeBundle(6, 4);
+    MakeBundle(6);
+    ASSERT_EQ(SensoryChannels(*kept[1]).size(), 4u);
     organ->p_Update();  // takes the reference direction
     Turn(c.degrees);
     for (const Ref<c_Biobit>& b : kept) CloseSensory(*b);
@@ -122,7 +123,7 @@ INSTANTIATE_TEST_SUITE_P(Turns, OrientationTurn,
                          NameOf(&TurnCase::name));
 
 TEST_F(Orientation, TheReferenceIsTakenOnceAtTheFirstUpdate) {
-    MakeBundle(6, 1);
+    MakeBundle(6);
     Turn(90.0f);
     EXPECT_EQ(organ->m_referenceAngle, -1.0f);
     organ->p_Update();
@@ -131,4 +132,39 @@ TEST_F(Orientation, TheReferenceIsTakenOnceAtTheFirstUpdate) {
     Turn(200.0f);
     organ->p_Update();
     EXPECT_FLOAT_EQ(organ->m_referenceAngle, reference);
+}
+
+// On the real solver, with the shipped base and its direction cells: the
+// cell of the body's direction spikes, and the cells facing away stay quiet
+// although the organ holds one channel of each open.
+TEST_F(Orientation, OnlyTheCellOfTheBodysDirectionSpikes) {
+    statocyst = Part(15.0f, 0.0f, 10.0f, 0.0f, core.get());
+    organ = Organ<c_OrganOrientation>("orientation", statocyst.get());
+    ASSERT_TRUE(organ && organ->m_neuron && organ->m_neuron->m_bundle);
+    const t_BiobitPtrList members = organ->m_neuron->m_bundle->m_members;
+    ASSERT_EQ(members.size(), 6u);
+    // Five directions 72 degrees apart, the reference 300 degrees back: a
+    // turn of 12 degrees faces the body exactly along the fifth.
+    organ->p_Update();
+    Turn(12.0f);
+    const Ref<c_Brain>& brain = creature->m_brain;
+    std::vector<float> peak(members.size(), -1000.0f);
+    for (int i = 0; i < 240; ++i) {
+        organ->p_Update();
+        brain->p_Update7();
+        brain->p_UpdateInTime3(1.0f / 60.0f);
+        for (size_t k = 0; k < members.size(); ++k) peak[k] = std::max(peak[k], members[k]->m_voltage);
+    }
+    ASSERT_EQ(organ->m_memberStimuli.size(), members.size() - 1);
+    int facing = 0;
+    for (size_t i = 0; i < organ->m_memberStimuli.size(); ++i) {
+        const float stimulus = organ->m_memberStimuli[i];
+        if (stimulus > 0.9f) {
+            ++facing;
+            EXPECT_GT(peak[i + 1], 0.0f) << "member " << i + 1 << " faces the body's direction and never spiked";
+        } else if (stimulus == 0.0f) {
+            EXPECT_LT(peak[i + 1], -50.0f) << "member " << i + 1 << " spiked facing away";
+        }
+    }
+    EXPECT_EQ(facing, 1);
 }
