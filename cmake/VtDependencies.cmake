@@ -20,10 +20,10 @@ if(VT_SANITIZE)
   add_link_options(-fsanitize=address,undefined)
 endif()
 
-# Debug sections are stored compressed. Uncompressed, the two builds of the
-# test command (normal and sanitizer) with their sixty test programs take about
-# 10 GB; compressed, well under half. gdb, addr2line and the sanitizers'
-# stack traces read them all the same.
+# Debug sections are stored compressed: the test command's three builds
+# (normal and sanitizer, each with sixty test programs, and fuzz) shrink from
+# about 10 GB to 7 GB, the normal build from 3.6 GB to 1.7 GB. gdb, addr2line
+# and the sanitizers' stack traces read them all the same.
 include(CheckCXXCompilerFlag)
 check_cxx_compiler_flag(-gz VT_HAS_COMPRESSED_DEBUG)
 if(VT_HAS_COMPRESSED_DEBUG)
