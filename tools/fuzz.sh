@@ -5,6 +5,7 @@
 #   tools/fuzz.sh                 every target for 20 seconds, up to nproc at once
 #   tools/fuzz.sh TARGET SECONDS  one target (json, svg, script ...) for longer
 #   tools/fuzz.sh all SECONDS     every target for SECONDS each
+#   tools/fuzz.sh build           builds every target, runs none
 #
 # Each target starts from its seeds in fuzz/corpus/<target>/ and keeps what
 # it finds in build-fuzz/corpus/<target>/ (the tree is never written). A
@@ -38,7 +39,7 @@ flock 9
 CC=clang CXX=clang++ cmake -S . -B "$BUILD" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVT_FUZZ=ON \
   -DVT_BUILD_GAME=OFF -DVT_BUILD_BENCH=OFF "${LAUNCHER[@]}" >/dev/null
 
-if [ "$TARGET" = "all" ]; then
+if [ "$TARGET" = "all" ] || [ "$TARGET" = "build" ]; then
   TARGETS=()
   for src in fuzz/*.cpp; do TARGETS+=("$(basename "$src" .cpp)"); done
   cmake --build "$BUILD" -j "${BUILD_JOBS:-$JOBS}" --target fuzz_all
@@ -53,6 +54,7 @@ fi
 
 flock -u 9
 exec 9>&-
+[ "$TARGET" = "build" ] && exit 0
 
 mkdir -p "$BUILD/artifacts" "$BUILD/logs"
 

@@ -3,27 +3,71 @@
 # Works on a machine with no display and no sound card: it starts its own
 # virtual X display (Xvfb, Mesa's software OpenGL) and runs OpenAL Soft on its
 # null backend unless a test asks for another.
+#
+# At the end it prints how long each stage took, also when a stage failed.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 ROOT=$(pwd)
 
-tools/install-deps.sh test
-
+# The cores this process may use (nproc follows taskset and cgroup limits).
 JOBS=$(nproc)
 
+# ---- stage clock ------------------------------------------------------------
+STAGE_NAMES=()
+STAGE_SECS=()
+STAGE_RESULTS=()
+RUN_START=$(date +%s)
+# stage NAME COMMAND...: runs COMMAND, records its time and whether it passed.
+# A failing stage marks the run failed but later stages still run, so one
+# broken test does not hide the others.
+status=0
+stage() {
+  local name="$1"; shift
+  local t0 rc=0
+  t0=$(date +%s)
+  echo "== $name" >&2
+  "$@" || rc=$?
+  STAGE_NAMES+=("$name")
+  STAGE_SECS+=($(( $(date +%s) - t0 )))
+  if [ "$rc" -eq 0 ]; then STAGE_RESULTS+=("ok"); else STAGE_RESULTS+=("FAILED"); status=1; fi
+  return 0
+}
+fmt_secs() { printf '%d:%02d' $(( $1 / 60 )) $(( $1 % 60 )); }
+stage_table() {
+  local total=$(( $(date +%s) - RUN_START )) i
+  echo
+  echo "Stage times ($JOBS jobs)"
+  for i in "${!STAGE_NAMES[@]}"; do
+    printf '  %-28s %7s  %s\n' "${STAGE_NAMES[$i]}" "$(fmt_secs "${STAGE_SECS[$i]}")" "${STAGE_RESULTS[$i]}"
+  done
+  printf '  %-28s %7s\n' "whole run" "$(fmt_secs "$total")"
+}
+
+XVFB_PID=""
+finish() {
+  [ -n "$XVFB_PID" ] && kill "$XVFB_PID" 2>/dev/null || true
+  stage_table
+}
+trap finish EXIT
+
+# A build that fails stops the run: nothing after it could be trusted.
+must() { stage "$@"; [ "${STAGE_RESULTS[-1]}" = ok ] || exit 1; }
+
+must "dependencies" tools/install-deps.sh test
+
 # Includes run only downward through the layers (cmake/VtSubsystems.cmake).
-python3 tools/check-layers.py
+must "layer check" python3 tools/check-layers.py
 
-cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
-cmake --build build -j "$JOBS"
-
-cmake -S . -B build-asan -DCMAKE_BUILD_TYPE=Debug -DVT_SANITIZE=ON -DVT_BUILD_GAME=OFF -DVT_BUILD_BENCH=OFF >/dev/null
-cmake --build build-asan -j "$JOBS"
+configure_build() {
+  local dir="$1"; shift
+  cmake -S . -B "$dir" "$@" >/dev/null
+  cmake --build "$dir" -j "$JOBS"
+}
+must "build (normal)" configure_build build -DCMAKE_BUILD_TYPE=RelWithDebInfo
+must "build (sanitizer)" configure_build build-asan -DCMAKE_BUILD_TYPE=Debug -DVT_SANITIZE=ON \
+  -DVT_BUILD_GAME=OFF -DVT_BUILD_BENCH=OFF
 
 # A private X display for the window tests.
-XVFB_PID=""
-cleanup() { [ -n "$XVFB_PID" ] && kill "$XVFB_PID" 2>/dev/null || true; }
-trap cleanup EXIT
 for n in $(seq 90 140); do
   if [ ! -e "/tmp/.X11-unix/X$n" ] && [ ! -e "/tmp/.X$n-lock" ]; then DISP=":$n"; break; fi
 done
@@ -38,15 +82,20 @@ export DISPLAY="$DISP"
 export LIBGL_ALWAYS_SOFTWARE=1
 export ALSOFT_DRIVERS=null
 
-status=0
-(cd build && ctest --output-on-failure -j "$JOBS" --timeout 600) || status=1
-(cd build-asan && ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
-  ctest --output-on-failure -j "$JOBS" -L unit --timeout 600) || status=1
+run_tests() { (cd build && ctest --output-on-failure -j "$JOBS" --timeout 600); }
+run_asan_tests() {
+  (cd build-asan && ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
+    ctest --output-on-failure -j "$JOBS" -L unit --timeout 600)
+}
+stage "tests (normal)" run_tests
+stage "tests (sanitizer)" run_asan_tests
 
 # Every fuzz target for a short bounded time (tools/fuzz.sh, build-fuzz/),
-# up to nproc at once.
+# up to $JOBS at once.
 if command -v clang++ >/dev/null 2>&1; then
-  tools/fuzz.sh all "${VT_FUZZ_SECONDS:-20}" || status=1
+  if stage "fuzz build" tools/fuzz.sh build && [ "${STAGE_RESULTS[-1]}" = ok ]; then
+    stage "fuzz run" tools/fuzz.sh all "${VT_FUZZ_SECONDS:-20}"
+  fi
 else
   echo "clang++ not found: fuzz targets not run" >&2
 fi
