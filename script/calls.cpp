@@ -333,16 +333,18 @@ private:
     }
 
     // No call anywhere in it: the tree walk computes it as one pure number
-    // operand.
-    static bool p_Pure(const c_ParserNode* n) {
+    // operand. An expression nested deeper than is compiled gives false
+    // without being followed further: it is not compiled whatever the answer.
+    static bool p_Pure(const c_ParserNode* n, int32_t level = 0) {
         if (!n) return true;
-        if (n->m_kind == c_eNode::m_FuncCall) return false;
+        if (n->m_kind == c_eNode::m_FuncCall || level > kMaxNesting) return false;
         if (n->m_kind == c_eNode::m_Float || n->m_kind == c_eNode::m_Ident) return true;
-        return p_Pure(n->m_first.get()) && p_Pure(n->m_second.get());
+        return p_Pure(n->m_first.get(), level + 1) && p_Pure(n->m_second.get(), level + 1);
     }
 
     // The steps the tree walk counts for evaluating the expression, apart
-    // from the bodies of the functions it calls.
+    // from the bodies of the functions it calls. Only asked of expressions
+    // that compiled, which are nested no deeper than kMaxNesting.
     static int64_t p_EvalSteps(const c_ParserNode* n) {
         const int32_t kind = n->m_kind;
         switch (kind) {

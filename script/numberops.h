@@ -5,6 +5,7 @@
 
 #include <cmath>
 #include <cstdint>
+#include <vector>
 
 #include "script/parser.h"
 #include "script/value.h"
@@ -105,9 +106,22 @@ inline bool bb_zuzev_PureOperator(int32_t kind) {
 }
 
 // How many steps the tree walk counts for a pure number operand: one per
-// operator node (negation included), two per member read.
-inline int64_t bb_zuzev_OperatorCount(const c_ParserNode* n) {
-    if (!n || n->m_kind == c_eNode::m_Float || n->m_kind == c_eNode::m_Ident) return 0;
-    if (n->m_kind == c_eNode::m_ScopeAccessor) return 2;
-    return 1 + bb_zuzev_OperatorCount(n->m_first.get()) + bb_zuzev_OperatorCount(n->m_second.get());
+// operator node (negation included), two per member read. Iterative, so an
+// operand of any depth costs no C++ stack.
+inline int64_t bb_zuzev_OperatorCount(const c_ParserNode* root) {
+    int64_t count = 0;
+    std::vector<const c_ParserNode*> work{root};
+    while (!work.empty()) {
+        const c_ParserNode* n = work.back();
+        work.pop_back();
+        if (!n || n->m_kind == c_eNode::m_Float || n->m_kind == c_eNode::m_Ident) continue;
+        if (n->m_kind == c_eNode::m_ScopeAccessor) {
+            count += 2;
+            continue;
+        }
+        count += 1;
+        work.push_back(n->m_second.get());
+        work.push_back(n->m_first.get());
+    }
+    return count;
 }

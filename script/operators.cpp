@@ -277,55 +277,95 @@ public:
     int32_t m_maxHeight = 0;
 
     enum Result { kCompiled, kNotPure, kTooLarge };
-    // Appends the ops of the operand; *depth gets its tree-walk depth.
-    Result p_Add(const c_ParserNode* n, int32_t* depth) {
-        if (!n) return kNotPure;
-        const int32_t kind = n->m_kind;
-        if (kind == c_eNode::m_Float || kind == c_eNode::m_Ident) {
-            p_Push(kind == c_eNode::m_Float ? Op{kConst, kind, n->m_number, nullptr} : Op{kName, kind, 0.0f, n}, 1);
-            *depth = 0;
-            return m_maxHeight > kMaxStack ? kTooLarge : kCompiled;
-        }
-        int32_t below = 0;
-        if (kind == c_eNode::m_ScopeAccessor) {
-            // o.x and this.x where x holds a number: two evaluation steps
-            // and two levels of depth, as the member read takes.
-            const c_ParserNode* left = n->m_first.get();
-            const c_ParserNode* member = n->m_second.get();
-            if (!left || !member || member->m_kind != c_eNode::m_Ident) return kNotPure;
-            if (left->m_kind == c_eNode::m_This) {
-                p_Push(Op{kThisMember, kind, 0.0f, nullptr, member}, 1);
-            } else if (left->m_kind == c_eNode::m_Ident) {
-                p_Push(Op{kMember, kind, 0.0f, left, member}, 1);
-            } else {
-                return kNotPure;
+    // The longest path from the operand's root that is compiled. A deeper
+    // operand reaches past the depth bound whenever it is walked, so it could
+    // never run compiled: it is left to the tree walk, which reports the
+    // bound, and compiling it stops there instead of following a long chain.
+    static constexpr size_t kMaxPath = static_cast<size_t>(VM_MAX_EVAL_DEPTH) + 2;
+
+    // Appends the ops of the operand in postfix order; *depth gets its
+    // tree-walk depth. Iterative over a work list, so a long chain of
+    // operators costs no C++ stack; the first part found that is not pure
+    // or too large decides, in the order the tree walk reads the parts.
+    Result p_Add(const c_ParserNode* root, int32_t* depth) {
+        // A node waits on the list until its operands are compiled.
+        enum Stage : uint8_t { kNew, kFirstPending, kSecondPending };
+        struct Pending {
+            const c_ParserNode* node;
+            Stage stage;
+            int32_t firstDepth;  // a two-operand node: the depth of its left operand
+        };
+        std::vector<Pending> work{{root, kNew, 0}};
+        int32_t done = 0;  // the depth of the part compiled last
+        while (!work.empty()) {
+            if (work.size() > kMaxPath) return kTooLarge;
+            Pending& at = work.back();
+            const c_ParserNode* n = at.node;
+            if (!n) return kNotPure;
+            const int32_t kind = n->m_kind;
+            if (at.stage == kNew) {
+                if (kind == c_eNode::m_Float || kind == c_eNode::m_Ident) {
+                    p_Push(kind == c_eNode::m_Float ? Op{kConst, kind, n->m_number, nullptr} : Op{kName, kind, 0.0f, n},
+                           1);
+                    if (m_maxHeight > kMaxStack) return kTooLarge;
+                    done = 0;
+                    work.pop_back();
+                    continue;
+                }
+                if (kind == c_eNode::m_ScopeAccessor) {
+                    // o.x and this.x where x holds a number: two evaluation
+                    // steps and two levels of depth, as the member read takes.
+                    const c_ParserNode* left = n->m_first.get();
+                    const c_ParserNode* member = n->m_second.get();
+                    if (!left || !member || member->m_kind != c_eNode::m_Ident) return kNotPure;
+                    if (left->m_kind == c_eNode::m_This) {
+                        p_Push(Op{kThisMember, kind, 0.0f, nullptr, member}, 1);
+                    } else if (left->m_kind == c_eNode::m_Ident) {
+                        p_Push(Op{kMember, kind, 0.0f, left, member}, 1);
+                    } else {
+                        return kNotPure;
+                    }
+                    m_steps += 1;  // p_Push counted the first
+                    if (m_maxHeight > kMaxStack) return kTooLarge;
+                    done = 2;
+                    work.pop_back();
+                    continue;
+                }
+                const c_ParserNode* operand = nullptr;
+                if (kind == c_eNode::m_ArrayAccessor) {
+                    const c_ParserNode* name = n->m_first.get();
+                    if (!name || name->m_kind != c_eNode::m_Ident) return kNotPure;
+                    operand = n->m_second.get();  // the index
+                } else if (kind == c_eNode::m_Negate || pureOperator(kind)) {
+                    operand = n->m_first.get();
+                } else {
+                    return kNotPure;
+                }
+                at.stage = kFirstPending;
+                work.push_back({operand, kNew, 0});  // `at` is not used past this
+                continue;
             }
-            m_steps += 1;  // p_Push counted the first
-            *depth = 2;
-            return m_maxHeight > kMaxStack ? kTooLarge : kCompiled;
+            if (kind == c_eNode::m_ArrayAccessor || kind == c_eNode::m_Negate) {
+                p_Push(kind == c_eNode::m_Negate ? Op{kNegate, kind, 0.0f, nullptr}
+                                                 : Op{kElement, kind, 0.0f, n->m_first.get()},
+                       0);
+                done += 1;
+                work.pop_back();
+                continue;
+            }
+            if (at.stage == kFirstPending) {
+                at.stage = kSecondPending;
+                at.firstDepth = done;
+                work.push_back({n->m_second.get(), kNew, 0});
+                continue;
+            }
+            Op op{kBinary, kind, 0.0f, nullptr};
+            op.op = bb_zuzev_NumberOpOf(kind);
+            p_Push(op, -1);
+            done = std::max(at.firstDepth, done) + 1;
+            work.pop_back();
         }
-        if (kind == c_eNode::m_ArrayAccessor) {
-            const c_ParserNode* name = n->m_first.get();
-            if (!name || name->m_kind != c_eNode::m_Ident) return kNotPure;
-            if (Result r = p_Add(n->m_second.get(), &below); r != kCompiled) return r;
-            p_Push(Op{kElement, kind, 0.0f, name}, 0);
-            *depth = below + 1;
-            return kCompiled;
-        }
-        if (kind == c_eNode::m_Negate) {
-            if (Result r = p_Add(n->m_first.get(), &below); r != kCompiled) return r;
-            p_Push(Op{kNegate, kind, 0.0f, nullptr}, 0);
-            *depth = below + 1;
-            return kCompiled;
-        }
-        if (!pureOperator(kind)) return kNotPure;
-        int32_t left = 0, right = 0;
-        if (Result r = p_Add(n->m_first.get(), &left); r != kCompiled) return r;
-        if (Result r = p_Add(n->m_second.get(), &right); r != kCompiled) return r;
-        Op op{kBinary, kind, 0.0f, nullptr};
-        op.op = bb_zuzev_NumberOpOf(kind);
-        p_Push(op, -1);
-        *depth = std::max(left, right) + 1;
+        *depth = done;
         return kCompiled;
     }
 
