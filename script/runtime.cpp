@@ -1,5 +1,6 @@
 #include "script/runtime.h"
 
+#include <algorithm>
 #include <limits>
 #include <unordered_map>
 #include <unordered_set>
@@ -63,6 +64,8 @@ void c_VMDepthGuard::overflow() {
     bb_zuzev_RuntimeError("Script nested too deeply, depth limit of " + std::to_string(VM_MAX_EVAL_DEPTH) + " reached");
 }
 
+c_VMRunUse bb_zuzev_lastRunUse;
+
 c_VMUntrustedRun::c_VMUntrustedRun(const c_VMLimits& limits) : m_saved(bb_zuzev_run) {
     bb_zuzev_run.m_untrusted = true;
     bb_zuzev_run.m_limits = limits;
@@ -70,11 +73,16 @@ c_VMUntrustedRun::c_VMUntrustedRun(const c_VMLimits& limits) : m_saved(bb_zuzev_
     bb_zuzev_run.m_bytesLeft = limits.m_maxMadeBytes;
     bb_zuzev_run.m_callDepth = 0;
     bb_zuzev_run.m_treeCallsOnly = false;
+    m_startSteps = bb_zuzev_run.m_stepsLeft;
+    m_startBytes = bb_zuzev_run.m_bytesLeft;
 }
 
 c_VMUntrustedRun::~c_VMUntrustedRun() {
     const int32_t evalDepth = bb_zuzev_run.m_evalDepth;
     const int32_t runDepth = bb_zuzev_run.m_runDepth;
+    // A run that ran out may have counted past its budget: it took all of it.
+    bb_zuzev_lastRunUse.m_steps = std::min(m_startSteps, m_startSteps - bb_zuzev_run.m_stepsLeft);
+    bb_zuzev_lastRunUse.m_bytes = std::min(m_startBytes, m_startBytes - bb_zuzev_run.m_bytesLeft);
     bb_zuzev_run = m_saved;
     bb_zuzev_run.m_evalDepth = evalDepth;
     bb_zuzev_run.m_runDepth = runDepth;

@@ -116,6 +116,15 @@ struct c_VMDepthGuard {
     [[noreturn]] static void overflow();
 };
 
+// What an untrusted run took of its budget: its evaluation steps and the
+// bytes it made (a run that ran out took all of that budget).
+struct c_VMRunUse {
+    int64_t m_steps = 0;
+    int64_t m_bytes = 0;
+};
+// The use of the untrusted run or load that ended last, however it ended.
+extern c_VMRunUse bb_zuzev_lastRunUse;
+
 // Sets up an untrusted run for its lifetime and restores the previous state.
 class c_VMUntrustedRun {
 public:
@@ -126,6 +135,8 @@ public:
 
 private:
     c_VMRunState m_saved;
+    int64_t m_startSteps = 0;
+    int64_t m_startBytes = 0;
 };
 
 // Deferred release: dropping the last reference to a long chain (a deep

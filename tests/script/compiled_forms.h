@@ -32,6 +32,8 @@ private:
 struct Outcome {
     std::string result;  // the variable r, or the error
     int64_t steps = 0;   // the smallest budget the script runs through in
+    int64_t taken = 0;   // the steps the run took, until its error if it ends with one
+    std::string stored;  // what r holds when the run ends
 };
 
 // One run with the compiled forms on or off; a script that runs through is
@@ -41,6 +43,8 @@ inline Outcome RunOneWay(const std::string& source, bool compiled, const c_VMLim
     Outcome out;
     auto r = RunScript(source, base);
     out.result = r.ok ? r.Text("r") : r.error;
+    out.taken = bb_zuzev_lastRunUse.m_steps;
+    out.stored = r.Text("r");
     if (!r.ok) return out;
     int64_t low = 0, high = base.m_maxSteps;
     while (low + 1 < high) {
@@ -61,13 +65,16 @@ struct FormCase {
 
 inline void PrintTo(const FormCase& c, std::ostream* os) { *os << c.name; }
 
-// Both ways give the case's result, in exactly as many steps.
+// Both ways give the case's result, in exactly as many steps; a run that
+// ends with an error ends after as many steps, with the same value in r.
 inline void ExpectTheSameBothWays(const FormCase& c) {
     const Outcome walked = RunOneWay(c.source, false);
     const Outcome compiled = RunOneWay(c.source, true);
     EXPECT_EQ(walked.result, c.result) << c.source;
     EXPECT_EQ(compiled.result, c.result) << c.source;
     EXPECT_EQ(compiled.steps, walked.steps) << c.source;
+    EXPECT_EQ(compiled.taken, walked.taken) << c.source;
+    EXPECT_EQ(compiled.stored, walked.stored) << c.source;
 }
 
 }  // namespace script_test

@@ -108,6 +108,16 @@ INSTANTIATE_TEST_SUITE_P(
                  kRE + "+ operator cannot be used on null objects"},
         FormCase{"division_by_zero", "f = func(x, y) { return x / y; };\nr = f(1, 2); r = f(1, 0);",
                  kRE + "Division by 0 error"},
+        // x % 0 ends the guess before anything after it is counted: the walk
+        // reaches the error after as many steps, with r as it was.
+        FormCase{"modulo_by_zero",
+                 "g = func(x) { return x; };\nf = func(x, y) { return g(x) % y + g(y) * g(x); };\n"
+                 "r = [f(7, 2)]; r.push(f(7, 0));",
+                 kRE + "Division by 0 error"},
+        FormCase{"integer_modulo_by_a_fraction",
+                 "g = func(x) { return x; };\nf = func(x, y) { var k = g(x) ~% y; return k + g(y); };\n"
+                 "r = [f(7, 2)]; r.push(f(7, 0.5));",
+                 kRE + "Division by 0 error"},
         FormCase{"a_host_function", "f = func(x) { return typeof(x) + 1; };\nr = f(2.5);", "'number1.0'"},
         FormCase{"arguments_read", "f = func(x) { return arguments.length; };\nr = f(2);", "1.0"},
         FormCase{"fewer_arguments", "f = func(x, y) { return x; };\nr = f(2);", "2.0"},

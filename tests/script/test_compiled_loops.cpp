@@ -51,6 +51,11 @@ INSTANTIATE_TEST_SUITE_P(
                  "[6.0, 0.0]"},
         FormCase{"an_unbound_name", "for (var i = 0; i < 3; i++) { s = i * 2; }\nr = s;", "null"},
         FormCase{"a_lone_name_assigned", "k = 5;\nfor (var i = 0; i < 3; i++) { s = k; }\nr = s;", "null"},
+        // x % 0 in a pass: the same error after as many steps, with the
+        // values of the passes before stored.
+        FormCase{"modulo_by_zero_in_a_pass",
+                 "r = 0; n = 0;\nfor (var i = 3; i > -3; i--) { n = n + 1; r = r + (n + 1) % i * 2 + n; }",
+                 kRE + "Division by 0 error"},
         FormCase{"a_call_in_the_body",
                  "f = func(x) { return x; };\ns = 0;\nfor (var i = 0; i < 3; i++) { s = s + f(i); }\nr = s;", "3.0"}),
     vt_test::NameOf(&FormCase::name));
@@ -92,7 +97,10 @@ INSTANTIATE_TEST_SUITE_P(
                              20000, "Script ran too long, limit of 20000 steps reached"},
                     StopCase{"division_by_zero",
                              "n = 0; s = 0;\nfor (var i = 5; i > -5; i--) { n = n + 1; s = s + 10 / i; }", 2000000,
-                             "Division by 0 error"}),
+                             "Division by 0 error"},
+                    StopCase{"modulo_by_zero",
+                             "n = 0; s = 0;\nfor (var i = 3; i > -3; i--) { n = n + 1; s = s + (n + 1) % i * 2 + n; }",
+                             2000000, "Division by 0 error"}),
     vt_test::NameOf(&StopCase::name));
 
 }  // namespace
