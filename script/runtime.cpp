@@ -71,6 +71,13 @@ c_VMUntrustedRun::c_VMUntrustedRun(const c_VMLimits& limits) : m_saved(bb_zuzev_
     bb_zuzev_run.m_limits = limits;
     bb_zuzev_run.m_stepsLeft = limits.m_maxSteps;
     bb_zuzev_run.m_bytesLeft = limits.m_maxMadeBytes;
+    if (m_saved.m_untrusted) {
+        // A run inside another untrusted run (a channel script that a cell
+        // script's host call runs) spends what the outer run has left, so
+        // the outer run with all it starts ends within one budget.
+        bb_zuzev_run.m_stepsLeft = std::min(limits.m_maxSteps, std::max<int64_t>(m_saved.m_stepsLeft, 0));
+        bb_zuzev_run.m_bytesLeft = std::min(limits.m_maxMadeBytes, std::max<int64_t>(m_saved.m_bytesLeft, 0));
+    }
     bb_zuzev_run.m_callDepth = 0;
     bb_zuzev_run.m_treeCallsOnly = false;
     m_startSteps = bb_zuzev_run.m_stepsLeft;
@@ -86,6 +93,10 @@ c_VMUntrustedRun::~c_VMUntrustedRun() {
     bb_zuzev_run = m_saved;
     bb_zuzev_run.m_evalDepth = evalDepth;
     bb_zuzev_run.m_runDepth = runDepth;
+    if (m_saved.m_untrusted) {
+        bb_zuzev_run.m_stepsLeft -= bb_zuzev_lastRunUse.m_steps;
+        bb_zuzev_run.m_bytesLeft -= bb_zuzev_lastRunUse.m_bytes;
+    }
 }
 
 // ---- deferred release ----

@@ -126,6 +126,8 @@ struct c_VMRunUse {
 extern c_VMRunUse bb_zuzev_lastRunUse;
 
 // Sets up an untrusted run for its lifetime and restores the previous state.
+// A run inside an untrusted run gets no more than the outer run has left,
+// and what it takes is taken from the outer run.
 class c_VMUntrustedRun {
 public:
     explicit c_VMUntrustedRun(const c_VMLimits& limits);

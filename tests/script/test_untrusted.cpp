@@ -125,6 +125,45 @@ TEST(Untrusted, HostFunctionErrorsEndOnlyTheRun) {
     EXPECT_EQ(s->p_GetVariable("after"), nullptr);
 }
 
+// A host function may run another untrusted script, as a cell script's
+// add_channel runs the channel script a creature carries. That run gets no
+// more than the outer run has left and spends it: the outer run ends within
+// its budget with all the runs it started.
+TEST(Untrusted, ARunInsideAnotherSpendsWhatTheOuterRunHasLeft) {
+    class RunInner : public c_Object, public virtual c_IVMDelegate {
+    public:
+        Ref<c_VMScope> m_script;
+        std::vector<std::string> m_ends;
+        Ref<c_VMValue> p_Exec2(c_VMScope*, const c_VMArgs&) override {
+            std::string error;
+            m_ends.push_back(m_script->p_ExecUntrusted(c_VMLimits(), nullptr, &error) ? "ok" : error);
+            return nullptr;
+        }
+    };
+    Ref<c_VM> vm = c_VM::m_new();
+    std::string error;
+    auto inner = bb_New<RunInner>();
+    inner->m_script =
+        vm->p_LoadScriptUntrusted("n = 0; while (n < 10) { n = n + 1; }", nullptr, "", c_VMLimits(), &error);
+    ASSERT_TRUE(inner->m_script) << error;
+    ASSERT_TRUE(inner->m_script->p_ExecUntrusted(c_VMLimits(), nullptr, &error)) << error;
+    const int64_t innerSteps = bb_zuzev_lastRunUse.m_steps;
+    ASSERT_GT(innerSteps, 20);
+    c_VMLimits limits;
+    limits.m_maxSteps = 10000;
+    Ref<c_VMScope> outer = vm->p_LoadScriptUntrusted("while (1) { inner(); }", nullptr, "", limits, &error);
+    ASSERT_TRUE(outer) << error;
+    outer->p_Register("inner", inner);
+    EXPECT_FALSE(outer->p_ExecUntrusted(limits, nullptr, &error));
+    EXPECT_EQ(error, RE + "Script ran too long, limit of 10000 steps reached");
+    EXPECT_EQ(bb_zuzev_lastRunUse.m_steps, 10000);
+    ASSERT_FALSE(inner->m_ends.empty());
+    EXPECT_LE(static_cast<int64_t>(inner->m_ends.size()), 10000 / innerSteps + 1);
+    // The last inner run had less left than it needs.
+    EXPECT_EQ(inner->m_ends.back().rfind(RE + "Script ran too long", 0), 0u) << inner->m_ends.back();
+    for (size_t i = 0; i + 1 < inner->m_ends.size(); ++i) EXPECT_EQ(inner->m_ends[i], "ok");
+}
+
 TEST(Collector, FreesCyclesOfScopes) {
     c_VMCollector::m_Collect();
     const int64_t before = c_VMCollector::m_TrackedCount();
