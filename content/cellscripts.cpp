@@ -86,18 +86,24 @@ Ref<c_BiobitScriptInterface> c_BiobitScriptInterface::m_AddScriptFromRaw(const s
 bool c_BiobitScriptInterface::p_Execute(const Ref<c_Biobit>& biobit) {
     if (!biobit || !m_scope) return false;
     Ref<c_BiobitScriptInterface> self = bb_Self(this);
-    Ref<c_Biobit> previous = m_biobit;  // a cell script may build another biobit
+    // A cell script may build another biobit; the one before is the current
+    // one again however this run ends.
+    struct Current {
+        c_BiobitScriptInterface& host;
+        Ref<c_Biobit> previous;
+        ~Current() { host.m_biobit = std::move(previous); }
+    } current{*this, m_biobit};
     m_biobit = biobit;
     biobit->m_scriptHash = m_hash;
     m_optionsAllowed = biobit->m_options.empty();
     m_bundleCapLogged = false;
+    m_channelCapLogged = false;
     m_scope->p_Register("registercell", bb_New<c_RegistrarDelegate>(self));
     c_BiobitType::m_Register(m_scope.get());
     std::string error;
     const bool checked = m_untrusted || m_checkNextRun;
     m_checkNextRun = false;
     const bool ok = bb_contenthost_Run(m_scope, checked, &error);
-    m_biobit = previous;
     m_lastRunFailed = !ok;
     if (!ok) {
         bb_printlog_PrintLog("ERROR: cell script " + bb_text_FromInt(m_hash) + " failed: " + error);
@@ -134,6 +140,8 @@ void c_BiobitScriptInterface::p_VMSet(c_VMScope*, const std::string& name, const
     c_Biobit* b = m_biobit.get();
     if (!b) return;
     const float n = numberOf(value);
+    // The text properties keep a copy of the text.
+    if (value && value->m_kind == c_VMValue::m_String) bb_contenthost_CountMade(0, value->m_text.size());
     if (name == "name") b->m_name = textOf(value);
     else if (name == "desc") b->m_description = textOf(value);
     else if (name == "type") b->p_SetType(bb_maths_Trunc(n));
@@ -167,6 +175,16 @@ Ref<c_VMValue> c_BiobitScriptInterface::p_VMCall(c_VMScope*, const std::string& 
         int32_t hash = 0;
         if (a[0] && a[0]->m_kind == c_VMValue::m_String) fileName = a[0]->m_text;
         if (bb_contenthost_IsNumber(a, 0)) hash = bb_maths_Trunc(a[0]->m_number);
+        // A script that adds channels in a loop cannot grow the list without
+        // end: the channels past the limit are left out, with one line a run.
+        if (static_cast<int32_t>(b->m_channels.size()) >= c_Biobit::m_MAX_CHANNELS) {
+            if (!m_channelCapLogged)
+                bb_printlog_PrintLog("ERROR: a cell takes at most " + bb_text_FromInt(c_Biobit::m_MAX_CHANNELS) +
+                                     " channels; the rest are left out");
+            m_channelCapLogged = true;
+            return nullptr;
+        }
+        bb_contenthost_CountMade(sizeof(c_IonChannel), option.size());
         if (!fileName.empty()) ch = c_IonChannel::m_Create(b, fileName, option);
         else if (hash > 0) ch = c_IonChannel::m_CreateFromHash(b, hash, option);
         if (!ch) {
@@ -188,26 +206,31 @@ Ref<c_VMValue> c_BiobitScriptInterface::p_VMCall(c_VMScope*, const std::string& 
             m_bundleCapLogged = true;
             return nullptr;
         }
-        b->m_bundle->m_pendingTypes.push_back(bb_contenthost_Text(a, 0));
+        const std::string type = bb_contenthost_Text(a, 0);
+        bb_contenthost_CountMade(sizeof(std::string) + sizeof(int32_t), type.size());
+        b->m_bundle->m_pendingTypes.push_back(type);
         b->m_bundle->m_pendingDirections.push_back(bb_maths_Trunc(bb_contenthost_Number(a, 1)));
     } else if (name == "add_variants" || name == "add_varients") {
         bb_mcbfunc_EnsureParamLength(a, 3, 5, "cell.add_variants");
         if (!m_optionsAllowed) return nullptr;
+        // Appended, also when an option of the label is there already.
         const std::string label = bb_contenthost_Text(a, 0);
-        if (!c_Choice::m_GetByLabelFromList(label, b->m_options))
-            b->p_AddOption(c_ChoiceVariant::m_new(label, textOf(arg(a, 1)), textOf(arg(a, 2)), textOf(arg(a, 3)),
-                                                  textOf(arg(a, 4)), 0));
+        size_t texts = label.size();
+        for (size_t i = 1; i <= 4; ++i) texts += textOf(arg(a, i)).size();
+        bb_contenthost_CountMade(sizeof(c_ChoiceVariant), texts);
+        b->p_AddOption(c_ChoiceVariant::m_new(label, textOf(arg(a, 1)), textOf(arg(a, 2)), textOf(arg(a, 3)),
+                                              textOf(arg(a, 4)), 0));
     } else if (name == "add_slider") {
         bb_mcbfunc_EnsureParamLength(a, 3, 4, "cell.add_slider");
         if (!m_optionsAllowed) return nullptr;
+        // Appended, also when an option of the label is there already.
         const std::string label = bb_contenthost_Text(a, 0);
-        if (!c_Choice::m_GetByLabelFromList(label, b->m_options)) {
-            const float lo = bb_contenthost_Number(a, 1);
-            const float hi = bb_contenthost_Number(a, a.size() == 4 ? 3 : 2);
-            const float def = a.size() == 4 ? bb_contenthost_Number(a, 2) : (lo + hi) * 0.5f;
-            // A default of exactly "not given" leaves the value at 0.
-            b->p_AddOption(c_ChoiceSlider::m_new(label, lo, def, hi, def == c_ChoiceSlider::m_NOT_GIVEN ? 0.0f : def));
-        }
+        bb_contenthost_CountMade(sizeof(c_ChoiceSlider), label.size());
+        const float lo = bb_contenthost_Number(a, 1);
+        const float hi = bb_contenthost_Number(a, a.size() == 4 ? 3 : 2);
+        const float def = a.size() == 4 ? bb_contenthost_Number(a, 2) : (lo + hi) * 0.5f;
+        // A default of exactly "not given" leaves the value at 0.
+        b->p_AddOption(c_ChoiceSlider::m_new(label, lo, def, hi, def == c_ChoiceSlider::m_NOT_GIVEN ? 0.0f : def));
     } else if (name == "set_default_option") {
         bb_mcbfunc_EnsureParamLength(a, 2, 2, "cell.set_default_option");
         if (!m_optionsAllowed) return nullptr;

@@ -33,8 +33,10 @@ public:
     // Whether this run may define options: only on a biobit without any, so
     // options copied from its type or read from a file keep their settings.
     bool m_optionsAllowed = true;
-    // Whether this run has logged a bundle that is full.
+    // Whether this run has logged a bundle that is full, and a biobit that
+    // has as many channels as a cell may have.
     bool m_bundleCapLogged = false;
+    bool m_channelCapLogged = false;
     Ref<c_VMScope> m_scope;
     Ref<c_Biobit> m_biobit;  // the biobit of the run in progress
 

@@ -129,6 +129,14 @@ bool c_IonChannelScriptInterface::p_Execute(c_IonChannel* channel, const std::st
     if (!channel || !m_scope) return false;
     channel->m_scriptHash = m_hash;
     channel->m_option = option;
+    // The channel and its rule are this run's only, however the run ends.
+    struct Current {
+        c_IonChannelScriptInterface& host;
+        ~Current() {
+            host.m_channel = nullptr;
+            host.m_currentTrigger = nullptr;
+        }
+    } current{*this};
     m_channel = channel;
     m_currentTrigger = nullptr;
     m_negateNext = false;
@@ -139,8 +147,6 @@ bool c_IonChannelScriptInterface::p_Execute(c_IonChannel* channel, const std::st
     // Keep this host alive for the run even if the cache drops it meanwhile.
     Ref<c_IonChannelScriptInterface> self = bb_Self(this);
     const bool ok = bb_contenthost_Run(m_scope, m_untrusted, &error);
-    m_channel = nullptr;
-    m_currentTrigger = nullptr;
     if (!ok) {
         bb_printlog_PrintLog("ERROR: ion channel script " + bb_text_FromInt(m_hash) + " failed: " + error);
         // A script that fails once fails again: it is dropped.
@@ -166,6 +172,7 @@ void c_IonChannelScriptInterface::p_VMSet(c_VMScope*, const std::string& name, c
     if (!m_channel || !value) return;
     // A text property takes the text part of the value: a number gives "".
     const std::string text = value->m_kind == c_VMValue::m_String ? value->m_text : std::string();
+    bb_contenthost_CountMade(0, text.size());
     if (name == "name") m_channel->m_name = text;
     else if (name == "longname") m_channel->m_longName = text;
     else if (name == "desc") m_channel->m_description = text;
@@ -176,6 +183,9 @@ void c_IonChannelScriptInterface::p_VMSet(c_VMScope*, const std::string& name, c
 }
 
 void c_IonChannelScriptInterface::p_AddTrigger(Ref<c_IonTrigger> trigger) {
+    // Counted before the channel takes it: a run out of budget leaves the
+    // channel without it.
+    bb_contenthost_CountMade(sizeof(c_IonTrigger));
     if (m_negateNext) {
         trigger->m_expected = false;
         m_negateNext = false;
@@ -190,6 +200,7 @@ void c_IonChannelScriptInterface::p_AddEffect(int32_t code, int32_t arg, bool pr
                              "Must make a trigger before you can add ion channel effects!");
         return;
     }
+    bb_contenthost_CountMade(2 * sizeof(int32_t));
     m_currentTrigger->p_AddEffect(code, arg);
 }
 
@@ -225,6 +236,7 @@ Ref<c_VMValue> c_IonChannelScriptInterface::p_VMCall(c_VMScope*, const std::stri
     } else if (name == "if_timer_justdinged" || name == "if_timer") {
         count(1, 2);
         const std::string timer = bb_text_ToLower(bb_contenthost_Text(a, 0));
+        bb_contenthost_CountMade(0, timer.size());
         // With the name alone a timer keeps the duration it has (0 when new).
         int32_t duration = 0;
         if (a.size() >= 2) {
@@ -246,7 +258,9 @@ Ref<c_VMValue> c_IonChannelScriptInterface::p_VMCall(c_VMScope*, const std::stri
         p_AddTrigger(c_TriggerChannelLocked::m_Create(ch, name == "if_locked"));
     } else if (name == "if_keyboard") {
         count(1, 1);
-        p_AddTrigger(c_TriggerKeyboard::m_Create(ch, bb_contenthost_Text(a, 0)));
+        const std::string key = bb_contenthost_Text(a, 0);
+        bb_contenthost_CountMade(0, key.size());
+        p_AddTrigger(c_TriggerKeyboard::m_Create(ch, key));
     } else if (name == "open") {
         count(0, 0);
         p_AddEffect(c_IonTrigger::m_OPEN, 0, false);
@@ -264,7 +278,9 @@ Ref<c_VMValue> c_IonChannelScriptInterface::p_VMCall(c_VMScope*, const std::stri
         if (!m_currentTrigger) {
             p_AddEffect(c_IonTrigger::m_RESET_TIMER, 0, true);
         } else {
-            const int32_t index = ch->p_TimerIndex(bb_text_ToLower(bb_contenthost_Text(a, 0)));
+            const std::string timer = bb_text_ToLower(bb_contenthost_Text(a, 0));
+            bb_contenthost_CountMade(0, timer.size());
+            const int32_t index = ch->p_TimerIndex(timer);
             p_AddEffect(c_IonTrigger::m_RESET_TIMER, index, true);
         }
     } else if (name == "release_transmitter") {

@@ -28,11 +28,22 @@ Ref<c_VMScope> bb_contenthost_Compile(const std::string& text, bool untrusted, s
 
 bool bb_contenthost_Run(const Ref<c_VMScope>& scope, bool untrusted, std::string* error) {
     if (!scope) return false;
-    bool ok = true;
-    if (untrusted) ok = scope->p_ExecUntrusted(bb_contenthost_Limits(), nullptr, error);
-    else scope->p_Exec();
-    scope->m_vars.p_Clear();
-    return ok;
+    // However the run ends (a trusted run inside an untrusted one ends with
+    // it when that one fails), nothing of it is kept: neither the names it
+    // bound nor a part of it that yield suspended, whose names would be seen
+    // by the next run and could hold the host through its own script.
+    struct Forget {
+        c_VMScope& scope;
+        ~Forget() {
+            scope.m_vars.p_Clear();
+            scope.m_resumeAt.reset();
+            scope.m_resumeState.reset();
+            bb_zuzev_Release(scope.m_suspended);
+        }
+    } forget{*scope};
+    if (untrusted) return scope->p_ExecUntrusted(bb_contenthost_Limits(), nullptr, error);
+    scope->p_Exec();
+    return true;
 }
 
 bool bb_contenthost_IsNumber(const c_VMArgs& a, size_t i) {

@@ -30,9 +30,18 @@ const c_VMLimits& bb_contenthost_Limits();
 // and null (with *error set) when it is refused.
 Ref<c_VMScope> bb_contenthost_Compile(const std::string& text, bool untrusted, std::string* error);
 // Runs a compiled script; false (with *error) when an untrusted run fails.
-// The script's own variables are cleared afterwards: they may refer back to
-// the host, and every run starts the script from its beginning.
+// The script's own variables and whatever yield left to resume are dropped
+// afterwards: they may refer back to the host, and every run starts the
+// script from its beginning.
 bool bb_contenthost_Run(const Ref<c_VMScope>& scope, bool untrusted, std::string* error);
+
+// Counts what a host call makes for the script, a game object of the given
+// size and the bytes of text it copies, against the made-bytes budget of an
+// untrusted run: a run that has made too much ends here, before the call
+// makes anything. Trusted runs have no such budget.
+inline void bb_contenthost_CountMade(size_t objectBytes, size_t textBytes = 0) {
+    bb_zuzev_CountBytes(static_cast<int64_t>(objectBytes + textBytes));
+}
 
 float bb_contenthost_Number(const c_VMArgs& a, size_t i);
 std::string bb_contenthost_Text(const c_VMArgs& a, size_t i);

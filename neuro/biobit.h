@@ -68,6 +68,9 @@ public:
     static constexpr float m_STIMULUS_CONDUCTANCE = 0.25f;
     // Added to every total conductance, so none is ever 0.
     static constexpr float m_FLOOR_CONDUCTANCE = 0.000001f;
+    // The most channels a cell script gives one biobit; the game's own cells
+    // have at most seven.
+    static constexpr int32_t m_MAX_CHANNELS = 32;
 
     bool m_dead = false;
     t_BiobitPtrList m_connections;
