@@ -1,6 +1,7 @@
 #include "neuro/brainfile.h"
 
 #include <algorithm>
+#include <cmath>
 #include <map>
 #include <set>
 
@@ -17,6 +18,16 @@
 #include "neuro/synapse.h"
 
 namespace {
+
+// A part's id, a whole number above 0; 0 when it has none (missing, not a
+// number, not whole, 0 or below, or beyond 32 bits).
+int32_t partId(const c_JsonObject& o) {
+    Ref<c_JsonValue> v = o.p_Get("id");
+    if (!v || !v->p_IsNumber()) return 0;
+    const double d = static_cast<const c_JsonNumber&>(*v).p_DoubleValue();
+    if (!(d >= 1.0 && d <= 2147483647.0) || d != std::floor(d)) return 0;
+    return static_cast<int32_t>(d);
+}
 
 void dropDead(t_BiobitList& list) {
     list.erase(std::remove_if(list.begin(), list.end(), [](const Ref<c_Biobit>& b) { return !b || b->m_dead; }),
@@ -146,19 +157,35 @@ t_BiobitList c_BrainFile::m_JsonToBiobitList(const Ref<c_JsonArray>& array, cons
     brain->m_biobits.clear();
     for (const Ref<c_Ganglion>& g : std::vector<Ref<c_Ganglion>>(brain->m_ganglia)) brain->p_DestroyGanglion(g, true);
 
-    // Objects that can be read at all, bounded in number and ganglia.
+    // Objects that can be read at all, bounded in number and ganglia, each
+    // with an id of its own: connections, bundles and synapses name parts by
+    // id, so a part without one, or with one another part took first, would
+    // make them ambiguous.
     std::vector<Ref<c_JsonObject>> objects;
+    std::set<int32_t> ids;
     int32_t highest = 0;
     for (int32_t i = 0; i < array->p_Length(); ++i) {
+        const std::string part = "ERROR: brain part " + bb_text_FromInt(i);
         Ref<c_JsonObject> o = array->p_GetObject(i);
         if (!o) {
-            bb_printlog_PrintLog("ERROR: brain part " + bb_text_FromInt(i) + " is not an object; left out");
+            bb_printlog_PrintLog(part + " is not an object; left out");
             continue;
         }
         const int32_t gang = o->p_GetInt("gang", 0);
         if (gang < 0 || gang >= m_MAX_GANGLIA) {
-            bb_printlog_PrintLog("ERROR: brain part " + bb_text_FromInt(i) + " names ganglion " +
-                                 bb_text_FromInt(gang) + "; left out");
+            bb_printlog_PrintLog(part + " names ganglion " + bb_text_FromInt(gang) + "; left out");
+            continue;
+        }
+        const int32_t id = partId(*o);
+        if (id == 0) {
+            Ref<c_JsonValue> given = o->p_Get("id");
+            const std::string why =
+                given ? " has the id " + bb_json_Print(given) + ", not a whole number above 0" : " has no id";
+            bb_printlog_PrintLog(part + why + "; left out");
+            continue;
+        }
+        if (!ids.insert(id).second) {
+            bb_printlog_PrintLog(part + " repeats the id " + bb_text_FromInt(id) + "; left out");
             continue;
         }
         if (static_cast<int32_t>(objects.size()) >= c_Brain::m_MAX_BIOBITS) {

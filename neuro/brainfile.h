@@ -7,8 +7,11 @@
 // biobit whose cell script the file does not carry (or whose script fails),
 // every connection, bundle member and synapse that names a biobit that is
 // not there, and every synapse whose channel scripts are missing; the rest
-// of the brain loads. Ganglion indexes and the number of biobits are
-// bounded. Scripts carried by a file only ever run untrusted.
+// of the brain loads. Every biobit needs an id of its own, a whole number
+// above 0: one without, or repeating an id an earlier one has, is dropped
+// the same way (the brain runner reads these elements without the creature
+// reader's checks). Ganglion indexes (below m_MAX_GANGLIA) and the number of
+// biobits are bounded. Scripts carried by a file only ever run untrusted.
 #pragma once
 
 #include <cstdint>

@@ -1,6 +1,10 @@
 // The brain's elements of the creature file, with cell, channel and synapse
 // scripts given as small ZuzeV fixtures through the text cache.
 #include "neuro/brainfile.h"
+
+#include <functional>
+#include <set>
+
 #include "content/cellscripts.h"
 #include "content/channelscripts.h"
 #include "neuro/cellnames.h"
@@ -309,3 +313,108 @@ TEST(BrainFile, ThreeLetterNamesComeFromTheSomaId) {
     EXPECT_EQ(n.cell->p_GetThreeLetterName(false), c_CellNameData::m_Get(0));
     EXPECT_EQ(n.cell->p_GetThreeLetterName(true), "'" + c_CellNameData::m_Get(0) + "'");
 }
+
+namespace {
+
+// The saved brain with one more part: a copy of the second soma, without
+// its links, changed by the case.
+struct ExtraPart {
+    std::string name;
+    std::function<void(c_JsonObject&, const c_JsonArray&)> change;
+    bool kept;
+    std::string line;  // logged once when the part is left out
+};
+void PrintTo(const ExtraPart& e, std::ostream* os) { *os << e.name; }
+
+Saved WithExtraParts(const Saved& file, const ExtraPart& e, int copies) {
+    Ref<c_JsonArray> e4 = bb_json_ParseArray(file.e4);
+    for (int i = 0; i < copies; ++i) {
+        Ref<c_JsonObject> extra = bb_json_ParseObject(bb_json_Print(e4->p_GetObject(4)));
+        extra->p_SetInt("id", 900 + i);
+        extra->p_SetInt("x", 1);
+        extra->p_SetInt("y", i);
+        extra->p_SetInt("z", -1 - i);
+        for (const char* key : {"cxns", "syns", "bundle"}) extra->p_Remove(key);
+        e.change(*extra, *e4);
+        e4->p_Push(extra);
+    }
+    Saved out = file;
+    out.e4 = bb_json_Print(e4);
+    return out;
+}
+
+class BrainFileIds : public ::testing::TestWithParam<ExtraPart> {};
+
+// Connections, bundles and synapses name parts by id: a part without an id
+// of its own is left out with its line, and what loads saves as text that
+// loads and saves the same (two parts without an id used to load as id 0
+// and save differently the second time).
+TEST_P(BrainFileIds, APartNeedsAnIdOfItsOwn) {
+    InstallFixtures();
+    const ExtraPart& e = GetParam();
+    const Saved file = WithExtraParts(Save(BuildBrain()), e, 2);
+    LogCapture log;
+    Ref<c_Brain> loaded = Load(file);
+    EXPECT_EQ(loaded->m_biobits.size(), e.kept ? 7u : 5u);
+    if (!e.kept) {
+        EXPECT_EQ(log.Count(e.line), 2) << log.Text();
+        EXPECT_EQ(log.Count("ERROR"), 2) << log.Text();
+    }
+    std::set<int32_t> ids;
+    for (const Ref<c_Biobit>& b : loaded->m_biobits) {
+        EXPECT_GT(b->m_id, 0);
+        EXPECT_TRUE(ids.insert(b->m_id).second) << b->m_id;
+    }
+    const Saved first = Save(loaded);
+    const Saved second = Save(Load(first));
+    EXPECT_EQ(second.e4, first.e4);
+    EXPECT_EQ(second.e5, first.e5);
+    EXPECT_EQ(second.e6, first.e6);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Parts, BrainFileIds,
+    ::testing::Values(
+        ExtraPart{"OwnIds", [](c_JsonObject&, const c_JsonArray&) {}, true, ""},
+        ExtraPart{"NoId", [](c_JsonObject& o, const c_JsonArray&) { o.p_Remove("id"); }, false, "has no id; left out"},
+        ExtraPart{"IdZero", [](c_JsonObject& o, const c_JsonArray&) { o.p_SetInt("id", 0); }, false, "has the id 0,"},
+        ExtraPart{"IdNegative", [](c_JsonObject& o, const c_JsonArray&) { o.p_SetInt("id", -7); }, false,
+                  "has the id -7,"},
+        ExtraPart{"IdNotWhole", [](c_JsonObject& o, const c_JsonArray&) { o.p_SetFloat("id", 2.5f); }, false,
+                  "has the id 2.5,"},
+        ExtraPart{"IdAText", [](c_JsonObject& o, const c_JsonArray&) { o.p_SetString("id", "7"); }, false,
+                  "has the id \"7\","},
+        ExtraPart{"IdOfAnEarlierPart",
+                  [](c_JsonObject& o, const c_JsonArray& e4) { o.p_SetInt("id", e4.p_GetObject(2)->p_GetInt("id")); },
+                  false, "repeats the id"}),
+    [](const ::testing::TestParamInfo<ExtraPart>& info) { return info.param.name; });
+
+// Ganglia 0 to 63 may be named; 64, one past the last, is left out with its
+// line and makes no 65th ganglion.
+struct GanglionCase {
+    std::string name;
+    int32_t gang;
+    size_t ganglia, parts;
+};
+void PrintTo(const GanglionCase& g, std::ostream* os) { *os << g.name; }
+
+class BrainFileGanglia : public ::testing::TestWithParam<GanglionCase> {};
+
+TEST_P(BrainFileGanglia, APartMayNameTheLastGanglionButNoneBeyond) {
+    InstallFixtures();
+    const GanglionCase& g = GetParam();
+    const ExtraPart moved{"", [&g](c_JsonObject& o, const c_JsonArray&) { o.p_SetInt("gang", g.gang); }, true, ""};
+    LogCapture log;
+    Ref<c_Brain> loaded = Load(WithExtraParts(Save(BuildBrain()), moved, 1));
+    EXPECT_EQ(loaded->m_ganglia.size(), g.ganglia);
+    EXPECT_EQ(loaded->m_biobits.size(), g.parts);
+    EXPECT_EQ(log.Count("brain part 5 names ganglion " + std::to_string(g.gang) + "; left out"), g.parts == 6u ? 0 : 1)
+        << log.Text();
+}
+
+INSTANTIATE_TEST_SUITE_P(Edges, BrainFileGanglia,
+                         ::testing::Values(GanglionCase{"TheLast", c_BrainFile::m_MAX_GANGLIA - 1, 64u, 6u},
+                                           GanglionCase{"OnePastTheLast", c_BrainFile::m_MAX_GANGLIA, 1u, 5u}),
+                         [](const ::testing::TestParamInfo<GanglionCase>& info) { return info.param.name; });
+
+}  // namespace
