@@ -6,6 +6,7 @@
 #include <cmath>
 
 #include "core/printlog.h"
+#include "core/text.h"
 #include "creature/branch.h"
 #include "creature/creature.h"
 #include "creature/organ.h"
@@ -29,6 +30,11 @@ void addUnique(std::vector<T>& list, T item) {
 }  // namespace
 
 bool bb_physics_IsFinite(const b2Vec2& v) { return std::isfinite(v.x) && std::isfinite(v.y); }
+
+bool bb_physics_IsBodyFinite(const b2Body& body) {
+    return bb_physics_IsFinite(body.GetPosition()) && std::isfinite(body.GetAngle()) &&
+           bb_physics_IsFinite(body.GetLinearVelocity()) && std::isfinite(body.GetAngularVelocity());
+}
 
 Ref<c_Vector2> bb_physicsutilities_GetWorldPosition2(const b2Body* body, const b2Vec2& local) {
     const b2Vec2 p = body->GetWorldPoint(local);
@@ -88,9 +94,14 @@ bool c_PhysicsEngine::p_ApplyForce(b2Body* body, const b2Vec2& force, const b2Ve
 
 void c_PhysicsEngine::p_Update6(float dt) {
     m_loggedNonFinite = false;
+    // Before the step too: a body spoiled between steps (by an organ or a
+    // tool) must not reach the solver, where its contacts would carry the
+    // NaN into the bodies it touches within the same step.
+    p_KillNonFiniteCreatures();
     p_UpdateCreaturePhysics();
     p_UpdateSprings();
     m_world->Step(dt, m_velocityIterations, m_positionIterations);
+    p_KillNonFiniteCreatures();
     m_contactManager->p_Update();
     m_world->ClearForces();
     if (m_creatures)
@@ -99,6 +110,25 @@ void c_PhysicsEngine::p_Update6(float dt) {
                 b->m_waterFlow.SetZero();
                 b->m_pendingForces.clear();
             }
+}
+
+void c_PhysicsEngine::p_KillNonFiniteCreatures() {
+    if (!m_creatures) return;
+    const std::vector<Ref<c_Creature>> creatures = *m_creatures;
+    for (const Ref<c_Creature>& c : creatures) {
+        if (c->m_dead) continue;
+        const auto& parts = c->m_branches;
+        auto bad = std::find_if(parts.begin(), parts.end(), [](const Ref<c_Branch>& b) {
+            return b->m_body && !b->m_destroyed && !bb_physics_IsBodyFinite(*b->m_body);
+        });
+        if (bad == parts.end()) continue;
+        bb_printlog_PrintLog("ERROR: creature '" + c->m_name + "' left the physics (body part " +
+                             bb_text_FromInt(static_cast<int32_t>(bad - parts.begin())) +
+                             " no longer has a finite place or speed); it dies");
+        // Dying takes its bodies out of the world, so nothing touches them
+        // in the next step.
+        c->p_Die();
+    }
 }
 
 void c_PhysicsEngine::p_UpdateCreaturePhysics() {

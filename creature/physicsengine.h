@@ -6,6 +6,12 @@
 // revolute springs working, names the collision categories, hands out the
 // creatures' collision groups and collects contacts for the listeners.
 //
+// A creature one of whose bodies has left the float range (a place, angle
+// or speed that is no longer a finite number) dies before the next step
+// can use it, with one logged line: the physics would otherwise carry the
+// NaN through its joints and contacts into everything it touches. Bodies
+// are checked after each step and before the next.
+//
 // The world works in screen pixels and radians. One engine belongs to one
 // dish and only ever touches the creatures of that dish, so two dishes (the
 // editor's and the game's) never reach each other's bodies.
@@ -153,6 +159,7 @@ public:
     void SayGoodbye(b2Fixture* fixture) override;
 
 private:
+    void p_KillNonFiniteCreatures();
     void p_ForgetJoint(b2Joint* joint);
     b2Joint* p_AttachData(b2Joint* joint, const Ref<c_JointData>& data);
     std::unordered_map<const b2Joint*, Ref<c_JointData>> m_jointData;
@@ -166,3 +173,5 @@ private:
 Ref<c_Vector2> bb_physicsutilities_GetWorldPosition2(const b2Body* body, const b2Vec2& local);
 
 bool bb_physics_IsFinite(const b2Vec2& v);
+// The body's place, angle and speeds are all finite numbers.
+bool bb_physics_IsBodyFinite(const b2Body& body);
