@@ -152,6 +152,9 @@ struct SpringRec {
 
 struct OrganRec {
     std::string type;
+    // A kind the game does not know (a file from a newer game) is left out
+    // when the creature is built; the part stays.
+    bool known = true;
     int32_t cell = 0;
     Ref<c_JsonObject> json;  // the kind reads its own members from it
 };
@@ -372,6 +375,11 @@ bool Reader::p_ReadSprings(const Ref<c_JsonArray>& a) {
 bool Reader::p_ReadOrgan(const c_JsonObject& o, const std::string& where, OrganRec& r) {
     Check& c = m_check;
     r.type = c.p_Text(o, "type", "", where + " organ");
+    if (!c.p_Ok()) return false;
+    if (r.type.empty()) return c.p_Fail(where + " organ has no type");
+    // The members of a kind this game does not know are not its to judge.
+    r.known = c_Organ::m_KnowsKind(r.type);
+    if (!r.known) return true;
     r.cell = c.p_Int(o, "cell", 0, where + " organ");
     // The members the organ kinds read.
     c.p_Bool(o, "intangible", false, where + " organ");
@@ -768,9 +776,11 @@ bool Builder::p_BuildParts() {
         b->m_invisible = p.invisible;
         if (p.organ) {
             const OrganRec& r = *p.organ;
-            if (!p_CellExists(r.cell, where + " organ")) return false;
+            if (r.known && !p_CellExists(r.cell, where + " organ")) return false;
+            // The factory refuses a kind it does not know with its line; the
+            // part then loads without an organ, as do the parts sharing it.
             Ref<c_Organ> organ = c_Organ::m_CreateFromJson(r.json, m_dish, m_creature->m_brain, b.get());
-            if (!organ) return p_Fail(where + " has the unknown organ '" + r.type + "'");
+            if (!organ && r.known) return p_Fail(where + " organ could not be made");
             b->m_organ = organ;
         }
         for (const b2Vec2& m : p.marks) b->p_AddMuscleMark(*c_Vector2::m_new2(m.x, m.y));
@@ -786,6 +796,7 @@ bool Builder::p_BuildParts() {
         const int32_t orgid = m_r.m_parts[i].orgid;
         if (orgid < 0) continue;
         const Ref<c_Organ>& organ = slots[static_cast<size_t>(orgid)]->m_organ;
+        if (!organ) continue;  // one of a kind left out
         organ->p_AddBranch(slots[i].get());
         slots[i]->m_organ = organ;
     }

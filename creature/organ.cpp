@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cctype>
 #include <cmath>
+#include <map>
 
 #include "core/json.h"
 #include "core/printlog.h"
@@ -28,31 +29,57 @@ std::string lowerCase(std::string s) {
 }
 }  // namespace
 
+namespace {
+
+// The organ kinds by name, each made with the settings its name gives; the
+// larynx kinds are named by their call and asked of the larynx kind.
+using t_OrganMaker = Ref<c_Organ> (*)();
+const std::map<std::string, t_OrganMaker>& organMakers() {
+    static const std::map<std::string, t_OrganMaker> makers = {
+        {"aesthetic", [] { return Ref<c_Organ>(bb_New<c_OrganAesthetic>()); }},
+        {"touch", [] { return Ref<c_Organ>(bb_New<c_OrganTouch>()); }},
+        {"touchsensor",
+         [] {
+             auto t = bb_New<c_OrganTouch>();
+             t->m_intangible = true;
+             return Ref<c_Organ>(t);
+         }},
+        {"sight", [] { return Ref<c_Organ>(bb_New<c_OrganSight>()); }},
+        {"orientation", [] { return Ref<c_Organ>(bb_New<c_OrganOrientation>()); }},
+        {"balloon", [] { return Ref<c_Organ>(bb_New<c_OrganBalloon>()); }},
+        {"sucker", [] { return Ref<c_Organ>(bb_New<c_OrganSucker>()); }},
+        {"harpoon", [] { return Ref<c_Organ>(bb_New<c_OrganHarpoon>()); }},
+        {"jet", [] { return Ref<c_Organ>(bb_New<c_OrganJet>()); }},
+        {"tooth", [] { return Ref<c_Organ>(bb_New<c_OrganTooth>()); }},
+        {"eat", [] { return Ref<c_Organ>(bb_New<c_OrganMouth>()); }},
+        {"eatveggie",
+         [] {
+             auto m = bb_New<c_OrganMouth>();
+             m->m_biteDamage = 0.0f;
+             return Ref<c_Organ>(m);
+         }},
+    };
+    return makers;
+}
+
+}  // namespace
+
+bool c_Organ::m_KnowsKind(const std::string& name) {
+    const std::string lower = lowerCase(name);
+    return organMakers().count(lower) > 0 || c_OrganLarynx::m_ValidLarynx(lower);
+}
+
 Ref<c_Organ> c_Organ::m_Create(c_DishEngine* dish, c_Branch* branch, const std::string& rawName,
                                const Ref<c_Brain>& brain, int32_t cellId) {
-    std::string name = rawName;
-    for (char& c : name) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    const std::string name = lowerCase(rawName);
     Ref<c_Organ> organ;
-    if (name == "aesthetic") organ = bb_New<c_OrganAesthetic>();
-    else if (name == "touch" || name == "touchsensor") {
-        auto t = bb_New<c_OrganTouch>();
-        t->m_intangible = name == "touchsensor";
-        organ = t;
-    } else if (name == "sight") organ = bb_New<c_OrganSight>();
-    else if (name == "orientation") organ = bb_New<c_OrganOrientation>();
-    else if (name == "balloon") organ = bb_New<c_OrganBalloon>();
-    else if (name == "sucker") organ = bb_New<c_OrganSucker>();
-    else if (name == "harpoon") organ = bb_New<c_OrganHarpoon>();
-    else if (name == "jet") organ = bb_New<c_OrganJet>();
-    else if (name == "tooth") organ = bb_New<c_OrganTooth>();
-    else if (c_OrganLarynx::m_ValidLarynx(name)) {
+    auto maker = organMakers().find(name);
+    if (maker != organMakers().end()) {
+        organ = maker->second();
+    } else if (c_OrganLarynx::m_ValidLarynx(name)) {
         auto l = bb_New<c_OrganLarynx>();
         l->m_call = c_OrganLarynx::m_CallName(name);
         organ = l;
-    } else if (name == "eat" || name == "eatveggie") {
-        auto m = bb_New<c_OrganMouth>();
-        if (name == "eatveggie") m->m_biteDamage = 0.0f;
-        organ = m;
     }
     if (!organ) {
         bb_printlog_PrintLog("ERROR : on organ creation, UNRECOGNIZED organ name '" + name + "'");

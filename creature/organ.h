@@ -51,6 +51,8 @@ public:
     // that id, 0 makes a new one, < 0 attaches none.
     static Ref<c_Organ> m_Create(c_DishEngine* dish, c_Branch* branch, const std::string& name,
                                  const Ref<c_Brain>& brain, int32_t cellId);
+    // Whether the factory makes an organ of that name (any letter case).
+    static bool m_KnowsKind(const std::string& name);
     // The organ of a creature file's part record: made from "type" and
     // "cell", given the part, then the kind reads its own members. Null when
     // the kind is unknown (nothing is added or read then).

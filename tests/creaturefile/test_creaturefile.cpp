@@ -426,9 +426,10 @@ INSTANTIATE_TEST_SUITE_P(
                 "too many points"),
         OnArray("UnknownShape", [](c_JsonArray& a) { Part(a, 0)->p_SetInt("shape", 1); }, "unknown shape"),
         OnArray("NoDensity", [](c_JsonArray& a) { Part(a, 0)->p_SetFloat("dens", 0.0f); }, "density"),
-        OnArray("UnknownOrgan",
-                [](c_JsonArray& a) { Part(a, 2)->p_GetObject("organ")->p_SetString("type", "wing"); },
-                "unknown organ"),
+        OnArray("OrganWithoutAType", [](c_JsonArray& a) { Part(a, 2)->p_GetObject("organ")->p_Remove("type"); },
+                "no type"),
+        OnArray("OrganTypeNotAText", [](c_JsonArray& a) { Part(a, 2)->p_GetObject("organ")->p_SetInt("type", 3); },
+                "not a text"),
         OnArray("OrganCellMissing",
                 [](c_JsonArray& a) { Part(a, 2)->p_GetObject("organ")->p_SetInt("cell", 424242); }, "cell 424242"),
         OnArray("SharedOrganMissing",
@@ -515,5 +516,39 @@ INSTANTIATE_TEST_SUITE_P(
         OnArray("PhotophoreLightIdNotWhole",
                 [](c_JsonArray& a) { a.p_Set(9, bb_json_Parse("[{\"lids\":[1.5]}]")); }, "whole number")),
     [](const ::testing::TestParamInfo<Damage>& info) { return info.param.name; });
+
+// ------------------------------------------------------------ organ kinds
+
+// A file from a newer game: the tail carries an organ of a kind this game
+// does not know (with members of its own), and a fin shares it.
+TEST_F(CreatureFileTest, AnOrganOfAnUnknownKindIsLeftOutWithOneLineAndItsPartsStay) {
+    const std::string text =
+        ReadText(std::string(VT_SOURCE_DIR) + "/tests/creaturefile/fixtures/newer_organ_kind.json");
+    ASSERT_FALSE(text.empty());
+    LogCapture log;
+    Ref<c_Creature> c = LoadOrFail(text, dish.get());
+    ASSERT_TRUE(c);
+    EXPECT_EQ(log.Count("ERROR"), 1) << log.Text();
+    EXPECT_EQ(log.Count("UNRECOGNIZED organ name 'wing'"), 1) << log.Text();
+    ASSERT_EQ(c->m_branches.size(), 4u);
+    EXPECT_FALSE(c->m_branches[2]->m_organ);
+    EXPECT_FALSE(c->m_branches[3]->m_organ);
+    EXPECT_EQ(c->m_joints.size(), 3u);  // hinge and both welds
+    EXPECT_EQ(c->m_brain->m_biobits.size(), 2u);
+
+    // Saved without the organ, as text that loads and saves the same.
+    c->m_name = "again";
+    const std::string saved = c_CreatureFile::m_SaveToJson(*c);
+    Ref<c_JsonArray> parts = bb_json_ParseArray(saved)->p_GetArray(2);
+    for (int32_t i : {2, 3}) {
+        EXPECT_FALSE(parts->p_GetObject(i)->p_Contains("organ")) << i;
+        EXPECT_FALSE(parts->p_GetObject(i)->p_Contains("orgid")) << i;
+    }
+    Ref<c_DishEngine> other = c_DishEngine::m_new();
+    Ref<c_Creature> back = LoadOrFail(saved, other.get());
+    ASSERT_TRUE(back);
+    back->m_name = "again";
+    EXPECT_EQ(c_CreatureFile::m_SaveToJson(*back), saved);
+}
 
 }  // namespace
