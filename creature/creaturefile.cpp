@@ -63,6 +63,31 @@ Ref<c_JsonArray> floatArray(const std::vector<float>& values) {
 // The reader first turns every element into plain records, checking kinds,
 // ranges and references; only a file that passes all of it is built.
 
+// A range a number of the file must keep, and why it ends there; a number
+// outside is refused with both.
+struct Range {
+    double lo, hi;
+    const char* why;
+};
+
+using CF = c_CreatureFile;
+const Range k_COORD{-CF::m_MAX_COORD, CF::m_MAX_COORD, "farther is surely a damaged file"};
+const Range k_SIZE{-CF::m_MAX_SIZE, CF::m_MAX_SIZE, "larger parts and longer levers overflow the physics"};
+const Range k_LENGTH{0.0, CF::m_MAX_SIZE, "a muscle is no longer than the largest part size"};
+const Range k_DENSITY{CF::m_MIN_DENSITY, CF::m_MAX_DENSITY,
+                      "a part's density sets its mass, and lighter or heavier parts overflow the physics"};
+const Range k_FRICTION{0.0, CF::m_MAX_FRICTION, "a stronger friction holds no firmer"};
+const Range k_RESTITUTION{0.0, CF::m_MAX_RESTITUTION, "a livelier bounce gains speed"};
+const Range k_DRAG{0.0, CF::m_MAX_DRAG, "stronger drag overshoots in one step"};
+const Range k_BUOYANCY{-CF::m_MAX_BUOYANCY, CF::m_MAX_BUOYANCY,
+                       "a stronger lift flings light parts out of the physics"};
+const Range k_SPRING{0.0, CF::m_MAX_SPRING, "a stronger hinge spring overflows the physics"};
+const Range k_FREEDOM{0.0, CF::m_MAX_FREEDOM, "a hinge turns at most a whole turn either way"};
+const Range k_MUSCLE_HZ{0.0, CF::m_MAX_MUSCLE_HZ, "the fixed step cannot follow a faster spring"};
+const Range k_DAMPING_RATIO{0.0, CF::m_MAX_DAMPING_RATIO, "a muscle is at most this overdamped"};
+const Range k_COLOUR{-1.0, 1.0, "a colour channel is at most 1"};
+const Range k_ID{-2147483648.0, 2147483648.0, "an id is a 32-bit number"};
+
 class Check {
 public:
     std::string m_reason;
@@ -83,18 +108,20 @@ public:
             return p_Fail(where + ": \"" + key + "\" is not a whole number"), def;
         return static_cast<int32_t>(d);
     }
-    // A finite number no larger than limit, or def when the key is missing.
+    // A finite number within the range, or def when the key is missing.
     float p_Float(const c_JsonObject& o, const std::string& key, float def, const std::string& where,
-                  float limit = c_CreatureFile::m_MAX_COORD) {
+                  const Range& range = k_COORD) {
         Ref<c_JsonValue> v = o.p_Get(key);
         if (!v) return def;
-        return p_Number(v, where + ": \"" + key + "\"", limit);
+        return p_Number(v, where + ": \"" + key + "\"", range);
     }
-    float p_Number(const Ref<c_JsonValue>& v, const std::string& what, float limit = c_CreatureFile::m_MAX_COORD) {
+    float p_Number(const Ref<c_JsonValue>& v, const std::string& what, const Range& range = k_COORD) {
         if (!v || !v->p_IsNumber()) return p_Fail(what + " is not a number"), 0.0f;
         const double d = static_cast<const c_JsonNumber&>(*v).p_DoubleValue();
-        if (!std::isfinite(d) || std::fabs(d) > static_cast<double>(limit))
-            return p_Fail(what + " is out of range"), 0.0f;
+        if (!std::isfinite(d) || d < range.lo || d > range.hi)
+            return p_Fail(what + " " + bb_text_FromFloat(d) + " is out of range (" + bb_text_FromFloat(range.lo) +
+                          " to " + bb_text_FromFloat(range.hi) + ": " + range.why + ")"),
+                   0.0f;
         return static_cast<float>(d);
     }
     bool p_Bool(const c_JsonObject& o, const std::string& key, bool def, const std::string& where) {
@@ -124,8 +151,8 @@ public:
         if (a->p_Length() % 2 != 0) return p_Fail(what + " has an odd count of numbers"), out;
         if (static_cast<size_t>(a->p_Length() / 2) > maxPoints) return p_Fail(what + " has too many points"), out;
         for (int32_t i = 0; i + 1 < a->p_Length(); i += 2) {
-            const float x = p_Number(a->p_Get(i), what);
-            const float y = p_Number(a->p_Get(i + 1), what);
+            const float x = p_Number(a->p_Get(i), what, k_SIZE);
+            const float y = p_Number(a->p_Get(i + 1), what, k_SIZE);
             out.emplace_back(x, y);
         }
         return out;
@@ -309,7 +336,7 @@ bool Reader::p_ReadBiobits(const Ref<c_JsonArray>& a) {
             if (!list) continue;
             for (int32_t k = 0; k < list->p_Length(); ++k) {
                 Ref<c_JsonValue> v = list->p_Get(k);
-                const float n = c.p_Number(v, where + " \"" + key + "\"", 2147483647.0f);
+                const float n = c.p_Number(v, where + " \"" + key + "\"", k_ID);
                 if (!c.p_Ok()) return false;
                 const int32_t other = v->p_IntValue();
                 if (static_cast<float>(other) != n || !ids.count(other) || other == id)
@@ -335,10 +362,10 @@ bool Reader::p_ReadJoints(const Ref<c_JsonArray>& a) {
         r.t = c.p_Int(*o, "t", 0, where);
         r.a = c.p_Int(*o, "A", 0, where);
         r.b = c.p_Int(*o, "B", 0, where);
-        r.anchorA = b2Vec2(c.p_Float(*o, "x1", 0.0f, where), c.p_Float(*o, "y1", 0.0f, where));
-        r.anchorB = b2Vec2(c.p_Float(*o, "x2", 0.0f, where), c.p_Float(*o, "y2", 0.0f, where));
-        const float f = c.p_Float(*o, "f", k_DEFAULT_FREEDOM, where);
-        r.freedom = c.p_Float(*o, "freedom", f, where);
+        r.anchorA = b2Vec2(c.p_Float(*o, "x1", 0.0f, where, k_SIZE), c.p_Float(*o, "y1", 0.0f, where, k_SIZE));
+        r.anchorB = b2Vec2(c.p_Float(*o, "x2", 0.0f, where, k_SIZE), c.p_Float(*o, "y2", 0.0f, where, k_SIZE));
+        const float f = c.p_Float(*o, "f", k_DEFAULT_FREEDOM, where, k_FREEDOM);
+        r.freedom = c.p_Float(*o, "freedom", f, where, k_FREEDOM);
         c.p_Bool(*o, "muscle", false, where);
         if (!c.p_Ok()) return false;
         if (r.t != c_CreatureFile::m_JOINT_REVOLUTE && r.t != c_CreatureFile::m_JOINT_WELD &&
@@ -360,13 +387,12 @@ bool Reader::p_ReadSprings(const Ref<c_JsonArray>& a) {
         SpringRec r;
         r.id = c.p_Int(*o, "id", 0, where);
         c.p_Int(*o, "type", 0, where);
-        r.k = c.p_Float(*o, "k", 0.0f, where);
-        r.damp = c.p_Float(*o, "damp", 0.0f, where);
+        r.k = c.p_Float(*o, "k", 0.0f, where, k_SPRING);
+        r.damp = c.p_Float(*o, "damp", 0.0f, where, k_SPRING);
         if (!c.p_Ok()) return false;
         if (r.id < 0 || r.id >= static_cast<int32_t>(m_joints.size()) ||
             m_joints[static_cast<size_t>(r.id)].t != c_CreatureFile::m_JOINT_REVOLUTE)
             return c.p_Fail(where + " names joint " + bb_text_FromInt(r.id) + ", which is no hinge");
-        if (r.k < 0.0f || r.damp < 0.0f) return c.p_Fail(where + " has a negative strength");
         m_springs[r.id] = r;
     }
     return true;
@@ -397,7 +423,7 @@ bool Reader::p_ReadPart(const c_JsonObject& o, int32_t index, PartRec& p) {
     if (c.p_Int(o, "branch", 0, where) != index) return c.p_Fail(where + " does not carry its own index");
     p.parent = c.p_Int(o, "parent", 0, where);
     p.shape = c.p_Int(o, "shape", k_SHAPE_POLYGON, where);
-    p.radius = c.p_Float(o, "radius", 0.0f, where);
+    p.radius = c.p_Float(o, "radius", 0.0f, where, k_SIZE);
     if (!c.p_Ok()) return false;
     if (p.parent < -1 || p.parent >= index)
         return c.p_Fail(where + " names part " + bb_text_FromInt(p.parent) + " as parent, which does not come before it");
@@ -427,14 +453,14 @@ bool Reader::p_ReadPart(const c_JsonObject& o, int32_t index, PartRec& p) {
     if (Ref<c_JsonValue> col = o.p_Get("col")) {
         p.colour = col->p_AsObject();
         if (!p.colour) return c.p_Fail(where + " colour is not an object");
-        for (const char* k : {"r", "g", "b", "a"}) c.p_Float(*p.colour, k, 0.0f, where + " colour", 1.0f);
+        for (const char* k : {"r", "g", "b", "a"}) c.p_Float(*p.colour, k, 0.0f, where + " colour", k_COLOUR);
     }
     p.invisible = c.p_Bool(o, "invis", false, where);
-    p.buoyancy = c.p_Float(o, "bouy", 0.0f, where);
-    p.drag = c.p_Float(o, "drag", 0.0f, where);
-    p.density = c.p_Float(o, "dens", k_DEFAULT_DENSITY, where);
-    p.friction = c.p_Float(o, "fric", k_DEFAULT_FRICTION, where);
-    p.restitution = c.p_Float(o, "rest", k_DEFAULT_RESTITUTION, where);
+    p.buoyancy = c.p_Float(o, "bouy", 0.0f, where, k_BUOYANCY);
+    p.drag = c.p_Float(o, "drag", 0.0f, where, k_DRAG);
+    p.density = c.p_Float(o, "dens", k_DEFAULT_DENSITY, where, k_DENSITY);
+    p.friction = c.p_Float(o, "fric", k_DEFAULT_FRICTION, where, k_FRICTION);
+    p.restitution = c.p_Float(o, "rest", k_DEFAULT_RESTITUTION, where, k_RESTITUTION);
     if (Ref<c_JsonValue> limb = o.p_Get("limb")) {
         p.limb = limb->p_AsObject();
         if (!p.limb) return c.p_Fail(where + " limb is not an object");
@@ -447,8 +473,8 @@ bool Reader::p_ReadPart(const c_JsonObject& o, int32_t index, PartRec& p) {
     p.lx = c.p_Float(o, "lx", 0.0f, where);
     p.ly = c.p_Float(o, "ly", 0.0f, where);
     p.la = c.p_Float(o, "la", 0.0f, where);
-    p.px = c.p_Float(o, "px", 0.0f, where);
-    p.py = c.p_Float(o, "py", 0.0f, where);
+    p.px = c.p_Float(o, "px", 0.0f, where, k_SIZE);
+    p.py = c.p_Float(o, "py", 0.0f, where, k_SIZE);
     p.pa = c.p_Float(o, "pa", 0.0f, where);
     p.pa0 = c.p_Float(o, "pa0", 0.0f, where);
     p.angle = c.p_Float(o, "angle", 0.0f, where);
@@ -473,8 +499,6 @@ bool Reader::p_ReadPart(const c_JsonObject& o, int32_t index, PartRec& p) {
         for (int32_t k = 0; k < p.sprites->p_Length(); ++k)
             if (!p.sprites->p_GetObject(k)) return c.p_Fail(where + " has a sprite that is not an object");
     if (!p_ReadLights(p.lights, where)) return false;
-    if (p.density <= 0.0f) return c.p_Fail(where + " has no density");
-    if (p.friction < 0.0f || p.restitution < 0.0f || p.drag < 0.0f) return c.p_Fail(where + " has a negative material");
     if (p.orgid != -1) {
         if (p.organ) return c.p_Fail(where + " has an organ and shares another");
         if (p.orgid < 0 || p.orgid >= index || !m_parts[static_cast<size_t>(p.orgid)].organ)
@@ -547,11 +571,12 @@ bool Reader::p_ReadMuscles(const Ref<c_JsonArray>& a) {
             Ref<c_JsonObject> u = units->p_GetObject(k);
             if (!u) return c.p_Fail(uw + " is not an object");
             UnitRec r;
-            if (u->p_Contains("dist")) r.dist = c.p_Float(*u, "dist", 0.0f, uw);
+            if (u->p_Contains("dist")) r.dist = c.p_Float(*u, "dist", 0.0f, uw, k_LENGTH);
             const char* keys[3][2] = {{"hz0", "hz1"}, {"len0", "len1"}, {"damp0", "damp1"}};
             float* fields[3] = {r.hz, r.len, r.damp};
+            const Range* ranges[3] = {&k_MUSCLE_HZ, &k_LENGTH, &k_DAMPING_RATIO};
             for (int s = 0; s < 3; ++s)
-                for (int q = 0; q < 2; ++q) fields[s][q] = c.p_Float(*u, keys[s][q], 0.0f, uw);
+                for (int q = 0; q < 2; ++q) fields[s][q] = c.p_Float(*u, keys[s][q], 0.0f, uw, *ranges[s]);
             r.id = c.p_Int(*u, "id", 0, uw);
             if (!c.p_Ok()) return false;
             if (r.id < 0 || r.id >= static_cast<int32_t>(m_joints.size()))
@@ -560,10 +585,6 @@ bool Reader::p_ReadMuscles(const Ref<c_JsonArray>& a) {
             if (j.t != c_CreatureFile::m_JOINT_DISTANCE)
                 return c.p_Fail(uw + " names joint " + bb_text_FromInt(r.id) + ", which is no muscle joint");
             if (j.muscle) return c.p_Fail(uw + " shares joint " + bb_text_FromInt(r.id) + " with another unit");
-            if (r.dist && *r.dist < 0.0f) return c.p_Fail(uw + " has a negative length");
-            for (int s = 0; s < 3; ++s)
-                for (int q = 0; q < 2; ++q)
-                    if (fields[s][q] < 0.0f) return c.p_Fail(uw + " has a negative setting");
             j.muscle = true;
             m.units.push_back(r);
         }
@@ -592,7 +613,7 @@ bool Reader::p_ReadPhotophores(const Ref<c_JsonArray>& a) {
         if (r.cell < 0) return c.p_Fail(where + " names cell " + bb_text_FromInt(r.cell));
         for (int32_t k = 0; k < lids->p_Length(); ++k) {
             Ref<c_JsonValue> v = lids->p_Get(k);
-            c.p_Number(v, where + " light id", 2147483647.0f);
+            c.p_Number(v, where + " light id", k_ID);
             if (c.p_Ok() && static_cast<double>(v->p_IntValue()) != static_cast<const c_JsonNumber&>(*v).p_DoubleValue())
                 c.p_Fail(where + " light id is not a whole number");
             if (!c.p_Ok()) return false;

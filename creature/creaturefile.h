@@ -69,6 +69,54 @@ public:
     // degrees); farther is surely a damaged file and would upset the physics.
     static constexpr float m_MAX_COORD = 100000.0f;
 
+    // The physical numbers of a file keep to these ranges; a number outside
+    // is refused with its range and the reason. The physics steps a part by
+    // forces that do not scale with its mass (water drag, buoyancy, jets,
+    // currents) and solves its joints over sums and products of masses,
+    // inertias and lever arms, all in floats: one hostile number is enough
+    // to carry a step beyond the float range, and the part's position turns
+    // NaN at once (a density of 1e-30 does so on the first step, and so does
+    // a part 100000 pixels wide at density 10). The shipped test creatures
+    // stay finite for ten seconds at every corner of these ranges. Extremes
+    // of several numbers at once (a tiny, light part far from its
+    // neighbours) can still leave the float range; the physics engine kills
+    // such a creature in play (c_PhysicsEngine).
+    //
+    // Density sets a part's mass (density times its area in pixels): below
+    // the lower bound the water's push on it overflows, above the upper one
+    // a large part's inertia does (the game's own parts use 0.03 to 0.1).
+    static constexpr double m_MIN_DENSITY = 0.001;
+    static constexpr double m_MAX_DENSITY = 100.0;
+    // Outline, hull and muscle-mark coordinates, a round part's radius,
+    // joint anchors, a part's offset from its parent and muscle lengths, in
+    // pixels: inertia grows with the fourth power of a part's size and
+    // joints act through their anchors' lever arms.
+    static constexpr double m_MAX_SIZE = 2000.0;
+    // A friction coefficient above 1 already holds as firmly as any; beyond
+    // this one only multiplies contact impulses.
+    static constexpr double m_MAX_FRICTION = 10.0;
+    // Above 1 every bounce gives the part more speed than it came with.
+    static constexpr double m_MAX_RESTITUTION = 1.0;
+    // Drag pushes against the speed squared once per step: far above the
+    // game's values (0 to 1.6) one step's push overshoots and reverses the
+    // part ever harder.
+    static constexpr double m_MAX_DRAG = 100.0;
+    // Buoyancy either way (a balloon sinks with a negative one): the lift is
+    // buoyancy times the area, whatever the part weighs.
+    static constexpr double m_MAX_BUOYANCY = 100.0;
+    // A hinge spring's stiffness and damping: the limb drawings' strongest
+    // hinge has 450000.
+    static constexpr double m_MAX_SPRING = 1000000.0;
+    // A hinge's freedom in degrees either way of its rest angle: at most a
+    // whole turn, and never negative (its lower limit would lie above its
+    // upper one).
+    static constexpr double m_MAX_FREEDOM = 360.0;
+    // A muscle spring's frequency: at 60 steps a second the physics cannot
+    // follow a spring faster than 30 Hz, which then only overshoots.
+    static constexpr double m_MAX_MUSCLE_HZ = 30.0;
+    // A muscle spring's damping ratio (1 is critical damping).
+    static constexpr double m_MAX_DAMPING_RATIO = 100.0;
+
     // Physics joint kinds as written in "t".
     static constexpr int32_t m_JOINT_REVOLUTE = 1;
     static constexpr int32_t m_JOINT_DISTANCE = 3;

@@ -551,4 +551,113 @@ TEST_F(CreatureFileTest, AnOrganOfAnUnknownKindIsLeftOutWithOneLineAndItsPartsSt
     EXPECT_EQ(c_CreatureFile::m_SaveToJson(*back), saved);
 }
 
+// ------------------------------------------------------------ physical numbers
+
+// One physical number of the drifter set to a value, and whether it loads.
+struct Physical {
+    std::string name;
+    std::function<void(c_JsonArray&)> set;
+    bool loads;
+    std::string key;  // named in the refusal
+};
+void PrintTo(const Physical& p, std::ostream* os) { *os << p.name; }
+
+Physical InPart(std::string name, std::string key, double value, bool loads, int32_t part = 0) {
+    return Physical{std::move(name),
+                    [key, value, part](c_JsonArray& a) { Part(a, part)->p_Set(key, c_JsonNumber::m_new2(value)); },
+                    loads, key};
+}
+Physical InUnit(std::string name, std::string key, double value, bool loads) {
+    return Physical{std::move(name), [key, value](c_JsonArray& a) { Unit(a)->p_Set(key, c_JsonNumber::m_new2(value)); },
+                    loads, key};
+}
+Physical InSpring(std::string name, std::string key, double value, bool loads) {
+    return Physical{
+        std::move(name),
+        [key, value](c_JsonArray& a) { a.p_GetArray(1)->p_GetObject(0)->p_Set(key, c_JsonNumber::m_new2(value)); },
+        loads, key};
+}
+Physical InHinge(std::string name, std::string key, double value, bool loads) {
+    return Physical{std::move(name),
+                    [key, value](c_JsonArray& a) { Joint(a, 0)->p_Set(key, c_JsonNumber::m_new2(value)); }, loads, key};
+}
+// The core's outline as a square of the given half side.
+Physical CoreSquare(std::string name, double half, bool loads) {
+    return Physical{std::move(name),
+                    [half](c_JsonArray& a) {
+                        const std::string h = bb_text_FromFloat(half), m = bb_text_FromFloat(-half);
+                        Part(a, 0)->p_Set("verts", bb_json_Parse("[[" + m + "," + m + "," + h + "," + m + "," + h +
+                                                                 "," + h + "," + m + "," + h + "]]"));
+                    },
+                    loads, "outline"};
+}
+
+class CreatureFilePhysical : public CreatureFileTest, public ::testing::WithParamInterface<Physical> {};
+
+TEST_P(CreatureFilePhysical, NumbersLoadWithinTheirRangeAndAreRefusedBeyondItWithTheRange) {
+    const Physical& p = GetParam();
+    Ref<c_JsonArray> a = bb_json_ParseArray(ShippedCreature("drifter"));
+    p.set(*a);
+    LogCapture log;
+    std::string why;
+    Ref<c_Creature> c = c_CreatureFile::m_LoadFromJson(bb_json_Print(a), dish.get(), &why);
+    if (p.loads) {
+        EXPECT_TRUE(c) << why;
+        return;
+    }
+    EXPECT_FALSE(c);
+    EXPECT_NE(why.find(p.key), std::string::npos) << why;
+    EXPECT_NE(why.find(" is out of range ("), std::string::npos) << why;
+    EXPECT_EQ(log.Count("ERROR: creature file refused: "), 1) << log.Text();
+    EXPECT_EQ(dish->m_physics->m_world->GetBodyCount(), 0);
+}
+
+using CF = c_CreatureFile;
+INSTANTIATE_TEST_SUITE_P(
+    Ranges, CreatureFilePhysical,
+    ::testing::Values(
+        InPart("DensityAtTheLowerBound", "dens", CF::m_MIN_DENSITY, true),
+        InPart("DensityJustBelow", "dens", 0.00099, false),
+        InPart("DensityOfAFuzzedFile", "dens", 1e-30, false),
+        InPart("DensityZero", "dens", 0.0, false),
+        InPart("DensityAtTheUpperBound", "dens", CF::m_MAX_DENSITY, true),
+        InPart("DensityJustAbove", "dens", 100.01, false),
+        InPart("FrictionZero", "fric", 0.0, true),
+        InPart("FrictionAtTheBound", "fric", CF::m_MAX_FRICTION, true),
+        InPart("FrictionJustAbove", "fric", 10.01, false),
+        InPart("FrictionNegative", "fric", -0.01, false),
+        InPart("RestitutionAtOne", "rest", CF::m_MAX_RESTITUTION, true),
+        InPart("RestitutionAboveOne", "rest", 1.01, false),
+        InPart("RestitutionNegative", "rest", -0.01, false),
+        InPart("DragAtTheBound", "drag", CF::m_MAX_DRAG, true),
+        InPart("DragJustAbove", "drag", 100.01, false),
+        InPart("DragNegative", "drag", -0.01, false),
+        InPart("BuoyancyUpAtTheBound", "bouy", CF::m_MAX_BUOYANCY, true),
+        InPart("BuoyancyDownAtTheBound", "bouy", -CF::m_MAX_BUOYANCY, true),
+        InPart("BuoyancyUpBeyond", "bouy", 100.01, false),
+        InPart("BuoyancyDownBeyond", "bouy", -100.01, false),
+        InPart("OffsetAtTheBound", "px", CF::m_MAX_SIZE, true, 1),
+        InPart("OffsetBeyond", "py", -2000.5, false, 2),
+        CoreSquare("OutlineAtTheBound", CF::m_MAX_SIZE, true),
+        CoreSquare("OutlineBeyond", 2000.5, false),
+        InUnit("MuscleLengthAtTheBound", "len1", CF::m_MAX_SIZE, true),
+        InUnit("MuscleLengthBeyond", "dist", 2000.5, false),
+        InUnit("MuscleLengthNegative", "len0", -0.01, false),
+        InUnit("MuscleFrequencyAtTheBound", "hz1", CF::m_MAX_MUSCLE_HZ, true),
+        InUnit("MuscleFrequencyBeyond", "hz0", 30.01, false),
+        InUnit("MuscleDampingAtTheBound", "damp1", CF::m_MAX_DAMPING_RATIO, true),
+        InUnit("MuscleDampingBeyond", "damp0", 100.01, false),
+        InUnit("MuscleDampingNegative", "damp1", -0.01, false),
+        // The limb drawings' strongest hinge spring.
+        InSpring("SpringOfTheStrongestDrawnHinge", "k", 450000.0, true),
+        InSpring("SpringAtTheBound", "damp", CF::m_MAX_SPRING, true),
+        InSpring("SpringBeyond", "k", 1000000.5, false),
+        InSpring("SpringNegative", "damp", -0.01, false),
+        InHinge("FreedomOfAWholeTurn", "f", CF::m_MAX_FREEDOM, true),
+        InHinge("FreedomBeyondAWholeTurn", "freedom", 360.01, false),
+        InHinge("FreedomNegative", "f", -0.01, false),
+        InHinge("AnchorAtTheBound", "x1", -CF::m_MAX_SIZE, true),
+        InHinge("AnchorBeyond", "y1", 2000.5, false)),
+    [](const ::testing::TestParamInfo<Physical>& info) { return info.param.name; });
+
 }  // namespace
