@@ -684,7 +684,9 @@ public:
     c_DishEngine* m_dish;
     Ref<c_Creature> m_creature;
     std::vector<Ref<c_Branch>> m_made;
-    std::vector<Ref<c_JsonObject>> m_marked;  // joint objects given "muscle"
+    // Joint objects given "muscle": true, each with the value it had before
+    // (null when it had none).
+    std::vector<std::pair<Ref<c_JsonObject>, Ref<c_JsonValue>>> m_marked;
     std::string m_reason;
 
     Builder(Reader& r, c_DishEngine* dish) : m_r(r), m_dish(dish) {}
@@ -846,7 +848,7 @@ bool Builder::p_BuildMuscles(const Ref<c_JsonArray>& jointObjects) {
         for (const UnitRec& u : rec.units) {
             const JointRec& j = m_r.m_joints[static_cast<size_t>(u.id)];
             if (Ref<c_JsonObject> o = jointObjects->p_GetObject(u.id)) {
-                if (!o->p_Contains("muscle")) m_marked.push_back(o);
+                m_marked.emplace_back(o, o->p_Get("muscle"));
                 o->p_SetBool("muscle", true);
             }
             c_Branch* a = partOfBody(m_made, j.a);
@@ -929,8 +931,12 @@ bool Builder::p_Build(const Ref<c_JsonArray>& array) {
 
 void Builder::p_Discard() {
     if (!m_creature) return;
-    // The motor-unit markers go again, so the array is as it came.
-    for (const Ref<c_JsonObject>& o : m_marked) o->p_Remove("muscle");
+    // The motor-unit marks are undone (a joint object that had a "muscle" of
+    // its own gets it back), so the caller's array is as it came.
+    for (auto it = m_marked.rbegin(); it != m_marked.rend(); ++it) {
+        if (it->second) it->first->p_Set("muscle", it->second);
+        else it->first->p_Remove("muscle");
+    }
     m_marked.clear();
     for (const Ref<c_Muscle>& m : std::vector<Ref<c_Muscle>>(m_creature->m_muscles)) m_creature->p_DestroyMuscle(m);
     for (b2Joint* j : std::vector<b2Joint*>(m_creature->m_joints)) m_creature->p_DestroyJoint(j);

@@ -660,4 +660,66 @@ INSTANTIATE_TEST_SUITE_P(
         InHinge("AnchorBeyond", "y1", 2000.5, false)),
     [](const ::testing::TestParamInfo<Physical>& info) { return info.param.name; });
 
+// ------------------------------------------------------------ refused after building
+
+// A refused file leaves the caller's array as it came, even when its first
+// muscle was built (and its joint marked) before the second one failed.
+struct MarkCase {
+    std::string name;
+    Ref<c_JsonValue> before;  // the unit joint's "muscle" in the file, or null for none
+};
+void PrintTo(const MarkCase& m, std::ostream* os) { *os << m.name; }
+
+class CreatureFileRefusedLate : public CreatureFileTest, public ::testing::WithParamInterface<MarkCase> {};
+
+TEST_P(CreatureFileRefusedLate, LeavesTheCallersArrayByteForByteUnchanged) {
+    Ref<c_JsonArray> a = bb_json_ParseArray(ShippedCreature("drifter"));
+    Ref<c_JsonObject> unitJoint = Joint(*a, Unit(*a)->p_GetInt("id", -1));
+    ASSERT_TRUE(unitJoint);
+    if (GetParam().before) unitJoint->p_Set("muscle", GetParam().before);
+    a->p_GetArray(3)->p_Push(bb_json_Parse("{\"cell\":424242,\"units\":[]}"));
+    const std::string before = bb_json_Print(a);
+    std::string why;
+    EXPECT_FALSE(c_CreatureFile::m_LoadFromJsonArray(a, dish.get(), &why));
+    EXPECT_NE(why.find("muscle 1 names cell 424242"), std::string::npos) << why;
+    EXPECT_EQ(bb_json_Print(a), before);
+}
+
+INSTANTIATE_TEST_SUITE_P(Marks, CreatureFileRefusedLate,
+                         ::testing::Values(MarkCase{"NoMark", nullptr},
+                                           MarkCase{"MarkedFalse", c_JsonBool::m_new(false)},
+                                           MarkCase{"MarkedTrue", c_JsonBool::m_new(true)}),
+                         [](const ::testing::TestParamInfo<MarkCase>& info) { return info.param.name; });
+
+// ------------------------------------------------------------ angles
+
+// A part turned just short of a whole turn: its angle, brought to four
+// decimals, is a whole turn, which is written as 0 (the same angle).
+struct AngleCase {
+    std::string name;
+    float degrees;
+    double written;
+};
+void PrintTo(const AngleCase& c, std::ostream* os) { *os << c.name; }
+
+class CreatureFileAngle : public CreatureFileTest, public ::testing::WithParamInterface<AngleCase> {};
+
+TEST_P(CreatureFileAngle, APartAngleIsWrittenBelowAWholeTurn) {
+    RichCreature rich(dish.get());
+    b2Body* fin = rich.fin->m_body;
+    fin->SetTransform(fin->GetPosition(), GetParam().degrees * 3.14159265358979f / 180.0f);
+    const std::string text = c_CreatureFile::m_SaveToJson(*rich.creature);
+    Ref<c_JsonObject> saved = bb_json_ParseArray(text)->p_GetArray(2)->p_GetObject(2);
+    ASSERT_TRUE(saved->p_Get("angle"));
+    EXPECT_EQ(static_cast<const c_JsonNumber&>(*saved->p_Get("angle")).p_DoubleValue(), GetParam().written)
+        << bb_json_Print(saved);
+}
+
+INSTANTIATE_TEST_SUITE_P(Turns, CreatureFileAngle,
+                         ::testing::Values(AngleCase{"RoundsUpToAWholeTurn", 359.99997f, 0.0},
+                                           AngleCase{"ThreeTenThousandthsBelowAWholeTurn", -0.00003f, 0.0},
+                                           AngleCase{"StaysBelowAWholeTurn", 359.9998f,
+                                                     static_cast<double>(359.9998f)}),
+                         [](const ::testing::TestParamInfo<AngleCase>& info) { return info.param.name; });
+
 }  // namespace
