@@ -20,7 +20,10 @@
 // untrusted. A file that fails any check, or whose carried script does not
 // compile or fails when it runs, is refused as a whole: the reader gives
 // null and the reason (also logged), and nothing of it stays in the dish or
-// in the script caches.
+// in the script caches. One thing is left out instead of refused: an organ
+// whose "type" names a kind this game does not know (a file from a newer
+// game). The organ factory logs it, and the parts that carry or share it
+// load without an organ; its other members are not judged.
 #pragma once
 
 #include <box2d/box2d.h>
@@ -145,7 +148,7 @@ public:
     // reason in *reason (when given) and a logged line. The caller adds the
     // creature to the dish, places and names it. The creature keeps the
     // array as its saved snapshot (motor-unit joint objects get "muscle":
-    // true).
+    // true); a refused file leaves the array exactly as it came.
     static Ref<c_Creature> m_LoadFromJsonArray(const Ref<c_JsonArray>& array, c_DishEngine* dish,
                                                std::string* reason = nullptr);
     // The text form: it must begin with "["; a text holding "$q" has every
