@@ -46,9 +46,9 @@ constexpr int32_t k_NEST_SETTLE_MS = 100;
 constexpr int32_t k_PLANKTON_BUMP_MS = 10000;
 constexpr float k_PLANKTON_DAMPING = 0.5f;
 
-// Drag acts only on an item that moves more than a pixel per step (px/s at
-// 60 steps per second).
-constexpr float k_DRAG_MIN_SPEED = 60.0f;
+// Water drag acts on an item as on a body part: whenever its speed squared
+// exceeds this (px²/s²), so a slow drift is damped too.
+constexpr float k_DRAG_MIN_SPEED_SQUARED = 1.0f;
 
 // The body leaves the world (one without fixtures too).
 void destroyBody(c_PhysicsEngine& engine, b2Body* body) {
@@ -270,9 +270,13 @@ void c_Item::p_DropDeadListeners() {
 void c_Item::p_UpdateInTime2() {
     if (m_dead || !m_body) return;
     c_PhysicsEngine* engine = p_engine();
-    if (engine && m_body->IsAwake() && m_body->GetLinearVelocity().Length() > k_DRAG_MIN_SPEED)
-        engine->p_ApplyDragForce(m_body, m_drag, 0u, b2Vec2(0.0f, 0.0f), nullptr);
-    if (engine && m_buoyancy != 0.0f) engine->p_ApplyForce(m_body, b2Vec2(0.0f, m_buoyancy * m_area), nullptr);
+    // A sleeping or disabled body feels neither drag nor buoyancy: a force
+    // would wake a resting item every step.
+    if (engine && m_body->IsAwake() && m_body->IsEnabled()) {
+        if (m_body->GetLinearVelocity().LengthSquared() > k_DRAG_MIN_SPEED_SQUARED)
+            engine->p_ApplyDragForce(m_body, m_drag, 0u, b2Vec2(0.0f, 0.0f), nullptr);
+        if (m_buoyancy != 0.0f) engine->p_ApplyForce(m_body, b2Vec2(0.0f, m_buoyancy * m_area), nullptr);
+    }
     p_DropDeadListeners();
 }
 

@@ -116,8 +116,9 @@ public:
     virtual void p_InitSpecial() = 0;
     // Once per frame: behaviours when live; lights pulse always.
     virtual void p_Update7(bool live);
-    // Once per physics step of a live dish: water drag, buoyancy, and dead
-    // contact listeners dropped.
+    // Once per physics step of a live dish: on an awake, enabled body, water
+    // drag whenever its speed squared exceeds 1 and buoyancy; then dead
+    // contact listeners are dropped.
     void p_UpdateInTime2();
     void p_Behave();
     // Destroys the body (once) and marks the item dead; the dish drops it at

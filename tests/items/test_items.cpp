@@ -225,21 +225,36 @@ struct DragCase {
 void PrintTo(const DragCase& c, std::ostream* os) { *os << c.name; }
 class ItemDrag : public testing::TestWithParam<DragCase> {};
 
-TEST_P(ItemDrag, ActsOnlyAboveAPixelPerStep) {
+// Drag acts whenever the speed squared exceeds 1, as on body parts: the
+// leading edge of the 10 px box alone meets the water, with the force
+// speed² × drag × scale × edge length × the pressure factor.
+TEST_P(ItemDrag, ActsWheneverTheSpeedSquaredExceedsOne) {
+    const DragCase& c = GetParam();
     Ref<c_DishEngine> dish = c_DishEngine::m_new();
     Ref<c_Item> item = BoxItem(*dish, "rock");
-    item->m_body->SetLinearVelocity(b2Vec2(GetParam().speed, 0.0f));
+    item->m_body->SetLinearVelocity(b2Vec2(c.speed, 0.0f));
     item->p_UpdateInTime2();
     StepWorld(*dish->m_physics);
     const float after = item->m_body->GetLinearVelocity().x;
-    if (GetParam().slows) EXPECT_LT(after, GetParam().speed - 0.01f);
-    else EXPECT_FLOAT_EQ(after, GetParam().speed);
+    if (!c.slows) {
+        EXPECT_EQ(after, c.speed);
+        return;
+    }
+    const float force = c.speed * c.speed * item->m_drag * dish->m_physics->m_dragScale * 10.0f *
+                        c_PhysicsEngine::m_FAKE_DRAGMULT;
+    const float loss = force / item->m_body->GetMass() * c_DishEngine::m_STEP;
+    EXPECT_LT(after, c.speed);
+    EXPECT_NEAR(after, c.speed - loss, loss * 0.01f + 1e-6f);
+    EXPECT_EQ(item->m_body->GetLinearVelocity().y, 0.0f);
 }
 
 INSTANTIATE_TEST_SUITE_P(Speeds, ItemDrag,
-                         testing::Values(DragCase{"below_a_pixel_per_step", 30.0f, false},
-                                         DragCase{"exactly_a_pixel_per_step", 60.0f, false},
-                                         DragCase{"above_a_pixel_per_step", 120.0f, true}),
+                         testing::Values(DragCase{"half_a_pixel_per_second", 0.5f, false},
+                                         DragCase{"exactly_a_pixel_per_second", 1.0f, false},
+                                         DragCase{"two_pixels_per_second", 2.0f, true},
+                                         DragCase{"half_a_pixel_per_step", 30.0f, true},
+                                         DragCase{"exactly_a_pixel_per_step", 60.0f, true},
+                                         DragCase{"two_pixels_per_step", 120.0f, true}),
                          vt_test::NameOf(&DragCase::name));
 
 TEST(ItemPhysics, BuoyancyPushesByTheAreaAndDeadListenersAreDropped) {
@@ -255,6 +270,35 @@ TEST(ItemPhysics, BuoyancyPushesByTheAreaAndDeadListenersAreDropped) {
     EXPECT_NEAR(floater->m_body->GetLinearVelocity().y, -2.0f / 0.1f * c_DishEngine::m_STEP, 1e-3f);
     EXPECT_EQ(floater->m_body->GetLinearVelocity().x, 0.0f);
 }
+
+struct RestingCase {
+    const char* name;
+    bool asleep;
+    bool disabled;
+};
+void PrintTo(const RestingCase& c, std::ostream* os) { *os << c.name; }
+class ItemResting : public testing::TestWithParam<RestingCase> {};
+
+// Buoyancy acts only on an awake, enabled body: a sleeping item is not woken
+// and a disabled one gathers no force to use when it is enabled again.
+TEST_P(ItemResting, FeelsNoBuoyancy) {
+    const RestingCase& c = GetParam();
+    Ref<c_DishEngine> dish = c_DishEngine::m_new();
+    Ref<c_Item> floater = BoxItem(*dish, "egg");
+    floater->m_buoyancy = -2.0f;
+    if (c.asleep) floater->m_body->SetAwake(false);
+    if (c.disabled) floater->m_body->SetEnabled(false);
+    floater->p_UpdateInTime2();
+    EXPECT_EQ(floater->m_body->IsAwake(), !c.asleep);
+    floater->m_body->SetEnabled(true);
+    floater->m_body->SetAwake(true);
+    StepWorld(*dish->m_physics);
+    EXPECT_EQ(floater->m_body->GetLinearVelocity().y, 0.0f);
+}
+
+INSTANTIATE_TEST_SUITE_P(Bodies, ItemResting,
+                         testing::Values(RestingCase{"asleep", true, false}, RestingCase{"disabled", false, true}),
+                         vt_test::NameOf(&RestingCase::name));
 
 // ---------------------------------------------------------------- ending
 
