@@ -152,6 +152,7 @@ struct BadRun {
     std::string args;     // before the file
     int status;
 };
+void PrintTo(const BadRun& c, std::ostream* os) { *os << c.name; }
 
 class BrainRunRefuses : public testing::TestWithParam<BadRun> {};
 
@@ -174,8 +175,80 @@ INSTANTIATE_TEST_SUITE_P(Cases, BrainRunRefuses,
                                          BadRun{"UnknownSoma", "[[],[],[],[],[],[],[]]", "--stimulate abc=5@0-3", 1},
                                          BadRun{"BadStimulus", "[[],[],[],[],[],[],[]]", "--stimulate abc=5@3", 2},
                                          BadRun{"BadSteps", "[[],[],[],[],[],[],[]]", "--steps -4", 2},
-                                         BadRun{"BadSpeed", "[[],[],[],[],[],[],[]]", "--speed 0", 2}),
+                                         BadRun{"BadSpeed", "[[],[],[],[],[],[],[]]", "--speed 0", 2},
+                                         BadRun{"SpeedAboveTheGamesLimit", "[[],[],[],[],[],[],[]]", "--speed 4.5", 2},
+                                         BadRun{"SpeedBelowOneStepASecond", "[[],[],[],[],[],[],[]]", "--speed 0.01",
+                                                2}),
                          [](const testing::TestParamInfo<BadRun>& info) { return info.param.name; });
+
+// The rows of a CSV table, header first.
+std::vector<std::string> Rows(const std::string& csv) {
+    std::vector<std::string> rows;
+    std::istringstream in(csv);
+    for (std::string line; std::getline(in, line);) rows.push_back(line);
+    return rows;
+}
+
+struct SpeedCase {
+    const char* name;
+    const char* speed;
+};
+void PrintTo(const SpeedCase& c, std::ostream* os) { *os << c.name; }
+
+class BrainRunSpeed : public testing::TestWithParam<SpeedCase> {};
+
+// A step is 1/60 s of simulated time at every speed, as in the game: the
+// modifier changes only how many steps run in a frame, so the stimulated
+// pair gives the very same voltages per step as at speed 1.
+TEST_P(BrainRunSpeed, GivesTheSameTracePerStep) {
+    Saved s = SaveTwoNeurons();
+    fs::path dir = TempDir("speed");
+    std::ofstream(dir / "two.json") << s.file;
+    const std::string run = "--steps 240 --stimulate " + s.pre + "=10@0-20 '" + (dir / "two.json").string() + "'";
+    Result normal = RunTool(BinDir() / "brainrun", run);
+    Result other = RunTool(BinDir() / "brainrun", std::string("--speed ") + GetParam().speed + " " + run);
+    ASSERT_EQ(normal.status, 0);
+    ASSERT_EQ(other.status, 0);
+    ExpectPostFiresAfterPre(Parse(other.out), s);
+    EXPECT_EQ(Rows(other.out), Rows(normal.out));
+    fs::remove_all(dir);
+}
+
+INSTANTIATE_TEST_SUITE_P(Modifiers, BrainRunSpeed,
+                         testing::Values(SpeedCase{"one_step_a_second", "0.0166667"}, SpeedCase{"quarter", "0.25"},
+                                         SpeedCase{"half", "0.5"}, SpeedCase{"double", "2"},
+                                         SpeedCase{"fastest", "4"}),
+                         [](const testing::TestParamInfo<SpeedCase>& i) { return std::string(i.param.name); });
+
+class BrainRunRelease : public testing::TestWithParam<SpeedCase> {};
+
+// A stimulation @F-T holds for steps F to T-1 and is released at step T: a
+// hold one step longer gives the same rows up to step 9 and another row at
+// step 10, at any speed.
+TEST_P(BrainRunRelease, AtTheLastStepNamed) {
+    Saved s = SaveTwoNeurons();
+    fs::path dir = TempDir("release");
+    std::ofstream(dir / "two.json") << s.file;
+    const std::string head = std::string("--speed ") + GetParam().speed + " --steps 12 --stimulate " + s.pre;
+    const std::string file = " '" + (dir / "two.json").string() + "'";
+    Result ten = RunTool(BinDir() / "brainrun", head + "=10@0-10" + file);
+    Result eleven = RunTool(BinDir() / "brainrun", head + "=10@0-11" + file);
+    ASSERT_EQ(ten.status, 0);
+    ASSERT_EQ(eleven.status, 0);
+    const std::vector<std::string> a = Rows(ten.out), b = Rows(eleven.out);
+    ASSERT_EQ(a.size(), 13u);
+    ASSERT_EQ(b.size(), 13u);
+    for (size_t row = 0; row <= 10; ++row) EXPECT_EQ(a[row], b[row]) << "header and steps 0 to 9";
+    EXPECT_NE(a[11], b[11]) << "step 10";
+    const Table ta = Parse(ten.out), tb = Parse(eleven.out);
+    const size_t pre = ta.header[1] == s.pre ? 0 : 1;
+    EXPECT_LT(ta.columns[pre][10], tb.columns[pre][10]) << "released, the soma rises less";
+    fs::remove_all(dir);
+}
+
+INSTANTIATE_TEST_SUITE_P(Modifiers, BrainRunRelease,
+                         testing::Values(SpeedCase{"normal", "1"}, SpeedCase{"double", "2"}),
+                         [](const testing::TestParamInfo<SpeedCase>& i) { return std::string(i.param.name); });
 
 TEST(BrainRun, AnEmptyBrainPrintsTheHeaderAndOneRowPerStep) {
     fs::path dir = TempDir("empty");

@@ -5,13 +5,18 @@
 //
 //   brainrun [--steps N] [--speed M] [--stimulate NAME=VALUE@FROM-TO]... FILE
 //
-// N steps of 1/60 s (default 600) at time modifier M (default 1), three
-// solver passes to a step as in the game. A stimulation holds the manual
-// stimulation of the soma with the three-letter NAME at VALUE during steps
-// FROM to TO-1 and releases it at step TO. Scripts carried by the file run
-// untrusted, as in the game. The log goes to standard error, so standard
-// output holds only the CSV. Exit status 0, 1 for a file it cannot use, 2
-// for a wrong command line.
+// N steps (default 600), three solver passes to a step as in the game. Every
+// step simulates 1/60 s whatever the speed: M is the game's time modifier
+// (default 1), which changes only how many steps the dish's clock runs in
+// each of the game's frames (60 a second), as the game screen runs them. So
+// the voltages per step are the same at every speed, while what the brain
+// does once per frame (the countdown of manual stimulation, growth, the
+// displayed average) runs once per frame of the game at that modifier. A
+// stimulation holds the manual stimulation of the soma with the three-letter
+// NAME at VALUE during steps FROM to TO-1 and releases it at step TO.
+// Scripts carried by the file run untrusted, as in the game. The log goes to
+// standard error, so standard output holds only the CSV. Exit status 0, 1
+// for a file it cannot use, 2 for a wrong command line.
 #include <unistd.h>
 
 #include <cerrno>
@@ -25,10 +30,12 @@
 
 #include "core/json.h"
 #include "core/text.h"
+#include "creature/simclock.h"
 #include "neuro/biobit.h"
 #include "neuro/brain.h"
 #include "neuro/brainfile.h"
 #include "neuro/cellnames.h"
+#include "scene2d/timekeeper.h"
 
 namespace {
 
@@ -39,6 +46,14 @@ constexpr int32_t kBiobits = 4;
 constexpr int32_t kCellScripts = 5;
 constexpr int32_t kChannelScripts = 6;
 constexpr int32_t kMaxSteps = 10000000;
+// The game's frames per second (its default frame rate) and the frame
+// clock's time at the first frame.
+constexpr int32_t kFramesPerSecond = 60;
+constexpr int32_t kFirstFrameMs = 1000;
+
+// The frame clock the keeper reads: the time of the frame being run.
+int32_t g_frameNow = kFirstFrameMs;
+int32_t frameClock() { return g_frameNow; }
 
 struct Stimulus {
     std::string name;
@@ -48,7 +63,17 @@ struct Stimulus {
 };
 
 int usage() {
-    std::fprintf(stderr, "usage: brainrun [--steps N] [--speed M] [--stimulate NAME=VALUE@FROM-TO]... FILE\n");
+    std::fprintf(stderr,
+                 "usage: brainrun [--steps N] [--speed M] [--stimulate NAME=VALUE@FROM-TO]... FILE\n"
+                 "  --steps N      run N steps (default 600); every step simulates 1/60 s, as in the game\n"
+                 "  --speed M      the game's time modifier, above 0 and at most 4 (default 1): it changes\n"
+                 "                 only how many steps run in each of the game's 60 frames a second, never\n"
+                 "                 the length of a step, so the voltages per step are the same at every\n"
+                 "                 speed; what the brain does once per frame (the countdown of manual\n"
+                 "                 stimulation, growth) runs once per frame as the game runs it at M\n"
+                 "  --stimulate NAME=VALUE@FROM-TO\n"
+                 "                 hold the manual stimulation of the soma NAME at VALUE during steps\n"
+                 "                 FROM to TO-1 and release it at step TO\n");
     return kUsage;
 }
 
@@ -95,7 +120,7 @@ int unusable(const std::string& path, const std::string& why) {
 
 int main(int argc, char** argv) {
     int32_t steps = 600;
-    float speed = 1.0f;
+    Ref<c_SimClock> clock = c_SimClock::m_new();
     std::vector<Stimulus> stimuli;
     std::string path;
     for (int i = 1; i < argc; ++i) {
@@ -109,8 +134,11 @@ int main(int argc, char** argv) {
             char* end = nullptr;
             const std::string m = argv[++i];
             const double v = std::strtod(m.c_str(), &end);
-            if (m.empty() || *end != '\0' || !std::isfinite(v) || v <= 0.0 || v > 100.0) return usage();
-            speed = static_cast<float>(v);
+            // Only a modifier the game can run at: one that gives at least
+            // one step a second and lies within the game's limit.
+            if (m.empty() || *end != '\0' || !std::isfinite(v) || v > c_SimClock::m_MOD_HIGH) return usage();
+            clock->p_SetTimeMod(static_cast<float>(v));
+            if (!clock->p_Running()) return usage();
         } else if (arg == "--stimulate" && i + 1 < argc) {
             Stimulus s;
             if (!parseStimulus(argv[++i], &s)) return usage();
@@ -156,19 +184,35 @@ int main(int argc, char** argv) {
     std::string line = "step";
     for (const Ref<c_Biobit>& b : somas) line += "," + c_CellNameData::m_Get(b->m_id);
     std::fprintf(csv, "%s\n", line.c_str());
-    const float dt = speed / 60.0f;
-    for (int32_t step = 0; step < steps; ++step) {
-        // The per-frame upkeep counts manual stimulation down, so it is set
-        // after it, just before the passes of the step.
-        brain->p_Update7();
-        for (size_t i = 0; i < stimuli.size(); ++i) {
-            if (step >= stimuli[i].from && step < stimuli[i].to) targets[i]->m_stimulation = stimuli[i].value;
-            else if (step == stimuli[i].to) targets[i]->m_stimulation = 0;
+    // Frames as the game screen runs them: the frame clock moves on, the
+    // brain does its per-frame upkeep, then the dish's clock runs the steps
+    // it owes, each of 1/60 s.
+    c_TimeKeeper::m_clock = frameClock;
+    c_TimeKeeper::m_Init(kFramesPerSecond);  // the first frame, as at start-up
+    c_FrameTime64 frameTime;
+    int32_t step = 0;
+    for (int64_t frame = 0; step < steps; ++frame) {
+        if (frame > 0) {
+            // Whole milliseconds, wrapping in 32 bits as the host's clock does.
+            g_frameNow = static_cast<int32_t>(
+                static_cast<uint32_t>(kFirstFrameMs + frame * 1000 / kFramesPerSecond));
+            c_TimeKeeper::m_Update();
         }
-        brain->p_UpdateInTime3(dt);
-        line = bb_text_FromInt(step);
-        for (const Ref<c_Biobit>& b : somas) line += "," + bb_text_FromFloat(b->m_voltage);
-        std::fprintf(csv, "%s\n", line.c_str());
+        brain->p_Update7();
+        const int32_t owed = clock->p_BeginRun(frameTime.p_Read(c_TimeKeeper::m_main->m_time));
+        for (int32_t i = 0; i < owed && step < steps; ++i, ++step) {
+            // Set after the frame's upkeep (which counts manual stimulation
+            // down), just before the passes of the step.
+            for (size_t k = 0; k < stimuli.size(); ++k) {
+                if (step >= stimuli[k].from && step < stimuli[k].to) targets[k]->m_stimulation = stimuli[k].value;
+                else if (step == stimuli[k].to) targets[k]->m_stimulation = 0;
+            }
+            brain->p_UpdateInTime3(c_SimClock::p_timeStep());
+            line = bb_text_FromInt(step);
+            for (const Ref<c_Biobit>& b : somas) line += "," + bb_text_FromFloat(b->m_voltage);
+            std::fprintf(csv, "%s\n", line.c_str());
+        }
+        clock->p_EndRun();
     }
     const bool written = std::fflush(csv) == 0 && !std::ferror(csv);
     std::fclose(csv);
