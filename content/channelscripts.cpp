@@ -211,7 +211,8 @@ Ref<c_VMValue> c_IonChannelScriptInterface::p_VMCall(c_VMScope*, const std::stri
     auto count = [&a, &name](int32_t lo, int32_t hi) { bb_mcbfunc_EnsureParamLength(a, lo, hi, countLabel(name)); };
     if (name == "start_open" || name == "start_closed") {
         // The channel starts in that state at once, not by opening or
-        // closing over its first ticks.
+        // closing over its first ticks; a channel without rules is never
+        // updated, so one declared closed stays closed for good.
         ch->m_targetOpen = name == "start_open";
         ch->m_openness = ch->m_targetOpen ? 1.0f : 0.0f;
     } else if (name == "set_conductance" || name == "set_conductance_opened") {

@@ -75,7 +75,8 @@ void c_IonChannel::p_AddTrigger(Ref<c_IonTrigger> trigger) {
 }
 
 void c_IonChannel::p_Update8(int32_t ticks) {
-    // A channel without rules is a constant leak: never updated.
+    // A channel without rules is never updated: it keeps the state its
+    // script started it in, a constant leak when open.
     if (m_triggers.empty()) return;
     m_releasedTransmitters = 0;
     if (!m_active) {

@@ -77,3 +77,39 @@ TEST(ChannelHost, TimersAreNamedInLowerCaseAndResetAddsAMissingOne) {
     EXPECT_EQ(ch->m_timers[1]->m_name, "fresh");
     EXPECT_EQ(ch->m_timers[1]->m_duration, 0);
 }
+
+struct StartCase {
+    const char* name;
+    const char* body;
+    float openness;  // at once and after the updates
+};
+void PrintTo(const StartCase& c, std::ostream* os) { *os << c.name; }
+
+class ChannelStart : public testing::TestWithParam<StartCase> {};
+
+// A channel is in the state its script declares from the start: one
+// declared closed conducts nothing at once, and without rules (never
+// updated) it stays closed for good; one declared open, or left as made,
+// conducts fully.
+TEST_P(ChannelStart, IsTheStateTheScriptDeclaresAtOnceAndStaysSo) {
+    const StartCase& c = GetParam();
+    ResetCaches();
+    Ref<c_IonChannel> ch = Make("t_start", std::string("channel.set_conductance(ion_na, 100); ") + c.body);
+    ASSERT_TRUE(ch);
+    EXPECT_EQ(ch->m_openness, c.openness);
+    EXPECT_EQ(ch->m_targetOpen, c.openness == 1.0f);
+    for (int i = 0; i < 5; ++i) ch->p_Update8(1);
+    EXPECT_EQ(ch->m_openness, c.openness);
+    EXPECT_FLOAT_EQ(ch->p_GetCurrentIonConductance(c_Ion::m_NA), 0.1f * c.openness);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Scripts, ChannelStart,
+    testing::Values(StartCase{"closed_without_rules", "channel.start_closed();", 0.0f},
+                    StartCase{"closed_with_a_rule_that_never_holds",
+                              "channel.start_closed(); channel.set_opening_speed(0.5);"
+                              " channel.if_voltage_above(100); channel.open();",
+                              0.0f},
+                    StartCase{"open_without_rules", "channel.start_closed(); channel.start_open();", 1.0f},
+                    StartCase{"as_made", "", 1.0f}),
+    [](const testing::TestParamInfo<StartCase>& i) { return std::string(i.param.name); });

@@ -35,8 +35,9 @@ TEST(Channel, OpeningAndClosingSpeedsSnapWithin002) {
     }
 }
 
-TEST(Channel, AChannelWithoutRulesStaysOpenEvenWhenItStartsClosed) {
-    // Kept as the scripts rely on it: a rule-less channel is a constant leak.
+TEST(Channel, AChannelWithoutRulesKeepsItsOpennessWhateverItsTarget) {
+    // A rule-less channel is never updated: a constant leak, or nothing at
+    // all when its script declared it closed (which closes it at once).
     ChannelBench b;
     b.ch->m_targetOpen = false;
     for (int i = 0; i < 5; ++i) b.ch->p_Update8(1);
