@@ -121,6 +121,7 @@ void c_WaterCurrentSection::p_MakeBody2(c_DishEngine* dish) {
     c_PhysicsEngine::p_CollisionCategoryAdd(fixtureDef.filter, "currents");
     const b2BodyDef bodyDef;  // static, at the origin
     m_dish = dish;
+    m_engine = dish->m_physics;
     m_body = dish->m_physics->m_world->CreateBody(&bodyDef);
     b2Fixture* fixture = m_body->CreateFixture(&fixtureDef);
     m_listener = c_ContactListener::m_new(dish->m_physics.get(), fixture);
@@ -173,11 +174,15 @@ void c_WaterCurrentSection::p_AddForceToBody(b2Body* body) {
     }
 }
 
-void c_WaterCurrentSection::p_DestroyBody2(c_DishEngine* dish) {
+void c_WaterCurrentSection::p_DestroyBody2() {
     if (m_listener) m_listener->p_Destroy();
     m_listener = nullptr;
-    if (dish && m_body && m_body->GetFixtureList() && dish->m_physics) dish->m_physics->p_DestroyBody(m_body);
+    // A world that went first took the body with it.
+    if (Ref<c_PhysicsEngine> engine = m_engine.lock())
+        if (m_body && m_body->GetFixtureList()) engine->p_DestroyBody(m_body);
     m_body = nullptr;
+    m_engine.reset();
+    m_dish = nullptr;
     // The sound goes with its section: the controller drops it next update.
     if (m_sound) m_sound->m_dead = true;
     m_sound = nullptr;
@@ -253,8 +258,8 @@ void c_WaterCurrent::p_Update13() {
     for (const Ref<c_WaterCurrentSection>& s : m_sections) s->p_Update();
 }
 
-void c_WaterCurrent::p_Die2(c_DishEngine* dish) {
-    for (const Ref<c_WaterCurrentSection>& s : m_sections) s->p_DestroyBody2(dish);
+void c_WaterCurrent::p_Die2() {
+    for (const Ref<c_WaterCurrentSection>& s : m_sections) s->p_DestroyBody2();
     m_sections.clear();
     for (const Ref<c_WaterCurrentPoint>& p : m_points) p->p_DestroyEmitter();
     m_points.clear();

@@ -36,6 +36,7 @@ class c_ContactListener;
 class c_DishEngine;
 class c_DrawLayer;
 class c_EnviroSound;
+class c_PhysicsEngine;
 class c_Polygon;
 class c_ZelParticleEmitter;
 class c_ZelParticleManager;
@@ -76,9 +77,13 @@ public:
     // sits at (the outline's mean).
     Ref<c_EnviroSound> m_sound;
     Ref<c_Vector2> m_soundPosition;
-    // The dish whose world holds the body (the dish owns the room that owns
-    // the current, so it outlives the section's use of it).
+    // The dish whose world holds the body, for the pushes of its steps (the
+    // dish steps only the currents of the room it holds).
     c_DishEngine* m_dish = nullptr;
+    // The engine whose world holds the body. A room may be dropped without
+    // being cleared, after its dish or without it at hand; the body leaves
+    // that world then too, as long as the world lives.
+    WeakRef<c_PhysicsEngine> m_engine;
 
     static Ref<c_WaterCurrentSection> m_new(const Ref<c_WaterCurrentPoint>& a, const Ref<c_WaterCurrentPoint>& b);
     // force = strength × (cos, sin) of the angle in degrees.
@@ -94,9 +99,9 @@ public:
     void p_AddForceToBody(b2Body* body);
     // The share of the force at a distance from the centre line.
     float p_ShareAt(float distance) const;
-    // Removes the body (when the dish is given and the body still has
-    // fixtures) and the listener.
-    void p_DestroyBody2(c_DishEngine* dish);
+    // Removes the listener and the body (from the world it was made in,
+    // when that world still lives and the body still has fixtures).
+    void p_DestroyBody2();
 };
 
 class c_WaterCurrent : public c_Object {
@@ -123,5 +128,5 @@ public:
     // Once per live physics step: every section pushes (nothing when dead).
     void p_Update13();
     // Bodies, listeners, sounds and emitters leave; the current is dead.
-    void p_Die2(c_DishEngine* dish);
+    void p_Die2();
 };

@@ -31,11 +31,12 @@ void drawAndPrune(std::vector<Ref<c_ZelSprite>>& sprites) {
 Ref<c_Room> c_Room::m_new() { return bb_New<c_Room>(); }
 
 c_Room::~c_Room() {
+    // A room dropped without being cleared (replaced in its dish, or gone
+    // with it) takes its walls and its currents' sensor bodies, sounds and
+    // emitters out of the world that holds them, while that world lives.
     p_DestroyWallBodies();
-    // Sounds and emitters leave with the room; the sensor bodies go with the
-    // world of the dish that held it.
     for (const Ref<c_WaterCurrent>& c : m_currents)
-        if (c) c->p_Die2(nullptr);
+        if (c) c->p_Die2();
 }
 
 c_Room* c_Room::m_Of(const c_DishEngine* dish) { return dish ? dynamic_cast<c_Room*>(dish->m_room.get()) : nullptr; }
@@ -107,7 +108,7 @@ void c_Room::p_AddWaterCurrents(c_DishEngine* dish, const std::vector<Ref<c_Room
         if (!record) continue;
         if (record->m_id > 0)
             for (const Ref<c_WaterCurrent>& c : m_currents)
-                if (c && c->m_id == record->m_id) c->p_Die2(dish);
+                if (c && c->m_id == record->m_id) c->p_Die2();
         record->m_id = 0;
         std::vector<Ref<c_WaterCurrentPoint>> points;
         for (const Ref<c_RoomCurrentPoint>& p : record->m_points)
@@ -130,14 +131,14 @@ void c_Room::p_Draw5(const Ref<c_ZelCanvas>& canvas) {
         if (l) l->p_Draw(l->m_layer ? l->m_layer : main, origin, 0.0f, 1.0f);
 }
 
-void c_Room::p_Clear5(c_DishEngine* dish) {
+void c_Room::p_Clear5(c_DishEngine*) {
     m_staticSprites.clear();
     m_dynamicSprites.clear();
     m_lights.clear();
     m_markers.clear();
     p_DestroyWallBodies();
     for (const Ref<c_WaterCurrent>& c : m_currents)
-        if (c) c->p_Die2(dish);
+        if (c) c->p_Die2();
 }
 
 void c_Room::p_KeepWallBody(const Ref<c_PhysicsEngine>& engine, b2Body* body) {

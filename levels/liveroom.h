@@ -18,7 +18,9 @@
 //
 // The room remembers the static bodies it made for its walls and destroys
 // them when it is cleared, so a level that loads a second room does not keep
-// the first room's walls in the world.
+// the first room's walls in the world. A room dropped without being cleared
+// takes its walls and its currents' sensor bodies out of the world that
+// holds them just the same, as long as that world lives.
 #pragma once
 
 #include <box2d/box2d.h>
@@ -85,8 +87,8 @@ public:
     // The same for the dynamic sprites, then every light on its own layer
     // (the canvas's "main" when it has none).
     void p_Draw5(const Ref<c_ZelCanvas>& canvas) override;
-    // Empties both sprite lists, the lights and the markers, and destroys the
-    // wall bodies when their world still exists.
+    // Empties both sprite lists, the lights and the markers, destroys the
+    // wall bodies when their world still exists and kills the currents.
     void p_Clear5(c_DishEngine* dish) override;
     // Once per live physics step: every current that is not dead pushes.
     void p_StepCurrents() override;

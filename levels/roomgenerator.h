@@ -198,8 +198,9 @@ public:
     static constexpr float m_terraincolor[3] = {79.0f / 255.0f, 63.0f / 255.0f, 44.0f / 255.0f};
     static constexpr float m_backdropcolor[3] = {28.0f / 255.0f, 25.0f / 255.0f, 18.0f / 255.0f};
     // A new live room that becomes the dish's room: walls (static bodies only
-    // with bodies), wall sprites on the layers of the dish's canvas, markers,
-    // tiles, stamps and creatures, then the dynamic sprites sorted by height.
+    // with bodies), wall sprites on the layers of the dish's canvas (none
+    // without a canvas), markers, tiles, stamps and creatures, then the
+    // dynamic sprites sorted by height.
     Ref<c_Room> p_GenerateRoom(c_DishEngine* dish, bool withBodies);
     // One static body per convex piece of every solid cell that is not
     // buried (a cell off the border whose neighbours are all solid); the

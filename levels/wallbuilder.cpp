@@ -116,6 +116,9 @@ void c_RoomGenerator::p_AddWalls(const Ref<c_PhysicsEngine>& physics, c_Room* ro
 }
 
 void c_RoomGenerator::p_AddWallSprites(c_Room& room, const Ref<c_ZelCanvas>& canvas) {
+    // A dish without a canvas (a headless run) has no layers to draw on: its
+    // walls get no sprites, rather than one refused sprite each.
+    if (!canvas) return;
     const t_RGB terrain = rgbOf(m_terraincolor);
     const t_RGB backdrop = rgbOf(m_backdropcolor);
     int32_t groupId = 0;

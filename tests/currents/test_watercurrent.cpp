@@ -179,7 +179,7 @@ TEST_F(CurrentDish, OutlinesFreezeOnceTheBodiesExist) {
     EXPECT_EQ(c->m_sections[0], section);
     EXPECT_NEAR(section->m_force.x, 400.0f, 1e-3f);
     EXPECT_NEAR(section->m_pointB->m_position->p_x(), 200.0f, 1e-3f) << "the section keeps its own points";
-    c->p_Die2(dish.get());
+    c->p_Die2();
 }
 
 TEST(WaterCurrentShape, FewerThanTwoPointsLeaveTheCurrentAsItWas) {

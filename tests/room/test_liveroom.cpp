@@ -10,8 +10,10 @@
 
 #include "creature/dishengine.h"
 #include "creature/physicsengine.h"
+#include "creature/watercurrent.h"
 #include "levels/liveroom.h"
 #include "levels/roomgenerator.h"
+#include "levels/roomrecords.h"
 #include "room_fixture.h"
 #include "scene2d/polygon.h"
 #include "scene2d/spritekinds.h"
@@ -178,7 +180,67 @@ TEST(WallBodiesLife, ARoomOutlivingItsDishForgetsTheWorld) {
     EXPECT_TRUE(room->m_wallBodies.empty());
 }
 
+// A room whose model carries one water current across its middle.
+Ref<c_RoomGenerator> RoomWithACurrent() {
+    Ref<c_RoomGenerator> model = MakeRoom(11, 12, 10);
+    Ref<c_RoomWaterCurrent> record = c_RoomWaterCurrent::m_Create();
+    for (float x : {100.0f, 300.0f, 500.0f})
+        record->m_points.push_back(c_RoomCurrentPoint::m_new(c_Vector2(x, 250.0f), 30.0f));
+    model->m_currents = {record};
+    return model;
+}
+
+// A room that is dropped without being cleared (replaced in its dish, or
+// let go by its level) still takes its walls and its currents' sensor
+// bodies and listeners out of the world that holds them.
+TEST(WallBodiesLife, ARoomDroppedWithoutBeingClearedTakesItsWallsAndCurrentsOut) {
+    Ref<c_RoomGenerator> model = RoomWithACurrent();
+    Ref<c_DishEngine> dish = c_DishEngine::m_new();
+    b2World& world = *dish->m_physics->m_world;
+    const size_t listenersBefore = dish->m_physics->m_contactManager->m_listeners.size();
+    Ref<c_Room> room = model->p_GenerateRoom(dish.get(), true);
+    const int32_t walls = static_cast<int32_t>(room->m_wallBodies.size());
+    ASSERT_EQ(room->m_currents.size(), 1u);
+    ASSERT_EQ(room->m_currents[0]->m_sections.size(), 2u);
+    EXPECT_EQ(world.GetBodyCount(), walls + 2);
+    const Ref<c_WaterCurrent> current = room->m_currents[0];
+    c_Room::m_SetDishRoom(dish.get(), nullptr);
+    room = nullptr;
+    EXPECT_EQ(world.GetBodyCount(), 0);
+    EXPECT_TRUE(current->m_dead);
+    EXPECT_EQ(dish->m_physics->m_contactManager->m_listeners.size(), listenersBefore);
+    dish->p_Step();  // nothing left behind to step
+}
+
+TEST(WallBodiesLife, ARoomWithCurrentsOutlivingItsDishForgetsTheWorld) {
+    Ref<c_Room> room;
+    Ref<c_WaterCurrent> current;
+    {
+        Ref<c_DishEngine> dish = c_DishEngine::m_new();
+        room = RoomWithACurrent()->p_GenerateRoom(dish.get(), true);
+        c_Room::m_SetDishRoom(dish.get(), nullptr);
+        current = room->m_currents.at(0);
+    }
+    room = nullptr;  // the world is gone: nothing to destroy, nothing touched
+    EXPECT_TRUE(current->m_dead);
+    EXPECT_TRUE(current->m_sections.empty());
+}
+
 // ---------------------------------------------------------------- wall sprites
+
+// A dish without a canvas has no layers to draw on: its walls get their
+// bodies but no sprites, and not one refused sprite is logged.
+TEST(WallSpritesHeadless, WithoutACanvasTheWallsGetNoSpritesAndLogNothing) {
+    Ref<c_RoomGenerator> model = MakeRoom(11, 12, 10);
+    Ref<c_DishEngine> dish = c_DishEngine::m_new();
+    LogCapture log;
+    Ref<c_Room> room = model->p_GenerateRoom(dish.get(), true);
+    EXPECT_FALSE(room->m_wallBodies.empty());
+    EXPECT_TRUE(room->m_staticSprites.empty());
+    EXPECT_TRUE(room->m_dynamicSprites.empty());
+    EXPECT_EQ(log.Count("Attempting to add sprite to room without having set its layer!"), 0);
+    EXPECT_EQ(log.Text(), "");
+}
 
 struct SpriteCase {
     std::string name;
