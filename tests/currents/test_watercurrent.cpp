@@ -16,6 +16,7 @@
 #include "currents_util.h"
 #include "scene2d/polygon.h"
 #include "tests/support/log_capture.h"
+#include "tests/support/seed_guard.h"
 
 using vt_test::PathPoint;
 
@@ -152,18 +153,24 @@ TEST_F(CurrentDish, KillingACurrentTakesItsBodiesListenersSoundsAndEmittersOut) 
 }
 
 TEST_F(CurrentDish, BuildingARecordAgainReplacesItsLiveCurrent) {
+    vt_test::SeedGuard seed;
+    bb_random_Seed = 4242;  // two draws that differ, so the ids tell the currents apart
     auto record = vt_test::Record({{0, 0, 24}, {200, 0, 24}});
     room->p_AddWaterCurrents(dish.get(), {record}, true);
     const int32_t first = record->m_id;
     Ref<c_WaterCurrent> old = room->m_currents.at(0);
+    ASSERT_EQ(old->m_id, first);
+    const int before = vt_test::BodyCount(*dish);
     room->p_AddWaterCurrents(dish.get(), {record}, true);
     EXPECT_TRUE(old->m_dead);
     EXPECT_NE(record->m_id, 0);
+    EXPECT_NE(record->m_id, first) << "the record keeps the new current's id";
+    EXPECT_EQ(vt_test::BodyCount(*dish), before) << "the old sensor body made way for the new one";
     dish->p_Update();
     ASSERT_EQ(room->m_currents.size(), 1u);
+    EXPECT_NE(room->m_currents[0], old);
     EXPECT_EQ(room->m_currents[0]->m_id, record->m_id);
     EXPECT_EQ(dish->m_sounds->m_sounds.size(), 1u);
-    (void)first;
 }
 
 TEST_F(CurrentDish, OutlinesFreezeOnceTheBodiesExist) {
