@@ -1,4 +1,5 @@
 // Ion channels and their trigger rules.
+#include "core/text.h"
 #include "engine/host.h"
 #include "engine/input.h"
 #include "neuro/transmitter.h"
@@ -113,6 +114,63 @@ TEST(Channel, ATimerFirstMadeByAResetStartsFinishedButNotJustFinished) {
     EXPECT_TRUE(finished->p_Check());
     EXPECT_FALSE(just->p_Check());
 }
+
+// An organ restarting the first timer of a sensory channel: a timer whose
+// duration is 0 reaches exactly 0 and so has finished at once; a "just
+// finished" rule on it does not fire again on the next pass.
+TEST(Channel, ATimerRestartedAtExactlyZeroHasFinishedAndDoesNotRingAgain) {
+    ChannelBench b;
+    auto just = c_TriggerTimer::m_Create(b.ch.get(), "t", 0, true);
+    b.ch->p_AddTrigger(just);
+    just->p_AddEffect(c_IonTrigger::m_RELEASE_TRANSMITTER, 1);
+    std::vector<int> released;
+    auto pass = [&b, &released] {
+        b.ch->p_Update8(1);
+        released.push_back(b.ch->m_releasedTransmitters);
+    };
+    pass();
+    pass();
+    b.ch->p_HoldOpen();
+    const c_Timer& timer = *b.ch->m_timers.at(0);
+    EXPECT_EQ(timer.m_remaining, 0);
+    EXPECT_TRUE(timer.m_fired);
+    pass();
+    pass();
+    EXPECT_EQ(released, (std::vector<int>{2, 0, 0, 0}));
+}
+
+struct ResetIndexCase {
+    const char* name;
+    int32_t index;  // of a channel with two timers
+    bool accepted;
+};
+void PrintTo(const ResetIndexCase& c, std::ostream* os) { *os << c.name; }
+
+class ChannelResetIndex : public testing::TestWithParam<ResetIndexCase> {};
+
+// A reset effect names a timer by its position: the last one is taken, the
+// count itself (one past the last) and below 0 are refused with a line.
+TEST_P(ChannelResetIndex, IsTakenOnlyForATimerTheChannelHas) {
+    const ResetIndexCase& c = GetParam();
+    ChannelBench b;
+    auto rule = c_TriggerChannelOpen::m_Create(b.ch.get(), true);
+    b.ch->p_AddTrigger(rule);
+    b.ch->p_TimerIndex("a");
+    b.ch->p_TimerIndex("b");
+    ASSERT_EQ(b.ch->m_timers.size(), 2u);
+    LogCapture log;
+    rule->p_AddEffect(c_IonTrigger::m_RESET_TIMER, c.index);
+    const std::string line = "ERROR: reset of a timer the channel does not have (" + bb_text_FromInt(c.index) + ")";
+    EXPECT_EQ(log.Count(line), c.accepted ? 0 : 1) << log.Text();
+    EXPECT_EQ(rule->m_effects.size(), c.accepted ? 1u : 0u);
+    EXPECT_EQ(rule->m_effectArgs.size(), rule->m_effects.size());
+}
+
+INSTANTIATE_TEST_SUITE_P(Indexes, ChannelResetIndex,
+                         testing::Values(ResetIndexCase{"first", 0, true}, ResetIndexCase{"last", 1, true},
+                                         ResetIndexCase{"the_count", 2, false},
+                                         ResetIndexCase{"below_zero", -1, false}),
+                         [](const testing::TestParamInfo<ResetIndexCase>& i) { return std::string(i.param.name); });
 
 TEST(Channel, RandomTriggersWithAFixedSeed) {
     ChannelBench b;
