@@ -132,8 +132,10 @@ void PrintTo(const StallCase& c, std::ostream* os) { *os << c.name; }
 
 class SimClockStall : public testing::TestWithParam<StallCase> {};
 
-// After a stall the skipped time is dropped: one update runs at most the
-// steps that fit into the 33 ms cap.
+// After a stall the skipped time is dropped: the clock lands one step past
+// the first step at or above now - 33 ms, so it lags by one to 17 ms at
+// modifier 1 (8 steps of 4 ms at most at modifier 4), and the update runs
+// only the steps of that lag.
 TEST_P(SimClockStall, AStallRunsAtMostTheCappedSteps) {
     const StallCase& c = GetParam();
     c_SimClock clock;
@@ -150,9 +152,38 @@ TEST_P(SimClockStall, AStallRunsAtMostTheCappedSteps) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Modifiers, SimClockStall,
-                         testing::Values(StallCase{"normal", 1.0f, 3}, StallCase{"double", 2.0f, 5},
-                                         StallCase{"fastest", 4.0f, 9}),
+                         testing::Values(StallCase{"normal", 1.0f, 2}, StallCase{"double", 2.0f, 4},
+                                         StallCase{"fastest", 4.0f, 8}),
                          [](const testing::TestParamInfo<StallCase>& i) { return i.param.name; });
+
+struct StallExactCase {
+    std::string name;
+    float modifier;
+    int32_t steps;
+    int64_t landing;
+};
+
+void PrintTo(const StallExactCase& c, std::ostream* os) { *os << c.name; }
+
+class SimClockStallExact : public testing::TestWithParam<StallExactCase> {};
+
+// From 1000 ms to 1100 ms: the clock skips to one step past the first step
+// at or above 1067 (1096 at 16 ms a step) and owes exactly the steps from
+// there to now.
+TEST_P(SimClockStallExact, OwesExactlyTheStepsOfTheLagLeft) {
+    const StallExactCase& c = GetParam();
+    c_SimClock clock;
+    clock.p_SetTimeMod(c.modifier);
+    clock.m_simClock = 1000;
+    EXPECT_EQ(clock.p_BeginRun(1100), c.steps);
+    EXPECT_EQ(clock.m_simClock, c.landing);
+}
+
+INSTANTIATE_TEST_SUITE_P(Modifiers, SimClockStallExact,
+                         testing::Values(StallExactCase{"normal", 1.0f, 1, 1112},
+                                         StallExactCase{"double", 2.0f, 3, 1104},
+                                         StallExactCase{"fastest", 4.0f, 7, 1100}),
+                         [](const testing::TestParamInfo<StallExactCase>& i) { return i.param.name; });
 
 TEST(SimClock, ResumingAfterALongPauseNeverCatchesUp) {
     c_SimClock clock;
