@@ -52,6 +52,7 @@ struct EditCase {
     int32_t caretAfter;
     bool changed;
 };
+void PrintTo(const EditCase& c, std::ostream* os) { *os << c.name; }
 
 class TextBoxEdit : public TextBox, public testing::WithParamInterface<EditCase> {};
 
@@ -90,6 +91,10 @@ INSTANTIATE_TEST_SUITE_P(
         EditCase{"Tab", "abc", 1, 9, "abc", 1, false}, EditCase{"Escape", "abc", 1, 27, "abc", 1, false},
         // UTF-8 text: the caret counts characters, edits take whole ones.
         EditCase{"BackspaceTakesAWholeCharacter", "a\xC3\xA9z", 2, kBs, "az", 1, true},
+        EditCase{"BackspaceAfterAWideCharacterLeavesItWhole",
+                 "\xC3\xA9"
+                 "a",
+                 2, kBs, "\xC3\xA9", 1, true},
         EditCase{"DeleteTakesAWholeCharacter",
                  "a\xE2\x82\xAC"
                  "z",
