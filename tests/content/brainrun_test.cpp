@@ -167,19 +167,18 @@ TEST_P(BrainRunRefuses, WithItsExitStatus) {
     fs::remove_all(dir);
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, BrainRunRefuses,
-                         testing::Values(BadRun{"MissingFile", "", "", 1}, BadRun{"NotJson", "{not json", "", 1},
-                                         BadRun{"AnObject", "{\"a\":1}", "", 1},
-                                         BadRun{"TooShort", "[[],[],[],[],[],[]]", "", 1},
-                                         BadRun{"ElementNotArray", "[[],[],[],[],{},[],[]]", "", 1},
-                                         BadRun{"UnknownSoma", "[[],[],[],[],[],[],[]]", "--stimulate abc=5@0-3", 1},
-                                         BadRun{"BadStimulus", "[[],[],[],[],[],[],[]]", "--stimulate abc=5@3", 2},
-                                         BadRun{"BadSteps", "[[],[],[],[],[],[],[]]", "--steps -4", 2},
-                                         BadRun{"BadSpeed", "[[],[],[],[],[],[],[]]", "--speed 0", 2},
-                                         BadRun{"SpeedAboveTheGamesLimit", "[[],[],[],[],[],[],[]]", "--speed 4.5", 2},
-                                         BadRun{"SpeedBelowOneStepASecond", "[[],[],[],[],[],[],[]]", "--speed 0.01",
-                                                2}),
-                         [](const testing::TestParamInfo<BadRun>& info) { return info.param.name; });
+INSTANTIATE_TEST_SUITE_P(
+    Cases, BrainRunRefuses,
+    testing::Values(BadRun{"MissingFile", "", "", 1}, BadRun{"NotJson", "{not json", "", 1},
+                    BadRun{"AnObject", "{\"a\":1}", "", 1}, BadRun{"TooShort", "[[],[],[],[],[],[]]", "", 1},
+                    BadRun{"ElementNotArray", "[[],[],[],[],{},[],[]]", "", 1},
+                    BadRun{"UnknownSoma", "[[],[],[],[],[],[],[]]", "--stimulate abc=5@0-3", 1},
+                    BadRun{"BadStimulus", "[[],[],[],[],[],[],[]]", "--stimulate abc=5@3", 2},
+                    BadRun{"BadSteps", "[[],[],[],[],[],[],[]]", "--steps -4", 2},
+                    BadRun{"BadSpeed", "[[],[],[],[],[],[],[]]", "--speed 0", 2},
+                    BadRun{"SpeedAboveTheGamesLimit", "[[],[],[],[],[],[],[]]", "--speed 4.5", 2},
+                    BadRun{"SpeedBelowOneStepASecond", "[[],[],[],[],[],[],[]]", "--speed 0.01", 2}),
+    [](const testing::TestParamInfo<BadRun>& info) { return info.param.name; });
 
 // The rows of a CSV table, header first.
 std::vector<std::string> Rows(const std::string& csv) {
@@ -216,8 +215,7 @@ TEST_P(BrainRunSpeed, GivesTheSameTracePerStep) {
 
 INSTANTIATE_TEST_SUITE_P(Modifiers, BrainRunSpeed,
                          testing::Values(SpeedCase{"one_step_a_second", "0.0166667"}, SpeedCase{"quarter", "0.25"},
-                                         SpeedCase{"half", "0.5"}, SpeedCase{"double", "2"},
-                                         SpeedCase{"fastest", "4"}),
+                                         SpeedCase{"half", "0.5"}, SpeedCase{"double", "2"}, SpeedCase{"fastest", "4"}),
                          [](const testing::TestParamInfo<SpeedCase>& i) { return std::string(i.param.name); });
 
 class BrainRunRelease : public testing::TestWithParam<SpeedCase> {};

@@ -103,13 +103,13 @@ TEST_P(ChannelStart, IsTheStateTheScriptDeclaresAtOnceAndStaysSo) {
     EXPECT_FLOAT_EQ(ch->p_GetCurrentIonConductance(c_Ion::m_NA), 0.1f * c.openness);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Scripts, ChannelStart,
-    testing::Values(StartCase{"closed_without_rules", "channel.start_closed();", 0.0f},
-                    StartCase{"closed_with_a_rule_that_never_holds",
-                              "channel.start_closed(); channel.set_opening_speed(0.5);"
-                              " channel.if_voltage_above(100); channel.open();",
-                              0.0f},
-                    StartCase{"open_without_rules", "channel.start_closed(); channel.start_open();", 1.0f},
-                    StartCase{"as_made", "", 1.0f}),
-    [](const testing::TestParamInfo<StartCase>& i) { return std::string(i.param.name); });
+INSTANTIATE_TEST_SUITE_P(Scripts, ChannelStart,
+                         testing::Values(StartCase{"closed_without_rules", "channel.start_closed();", 0.0f},
+                                         StartCase{"closed_with_a_rule_that_never_holds",
+                                                   "channel.start_closed(); channel.set_opening_speed(0.5);"
+                                                   " channel.if_voltage_above(100); channel.open();",
+                                                   0.0f},
+                                         StartCase{"open_without_rules",
+                                                   "channel.start_closed(); channel.start_open();", 1.0f},
+                                         StartCase{"as_made", "", 1.0f}),
+                         [](const testing::TestParamInfo<StartCase>& i) { return std::string(i.param.name); });

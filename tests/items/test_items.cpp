@@ -240,8 +240,8 @@ TEST_P(ItemDrag, ActsWheneverTheSpeedSquaredExceedsOne) {
         EXPECT_EQ(after, c.speed);
         return;
     }
-    const float force = c.speed * c.speed * item->m_drag * dish->m_physics->m_dragScale * 10.0f *
-                        c_PhysicsEngine::m_FAKE_DRAGMULT;
+    const float force =
+        c.speed * c.speed * item->m_drag * dish->m_physics->m_dragScale * 10.0f * c_PhysicsEngine::m_FAKE_DRAGMULT;
     const float loss = force / item->m_body->GetMass() * c_DishEngine::m_STEP;
     EXPECT_LT(after, c.speed);
     EXPECT_NEAR(after, c.speed - loss, loss * 0.01f + 1e-6f);

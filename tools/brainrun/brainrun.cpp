@@ -194,8 +194,7 @@ int main(int argc, char** argv) {
     for (int64_t frame = 0; step < steps; ++frame) {
         if (frame > 0) {
             // Whole milliseconds, wrapping in 32 bits as the host's clock does.
-            g_frameNow = static_cast<int32_t>(
-                static_cast<uint32_t>(kFirstFrameMs + frame * 1000 / kFramesPerSecond));
+            g_frameNow = static_cast<int32_t>(static_cast<uint32_t>(kFirstFrameMs + frame * 1000 / kFramesPerSecond));
             c_TimeKeeper::m_Update();
         }
         brain->p_Update7();
