@@ -593,7 +593,8 @@ TEST_F(WindowRender, EverythingRebuildsAfterANewContext) {
     written->p_WritePixels(0, 0, 2, 1, {255, 255, 0, 255, 255, 255, 0, 255}, 0, 0);
 
     const int32_t seqBefore = bb_render_GraphicsSeq();
-    const int32_t programBefore = bb_graphics2_fastShader->m__glPrograms[0]->m_program;
+    const Ref<c_GLProgram> programBefore = bb_graphics2_fastShader->m__glPrograms[0];
+    ASSERT_TRUE(programBefore);
     windowRecreate();
     ASSERT_EQ(bb_render_GraphicsSeq(), seqBefore + 1);
     window->p_Clear2(0, 0, 0, 1);
@@ -605,8 +606,12 @@ TEST_F(WindowRender, EverythingRebuildsAfterANewContext) {
     window->p_Flush();
     EXPECT_EQ(bb_graphics2_vbosSeq, seqBefore + 1);
     EXPECT_EQ(bb_graphics2_fastShader->m__seq, seqBefore + 1);
-    EXPECT_TRUE(bb_graphics2_fastShader->m__glPrograms[0]);
-    (void)programBefore;
+    // The shader was built again in the new context: a new program that the
+    // context knows (a name of the old context may or may not recur).
+    const Ref<c_GLProgram> programAfter = bb_graphics2_fastShader->m__glPrograms[0];
+    ASSERT_TRUE(programAfter);
+    EXPECT_NE(programAfter.get(), programBefore.get());
+    EXPECT_TRUE(glIsProgram(static_cast<GLuint>(programAfter->m_program)));
     EXPECT_EQ(loaded->m__material->p_ColorTexture()->m_graphicsSeq, seqBefore + 1);
     EXPECT_TRUE(nearRgb(pixelAt(window, 12, 12), kBlue));
     EXPECT_TRUE(nearRgb(pixelAt(window, 31, 12), kRed));
