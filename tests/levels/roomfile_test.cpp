@@ -1,6 +1,7 @@
 // Writing and reading room files.
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cmath>
 
 #include "core/json.h"
@@ -234,6 +235,13 @@ std::string room(const std::string& members) {
 }
 const std::string kCells = "\"polygon\":[{\"x\":50,\"y\":50},{\"x\":150,\"y\":50},{\"x\":100,\"y\":150}]";
 
+// A room of W by H tiles whose one site lies at (x, y).
+std::string oblong(int w, int h, int x, int y) {
+    return "[{\"wid\":" + std::to_string(w) + ",\"het\":" + std::to_string(h) +
+           ",\"marker\":[],\"stamp\":[],\"polygon\":[{\"x\":" + std::to_string(x) + ",\"y\":" + std::to_string(y) +
+           "}]}]";
+}
+
 std::string manySites() {
     std::string s = "[{\"wid\":200,\"het\":200,\"marker\":[],\"stamp\":[],\"polygon\":[";
     for (int i = 0; i < 8193; ++i) s += std::string(i ? "," : "") + "{\"x\":" + std::to_string(i) + ",\"y\":5}";
@@ -285,8 +293,20 @@ INSTANTIATE_TEST_SUITE_P(
         BadRoom{"currentShort", room(kCells + ",\"currents\":[[1,2,3,4]]"),
                 "current entry length 4 is not a multiple of three"},
         BadRoom{"currentWidthNegative", room(kCells + ",\"currents\":[[1,2,-3]]"), "current width is out of range"},
-        BadRoom{"tooManySites", manySites(), "more than 8192 cells"}),
+        BadRoom{"tooManySites", manySites(), "more than 8192 cells"},
+        BadRoom{"siteBelowAWideRoom", oblong(20, 10, 100, 900), "\"y\" is out of range"},
+        BadRoom{"siteRightOfATallRoom", oblong(10, 20, 900, 100), "\"x\" is out of range"}),
     [](const testing::TestParamInfo<BadRoom>& info) { return std::string(info.param.name); });
+
+// Sites are bounded by the room's own sides: y by its height, x by its
+// width, so an oblong room takes sites the other way round would refuse.
+TEST(RoomFile, SitesAreBoundedByTheRoomsWidthAcrossAndHeightDown) {
+    for (const auto& [w, h, x, y] : {std::array<int, 4>{10, 20, 100, 900}, std::array<int, 4>{20, 10, 900, 100},
+                                     std::array<int, 4>{10, 20, 500, 1000}, std::array<int, 4>{20, 10, 1000, 500}}) {
+        std::string log;
+        EXPECT_NE(readQuietly(oblong(w, h, x, y), &log), nullptr) << w << " by " << h << " at " << x << "," << y << log;
+    }
+}
 
 TEST(RoomFile, ARoomWithFewSitesLoadsWithoutCells) {
     std::string log;
