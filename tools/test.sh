@@ -58,14 +58,15 @@ must "dependencies" tools/install-deps.sh test
 # Includes run only downward through the layers (cmake/VtSubsystems.cmake).
 must "layer check" python3 tools/check-layers.py
 
-configure_build() {
-  local dir="$1"; shift
-  cmake -S . -B "$dir" "$@" >/dev/null
-  cmake --build "$dir" -j "$JOBS"
-}
-must "build (normal)" configure_build build -DCMAKE_BUILD_TYPE=RelWithDebInfo
-must "build (sanitizer)" configure_build build-asan -DCMAKE_BUILD_TYPE=Debug -DVT_SANITIZE=ON \
-  -DVT_BUILD_GAME=OFF -DVT_BUILD_BENCH=OFF
+configure() { local dir="$1"; shift; cmake -S . -B "$dir" "$@" >/dev/null; }
+build() { local dir="$1"; shift; cmake --build "$dir" -j "$JOBS" "$@"; }
+must "configure (normal)" configure build -DCMAKE_BUILD_TYPE=RelWithDebInfo
+must "build (normal)" build build
+# The sanitizer build makes only the test programs and the tools they start,
+# with line tables for its reports rather than full debug information.
+must "configure (sanitizer)" configure build-asan -DCMAKE_BUILD_TYPE=Debug -DVT_SANITIZE=ON \
+  -DVT_BUILD_GAME=OFF -DVT_BUILD_BENCH=OFF -DCMAKE_CXX_FLAGS_DEBUG=-g1 -DCMAKE_C_FLAGS_DEBUG=-g1
+must "build (sanitizer)" build build-asan --target vt_tests
 
 # A private X display for the window tests.
 for n in $(seq 90 140); do
