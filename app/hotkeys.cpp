@@ -6,6 +6,7 @@
 #include "content/generatormanager.h"
 #include "core/printlog.h"
 #include "core/text.h"
+#include "creature/limbtypes.h"
 #include "engine/input.h"
 #include "levels/level.h"
 #include "pool/creatureserver.h"

@@ -51,15 +51,17 @@ endfunction()
 # whole-file writes, the abstract vector, the random generator. No platform
 # package.
 vt_subsystem(core     PRIVATE nlohmann_json::nlohmann_json Threads::Threads)
-# Geometry: vectors, maths, convex shapes, the Box2D vector converters.
-vt_subsystem(geom     USES core PUBLIC box2d::box2d)
+# Geometry and small value types: vectors, maths, colours, countdown timers.
+# No platform package, so the neuron model can use it without physics.
+vt_subsystem(geom     USES core)
 # Host, window, input, audio, data paths, the canvas renderer.
 vt_subsystem(engine   USES core PUBLIC PkgConfig::OPENAL
                       PRIVATE glfw OpenGL::GL PkgConfig::EPOXY PkgConfig::STB Threads::Threads)
 # The ZuzeV language.
 vt_subsystem(script   USES core)
-# Drawing, sprites, particles, SVG, the frame clock, mouse and keys, assets.
-vt_subsystem(scene2d  USES engine geom PRIVATE pugixml::pugixml PkgConfig::STB)
+# Drawing, sprites, particles, SVG, the frame clock, mouse and keys, assets,
+# convex shapes and the Box2D vector converters.
+vt_subsystem(scene2d  USES engine geom PUBLIC box2d::box2d PRIVATE pugixml::pugixml PkgConfig::STB)
 # Game-wide services: settings, constants and palette, sound groups, music,
 # voice-line sets.
 vt_subsystem(shell    USES scene2d)

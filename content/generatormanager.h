@@ -1,11 +1,11 @@
-// The limb and cell registries: a registry lists the ".mc" scripts of its
-// content folder from the folder's "scripts.txt" index and takes one entry
-// per loading step, so start-up spreads the work over updates. The limb
-// registry builds a limb type (c_LimbGenerator) from each limb script and
-// keeps it under its lower-cased type name; the cell registry loads the
-// channel scripts of "channels/", builds a cell type from each cell script
-// and loads the synapse types of "synapses/", one script per step, each
-// logged.
+// The registries of content types: a registry lists the ".mc" scripts of
+// its content folder from the folder's "scripts.txt" index and takes one
+// entry per loading step, so start-up spreads the work over updates. The cell
+// registry here loads the channel scripts of "channels/", builds a cell type
+// from each cell script and loads the synapse types of "synapses/", one
+// script per step, each logged. The limb registry, which builds a limb type
+// (c_LimbGenerator) from each limb script, shares the base and lives with the
+// limbs it builds (creature/limbtypes.h).
 //
 // Steps of p_UpdateLoading2: the first call reads the index; each following
 // call takes one listed script; one call then finds the list empty; the next
@@ -23,7 +23,6 @@
 #include "core/object.h"
 
 class c_Synapse;
-class c_LimbGenerator;
 
 // A content type made from one script file: it builds its prototype from the
 // script and is then known by the type name the script gave it.
@@ -53,27 +52,6 @@ public:
     virtual void p_Reload();
 };
 
-// The limb registry.
-class c_GeneratorManager : public c_GeneratorRegistry {
-public:
-    std::deque<std::string> m_toLoad;
-    // Limb types by lower-cased type name; the first type of a name stays.
-    std::map<std::string, Ref<c_LimbGenerator>> m_generators;
-
-    static Ref<c_GeneratorManager> m_new();
-    void p_UpdateLoading2(const std::string& folder) override;
-    void p_Reload() override;
-    // Builds a limb type from the file and registers it under its type name
-    // (a name already taken keeps its type). Null, with a logged line, when
-    // the script cannot make the type.
-    Ref<c_LimbGenerator> p_Create(const std::string& fileName);
-    // The type registered under the name (any letter case), else one built
-    // from the lower-cased name taken as a file name of the limb folder.
-    Ref<c_LimbGenerator> p_Get(const std::string& name);
-    // The registered type names (lower-cased), ascending.
-    std::vector<std::string> p_GetLoadedFiles() const;
-};
-
 // The cell registry.
 class c_GeneratorManager2 : public c_GeneratorRegistry {
 public:
@@ -101,7 +79,5 @@ private:
     std::vector<Ref<c_Synapse>> m_synapses;
 };
 
-// The cell types, the limb types and the limb script host, which the
-// registries' users name through this header.
+// The cell types, which the cell registry's users name through this header.
 #include "content/biobitgenerator.h"
-#include "content/limbtypes.h"

@@ -22,17 +22,6 @@ float numberOf(const Ref<c_VMValue>& v) {
 
 }  // namespace
 
-t_TilePlacer bb_tilesetscripts_placer = nullptr;
-
-int32_t bb_tilesetscripts_PlaceFromBatch(c_DishEngine* dish, const std::string& tileset, const std::string& batch,
-                                         const c_Vector2& position) {
-    if (!bb_tilesetscripts_placer) {
-        bb_printlog_PrintLog("ERROR: no tile placer; batch '" + batch + "' of tileset '" + tileset + "' not placed");
-        return 0;
-    }
-    return bb_tilesetscripts_placer(dish, tileset, batch, position);
-}
-
 Ref<c_TilesetDelegate> c_TilesetDelegate::m_Instance() {
     if (!m_main) m_main = bb_New<c_TilesetDelegate>();
     return m_main;

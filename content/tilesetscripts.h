@@ -20,21 +20,7 @@
 #include "core/object.h"
 #include "script/value.h"
 
-class c_DishEngine;
-class c_Vector2;
 class c_VMScope;
-
-// Placing a random tile of a tileset's batch into a dish, for the parts of
-// the game below the rooms' layer that make items from tiles (eggs laid by
-// creatures, the shell of a hatched egg, fae spawned by nests). The tilesets
-// install it (levels/tileset.cpp) when they are linked in; c_Tileset::
-// m_InstallPlacer does so explicitly. Answers the placement's group id, or 0.
-using t_TilePlacer = int32_t (*)(c_DishEngine* dish, const std::string& tileset, const std::string& batch,
-                                 const c_Vector2& position);
-extern t_TilePlacer bb_tilesetscripts_placer;
-// The installed placer's answer; 0 with a logged line when none is installed.
-int32_t bb_tilesetscripts_PlaceFromBatch(c_DishEngine* dish, const std::string& tileset, const std::string& batch,
-                                         const c_Vector2& position);
 
 // What a tileset script builds into: one call per added tile.
 class c_TileCollector {

@@ -2,6 +2,7 @@
 
 #include <charconv>
 #include <cmath>
+#include <cwctype>
 #include <limits>
 
 void bb_text_AppendChar(std::string& out, uint32_t c) {
@@ -148,3 +149,34 @@ std::string bb_text_ToUpper(std::string_view t) {
         if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
     return s;
 }
+
+uint32_t bb_text_LowerChar(uint32_t c) {
+    if (c < 128) return (c >= 'A' && c <= 'Z') ? c + 32 : c;
+    return static_cast<uint32_t>(std::towlower(static_cast<wint_t>(c)));
+}
+
+uint32_t bb_text_UpperChar(uint32_t c) {
+    if (c < 128) return (c >= 'a' && c <= 'z') ? c - 32 : c;
+    return static_cast<uint32_t>(std::towupper(static_cast<wint_t>(c)));
+}
+
+std::string bb_stringutil_ToLower(std::string_view text) {
+    std::string out;
+    out.reserve(text.size());
+    for (uint32_t code : bb_text_Decode(text)) bb_text_AppendChar(out, bb_text_LowerChar(code));
+    return out;
+}
+
+std::string bb_functions_StripDir(std::string_view path) {
+    const size_t at = path.rfind('/');
+    return std::string(at == std::string_view::npos ? path : path.substr(at + 1));
+}
+
+std::string bb_functions_StripExt(std::string_view path) {
+    const size_t dot = path.rfind('.');
+    if (dot == std::string_view::npos) return std::string(path);
+    if (path.find('/', dot + 1) != std::string_view::npos) return std::string(path);
+    return std::string(path.substr(0, dot));
+}
+
+std::string bb_functions_StripAll(std::string_view path) { return bb_functions_StripDir(bb_functions_StripExt(path)); }

@@ -39,5 +39,19 @@ double bb_text_ToNumber(std::string_view text);
 // separator at either end gives an empty piece there.
 std::vector<std::string> bb_text_Split(std::string_view text, char separator);
 
+// ASCII letters only.
 std::string bb_text_ToLower(std::string_view text);
 std::string bb_text_ToUpper(std::string_view text);
+
+// One code point lower- or upper-cased: ASCII by the table, any other by the
+// character tables of the locale in force.
+uint32_t bb_text_LowerChar(uint32_t code);
+uint32_t bb_text_UpperChar(uint32_t code);
+// Lower-cased copy by the character tables of the locale in force.
+std::string bb_stringutil_ToLower(std::string_view text);
+
+// Paths: the part after the last "/"; the path without the extension after
+// its last "." (unless a "/" follows that dot); both.
+std::string bb_functions_StripDir(std::string_view path);
+std::string bb_functions_StripExt(std::string_view path);
+std::string bb_functions_StripAll(std::string_view path);

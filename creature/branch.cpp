@@ -11,10 +11,10 @@
 #include "creature/organ.h"
 #include "creature/physicsengine.h"
 #include "geom/maths.h"
+#include "geom/timer.h"
+#include "geom/zelcolor.h"
 #include "scene2d/fixturesprite.h"
 #include "scene2d/sprite.h"
-#include "scene2d/timer.h"
-#include "scene2d/zelcolor.h"
 #include "scene2d/zellight.h"
 
 namespace {

@@ -15,11 +15,11 @@
 #include <vector>
 
 #include "core/object.h"
+#include "core/prioritylist.h"
+#include "geom/timer.h"
 #include "geom/vector.h"
+#include "geom/zelcolor.h"
 #include "scene2d/polygon.h"
-#include "scene2d/prioritylist.h"
-#include "scene2d/timer.h"
-#include "scene2d/zelcolor.h"
 
 class c_Organ;
 class c_Creature;

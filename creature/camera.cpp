@@ -10,10 +10,10 @@
 #include "creature/dishengine.h"
 #include "engine/input.h"
 #include "geom/maths.h"
+#include "geom/timer.h"
 #include "scene2d/cursor.h"
 #include "scene2d/key.h"
 #include "scene2d/timekeeper.h"
-#include "scene2d/timer.h"
 #include "scene2d/zelcanvas.h"
 
 namespace {

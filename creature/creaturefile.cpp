@@ -6,6 +6,7 @@
 #include <optional>
 #include <set>
 
+#include "content/brainfile.h"
 #include "content/cellscripts.h"
 #include "content/channelscripts.h"
 #include "content/hostutil.h"
@@ -22,13 +23,12 @@
 #include "creature/photophore.h"
 #include "creature/physicsengine.h"
 #include "geom/maths.h"
+#include "geom/zelcolor.h"
 #include "neuro/biobit.h"
 #include "neuro/brain.h"
-#include "neuro/brainfile.h"
 #include "scene2d/asset.h"
 #include "scene2d/polygon.h"
 #include "scene2d/svg.h"
-#include "scene2d/zelcolor.h"
 #include "scene2d/zellight.h"
 
 namespace {

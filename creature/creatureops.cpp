@@ -15,11 +15,11 @@
 #include "creature/muscle.h"
 #include "creature/photophore.h"
 #include "geom/maths.h"
+#include "geom/timer.h"
 #include "neuro/brain.h"
 #include "scene2d/fixturesprite.h"
 #include "scene2d/functions.h"
 #include "scene2d/sprite.h"
-#include "scene2d/timer.h"
 
 namespace {
 

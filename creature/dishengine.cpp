@@ -10,6 +10,7 @@
 #include "creature/item.h"
 #include "engine/input.h"
 #include "geom/maths.h"
+#include "geom/timer.h"
 #include "scene2d/asset.h"
 #include "scene2d/cursor.h"
 #include "scene2d/key.h"
@@ -18,7 +19,6 @@
 #include "scene2d/spritekinds.h"
 #include "scene2d/svg.h"
 #include "scene2d/timekeeper.h"
-#include "scene2d/timer.h"
 #include "scene2d/zelcanvas.h"
 #include "scene2d/zellight.h"
 

@@ -31,7 +31,7 @@
 #include "creature/physicsengine.h"
 #include "creature/simclock.h"
 #include "geom/vector.h"
-#include "scene2d/zelcolor.h"
+#include "geom/zelcolor.h"
 
 class c_Branch;
 class c_DishEngine;

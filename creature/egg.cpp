@@ -4,7 +4,6 @@
 
 #include <cmath>
 
-#include "content/tilesetscripts.h"
 #include "core/json.h"
 #include "core/printlog.h"
 #include "creature/camera.h"
@@ -14,6 +13,7 @@
 #include "creature/dishengine.h"
 #include "creature/item.h"
 #include "creature/levelflags.h"
+#include "creature/tileplacer.h"
 #include "engine/audio.h"
 #include "scene2d/timekeeper.h"
 #include "shell/soundgroup.h"
@@ -38,7 +38,7 @@ void c_EggHooks::m_InstallEggMaker() { c_CreatureOps::m_eggMaker = &makeEgg; }
 Ref<c_ItemEgg> c_ItemEgg::m_Genesis(const c_Vector2& position, const Ref<c_JsonArray>& creatureFile, c_DishEngine* dish,
                                     bool playerEgg) {
     if (!dish) return nullptr;
-    const int32_t id = bb_tilesetscripts_PlaceFromBatch(dish, c_EggHooks::m_TILESET, c_EggHooks::m_BATCH, position);
+    const int32_t id = bb_tileplacer_PlaceFromBatch(dish, c_EggHooks::m_TILESET, c_EggHooks::m_BATCH, position);
     if (id == 0) return nullptr;
     c_Item* item = dish->p_GetItemByID(id);
     auto* egg = dynamic_cast<c_ItemEgg*>(item);
@@ -106,7 +106,7 @@ Ref<c_Creature> c_ItemEgg::p_Hatch() {
     // The shell: two pieces that keep the egg's angle and touch nothing.
     const float angle = m_body ? m_body->GetAngle() : 0.0f;
     for (const std::string& batch : c_EggHooks::m_PIECE_BATCHES) {
-        const int32_t id = bb_tilesetscripts_PlaceFromBatch(dish, c_EggHooks::m_TILESET, batch, *at);
+        const int32_t id = bb_tileplacer_PlaceFromBatch(dish, c_EggHooks::m_TILESET, batch, *at);
         c_Item* piece = id ? dish->p_GetItemByID(id) : nullptr;
         if (!piece || !piece->m_body) continue;
         piece->m_body->SetTransform(piece->m_body->GetPosition(), angle);

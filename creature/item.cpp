@@ -10,9 +10,9 @@
 #include "creature/dishengine.h"
 #include "creature/physicsengine.h"
 #include "geom/maths.h"
+#include "geom/zelcolor.h"
 #include "scene2d/fixturesprite.h"
 #include "scene2d/sprite.h"
-#include "scene2d/zelcolor.h"
 #include "scene2d/zellight.h"
 
 namespace {

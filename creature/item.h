@@ -20,8 +20,8 @@
 #include <vector>
 
 #include "core/object.h"
+#include "geom/timer.h"
 #include "geom/vector.h"
-#include "scene2d/timer.h"
 
 class c_ContactListener;
 class c_Creature;

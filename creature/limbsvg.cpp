@@ -7,13 +7,13 @@
 #include <unordered_set>
 
 #include "content/lightscripts.h"
-#include "content/limbscripts.h"
 #include "core/printlog.h"
 #include "core/text.h"
 #include "creature/branch.h"
 #include "creature/creature.h"
 #include "creature/dishengine.h"
 #include "creature/limb.h"
+#include "creature/limbscripts.h"
 #include "creature/muscle.h"
 #include "creature/organ.h"
 #include "creature/physicsengine.h"

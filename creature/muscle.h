@@ -10,8 +10,8 @@
 #include <vector>
 
 #include "creature/physicsengine.h"
+#include "creature/relay.h"
 #include "geom/vector.h"
-#include "neuro/relay.h"
 
 class c_Branch;
 class c_Brain;

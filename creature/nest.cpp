@@ -1,11 +1,11 @@
 // Nests sink until they rest on terrain, freeze there and spawn fae.
 #include <cmath>
 
-#include "content/tilesetscripts.h"
 #include "core/printlog.h"
 #include "creature/contacts.h"
 #include "creature/dishengine.h"
 #include "creature/item.h"
+#include "creature/tileplacer.h"
 #include "geom/maths.h"
 #include "scene2d/timekeeper.h"
 
@@ -49,7 +49,7 @@ void c_ItemNest::p_Update7(bool live) {
 
 void c_ItemNest::p_SpawnFae() {
     if (!m_dish || !p_engine()) return;
-    const int32_t id = bb_tilesetscripts_PlaceFromBatch(m_dish, kFaeTileset, kFaeBatch, *p_GetPosition());
+    const int32_t id = bb_tileplacer_PlaceFromBatch(m_dish, kFaeTileset, kFaeBatch, *p_GetPosition());
     if (id == 0) return;
     c_Item* fae = m_dish->p_GetItemByID(id);
     if (!fae) {

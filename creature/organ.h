@@ -17,7 +17,7 @@
 #include <string>
 #include <vector>
 
-#include "neuro/relay.h"
+#include "creature/relay.h"
 
 class c_Biobit;
 class c_Branch;

@@ -6,9 +6,9 @@
 #include "creature/branch.h"
 #include "creature/organtween.h"
 #include "geom/maths.h"
+#include "geom/zelcolor.h"
 #include "neuro/biobit.h"
 #include "scene2d/sprite.h"
-#include "scene2d/zelcolor.h"
 
 float c_OrganBalloon::p_Target() const {
     // A missing neuron, or a voltage that is no number, reads as empty.

@@ -4,11 +4,11 @@
 
 #include "creature/branch.h"
 #include "creature/item.h"
+#include "geom/timer.h"
+#include "geom/zelcolor.h"
 #include "neuro/biobit.h"
 #include "scene2d/sprite.h"
 #include "scene2d/timekeeper.h"
-#include "scene2d/timer.h"
-#include "scene2d/zelcolor.h"
 
 namespace {
 

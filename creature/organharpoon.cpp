@@ -8,10 +8,10 @@
 #include "creature/branch.h"
 #include "creature/dishengine.h"
 #include "creature/item.h"
+#include "geom/timer.h"
+#include "geom/zelcolor.h"
 #include "neuro/biobit.h"
 #include "scene2d/fixturesprite.h"
-#include "scene2d/timer.h"
-#include "scene2d/zelcolor.h"
 
 namespace {
 

@@ -9,13 +9,13 @@
 #include "creature/dishengine.h"
 #include "creature/physicsengine.h"
 #include "geom/maths.h"
+#include "geom/zelcolor.h"
 #include "neuro/biobit.h"
 #include "scene2d/asset.h"
 #include "scene2d/particleemitter.h"
 #include "scene2d/spritekinds.h"
 #include "scene2d/svg.h"
 #include "scene2d/zelcanvas.h"
-#include "scene2d/zelcolor.h"
 
 c_OrganJet::~c_OrganJet() {
     // The particle manager would keep a finished jet's emitter for ever.

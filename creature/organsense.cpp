@@ -12,11 +12,11 @@
 #include "creature/organtween.h"
 #include "geom/maths.h"
 #include "geom/vector.h"
+#include "geom/zelcolor.h"
 #include "neuro/biobit.h"
 #include "scene2d/asset.h"
 #include "scene2d/spritekinds.h"
 #include "scene2d/svg.h"
-#include "scene2d/zelcolor.h"
 
 // ---------------------------------------------------------------- touch
 

@@ -12,8 +12,8 @@
 #include <cstdint>
 #include <vector>
 
+#include "creature/relay.h"
 #include "geom/vector.h"
-#include "neuro/relay.h"
 #include "scene2d/zellight.h"
 
 class c_Brain;

@@ -29,8 +29,8 @@
 #include <vector>
 
 #include "core/object.h"
-#include "geom/convex.h"
 #include "geom/vector.h"
+#include "scene2d/convex.h"
 
 class c_ContactListener;
 class c_DishEngine;

@@ -3,15 +3,15 @@
 // scripts and the ion channel scripts (the scripts run untrusted). A brain
 // that loads saves as elements that load, with nothing but their own
 // scripts, into a brain that saves to the same text.
-#include "neuro/brainfile.h"
+#include "content/brainfile.h"
 #include "content/cellscripts.h"
 #include "content/channelscripts.h"
 #include "core/json.h"
 #include "fuzz_support.h"
-#include "synapse_fixture.h"
 #include "neuro/brain.h"
 #include "neuro/synapse.h"
 #include "scene2d/asset.h"
+#include "synapse_fixture.h"
 
 namespace {
 

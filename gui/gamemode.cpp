@@ -2,11 +2,11 @@
 
 #include "core/printlog.h"
 #include "engine/app.h"
+#include "geom/timer.h"
 #include "gui/modal.h"
 #include "gui/zelguishape.h"
 #include "scene2d/cursor.h"
 #include "scene2d/drawlayer.h"
-#include "scene2d/timer.h"
 #include "scene2d/zelcanvas.h"
 
 namespace {

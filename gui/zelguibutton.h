@@ -14,7 +14,7 @@
 #include <string>
 
 #include "core/object.h"
-#include "scene2d/zelcolor.h"
+#include "geom/zelcolor.h"
 
 class c_Sound;
 class c_ZelCanvas;

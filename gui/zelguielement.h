@@ -24,7 +24,7 @@
 
 #include "core/object.h"
 #include "geom/vector.h"
-#include "scene2d/zelcolor.h"
+#include "geom/zelcolor.h"
 
 class c_ZelCanvas;
 class c_DrawLayer;

@@ -3,11 +3,11 @@
 #include <algorithm>
 #include <cmath>
 
+#include "geom/timer.h"
 #include "gui/zelguibutton.h"
 #include "gui/zelguitooltip.h"
 #include "scene2d/cursor.h"
 #include "scene2d/drawlayer.h"
-#include "scene2d/timer.h"
 #include "scene2d/zelcanvas.h"
 
 Ref<c_ZelGuiMenubar> c_ZelGuiMenubar::m_new(float x, float y, float width, float height, t_GuiList* list) {

@@ -6,6 +6,7 @@
 #include "core/printlog.h"
 #include "core/text.h"
 #include "geom/maths.h"
+#include "geom/timer.h"
 #include "gui/zelguibutton.h"
 #include "gui/zelguigraphic.h"
 #include "gui/zelguilabel.h"
@@ -13,7 +14,6 @@
 #include "scene2d/functions.h"
 #include "scene2d/spritekinds.h"
 #include "scene2d/svg.h"
-#include "scene2d/timer.h"
 
 namespace {
 

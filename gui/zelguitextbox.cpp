@@ -6,12 +6,12 @@
 
 #include "core/random.h"
 #include "engine/input.h"
+#include "geom/timer.h"
 #include "gui/zelguibutton.h"
 #include "gui/zelguilabel.h"
 #include "gui/zelguishape.h"
 #include "scene2d/drawlayer.h"
 #include "scene2d/glyphfont.h"
-#include "scene2d/timer.h"
 #include "scene2d/zelcanvas.h"
 
 namespace {

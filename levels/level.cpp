@@ -1,8 +1,8 @@
 #include "levels/level.h"
 
 #include "core/printlog.h"
+#include "geom/timer.h"
 #include "gui/zelguilabel.h"
-#include "scene2d/timer.h"
 
 Ref<c_Level> c_Level::m_new() { return bb_New<c_Level>(); }
 

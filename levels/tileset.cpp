@@ -8,6 +8,7 @@
 #include "core/printlog.h"
 #include "core/random.h"
 #include "core/text.h"
+#include "creature/tileplacer.h"
 #include "engine/data.h"
 #include "scene2d/functions.h"
 #include "scene2d/svg.h"
@@ -17,7 +18,7 @@ namespace {
 const bool kPlacerInstalled = (c_Tileset::m_InstallPlacer(), true);
 }  // namespace
 
-void c_Tileset::m_InstallPlacer() { bb_tilesetscripts_placer = &bb_tileset_PlaceFromBatch; }
+void c_Tileset::m_InstallPlacer() { bb_tileplacer_placer = &bb_tileset_PlaceFromBatch; }
 
 Ref<c_Tileset> c_Tileset::m_Get(const std::string& requested) {
     const std::string name = bb_functions_StripExt(bb_text_ToLower(requested));

@@ -33,7 +33,7 @@ public:
     // or failed.
     bool m_new(const std::string& name);
     // Makes bb_tileset_PlaceFromBatch the placer of the layers below
-    // (content/tilesetscripts.h). Done at program start as well.
+    // (creature/tileplacer.h). Done at program start as well.
     static void m_InstallPlacer();
     // Forgets every built tileset and the index (tests; a changed data
     // folder).

@@ -9,6 +9,7 @@
 #include "core/text.h"
 #include "creature/dishengine.h"
 #include "creature/physicsengine.h"
+#include "geom/zelcolor.h"
 #include "levels/liveroom.h"
 #include "levels/roomgenerator.h"
 #include "levels/roomrules.h"
@@ -16,7 +17,6 @@
 #include "scene2d/polygon.h"
 #include "scene2d/spritekinds.h"
 #include "scene2d/zelcanvas.h"
-#include "scene2d/zelcolor.h"
 
 namespace {
 

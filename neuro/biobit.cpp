@@ -9,12 +9,12 @@
 #include "core/random.h"
 #include "core/text.h"
 #include "geom/maths.h"
+#include "geom/timer.h"
 #include "neuro/cell.h"
 #include "neuro/channel.h"
 #include "neuro/ion.h"
 #include "neuro/synapse.h"
 #include "scene2d/functions.h"
-#include "scene2d/timer.h"
 #include "script/scope.h"
 #include "script/value.h"
 

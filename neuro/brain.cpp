@@ -8,16 +8,16 @@
 #include <unordered_set>
 
 #include "core/printlog.h"
+#include "core/prioritylist.h"
 #include "core/random.h"
 #include "core/text.h"
 #include "geom/maths.h"
+#include "geom/zelcolor.h"
 #include "neuro/biobit.h"
 #include "neuro/cell.h"
 #include "neuro/cellnames.h"
 #include "neuro/ion.h"
 #include "neuro/synapse.h"
-#include "scene2d/prioritylist.h"
-#include "scene2d/zelcolor.h"
 #include "shell/globals.h"
 
 float bb_hexes_hexToPixel = 19.0f;
@@ -38,6 +38,9 @@ const c_Vector3 c_HexTile::m_DIRECTIONS[c_HexTile::m_DIR_COUNT] = {
 };
 
 namespace {
+
+// Tiles by priority, for the walk that finds paths over the grid.
+using c_PriorityList6 = c_PriorityListOf<Ref<c_HexTile>>;
 
 // Whole-number components of a tile position.
 int32_t comp(const c_Vector3& v, int32_t i) { return bb_maths_Trunc(v.m_v[i]); }

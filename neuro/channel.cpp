@@ -142,20 +142,3 @@ int32_t c_IonChannel::p_TimerIndex(const std::string& name) {
     m_timers.push_back(c_Timer::m_Create(name, 0, nullptr));
     return static_cast<int32_t>(m_timers.size()) - 1;
 }
-
-Ref<c_JsonArray> c_IonChannel::m_BioListToScriptArray(std::vector<Ref<c_Biobit>>& list) {
-    list.erase(std::remove_if(list.begin(), list.end(), [](const Ref<c_Biobit>& b) { return !b || b->m_dead; }),
-               list.end());
-    std::map<int32_t, std::string> map;
-    for (const Ref<c_Biobit>& b : list) {
-        for (const Ref<c_IonChannel>& ch : b->m_channels) {
-            if (!ch || map.count(ch->m_scriptHash)) continue;
-            const std::string source = c_IonChannelScriptInterface::m_GetSource(ch->m_scriptHash);
-            // A channel that no cached script built (hash 0, or a cache
-            // emptied since) has nothing to carry.
-            if (source.empty()) continue;
-            map[ch->m_scriptHash] = source;
-        }
-    }
-    return bb_scripthandler_ScriptMapToScriptArray(map);
-}

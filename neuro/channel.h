@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "core/object.h"
+#include "geom/timer.h"
 #include "neuro/ion.h"
-#include "scene2d/timer.h"
 
 class c_Biobit;
 class c_IonTrigger;
@@ -78,8 +78,4 @@ public:
     // Index of the timer of that exact name, appending a new one (duration
     // 0, as a reset effect makes it) when there is none.
     int32_t p_TimerIndex(const std::string& name);
-
-    // The channel script items of the creature file (element [6]): dead
-    // biobits are first removed from the list itself.
-    static Ref<c_JsonArray> m_BioListToScriptArray(std::vector<Ref<c_Biobit>>& list);
 };

@@ -8,10 +8,10 @@
 #include "core/printlog.h"
 #include "core/text.h"
 #include "geom/maths.h"
+#include "geom/timer.h"
 #include "neuro/biobit.h"
 #include "neuro/channel.h"
 #include "scene2d/functions.h"
-#include "scene2d/timer.h"
 
 namespace {
 

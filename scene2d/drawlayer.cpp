@@ -7,10 +7,10 @@
 #include "engine/graphics2.h"
 #include "engine/gridfont.h"
 #include "engine/image2.h"
+#include "geom/zelcolor.h"
 #include "scene2d/glyphfont.h"
 #include "scene2d/noodleshape.h"
 #include "scene2d/zelcanvas.h"
-#include "scene2d/zelcolor.h"
 
 Ref<c_DrawLayer> c_DrawLayer::m_new(const std::string& name, bool isStatic, const Ref<c_ZelCanvas>& canvas,
                                     int32_t priority, float zoom) {

@@ -8,7 +8,7 @@
 #include <string>
 #include <unordered_map>
 
-#include "geom/b2vectorconverter.h"
+#include "scene2d/b2vectorconverter.h"
 
 namespace {
 

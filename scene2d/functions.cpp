@@ -1,7 +1,6 @@
 #include "scene2d/functions.h"
 
 #include <cmath>
-#include <cwctype>
 
 #include "core/random.h"
 #include "core/text.h"
@@ -10,31 +9,6 @@
 #include "geom/maths.h"
 
 namespace {
-
-std::string twoDigits(int32_t v) {
-    std::string s = bb_text_FromInt(v);
-    return v < 10 ? "0" + s : s;
-}
-
-// Maps every character through a case table; returns the text itself when
-// nothing changes.
-template <class F>
-std::string mapChars(std::string_view text, F&& map) {
-    std::string out;
-    out.reserve(text.size());
-    for (uint32_t code : bb_text_Decode(text)) bb_text_AppendChar(out, map(code));
-    return out;
-}
-
-uint32_t lowerChar(uint32_t c) {
-    if (c < 128) return (c >= 'A' && c <= 'Z') ? c + 32 : c;
-    return static_cast<uint32_t>(std::towlower(static_cast<wint_t>(c)));
-}
-
-uint32_t upperChar(uint32_t c) {
-    if (c < 128) return (c >= 'a' && c <= 'z') ? c - 32 : c;
-    return static_cast<uint32_t>(std::towupper(static_cast<wint_t>(c)));
-}
 
 // Splits at every occurrence of separator (an empty separator keeps the text whole).
 std::vector<std::string_view> split(std::string_view text, std::string_view separator) {
@@ -56,17 +30,6 @@ std::vector<std::string_view> split(std::string_view text, std::string_view sepa
 
 }  // namespace
 
-std::string bb_strings_MillisecsToTimeString(int32_t ms) {
-    const int32_t s = bb_maths_Trunc(static_cast<float>(ms) / 1000.0f);
-    const int32_t m = bb_maths_Trunc(std::floor(static_cast<float>(s) / 60.0f));
-    const int32_t h = bb_maths_Trunc(std::floor(static_cast<float>(m) / 60.0f));
-    std::string out = twoDigits(s % 60);
-    const int32_t minutes = m % 60;
-    out = (minutes >= 1 ? twoDigits(minutes) : std::string("0")) + ":" + out;
-    if (h > 0) out = bb_text_FromInt(h) + ":" + out;
-    return out;
-}
-
 std::string bb_strings_ToPercent(float fraction) {
     const float v = fraction * 100.0f;
     const int32_t whole = bb_maths_Trunc(v + (v < 0.0f ? -0.5f : 0.5f));
@@ -76,8 +39,8 @@ std::string bb_strings_ToPercent(float fraction) {
 std::string bb_strings_Capitalize(std::string_view text, bool allWords) {
     std::vector<uint32_t> codes = bb_text_Decode(text);
     for (size_t i = 0; i < codes.size(); ++i) {
-        if (i == 0) codes[i] = upperChar(codes[i]);
-        else if (allWords) codes[i] = codes[i - 1] == ' ' ? upperChar(codes[i]) : lowerChar(codes[i]);
+        if (i == 0) codes[i] = bb_text_UpperChar(codes[i]);
+        else if (allWords) codes[i] = codes[i - 1] == ' ' ? bb_text_UpperChar(codes[i]) : bb_text_LowerChar(codes[i]);
     }
     std::string out;
     for (uint32_t c : codes) bb_text_AppendChar(out, c);
@@ -134,26 +97,10 @@ std::string bb_functions_LSet(std::string_view text, int32_t n, std::string_view
     return out;
 }
 
-std::string bb_functions_StripDir(std::string_view path) {
-    const size_t at = path.rfind('/');
-    return std::string(at == std::string_view::npos ? path : path.substr(at + 1));
-}
-
-std::string bb_functions_StripExt(std::string_view path) {
-    const size_t dot = path.rfind('.');
-    if (dot == std::string_view::npos) return std::string(path);
-    if (path.find('/', dot + 1) != std::string_view::npos) return std::string(path);
-    return std::string(path.substr(0, dot));
-}
-
-std::string bb_functions_StripAll(std::string_view path) { return bb_functions_StripDir(bb_functions_StripExt(path)); }
-
 void bb_functions_ExitApp() { bb_app_EndApp(); }
 
 void bb_functions_FlushKeys() {
     if (bb_input_device) bb_input_device->p_Reset();
 }
-
-std::string bb_stringutil_ToLower(std::string_view text) { return mapChars(text, lowerChar); }
 
 std::string bb_retrostrings_Lower(std::string_view text) { return bb_stringutil_ToLower(text); }

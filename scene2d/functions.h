@@ -1,8 +1,10 @@
-// Small text, path and integer helpers shared by the whole game: duration and
-// percent texts, capitalisation, joining, comment stripping (bb_strings_),
-// a ranged random integer, rounding, left-justified filling, path stripping,
-// ending the program and flushing the keyboard (bb_functions_), and
-// lower-casing (bb_stringutil_, bb_retrostrings_).
+// Small text, path and integer helpers shared by the whole game: percent
+// texts, capitalisation, joining, comment stripping (bb_strings_), a ranged
+// random integer, rounding, left-justified filling, ending the program and
+// flushing the keyboard (bb_functions_), and lower-casing
+// (bb_retrostrings_). Path stripping and locale lower-casing
+// (bb_stringutil_ToLower) are in core/text.h, which this header includes for
+// them; the clock text of a duration is the timer's (geom/timer.h).
 //
 // Texts are UTF-8; positions and lengths count characters (code points).
 #pragma once
@@ -12,9 +14,8 @@
 #include <string_view>
 #include <vector>
 
-// "m:ss", "mm:ss" or "h:mm:ss"-style clock text of a duration in ms
-// (5000 → "0:05", 65000 → "01:05", 3665000 → "1:01:05").
-std::string bb_strings_MillisecsToTimeString(int32_t ms);
+#include "core/text.h"
+
 // fraction × 100 rounded half away from zero, its first three characters, "%".
 std::string bb_strings_ToPercent(float fraction);
 // The first character upper-cased; with allWords every character after a
@@ -34,13 +35,9 @@ int32_t bb_functions_Rand(int32_t lo, int32_t hi);
 int32_t bb_functions_Round(float v);
 // text followed by pad repeated, cut to its first n characters.
 std::string bb_functions_LSet(std::string_view text, int32_t n, std::string_view pad = " ");
-std::string bb_functions_StripDir(std::string_view path);
-std::string bb_functions_StripExt(std::string_view path);
-std::string bb_functions_StripAll(std::string_view path);
 [[noreturn]] void bb_functions_ExitApp();
 // Clears every key's down flag and hit count and the typed characters.
 void bb_functions_FlushKeys();
 
-// Lower-cased copy by the character tables of the locale in force.
-std::string bb_stringutil_ToLower(std::string_view text);
+// bb_stringutil_ToLower under its other name.
 std::string bb_retrostrings_Lower(std::string_view text);

@@ -6,11 +6,11 @@
 #include "core/random.h"
 #include "core/text.h"
 #include "geom/maths.h"
+#include "geom/zelcolor.h"
 #include "scene2d/drawlayer.h"
 #include "scene2d/particleemitter.h"
 #include "scene2d/sprite.h"
 #include "scene2d/timekeeper.h"
-#include "scene2d/zelcolor.h"
 
 int32_t bb_particle_Time() { return c_TimeKeeper::m_main ? c_TimeKeeper::m_main->m_time : 0; }
 

@@ -4,9 +4,9 @@
 #pragma once
 
 #include "core/object.h"
-#include "geom/convex.h"
 #include "geom/vector.h"
-#include "scene2d/zelcolor.h"
+#include "geom/zelcolor.h"
+#include "scene2d/convex.h"
 
 #include <cstdint>
 #include <string>

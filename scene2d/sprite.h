@@ -26,7 +26,7 @@
 
 #include "core/object.h"
 #include "geom/vector.h"
-#include "scene2d/zelcolor.h"
+#include "geom/zelcolor.h"
 
 class b2Body;
 class b2Fixture;

@@ -3,6 +3,7 @@
 #include "core/printlog.h"
 #include "core/text.h"
 #include "engine/app.h"
+#include "geom/timer.h"
 #include "scene2d/functions.h"
 
 namespace {
@@ -13,6 +14,14 @@ namespace {
 int32_t elapsed(int32_t now, int32_t then) { return int32_t(uint32_t(now) - uint32_t(then)); }
 
 }  // namespace
+
+namespace {
+
+float mainDelta() { return c_TimeKeeper::m_main ? c_TimeKeeper::m_main->m_delta : 0.0f; }
+
+}  // namespace
+
+c_TimeKeeper::c_TimeKeeper() { c_Timer::m_frameDelta = mainDelta; }
 
 Ref<c_TimeKeeper> c_TimeKeeper::m_new() { return bb_New<c_TimeKeeper>(); }
 

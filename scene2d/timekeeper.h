@@ -26,6 +26,10 @@ public:
 
     static inline Ref<c_TimeKeeper> m_main;
 
+    // Hands the timers below (geom/timer.h) the frame time of m_main: no
+    // frame time is ever read before a frame clock is made.
+    c_TimeKeeper();
+
     // The millisecond clock the keeper reads: the host's clock unless a test
     // puts its own in place.
     static inline int32_t (*m_clock)() = nullptr;

@@ -13,10 +13,10 @@
 #include <string>
 #include <vector>
 
+#include "core/prioritylist.h"
 #include "engine/canvas.h"
 #include "geom/vector.h"
 #include "scene2d/drawlayer.h"
-#include "scene2d/prioritylist.h"
 
 class c_GlyphFont;
 class c_Image2;

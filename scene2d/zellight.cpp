@@ -9,11 +9,11 @@
 #include "core/text.h"
 #include "engine/image2.h"
 #include "geom/maths.h"
+#include "geom/timer.h"
+#include "geom/zelcolor.h"
 #include "scene2d/drawlayer.h"
 #include "scene2d/noodleshape.h"
-#include "scene2d/timer.h"
 #include "scene2d/zelcanvas.h"
-#include "scene2d/zelcolor.h"
 
 namespace {
 constexpr float kDegToRad = 3.14159265358979323846f / 180.0f;

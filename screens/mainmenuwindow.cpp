@@ -1,12 +1,12 @@
 #include "screens/mainmenuwindow.h"
 
 #include "engine/input.h"
+#include "geom/timer.h"
+#include "geom/zelcolor.h"
 #include "gui/zelguilabel.h"
 #include "scene2d/cursor.h"
 #include "scene2d/key.h"
-#include "scene2d/timer.h"
 #include "scene2d/zelcanvas.h"
-#include "scene2d/zelcolor.h"
 #include "screens/gamewindow.h"
 
 Ref<c_MainMenuWindow> c_MainMenuWindow::m_new() { return bb_New<c_MainMenuWindow>(); }

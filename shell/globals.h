@@ -8,9 +8,9 @@
 #include <vector>
 
 #include "engine/savefolder.h"
-#include "geom/b2vectorconverter.h"
 #include "geom/vector.h"
-#include "scene2d/zelcolor.h"
+#include "geom/zelcolor.h"
+#include "scene2d/b2vectorconverter.h"
 
 extern int32_t bb_globals_framerate;
 extern bool bb_globals_CAN_EXIT_MAP;

@@ -2,9 +2,9 @@
 // script text, popping a brain path search's tiles,
 // and writing and reading a creature-sized JSON document.
 #include "core/json.h"
+#include "core/prioritylist.h"
 #include "geom/maths.h"
 #include "geom/vector.h"
-#include "scene2d/prioritylist.h"
 
 #include <benchmark/benchmark.h>
 

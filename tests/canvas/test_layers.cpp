@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "canvas_util.h"
+#include "geom/zelcolor.h"
 #include "scene2d/cursor.h"
-#include "scene2d/zelcolor.h"
 
 using namespace vt_test;
 

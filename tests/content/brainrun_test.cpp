@@ -9,9 +9,9 @@
 #include <fstream>
 #include <sstream>
 
+#include "content/brainfile.h"
 #include "content_helpers.h"
 #include "core/json.h"
-#include "neuro/brainfile.h"
 #include "neuro/cellnames.h"
 
 using namespace content_test;

@@ -11,8 +11,8 @@
 #include "creature/dragtool.h"
 #include "creature/levelflags.h"
 #include "currents_util.h"
+#include "geom/timer.h"
 #include "scene2d/cursor.h"
-#include "scene2d/timer.h"
 #include "scene2d/zelcanvas.h"
 
 namespace {

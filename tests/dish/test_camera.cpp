@@ -10,7 +10,7 @@
 #include "creature/camera.h"
 #include "creature/dishengine.h"
 #include "dish_util.h"
-#include "scene2d/timer.h"
+#include "geom/timer.h"
 #include "scene2d/zelcanvas.h"
 #include "tests/support/log_capture.h"
 

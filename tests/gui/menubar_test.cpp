@@ -8,11 +8,11 @@
 #include <string>
 #include <vector>
 
+#include "geom/timer.h"
 #include "gui/zelguilabel.h"
 #include "gui/zelguimenubar.h"
 #include "gui/zelguitooltip.h"
 #include "gui_util.h"
-#include "scene2d/timer.h"
 
 namespace {
 

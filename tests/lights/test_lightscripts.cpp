@@ -7,9 +7,9 @@
 #include "content/scripthandler.h"
 #include "core/json.h"
 #include "geom/maths.h"
+#include "geom/timer.h"
+#include "geom/zelcolor.h"
 #include "lights_util.h"
-#include "scene2d/timer.h"
-#include "scene2d/zelcolor.h"
 #include "tests/support/log_capture.h"
 #include "tests/support/param_names.h"
 

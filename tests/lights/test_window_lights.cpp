@@ -11,10 +11,10 @@
 #include <fstream>
 #include <vector>
 
+#include "geom/zelcolor.h"
 #include "lights_util.h"
 #include "scene2d/bmpfile.h"
 #include "scene2d/zelcanvas.h"
-#include "scene2d/zelcolor.h"
 #include "tests/support/gl_window.h"
 #include "tests/support/lit_box.h"
 #include "tests/support/screenshot.h"

@@ -4,10 +4,11 @@
 
 #include <cmath>
 
-#include "content/limbscripts.h"
+#include "creature/limbscripts.h"
 #include "creature/muscle.h"
 #include "creature/organ.h"
 #include "creature/physicsengine.h"
+#include "geom/zelcolor.h"
 #include "limbbody_util.h"
 #include "neuro/biobit.h"
 #include "neuro/brain.h"
@@ -16,7 +17,6 @@
 #include "scene2d/sprite.h"
 #include "scene2d/spritebehavior.h"
 #include "scene2d/zelcanvas.h"
-#include "scene2d/zelcolor.h"
 #include "scene2d/zellight.h"
 #include "script/scope.h"
 #include "script/value.h"

@@ -9,11 +9,11 @@
 #include <vector>
 
 #include "content/generatormanager.h"
-#include "content/limbscripts.h"
-#include "content/limbtypes.h"
 #include "creature/branch.h"
 #include "creature/dishengine.h"
 #include "creature/limb.h"
+#include "creature/limbscripts.h"
+#include "creature/limbtypes.h"
 #include "engine/audio.h"
 #include "scene2d/asset.h"
 #include "tests/support/log_capture.h"

@@ -10,10 +10,10 @@
 #include "core/text.h"
 #include "creature/creaturefile.h"
 #include "creature/photophore.h"
+#include "geom/timer.h"
 #include "muscleops_util.h"
 #include "neuro/brain.h"
 #include "scene2d/sprite.h"
-#include "scene2d/timer.h"
 #include "scene2d/zellight.h"
 #include "tests/support/seed_guard.h"
 

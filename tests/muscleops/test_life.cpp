@@ -7,9 +7,9 @@
 #include <cmath>
 #include <set>
 
+#include "geom/timer.h"
 #include "muscleops_util.h"
 #include "neuro/brain.h"
-#include "scene2d/timer.h"
 
 using vt_test::Critter;
 using vt_test::FlagGuard;

@@ -7,6 +7,7 @@
 
 #include "content/biobitgenerator.h"
 #include "content/cellscripts.h"
+#include "geom/timer.h"
 #include "neuro/biobit.h"
 #include "neuro/brain.h"
 #include "neuro/cell.h"
@@ -14,7 +15,6 @@
 #include "neuro/synapse.h"
 #include "neuro_helpers.h"
 #include "scene2d/timekeeper.h"
-#include "scene2d/timer.h"
 
 using neuro_test::LogCapture;
 

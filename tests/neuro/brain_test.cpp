@@ -9,12 +9,12 @@
 #include <vector>
 
 #include "content/biobitgenerator.h"
+#include "geom/zelcolor.h"
 #include "neuro/biobit.h"
 #include "neuro/brain.h"
 #include "neuro/cell.h"
 #include "neuro/cellnames.h"
 #include "neuro_helpers.h"
-#include "scene2d/zelcolor.h"
 
 using neuro_test::LogCapture;
 

@@ -1,6 +1,6 @@
 // The brain's elements of the creature file, with cell, channel and synapse
 // scripts given as small ZuzeV fixtures through the text cache.
-#include "neuro/brainfile.h"
+#include "content/brainfile.h"
 
 #include <functional>
 #include <set>

@@ -12,11 +12,11 @@
 #include "creature/creature.h"
 #include "creature/muscle.h"
 #include "creature/organ.h"
+#include "creature/relay.h"
 #include "neuro/biobit.h"
 #include "neuro/brain.h"
 #include "neuro/cell.h"
 #include "neuro/cellnames.h"
-#include "neuro/relay.h"
 #include "neuro_helpers.h"
 
 using neuro_test::LogCapture;

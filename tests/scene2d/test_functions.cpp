@@ -6,6 +6,7 @@
 
 #include "core/random.h"
 #include "engine/input.h"
+#include "geom/timer.h"
 
 TEST(Strings, MillisecsToTimeStringTable) {
     struct Case {

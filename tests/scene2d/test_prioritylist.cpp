@@ -1,4 +1,4 @@
-#include "scene2d/prioritylist.h"
+#include "core/prioritylist.h"
 
 #include <gtest/gtest.h>
 

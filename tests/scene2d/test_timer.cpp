@@ -1,4 +1,4 @@
-#include "scene2d/timer.h"
+#include "geom/timer.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "scene2d/zelcolor.h"
+#include "geom/zelcolor.h"
 
 #include <gtest/gtest.h>
 

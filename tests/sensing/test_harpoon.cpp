@@ -9,7 +9,7 @@
 #include <cmath>
 
 #include "creature/organharpoon.h"
-#include "scene2d/timer.h"
+#include "geom/timer.h"
 #include "sensing_world.h"
 
 using namespace vt_test;

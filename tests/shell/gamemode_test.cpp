@@ -5,13 +5,13 @@
 #include "app/linecontroller.h"
 #include "app/quorvelind.h"
 #include "engine/app.h"
+#include "geom/timer.h"
 #include "gui/gamemode.h"
 #include "gui/modal.h"
 #include "gui/zelguilabel.h"
 #include "gui/zelguishape.h"
 #include "scene2d/drawlayer.h"
 #include "scene2d/timekeeper.h"
-#include "scene2d/timer.h"
 #include "scene2d/zelcanvas.h"
 
 namespace {

@@ -12,10 +12,10 @@
 #include "engine/app.h"
 #include "engine/graphics2.h"
 #include "engine/host.h"
+#include "geom/timer.h"
 #include "gui/gamemode.h"
 #include "scene2d/drawlayer.h"
 #include "scene2d/timekeeper.h"
-#include "scene2d/timer.h"
 #include "scene2d/zelcanvas.h"
 #include "tests/support/gl_window.h"
 

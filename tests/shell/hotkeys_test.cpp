@@ -2,6 +2,7 @@
 
 #include "content/generatormanager.h"
 #include "core/printlog.h"
+#include "creature/limbtypes.h"
 #include "engine/input.h"
 #include "engine/screen.h"
 #include "pool/creatureserver.h"

@@ -5,11 +5,11 @@
 
 #include "app/linecontroller.h"
 #include "engine/audio.h"
+#include "geom/timer.h"
 #include "gui/zelguilabel.h"
 #include "gui/zelguishape.h"
 #include "scene2d/asset.h"
 #include "scene2d/timekeeper.h"
-#include "scene2d/timer.h"
 #include "scene2d/zelcanvas.h"
 #include "shell/globals.h"
 #include "shell/lineset.h"

@@ -1,5 +1,5 @@
 // Convex hull and convex decomposition on shapes whose pieces are known.
-#include "geom/convex.h"
+#include "scene2d/convex.h"
 
 #include <gtest/gtest.h>
 

@@ -12,6 +12,7 @@
 #include "content/tilesetscripts.h"
 #include "creature/dishengine.h"
 #include "creature/item.h"
+#include "creature/tileplacer.h"
 #include "levels/liveroom.h"
 #include "levels/tileset.h"
 #include "scene2d/sprite.h"
@@ -169,15 +170,15 @@ namespace {
 // the placer the tilesets install.
 TEST_F(ShippedTiles, ItemsBelowTheRoomsPlaceTilesThroughTheInstalledPlacer) {
     ShippedDish d;
-    ASSERT_EQ(bb_tilesetscripts_placer, &bb_tileset_PlaceFromBatch);
-    const int32_t id = bb_tilesetscripts_PlaceFromBatch(d.dish.get(), "game", "egg", c_Vector2(0.0f, 0.0f));
+    ASSERT_EQ(bb_tileplacer_placer, &bb_tileset_PlaceFromBatch);
+    const int32_t id = bb_tileplacer_PlaceFromBatch(d.dish.get(), "game", "egg", c_Vector2(0.0f, 0.0f));
     EXPECT_TRUE(dynamic_cast<c_ItemEgg*>(d.dish->p_GetItemByID(id)));
-    const t_TilePlacer saved = bb_tilesetscripts_placer;
-    bb_tilesetscripts_placer = nullptr;
+    const t_TilePlacer saved = bb_tileplacer_placer;
+    bb_tileplacer_placer = nullptr;
     LogCapture log;
-    EXPECT_EQ(bb_tilesetscripts_PlaceFromBatch(d.dish.get(), "game", "egg", c_Vector2(0.0f, 0.0f)), 0);
+    EXPECT_EQ(bb_tileplacer_PlaceFromBatch(d.dish.get(), "game", "egg", c_Vector2(0.0f, 0.0f)), 0);
     EXPECT_EQ(log.Count("ERROR: no tile placer; batch 'egg' of tileset 'game' not placed"), 1);
-    bb_tilesetscripts_placer = saved;
+    bb_tileplacer_placer = saved;
 }
 
 }  // namespace

@@ -28,12 +28,12 @@
 #include <string>
 #include <vector>
 
+#include "content/brainfile.h"
 #include "core/json.h"
 #include "core/text.h"
 #include "creature/simclock.h"
 #include "neuro/biobit.h"
 #include "neuro/brain.h"
-#include "neuro/brainfile.h"
 #include "neuro/cellnames.h"
 #include "scene2d/timekeeper.h"
 

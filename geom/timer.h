@@ -8,6 +8,11 @@
 // c_Rotator holds class-wide oscillators driven by four looping timers: three
 // sine waves of 22 s, 12 s and 4.5 s and a flag that flips every 400 ms.
 // The application updates them once per update; any drawing may read them.
+//
+// Timers sit below the frame clock (scene2d/timekeeper.h), so that the
+// neuron model can count with them without a window: the frame clock hands
+// them its time through c_Timer::m_frameDelta when it is made. Until a
+// frame clock exists there is no frame time, and a frame tick counts 0 ms.
 #pragma once
 
 #include <cstdint>
@@ -28,6 +33,10 @@ public:
     bool m_loop = true;        // reload on expiry
     bool m_paused = false;     // no countdown and no report
     bool m_justFired = false;  // true only right after the tick that reported
+
+    // The current frame's time in ms; set by the frame clock when one is
+    // made (c_TimeKeeper's constructor), null before.
+    static inline float (*m_frameDelta)() = nullptr;
 
     // A new looping timer appended to list, or null when the list already
     // holds a timer of that name (ignoring case).
@@ -51,6 +60,10 @@ public:
     // The remaining time as clock text.
     std::string p_ToString() const;
 };
+
+// "m:ss", "mm:ss" or "h:mm:ss"-style clock text of a duration in ms
+// (5000 → "0:05", 65000 → "01:05", 3665000 → "1:01:05").
+std::string bb_strings_MillisecsToTimeString(int32_t ms);
 
 class c_Rotator {
 public:

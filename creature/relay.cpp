@@ -1,4 +1,4 @@
-#include "neuro/relay.h"
+#include "creature/relay.h"
 
 #include <unordered_set>
 

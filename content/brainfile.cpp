@@ -1,4 +1,4 @@
-#include "neuro/brainfile.h"
+#include "content/brainfile.h"
 
 #include <algorithm>
 #include <cmath>
@@ -134,7 +134,19 @@ Ref<c_JsonArray> c_BrainFile::m_BioListToScriptArray(t_BiobitList& list) {
 }
 
 Ref<c_JsonArray> c_BrainFile::m_ChannelScriptArray(t_BiobitList& list) {
-    return c_IonChannel::m_BioListToScriptArray(list);
+    dropDead(list);
+    std::map<int32_t, std::string> map;
+    for (const Ref<c_Biobit>& b : list) {
+        for (const Ref<c_IonChannel>& ch : b->m_channels) {
+            if (!ch || map.count(ch->m_scriptHash)) continue;
+            const std::string source = c_IonChannelScriptInterface::m_GetSource(ch->m_scriptHash);
+            // A channel that no cached script built (hash 0, or a cache
+            // emptied since) has nothing to carry.
+            if (source.empty()) continue;
+            map[ch->m_scriptHash] = source;
+        }
+    }
+    return bb_scripthandler_ScriptMapToScriptArray(map);
 }
 
 void c_BrainFile::m_CacheScripts(const Ref<c_JsonArray>& cellScripts, const Ref<c_JsonArray>& channelScripts) {

@@ -11,15 +11,39 @@
 #pragma once
 
 #include <cstdint>
+#include <deque>
+#include <map>
 #include <string>
 #include <vector>
 
 #include "content/generatormanager.h"
-#include "content/limbscripts.h"
 #include "core/object.h"
+#include "creature/limbscripts.h"
 
 class c_DishEngine;
 class c_Limb;
+class c_LimbGenerator;
+
+// The limb registry.
+class c_GeneratorManager : public c_GeneratorRegistry {
+public:
+    std::deque<std::string> m_toLoad;
+    // Limb types by lower-cased type name; the first type of a name stays.
+    std::map<std::string, Ref<c_LimbGenerator>> m_generators;
+
+    static Ref<c_GeneratorManager> m_new();
+    void p_UpdateLoading2(const std::string& folder) override;
+    void p_Reload() override;
+    // Builds a limb type from the file and registers it under its type name
+    // (a name already taken keeps its type). Null, with a logged line, when
+    // the script cannot make the type.
+    Ref<c_LimbGenerator> p_Create(const std::string& fileName);
+    // The type registered under the name (any letter case), else one built
+    // from the lower-cased name taken as a file name of the limb folder.
+    Ref<c_LimbGenerator> p_Get(const std::string& name);
+    // The registered type names (lower-cased), ascending.
+    std::vector<std::string> p_GetLoadedFiles() const;
+};
 
 class c_LimbGenerator : public c_Generator {
 public:

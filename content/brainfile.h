@@ -36,7 +36,8 @@ public:
     // distinct cell script hash, its text with the channel file names of
     // "add_channel(" replaced by the channel script hashes.
     static Ref<c_JsonArray> m_BioListToScriptArray(t_BiobitList& list);
-    // Element [6] (c_IonChannel::m_BioListToScriptArray).
+    // Element [6]: removes dead biobits from the list, then one item per
+    // distinct channel script hash of their channels, ascending by hash.
     static Ref<c_JsonArray> m_ChannelScriptArray(t_BiobitList& list);
     // The rewrite of element [5]: every channel file name passed as the
     // first argument of "add_channel(" becomes the hash of that channel

@@ -1,4 +1,4 @@
-#include "scene2d/timer.h"
+#include "geom/timer.h"
 
 #include <algorithm>
 #include <cmath>
@@ -6,8 +6,26 @@
 #include "core/random.h"
 #include "core/text.h"
 #include "geom/maths.h"
-#include "scene2d/functions.h"
-#include "scene2d/timekeeper.h"
+
+namespace {
+
+std::string twoDigits(int32_t v) {
+    std::string s = bb_text_FromInt(v);
+    return v < 10 ? "0" + s : s;
+}
+
+}  // namespace
+
+std::string bb_strings_MillisecsToTimeString(int32_t ms) {
+    const int32_t s = bb_maths_Trunc(static_cast<float>(ms) / 1000.0f);
+    const int32_t m = bb_maths_Trunc(std::floor(static_cast<float>(s) / 60.0f));
+    const int32_t h = bb_maths_Trunc(std::floor(static_cast<float>(m) / 60.0f));
+    std::string out = twoDigits(s % 60);
+    const int32_t minutes = m % 60;
+    out = (minutes >= 1 ? twoDigits(minutes) : std::string("0")) + ":" + out;
+    if (h > 0) out = bb_text_FromInt(h) + ":" + out;
+    return out;
+}
 
 Ref<c_Timer> c_Timer::m_Create(const std::string& name, int32_t ms, t_TimerList* list) {
     if (list && m_Get(*list, name)) return nullptr;
@@ -43,7 +61,7 @@ bool c_Timer::p_Tick(int32_t ms) {
         if (ms >= 0) {
             m_remaining -= ms;
         } else {
-            const float d = c_TimeKeeper::m_main ? c_TimeKeeper::m_main->m_delta : 0.0f;
+            const float d = m_frameDelta ? m_frameDelta() : 0.0f;
             m_remaining = bb_maths_Trunc(static_cast<float>(m_remaining) - d);
         }
         m_fired = false;

@@ -1,4 +1,4 @@
-#include "geom/b2vectorconverter.h"
+#include "scene2d/b2vectorconverter.h"
 
 std::vector<Ref<c_b2Vec2>> bb_b2vectorconverter_Vector2s_to_b2Vec2s(const std::vector<Ref<c_Vector2>>& vectors) {
     std::vector<Ref<c_b2Vec2>> out;

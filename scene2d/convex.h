@@ -4,8 +4,8 @@
 #pragma once
 
 #include "core/object.h"
-#include "geom/b2vectorconverter.h"
 #include "geom/vector.h"
+#include "scene2d/b2vectorconverter.h"
 
 #include <optional>
 #include <vector>

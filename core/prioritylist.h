@@ -2,10 +2,11 @@
 // ascending priority and, within one priority, in list order (added at the
 // back: first in, first out; added at the front: last in, first out).
 //
-// One template serves every element type; the game's instantiations are the
-// aliases at the end (layer names, body parts, sprites, ambient sounds, ints,
-// brain tiles, GUI elements). The add operation is p_AddAt under every number
-// suffix the callers use (p_AddAt2 … p_AddAt7).
+// One template serves every element type; the aliases at the end name the
+// two of plain values (layer names, ints), and a layer that keeps its own
+// objects in one names its alias itself (the brain's tiles, neuro/brain.cpp).
+// The add operation is p_AddAt under every number suffix the callers use
+// (p_AddAt2 … p_AddAt7).
 #pragma once
 
 #include <algorithm>
@@ -84,16 +85,5 @@ public:
     }
 };
 
-class c_Branch;
-class c_ZelSprite;
-class c_EnviroSound;
-class c_HexTile;
-class c_ZelGuiElement;
-
 using c_PriorityList = c_PriorityListOf<std::string>;
-using c_PriorityList2 = c_PriorityListOf<Ref<c_Branch>>;
-using c_PriorityList3 = c_PriorityListOf<Ref<c_ZelSprite>>;
-using c_PriorityList4 = c_PriorityListOf<Ref<c_EnviroSound>>;
 using c_PriorityList5 = c_PriorityListOf<int32_t>;
-using c_PriorityList6 = c_PriorityListOf<Ref<c_HexTile>>;
-using c_PriorityList7 = c_PriorityListOf<Ref<c_ZelGuiElement>>;

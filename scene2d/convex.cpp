@@ -1,4 +1,4 @@
-#include "geom/convex.h"
+#include "scene2d/convex.h"
 
 #include "core/fatal.h"
 

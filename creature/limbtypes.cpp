@@ -1,8 +1,10 @@
-#include "content/limbtypes.h"
+#include "creature/limbtypes.h"
 
 #include <algorithm>
 
+#include "content/scripthandler.h"
 #include "core/printlog.h"
+#include "core/text.h"
 #include "creature/branch.h"
 #include "creature/dishengine.h"
 #include "creature/limb.h"
@@ -69,4 +71,60 @@ Ref<c_Limb> c_LimbGenerator::p_MakeLimb(c_DishEngine* dish, float scale, int32_t
         part->m_limbOffset = c_Vector2::m_new2(x - kLimbOffsetShiftX, y);
     }
     return limb;
+}
+
+Ref<c_GeneratorManager> c_GeneratorManager::m_new() { return bb_New<c_GeneratorManager>(); }
+
+void c_GeneratorManager::p_UpdateLoading2(const std::string& folder) {
+    m_folder = folder;
+    ++m_step;
+    if (m_step == 1) {
+        m_toLoad.clear();
+        m_builtNames.clear();
+        m_listEmptied = false;
+        for (const std::string& name : bb_scripthandler_GetScriptFileList(folder, ".mc")) m_toLoad.push_back(name);
+        return;
+    }
+    if (!m_toLoad.empty()) {
+        const std::string name = m_toLoad.front();
+        m_toLoad.pop_front();
+        bb_printlog_PrintLog("loading limb script '" + name + "'");
+        Ref<c_LimbGenerator> type = p_Create(name);
+        if (type) m_builtNames.push_back(type->p_name());
+        return;
+    }
+    if (!m_listEmptied) {
+        m_listEmptied = true;
+        return;
+    }
+    m_loaded = true;
+}
+
+Ref<c_LimbGenerator> c_GeneratorManager::p_Create(const std::string& fileName) {
+    Ref<c_LimbGenerator> type = c_LimbGenerator::m_new();
+    if (!type->p_Init9(fileName)) {
+        bb_printlog_PrintLog("ERROR: limb type '" + fileName + "' skipped");
+        return nullptr;
+    }
+    m_generators.emplace(bb_text_ToLower(type->p_name()), type);
+    return type;
+}
+
+Ref<c_LimbGenerator> c_GeneratorManager::p_Get(const std::string& name) {
+    const std::string key = bb_text_ToLower(name);
+    auto it = m_generators.find(key);
+    if (it != m_generators.end()) return it->second;
+    return p_Create(key);
+}
+
+std::vector<std::string> c_GeneratorManager::p_GetLoadedFiles() const {
+    std::vector<std::string> names;
+    names.reserve(m_generators.size());
+    for (const auto& entry : m_generators) names.push_back(entry.first);
+    return names;
+}
+
+void c_GeneratorManager::p_Reload() {
+    m_generators.clear();
+    c_GeneratorRegistry::p_Reload();
 }

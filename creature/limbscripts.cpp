@@ -1,4 +1,4 @@
-#include "content/limbscripts.h"
+#include "creature/limbscripts.h"
 
 #include <cmath>
 #include <limits>
