@@ -8,6 +8,7 @@
 #include "app/linecontroller.h"
 #include "content/generatormanager.h"
 #include "content/lightscripts.h"
+#include "content/neurohosts.h"
 #include "core/printlog.h"
 #include "core/random.h"
 #include "core/text.h"
@@ -82,8 +83,10 @@ void c_Quorvelind::p_OnCreate() {
     c_TimeKeeper::m_Init(bb_globals_framerate);
     c_Asset::m_Initialize();
     c_ZelLight::m_Initialize("gfx/unsheeted/light/");
-    // Lights made from here on run their scripts through the light host.
+    // Lights made from here on run their scripts through the light host,
+    // neurons get their kinds from the cell, channel and synapse hosts.
     c_LightScriptInterface::m_InitGlobals();
+    bb_neurohosts_Install();
     // Creature code lays eggs and places tiles through hooks the egg and
     // tile code install; installed here as well so the game never depends
     // on which static initialisers the linker kept.

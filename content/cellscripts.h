@@ -9,12 +9,13 @@
 #include <string>
 
 #include "core/object.h"
+#include "neuro/neurotypes.h"
 #include "script/value.h"
 
 class c_Biobit;
 class c_VMScope;
 
-class c_BiobitScriptInterface : public c_Object, public virtual c_IVMObjectInterface {
+class c_BiobitScriptInterface : public c_Object, public virtual c_IVMObjectInterface, public c_CellScript {
 public:
     // Source hash → host.
     static inline Ref<std::map<int32_t, Ref<c_BiobitScriptInterface>>> m_scriptMap;
@@ -51,7 +52,7 @@ public:
 
     // Runs the script on the biobit and sets its m_scriptHash; false with a
     // logged line when an untrusted run fails.
-    bool p_Execute(const Ref<c_Biobit>& biobit);
+    bool p_Execute(const Ref<c_Biobit>& biobit) override;
 
     Ref<c_VMValue> p_VMGet(c_VMScope* scope, const std::string& name) override;
     Ref<c_VMValue> p_VMCall(c_VMScope* scope, const std::string& name, const c_VMArgs& arguments) override;

@@ -150,20 +150,26 @@ std::string bb_text_ToUpper(std::string_view t) {
     return s;
 }
 
-uint32_t bb_text_LowerChar(uint32_t c) {
+namespace {
+
+// One code point lower- or upper-cased: ASCII by the table, any other by the
+// character tables of the locale in force.
+uint32_t lowerChar(uint32_t c) {
     if (c < 128) return (c >= 'A' && c <= 'Z') ? c + 32 : c;
     return static_cast<uint32_t>(std::towlower(static_cast<wint_t>(c)));
 }
 
-uint32_t bb_text_UpperChar(uint32_t c) {
+uint32_t upperChar(uint32_t c) {
     if (c < 128) return (c >= 'a' && c <= 'z') ? c - 32 : c;
     return static_cast<uint32_t>(std::towupper(static_cast<wint_t>(c)));
 }
 
+}  // namespace
+
 std::string bb_stringutil_ToLower(std::string_view text) {
     std::string out;
     out.reserve(text.size());
-    for (uint32_t code : bb_text_Decode(text)) bb_text_AppendChar(out, bb_text_LowerChar(code));
+    for (uint32_t code : bb_text_Decode(text)) bb_text_AppendChar(out, lowerChar(code));
     return out;
 }
 
@@ -180,3 +186,14 @@ std::string bb_functions_StripExt(std::string_view path) {
 }
 
 std::string bb_functions_StripAll(std::string_view path) { return bb_functions_StripDir(bb_functions_StripExt(path)); }
+
+std::string bb_strings_Capitalize(std::string_view text, bool allWords) {
+    std::vector<uint32_t> codes = bb_text_Decode(text);
+    for (size_t i = 0; i < codes.size(); ++i) {
+        if (i == 0) codes[i] = upperChar(codes[i]);
+        else if (allWords) codes[i] = codes[i - 1] == ' ' ? upperChar(codes[i]) : lowerChar(codes[i]);
+    }
+    std::string out;
+    for (uint32_t c : codes) bb_text_AppendChar(out, c);
+    return out;
+}

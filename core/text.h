@@ -43,12 +43,11 @@ std::vector<std::string> bb_text_Split(std::string_view text, char separator);
 std::string bb_text_ToLower(std::string_view text);
 std::string bb_text_ToUpper(std::string_view text);
 
-// One code point lower- or upper-cased: ASCII by the table, any other by the
-// character tables of the locale in force.
-uint32_t bb_text_LowerChar(uint32_t code);
-uint32_t bb_text_UpperChar(uint32_t code);
 // Lower-cased copy by the character tables of the locale in force.
 std::string bb_stringutil_ToLower(std::string_view text);
+// The first character upper-cased; with allWords every character after a
+// space too, and every other character lower-cased (locale tables).
+std::string bb_strings_Capitalize(std::string_view text, bool allWords);
 
 // Paths: the part after the last "/"; the path without the extension after
 // its last "." (unless a "/" follows that dot); both.

@@ -6,6 +6,7 @@
 #include "content/brainfile.h"
 #include "content/cellscripts.h"
 #include "content/channelscripts.h"
+#include "content/neurohosts.h"
 #include "core/json.h"
 #include "fuzz_support.h"
 #include "neuro/brain.h"
@@ -57,6 +58,7 @@ void release(const Ref<c_Brain>& brain) { c_BrainFile::m_JsonToBiobitList(c_Json
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     static const bool once = [] {
+        bb_neurohosts_Install();
         installSynapseTypes();
         return true;
     }();

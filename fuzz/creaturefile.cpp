@@ -6,14 +6,15 @@
 #include "content/cellscripts.h"
 #include "content/channelscripts.h"
 #include "content/lightscripts.h"
+#include "content/neurohosts.h"
 #include "core/json.h"
 #include "creature/creature.h"
 #include "creature/creaturefile.h"
 #include "creature/dishengine.h"
 #include "fuzz_support.h"
-#include "synapse_fixture.h"
 #include "neuro/synapse.h"
 #include "scene2d/asset.h"
+#include "synapse_fixture.h"
 
 namespace {
 
@@ -48,6 +49,7 @@ std::string loadAndSave(const std::string& text) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     static const bool once = [] {
+        bb_neurohosts_Install();
         installSynapseTypes();
         return true;
     }();

@@ -4,7 +4,6 @@
 #include <deque>
 #include <unordered_set>
 
-#include "content/cellscripts.h"
 #include "core/printlog.h"
 #include "core/random.h"
 #include "core/text.h"
@@ -13,8 +12,8 @@
 #include "neuro/cell.h"
 #include "neuro/channel.h"
 #include "neuro/ion.h"
+#include "neuro/neurotypes.h"
 #include "neuro/synapse.h"
-#include "scene2d/functions.h"
 #include "script/scope.h"
 #include "script/value.h"
 
@@ -114,27 +113,22 @@ void c_Biobit::p_InitProperties(const t_ChoiceList* options) {
     m_changeCountdown = m_CHANGE_FRAMES;
 }
 
-void c_Biobit::p_InitProperties2(c_BiobitScriptInterface* host, const t_ChoiceList* options) {
+void c_Biobit::p_InitProperties2(c_CellScript* host, const t_ChoiceList* options) {
     p_InitProperties(options);
     if (host) host->p_Execute(bb_Self(this));
 }
 
 void c_Biobit::p_InitProperties3(int32_t hash, const t_ChoiceList* options) {
     p_InitProperties(options);
-    c_BiobitScriptInterface::m_InitGlobals();
-    Ref<c_BiobitScriptInterface> host = c_BiobitScriptInterface::m_GetFromHash(hash);
-    if (!host) {
+    if (!c_NeuroTypes::m_Get().p_RunCachedCell(bb_Self(this), hash)) {
         // The biobit keeps the defaults it was just given.
         bb_printlog_PrintError(true, "no cell script cached under hash " + bb_text_FromInt(hash));
-        return;
     }
-    host->p_Execute(bb_Self(this));
 }
 
 void c_Biobit::p_InitProperties4(const std::string& file, const t_ChoiceList* options) {
     p_InitProperties(options);
-    Ref<c_BiobitScriptInterface> host = c_BiobitScriptInterface::m_CreateFromFile(file);
-    if (host) host->p_Execute(bb_Self(this));
+    c_NeuroTypes::m_Get().p_RunCellFile(bb_Self(this), file);
 }
 
 void c_Biobit::p_AddOption(const Ref<c_Choice>& choice) {

@@ -35,7 +35,7 @@ class c_IonChannel;
 class c_Synapse;
 class c_Timer;
 class c_VMScope;
-class c_BiobitScriptInterface;
+class c_CellScript;
 
 using t_BiobitPtrList = std::vector<c_Biobit*>;
 
@@ -117,7 +117,10 @@ public:
     void p_InitGrowTimer();
     void p_SetType(int32_t t);
     void p_InitProperties(const t_ChoiceList* options);
-    void p_InitProperties2(c_BiobitScriptInterface* host, const t_ChoiceList* options);
+    // The defaults, then the cell script (none: defaults only).
+    void p_InitProperties2(c_CellScript* host, const t_ChoiceList* options);
+    // The defaults, then the cell script cached under the hash (logged when
+    // there is none) or the one of "cells/<file>" (c_NeuroTypes).
     void p_InitProperties3(int32_t hash, const t_ChoiceList* options);
     void p_InitProperties4(const std::string& file, const t_ChoiceList* options);
     void p_AddOption(const Ref<c_Choice>& choice);

@@ -18,7 +18,6 @@
 #include "neuro/cellnames.h"
 #include "neuro/ion.h"
 #include "neuro/synapse.h"
-#include "shell/globals.h"
 
 float bb_hexes_hexToPixel = 19.0f;
 float bb_hexes_pixelToHex = 0.05263158f;
@@ -87,10 +86,9 @@ void c_HexTile::p_ClearHighlighting() {
     m_highlighted = false;
     m_marked = false;
     if (!m_highlightColor) m_highlightColor = c_ZelColor::m_new4();
-    if (bb_globals_GUI_SKYBLUE) {
-        m_highlightColor->m_rgb->p_Set19(*bb_globals_GUI_SKYBLUE->m_rgb);
-        m_highlightColor->m_alpha = bb_globals_GUI_SKYBLUE->m_alpha;
-    }
+    m_highlightColor->p_Set15(static_cast<float>(m_HIGHLIGHT_RGB[0]) / 255.0f,
+                              static_cast<float>(m_HIGHLIGHT_RGB[1]) / 255.0f,
+                              static_cast<float>(m_HIGHLIGHT_RGB[2]) / 255.0f, 1.0f);
 }
 
 int32_t c_HexTile::p_x() const { return comp(*m_position, 0); }
@@ -341,7 +339,7 @@ void c_Ganglion::p_ClearTileHighlights() {
 Ref<c_ZelColor> c_Ganglion::p_GetColor2() {
     if (!m_color) {
         m_color = c_ZelColor::m_new4();
-        m_color->p_Set18(bb_globals_GUI_BRAIN_BLUE);
+        m_color->p_Set18(m_BASE_COLOR);
         m_color->p_ShiftHSL(static_cast<float>(m_index) * 0.0675f, 0.0f, 0.0f);
     }
     return m_color;

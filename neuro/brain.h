@@ -63,6 +63,9 @@ public:
     static const c_Vector3 m_NORTHWEST;
     static const c_Vector3 m_DIRECTIONS[m_DIR_COUNT];
 
+    // The sky blue of a cleared highlight, as 0..255 channels.
+    static constexpr int32_t m_HIGHLIGHT_RGB[3] = {94, 191, 216};
+
     // Biobits standing here (not owned): a soma stands alone, neurite bits
     // may share a tile.
     std::vector<c_Biobit*> m_biobits;
@@ -100,6 +103,9 @@ public:
     static constexpr int32_t m_CORNER_DISTANCE = 7;
     static constexpr int32_t m_BOARD_TILES = 127;
     static constexpr int32_t m_TILE_COUNT = 133;  // board tiles and corner slots
+    // The brain blue a ganglion's colour starts from (0xRRGGBB), before its
+    // hue is shifted by its index.
+    static constexpr int32_t m_BASE_COLOR = 0x5D7DA8;
 
     // 1.5 × 19 and 19 × sqrt(3), set from bb_hexes_hexToPixel at start.
     static float m_hexToPixel_x;

@@ -3,12 +3,11 @@
 #include <algorithm>
 #include <map>
 
-#include "content/channelscripts.h"
-#include "content/scripthandler.h"
 #include "core/json.h"
 #include "core/printlog.h"
 #include "core/text.h"
 #include "neuro/biobit.h"
+#include "neuro/neurotypes.h"
 #include "neuro/transmitter.h"
 #include "neuro/trigger.h"
 
@@ -20,13 +19,13 @@ Ref<c_IonChannel> c_IonChannel::m_new(c_Biobit* bit) {
 
 Ref<c_IonChannel> c_IonChannel::m_Create(c_Biobit* bit, const std::string& fileName, const std::string& option) {
     auto ch = m_new(bit);
-    if (!c_IonChannelScriptInterface::m_CreateFromFile(ch.get(), fileName, option)) return nullptr;
+    if (!c_NeuroTypes::m_Get().p_BuildChannel(ch.get(), fileName, option)) return nullptr;
     return ch;
 }
 
 Ref<c_IonChannel> c_IonChannel::m_CreateFromHash(c_Biobit* bit, int32_t hash, const std::string& option) {
     auto ch = m_new(bit);
-    if (!c_IonChannelScriptInterface::m_CreateFromHash(ch.get(), hash, option)) return nullptr;
+    if (!c_NeuroTypes::m_Get().p_BuildCachedChannel(ch.get(), hash, option)) return nullptr;
     return ch;
 }
 

@@ -2,8 +2,6 @@
 
 #include <algorithm>
 
-#include "content/scripthandler.h"
-#include "content/synapsescripts.h"
 #include "core/json.h"
 #include "core/printlog.h"
 #include "core/text.h"
@@ -11,7 +9,7 @@
 #include "geom/timer.h"
 #include "neuro/biobit.h"
 #include "neuro/channel.h"
-#include "scene2d/functions.h"
+#include "neuro/neurotypes.h"
 
 namespace {
 
@@ -56,7 +54,7 @@ void c_Synapse::p_SetBiobits(const Ref<c_Biobit>& pre, const Ref<c_Biobit>& post
 void c_Synapse::p_Init16(const std::string& scriptName, const t_ChoiceList* options) {
     m_scriptName = bb_functions_StripExt(scriptName);
     m_options = options ? c_Choice::m_CopyList(options) : t_ChoiceList();
-    c_SynapseScriptInterface::m_Run(this, scriptName, false);
+    c_NeuroTypes::m_Get().p_RunSynapse(this, scriptName, false);
     addChannelOnce(m_preBiobit, m_preChannel);
     addChannelOnce(m_postRef.expired() ? nullptr : m_postBiobit, m_postChannel);
 }
@@ -172,10 +170,11 @@ Ref<c_Synapse> c_Synapse::m_CreateFromJson(const Ref<c_JsonObject>& object, cons
 void c_SynapseType::m_Initialize(bool force) {
     if (m_dummyList && !force) return;
     auto list = bb_New<std::vector<Ref<c_Synapse>>>();
-    for (const std::string& name : bb_scripthandler_GetScriptFileList("synapses", ".mc")) {
+    c_NeuroTypes& types = c_NeuroTypes::m_Get();
+    for (const std::string& name : types.p_SynapseScripts()) {
         auto dummy = bb_New<c_Synapse>();
         dummy->m_scriptName = name;
-        c_SynapseScriptInterface::m_Run(dummy.get(), name, true);
+        types.p_RunSynapse(dummy.get(), name, true);
         list->push_back(dummy);
     }
     m_dummyList = list;

@@ -1,14 +1,22 @@
 #include "neuro/trigger.h"
 
+#include "core/fatal.h"
 #include "core/printlog.h"
 #include "core/random.h"
 #include "core/text.h"
-#include "engine/input.h"
 #include "geom/maths.h"
 #include "neuro/biobit.h"
 #include "neuro/channel.h"
 #include "neuro/transmitter.h"
-#include "scene2d/key.h"
+
+namespace {
+
+c_TriggerKeys& keys() {
+    if (!c_TriggerKeyboard::m_keys) hostError("no keyboard installed for the neuron model (bb_neurohosts_Install)");
+    return *c_TriggerKeyboard::m_keys;
+}
+
+}  // namespace
 
 const char* const c_IonTrigger::m_EFFECT_NAME[c_IonTrigger::m_EFFECT_COUNT] = {
     "Close", "Open", "Reset timer", "Release transmitter", "Lock", "Unlock"};
@@ -227,10 +235,9 @@ Ref<c_TriggerKeyboard> c_TriggerKeyboard::m_Create(c_IonChannel* channel, const 
     t->m_channel = channel;
     t->m_label = "Keyboard";
     t->m_key = bb_text_ToLower(key);
-    if (!c_StringKey::m_map) c_StringKey::m_Init();
-    auto it = c_StringKey::m_map->find(t->m_key);
-    if (it != c_StringKey::m_map->end() && it->second >= 1 && it->second <= 511) {
-        t->m_code = it->second;
+    const int32_t code = keys().p_Code(t->m_key);
+    if (code >= 1 && code <= 511) {
+        t->m_code = code;
     } else {
         // Once, at creation, in the key table's words; the check gives false.
         bb_printlog_PrintLog("tried to get key for invalid string (" + t->m_key + ")");
@@ -238,6 +245,6 @@ Ref<c_TriggerKeyboard> c_TriggerKeyboard::m_Create(c_IonChannel* channel, const 
     return t;
 }
 
-bool c_TriggerKeyboard::p_Check() { return m_code != 0 && bb_input_KeyDown(m_code); }
+bool c_TriggerKeyboard::p_Check() { return m_code != 0 && keys().p_IsDown(m_code); }
 
 std::string c_TriggerKeyboard::p_ToString() { return "KEY '" + m_key + "' " + (m_expected ? "DOWN" : "NOT DOWN"); }

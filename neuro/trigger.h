@@ -125,8 +125,24 @@ public:
     std::string p_ToString() override;
 };
 
+// What keyboard triggers ask of the game's keyboard, which sits above the
+// neuron model (scene2d/key.h, engine/input.h). The content library installs
+// it at start-up with the neuron types (bb_neurohosts_Install); a keyboard
+// trigger made or checked without it stops the program with a fatal error.
+class c_TriggerKeys {
+public:
+    virtual ~c_TriggerKeys() = default;
+    // The code the key table gives the lower-cased name; 0 when it has none.
+    virtual int32_t p_Code(const std::string& name) = 0;
+    // Whether the key of the code (1..511) is held.
+    virtual bool p_IsDown(int32_t code) = 0;
+};
+
 class c_TriggerKeyboard : public c_IonTrigger {
 public:
+    // The installed keyboard; null uninstalls (tests).
+    static inline c_TriggerKeys* m_keys = nullptr;
+
     std::string m_key;   // lower-cased
     int32_t m_code = 0;  // 0 when the key table does not know the name
     static Ref<c_TriggerKeyboard> m_Create(c_IonChannel* channel, const std::string& key);

@@ -36,17 +36,6 @@ std::string bb_strings_ToPercent(float fraction) {
     return bb_text_FromInt(whole).substr(0, 3) + "%";
 }
 
-std::string bb_strings_Capitalize(std::string_view text, bool allWords) {
-    std::vector<uint32_t> codes = bb_text_Decode(text);
-    for (size_t i = 0; i < codes.size(); ++i) {
-        if (i == 0) codes[i] = bb_text_UpperChar(codes[i]);
-        else if (allWords) codes[i] = codes[i - 1] == ' ' ? bb_text_UpperChar(codes[i]) : bb_text_LowerChar(codes[i]);
-    }
-    std::string out;
-    for (uint32_t c : codes) bb_text_AppendChar(out, c);
-    return out;
-}
-
 std::string bb_strings_CollapseStringArray(const std::vector<std::string>& items, std::string_view separator) {
     std::string out;
     for (size_t i = 0; i < items.size(); ++i) {

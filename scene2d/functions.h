@@ -1,10 +1,10 @@
 // Small text, path and integer helpers shared by the whole game: percent
-// texts, capitalisation, joining, comment stripping (bb_strings_), a ranged
-// random integer, rounding, left-justified filling, ending the program and
-// flushing the keyboard (bb_functions_), and lower-casing
-// (bb_retrostrings_). Path stripping and locale lower-casing
-// (bb_stringutil_ToLower) are in core/text.h, which this header includes for
-// them; the clock text of a duration is the timer's (geom/timer.h).
+// texts, joining, comment stripping (bb_strings_), a ranged random integer,
+// rounding, left-justified filling, ending the program and flushing the
+// keyboard (bb_functions_), and lower-casing (bb_retrostrings_).
+// Capitalisation, path stripping and locale lower-casing are in core/text.h,
+// which this header includes for them, so that the layers below this one
+// have them too; the clock text of a duration is the timer's (geom/timer.h).
 //
 // Texts are UTF-8; positions and lengths count characters (code points).
 #pragma once
@@ -18,9 +18,6 @@
 
 // fraction × 100 rounded half away from zero, its first three characters, "%".
 std::string bb_strings_ToPercent(float fraction);
-// The first character upper-cased; with allWords every character after a
-// space too, and every other character lower-cased.
-std::string bb_strings_Capitalize(std::string_view text, bool allWords);
 std::string bb_strings_CollapseStringArray(const std::vector<std::string>& items, std::string_view separator);
 std::string bb_strings_CollapseStringStack(const std::vector<std::string>& items, std::string_view separator);
 // Splits at separator, cuts every line at its first marker, appends joiner to

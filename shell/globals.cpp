@@ -15,7 +15,6 @@ int32_t bb_globals_GUI_TRANS_WHITE = 0xFFFFFF;
 int32_t bb_globals_GUI_OPTO_BLUE = 0x1F2DF2;
 int32_t bb_globals_GUI_OPTO_YELLOW = 0xCD980A;
 int32_t bb_globals_GUI_BRAIN_GREY = 0x242633;
-int32_t bb_globals_GUI_BRAIN_BLUE = 0x5D7DA8;
 
 Ref<c_Vector3> bb_globals_GUI_HIGHLIGHT_SALMON = c_Vector3::m_new2(0.65f, 0.18f, 0.18f);
 Ref<c_Vector3> bb_globals_GUI_HIGHLIGHT_DARKSALMON = c_Vector3::m_new2(0.37f, 0.12f, 0.12f);
@@ -41,7 +40,6 @@ Ref<c_ZelColor> bb_globals_GUI_SMOKE = c_ZelColor::m_new(0, 0, 0, 0.95f);
 Ref<c_ZelColor> bb_globals_GUI_CLOUD = c_ZelColor::m_new(0.9f, 0.9f, 0.9f);
 Ref<c_ZelColor> bb_globals_GUI_GREEN_CALORIE = rgb(91, 173, 77);
 Ref<c_ZelColor> bb_globals_GUI_RED_CALORIE = rgb(154, 90, 90);
-Ref<c_ZelColor> bb_globals_GUI_SKYBLUE = rgb(94, 191, 216);
 Ref<c_ZelColor> bb_globals_GUI_AZURE = rgb(37, 147, 239);
 Ref<c_ZelColor> bb_globals_GUI_SAPPHIRE = rgb(16, 89, 181);
 Ref<c_ZelColor> bb_globals_GUI_DARKBLUE = rgb(5, 13, 19);

@@ -25,7 +25,9 @@ extern int32_t bb_globals_GUI_TRANS_WHITE;
 extern int32_t bb_globals_GUI_OPTO_BLUE;
 extern int32_t bb_globals_GUI_OPTO_YELLOW;
 extern int32_t bb_globals_GUI_BRAIN_GREY;
-extern int32_t bb_globals_GUI_BRAIN_BLUE;
+
+// The brain's own colours (a ganglion's brain blue, a tile highlight's sky
+// blue) are with the brain (neuro/brain.h).
 
 // Shared colour 3-vectors (red, green, blue in 0..1): code that changes one
 // changes it for every user.
@@ -45,7 +47,6 @@ extern Ref<c_ZelColor> bb_globals_GUI_SMOKE;
 extern Ref<c_ZelColor> bb_globals_GUI_CLOUD;
 extern Ref<c_ZelColor> bb_globals_GUI_GREEN_CALORIE;
 extern Ref<c_ZelColor> bb_globals_GUI_RED_CALORIE;
-extern Ref<c_ZelColor> bb_globals_GUI_SKYBLUE;
 extern Ref<c_ZelColor> bb_globals_GUI_AZURE;
 extern Ref<c_ZelColor> bb_globals_GUI_SAPPHIRE;
 extern Ref<c_ZelColor> bb_globals_GUI_DARKBLUE;

@@ -15,6 +15,7 @@
 
 #include <vector>
 
+#include "content/neurohosts.h"
 #include "creature/branch.h"
 #include "creature/creature.h"
 #include "creature/dishengine.h"
@@ -25,6 +26,9 @@
 #include "scene2d/timekeeper.h"
 
 namespace {
+
+// Neurons get their kinds from the content scripts, as in the game.
+const bool kNeuroHosts = (bb_neurohosts_Install(), true);
 
 constexpr int kCreatures = 20;
 constexpr int kParts = 10;

@@ -29,6 +29,7 @@
 #include <vector>
 
 #include "content/brainfile.h"
+#include "content/neurohosts.h"
 #include "core/json.h"
 #include "core/text.h"
 #include "creature/simclock.h"
@@ -119,6 +120,7 @@ int unusable(const std::string& path, const std::string& why) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    bb_neurohosts_Install();
     int32_t steps = 600;
     Ref<c_SimClock> clock = c_SimClock::m_new();
     std::vector<Stimulus> stimuli;

@@ -14,6 +14,7 @@
 #include <string>
 
 #include "content/cellscripts.h"
+#include "content/neurohosts.h"
 #include "core/json.h"
 #include "core/text.h"
 #include "core/wholefile.h"
@@ -147,6 +148,7 @@ std::string settle(const Ref<c_JsonArray>& file, const std::string& name) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    bb_neurohosts_Install();
     if (argc != 2) {
         std::fprintf(stderr, "usage: creaturemaker OUTFOLDER\n");
         return 2;

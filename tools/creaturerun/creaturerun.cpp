@@ -30,6 +30,7 @@
 #include <sstream>
 #include <string>
 
+#include "content/neurohosts.h"
 #include "core/json.h"
 #include "core/random.h"
 #include "core/text.h"
@@ -118,6 +119,7 @@ std::string row(int32_t step, const c_Creature& creature) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    bb_neurohosts_Install();
     int32_t steps = 600;
     double speed = 1.0;
     bool live = false;
