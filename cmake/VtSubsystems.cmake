@@ -7,18 +7,12 @@
 # packages it links, PUBLIC where they show in its headers. tools/check-layers.py
 # reads the same lines and fails on an include that runs upward.
 #
-# A subsystem is one folder of its name, or the FOLDERS listed: game
-# subsystems that call each other both ways form one library group (their
-# folders may include each other; nothing below includes any of them).
-# A subsystem with no .cpp yet makes no library; its users link what it
-# would have used.
+# A subsystem is the one folder of its name. A subsystem with no .cpp yet
+# makes no library; its users link what it would have used.
 set(VT_LAYERS)
 
 function(vt_subsystem name)
-  cmake_parse_arguments(ARG "" "" "FOLDERS;USES;PUBLIC;PRIVATE" ${ARGN})
-  if(NOT ARG_FOLDERS)
-    set(ARG_FOLDERS ${name})
-  endif()
+  cmake_parse_arguments(ARG "" "" "USES;PUBLIC;PRIVATE" ${ARGN})
   set(deps)
   foreach(use IN LISTS ARG_USES)
     if(TARGET vt_${use})
@@ -30,11 +24,7 @@ function(vt_subsystem name)
   endforeach()
   list(REMOVE_DUPLICATES deps)
   set(VT_DEPS_${name} ${deps} PARENT_SCOPE)
-  set(srcs)
-  foreach(folder IN LISTS ARG_FOLDERS)
-    file(GLOB_RECURSE found CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/${folder}/*.cpp ${CMAKE_SOURCE_DIR}/${folder}/*.c)
-    list(APPEND srcs ${found})
-  endforeach()
+  file(GLOB_RECURSE srcs CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/${name}/*.cpp ${CMAKE_SOURCE_DIR}/${name}/*.c)
   list(FILTER srcs EXCLUDE REGEX "/app/main\\.cpp$")
   if(srcs)
     add_library(vt_${name} STATIC ${srcs})
@@ -59,6 +49,12 @@ vt_subsystem(engine   USES core PUBLIC PkgConfig::OPENAL
                       PRIVATE glfw OpenGL::GL PkgConfig::EPOXY PkgConfig::STB Threads::Threads)
 # The ZuzeV language.
 vt_subsystem(script   USES core)
+# The neuron model: brains, ganglia and the hex grid, biobits, cells and the
+# voltage solver, channels, triggers, synapses, transmitters, options. Its
+# kinds come from content scripts and its keyboard from the game only through
+# interfaces the content library installs, so it links no window, sound or
+# physics.
+vt_subsystem(neuro    USES geom script)
 # Drawing, sprites, particles, SVG, the frame clock, mouse and keys, assets,
 # convex shapes and the Box2D vector converters.
 vt_subsystem(scene2d  USES engine geom PUBLIC box2d::box2d PRIVATE pugixml::pugixml PkgConfig::STB)
@@ -67,12 +63,17 @@ vt_subsystem(scene2d  USES engine geom PUBLIC box2d::box2d PRIVATE pugixml::pugi
 vt_subsystem(shell    USES scene2d)
 # Widgets, modals, panels, and the game-mode base that shows them.
 vt_subsystem(gui      USES shell)
-# Brains, bodies and the content scripts that build their parts: they call
-# each other both ways, so they are one library group.
-vt_subsystem(organism FOLDERS neuro creature content USES script scene2d shell)
-vt_subsystem(levels   USES organism gui)
+# The content script hosts of the neuron kinds, lights and tilesets, the cell
+# registry and the brain's file elements; it installs what the neuron model
+# asks of the layers above.
+vt_subsystem(content  USES neuro scene2d)
+# Creatures, body parts and their relay neurons, limbs and the limb scripts
+# that build them, organs, muscles, eggs, items, the dish and its physics,
+# the creature file.
+vt_subsystem(creature USES content shell)
+vt_subsystem(levels   USES creature gui)
 vt_subsystem(screens  USES levels gui)
 vt_subsystem(editors  USES screens)
-vt_subsystem(pool     USES gui organism PRIVATE CURL::libcurl)
+vt_subsystem(pool     USES gui creature PRIVATE CURL::libcurl)
 # The application object, its hotkeys, settings and voice lines; on top.
-vt_subsystem(app      USES core geom engine script scene2d shell gui organism levels screens editors pool)
+vt_subsystem(app      USES core geom engine script neuro scene2d shell gui content creature levels screens editors pool)
