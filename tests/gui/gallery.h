@@ -25,7 +25,7 @@ constexpr int kGalleryW = 1280, kGalleryH = 1000;
 // loader takes names inside the data folder only).
 inline Ref<c_ZelGuiGif> FixtureGif(const std::string& fixture, float x, float y, t_GuiList* list) {
     auto element = c_ZelGuiGif::m_new("", x, y, false, list);
-    Ref<c_GIF> gif = c_GifReader::m_new()->p_LoadGif("../tests/gif/fixtures/" + fixture);
+    Ref<c_GIF> gif = c_GifReader::m_new()->p_LoadGif("../tests/scene2d/gif/fixtures/" + fixture);
     if (!gif || gif->p_GetNumberOfFrames() == 0) return element;
     element->m_gif = gif;
     element->m_player = c_GIFPlayer::m_new(gif);

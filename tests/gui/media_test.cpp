@@ -117,7 +117,7 @@ TEST_F(GuiMedia, AGifStartsItsClockOnItsFirstEnabledDraw) {
     auto gif = c_ZelGuiGif::m_new2();
     gif->p_SetParent(parent, -1, -1, 0);
     testing::internal::CaptureStdout();
-    gif->m_gif = c_GifReader::m_new()->p_LoadGif("../tests/gif/fixtures/bounce.gif");
+    gif->m_gif = c_GifReader::m_new()->p_LoadGif("../tests/scene2d/gif/fixtures/bounce.gif");
     testing::internal::GetCapturedStdout();
     ASSERT_EQ(gif->m_gif->p_GetNumberOfFrames(), 3);
     gif->m_player = c_GIFPlayer::m_new2(gif->m_gif, false);

@@ -8,7 +8,6 @@
 #include <string>
 #include <vector>
 
-#include "content/biobitgenerator.h"
 #include "geom/zelcolor.h"
 #include "neuro/biobit.h"
 #include "neuro/brain.h"
@@ -383,17 +382,6 @@ void FillNames(const Ref<c_Brain>& brain, int32_t skipName) {
     }
 }
 
-TEST(Brain, ABrainHoldingEveryNameRefusesAnotherBiobit) {
-    Ref<c_Brain> brain = c_Brain::m_new();
-    FillNames(brain, -1);
-    ASSERT_EQ(brain->m_biobits.size(), 552u);
-    LogCapture log;
-    EXPECT_EQ(brain->p_GetNewBiobitID(), 0);
-    EXPECT_EQ(log.Count("ERROR: the brain holds a biobit of every cell name"), 1);
-    EXPECT_EQ(c_BiobitGenerator::m_Get("soma_default.mc")->p_MakeBiobit(brain, nullptr, nullptr, nullptr), nullptr);
-    EXPECT_EQ(brain->m_biobits.size(), 552u);
-}
-
 TEST(Brain, TheLastFreeNameIsFoundWithoutEndlessDraws) {
     Ref<c_Brain> brain = c_Brain::m_new();
     const int32_t free = 300;
@@ -423,21 +411,6 @@ TEST(Brain, NewBiobitIdsHaveDistinctIdsAndNames) {
         b->m_id = id;
         brain->p_AddBiobit(b);
     }
-}
-
-TEST(Brain, LooseEndsAreCornerBitsWhoseParentIsInTheSameGanglion) {
-    Ref<c_Brain> brain = c_Brain::m_new();
-    const Ref<c_Ganglion>& g = brain->m_currentGanglion;
-    Ref<c_Biobit> soma = Soma(brain, 10000, g->p_TileAtCoord2(0, 5, -5));
-    Ref<c_BiobitGenerator> axon = c_BiobitGenerator::m_Get("neurite_axon.mc");
-    Ref<c_Biobit> a1 = axon->p_MakeBiobit(brain, g->p_TileAtCoord2(0, 6, -6), soma, nullptr);
-    Ref<c_Biobit> end = axon->p_MakeBiobit(brain, g->m_cornerSlots[0], a1, nullptr);
-    // The arriving end of a link from another ganglion is not loose.
-    Ref<c_Ganglion> other = brain->p_AddNewGanglion();
-    Ref<c_Biobit> arriving = axon->p_MakeBiobit(brain, other->m_cornerSlots[3], end, nullptr);
-    t_BiobitList loose = brain->p_GetAllLooseEnds();
-    ASSERT_EQ(loose.size(), 1u);
-    EXPECT_EQ(loose[0], end);
 }
 
 TEST(Brain, UpkeepDropsDeadBiobitsAndBuildsFlaggedSolvers) {

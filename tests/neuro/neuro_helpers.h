@@ -16,7 +16,6 @@
 #include "neuro/ion.h"
 #include "neuro/synapse.h"
 #include "neuro/trigger.h"
-#include "scene2d/asset.h"
 #include "tests/support/log_capture.h"
 
 namespace neuro_test {

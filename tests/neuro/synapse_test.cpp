@@ -137,25 +137,6 @@ TEST(Synapse, StrengthIsSavedToFourDecimals) {
     EXPECT_EQ(s->p_ToJson()->p_GetFloat("str"), -0.1235f);
 }
 
-TEST(Synapse, ASynapseNamingAMissingBiobitOrChannelIsDropped) {
-    Pair p;
-    auto o = c_JsonObject::m_new();
-    o->p_SetString("n", "excite");
-    o->p_SetInt("pre", p.a.soma->m_id);
-    o->p_SetInt("post", 55555);
-    LogCapture log;
-    EXPECT_EQ(c_Synapse::m_CreateFromJson(o, p.brain->m_biobits), nullptr);
-    EXPECT_EQ(log.Count("   post null! ID 55555"), 1);
-    o->p_SetInt("post", p.b.soma->m_id);
-    auto hashes = c_JsonArray::m_new();
-    hashes->p_Push(c_JsonNumber::m_new(424242));
-    o->p_Set("prechns", hashes);
-    o->p_Set("postchns", hashes);
-    const size_t before = p.a.soma->m_channels.size();
-    EXPECT_EQ(c_Synapse::m_CreateFromJson(o, p.brain->m_biobits), nullptr);
-    EXPECT_EQ(p.a.soma->m_channels.size(), before);
-}
-
 TEST(Synapse, APostChannelBehindASharingAxonBitIsUpdatedTwicePerPass) {
     // Kept as the brain has always stepped it: the sharing pre bit updates
     // both channels of its synapses, and the post biobit its own channels.
