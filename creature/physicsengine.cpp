@@ -61,8 +61,6 @@ Ref<c_PhysicsEngine> c_PhysicsEngine::m_new(float gravityY) {
     e->m_contactManager = std::make_unique<c_ContactManager>();
     e->m_world->SetContactListener(e->m_contactManager.get());
     e->m_world->SetDestructionListener(e.get());
-    for (size_t i = 0; i < m_CollisionCategories.size(); ++i)
-        m_CollisionCategory[m_CollisionCategories[i]] = static_cast<uint16_t>(1u << i);
     bb_printlog_PrintLog("made physics engine");
     return e;
 }

@@ -106,7 +106,13 @@ public:
     const std::vector<Ref<c_Creature>>* m_creatures = nullptr;
 
     static inline const std::vector<std::string> m_CollisionCategories = {"main", "terrain", "currents"};
-    static inline std::map<std::string, uint16_t> m_CollisionCategory;
+    // Each category's bit: the n-th category is bit n.
+    static inline const std::map<std::string, uint16_t> m_CollisionCategory = [] {
+        std::map<std::string, uint16_t> bits;
+        for (size_t i = 0; i < m_CollisionCategories.size(); ++i)
+            bits[m_CollisionCategories[i]] = static_cast<uint16_t>(1u << i);
+        return bits;
+    }();
     static constexpr float m_FAKE_DRAGMULT = 0.3f;
 
     static Ref<c_PhysicsEngine> m_new(float gravityY = 0.0f);

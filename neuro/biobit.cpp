@@ -23,16 +23,11 @@ const char* const c_BiobitType::m_NAME[3] = {"Soma", "Axon", "Dendrite"};
 
 std::string c_BiobitType::m_GetName(int32_t t) { return m_Valid(t) ? m_NAME[t] : ""; }
 
-std::string c_BiobitType::m_GetDesc(int32_t t) {
-    if (m_DESCRIPTIONS.empty()) {
-        m_DESCRIPTIONS[m_SOMA] = "The main body of a neuron.";
-        m_DESCRIPTIONS[m_AXON] = "Active. Can send action potentials to communicate with distant cells.";
-        m_DESCRIPTIONS[m_DENDRITE] =
-            "Passive. Activity only spreads a few tiles, making this good for receiving signals.";
-    }
-    if (!m_Valid(t)) return "";
-    return m_DESCRIPTIONS[t];
-}
+const char* const c_BiobitType::m_DESCRIPTIONS[3] = {
+    "The main body of a neuron.", "Active. Can send action potentials to communicate with distant cells.",
+    "Passive. Activity only spreads a few tiles, making this good for receiving signals."};
+
+std::string c_BiobitType::m_GetDesc(int32_t t) { return m_Valid(t) ? m_DESCRIPTIONS[t] : ""; }
 
 std::string c_BiobitType::m_GetNeuriteIconPath(int32_t t) {
     if (!m_Valid(t)) return "";

@@ -45,7 +45,7 @@ public:
     static constexpr int32_t m_AXON = 1;
     static constexpr int32_t m_DENDRITE = 2;
     static const char* const m_NAME[3];
-    static inline std::map<int32_t, std::string> m_DESCRIPTIONS;
+    static const char* const m_DESCRIPTIONS[3];
 
     static bool m_Valid(int32_t t) { return t >= m_SOMA && t <= m_DENDRITE; }
     static std::string m_GetName(int32_t t);

@@ -19,12 +19,6 @@
 #include "neuro/ion.h"
 #include "neuro/synapse.h"
 
-float bb_hexes_hexToPixel = 19.0f;
-float bb_hexes_pixelToHex = 0.05263158f;
-
-float c_Ganglion::m_hexToPixel_x = 1.5f * 19.0f;
-float c_Ganglion::m_hexToPixel_y = 19.0f * 1.7320508f;
-
 const c_Vector3 c_HexTile::m_NORTH(0.0f, 1.0f, -1.0f);
 const c_Vector3 c_HexTile::m_NORTHEAST(1.0f, 0.0f, -1.0f);
 const c_Vector3 c_HexTile::m_SOUTHEAST(1.0f, -1.0f, 0.0f);

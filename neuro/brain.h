@@ -41,8 +41,8 @@ using t_BiobitList = std::vector<Ref<c_Biobit>>;
 using t_HexTileList = std::vector<Ref<c_HexTile>>;
 
 // Hex size in pixels (19) and its inverse.
-extern float bb_hexes_hexToPixel;
-extern float bb_hexes_pixelToHex;
+inline constexpr float bb_hexes_hexToPixel = 19.0f;
+inline constexpr float bb_hexes_pixelToHex = 0.05263158f;
 
 class c_HexTile : public c_Object {
 public:
@@ -107,9 +107,9 @@ public:
     // hue is shifted by its index.
     static constexpr int32_t m_BASE_COLOR = 0x5D7DA8;
 
-    // 1.5 × 19 and 19 × sqrt(3), set from bb_hexes_hexToPixel at start.
-    static float m_hexToPixel_x;
-    static float m_hexToPixel_y;
+    // 1.5 × 19 and 19 × sqrt(3): the pixel steps of the cube axes.
+    static constexpr float m_hexToPixel_x = 1.5f * bb_hexes_hexToPixel;
+    static constexpr float m_hexToPixel_y = bb_hexes_hexToPixel * 1.7320508f;
 
     WeakRef<c_Brain> m_brain;
     int32_t m_index = 0;
