@@ -1,9 +1,7 @@
 #include "neuro/channel.h"
 
 #include <algorithm>
-#include <map>
 
-#include "core/json.h"
 #include "core/printlog.h"
 #include "core/text.h"
 #include "neuro/biobit.h"

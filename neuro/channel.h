@@ -13,7 +13,6 @@
 
 class c_Biobit;
 class c_IonTrigger;
-class c_JsonArray;
 
 class c_IonChannel : public c_Object {
 public:
