@@ -29,7 +29,7 @@
 #include "creature/camera.h"
 #include "creature/creature.h"
 #include "creature/physicsengine.h"
-#include "creature/simclock.h"
+#include "geom/simclock.h"
 #include "geom/vector.h"
 #include "geom/zelcolor.h"
 

@@ -32,7 +32,7 @@
 #include "content/neurohosts.h"
 #include "core/json.h"
 #include "core/text.h"
-#include "creature/simclock.h"
+#include "geom/simclock.h"
 #include "neuro/biobit.h"
 #include "neuro/brain.h"
 #include "neuro/cellnames.h"

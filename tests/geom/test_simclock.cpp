@@ -7,7 +7,7 @@
 #include <ostream>
 #include <string>
 
-#include "creature/simclock.h"
+#include "geom/simclock.h"
 
 namespace {
 

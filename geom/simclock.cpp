@@ -1,4 +1,4 @@
-#include "creature/simclock.h"
+#include "geom/simclock.h"
 
 #include <algorithm>
 #include <cmath>
