@@ -378,3 +378,11 @@ void c_Quorvelind::p_HostResetLines() {
 }
 
 void c_Quorvelind::p_HostReturnedToMainMenu() { bb_mapeditwindows_mapedit = nullptr; }
+
+void c_Quorvelind::p_HostNewGame(const std::string& levelPath) { p_NewGame(levelPath); }
+
+void c_Quorvelind::p_HostNewMapEditor() { p_NewMapEditor(); }
+
+bool c_Quorvelind::p_HostWasStarted(const std::string& levelPath) { return m_startedLevels.count(levelPath) > 0; }
+
+void c_Quorvelind::p_HostForgetStarted() { m_startedLevels.clear(); }

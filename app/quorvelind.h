@@ -80,6 +80,10 @@ public:
     void p_HostDrawSubtitles(const Ref<c_DrawLayer>& layer) override;
     void p_HostResetLines() override;
     void p_HostReturnedToMainMenu() override;
+    void p_HostNewGame(const std::string& levelPath) override;
+    void p_HostNewMapEditor() override;
+    bool p_HostWasStarted(const std::string& levelPath) override;
+    void p_HostForgetStarted() override;
 };
 
 // The application object, from the first step of p_OnCreate on; it is

@@ -45,6 +45,8 @@ enum : int32_t {
     kKeySpace = 32,
     kKeyPageUp = 33,
     kKeyPageDown = 34,
+    kKeyEnd = 35,
+    kKeyHome = 36,
     kKeyLeft = 37,
     kKeyUp = 38,
     kKeyRight = 39,

@@ -10,6 +10,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 #include "core/object.h"
 
@@ -22,8 +23,10 @@ class c_GameMode;
 class c_Vector2;
 
 // What game modes ask of the application above them: whether start-up has
-// finished, the current mode, the subtitles of the voice lines, and a note
-// that the main menu took over. The application object implements it and
+// finished, the current mode, the subtitles of the voice lines, a note that
+// the main menu took over, and for the world map that the main menu holds:
+// starting a level or the map editor, and the set of level paths started in
+// this run. The application object implements it and
 // installs c_GameMode::m_host; with none installed (tests of a lone mode)
 // modes do without.
 class c_GameModeHost {
@@ -35,6 +38,13 @@ public:
     virtual void p_HostResetLines() = 0;
     // The main menu is current again: modes kept for a return are dropped.
     virtual void p_HostReturnedToMainMenu() = 0;
+    // Starts the level of a script path (logs "making new game '...'" and
+    // makes the game screen current) / the map editor.
+    virtual void p_HostNewGame(const std::string& levelPath) = 0;
+    virtual void p_HostNewMapEditor() = 0;
+    virtual bool p_HostWasStarted(const std::string& levelPath) = 0;
+    // Empties the set of level paths started in this run.
+    virtual void p_HostForgetStarted() = 0;
 };
 
 class c_GameMode : public c_Object {

@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/input.h"
 #include "gui/zelguishape.h"
 
 class c_Box;
@@ -22,10 +23,10 @@ class c_ZelGuiLabel;
 class c_ZelGuiTextColumn : public c_ZelGuiShape {
 public:
     // Engine key codes of the paging keys.
-    static constexpr int32_t m_KEY_PAGE_UP = 33;
-    static constexpr int32_t m_KEY_PAGE_DOWN = 34;
-    static constexpr int32_t m_KEY_END = 35;
-    static constexpr int32_t m_KEY_HOME = 36;
+    static constexpr int32_t m_KEY_PAGE_UP = kKeyPageUp;
+    static constexpr int32_t m_KEY_PAGE_DOWN = kKeyPageDown;
+    static constexpr int32_t m_KEY_END = kKeyEnd;
+    static constexpr int32_t m_KEY_HOME = kKeyHome;
     // Pages turned by Page Up / Page Down.
     static constexpr int32_t m_PAGE_JUMP = 5;
     static constexpr int32_t m_BUTTON_SIZE = 38;

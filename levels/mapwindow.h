@@ -2,6 +2,12 @@
 // the submaps the player zoomed into above it; the top open layer is the
 // active one. It belongs to the main menu, which makes, loads, updates and
 // draws it and sends Escape to it.
+//
+// Which levels were unlocked by winning others is kept for the player in
+// the save folder's "unlocked_levels.txt" (lower-cased level names, one a
+// line) and applied to the dots when the map loads. The file is untrusted:
+// lines longer than m_MAX_UNLOCK_NAME or past the first m_MAX_UNLOCK_LINES
+// are ignored with one line in the log.
 #pragma once
 
 #include <cstdint>
@@ -31,6 +37,20 @@ public:
 
 class c_MapWindow : public c_Object {
 public:
+    static inline const std::string m_CAPTION = "Select a site to visit:";
+    static inline const std::string m_WORLD_PICTURE = "map_world.png";
+    static inline const std::string m_UNLOCK_FILE = "unlocked_levels.txt";
+    static constexpr size_t m_MAX_UNLOCK_NAME = 200;
+    static constexpr size_t m_MAX_UNLOCK_LINES = 1000;
+    // The map's easing: the share of the distance covered per update at
+    // tween factor 1, and the distance below which scale and alpha snap.
+    static constexpr float m_EASE = 0.3f;
+    static constexpr float m_SNAP = 0.0001f;
+    // A closing submap zooms toward this scale and is dropped at or below
+    // m_CLOSED_SCALE.
+    static constexpr float m_CLOSING_SCALE = 0.01f;
+    static constexpr float m_CLOSED_SCALE = 0.05f;
+
     int32_t m_loadingStep = 0;
     std::vector<Ref<c_MapLayer>> m_layers;
     t_GuiList m_guiList;
@@ -54,9 +74,26 @@ public:
     void p_ActivateSubmap(c_LevelDot& dot);
     void p_DeactivateSubMap();
 
+    // The cursor's place on the active layer's picture in the units of the
+    // level properties "coord_x" and "coord_y", rounded to two decimals.
+    c_Vector2 p_CursorMapCoords(const Ref<c_ZelCanvas>& canvas);
+
     // Unlocks every dot of every layer whose level name equals levelName
     // (compared lower-cased), logging "UNLOCKED LEVEL : " + the dot's level
     // name for each, and keeps the name in the save folder's unlock file so
     // it stays unlocked after a restart.
     static void m_UnlockLevel(const std::string& levelName);
+    // The lower-cased names the unlock file holds (none without a save
+    // folder).
+    static std::vector<std::string> m_SavedUnlocks();
+    // Empties the unlock file.
+    static void m_ForgetUnlocks();
+
+    // One step of the map's easing at the tween factor; with snap, a value
+    // closer than m_SNAP to the target becomes the target instead.
+    static float m_Ease(float value, float target, float tween, bool snap);
+
+private:
+    // Unlocks the dots of every layer whose name is in names.
+    void p_ApplyUnlocks(const std::vector<std::string>& names, bool log);
 };

@@ -1,0 +1,264 @@
+#include "levels/mapwindow.h"
+
+#include <algorithm>
+#include <cmath>
+#include <fstream>
+#include <iterator>
+
+#include "content/scripthandler.h"
+#include "core/printlog.h"
+#include "core/text.h"
+#include "core/wholefile.h"
+#include "engine/input.h"
+#include "engine/savefolder.h"
+#include "gui/zelguibutton.h"
+#include "gui/zelguigraphic.h"
+#include "gui/zelguilabel.h"
+#include "gui/zelguishape.h"
+#include "levels/leveldot.h"
+#include "levels/maplayer.h"
+#include "scene2d/cursor.h"
+#include "scene2d/key.h"
+#include "scene2d/timekeeper.h"
+#include "scene2d/zelcanvas.h"
+#include "shell/globals.h"
+#include "shell/options.h"
+
+WeakRef<c_MapWindow> c_MapWindow::m_current;
+c_MapHost* c_MapWindow::m_host = nullptr;
+
+namespace {
+
+constexpr int32_t kKeyM = 'M';
+constexpr float kEditorButtonWidth = 200;
+constexpr float kEditorButtonHeight = 32;
+constexpr int32_t kEditorButtonBorder = 4;
+// The scale the world picture opens from.
+constexpr float kOpeningScale = 0.1f;
+// The scale a submap zooms in from.
+constexpr float kSubmapStartScale = 0.05f;
+
+float tweenFactor() { return c_TimeKeeper::m_main ? c_TimeKeeper::m_Tween() : 1.0f; }
+
+std::string unlockFilePath() { return bb_globals_PATH_SAVE + c_MapWindow::m_UNLOCK_FILE; }
+
+// One coordinate in units of half the picture, to two decimals; 0 on a
+// picture without size.
+float mapUnits(float offset, float size) {
+    if (!(size > 0)) return 0;
+    return std::round(offset / (size / 2) * 100) / 100;
+}
+
+}  // namespace
+
+Ref<c_MapWindow> c_MapWindow::m_new() { return bb_New<c_MapWindow>(); }
+
+float c_MapWindow::m_Ease(float value, float target, float tween, bool snap) {
+    if (snap && std::fabs(value - target) < m_SNAP) return target;
+    return value + (value - target) * (-m_EASE * tween);
+}
+
+void c_MapWindow::p_UpdateLoading() {
+    const int32_t step = m_loadingStep++;
+    switch (step) {
+    case 0: {
+        Ref<c_MapLayer> world = c_MapLayer::m_new(m_WORLD_PICTURE);
+        m_layers.push_back(world);
+        m_caption = c_ZelGuiLabel::m_new(m_CAPTION, "devarorav_bold", 0, -6, &m_guiList);
+        m_caption->m_color->p_Set15(0.85f, 0.85f, 0.85f);
+        m_caption->m_centered = true;
+        m_caption->p_SetParent(world->m_image, bb_zelgui::SNAP_CENTER, bb_zelgui::SNAP_BEFORE2, 0);
+        break;
+    }
+    case 1: m_layers[static_cast<size_t>(m_activeLayer)]->m_levelList = bb_scripthandler_GetScriptFileList("levels", ".mc"); break;
+    case 2: {
+        const Ref<c_MapLayer>& layer = m_layers[static_cast<size_t>(m_activeLayer)];
+        layer->p_UpdateLoading();
+        if (!layer->m_done) --m_loadingStep;
+        break;
+    }
+    case 3: {
+        m_editorButton = c_ZelGuiShape::m_new(0, 0, kEditorButtonWidth, kEditorButtonHeight, c_ZelGuiShape::m_RECT,
+                                              &m_guiList);
+        const c_Vector3& grey = *bb_globals_GUI_GREY_MID;
+        m_editorButton->m_color->p_Set15(std::clamp(grey.p_x(), 0.0f, 1.0f), std::clamp(grey.p_y(), 0.0f, 1.0f),
+                                         std::clamp(grey.p_z(), 0.0f, 1.0f), 1);
+        m_editorButton->m_borderWidth = kEditorButtonBorder;
+        m_editorButton->m_borderColor->p_Set17(*bb_globals_GUI_SMOKE);
+        m_editorButton->p_AddTextLabel(c_ZelGuiLabel::m_new("Room Editor", "devarorav_bold", 0, 0, nullptr));
+        m_editorButton->p_AddButton(true, false);
+        if (!(c_Options::m_main && c_Options::m_Check("enable_map_editor"))) m_editorButton->p_Hide();
+        // Levels won in earlier runs.
+        p_ApplyUnlocks(m_SavedUnlocks(), false);
+        break;
+    }
+    case 4: m_loaded = true; break;
+    default:
+        // Stays past the last step, so the counter never wraps.
+        m_loadingStep = 5;
+        break;
+    }
+}
+
+void c_MapWindow::p_Update2(const Ref<c_ZelCanvas>& canvas) {
+    c_ZelGui::m_UpdateGuiList(canvas, m_guiList);
+    // A copy: a dot may open or close a submap while the layers update.
+    const std::vector<Ref<c_MapLayer>> layers = m_layers;
+    for (size_t i = 0; i < layers.size(); ++i) layers[i]->p_Update4(canvas, static_cast<int32_t>(i) == m_activeLayer);
+    if (m_layers.empty()) return;
+    m_activeLayer = std::clamp(m_activeLayer, 0, static_cast<int32_t>(m_layers.size()) - 1);
+
+    const float tween = tweenFactor();
+    const Ref<c_MapLayer> active = m_layers[static_cast<size_t>(m_activeLayer)];
+    c_Vector2& at = *active->m_image->m_position;
+    at.p_Set11(m_Ease(at.p_x(), 0, tween, false), m_Ease(at.p_y(), 0, tween, false));
+    active->p_SetScale(m_Ease(active->p_Scale(), 1, tween, true));
+    active->p_SetAlpha(m_Ease(active->p_Alpha(), 1, tween, true));
+
+    const Ref<c_MapLayer> top = m_layers.back();
+    if (top != active) {
+        // A submap that was left zooms out toward its dot and fades.
+        c_Vector2& position = *top->m_image->m_position;
+        const c_Vector2& target = top->m_targetPosition;
+        position.p_Set11(m_Ease(position.p_x(), target.p_x(), tween, false),
+                         m_Ease(position.p_y(), target.p_y(), tween, false));
+        top->p_SetScale(m_Ease(top->p_Scale(), m_CLOSING_SCALE, tween, true));
+        top->p_SetAlpha(m_Ease(top->p_Alpha(), 0, tween, true));
+        if (top->p_Scale() <= m_CLOSED_SCALE) m_layers.pop_back();
+    }
+
+    if (c_Key::m_Down(kKeyM, "")) {
+        bb_printlog_PrintLog("cursor map coords : " + p_CursorMapCoords(canvas).p_ToString2(false));
+    }
+    if (m_editorButton && m_editorButton->m_button && m_editorButton->m_button->m_pressed && m_host) {
+        m_host->p_PlayEditor();
+    }
+}
+
+c_Vector2 c_MapWindow::p_CursorMapCoords(const Ref<c_ZelCanvas>& canvas) {
+    if (!canvas || m_layers.empty()) return c_Vector2(0, 0);
+    c_Vector2 cursor;
+    if (Ref<c_DrawLayer> hud = canvas->p_GetLayer("hud")) {
+        cursor.p_Copy(*canvas->p_CursorPos(hud));
+    } else if (c_Cursor::m_main) {
+        cursor.p_Copy(c_Cursor::m_Position());
+    }
+    const size_t index = static_cast<size_t>(std::clamp(m_activeLayer, 0, static_cast<int32_t>(m_layers.size()) - 1));
+    const c_Vector2& size = *m_layers[index]->m_image->m_size;
+    return c_Vector2(mapUnits(cursor.p_x() - canvas->m_size->p_x() / 2, size.p_x()),
+                     mapUnits(cursor.p_y() - canvas->m_size->p_y() / 2, size.p_y()));
+}
+
+void c_MapWindow::p_Draw5(const Ref<c_ZelCanvas>& canvas) {
+    if (!canvas) return;
+    Ref<c_DrawLayer> hud = canvas->p_GetLayer("hud");
+    c_ZelGui::m_DrawGuiList(canvas, m_guiList, "hud");
+    if (!hud) return;
+    for (const auto& layer : m_layers) layer->p_Draw4(hud);
+}
+
+void c_MapWindow::p_StartOpenAnim() {
+    if (m_layers.empty()) return;
+    m_layers[static_cast<size_t>(m_activeLayer)]->p_SetScale(kOpeningScale);
+}
+
+void c_MapWindow::p_ActivateSubmap(c_LevelDot& dot) {
+    if (!dot.m_submap) {
+        bb_printlog_PrintError(true, "'" + dot.m_name + "' dot has null submap, can't activate!");
+        return;
+    }
+    const Ref<c_MapLayer> submap = dot.m_submap;
+    // Opened again while it still zooms out: it leaves the stack first.
+    const auto closing = std::find(m_layers.begin() + std::min<ptrdiff_t>(m_activeLayer + 1, std::ssize(m_layers)),
+                                   m_layers.end(), submap);
+    if (closing != m_layers.end()) m_layers.erase(closing);
+    submap->m_targetPosition.p_Copy(*dot.m_position);
+    submap->m_image->m_position->p_Copy(*dot.m_position);
+    submap->p_SetScale(kSubmapStartScale);
+    submap->p_ShowDots(true);
+    m_layers.insert(m_layers.begin() + m_activeLayer + 1, submap);
+    ++m_activeLayer;
+}
+
+void c_MapWindow::p_DeactivateSubMap() {
+    if (m_layers.empty()) return;
+    m_layers[static_cast<size_t>(m_activeLayer)]->p_ShowDots(false);
+    if (m_activeLayer > 0) --m_activeLayer;
+}
+
+void c_MapWindow::p_ApplyUnlocks(const std::vector<std::string>& names, bool log) {
+    if (m_layers.empty() || names.empty()) return;
+    for (const auto& layer : m_layers.front()->p_AllLayers()) {
+        for (const auto& dot : layer->m_dots) {
+            if (std::find(names.begin(), names.end(), bb_text_ToLower(dot->m_name)) == names.end()) continue;
+            dot->m_unlocked = true;
+            if (log) bb_printlog_PrintLog("UNLOCKED LEVEL : " + dot->m_name);
+        }
+    }
+}
+
+void c_MapWindow::m_UnlockLevel(const std::string& levelName) {
+    const std::string name = bb_text_ToLower(levelName);
+    if (name.empty()) return;
+    if (Ref<c_MapWindow> map = m_current.lock()) map->p_ApplyUnlocks({name}, true);
+    if (bb_globals_PATH_SAVE.empty()) return;
+    if (name.size() > m_MAX_UNLOCK_NAME || name.find_first_of("\r\n") != std::string::npos) {
+        bb_printlog_PrintError(true, "unlocked level name too long or not one line; not kept: '" +
+                                         name.substr(0, m_MAX_UNLOCK_NAME) + "'");
+        return;
+    }
+    std::vector<std::string> names = m_SavedUnlocks();
+    if (std::find(names.begin(), names.end(), name) != names.end()) return;
+    if (names.size() >= m_MAX_UNLOCK_LINES) {
+        bb_printlog_PrintError(true, m_UNLOCK_FILE + " is full; '" + name + "' is not kept");
+        return;
+    }
+    names.push_back(name);
+    std::string text;
+    for (const auto& n : names) text += n + "\n";
+    if (!bb_wholefile_Write(unlockFilePath(), text)) {
+        bb_printlog_PrintError(true, "could not write '" + unlockFilePath() + "'");
+    }
+}
+
+std::vector<std::string> c_MapWindow::m_SavedUnlocks() {
+    std::vector<std::string> names;
+    if (bb_globals_PATH_SAVE.empty()) return names;
+    std::ifstream in(unlockFilePath(), std::ios::binary);
+    if (!in) return names;
+    // Read no more than the longest file the limits allow; the rest of a
+    // larger one is ignored like any other excess line.
+    const size_t cap = m_MAX_UNLOCK_LINES * (m_MAX_UNLOCK_NAME + 2);
+    std::string text(cap, '\0');
+    in.read(text.data(), static_cast<std::streamsize>(cap));
+    text.resize(static_cast<size_t>(in.gcount()));
+    const bool cut = in.gcount() == static_cast<std::streamsize>(cap) && in.peek() != std::char_traits<char>::eof();
+    int32_t ignored = cut ? 1 : 0;
+    std::vector<std::string> lines = bb_text_Split(text, '\n');
+    // A cut file's last line is a piece of a line.
+    if (cut && !lines.empty()) lines.pop_back();
+    for (std::string& line : lines) {
+        if (!line.empty() && line.back() == '\r') line.pop_back();
+        if (line.empty()) continue;
+        if (line.size() > m_MAX_UNLOCK_NAME || names.size() >= m_MAX_UNLOCK_LINES) {
+            ++ignored;
+            continue;
+        }
+        std::string name = bb_text_ToLower(line);
+        if (std::find(names.begin(), names.end(), name) == names.end()) names.push_back(std::move(name));
+    }
+    if (ignored > 0) {
+        bb_printlog_PrintLog(m_UNLOCK_FILE + ": " + bb_text_FromInt(ignored) + " line(s) ignored (longer than " +
+                             bb_text_FromInt(static_cast<int64_t>(m_MAX_UNLOCK_NAME)) +
+                             " characters or past the first " +
+                             bb_text_FromInt(static_cast<int64_t>(m_MAX_UNLOCK_LINES)) + ")");
+    }
+    return names;
+}
+
+void c_MapWindow::m_ForgetUnlocks() {
+    if (bb_globals_PATH_SAVE.empty()) return;
+    if (!bb_wholefile_Write(unlockFilePath(), "")) {
+        bb_printlog_PrintError(true, "could not write '" + unlockFilePath() + "'");
+    }
+}
