@@ -115,21 +115,24 @@ void c_MainMenuWindow::p_Update() {
         }
         break;
     case 2:
-        if (m_buttons[m_PLAY]->m_button->m_pressed) {
+        if (p_Pressed(m_PLAY)) {
             p_SetMode(3);
-            m_mapWindow->p_StartOpenAnim();
+            if (m_mapWindow) m_mapWindow->p_StartOpenAnim();
         }
         break;
-    case 3: m_mapWindow->p_Update2(m_canvas); break;
+    case 3:
+        if (m_mapWindow) m_mapWindow->p_Update2(m_canvas);
+        break;
     default: break;
     }
-    const bool back = m_backButton->m_button->m_released || (c_Key::m_main && c_Key::m_Hit(kKeyEscape, "") > 0);
+    const bool back = (m_backButton && m_backButton->m_button->m_released) ||
+                      (c_Key::m_main && c_Key::m_Hit(kKeyEscape, "") > 0);
     if (back) {
         if (c_GameModeHost* host = m_Host()) {
             if (Ref<c_GameMode> current = host->p_HostCurrentMode()) current->m_active = false;
         }
         // Escape inside a submap only closes the submap.
-        if (m_menuMode == 3 && m_mapWindow->m_layers.size() >= 2) {
+        if (m_menuMode == 3 && m_mapWindow && m_mapWindow->m_layers.size() >= 2) {
             m_mapWindow->p_DeactivateSubMap();
         } else {
             p_ReturnToMainMenu();
@@ -147,8 +150,17 @@ void c_MainMenuWindow::p_Draw3() {
     if (m_menuMode == 3 && m_mapWindow) m_mapWindow->p_Draw5(m_canvas);
 }
 
+bool c_MainMenuWindow::p_Pressed(const std::string& name) const {
+    auto it = m_buttons.find(name);
+    return it != m_buttons.end() && it->second->m_button && it->second->m_button->m_pressed;
+}
+
 void c_MainMenuWindow::p_SetMenuVisibility(bool visible) {
     for (const auto& [name, button] : m_buttons) button->m_shown = visible;
+}
+
+void c_MainMenuWindow::p_ShowBack(bool shown) {
+    if (m_backButton) m_backButton->m_shown = shown;
 }
 
 void c_MainMenuWindow::p_SetMode(int32_t mode) {
@@ -157,22 +169,22 @@ void c_MainMenuWindow::p_SetMode(int32_t mode) {
     switch (mode) {
     case 1: m_statusLabel->p_SetText2(m_PRESS_ANY_KEY, -1); break;
     case 2:
-        m_backButton->m_shown = false;
+        p_ShowBack(false);
         p_SetMenuVisibility(true);
         m_statusLabel->p_SetText2(" ", -1);
         break;
     case 3:
-        m_backButton->m_shown = true;
+        p_ShowBack(true);
         p_SetMenuVisibility(false);
         m_statusLabel->p_SetText2(" ", -1);
         break;
     case 4:
     case 5:
-        m_backButton->m_shown = mode == 5;
+        p_ShowBack(mode == 5);
         p_SetMenuVisibility(false);
         break;
     case 6:
-        m_backButton->m_shown = false;
+        p_ShowBack(false);
         p_SetMenuVisibility(false);
         m_statusLabel->p_SetText2(m_LOADING, -1);
         break;

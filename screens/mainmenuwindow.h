@@ -64,4 +64,7 @@ public:
 
 private:
     void p_MakeButtons();
+    // The named button was pressed in this update.
+    bool p_Pressed(const std::string& name) const;
+    void p_ShowBack(bool shown);
 };

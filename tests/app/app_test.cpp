@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <memory>
 
 #include "app/linecontroller.h"
 #include "content/generatormanager.h"
@@ -11,6 +12,9 @@
 #include "engine/audio.h"
 #include "geom/timer.h"
 #include "gui/zelguislider.h"
+#include "levels/leveldot.h"
+#include "levels/maplayer.h"
+#include "levels/mapwindow.h"
 #include "scene2d/asset.h"
 #include "scene2d/cursor.h"
 #include "screens/mainmenuwindow.h"
@@ -19,14 +23,18 @@
 #include "shell/soundgroup.h"
 #include "tests/app/app_fixture.h"
 #include "tests/support/fake_clock.h"
+#include "tests/support/no_pictures.h"
 
 namespace {
 
-// A headless application object with a main menu on a canvas without GL.
+// A headless application object with a main menu on a canvas without GL
+// (whose world map shows no pictures).
 class AppModes : public HeadlessApp {
 protected:
     void SetUp() override {
         HeadlessApp::SetUp();
+        pictures_ = std::make_unique<vt_test::NoPictures>(std::vector<std::string>{
+            c_MapLayer::m_PICTURE_FOLDER + c_MapWindow::m_WORLD_PICTURE, c_LevelDot::m_ALERT_IMAGE});
         app->m_lineController = c_LineController::m_new();
         app->m_mainMenu = c_MainMenuWindow::m_new();
         app->m_mainMenu->p_InitMain2(headlessCanvas());
@@ -35,8 +43,10 @@ protected:
     }
     void TearDown() override {
         c_GameMode::m_canvasMaker = nullptr;
+        pictures_.reset();
         HeadlessApp::TearDown();
     }
+    std::unique_ptr<vt_test::NoPictures> pictures_;
     static Ref<c_ZelCanvas> headlessCanvas() {
         auto canvas = bb_New<c_ZelCanvas>();
         canvas->p_InitZelCanvas();
@@ -148,7 +158,7 @@ TEST_F(AppModes, ResizingStoresTheSizeButAMinimizeChangesNothing) {
 
 TEST_F(AppModes, TheMenuWaitsForStartUpBeforeAskingForAKey) {
     Ref<c_MainMenuWindow> menu = app->m_mainMenu;
-    menu->p_UpdateLoading();
+    for (int i = 0; i < 100 && !menu->m_loaded; ++i) menu->p_UpdateLoading();
     ASSERT_TRUE(menu->m_loaded);
     menu->p_UpdateMain();
     EXPECT_EQ(menu->m_menuMode, 0);
@@ -237,8 +247,19 @@ TEST_F(AppUpdates, StartUpStagesRunOnePerUpdate) {
     EXPECT_TRUE(c_ZelGuiSlider::m_svgConnectorFilled);
     EXPECT_TRUE(c_ZelGuiSlider::m_svgEnd);
     EXPECT_FALSE(app->m_mainMenu->m_loaded);
-    app->p_OnUpdate();  // stage 3: the menu's own loading, here in one stage
-    EXPECT_TRUE(app->m_mainMenu->m_loaded);
+    // Stage 3 repeats the menu's own loading until it is loaded: its stages
+    // 0 to 3, the world map's steps (0, 1, one per listed level and three
+    // for the world layer, 3, 4) at its stage 4, and its stage 5.
+    const int levels = static_cast<int>(bb_scripthandler_GetScriptFileList("levels", ".mc").size());
+    int updates = 0;
+    while (!app->m_mainMenu->m_loaded && updates < 200) {
+        app->p_OnUpdate();
+        ++updates;
+        if (!app->m_mainMenu->m_loaded) EXPECT_EQ(app->m_loadingStage, 3);
+    }
+    EXPECT_EQ(updates, 4 + (2 + levels + 3 + 2) + 1);
+    ASSERT_TRUE(app->m_mainMenu->m_mapWindow);
+    EXPECT_TRUE(app->m_mainMenu->m_mapWindow->m_loaded);
     EXPECT_EQ(app->m_loadingStage, 4);
     EXPECT_FALSE(app->m_initialized);
     EXPECT_EQ(app->m_mainMenu->m_menuMode, 0) << "no prompt before start-up has finished";
