@@ -4,6 +4,8 @@
 // exit status and its own screenshot.
 #include <gtest/gtest.h>
 
+#include "tests/support/screenshot.h"
+
 // X11 defines macros such as None: it comes after gtest.
 #include <X11/Xlib.h>
 #include <dlfcn.h>
@@ -154,6 +156,33 @@ public:
         std::string w = window();
         run("xdotool windowfocus --sync " + w + " 2>/dev/null; xdotool key --delay 150 " + keyNames);
     }
+    // A press and release of the left button at a point of the window, held
+    // across a few updates so the game sees the button down.
+    void click(int x, int y) {
+        std::string w = window();
+        run("xdotool mousemove --window " + w + " " + std::to_string(x) + " " + std::to_string(y) +
+            "; sleep 0.3; xdotool mousedown 1; sleep 0.2; xdotool mouseup 1");
+    }
+    // Holds a key down for a while.
+    void hold(const std::string& keyName, double seconds) {
+        std::string w = window();
+        run("xdotool windowfocus --sync " + w + " 2>/dev/null; xdotool keydown " + keyName + "; sleep " +
+            std::to_string(seconds) + "; xdotool keyup " + keyName);
+    }
+    // Takes the game's own screenshot (Ctrl+P); its path, "" when none came.
+    std::string screenshot() {
+        const size_t before = log().size();
+        keys("ctrl+p");
+        const std::string marker = "screenshot saved to '";
+        if (!waitFor(marker, 20)) return "";
+        for (int i = 0; i < 50; ++i) {
+            const std::string text = log();
+            const size_t at = text.find(marker, before);
+            if (at != std::string::npos) return text.substr(at + marker.size(), text.find('\'', at + marker.size()) - at - marker.size());
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        }
+        return "";
+    }
     std::vector<std::string> logFiles(const std::string& prefix) const {
         std::vector<std::string> names;
         for (auto& e : fs::directory_iterator(save / "logs")) {
@@ -191,6 +220,17 @@ struct Bitmap {
             }
         }
         return true;
+    }
+    // Pixels of the box in the blues of the world map's water, which the
+    // menu's backdrop (21, 33, 28) never shows.
+    int sea(int32_t x0, int32_t y0, int32_t x1, int32_t y1) const {
+        int n = 0;
+        for (int32_t y = std::max(0, y0); y < std::min(height, y1); ++y)
+            for (int32_t x = std::max(0, x0); x < std::min(width, x1); ++x) {
+                const uint8_t* px = &rgb[(size_t(y) * size_t(width) + size_t(x)) * 3];
+                n += (px[2] >= 45 && px[2] > px[0] + 20 && px[2] > px[1]);
+            }
+        return n;
     }
     // Pixels of the box clearly brighter than the menu's dark backdrop
     // (21, 33, 28), also where the prompt's pulse is at its faintest.
@@ -346,4 +386,39 @@ TEST_F(WindowGame, EveryShippedChannelCellAndSynapseScriptLoadsBeforeTheGameIsIn
     EXPECT_LT(last, log.find("game is initialized"));
     game.keys("ctrl+q");
     EXPECT_EQ(game.exitCode(), 0) << game.log();
+}
+
+// The player's road to the map: a key, PLAY, the world map. Holding M there
+// logs the cursor's map coordinates, which only the map does.
+TEST_F(WindowGame, PlayOpensTheWorldMap) {
+    Game game;
+    fs::create_directories(game.save);
+    writeAll(game.save / "settings.csv", settings("0.7.16", "resolution_x\t1024.0\nresolution_y\t768.0\n"));
+    game.start();
+    ASSERT_TRUE(game.waitFor("game is initialized")) << game.log();
+    game.keys("space");
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    // The PLAY button stands at the middle of the screen, a little below.
+    game.click(512, 422);
+    game.hold("m", 0.5);
+    ASSERT_TRUE(game.waitFor("| cursor map coords : ", 20)) << game.log();
+    // The picture has opened to its full size by now.
+    std::this_thread::sleep_for(std::chrono::seconds(1));
+    const std::string shot = game.screenshot();
+    ASSERT_FALSE(shot.empty()) << game.log();
+    Bitmap bmp;
+    ASSERT_TRUE(bmp.load(shot)) << shot;
+    ASSERT_EQ(bmp.width, 1024);
+    vt_test::SaveShotFile(shot, "world_map.bmp");
+    // The 768 by 448 picture is centred on the screen: its water fills the
+    // middle, and the backdrop beside it stays dark.
+    const int inner = bmp.sea(512 - 300, 384 - 180, 512 + 300, 384 + 180);
+    EXPECT_GT(inner, 600 * 360 * 6 / 10) << "the world map's sea";
+    EXPECT_EQ(bmp.sea(0, 300, 100, 468), 0) << "nothing left of the picture";
+    EXPECT_GT(bmp.bright(512 - 150, 160 - 40, 512 + 150, 160), 40) << "the caption above the picture";
+    fs::remove(shot);
+
+    game.keys("ctrl+q");
+    EXPECT_EQ(game.exitCode(), 0) << game.log();
+    EXPECT_EQ(game.log().find("ERROR"), std::string::npos) << game.log();
 }
