@@ -57,7 +57,8 @@ Ref<c_LevelDot> c_LevelDot::m_new(const Ref<c_Level>& level) {
 }
 
 std::string c_LevelDot::m_IconPath(const std::string& iconFile, bool locked) {
-    const std::string fallback = bb_functions_StripExt(m_ICON_FOLDER + m_DEFAULT_ICON) + (locked ? kLockedSuffix : ".svg");
+    const std::string fallback =
+        bb_functions_StripExt(m_ICON_FOLDER + m_DEFAULT_ICON) + (locked ? kLockedSuffix : ".svg");
     // The name comes from a level script: it may not leave the map folder.
     const std::string joined = bb_data_JoinChecked(m_ICON_FOLDER, iconFile);
     if (joined.empty()) return fallback;
@@ -147,7 +148,9 @@ void c_LevelDot::p_AddToMap(c_MapLayer& layer) {
     p_SetPosition3(at);
 }
 
-Ref<c_ZelGuiButton> c_LevelDot::p_iconbutton() { return m_iconLayers.empty() ? nullptr : m_iconLayers.front()->m_button; }
+Ref<c_ZelGuiButton> c_LevelDot::p_iconbutton() {
+    return m_iconLayers.empty() ? nullptr : m_iconLayers.front()->m_button;
+}
 
 void c_LevelDot::p_Update2(const Ref<c_ZelCanvas>& canvas) {
     c_ZelGuiElement::p_Update2(canvas);

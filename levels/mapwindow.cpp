@@ -70,7 +70,9 @@ void c_MapWindow::p_UpdateLoading() {
         m_caption->p_SetParent(world->m_image, bb_zelgui::SNAP_CENTER, bb_zelgui::SNAP_BEFORE2, 0);
         break;
     }
-    case 1: m_layers[static_cast<size_t>(m_activeLayer)]->m_levelList = bb_scripthandler_GetScriptFileList("levels", ".mc"); break;
+    case 1:
+        m_layers[static_cast<size_t>(m_activeLayer)]->m_levelList = bb_scripthandler_GetScriptFileList("levels", ".mc");
+        break;
     case 2: {
         const Ref<c_MapLayer>& layer = m_layers[static_cast<size_t>(m_activeLayer)];
         layer->p_UpdateLoading();
@@ -78,8 +80,8 @@ void c_MapWindow::p_UpdateLoading() {
         break;
     }
     case 3: {
-        m_editorButton = c_ZelGuiShape::m_new(0, 0, kEditorButtonWidth, kEditorButtonHeight, c_ZelGuiShape::m_RECT,
-                                              &m_guiList);
+        m_editorButton =
+            c_ZelGuiShape::m_new(0, 0, kEditorButtonWidth, kEditorButtonHeight, c_ZelGuiShape::m_RECT, &m_guiList);
         const c_Vector3& grey = *bb_globals_GUI_GREY_MID;
         m_editorButton->m_color->p_Set15(std::clamp(grey.p_x(), 0.0f, 1.0f), std::clamp(grey.p_y(), 0.0f, 1.0f),
                                          std::clamp(grey.p_z(), 0.0f, 1.0f), 1);

@@ -125,8 +125,8 @@ void c_MainMenuWindow::p_Update() {
         break;
     default: break;
     }
-    const bool back = (m_backButton && m_backButton->m_button->m_released) ||
-                      (c_Key::m_main && c_Key::m_Hit(kKeyEscape, "") > 0);
+    const bool back =
+        (m_backButton && m_backButton->m_button->m_released) || (c_Key::m_main && c_Key::m_Hit(kKeyEscape, "") > 0);
     if (back) {
         if (c_GameModeHost* host = m_Host()) {
             if (Ref<c_GameMode> current = host->p_HostCurrentMode()) current->m_active = false;

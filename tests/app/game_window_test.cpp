@@ -178,7 +178,8 @@ public:
         for (int i = 0; i < 50; ++i) {
             const std::string text = log();
             const size_t at = text.find(marker, before);
-            if (at != std::string::npos) return text.substr(at + marker.size(), text.find('\'', at + marker.size()) - at - marker.size());
+            if (at != std::string::npos)
+                return text.substr(at + marker.size(), text.find('\'', at + marker.size()) - at - marker.size());
             std::this_thread::sleep_for(std::chrono::milliseconds(100));
         }
         return "";

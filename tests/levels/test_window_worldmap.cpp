@@ -89,7 +89,7 @@ TEST(WindowWorldMap, DotsShowTheirIconTheirLockedLookAndTheBadgeOnThePicture) {
     const c_Vector2 free = at("Free"), locked = at("Locked"), fresh = at("Fresh");
     EXPECT_FLOAT_EQ(free.p_x(), kW / 2 - 192);
     EXPECT_FLOAT_EQ(fresh.p_y(), kH / 2 + 112);
-    auto needle = [](Rgb c) { return c.r > 170 && c.g < 120 && c.b < 110; };         // #d8513f
+    auto needle = [](Rgb c) { return c.r > 170 && c.g < 120 && c.b < 110; };            // #d8513f
     auto rim = [](Rgb c) { return c.r > 180 && c.g > 160 && c.b > 100 && c.b < 170; };  // #d8c48a
     auto grey = [](Rgb c) { return std::abs(c.r - c.g) < 14 && std::abs(c.g - c.b) < 14 && c.r > 45 && c.r < 170; };
     auto amber = [](Rgb c) { return c.r > 220 && c.g > 150 && c.g < 225 && c.b < 120; };  // the badge

@@ -219,21 +219,22 @@ TEST_P(DotPlacement, StandsWhereItsCoordinatesOrItsLengthSay) {
     EXPECT_FLOAT_EQ(at.p_y(), c.y);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Cases, DotPlacement,
-    testing::Values(
-        // Half a picture's width is 1: 0.5 is a quarter of the width right
-        // of the centre, -1 the top edge.
-        PlacementCase{"coordinates_right_and_top", 0.5f, -1, 3, 1000, 600, 250, -300},
-        // Without coordinates: fmod((n + 2)^7, w) - w / 2, fmod((n + 4)^7, h) - h / 2.
-        PlacementCase{"no_coordinates_length_0", 0, 0, 0, 1000, 600, 128 - 500, 184 - 300},
-        PlacementCase{"no_coordinates_length_10", 0, 0, 10, 1000, 600, 808 - 500, 104 - 300},
-        // These gave NaN: no remainder of a picture of size 0, none of an
-        // infinite power. Such a dot stands at the centre.
-        PlacementCase{"no_coordinates_on_a_picture_of_size_0", 0, 0, 5, 0, 0, 0, 0},
-        PlacementCase{"no_coordinates_length_power_overflows", 0, 0, 400000, 1000, 600, 0, 0},
-        PlacementCase{"coordinates_on_a_picture_of_size_0", 0.5f, 0.5f, 5, 0, 0, 0, 0}),
-    [](const testing::TestParamInfo<PlacementCase>& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Cases, DotPlacement,
+                         testing::Values(
+                             // Half a picture's width is 1: 0.5 is a quarter of the width right
+                             // of the centre, -1 the top edge.
+                             PlacementCase{"coordinates_right_and_top", 0.5f, -1, 3, 1000, 600, 250, -300},
+                             // Without coordinates: fmod((n + 2)^7, w) - w / 2, fmod((n + 4)^7, h) - h / 2.
+                             PlacementCase{"no_coordinates_length_0", 0, 0, 0, 1000, 600, 128 - 500, 184 - 300},
+                             PlacementCase{"no_coordinates_length_10", 0, 0, 10, 1000, 600, 808 - 500, 104 - 300},
+                             // These gave NaN: no remainder of a picture of size 0, none of an
+                             // infinite power. Such a dot stands at the centre.
+                             PlacementCase{"no_coordinates_on_a_picture_of_size_0", 0, 0, 5, 0, 0, 0, 0},
+                             PlacementCase{"no_coordinates_length_power_overflows", 0, 0, 400000, 1000, 600, 0, 0},
+                             PlacementCase{"coordinates_on_a_picture_of_size_0", 0.5f, 0.5f, 5, 0, 0, 0, 0}),
+                         [](const testing::TestParamInfo<PlacementCase>& info) {
+                             return std::string(info.param.name);
+                         });
 
 TEST_F(WorldMap, DotsHangFromThePictureAndEqualLengthsShareAPlace) {
     auto layer = c_MapLayer::m_new(vt_test::kStandinSubmapPicture);
@@ -351,19 +352,17 @@ std::map<std::string, StandinLevel> chainOf(int length) {
     return table;
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Cases, SubmapChains,
-    testing::Values(
-        ChainCase{"chain_returns_to_a_level_on_it",
-                  {{"l0", {"L0", "", 0, 0, "", false, false, false, false, {"l1"}}},
-                   {"l1", {"L1", "", 0, 0, "", false, false, false, false, {"l0"}}}},
-                  "ERROR: map: the submap chain returns to 'l0'",
-                  2,
-                  -1},
-        // The world holds l0 at depth 0; the submap of l8 would lie at 9.
-        ChainCase{"chain_deeper_than_eight", chainOf(12), "ERROR: map: the submap of 'l8' would lie deeper than 8",
-                  9, 9}),
-    [](const testing::TestParamInfo<ChainCase>& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Cases, SubmapChains,
+                         testing::Values(ChainCase{"chain_returns_to_a_level_on_it",
+                                                   {{"l0", {"L0", "", 0, 0, "", false, false, false, false, {"l1"}}},
+                                                    {"l1", {"L1", "", 0, 0, "", false, false, false, false, {"l0"}}}},
+                                                   "ERROR: map: the submap chain returns to 'l0'",
+                                                   2,
+                                                   -1},
+                                         // The world holds l0 at depth 0; the submap of l8 would lie at 9.
+                                         ChainCase{"chain_deeper_than_eight", chainOf(12),
+                                                   "ERROR: map: the submap of 'l8' would lie deeper than 8", 9, 9}),
+                         [](const testing::TestParamInfo<ChainCase>& info) { return std::string(info.param.name); });
 
 TEST_F(WorldMap, TheMapLoadsInStepsAroundItsWorldLayer) {
     levels_.table = {{"a.mc", {"A"}}, {"b.mc", {"B"}}};
@@ -519,28 +518,20 @@ TEST_P(DotClicks, DoWhatTheDotIsFor) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, DotClicks,
-    testing::Values(ClickCase{"unlocked_dot_plays_its_level", {"Dot"}, false, 1, 1, 0},
-                    ClickCase{"locked_dot_ignores_clicks", {"Dot", "", 0, 0, "", true}, false, 0, 1, 0},
-                    ClickCase{"scenic_dot_is_never_pressed", {"Dot", "", 0, 0, "", false, false, true}, false, 0, 1, 0},
-                    ClickCase{"dot_with_a_submap_opens_it",
-                              {"Dot", "", 0, 0, "", false, false, false, false, {"x.mc"}},
-                              false,
-                              0,
-                              2,
-                              1},
-                    // Closed at once; it stays on the stack while it zooms out.
-                    ClickCase{"zoom_out_dot_closes_its_submap",
-                              {"Dot", "", 0, 0, "", false, false, false, true},
-                              true,
-                              0,
-                              2,
-                              0},
-                    ClickCase{"submap_and_zoom_out_acts_as_zoom_out",
-                              {"Dot", "", 0, 0, "", false, false, false, true, {"x.mc"}},
-                              false,
-                              0,
-                              1,
-                              0}),
+    testing::Values(
+        ClickCase{"unlocked_dot_plays_its_level", {"Dot"}, false, 1, 1, 0},
+        ClickCase{"locked_dot_ignores_clicks", {"Dot", "", 0, 0, "", true}, false, 0, 1, 0},
+        ClickCase{"scenic_dot_is_never_pressed", {"Dot", "", 0, 0, "", false, false, true}, false, 0, 1, 0},
+        ClickCase{
+            "dot_with_a_submap_opens_it", {"Dot", "", 0, 0, "", false, false, false, false, {"x.mc"}}, false, 0, 2, 1},
+        // Closed at once; it stays on the stack while it zooms out.
+        ClickCase{"zoom_out_dot_closes_its_submap", {"Dot", "", 0, 0, "", false, false, false, true}, true, 0, 2, 0},
+        ClickCase{"submap_and_zoom_out_acts_as_zoom_out",
+                  {"Dot", "", 0, 0, "", false, false, false, true, {"x.mc"}},
+                  false,
+                  0,
+                  1,
+                  0}),
     [](const testing::TestParamInfo<ClickCase>& info) { return std::string(info.param.name); });
 
 TEST_F(WorldMap, ZoomOutDotsTakeClicksWhileTheirSubmapStillZoomsIn) {
@@ -600,8 +591,8 @@ INSTANTIATE_TEST_SUITE_P(
                     ScaleCase{"hovered", {"Dot"}, true, 1.19f, false},
                     ScaleCase{"highlighted", {"Dot", "", 0, 0, "", false, true}, false, 1.02f, true},
                     ScaleCase{"highlighted_and_hovered", {"Dot", "", 0, 0, "", false, true}, true, 1.19f, false},
-                    ScaleCase{"scenic_and_hovered_rests", {"Dot", "", 0, 0, "", false, false, true}, true, 0.85f,
-                              false},
+                    ScaleCase{
+                        "scenic_and_hovered_rests", {"Dot", "", 0, 0, "", false, false, true}, true, 0.85f, false},
                     ScaleCase{"locked", {"Dot", "", 0, 0, "", true}, true, 0, false}),
     [](const testing::TestParamInfo<ScaleCase>& info) { return std::string(info.param.name); });
 
@@ -662,7 +653,8 @@ TEST_P(DeveloperKeys, HomeAndEndActOnlyWithTheirSetting) {
     EXPECT_EQ(readAll(UnlockFile()), on ? "" : "kept\n");
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, DeveloperKeys, testing::Values(KeysCase{"setting_off", false}, KeysCase{"setting_on", true}),
+INSTANTIATE_TEST_SUITE_P(Cases, DeveloperKeys,
+                         testing::Values(KeysCase{"setting_off", false}, KeysCase{"setting_on", true}),
                          [](const testing::TestParamInfo<KeysCase>& info) { return std::string(info.param.name); });
 
 struct CoordsCase {
@@ -691,13 +683,13 @@ TEST_P(CursorCoords, AreLoggedInHalfPicturesWhileMIsHeld) {
     EXPECT_EQ(log.Text(), line + line) << "once per update while held";
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Cases, CursorCoords,
-    testing::Values(CoordsCase{"centre_while_opening", true, kScreenW / 2, kScreenH / 2, "0.0, 0.0"},
-                    CoordsCase{"centre", false, kScreenW / 2, kScreenH / 2, "0.0, 0.0"},
-                    CoordsCase{"quarter_right_and_down", false, kDotX, kDotY, "0.5, 0.5"},
-                    CoordsCase{"right_and_top_edges", false, 1000, 100, "1.0, -1.0"}),
-    [](const testing::TestParamInfo<CoordsCase>& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Cases, CursorCoords,
+                         testing::Values(CoordsCase{"centre_while_opening", true, kScreenW / 2, kScreenH / 2,
+                                                    "0.0, 0.0"},
+                                         CoordsCase{"centre", false, kScreenW / 2, kScreenH / 2, "0.0, 0.0"},
+                                         CoordsCase{"quarter_right_and_down", false, kDotX, kDotY, "0.5, 0.5"},
+                                         CoordsCase{"right_and_top_edges", false, 1000, 100, "1.0, -1.0"}),
+                         [](const testing::TestParamInfo<CoordsCase>& info) { return std::string(info.param.name); });
 
 // ---------------------------------------------------------------- unlocks
 
@@ -772,8 +764,8 @@ INSTANTIATE_TEST_SUITE_P(
                     UnlockFileCase{"repeated_name_once", "reef\nREEF\n", {"reef"}, 0},
                     UnlockFileCase{"name_of_200_characters_kept", std::string(200, 'a'), {std::string(200, 'a')}, 0},
                     UnlockFileCase{"longer_name_ignored", std::string(201, 'a') + "\nreef\n", {"reef"}, 1},
-                    UnlockFileCase{"lines_past_1000_ignored", manyNames(1002),
-                                   std::vector<std::string>(1000, "level"), 2},
+                    UnlockFileCase{"lines_past_1000_ignored", manyNames(1002), std::vector<std::string>(1000, "level"),
+                                   2},
                     UnlockFileCase{"one_huge_line_ignored", std::string(300000, 'x'), {}, 1},
                     UnlockFileCase{"empty", "", {}, 0}),
     [](const testing::TestParamInfo<UnlockFileCase>& info) { return std::string(info.param.name); });
@@ -797,7 +789,8 @@ protected:
             std::string svg =
                 "<svg xmlns:inkscape=\"http://www.inkscape.org/namespaces/inkscape\" width=\"10\" height=\"10\">";
             for (const char* layer : layers) {
-                svg += std::string("<g inkscape:label=\"") + layer + "\"><path d=\"M 0,0 L 10,0 L 10,10 Z\" fill=\"#ff0000\"/></g>";
+                svg += std::string("<g inkscape:label=\"") + layer +
+                       "\"><path d=\"M 0,0 L 10,0 L 10,10 Z\" fill=\"#ff0000\"/></g>";
             }
             return svg + "</svg>";
         };
