@@ -17,7 +17,7 @@
 #include "scene2d/functions.h"
 #include "scene2d/spritekinds.h"
 #include "scene2d/svg.h"
-#include "scene2d/timer.h"
+#include "geom/timer.h"
 #include "scene2d/zelcanvas.h"
 #include "shell/globals.h"
 #include "shell/options.h"

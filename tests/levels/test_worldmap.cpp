@@ -30,7 +30,7 @@
 #include "scene2d/key.h"
 #include "scene2d/spritekinds.h"
 #include "scene2d/timekeeper.h"
-#include "scene2d/timer.h"
+#include "geom/timer.h"
 #include "scene2d/zelcanvas.h"
 #include "shell/options.h"
 #include "tests/support/log_capture.h"

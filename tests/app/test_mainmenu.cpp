@@ -18,7 +18,7 @@
 #include "scene2d/cursor.h"
 #include "screens/gamewindow.h"
 #include "screens/mainmenuwindow.h"
-#include "tests/shell/app_fixture.h"
+#include "tests/app/app_fixture.h"
 #include "tests/support/map_standin.h"
 #include "tests/support/no_pictures.h"
 
