@@ -59,6 +59,7 @@ enum : int32_t {
     kKeyF4 = 115,
     kKeyF6 = 117,
     kKeyF12 = 123,
+    kKeyComma = 188,
     kKeyPeriod = 190,
 };
 

@@ -1,18 +1,305 @@
 #include "levels/level.h"
 
+#include <cmath>
+
 #include "core/printlog.h"
+#include "core/text.h"
+#include "creature/creature.h"
+#include "creature/dishengine.h"
+#include "engine/input.h"
+#include "geom/maths.h"
 #include "geom/timer.h"
 #include "gui/zelguilabel.h"
+#include "levels/leveldot.h"
+#include "levels/levelhooks.h"
+#include "levels/levelscript.h"
+#include "levels/liveroom.h"
+#include "levels/mapwindow.h"
+#include "levels/roomgenerator.h"
+#include "scene2d/drawlayer.h"
+#include "scene2d/key.h"
+#include "scene2d/polygon.h"
+#include "scene2d/spritekinds.h"
+#include "scene2d/timekeeper.h"
+#include "scene2d/zelcanvas.h"
+#include "shell/options.h"
 
-Ref<c_Level> c_Level::m_new() { return bb_New<c_Level>(); }
+namespace {
+
+const std::string kFrameLayer = "static_forefront";
+const std::string kHudFont = "devarorav_bold";
+
+bool developerKeys() { return c_Options::m_Check(c_Level::m_DEVELOPER_KEYS); }
+
+// A HUD label on the list at (10, 0), at the ratio of the screen's height,
+// white and hidden.
+Ref<c_ZelGuiLabel> hudLabel(const std::string& text, float heightRatio, t_GuiList* list) {
+    Ref<c_ZelGuiLabel> label = c_ZelGuiLabel::m_new(text, kHudFont, 10, 0, list);
+    label->m_snap->p_y2(static_cast<float>(bb_zelgui::SNAP_SCREEN));
+    label->m_snapRatio->p_y2(heightRatio);
+    label->m_color->p_Set15(1, 1, 1, 1);
+    label->p_Hide();
+    return label;
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------- beacon, end screen
+
+Ref<c_LevelBeacon> c_LevelBeacon::m_new(const std::string& name, const c_Vector2& position) {
+    auto b = bb_New<c_LevelBeacon>();
+    b->m_name = name;
+    b->m_position = c_Vector2(position.p_x(), position.p_y());
+    return b;
+}
+
+Ref<c_RaceEnd> c_RaceEnd::m_new(t_GuiList* list) {
+    auto end = bb_New<c_RaceEnd>();
+    end->m_messageLabel = c_ZelGuiLabel::m_new(" ", kHudFont, 0, 0, list);
+    end->m_messageLabel->p_SetSnap(bb_zelgui::SNAP_SCREEN, bb_zelgui::SNAP_SCREEN, 0);
+    end->m_messageLabel->m_snapRatio->p_Set11(0.5f, 0.85f);
+    end->m_messageLabel->m_centered = true;
+    end->p_SetMessage(m_DEFAULT_MESSAGE);
+    end->p_Hide();
+    return end;
+}
+
+void c_RaceEnd::p_Activate2(const std::string& message) {
+    m_active = true;
+    p_SetMessage(message);
+    m_messageLabel->p_Show();
+}
+
+void c_RaceEnd::p_SetMessage(const std::string& message) {
+    if (message.empty()) return;
+    m_messageLabel->p_SetText2("- " + message + " -", -1);
+}
+
+void c_RaceEnd::p_Hide() {
+    m_active = false;
+    m_messageLabel->p_Hide();
+}
+
+// ---------------------------------------------------------------- level
+
+Ref<c_Level> c_Level::m_new2() { return bb_New<c_Level>(); }
+
+Ref<c_Level> c_Level::m_new(const std::string& path) {
+    Ref<c_Level> level = bb_New<c_Level>();
+    level->m_host = c_LevelScriptInterface::m_new(level, path);
+    level->p_ExecuteScript(c_LevelScriptInterface::m_SETINFO, "");
+    return level;
+}
+
+c_LevelScreen* c_Level::p_screen() const { return m_screen.lock().get(); }
+
+Ref<c_DishEngine> c_Level::p_dish() const {
+    c_LevelScreen* screen = p_screen();
+    return screen ? screen->p_LevelDish() : nullptr;
+}
+
+Ref<c_ZelCanvas> c_Level::p_canvas() const {
+    c_LevelScreen* screen = p_screen();
+    return screen ? screen->p_LevelCanvas() : nullptr;
+}
+
+c_Room* c_Level::p_room() const {
+    Ref<c_DishEngine> dish = p_dish();
+    return c_Room::m_Of(dish.get());
+}
+
+c_Vector2 c_Level::p_MarkerPosition(const std::string& name) const {
+    const c_Room* room = p_room();
+    if (!room) {
+        bb_printlog_PrintLog("ERROR: no room to find marker '" + name + "' in; (0, 0) is used");
+        return c_Vector2(0.0f, 0.0f);
+    }
+    if (!room->p_HasMarker(name)) {
+        // Room files keep marker names lower-cased, so a script's "Start"
+        // finds "start".
+        const std::string wanted = bb_text_ToLower(name);
+        for (const auto& [key, position] : room->m_markers)
+            if (bb_text_ToLower(key) == wanted) return c_Vector2(position.p_x(), position.p_y());
+    }
+    const Ref<c_Vector2> at = room->p_GetMarker(name);
+    return c_Vector2(at->p_x(), at->p_y());
+}
+
+c_Vector2 c_Level::p_RoomCentre() const {
+    const c_Room* room = p_room();
+    if (!room) {
+        bb_printlog_PrintLog("ERROR: the level has no room; its centre is taken as (0, 0)");
+        return c_Vector2(0.0f, 0.0f);
+    }
+    return c_Vector2(room->m_size.p_x() * 0.5f * c_DishEngine::m_TILE, room->m_size.p_y() * 0.5f * c_DishEngine::m_TILE);
+}
+
+void c_Level::p_ExecuteScript(int32_t kind, const std::string& eventName) {
+    if (!m_host) return;
+    c_LevelDelegate::m_Instance()->m_current = m_host;
+    switch (kind) {
+    case c_LevelScriptInterface::m_SETINFO:
+        m_mapDot = c_LevelDot::m_new(bb_Self(this));
+        m_host->p_RunEntry(kind);
+        m_mapDot->p_Init();
+        break;
+    case c_LevelScriptInterface::m_INITIALIZE:
+        bb_printlog_PrintLog("ERROR: only updateloading() should call the initialize script!");
+        break;
+    case c_LevelScriptInterface::m_UPDATE: m_host->p_RunEntry(kind); break;
+    case c_LevelScriptInterface::m_EVENT:
+        bb_printlog_PrintLog("Level script event: '" + eventName + "'");
+        m_host->m_eventName = eventName;
+        m_host->p_RunEntry(kind);
+        break;
+    default: break;
+    }
+}
+
+void c_Level::p_UpdateLoading() {
+    const int32_t step = m_loadingStep;
+    if (step >= m_LOADING_STEPS) return;
+    ++m_loadingStep;
+    switch (step) {
+    case 0:
+        bb_printlog_PrintLog("");
+        bb_printlog_PrintLog(m_BANNER);
+        if (c_LevelHooks::m_forgetPlayedLines) c_LevelHooks::m_forgetPlayedLines();
+        break;
+    case 1:
+        m_endScreen = c_RaceEnd::m_new(&m_hudList);
+        m_fpsLabel = hudLabel("0", 0.8f, &m_hudList);
+        m_messageLabel = hudLabel(" ", 0.65f, &m_hudList);
+        m_messageTimer = c_Timer::m_Create("levelmessage", m_MESSAGE_MS, nullptr);
+        // A script that did not compile loads without a room; the player
+        // learns why on the message line.
+        if (m_host && !m_host->m_compileError.empty())
+            p_ShowDebugText("The level's script could not be loaded: " + m_host->m_compileError);
+        break;
+    case 2:
+        bb_printlog_PrintLog("    ---- running level init script i.e. room creation ----");
+        if (m_host) {
+            c_LevelDelegate::m_Instance()->m_current = m_host;
+            m_host->p_RunEntry(c_LevelScriptInterface::m_INITIALIZE);
+        }
+        bb_printlog_PrintLog("    ---- finished level init script -----");
+        break;
+    case 6:
+        if (const c_Room* room = p_room()) {
+            if (room->m_enclosed) p_Enclose();
+        } else {
+            bb_printlog_PrintLog("ERROR: the level has no room to enclose");
+        }
+        break;
+    case 9: {
+        if (!p_room()) bb_printlog_PrintLog("ERROR: the level has no room; the start is (0, 0)");
+        m_startPosition = !m_startMarker.empty() ? p_MarkerPosition(m_startMarker) : p_RoomCentre();
+        c_LevelScreen* screen = p_screen();
+        if (Ref<c_Creature> player = screen ? screen->p_LevelPlayerCreature() : nullptr)
+            player->p_SetPositionAndAngle2(m_startPosition, 0.0f);
+        break;
+    }
+    case 10: m_loaded = true; break;
+    default: break;
+    }
+}
+
+void c_Level::p_Update() {
+    p_ExecuteScript(c_LevelScriptInterface::m_UPDATE, "");
+    c_ZelGui::m_UpdateGuiList(p_canvas(), m_hudList);
+    for (const Ref<c_LevelBeacon>& beacon : m_beacons) beacon->p_Update();
+    if (m_completed && m_endScreen) m_endScreen->p_Update();
+    const bool keys = c_Key::m_main != nullptr;
+    if (keys && developerKeys() && c_Key::m_Down(kKeyShift, "") && c_Key::m_Hit(kKeyPageDown, "") > 0)
+        p_CompleteLevel("");
+    if (m_fpsLabel) {
+        if (keys && (c_Key::m_Down(kKeyComma, "") || c_Key::m_Down(kKeyPeriod, ""))) {
+            m_fpsLabel->p_Show();
+            m_fpsLabel->p_SetText2(bb_text_FromInt(bb_maths_Trunc(c_TimeKeeper::m_main ? c_TimeKeeper::m_FPS() : 0)),
+                                   -1);
+        } else {
+            m_fpsLabel->p_Hide();
+        }
+    }
+    if (m_messageTimer && m_messageLabel && m_messageTimer->p_Tick(-1)) m_messageLabel->p_Hide();
+    Ref<c_DishEngine> dish = p_dish();
+    if (dish && dish->m_camera && !p_IsEnabled2(c_LevelFlag::m_FREE_CAMERA)) dish->m_camera->m_noKeyPan = true;
+    if (keys && developerKeys() && c_Key::m_Hit(kKeyHome, "") > 0) m_flags->p_Enable(c_LevelFlag::m_CAN_DRAG);
+}
+
+void c_Level::p_Draw3() {
+    Ref<c_ZelCanvas> canvas = p_canvas();
+    if (!canvas) return;
+    c_ZelGui::m_DrawGuiList(canvas, m_hudList, "hud");
+}
+
+void c_Level::p_CompleteLevel(const std::string& message) {
+    if (m_completed) return;
+    m_completed = true;
+    if (m_endScreen) m_endScreen->p_Activate2(message);
+    if (m_mapDot) m_mapDot->m_highlighted = false;
+}
+
+void c_Level::p_UncompleteLevel() {
+    m_completed = false;
+    if (m_endScreen) m_endScreen->p_Hide();
+}
+
+void c_Level::p_EndLevel() {
+    if (m_completed && m_mapDot && !m_mapDot->m_unlockList.empty()) {
+        const std::vector<std::string> names = m_mapDot->m_unlockList;
+        for (const std::string& name : names) c_MapWindow::m_UnlockLevel(name);
+        m_mapDot->m_unlockList.clear();
+    }
+    if (c_LevelHooks::m_clearAutosave) c_LevelHooks::m_clearAutosave();
+}
+
+void c_Level::p_Enclose() {
+    c_Room* room = p_room();
+    if (!room) return;
+    const int32_t w = bb_maths_Trunc(room->m_size.p_x());
+    const int32_t h = bb_maths_Trunc(room->m_size.p_y());
+    bb_printlog_PrintLog("ENCLOSING LEVEL " + bb_text_FromInt(w) + " , " + bb_text_FromInt(h));
+    const float tile = c_DishEngine::m_TILE, band = m_FRAME_WIDTH;
+    const float rw = static_cast<float>(w) * tile, rh = static_cast<float>(h) * tile;
+    struct Box {
+        float x, y, width, height;
+    };
+    const Box boxes[] = {{-band, -band, rw + 2 * band, band},
+                         {-band, rh, rw + 2 * band, band},
+                         {-band, 0, band, rh},
+                         {rw, 0, band, rh}};
+    Ref<c_DishEngine> dish = p_dish();
+    Ref<c_DrawLayer> layer = dish && dish->m_canvas ? dish->m_canvas->p_GetLayer(kFrameLayer) : nullptr;
+    const float* rgb = c_RoomGenerator::m_terraincolor;
+    for (const Box& b : boxes) {
+        const t_Vector2List corners = {c_Vector2::m_new2(b.x, b.y), c_Vector2::m_new2(b.x + b.width, b.y),
+                                       c_Vector2::m_new2(b.x + b.width, b.y + b.height),
+                                       c_Vector2::m_new2(b.x, b.y + b.height)};
+        auto sprite = c_PolySprite::m_new();
+        sprite->p_Init8(corners);
+        sprite->m_color->p_Set15(rgb[0], rgb[1], rgb[2], 1.0f);
+        sprite->m_layerName = kFrameLayer;
+        sprite->m_layer = layer;
+        // A room refuses (and logs) a sprite without a layer: a dish
+        // without a canvas gets no frames.
+        if (layer) room->p_AddSprite(sprite, false);
+    }
+}
 
 void c_Level::p_ShowDebugText(const std::string& text) {
-    if (!m_debugLabel) return;
+    if (!m_messageLabel) return;
     bb_printlog_PrintLog("Show: " + text);
-    m_debugLabel->p_SetText2(text, -1);
-    m_debugLabel->p_Show();
-    if (m_debugTimer) {
-        m_debugTimer->m_remaining = m_debugTimer->m_duration;
-        m_debugTimer->m_fired = false;
+    m_messageLabel->p_SetText2(text, -1);
+    m_messageLabel->p_Show();
+    if (m_messageTimer) {
+        m_messageTimer->m_remaining = m_messageTimer->m_duration;
+        m_messageTimer->m_fired = false;
     }
+}
+
+void c_Level::p_AddBeacon(const std::string& name, const c_Vector2& position) {
+    bb_printlog_PrintLog("Making beacon at " + bb_text_FromInt(bb_maths_Trunc(position.p_x())) + ", " +
+                         bb_text_FromInt(bb_maths_Trunc(position.p_y())));
+    m_beacons.push_back(c_LevelBeacon::m_new(name, position));
 }

@@ -1,28 +1,146 @@
-// A level, in the least form the shell needs: its debug text display and
-// its feature flags.
+// A level: the scripted task that runs inside the game screen. It owns its
+// script host (levels/levelscript.h), its thirteen feature flags, its own
+// HUD (a message line, a frame-rate readout, the end screen), its beacons,
+// the start position of the player creature, the completed state and the
+// level variables scripts keep between entry points.
+//
+// A level is made in two situations: by the game screen for the level being
+// played, which goes through the whole life below; and by the world map for
+// every level it lists, only to run the setinfo entry that makes its map
+// dot (a level whose setinfo leaves the name empty gets no dot on the map).
+//
+// Life: m_new compiles the script and runs setinfo; the game screen calls
+// p_UpdateLoading once per update until m_loaded (eleven calls; initialize()
+// runs at the third, the player is placed at the tenth), then p_Update per
+// update and p_Draw3 per frame, and p_EndLevel when the player leaves.
+//
+// The level reaches the game screen only through the c_LevelScreen it was
+// handed (levels/levelhooks.h); without one, loading steps that need the
+// dish or its room log and go on with (0, 0) or nothing.
 #pragma once
 
+#include <cstdint>
+#include <map>
 #include <string>
+#include <vector>
 
 #include "core/object.h"
 #include "creature/levelflags.h"
+#include "geom/vector.h"
+#include "gui/zelguielement.h"
 
-class c_ZelGuiLabel;
+class c_Creature;
+class c_DishEngine;
+class c_LevelDot;
+class c_LevelScreen;
+class c_LevelScriptInterface;
+class c_Room;
 class c_Timer;
+class c_ZelCanvas;
+class c_ZelGuiLabel;
+
+// A capture beacon, in its least form: a name and a place. Capturing comes
+// with the running of levels.
+class c_LevelBeacon : public c_Object {
+public:
+    std::string m_name;
+    c_Vector2 m_position;
+
+    static Ref<c_LevelBeacon> m_new(const std::string& name, const c_Vector2& position);
+    void p_Update() {}
+};
+
+// The end screen, in its least form: one message line on the level's HUD,
+// hidden until the level is completed.
+class c_RaceEnd : public c_Object {
+public:
+    static inline const std::string m_DEFAULT_MESSAGE = "Level complete!";
+
+    Ref<c_ZelGuiLabel> m_messageLabel;
+    bool m_active = false;
+
+    // Builds the end screen with its elements in the list.
+    static Ref<c_RaceEnd> m_new(t_GuiList* list);
+    // Shows the end screen with the message ("" keeps the message shown).
+    void p_Activate2(const std::string& message);
+    // "" changes nothing; other text shows "- " + message + " -".
+    void p_SetMessage(const std::string& message);
+    // Hidden at once.
+    void p_Hide();
+    void p_Update() {}
+};
 
 class c_Level : public c_Object {
 public:
-    Ref<c_ZelGuiLabel> m_debugLabel;
-    Ref<c_Timer> m_debugTimer;
-    // Every flag on from the start, so the level script's first lines
-    // already see them; the game screen installs them as the current set
+    // Step 1 of loading makes the message line's timer with this length.
+    static constexpr int32_t m_MESSAGE_MS = 5000;
+    // The four frames of an enclosed room reach this far out.
+    static constexpr float m_FRAME_WIDTH = 1000.0f;
+    static constexpr int32_t m_LOADING_STEPS = 11;
+    static inline const std::string m_BANNER = "                            &&&&&&&&&& level load &&&&&&&&&&";
+    // The setting that lets the debug keys act (off by default).
+    static inline const std::string m_DEVELOPER_KEYS = "developer_keys";
+
+    // Every flag on from the start, so the setinfo entry already sees them;
+    // the game screen installs them as the current set
     // (c_LevelFlags::m_SetCurrent) while the level runs.
     Ref<c_LevelFlags> m_flags = c_LevelFlags::m_new();
+    Ref<c_LevelScriptInterface> m_host;
+    Ref<c_LevelDot> m_mapDot;
+    std::string m_name;
+    Ref<c_ZelGuiLabel> m_messageLabel;
+    Ref<c_Timer> m_messageTimer;
+    bool m_completed = false;
+    c_Vector2 m_startPosition;
+    std::map<std::string, std::string> m_variables;
+    Ref<c_RaceEnd> m_endScreen;
+    std::string m_startMarker;
+    std::vector<Ref<c_LevelBeacon>> m_beacons;
+    int32_t m_loadingStep = 0;
+    t_GuiList m_hudList;
+    Ref<c_ZelGuiLabel> m_fpsLabel;
+    bool m_loaded = false;
 
-    static Ref<c_Level> m_new();
-    // Shows text in the debug label and restarts its display timer; nothing
-    // happens without a debug label.
+    // The game screen that plays this level (held weakly: the screen holds
+    // the level); empty for the world map's levels.
+    std::weak_ptr<c_LevelScreen> m_screen;
+
+    // The level of the script path (relative to "levels/"): flags on, the
+    // host compiles the script, setinfo runs and makes the map dot.
+    static Ref<c_Level> m_new(const std::string& path);
+    // Constructor defaults only: no host, no dot.
+    static Ref<c_Level> m_new2();
+
+    // Runs one entry point: 0 setinfo, 1 initialize (refused: loading runs
+    // it), 2 update, 3 event (with its name).
+    void p_ExecuteScript(int32_t kind, const std::string& eventName);
+    void p_UpdateLoading();
+    void p_Update();
+    void p_Draw3();
+    void p_CompleteLevel(const std::string& message);
+    void p_UncompleteLevel();
+    // Unlocks the dots named in the unlock list when the level was
+    // completed, then empties the workshop's autosave.
+    void p_EndLevel();
+    // Four frames of the terrain colour around the room.
+    void p_Enclose();
+    // Shows the text on the message line for 5 seconds; nothing before
+    // loading step 1 has made the line.
     void p_ShowDebugText(const std::string& text);
     // The flag's value; false for a name never set (case matters).
     bool p_IsEnabled2(const std::string& name) const { return m_flags->p_IsEnabled2(name); }
+    void p_AddBeacon(const std::string& name, const c_Vector2& position);
+
+    // The game screen and what it holds; null without a screen.
+    c_LevelScreen* p_screen() const;
+    Ref<c_DishEngine> p_dish() const;
+    Ref<c_ZelCanvas> p_canvas() const;
+    // The dish's room, or null.
+    c_Room* p_room() const;
+    // The room marker of that name, found ignoring case as the room model
+    // finds them; a name the room does not hold logs the room's line and
+    // gives (0, 0), and so does a level without a room (with its own line).
+    c_Vector2 p_MarkerPosition(const std::string& name) const;
+    // The room's centre in pixels ((0, 0), logged, without a room).
+    c_Vector2 p_RoomCentre() const;
 };

@@ -51,8 +51,8 @@ protected:
         app = bb_New<c_Quorvelind>();
         bb_vellamartesk_mainapp = app;
         bb_gamewindows_game = c_GameWindow::m_new();
-        bb_gamewindows_game->m_level = c_Level::m_new();
-        bb_gamewindows_game->m_level->m_debugLabel = c_ZelGuiLabel::m_new("", "devarorav", 0, 0, nullptr);
+        bb_gamewindows_game->m_level = c_Level::m_new2();
+        bb_gamewindows_game->m_level->m_messageLabel = c_ZelGuiLabel::m_new("", "devarorav", 0, 0, nullptr);
         bb_globals_framerate = 60;
     }
     void TearDown() override {
@@ -84,5 +84,5 @@ protected:
         app->p_UpdateCommands();
         bb_input_device->p_Reset();
     }
-    std::string debugText() const { return bb_gamewindows_game->m_level->m_debugLabel->m_text; }
+    std::string debugText() const { return bb_gamewindows_game->m_level->m_messageLabel->m_text; }
 };

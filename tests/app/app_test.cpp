@@ -181,9 +181,9 @@ TEST_F(AppModes, StartingAGameLeavesTheMenuLoadingUntilTheGameIsLoaded) {
     EXPECT_FALSE(app->m_mainMenu->m_active);
     EXPECT_EQ(app->m_mainMenu->m_menuMode, 6);
     EXPECT_NE(takeLog().find("making new game 'levels/a/level.mc'"), std::string::npos);
-    // The game loads in one stage; the menu leaves its loading state in that
-    // same update.
-    bb_gamewindows_game->p_UpdateLoading();
+    // The game loads in stages; the menu leaves its loading state in the
+    // update that finishes it.
+    for (int i = 0; i < 40 && !bb_gamewindows_game->m_loaded; ++i) bb_gamewindows_game->p_UpdateLoading();
     ASSERT_TRUE(bb_gamewindows_game->m_loaded);
     app->m_mainMenu->p_Reset();
     EXPECT_EQ(app->m_mainMenu->m_menuMode, 3);
@@ -294,7 +294,12 @@ TEST_F(AppUpdates, ANewModeLoadsWhileTheMenuRunsInItsPlace) {
     app->m_mainMenu->m_loaded = true;
     app->p_NewGame("levels/b/level.mc");
     EXPECT_EQ(app->m_mainMenu->m_menuMode, 6);
-    app->p_OnUpdate();  // the game screen loads in one stage; the menu resets in that update
+    // The game screen loads in stages while the menu waits in its loading
+    // state; the menu resets in the update that finishes it.
+    app->p_OnUpdate();
+    EXPECT_FALSE(bb_gamewindows_game->m_loaded);
+    EXPECT_EQ(app->m_mainMenu->m_menuMode, 6);
+    for (int i = 0; i < 40 && !bb_gamewindows_game->m_loaded; ++i) app->p_OnUpdate();
     EXPECT_TRUE(bb_gamewindows_game->m_loaded);
     EXPECT_EQ(app->m_mainMenu->m_menuMode, 3);
     EXPECT_EQ(app->m_currentMode, bb_gamewindows_game);
