@@ -226,6 +226,9 @@ Ref<c_VMValue> c_LevelScriptInterface::p_VMGet(c_VMScope*, const std::string& na
     if (name == "tileset") return c_VMValue::m_CreateString(m_tileset ? m_tileset->m_name : "");
     auto it = level->m_variables.find(name);
     if (it == level->m_variables.end()) {
+        // The language reads an assignment's target first; only a real read
+        // of a name never set is the script's mistake.
+        if (bb_zuzev_memberForAssignment) return c_VMValue::m_CreateString("");
         bb_printlog_PrintError(true, " level trying to get variable " + name + " without it having been set!");
         return c_VMValue::m_CreateString("");
     }

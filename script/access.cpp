@@ -4,6 +4,8 @@
 #include "core/text.h"
 #include "script/scope.h"
 
+bool bb_zuzev_memberForAssignment = false;
+
 namespace {
 
 Ref<c_VMValue> number(float x) { return c_VMValue::m_CreateFloat(x); }
@@ -139,6 +141,11 @@ Ref<c_VMValue> c_VMScope::p_ScopeAccessor(c_ParserNode* node, bool create) {
         if (!object) p_RuntimeErr("Internal object does not know how to interface with ZuzeV");
         if (memberKind == c_eNode::m_FuncCall) return p_InvokeObject(member, object.get());
         if (memberKind == c_eNode::m_Ident) {
+            struct Assigning {
+                bool saved = bb_zuzev_memberForAssignment;
+                explicit Assigning(bool now) { bb_zuzev_memberForAssignment = now; }
+                ~Assigning() { bb_zuzev_memberForAssignment = saved; }
+            } assigning(create);
             Ref<c_VMValue> got = object->p_VMGet(this, member->m_text);
             if (got) {
                 got->m_host = object;

@@ -40,6 +40,11 @@ public:
     virtual void p_VMSet(c_VMScope* scope, const std::string& name, const Ref<c_VMValue>& value) = 0;
 };
 
+// True while p_VMGet is asked for a member only because the script assigns
+// to it (the language reads the target first): a host may then skip what a
+// read does besides giving the value, such as logging a name never set.
+extern bool bb_zuzev_memberForAssignment;
+
 // A host function that scripts call; scope is a new scope under the caller.
 class c_IVMDelegate {
 public:

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -52,7 +53,7 @@ struct FakeScreen : public c_LevelScreen {
 };
 
 class LevelTest : public testing::Test {
-protected:
+public:
     std::filesystem::path root;
     std::shared_ptr<FakeScreen> screen = std::make_shared<FakeScreen>();
     std::string savedPath;
@@ -70,13 +71,25 @@ protected:
         screen->dish = c_DishEngine::m_new();
         screen->dish->m_canvas = RoomCanvas();
         screen->canvas = screen->dish->m_canvas;
+        testing::internal::CaptureStdout();
     }
     void TearDown() override {
+        all += testing::internal::GetCapturedStdout();
+        if (HasFailure()) std::fprintf(stderr, "%s", all.c_str());
         c_LevelFlags::m_SetCurrent(nullptr);
         c_Asset::m_ClearTXT(bb_globals_PATH_SAVE);
         bb_globals_PATH_SAVE = savedPath;
         std::error_code ignored;
         std::filesystem::remove_all(root, ignored);
+    }
+
+    // The log since the last call (the whole test's log gathers in all).
+    std::string all;
+    std::string takeLog() {
+        std::string text = testing::internal::GetCapturedStdout();
+        testing::internal::CaptureStdout();
+        all += text;
+        return text;
     }
 
     // Writes a file under the save folder's "levels/".
@@ -99,7 +112,10 @@ protected:
     // written as name + ".json".
     Ref<c_RoomGenerator> writeRoom(const std::string& name, int32_t w, int32_t h,
                                    const std::vector<std::pair<std::string, c_Vector2>>& markers = {}) {
+        // The generator's own capture cannot nest in the test's.
+        all += testing::internal::GetCapturedStdout();
         Ref<c_RoomGenerator> model = MakeRoom(5, static_cast<float>(w), static_cast<float>(h));
+        testing::internal::CaptureStdout();
         for (const auto& [marker, at] : markers) model->p_SetMarker(marker, at);
         write(name + ".json", c_RoomGeneratorJson::m_ToString(*model));
         return model;
@@ -107,22 +123,23 @@ protected:
     // The level of the path, made with its log captured; it plays on the
     // stand-in screen.
     Ref<c_Level> make(const std::string& path, std::string* log = nullptr) {
-        LogCapture capture;
+        takeLog();
         Ref<c_Level> level = c_Level::m_new(path);
         level->m_screen = screen;
-        if (log) *log = capture.Text();
+        const std::string text = takeLog();
+        if (log) *log = text;
         return level;
     }
     // Loading steps until loaded (at most a few more than needed).
-    static std::string load(const Ref<c_Level>& level) {
-        LogCapture capture;
+    std::string load(const Ref<c_Level>& level) {
+        takeLog();
         for (int i = 0; i < c_Level::m_LOADING_STEPS + 3 && !level->m_loaded; ++i) level->p_UpdateLoading();
-        return capture.Text();
+        return takeLog();
     }
-    static std::string update(const Ref<c_Level>& level, int times = 1) {
-        LogCapture capture;
+    std::string update(const Ref<c_Level>& level, int times = 1) {
+        takeLog();
         for (int i = 0; i < times; ++i) level->p_Update();
-        return capture.Text();
+        return takeLog();
     }
     static int count(const std::string& text, const std::string& needle) {
         int n = 0;

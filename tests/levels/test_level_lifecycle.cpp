@@ -47,7 +47,7 @@ TEST_F(LevelLife, SetinfoMakesTheDotAndTheEleventhStepLoads) {
     EXPECT_NE(log.find("MAKING LEVEL FROM SCRIPT : a/level.mc"), std::string::npos);
     EXPECT_NE(log.find("   path:(" + bb_globals_PATH_SAVE + "levels/a/level.mc)"), std::string::npos) << log;
 
-    vt_test::LogCapture capture;
+    takeLog();
     for (int i = 1; i <= c_Level::m_LOADING_STEPS; ++i) {
         EXPECT_FALSE(level->m_loaded) << "after " << i - 1 << " calls";
         level->p_UpdateLoading();
@@ -56,7 +56,7 @@ TEST_F(LevelLife, SetinfoMakesTheDotAndTheEleventhStepLoads) {
     // Later calls change nothing.
     level->p_UpdateLoading();
     EXPECT_EQ(level->m_loadingStep, c_Level::m_LOADING_STEPS);
-    const std::string text = capture.Text();
+    const std::string text = takeLog();
     EXPECT_EQ(count(text, c_Level::m_BANNER), 1);
     EXPECT_EQ(count(text, "    ---- running level init script i.e. room creation ----"), 1);
     ASSERT_NE(level->m_messageLabel, nullptr);
@@ -125,10 +125,10 @@ TEST_F(LevelLife, WithoutARoomTheLevelLoadsAtZeroAndSaysSo) {
 TEST_F(LevelLife, InitializeIsRefusedOutsideLoadingAndEventsAreNamed) {
     write("ev/level.mc", Script("", "", "", "level.last = level.event_name;"));
     Ref<c_Level> level = make("ev/level.mc");
-    vt_test::LogCapture capture;
+    takeLog();
     level->p_ExecuteScript(c_LevelScriptInterface::m_INITIALIZE, "");
     level->p_ExecuteScript(c_LevelScriptInterface::m_EVENT, "live");
-    const std::string log = capture.Text();
+    const std::string log = takeLog();
     EXPECT_NE(log.find("ERROR: only updateloading() should call the initialize script!"), std::string::npos);
     EXPECT_NE(log.find("Level script event: 'live'"), std::string::npos);
     EXPECT_EQ(level->m_variables["last"], "live");
@@ -137,20 +137,17 @@ TEST_F(LevelLife, InitializeIsRefusedOutsideLoadingAndEventsAreNamed) {
 TEST_F(LevelLife, MessagesShowForFiveSecondsAndOnlyOnceTheLineExists) {
     write("m/level.mc", Script(""));
     Ref<c_Level> level = make("m/level.mc");
-    {
-        vt_test::LogCapture capture;
-        level->p_ShowDebugText("too early");
-        EXPECT_EQ(capture.Text(), "");
-    }
+    takeLog();
+    level->p_ShowDebugText("too early");
+    EXPECT_EQ(takeLog(), "");
     load(level);
-    vt_test::LogCapture capture;
     level->p_ShowDebugText("first");
     level->m_messageTimer->m_remaining = 10;
     level->p_ShowDebugText("second");
     EXPECT_EQ(level->m_messageLabel->m_text, "second");
     EXPECT_EQ(level->m_messageTimer->m_remaining, c_Level::m_MESSAGE_MS);
     EXPECT_TRUE(level->m_messageLabel->m_shown);
-    EXPECT_NE(capture.Text().find("Show: second"), std::string::npos);
+    EXPECT_NE(takeLog().find("Show: second"), std::string::npos);
     // The timer's fire hides the line.
     level->m_messageTimer->m_remaining = 0;
     update(level);
