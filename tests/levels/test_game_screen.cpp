@@ -1,0 +1,195 @@
+// The game screen that plays a level, headless: the application starts a
+// level by its path, the screen loads the level and its dish, places the
+// player, changes between editing and playing, asks before it leaves, and
+// ends the level when it goes.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <fstream>
+
+#include "app/linecontroller.h"
+#include "content/lightscripts.h"
+#include "creature/camera.h"
+#include "creature/creature.h"
+#include "creature/dishengine.h"
+#include "creature/egg.h"
+#include "creature/item.h"
+#include "creature/levelflags.h"
+#include "gui/modal.h"
+#include "levels/leveldot.h"
+#include "levels/levelhooks.h"
+#include "levels/levelscript.h"
+#include "levels/liveroom.h"
+#include "levels/roomfile.h"
+#include "levels/roomgenerator.h"
+#include "levels/roomrules.h"
+#include "scene2d/asset.h"
+#include "scene2d/cursor.h"
+#include "screens/mainmenuwindow.h"
+#include "tests/shell/app_fixture.h"
+
+namespace {
+
+class GameScreen : public HeadlessApp {
+protected:
+    void SetUp() override {
+        HeadlessApp::SetUp();
+        bb_gamewindows_game.reset();
+        std::filesystem::create_directories(root / "levels");
+        c_LightScriptInterface::m_InitGlobals();
+        c_Cursor::m_Make();
+        app->m_lineController = c_LineController::m_new();
+        app->m_mainMenu = c_MainMenuWindow::m_new();
+        app->m_mainMenu->p_InitMain2(headlessCanvas());
+        app->m_currentMode = app->m_mainMenu;
+        c_GameMode::m_canvasMaker = headlessCanvas;
+    }
+    void TearDown() override {
+        c_GameMode::m_canvasMaker = nullptr;
+        c_LevelHooks::m_clearAutosave = nullptr;
+        c_Cursor::m_main.reset();
+        c_Asset::m_ClearTXT(bb_globals_PATH_SAVE);
+        HeadlessApp::TearDown();
+    }
+    static Ref<c_ZelCanvas> headlessCanvas() {
+        auto canvas = bb_New<c_ZelCanvas>();
+        canvas->p_InitZelCanvas();
+        return canvas;
+    }
+    // A level of the save folder: setinfo and initialize as given, a 10 by
+    // 6 room with the marker "start" at (175, 125).
+    void writeLevel(const std::string& folder, const std::string& setinfo, const std::string& initialize) {
+        std::filesystem::create_directories(root / "levels" / folder);
+        Ref<c_RoomGenerator> model = c_RoomGenerator::m_Create(c_Vector2(10, 6), 2, 2);
+        model->p_SetMarker("start", c_Vector2(175, 125));
+        std::ofstream(root / "levels" / folder / "room.json") << c_RoomGeneratorJson::m_ToString(*model);
+        std::ofstream(root / "levels" / folder / "level.mc")
+            << "var setinfo = func() { var level = registerlevel(); " << setinfo << " };\n"
+            << "var initialize = func() { var level = registerlevel(); level.load_room(\"room\"); " << initialize
+            << " };\nvar update = func() { };\n"
+            << "var event = func() { var level = registerlevel(); level.events = level.events + level.event_name "
+               "+ \";\"; };\n";
+    }
+    // Starts the level as a dot does and loads it.
+    Ref<c_GameWindow> start(const std::string& path) {
+        app->p_NewGame(path);
+        Ref<c_GameWindow> game = bb_gamewindows_game;
+        for (int i = 0; i < 40 && !game->m_loaded; ++i) game->p_UpdateLoading();
+        return game;
+    }
+};
+
+// The shipped first level, started as the map starts it: its script runs
+// without an error line and the player's blank creature stands on the room
+// file's "start" marker.
+TEST_F(GameScreen, TheShippedShallowsStartWithThePlayerAtTheStartMarker) {
+    Ref<c_GameWindow> game = start("shallows/level.mc");
+    ASSERT_TRUE(game->m_loaded);
+    const std::string log = takeLog();
+    EXPECT_NE(log.find("making new game 'shallows/level.mc'"), std::string::npos);
+    EXPECT_NE(log.find(c_Level::m_BANNER), std::string::npos);
+    EXPECT_NE(log.find("ENCLOSING LEVEL 24 , 24"), std::string::npos);
+    EXPECT_EQ(log.find("ERROR"), std::string::npos) << log;
+    EXPECT_EQ(game->m_level->m_name, "Shallows");
+    const float coordX = game->m_level->m_mapDot->m_mapCoords.p_x();
+    const float coordY = game->m_level->m_mapDot->m_mapCoords.p_y();
+    EXPECT_TRUE(coordX >= -1 && coordX <= 1 && coordY >= -1 && coordY <= 1);
+
+    Ref<c_RoomGenerator> file = c_RoomGeneratorJson::m_CreateFromString(c_Asset::m_txt("levels/shallows/room.json"));
+    ASSERT_NE(file, nullptr);
+    Ref<c_RoomMarker> marker = file->p_GetMarker("start");
+    ASSERT_NE(marker, nullptr);
+    ASSERT_NE(game->m_playerCreature, nullptr);
+    EXPECT_NEAR(game->m_playerCreature->p_GetPosition()->p_x(), marker->m_position.p_x(), 1.0f);
+    EXPECT_NEAR(game->m_playerCreature->p_GetPosition()->p_y(), marker->m_position.p_y(), 1.0f);
+    EXPECT_EQ(game->m_playerCreature->m_branches.size(), 1u);
+    EXPECT_EQ(file->m_stamps, (std::vector<std::string>{"reef", "ocean"}));
+    EXPECT_EQ(game->m_dish->m_camera->m_follow.size(), 1u);
+}
+
+// While the level runs, the layers below ask it; once the screen's clean-up
+// ran, nothing of it is left installed.
+TEST_F(GameScreen, EscapeAsksAndAYesEndsTheLevel) {
+    writeLevel("esc", "level.name = \"Esc\";", "level.set_start(\"start\");");
+    Ref<c_GameWindow> game = start("esc/level.mc");
+    EXPECT_EQ(c_LevelFlags::m_Current(), game->m_level->m_flags);
+    ASSERT_TRUE(c_RoomRule::m_levelIsRunning);
+    EXPECT_TRUE(c_RoomRule::m_levelIsRunning());
+    EXPECT_TRUE(c_EggHooks::m_makePlayer);
+    int autosaveClears = 0;
+    c_LevelHooks::m_clearAutosave = [&] { ++autosaveClears; };
+
+    auto escape = [&] {
+        bb_input_device->p_Reset();
+        bb_input_device->m_keyHit[kKeyEscape] = 1;
+        game->p_UpdateMain();
+        bb_input_device->p_Reset();
+    };
+    escape();
+    ASSERT_EQ(game->m_currentModal, game->m_confirmModal);
+    EXPECT_EQ(game->m_confirmModal->m_questionLabel->m_text, c_GameWindow::m_RETURN_QUESTION);
+    EXPECT_EQ(game->m_confirmModal->m_resultKey, c_GameWindow::m_EXIT_KEY);
+    // Escape in the question answers no.
+    escape();
+    EXPECT_FALSE(game->m_endRequested);
+    escape();
+    ASSERT_EQ(game->m_currentModal, game->m_confirmModal);
+    game->m_confirmModal->p_Answer(true);
+    game->p_UpdateMain();
+    EXPECT_TRUE(game->m_endRequested);
+    c_TimeKeeper::m_main->m_delta = 16;
+    for (int i = 0; i < 40 && game->m_active; ++i) game->p_UpdateMain();
+    EXPECT_FALSE(game->m_active);
+    EXPECT_EQ(autosaveClears, 1);
+    EXPECT_EQ(bb_gamewindows_game, nullptr);
+    EXPECT_EQ(c_LevelFlags::m_current.lock(), nullptr);
+    EXPECT_FALSE(c_RoomRule::m_levelIsRunning);
+    EXPECT_FALSE(c_EggHooks::m_makePlayer);
+}
+
+TEST_F(GameScreen, PlayingAndEditingRaiseTheirEventsAndKeepTheCreature) {
+    writeLevel("live", "level.disable(\"creature_is_hatched\");", "level.set_start(\"start\");");
+    Ref<c_GameWindow> game = start("live/level.mc");
+    Ref<c_Creature> first = game->m_playerCreature;
+    ASSERT_NE(first, nullptr);
+    takeLog();
+    game->p_SetLive(true);
+    game->p_SetLive(true);
+    std::string log = takeLog();
+    EXPECT_EQ(std::count(log.begin(), log.end(), '['), std::count(log.begin(), log.end(), ']'));
+    EXPECT_NE(log.find("[ going live ]"), std::string::npos);
+    EXPECT_EQ(log.find("[ going live ]"), log.rfind("[ going live ]"));
+    // Without "creature_is_hatched" the creature waits as the player's egg.
+    EXPECT_EQ(game->m_playerCreature, nullptr);
+    EXPECT_TRUE(first->m_dead);
+    bool egg = false;
+    for (const Ref<c_Item>& item : game->m_dish->m_items)
+        if (auto* e = dynamic_cast<c_ItemEgg*>(item.get()); e && e->m_playerEgg) egg = true;
+    EXPECT_TRUE(egg);
+    game->p_SetLive(false);
+    log = takeLog();
+    EXPECT_NE(log.find("[ you are loved ]"), std::string::npos);
+    // With "creature_on_pause" it comes back from the egg at the start.
+    ASSERT_NE(game->m_playerCreature, nullptr);
+    EXPECT_NEAR(game->m_playerCreature->p_GetPosition()->p_x(), 175.0f, 1.0f);
+    EXPECT_NE(log.find("setting player creature as"), std::string::npos);
+    EXPECT_EQ(game->m_level->m_variables["events"], "new_player_creature;live;edit;new_player_creature;");
+    // The same creature again changes nothing.
+    game->p_SetPlayerCreature(game->m_playerCreature);
+    EXPECT_EQ(takeLog().find("setting player creature"), std::string::npos);
+
+    game->m_level->m_flags->p_Disable(c_LevelFlag::m_CAN_TOGGLE_LIVE);
+    game->p_SetLive(true);
+    EXPECT_FALSE(game->m_live);
+    EXPECT_EQ(takeLog(), "");
+}
+
+TEST_F(GameScreen, WithoutACreatureAtStartTheCameraLooksAtTheStart) {
+    writeLevel("cam", "level.disable(\"creature_at_start\");", "level.set_start(\"start\");");
+    Ref<c_GameWindow> game = start("cam/level.mc");
+    EXPECT_EQ(game->m_playerCreature, nullptr);
+    EXPECT_FLOAT_EQ(game->m_dish->m_camera->m_anchor->p_x(), 175.0f);
+    EXPECT_FLOAT_EQ(game->m_dish->m_camera->m_anchor->p_y(), 125.0f);
+}
+
+}  // namespace
