@@ -303,10 +303,13 @@ TEST_F(AppUpdates, ANewModeLoadsWhileTheMenuRunsInItsPlace) {
     EXPECT_TRUE(bb_gamewindows_game->m_loaded);
     EXPECT_EQ(app->m_mainMenu->m_menuMode, 3);
     EXPECT_EQ(app->m_currentMode, bb_gamewindows_game);
-    // The game screen ends: after its fade the menu is current again.
-    bb_gamewindows_game->m_endRequested = true;
-    for (int i = 0; i < 40 && app->m_currentMode == bb_gamewindows_game; ++i) app->p_OnUpdate();
+    // The game screen ends: after its fade the menu is current again, and
+    // the screen's clean-up let go of the global.
+    Ref<c_GameWindow> game = bb_gamewindows_game;
+    game->m_endRequested = true;
+    for (int i = 0; i < 40 && app->m_currentMode == game; ++i) app->p_OnUpdate();
     EXPECT_EQ(app->m_currentMode, app->m_mainMenu);
     EXPECT_TRUE(app->m_mainMenu->m_active);
-    EXPECT_FALSE(bb_gamewindows_game->m_active);
+    EXPECT_FALSE(game->m_active);
+    EXPECT_EQ(bb_gamewindows_game, nullptr);
 }
