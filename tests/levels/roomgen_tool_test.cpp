@@ -3,13 +3,16 @@
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
+
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cmath>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <set>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -89,4 +92,96 @@ TEST_F(RoomTool, RefusesABadCommandLineAndAnUnwritablePath) {
     EXPECT_EQ(runTool({"24", "24", "77", path, "--automata"}), 2);
     EXPECT_FALSE(std::filesystem::exists(path));
     EXPECT_EQ(runTool({"24", "24", "77", folder + "/missing/room.json"}), 1);
+}
+
+namespace {
+
+// The open cells off the border of the largest connected open region, as
+// the tool places markers on them.
+std::vector<const c_VoronoiPolygon*> openRegion(const c_RoomGenerator& model) {
+    auto open = [](const c_VoronoiPolygon* c) { return !c->m_fill && !c->m_back && !c->m_border; };
+    std::vector<const c_VoronoiPolygon*> best;
+    std::set<const c_VoronoiPolygon*> seen;
+    for (const auto& start : model.m_cells) {
+        if (!open(start.get()) || !seen.insert(start.get()).second) continue;
+        std::vector<const c_VoronoiPolygon*> region, work{start.get()};
+        while (!work.empty()) {
+            const c_VoronoiPolygon* c = work.back();
+            work.pop_back();
+            region.push_back(c);
+            for (const c_VoronoiPolygon* n : c->m_neighbours)
+                if (open(n) && seen.insert(n).second) work.push_back(n);
+        }
+        if (region.size() > best.size()) best = region;
+    }
+    return best;
+}
+
+}  // namespace
+
+TEST_F(RoomTool, StampsAreListedAndMarkersStandOnFreeOpenCells) {
+    const std::string path = folder + "/room.json";
+    ASSERT_EQ(runTool({"--stamp", "reef", "--marker", "near@3,3", "--stamp", "ocean", "--marker", "far", "24", "24",
+                       "5150", path}),
+              0);
+    Ref<c_RoomGenerator> model;
+    CaptureLog([&] { model = c_RoomGeneratorJson::m_CreateFromString(readFile(path)); });
+    ASSERT_NE(model, nullptr);
+    EXPECT_EQ(model->m_stamps, (std::vector<std::string>{"reef", "ocean"}));
+    const std::vector<const c_VoronoiPolygon*> region = openRegion(*model);
+    auto cellOf = [&](const std::string& name) -> const c_VoronoiPolygon* {
+        Ref<c_RoomMarker> m = model->p_GetMarker(name);
+        if (!m) return nullptr;
+        for (const c_VoronoiPolygon* c : region)
+            if (std::fabs(c->m_site.p_x() - m->m_position.p_x()) < 1 && std::fabs(c->m_site.p_y() - m->m_position.p_y()) < 1)
+                return c;
+        return nullptr;
+    };
+    const c_VoronoiPolygon* near = cellOf("near");
+    const c_VoronoiPolygon* far = cellOf("far");
+    ASSERT_NE(near, nullptr);
+    ASSERT_NE(far, nullptr);
+    auto dist = [](const c_Vector2& a, float x, float y) { return std::hypot(a.p_x() - x, a.p_y() - y); };
+    for (const c_VoronoiPolygon* c : region) {
+        EXPECT_GE(dist(c->m_site, 175, 175) + 1.0f, dist(near->m_site, 175, 175));
+        EXPECT_LE(dist(c->m_site, near->m_site.p_x(), near->m_site.p_y()),
+                  dist(far->m_site, near->m_site.p_x(), near->m_site.p_y()) + 1.0f);
+    }
+}
+
+TEST_F(RoomTool, RefusesBadNamesAndFailsWhenNoFreeCellIsLeft) {
+    const std::string path = folder + "/room.json";
+    for (const char* marker : {"Start", "a b", "", "start@1", "start@x,2", "../x"})
+        EXPECT_EQ(runTool({"--marker", marker, "24", "24", "1", path}), 2) << marker;
+    EXPECT_EQ(runTool({"--stamp", "../reef", "24", "24", "1", path}), 2);
+    EXPECT_EQ(runTool({"--marker", "a", "--marker", "a", "24", "24", "1", path}), 2);
+    std::vector<std::string> many;
+    for (int i = 0; i < 60; ++i) {
+        many.push_back("--marker");
+        many.push_back("m" + std::to_string(i));
+    }
+    many.insert(many.end(), {"6", "6", "1", path});
+    EXPECT_EQ(runTool(many), 1);
+    EXPECT_FALSE(std::filesystem::exists(path));
+}
+
+// Every shipped level room is what its line in make_level_rooms.sh writes.
+TEST_F(RoomTool, ShippedLevelRoomsAreTheGeneratorsOutput) {
+    std::istringstream script(readFile(std::string(VT_SOURCE_DIR) + "/tools/roomgen/make_level_rooms.sh"));
+    int rooms = 0;
+    for (std::string line; std::getline(script, line);) {
+        if (line.rfind("\"$roomgen\" ", 0) != 0) continue;
+        std::istringstream words(line.substr(11));
+        std::vector<std::string> args;
+        for (std::string w; words >> w;) args.push_back(w);
+        ASSERT_FALSE(args.empty());
+        std::string shipped = args.back();
+        ASSERT_EQ(shipped.rfind("\"$levels/", 0), 0u) << line;
+        shipped = std::string(VT_SOURCE_DIR) + "/data/levels/" + shipped.substr(9, shipped.size() - 10);
+        args.back() = folder + "/room.json";
+        ASSERT_EQ(runTool(args), 0) << line;
+        EXPECT_EQ(readFile(args.back()), readFile(shipped)) << line;
+        ++rooms;
+    }
+    EXPECT_GE(rooms, 1);
 }
