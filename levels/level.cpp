@@ -131,7 +131,8 @@ c_Vector2 c_Level::p_RoomCentre() const {
         bb_printlog_PrintLog("ERROR: the level has no room; its centre is taken as (0, 0)");
         return c_Vector2(0.0f, 0.0f);
     }
-    return c_Vector2(room->m_size.p_x() * 0.5f * c_DishEngine::m_TILE, room->m_size.p_y() * 0.5f * c_DishEngine::m_TILE);
+    return c_Vector2(room->m_size.p_x() * 0.5f * c_DishEngine::m_TILE,
+                     room->m_size.p_y() * 0.5f * c_DishEngine::m_TILE);
 }
 
 void c_Level::p_ExecuteScript(int32_t kind, const std::string& eventName) {
@@ -265,10 +266,8 @@ void c_Level::p_Enclose() {
     struct Box {
         float x, y, width, height;
     };
-    const Box boxes[] = {{-band, -band, rw + 2 * band, band},
-                         {-band, rh, rw + 2 * band, band},
-                         {-band, 0, band, rh},
-                         {rw, 0, band, rh}};
+    const Box boxes[] = {
+        {-band, -band, rw + 2 * band, band}, {-band, rh, rw + 2 * band, band}, {-band, 0, band, rh}, {rw, 0, band, rh}};
     Ref<c_DishEngine> dish = p_dish();
     Ref<c_DrawLayer> layer = dish && dish->m_canvas ? dish->m_canvas->p_GetLayer(kFrameLayer) : nullptr;
     const float* rgb = c_RoomGenerator::m_terraincolor;

@@ -7,6 +7,7 @@
 #include "content/hostutil.h"
 #include "core/printlog.h"
 #include "core/text.h"
+#include "creature/branch.h"
 #include "creature/camera.h"
 #include "creature/creature.h"
 #include "creature/creaturefile.h"
@@ -24,7 +25,6 @@
 #include "levels/roomgenerator.h"
 #include "levels/roomrules.h"
 #include "scene2d/asset.h"
-#include "creature/branch.h"
 #include "scene2d/drawlayer.h"
 #include "scene2d/functions.h"
 #include "scene2d/spritekinds.h"
@@ -128,16 +128,16 @@ void submapLevels(c_LevelScriptInterface& h, c_Level& level, const c_VMArgs& a) 
     chain.push_back(h.m_levelPath);
     dot->m_submap->m_levelList.clear();
     if (chain.size() > c_LevelScriptGeneration::m_MAX_SUBMAP_DEPTH) {
-        refuse(h, "submap_levels", "submaps would nest deeper than " +
-                                       bb_text_FromInt(c_LevelScriptGeneration::m_MAX_SUBMAP_DEPTH));
+        refuse(h, "submap_levels",
+               "submaps would nest deeper than " + bb_text_FromInt(c_LevelScriptGeneration::m_MAX_SUBMAP_DEPTH));
         return;
     }
     for (size_t i = 0; i < a.size(); ++i) {
         const std::string path = h.p_AddLocalLevelPath(bb_levelargs::Text(a, i), true);
         if (bb_data_JoinChecked(kLevels, path).empty()) continue;
         const std::string key = pathKey(path);
-        const bool loops = std::any_of(chain.begin(), chain.end(),
-                                       [&](const std::string& above) { return pathKey(above) == key; });
+        const bool loops =
+            std::any_of(chain.begin(), chain.end(), [&](const std::string& above) { return pathKey(above) == key; });
         if (loops) {
             refuse(h, "submap_levels", "'" + path + "' leads back to a level above it");
             continue;
@@ -187,8 +187,8 @@ void addRoomStamp(c_LevelScriptInterface& h, const c_VMArgs& a) {
         count = bb_maths_Trunc(n);
     }
     if (count > c_LevelScriptGeneration::m_MAX_STAMP_COUNT) {
-        refuse(h, "add_room_stamp", "a count above " + bb_text_FromInt(c_LevelScriptGeneration::m_MAX_STAMP_COUNT) +
-                                        " is cut to it");
+        refuse(h, "add_room_stamp",
+               "a count above " + bb_text_FromInt(c_LevelScriptGeneration::m_MAX_STAMP_COUNT) + " is cut to it");
         count = c_LevelScriptGeneration::m_MAX_STAMP_COUNT;
     }
     bb_printlog_PrintLog(" adding room stamp " + name + " : " + bb_text_FromInt(count));
@@ -322,7 +322,8 @@ Ref<c_VMValue> addCreature(c_LevelScriptInterface& h, c_Level& level, const c_VM
     }
     int32_t id = 0;
     if (egg) {
-        Ref<c_ItemEgg> item = c_ItemEgg::m_GenesisFromJson(position, c_CreatureFile::m_Unescape(text), dish.get(), player);
+        Ref<c_ItemEgg> item =
+            c_ItemEgg::m_GenesisFromJson(position, c_CreatureFile::m_Unescape(text), dish.get(), player);
         if (!item) return none;
         if (!json) item->m_eggName = name;
         id = item->m_id;

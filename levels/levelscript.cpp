@@ -275,8 +275,7 @@ void c_LevelScriptInterface::p_VMSet(c_VMScope*, const std::string& name, const 
         bb_printlog_PrintLog("Level setting creature's calories to: " + bb_zuzev_NumberText(x));
         if (Ref<c_Creature> player = screen ? screen->p_LevelPlayerCreature() : nullptr) player->m_calories = x;
     } else if (name == "gravity") {
-        if (!needsScreen(dish && dish->m_physics && dish->m_physics->m_world) || !finiteNumber(value, name, &x))
-            return;
+        if (!needsScreen(dish && dish->m_physics && dish->m_physics->m_world) || !finiteNumber(value, name, &x)) return;
         dish->m_physics->m_world->SetGravity(b2Vec2(0.0f, x));
     } else if (name == "enable_waveforce") {
         if (needsScreen(dish != nullptr)) dish->m_waveForceOn = value && value->m_number > 0.0f;
@@ -347,8 +346,8 @@ void c_LevelScriptInterface::p_RunSubScript(const c_VMArgs& a) {
             p_LogOnce(entry, "the sub-script is missing, empty or refused");
         } else {
             std::string error;
-            scope = bb_contenthost_Compile(text + (function.empty() ? "" : "\n" + function + "();"), m_untrusted,
-                                           &error);
+            scope =
+                bb_contenthost_Compile(text + (function.empty() ? "" : "\n" + function + "();"), m_untrusted, &error);
             if (!scope) p_LogOnce(entry, "does not compile: " + error);
         }
         cached = m_subScripts.emplace(key, scope).first;

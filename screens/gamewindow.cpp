@@ -168,8 +168,7 @@ void c_GameWindow::p_SetLive(bool live) {
             }
         }
         if (m_level->p_IsEnabled2(c_LevelFlag::m_CREATURE_ON_PAUSE)) {
-            Ref<c_Creature> rebuilt =
-                saved ? c_CreatureFile::m_LoadFromJsonArray(saved, m_dish.get()) : nullptr;
+            Ref<c_Creature> rebuilt = saved ? c_CreatureFile::m_LoadFromJsonArray(saved, m_dish.get()) : nullptr;
             if (rebuilt) {
                 rebuilt->p_SetPositionAndAngle2(m_level->m_startPosition, 0.0f);
                 m_dish->p_AddCreature(rebuilt);

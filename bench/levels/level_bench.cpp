@@ -52,8 +52,7 @@ std::string Script200() {
     s += "  level.start_highlight();\n  level.unlock_on_win(\"next\");\n};\n";
     s += "var initialize = func() {\n  var level = registerlevel();\n  level.set_start(3, 4);\n};\n";
     s += "var waypoints = [];\n";
-    for (int i = 0; i < 80; ++i)
-        s += "waypoints.push(" + std::to_string(i * 7 % 23) + ");\n";
+    for (int i = 0; i < 80; ++i) s += "waypoints.push(" + std::to_string(i * 7 % 23) + ");\n";
     for (int i = 0; i < 20; ++i) {
         s += "var helper" + std::to_string(i) + " = func(a, b) {\n  var c = a * " + std::to_string(i + 1) +
              " + b;\n  if (c > 100) { c = c - 100; }\n  return c;\n};\n";

@@ -133,7 +133,8 @@ TEST_F(RoomTool, StampsAreListedAndMarkersStandOnFreeOpenCells) {
         Ref<c_RoomMarker> m = model->p_GetMarker(name);
         if (!m) return nullptr;
         for (const c_VoronoiPolygon* c : region)
-            if (std::fabs(c->m_site.p_x() - m->m_position.p_x()) < 1 && std::fabs(c->m_site.p_y() - m->m_position.p_y()) < 1)
+            if (std::fabs(c->m_site.p_x() - m->m_position.p_x()) < 1 &&
+                std::fabs(c->m_site.p_y() - m->m_position.p_y()) < 1)
                 return c;
         return nullptr;
     };

@@ -148,8 +148,10 @@ TEST_F(LevelCommands, CreaturesTakeTheirTagsAndGiveTheirId) {
 TEST_F(LevelCommands, ContestantsComeFromTheRaceDialogsResults) {
     const std::string jetter = c_Asset::m_txt("creatures/jetter.json");
     c_LevelHooks::m_contestantResults = [&] {
-        return c_LevelHooks::t_Results{{"contestant1", "Speedy"}, {"contestantjson1", jetter},
-                                       {"contestant2", "Broken"}, {"contestantjson2", "[1]"}};
+        return c_LevelHooks::t_Results{{"contestant1", "Speedy"},
+                                       {"contestantjson1", jetter},
+                                       {"contestant2", "Broken"},
+                                       {"contestantjson2", "[1]"}};
     };
     Ref<c_Level> level = roomLevel("", R"(level.one = level.add_contestant_creature("1", "spot");
   level.none = level.add_contestant_creature(3, "spot");

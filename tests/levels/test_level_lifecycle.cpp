@@ -28,8 +28,7 @@ protected:
     Ref<c_Level> roomLevel(const std::string& initialize) {
         const std::string folder = "life" + std::to_string(++levels);
         writeRoom(folder + "/room", 12, 8, {{"start", kStart}});
-        write(folder + "/level.mc",
-              Script("level.name = \"Life\";", "level.load_room(\"room\");\n  " + initialize));
+        write(folder + "/level.mc", Script("level.name = \"Life\";", "level.load_room(\"room\");\n  " + initialize));
         return make(folder + "/level.mc");
     }
     int levels = 0;
@@ -155,7 +154,8 @@ TEST_F(LevelLife, MessagesShowForFiveSecondsAndOnlyOnceTheLineExists) {
 }
 
 TEST_F(LevelLife, CompletingAtMostOnceAndEndingUnlocksThenEmptiesTheAutosave) {
-    write("win/level.mc", Script("level.start_highlight(); level.unlock_on_win(\"Next\"); level.next_level(\"Next\");"));
+    write("win/level.mc",
+          Script("level.start_highlight(); level.unlock_on_win(\"Next\"); level.next_level(\"Next\");"));
     Ref<c_Level> level = make("win/level.mc");
     load(level);
     int autosaveClears = 0;
