@@ -29,7 +29,7 @@ namespace {
 const std::string kFrameLayer = "static_forefront";
 const std::string kHudFont = "devarorav_bold";
 
-bool developerKeys() { return c_Options::m_Check(c_Level::m_DEVELOPER_KEYS); }
+bool developerKeys() { return c_Options::m_Check(c_Options::m_DEVELOPER_KEYS); }
 
 // A HUD label on the list at (10, 0), at the ratio of the screen's height,
 // white and hidden.

@@ -78,8 +78,6 @@ public:
     static constexpr float m_FRAME_WIDTH = 1000.0f;
     static constexpr int32_t m_LOADING_STEPS = 11;
     static inline const std::string m_BANNER = "                            &&&&&&&&&& level load &&&&&&&&&&";
-    // The setting that lets the debug keys act (off by default).
-    static inline const std::string m_DEVELOPER_KEYS = "developer_keys";
 
     // Every flag on from the start, so the setinfo entry already sees them;
     // the game screen installs them as the current set

@@ -93,7 +93,7 @@ void c_Options::m_ResetToDefault() {
     m_Set("enable_map_editor", false, false);
     // The developer keys (the map's Home and End, a level's Shift+Page Down
     // and Home) unlock and skip; players never meet them by accident.
-    m_Set("developer_keys", false, false);
+    m_Set(m_DEVELOPER_KEYS, false, false);
     m_Set2("pool", "teskinals", false);
     m_Set("trans_pride", false, false);
 }

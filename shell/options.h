@@ -19,6 +19,10 @@
 
 class c_Options : public c_Object {
 public:
+    // The setting that lets the developer keys act (a level's debug
+    // completion and drag key, the map's unlock keys); off by default.
+    static inline const std::string m_DEVELOPER_KEYS = "developer_keys";
+
     std::map<std::string, std::string> m_values;
 
     static inline Ref<c_Options> m_main;

@@ -206,7 +206,7 @@ TEST_F(LevelLife, UpdateRunsTheScriptAndReadsItsKeys) {
     press({kKeyShift}, {kKeyPageDown, kKeyHome});
     EXPECT_FALSE(level->m_completed);
     EXPECT_FALSE(level->p_IsEnabled2(c_LevelFlag::m_CAN_DRAG));
-    c_Options::m_Set(c_Level::m_DEVELOPER_KEYS, true, false);
+    c_Options::m_Set(c_Options::m_DEVELOPER_KEYS, true, false);
     press({kKeyShift}, {kKeyPageDown, kKeyHome});
     EXPECT_TRUE(level->m_completed);
     EXPECT_TRUE(level->p_IsEnabled2(c_LevelFlag::m_CAN_DRAG));
