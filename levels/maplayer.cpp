@@ -139,7 +139,7 @@ void c_MapLayer::p_UpdateLoading() {
 
 void c_MapLayer::p_Update4(const Ref<c_ZelCanvas>& canvas, bool active) {
     m_image->p_Update2(canvas);
-    const bool developer = c_Options::m_main && c_Options::m_Check("developer_keys");
+    const bool developer = c_Options::m_main && c_Options::m_Check(c_Options::m_DEVELOPER_KEYS);
     const bool unlockAll = developer && c_Key::m_Hit(kKeyHome, "") > 0;
     const bool restart = developer && c_Key::m_Hit(kKeyEnd, "") > 0;
     // A copy: a click may change what the map shows, never this list.

@@ -21,7 +21,7 @@
 #include "scene2d/key.h"
 #include "scene2d/particle.h"
 #include "scene2d/timekeeper.h"
-#include "scene2d/timer.h"
+#include "geom/timer.h"
 #include "scene2d/zelcanvas.h"
 
 Ref<c_GameWindow> bb_gamewindows_game;

@@ -27,9 +27,9 @@
 #include "levels/roomfile.h"
 #include "levels/roomgenerator.h"
 #include "levels/tileset.h"
-#include "room_util.h"
+#include "tests/levels/room_util.h"
 #include "scene2d/asset.h"
-#include "tests/room/room_fixture.h"
+#include "tests/levels/room/room_fixture.h"
 #include "tests/support/log_capture.h"
 
 namespace vt_test {

@@ -11,7 +11,7 @@
 #include "scene2d/key.h"
 #include "scene2d/spritekinds.h"
 #include "scene2d/timekeeper.h"
-#include "scene2d/timer.h"
+#include "geom/timer.h"
 #include "shell/options.h"
 
 namespace {

@@ -627,7 +627,7 @@ class DeveloperKeys : public WorldMap, public testing::WithParamInterface<KeysCa
 
 TEST_P(DeveloperKeys, HomeAndEndActOnlyWithTheirSetting) {
     const bool on = GetParam().setting;
-    c_Options::m_Set("developer_keys", on, false);
+    c_Options::m_Set(c_Options::m_DEVELOPER_KEYS, on, false);
     levels_.table = {{"locked.mc", {"Locked", "", 0.5f, 0, "", true}},
                      {"fresh.mc", {"Fresh", "", -0.5f, 0, "", false, true}},
                      {"open.mc", {"Open", "", 0, 0.5f, "", false, false, false, false, {"deep.mc"}}},

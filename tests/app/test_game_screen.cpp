@@ -26,7 +26,7 @@
 #include "scene2d/asset.h"
 #include "scene2d/cursor.h"
 #include "screens/mainmenuwindow.h"
-#include "tests/shell/app_fixture.h"
+#include "tests/app/app_fixture.h"
 
 namespace {
 
