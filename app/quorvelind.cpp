@@ -26,6 +26,7 @@
 #include "gui/zelguibutton.h"
 #include "gui/zelguimenubar.h"
 #include "gui/zelguislider.h"
+#include "levels/level.h"
 #include "levels/levelhooks.h"
 #include "levels/tileset.h"
 #include "pool/creatureserver.h"
@@ -119,6 +120,7 @@ void c_Quorvelind::p_OnCreate() {
         if (bb_vellamartesk_mainapp && bb_vellamartesk_mainapp->m_lineController)
             bb_vellamartesk_mainapp->m_lineController->m_currentSet = set;
     };
+    c_Level::m_InstallMapMaker();
     c_ZelGuiMenubar::m_LAYER_TOOLTIP = "tooltips";
     m_mainMenu = c_MainMenuWindow::m_new();
     m_mainMenu->p_InitMain();

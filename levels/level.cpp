@@ -14,6 +14,7 @@
 #include "levels/levelhooks.h"
 #include "levels/levelscript.h"
 #include "levels/liveroom.h"
+#include "levels/maplayer.h"
 #include "levels/mapwindow.h"
 #include "levels/roomgenerator.h"
 #include "scene2d/drawlayer.h"
@@ -301,4 +302,11 @@ void c_Level::p_AddBeacon(const std::string& name, const c_Vector2& position) {
     bb_printlog_PrintLog("Making beacon at " + bb_text_FromInt(bb_maths_Trunc(position.p_x())) + ", " +
                          bb_text_FromInt(bb_maths_Trunc(position.p_y())));
     m_beacons.push_back(c_LevelBeacon::m_new(name, position));
+}
+
+void c_Level::m_InstallMapMaker() {
+    c_MapLayer::m_levelMaker = [](const std::string& path) {
+        Ref<c_Level> level = m_new(path);
+        return c_MadeLevel{level, level ? level->m_mapDot : nullptr};
+    };
 }

@@ -108,6 +108,10 @@ public:
     static Ref<c_Level> m_new(const std::string& path);
     // Constructor defaults only: no host, no dot.
     static Ref<c_Level> m_new2();
+    // Points the world map's layers at m_new, so every listed level makes
+    // its dot through its own setinfo (the game's start-up and the level
+    // runner call it; map tests install a stand-in instead).
+    static void m_InstallMapMaker();
 
     // Runs one entry point: 0 setinfo, 1 initialize (refused: loading runs
     // it), 2 update, 3 event (with its name).

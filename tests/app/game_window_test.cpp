@@ -19,6 +19,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <regex>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -391,7 +392,7 @@ TEST_F(WindowGame, EveryShippedChannelCellAndSynapseScriptLoadsBeforeTheGameIsIn
 
 // The player's road to the map: a key, PLAY, the world map. Holding M there
 // logs the cursor's map coordinates, which only the map does.
-TEST_F(WindowGame, PlayOpensTheWorldMap) {
+TEST_F(WindowGame, PlayOpensTheWorldMapAndItsDotStartsTheLevel) {
     Game game;
     fs::create_directories(game.save);
     writeAll(game.save / "settings.csv", settings("0.7.16", "resolution_x\t1024.0\nresolution_y\t768.0\n"));
@@ -418,6 +419,41 @@ TEST_F(WindowGame, PlayOpensTheWorldMap) {
     EXPECT_EQ(bmp.sea(0, 300, 100, 468), 0) << "nothing left of the picture";
     EXPECT_GT(bmp.bright(512 - 150, 160 - 40, 512 + 150, 160), 40) << "the caption above the picture";
     fs::remove(shot);
+
+    // The Shallows dot stands at (-0.35, 0.2) of the picture's half size from
+    // its centre: (512 - 0.35 * 384, 384 + 0.2 * 224).
+    game.click(378, 429);
+    ASSERT_TRUE(game.waitFor("making new game 'shallows/level.mc'", 20)) << game.log();
+    ASSERT_TRUE(game.waitFor("&&&&&&&&&& level load &&&&&&&&&&", 20)) << game.log();
+    ASSERT_TRUE(game.waitFor("ENCLOSING LEVEL 24 , 24", 20)) << game.log();
+    ASSERT_TRUE(game.waitFor("setting player creature as", 20)) << game.log();
+    // The player stands on the room file's "start" marker.
+    std::smatch marker, placed;
+    const std::string room = readAll(fs::path(VT_SOURCE_DIR) / "data/levels/shallows/room.json");
+    ASSERT_TRUE(std::regex_search(room, marker, std::regex(R"re("marker":\[[^\]]*"start",(-?[0-9.]+),(-?[0-9.]+))re")));
+    const std::string log = game.log();
+    ASSERT_TRUE(std::regex_search(log, placed, std::regex(R"re(setting player creature as .* at (-?[0-9.]+), (-?[0-9.]+))re")))
+        << log;
+    EXPECT_NEAR(std::stof(placed[1]), std::stof(marker[1]), 1.0f);
+    EXPECT_NEAR(std::stof(placed[2]), std::stof(marker[2]), 1.0f);
+    std::this_thread::sleep_for(std::chrono::seconds(1));
+    const std::string levelShot = game.screenshot();
+    ASSERT_FALSE(levelShot.empty()) << game.log();
+    vt_test::SaveShotFile(levelShot, "level_start.bmp");
+    fs::remove(levelShot);
+
+    // Escape asks to return to the main menu; YES (left of the centre) ends
+    // the level and the map shows again.
+    game.keys("Escape");
+    std::this_thread::sleep_for(std::chrono::milliseconds(700));
+    game.click(512 - 270 + 125, 384);
+    ASSERT_TRUE(game.waitFor("ending game mode", 20)) << game.log();
+    std::this_thread::sleep_for(std::chrono::seconds(1));
+    const std::string back = game.screenshot();
+    Bitmap again;
+    ASSERT_TRUE(again.load(back)) << back;
+    EXPECT_GT(again.sea(512 - 300, 384 - 180, 512 + 300, 384 + 180), 600 * 360 * 6 / 10) << "the map again";
+    fs::remove(back);
 
     game.keys("ctrl+q");
     EXPECT_EQ(game.exitCode(), 0) << game.log();
