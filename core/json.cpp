@@ -440,3 +440,70 @@ std::string bb_json_Print(const c_JsonValue* value) {
                              " levels written as null");
     return printer.out;
 }
+
+// ---- copying ---------------------------------------------------------------
+
+namespace {
+
+// A leaf copied, or an empty container of the same kind.
+Ref<c_JsonValue> copyShell(const c_JsonValue* v) {
+    if (!v) return nullptr;
+    switch (v->p_Kind()) {
+    case t_JsonKind::Null: return c_JsonNull::m_new();
+    case t_JsonKind::Bool: return c_JsonBool::m_new(v->p_BoolValue());
+    case t_JsonKind::Number: {
+        auto from = static_cast<const c_JsonNumber*>(v);
+        auto n = bb_New<c_JsonNumber>();
+        n->m_whole = from->m_whole;
+        n->m_int = from->m_int;
+        n->m_float = from->m_float;
+        return n;
+    }
+    case t_JsonKind::String: return c_JsonString::m_new(static_cast<const c_JsonString*>(v)->m_value);
+    case t_JsonKind::Array: {
+        auto a = c_JsonArray::m_new();
+        a->m_data.reserve(static_cast<const c_JsonArray*>(v)->m_data.size());
+        return a;
+    }
+    case t_JsonKind::Object: return c_JsonObject::m_new();
+    }
+    return nullptr;
+}
+
+bool isContainer(const c_JsonValue* v) { return v && (v->p_IsArray() || v->p_IsObject()); }
+
+}  // namespace
+
+Ref<c_JsonValue> bb_json_Copy(const c_JsonValue* value) {
+    struct Work {
+        const c_JsonValue* from;
+        c_JsonValue* to;
+        int32_t depth;
+    };
+    Ref<c_JsonValue> root = copyShell(value);
+    std::vector<Work> work;
+    if (isContainer(value)) work.push_back({value, root.get(), 0});
+    // Each element: a leaf copied at once, a container made empty and filled
+    // when its turn comes, or null when it lies too deep.
+    auto element = [&work](const c_JsonValue* from, int32_t depth) -> Ref<c_JsonValue> {
+        if (!isContainer(from)) return copyShell(from);
+        if (depth + 1 >= bb_json_MaxDepth) return c_JsonNull::m_new();
+        Ref<c_JsonValue> shell = copyShell(from);
+        work.push_back({from, shell.get(), depth + 1});
+        return shell;
+    };
+    while (!work.empty()) {
+        const Work w = work.back();
+        work.pop_back();
+        if (w.from->p_IsArray()) {
+            auto& out = static_cast<c_JsonArray*>(w.to)->m_data;
+            for (const auto& e : static_cast<const c_JsonArray*>(w.from)->m_data)
+                out.push_back(element(e.get(), w.depth));
+        } else {
+            auto& out = static_cast<c_JsonObject*>(w.to)->m_data;
+            for (const auto& [k, e] : static_cast<const c_JsonObject*>(w.from)->m_data)
+                out.emplace_hint(out.end(), k, element(e.get(), w.depth));
+        }
+    }
+    return root;
+}

@@ -281,3 +281,43 @@ TEST(Json, TextThatIsNotUtf8StillWritesAReadableFile) {
         EXPECT_EQ(back->p_GetString(c.readBack), c.readBack);
     }
 }
+
+TEST(Json, CopySharesNothingAndKeepsKindsAndNumberForms) {
+    auto shared = c_JsonObject::m_new();
+    shared->p_SetFloat("x", 1.0f);
+    shared->p_SetInt("n", 7);
+    auto original = c_JsonArray::m_new();
+    original->p_Push(shared);
+    original->p_Push(shared);
+    original->p_SetString(0, "text");  // replaces the first with a string
+    original->m_data.push_back(nullptr);
+    original->p_Push(c_JsonBool::m_new(true));
+    original->p_Push(c_JsonArray::m_new(1));
+    const std::string before = original->p_ToJsonText();
+
+    Ref<c_JsonArray> copy = bb_json_CopyArray(original);
+    ASSERT_TRUE(copy);
+    EXPECT_EQ(copy->p_ToJsonText(), before);
+    EXPECT_EQ(copy->m_data[2], nullptr) << "a null reference stays one";
+    // Every container and leaf of the copy is its own.
+    copy->p_GetObject(1)->p_SetFloat("x", 5.0f);
+    static_cast<c_JsonNumber&>(*copy->p_GetObject(1)->p_Get("n")).m_int = 8;
+    copy->p_GetArray(4)->p_Push(c_JsonNumber::m_new(1));
+    static_cast<c_JsonBool&>(*copy->p_Get(3)).m_value = false;
+    EXPECT_EQ(original->p_ToJsonText(), before);
+    EXPECT_EQ(bb_json_Copy(nullptr), nullptr);
+}
+
+TEST(Json, CopyOfAContainerInsideItselfEndsAsPrintingDoes) {
+    auto arr = c_JsonArray::m_new();
+    arr->p_Push(c_JsonNumber::m_new(1));
+    arr->p_Push(arr);
+    testing::internal::CaptureStdout();
+    const std::string printed = arr->p_ToJsonText();
+    testing::internal::GetCapturedStdout();
+    Ref<c_JsonValue> copy = bb_json_Copy(arr.get());
+    arr->m_data.clear();  // break the cycle so the array is freed
+    testing::internal::CaptureStdout();
+    EXPECT_EQ(copy->p_ToJsonText(), printed);
+    testing::internal::GetCapturedStdout();
+}
