@@ -1,0 +1,112 @@
+#include "screens/undostack.h"
+
+#include <cmath>
+#include <filesystem>
+#include <system_error>
+
+#include "core/json.h"
+#include "core/printlog.h"
+#include "core/text.h"
+#include "core/wholefile.h"
+#include "engine/savefolder.h"
+#include "scene2d/asset.h"
+
+Ref<c_UndoStack> c_UndoStack::m_new() { return bb_New<c_UndoStack>(); }
+
+Ref<c_UndoStack> c_UndoStack::m_new2(bool autosave) {
+    Ref<c_UndoStack> stack = m_new();
+    stack->m_autosave = autosave;
+    stack->m_autosavePath = m_DefaultAutosavePath();
+    return stack;
+}
+
+std::string c_UndoStack::m_DefaultAutosavePath() { return bb_globals_PATH_SAVE + "logs/" + m_AUTOSAVE_NAME; }
+
+void c_UndoStack::p_AddStep(const Ref<c_JsonArray>& snapshot, bool force) {
+    const bool skip = m_skipNextStep;
+    m_skipNextStep = false;
+    if (skip && !force) return;
+    p_ClearRedos();
+    m_snapshots.push_front(bb_json_CopyArray(snapshot));
+    m_cursor = 0;
+    p_SaveToDisc(m_snapshots.front());
+    while (p_Count() >= m_limit && !m_snapshots.empty()) m_snapshots.pop_back();
+    bb_printlog_PrintLog("adding step, new total : " + bb_text_FromInt(p_Count()));
+}
+
+Ref<c_JsonArray> c_UndoStack::p_Undo() {
+    const int32_t n = p_Count();
+    if (n == 0 || m_cursor >= n - 1) return nullptr;
+    ++m_cursor;
+    m_skipNextStep = true;
+    bb_printlog_PrintLog("getting undo step " + bb_text_FromInt(m_cursor) + " out of len " + bb_text_FromInt(n));
+    return bb_json_CopyArray(m_snapshots[static_cast<size_t>(m_cursor)]);
+}
+
+Ref<c_JsonArray> c_UndoStack::p_Redo() {
+    if (m_snapshots.empty() || m_cursor <= 0) return nullptr;
+    --m_cursor;
+    m_skipNextStep = true;
+    return bb_json_CopyArray(m_snapshots[static_cast<size_t>(m_cursor)]);
+}
+
+void c_UndoStack::p_ClearRedos() {
+    while (m_cursor > 0 && !m_snapshots.empty()) {
+        m_snapshots.pop_front();
+        --m_cursor;
+    }
+    m_cursor = 0;
+}
+
+bool c_UndoStack::p_UndoAvailable() const { return !m_snapshots.empty() && m_cursor < p_Count() - 1; }
+
+bool c_UndoStack::p_RedoAvailable() const { return !m_snapshots.empty() && m_cursor > 0; }
+
+bool c_UndoStack::p_IsAutosaving() const { return m_autosave && !m_autosavePath.empty(); }
+
+void c_UndoStack::p_SetLimit(double limit) {
+    int32_t set;
+    if (!(limit >= m_MIN_LIMIT)) {  // NaN too
+        set = m_MIN_LIMIT;
+        bb_printlog_PrintLog("undo limit " + bb_text_FromFloat(limit) + " is below " + bb_text_FromInt(m_MIN_LIMIT) +
+                             "; the limit is " + bb_text_FromInt(set));
+    } else if (limit > m_MAX_LIMIT) {
+        set = m_MAX_LIMIT;
+        bb_printlog_PrintLog("undo limit " + bb_text_FromFloat(limit) + " is above " + bb_text_FromInt(m_MAX_LIMIT) +
+                             "; the limit is " + bb_text_FromInt(set));
+    } else {
+        set = static_cast<int32_t>(std::trunc(limit));
+    }
+    m_limit = set;
+}
+
+void c_UndoStack::p_SaveToDisc(const Ref<c_JsonArray>& snapshot) {
+    if (!p_IsAutosaving() || !snapshot) return;
+    p_WriteAutosave(bb_json_Print(snapshot));
+}
+
+void c_UndoStack::p_ClearAutosave() {
+    if (m_autosavePath.empty()) return;
+    p_WriteAutosave("");
+}
+
+std::string c_UndoStack::p_GetAutosavedFile() {
+    if (!p_IsAutosaving()) return "";
+    // No file yet is the usual case at a first start, not worth the text
+    // cache's missing-file line.
+    std::error_code ec;
+    if (!std::filesystem::is_regular_file(m_autosavePath, ec)) return "";
+    return c_Asset::m_txt(m_autosavePath);
+}
+
+void c_UndoStack::p_WriteAutosave(const std::string& text) {
+    // Whole or not at all: a cut write keeps the previous autosave.
+    const bool written = bb_wholefile_Write(m_autosavePath, text);
+    c_Asset::m_ClearTXT(m_autosavePath);
+    if (written) {
+        m_writeFailed = false;
+        return;
+    }
+    if (!m_writeFailed) bb_printlog_PrintError(true, "could not write the autosave '" + m_autosavePath + "'");
+    m_writeFailed = true;
+}

@@ -1,0 +1,255 @@
+// The undo history: its bound, the skip after an undo or redo, redos dropped
+// by a new snapshot, the limit a level sets, snapshots copied in and out,
+// and the autosave file written whole.
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <ostream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "core/json.h"
+#include "scene2d/asset.h"
+#include "screens/undostack.h"
+#include "tests/support/log_capture.h"
+#include "tests/support/param_names.h"
+#include "tests/support/save_sandbox.h"
+
+namespace {
+
+Ref<c_JsonArray> Snapshot(int id) {
+    auto a = c_JsonArray::m_new();
+    a->p_Push(c_JsonNumber::m_new(id));
+    return a;
+}
+
+std::string IdOf(const Ref<c_JsonArray>& a) { return a ? std::to_string(a->p_GetInt(0)) : "-"; }
+
+// "5,2,1" as written, with "a..b" standing for every id from a down to b.
+std::string Expand(const std::string& list) {
+    std::string out;
+    std::stringstream in(list);
+    for (std::string item; std::getline(in, item, ',');) {
+        const size_t dots = item.find("..");
+        if (dots == std::string::npos) {
+            out += (out.empty() ? "" : ",") + item;
+            continue;
+        }
+        for (int i = std::stoi(item.substr(0, dots)); i >= std::stoi(item.substr(dots + 2)); --i)
+            out += (out.empty() ? "" : ",") + std::to_string(i);
+    }
+    return out;
+}
+
+std::string LastLine(const std::string& log) {
+    std::string last;
+    std::stringstream in(log);
+    for (std::string line; std::getline(in, line);)
+        if (!line.empty()) last = line.rfind("| ", 0) == 0 ? line.substr(2) : line;
+    return last;
+}
+
+struct StackCase {
+    const char* name;
+    // "+a-b" adds snapshots a to b, "+a" one, "!a" one forced; "u" undo,
+    // "r" redo, "c" clear the redos; "Ln" sets the limit as a level does.
+    const char* ops;
+    const char* handedOut;  // what undo and redo gave, in order ("-" null)
+    const char* kept;       // snapshot ids, newest first
+    int cursor;
+    bool skip;
+    const char* lastLine;
+    const char* limitLine;  // a line about the limit, "" when none is logged
+};
+
+void PrintTo(const StackCase& c, std::ostream* os) { *os << c.name << ": " << c.ops; }
+
+class UndoHistory : public testing::TestWithParam<StackCase> {};
+
+TEST_P(UndoHistory, KeepsItsBoundCursorAndSkipMark) {
+    const StackCase& c = GetParam();
+    auto stack = c_UndoStack::m_new();
+    std::string handedOut;
+    vt_test::LogCapture log;
+    std::stringstream ops(c.ops);
+    for (std::string op; ops >> op;) {
+        if (op[0] == '+') {
+            const size_t dash = op.find('-', 1);
+            const int from = std::stoi(op.substr(1, dash == std::string::npos ? std::string::npos : dash - 1));
+            const int to = dash == std::string::npos ? from : std::stoi(op.substr(dash + 1));
+            for (int i = from; i <= to; ++i) stack->p_AddStep(Snapshot(i), false);
+        } else if (op[0] == '!') {
+            stack->p_AddStep(Snapshot(std::stoi(op.substr(1))), true);
+        } else if (op == "u" || op == "r") {
+            handedOut += (handedOut.empty() ? "" : ",") + IdOf(op == "u" ? stack->p_Undo() : stack->p_Redo());
+        } else if (op == "c") {
+            stack->p_ClearRedos();
+        } else if (op[0] == 'L') {
+            stack->p_SetLimit(std::stod(op.substr(1)));
+        }
+    }
+    const std::string text = log.Text();
+    std::string kept;
+    for (const auto& s : stack->m_snapshots) kept += (kept.empty() ? "" : ",") + IdOf(s);
+    EXPECT_EQ(handedOut, c.handedOut);
+    EXPECT_EQ(kept, Expand(c.kept));
+    EXPECT_EQ(stack->m_cursor, c.cursor);
+    EXPECT_EQ(stack->m_skipNextStep, c.skip);
+    EXPECT_EQ(LastLine(text), c.lastLine);
+    if (*c.limitLine) {
+        EXPECT_EQ(vt_test::CountLinesWith(text, c.limitLine), 1) << text.substr(0, 300);
+    } else {
+        EXPECT_EQ(vt_test::CountLinesWith(text, "undo limit"), 0);
+    }
+    EXPECT_EQ(stack->p_UndoAvailable(), stack->m_cursor < stack->p_Count() - 1);
+    EXPECT_EQ(stack->p_RedoAvailable(), stack->m_cursor > 0);
+}
+
+const StackCase kStackCases[] = {
+    {"ThirtyAdditionsKeep24", "+1-30", "", "30..7", 0, false, "adding step, new total : 24", ""},
+    {"AfterUndoOneAddIsIgnoredTheNextDropsTheNewest", "+1-3 u +4 +5", "2", "5,2,1", 0, false,
+     "adding step, new total : 3", ""},
+    {"UndoThenForcedAdditionAddsAtOnce", "+1-3 u !4", "2", "4,2,1", 0, false, "adding step, new total : 3", ""},
+    {"UndoThenClearRedosKeepsTheSkipMark", "+1-3 u c", "2", "2,1", 0, true, "getting undo step 1 out of len 3", ""},
+    {"AfterClearRedosTheNextAdditionIsStillIgnored", "+1-3 u c +4", "2", "2,1", 0, false,
+     "getting undo step 1 out of len 3", ""},
+    {"OneSnapshotNeitherUndoesNorRedoes", "+1 u r", "-,-", "1", 0, false, "adding step, new total : 1", ""},
+    {"RedoRightAfterUndoGivesTheNewestBack", "+1-2 u r", "1,2", "2,1", 0, true, "getting undo step 1 out of len 2", ""},
+    {"LimitMinus5IsRaisedTo2", "L-5 +1-30", "", "30", 0, false, "adding step, new total : 1",
+     "undo limit -5.0 is below 2; the limit is 2"},
+    {"Limit0IsRaisedTo2", "L0 +1-30", "", "30", 0, false, "adding step, new total : 1",
+     "undo limit 0.0 is below 2; the limit is 2"},
+    {"Limit1IsRaisedTo2", "L1 +1-30", "", "30", 0, false, "adding step, new total : 1",
+     "undo limit 1.0 is below 2; the limit is 2"},
+    {"Limit2KeepsOne", "L2 +1-30", "", "30", 0, false, "adding step, new total : 1", ""},
+    {"Limit25IsTheDefault", "L25 +1-30", "", "30..7", 0, false, "adding step, new total : 24", ""},
+    {"HugeLimitIsLoweredToTheCap", "L1e12 +1-250", "", "250..52", 0, false, "adding step, new total : 199",
+     "is above 200; the limit is 200"},
+};
+
+INSTANTIATE_TEST_SUITE_P(Steps, UndoHistory, testing::ValuesIn(kStackCases), vt_test::NameOf(&StackCase::name));
+
+// A snapshot with something inside to change.
+Ref<c_JsonArray> Nested(int value) {
+    auto joint = c_JsonObject::m_new();
+    joint->p_SetInt("A", value);
+    auto joints = c_JsonArray::m_new();
+    joints->p_Push(joint);
+    auto file = c_JsonArray::m_new();
+    file->p_Push(joints);
+    return file;
+}
+
+TEST(UndoCopies, ChangingAHandedInOrHandedOutArrayLeavesTheHistoryAlone) {
+    auto stack = c_UndoStack::m_new();
+    vt_test::LogCapture log;
+    Ref<c_JsonArray> first = Nested(1), second = Nested(2);
+    stack->p_AddStep(first, false);
+    stack->p_AddStep(second, false);
+    // What the creature reader does to the array it builds from.
+    first->p_GetArray(0)->p_GetObject(0)->p_SetBool("muscle", true);
+    second->p_GetArray(0)->p_Push(c_JsonNull::m_new());
+
+    Ref<c_JsonArray> undone = stack->p_Undo();
+    ASSERT_TRUE(undone);
+    EXPECT_EQ(undone->p_ToJsonText(), Nested(1)->p_ToJsonText());
+    undone->p_GetArray(0)->p_GetObject(0)->p_SetInt("A", 99);
+    Ref<c_JsonArray> redone = stack->p_Redo();
+    ASSERT_TRUE(redone);
+    EXPECT_EQ(redone->p_ToJsonText(), Nested(2)->p_ToJsonText());
+    redone->m_data.clear();
+    EXPECT_EQ(stack->p_Undo()->p_ToJsonText(), Nested(1)->p_ToJsonText());
+    EXPECT_EQ(stack->p_Redo()->p_ToJsonText(), Nested(2)->p_ToJsonText());
+}
+
+class Autosave : public testing::Test {
+protected:
+    void SetUp() override {
+        vt_test::LogCapture quiet;
+        folder_ = std::make_unique<vt_test::TempSaveFolder>("undo");
+        path_ = c_UndoStack::m_DefaultAutosavePath();
+    }
+    void TearDown() override {
+        c_Asset::m_ClearTXT(path_);
+        folder_.reset();
+    }
+    std::unique_ptr<vt_test::TempSaveFolder> folder_;
+    std::string path_;
+};
+
+TEST_F(Autosave, TheFileIsTheNewestSnapshotAndReadsBackThoughCached) {
+    auto stack = c_UndoStack::m_new2(true);
+    EXPECT_EQ(stack->m_autosavePath, folder_->Root().string() + "/logs/autosaved_creature.json");
+    vt_test::LogCapture log;
+    EXPECT_EQ(stack->p_GetAutosavedFile(), "") << "no file yet";
+    stack->p_AddStep(Nested(1), false);
+    EXPECT_EQ(stack->p_GetAutosavedFile(), Nested(1)->p_ToJsonText());
+    stack->p_AddStep(Nested(2), false);
+    const std::string text = vt_test::ReadFile(path_);
+    EXPECT_EQ(text.substr(0, 1), "[");
+    EXPECT_EQ(text, Nested(2)->p_ToJsonText());
+    EXPECT_EQ(stack->p_GetAutosavedFile(), text) << "the cached text of the first write was dropped";
+    // Undo moves through the history; the file keeps the newest.
+    stack->p_Undo();
+    EXPECT_EQ(vt_test::ReadFile(path_), text);
+    EXPECT_EQ(vt_test::CountLinesWith(log.Text(), "ERROR"), 0);
+}
+
+// Writes fail, fail, succeed, fail: the old file stays through each failure
+// and each run of failures is logged once.
+TEST_F(Autosave, AWriteCutShortKeepsTheOldFileAndIsLoggedOncePerRun) {
+    auto stack = c_UndoStack::m_new2(true);
+    {
+        vt_test::LogCapture quiet;
+        stack->p_AddStep(Nested(1), false);
+    }
+    const std::string old = vt_test::ReadFile(path_);
+    auto big = [](int id) {
+        Ref<c_JsonArray> a = Nested(id);
+        a->p_Push(c_JsonString::m_new(std::string(4000, 'x')));
+        return a;
+    };
+    const std::string childLog = (folder_->Root() / "child.log").string();
+    const std::string line = "could not write the autosave";
+    auto logged = [&] {
+        std::fflush(stdout);
+        return vt_test::CountLinesWith(vt_test::ReadFile(childLog), line);
+    };
+    const int status = vt_test::RunWithFileSizeLimit(1024, childLog, [&] {
+        stack->p_AddStep(big(2), false);
+        stack->p_AddStep(big(3), false);
+        if (vt_test::ReadFile(path_) != old) return 1;
+        if (logged() != 1) return 2;
+        vt_test::LiftFileSizeLimit();
+        stack->p_AddStep(big(4), false);
+        if (vt_test::ReadFile(path_) != big(4)->p_ToJsonText()) return 3;
+        struct rlimit limit {};
+        ::getrlimit(RLIMIT_FSIZE, &limit);
+        limit.rlim_cur = 1024;
+        ::setrlimit(RLIMIT_FSIZE, &limit);
+        stack->p_AddStep(big(5), false);
+        if (vt_test::ReadFile(path_) != big(4)->p_ToJsonText()) return 4;
+        return logged() == 2 ? 0 : 5;
+    });
+    EXPECT_EQ(status, 0) << vt_test::ReadFile(childLog);
+    EXPECT_EQ(folder_->FilesIn("logs"), 1) << "no temporary file is left behind";
+}
+
+TEST_F(Autosave, OffReadsNothingAndClearingEmptiesTheFileAndItsCacheEntry) {
+    vt_test::WriteFile(path_, Nested(7)->p_ToJsonText());
+    auto stack = c_UndoStack::m_new2(false);
+    vt_test::LogCapture log;
+    EXPECT_FALSE(stack->p_IsAutosaving());
+    EXPECT_EQ(stack->p_GetAutosavedFile(), "") << "a stale file is not offered while autosave is off";
+    stack->p_AddStep(Nested(8), false);
+    EXPECT_EQ(vt_test::ReadFile(path_), Nested(7)->p_ToJsonText()) << "nothing written while off";
+    EXPECT_EQ(c_Asset::m_txt(path_), Nested(7)->p_ToJsonText());  // cached now
+    stack->p_ClearAutosave();
+    EXPECT_TRUE(std::filesystem::is_regular_file(path_));
+    EXPECT_EQ(std::filesystem::file_size(path_), 0u);
+    stack->m_autosave = true;
+    EXPECT_EQ(stack->p_GetAutosavedFile(), "") << "the cached text went with the file";
+}
+
+}  // namespace
