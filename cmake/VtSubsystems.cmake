@@ -72,8 +72,10 @@ vt_subsystem(content  USES neuro scene2d)
 # the creature file.
 vt_subsystem(creature USES content shell)
 vt_subsystem(levels   USES creature gui)
-vt_subsystem(screens  USES levels gui)
-vt_subsystem(editors  USES screens)
+# Creature files on disc and in the pool, the file dialog; it reaches the
+# game screen only through the interface the screen implements.
 vt_subsystem(pool     USES gui creature PRIVATE CURL::libcurl)
+vt_subsystem(screens  USES levels gui pool)
+vt_subsystem(editors  USES screens)
 # The application object, its hotkeys, settings and voice lines; on top.
 vt_subsystem(app      USES core geom engine script neuro scene2d shell gui content creature levels screens editors pool)

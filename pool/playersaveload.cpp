@@ -1,0 +1,208 @@
+#include "pool/playersaveload.h"
+
+#include <filesystem>
+#include <system_error>
+
+#include "core/json.h"
+#include "core/printlog.h"
+#include "core/text.h"
+#include "core/wholefile.h"
+#include "creature/creature.h"
+#include "creature/creaturefile.h"
+#include "engine/data.h"
+#include "engine/savefolder.h"
+#include "pool/creatureserver.h"
+#include "scene2d/asset.h"
+#include "shell/options.h"
+
+namespace {
+
+// A name as it may appear in the log: quoted, with control characters escaped.
+std::string quoted(const std::string& name) { return bb_json_Print(c_JsonString::m_new(name)); }
+
+bool isNameChar(char c) { return (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '.' || c == '_' || c == '-'; }
+
+std::string poolName() { return c_Options::m_CheckString("pool"); }
+
+}  // namespace
+
+Ref<c_PlayerSaveLoadHelper> c_PlayerSaveLoadHelper::m_new(c_SaveLoadScreen* screen) {
+    auto helper = bb_New<c_PlayerSaveLoadHelper>();
+    helper->m_screen = screen;
+    return helper;
+}
+
+bool c_PlayerSaveLoadHelper::m_CheckName(const std::string& name, bool subFolders) {
+    std::string why;
+    if (name.empty()) {
+        why = "empty name";
+    } else if (name.size() > static_cast<size_t>(m_MAX_NAME_CHARS)) {
+        why = "longer than " + bb_text_FromInt(m_MAX_NAME_CHARS) + " characters";
+    } else {
+        size_t start = 0;
+        while (why.empty()) {
+            size_t end = name.find('/', start);
+            const bool last = end == std::string::npos;
+            if (last) end = name.size();
+            const std::string segment = name.substr(start, end - start);
+            if (!last && !subFolders) why = "names a folder";
+            else if (segment.empty()) why = "empty folder or file name";
+            else if (segment == "." || segment == "..") why = "leaves its folder";
+            for (char c : segment)
+                if (why.empty() && !isNameChar(c)) why = "only a-z, 0-9, '.', '_' and '-' may be used";
+            if (last) break;
+            start = end + 1;
+        }
+    }
+    if (why.empty()) return true;
+    bb_printlog_PrintError(true, "refused creature name " + quoted(name) + " (" + why + ")");
+    return false;
+}
+
+std::string c_PlayerSaveLoadHelper::m_SavePath(const std::string& name) {
+    return bb_data_JoinChecked(bb_globals_PATH_SAVE + m_FOLDER, name + m_EXTENSION);
+}
+
+std::string c_PlayerSaveLoadHelper::m_LoadLocalCreatureJson(const std::string& name) {
+    if (!m_CheckName(name, true)) return "";
+    // A creature the player saved hides a shipped one of the same name. A
+    // name with no saved file goes straight to the data folder, without the
+    // text cache's missing-file line.
+    const std::string saved = m_SavePath(name);
+    std::error_code ec;
+    if (!saved.empty() && std::filesystem::is_regular_file(saved, ec)) {
+        const std::uintmax_t size = std::filesystem::file_size(saved, ec);
+        if (!ec && size > m_MAX_TEXT_BYTES) {
+            bb_printlog_PrintError(true, "creature file '" + saved + "' is larger than " +
+                                             bb_text_FromInt(static_cast<int64_t>(m_MAX_TEXT_BYTES)) + " bytes");
+            return "";
+        }
+        std::string text = c_Asset::m_txt(saved);
+        if (!text.empty()) return text;
+    }
+    return c_Asset::m_txt(bb_data_JoinChecked(m_FOLDER, name + m_EXTENSION));
+}
+
+void c_PlayerSaveLoadHelper::p_RequestLoad(const std::string& name, bool fromPool) {
+    // Pool object names never address a folder.
+    if (!m_CheckName(name, !fromPool)) return;
+    bb_printlog_PrintLog("requesting a load of " + name + "     (from server? : " + (fromPool ? "1" : "0") + ")");
+    m_lastRequestedName = name;
+    if (fromPool) {
+        Ref<c_PoolRequest> request = c_CreatureServer::m_SendLoadCreatureRequest(name + m_EXTENSION, poolName(), false);
+        // While a download of the name is pending, its first handle stays.
+        m_pendingLoads.emplace(name, request);
+        return;
+    }
+    const std::string text = m_LoadLocalCreatureJson(name);
+    if (!text.empty()) p_QueueCreatureJsonLoad(text);
+}
+
+Ref<c_PoolRequest> c_PlayerSaveLoadHelper::p_RequestSave(const std::string& name, bool toPool) {
+    if (!m_CheckName(name, false)) {
+        if (!toPool && m_screen) m_screen->p_ShowLevelText("Failed to save.");
+        return nullptr;
+    }
+    const std::string failed = "Failed to save " + name + ".";
+    c_Creature* creature = m_screen ? m_screen->p_GetPlayerCreature() : nullptr;
+    if (!creature || !creature->m_brain) {
+        bb_printlog_PrintError(true, "no player creature to save as '" + name + "'");
+        if (!toPool && m_screen) m_screen->p_ShowLevelText(failed);
+        return nullptr;
+    }
+    // The writer logs why a creature cannot be saved and leaves its part
+    // element empty.
+    Ref<c_JsonArray> file = c_CreatureFile::m_SaveToJsonObject(*creature);
+    Ref<c_JsonArray> parts = file ? file->p_GetArray(c_CreatureFile::m_PARTS) : nullptr;
+    if (!parts || parts->p_Length() == 0) {
+        if (!toPool && m_screen) m_screen->p_ShowLevelText(failed);
+        return nullptr;
+    }
+    const std::string text = bb_json_Print(file);
+    if (toPool) {
+        m_pendingSave = c_CreatureServer::m_SendSaveCreatureRequest(name + m_EXTENSION, text, poolName());
+        return m_pendingSave;
+    }
+    const std::string path = m_SavePath(name);
+    const bool written = bb_wholefile_Write(path, text);
+    // The next load reads the file anew.
+    c_Asset::m_ClearTXT(path);
+    if (!written) bb_printlog_PrintError(true, "could not write the creature file '" + path + "'");
+    if (m_screen) m_screen->p_ShowLevelText(written ? "Saved " + name + "." : failed);
+    return nullptr;
+}
+
+Ref<c_PoolRequest> c_PlayerSaveLoadHelper::p_RequestDelete(const std::string& name, bool fromPool) {
+    if (!m_CheckName(name, !fromPool)) return nullptr;
+    if (fromPool) {
+        m_pendingDelete = c_CreatureServer::m_SendDeleteCreatureRequest(name + m_EXTENSION, poolName());
+        return m_pendingDelete;
+    }
+    // Only the save folder: the shipped creatures of the data folder stay.
+    const std::string path = m_SavePath(name);
+    std::error_code ec;
+    const std::filesystem::file_type type = std::filesystem::symlink_status(path, ec).type();
+    if (type == std::filesystem::file_type::regular || type == std::filesystem::file_type::symlink) {
+        if (!std::filesystem::remove(path, ec) && ec)
+            bb_printlog_PrintError(true, "could not delete '" + path + "': " + ec.message());
+    } else if (type != std::filesystem::file_type::not_found && type != std::filesystem::file_type::none) {
+        bb_printlog_PrintError(true, "'" + path + "' is not a creature file; nothing deleted");
+    }
+    c_Asset::m_ClearTXT(path);
+    return nullptr;
+}
+
+void c_PlayerSaveLoadHelper::p_CheckSaveLoad() {
+    if (m_pendingSave && c_CreatureServer::m_IsRequestComplete(m_pendingSave)) {
+        bb_printlog_PrintLog("SAVE STATUS:" + bb_text_FromInt(m_pendingSave->m_status));
+        m_pendingSave = nullptr;
+    }
+    if (m_pendingDelete && c_CreatureServer::m_IsRequestComplete(m_pendingDelete)) {
+        bb_printlog_PrintLog("DELETE STATUS:" + bb_text_FromInt(m_pendingDelete->m_status));
+        m_pendingDelete = nullptr;
+    }
+    m_finishedLoads.clear();
+    for (const auto& [name, request] : m_pendingLoads) {
+        if (!c_CreatureServer::m_IsRequestComplete(request)) continue;
+        bb_printlog_PrintLog("LOAD CREATURE STATUS:" + bb_text_FromInt(request->m_status));
+        // Whatever the status: only an array text is queued, so an error
+        // page leaves the queue as it was.
+        p_QueueCreatureJsonLoad(request->m_response);
+        m_finishedLoads.push_back(name);
+    }
+    for (const std::string& name : m_finishedLoads) m_pendingLoads.erase(name);
+
+    if (!m_queuedCreature || !m_screen || !m_screen->p_IsDishReady()) return;
+    Ref<c_JsonArray> array = m_queuedCreature;
+    m_queuedCreature = nullptr;
+    std::string reason;
+    c_Creature* creature = m_screen->p_CreateNewPlayerCreatureFromJsonArray(array, &reason);
+    if (!creature) {
+        bb_printlog_PrintError(true, "the creature was not loaded: " + reason);
+        return;
+    }
+    creature->m_name = m_lastRequestedName;
+}
+
+void c_PlayerSaveLoadHelper::p_QueueCreatureJsonLoad(const std::string& text) {
+    if (text.empty()) return;
+    if (text.size() > m_MAX_TEXT_BYTES) {
+        bb_printlog_PrintError(true, "a creature text of " + bb_text_FromInt(static_cast<int64_t>(text.size())) +
+                                         " bytes is larger than " +
+                                         bb_text_FromInt(static_cast<int64_t>(m_MAX_TEXT_BYTES)) + "; nothing loaded");
+        return;
+    }
+    if (text[0] != '[') {
+        bb_printlog_PrintLog("a creature text must begin with \"[\"; nothing loaded");
+        return;
+    }
+    // As the creature reader reads texts: "$q" and "$Q" stand for quotes.
+    Ref<c_JsonArray> array = bb_json_ParseArray(c_CreatureFile::m_Unescape(text));
+    if (!array) {
+        bb_printlog_PrintError(true, "the creature text is not well-formed JSON; nothing loaded");
+        return;
+    }
+    m_queuedCreature = array;
+}
+
+void c_PlayerSaveLoadHelper::p_QueueCreatureJsonLoad2(const Ref<c_JsonArray>& array) { m_queuedCreature = array; }

@@ -1,0 +1,96 @@
+// Saving, loading and deleting the player creature, as a creature file
+// "creatures/" + name + ".json" in the save folder (read with a fall-back to
+// the data folder, which holds the shipped creatures) or as an object of the
+// online pool. A load only queues the creature's array; the game screen's
+// per-update p_CheckSaveLoad builds it once the dish exists, and undo and
+// redo hand their snapshots over the same way.
+//
+// The service reaches the game screen only through c_SaveLoadScreen, which
+// the screen implements and hands to m_new.
+//
+// Names come from the player and from files, so they are checked before
+// they become paths or pool object names: a creature name is 1 to 64 of
+// [a-z0-9._-], never "." or ".."; loads and deletes on the disc may name a
+// file in a sub-folder, "/" between such segments. Every path is made through
+// bb_data_JoinChecked. A save is written whole (bb_wholefile_Write) or not
+// at all, and a loaded file is built through the checked creature reader
+// before the player creature is touched.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "core/object.h"
+
+class c_Creature;
+class c_JsonArray;
+class c_PoolRequest;
+
+// What the save and load service asks of the game screen.
+class c_SaveLoadScreen {
+public:
+    virtual ~c_SaveLoadScreen() = default;
+    // Whether the screen's dish exists yet; queued creatures wait for it.
+    virtual bool p_IsDishReady() = 0;
+    // The player creature, or null; saving writes its creature file
+    // (c_CreatureFile::m_SaveToJsonObject).
+    virtual c_Creature* p_GetPlayerCreature() = 0;
+    // Builds a creature from the array through the checked creature reader
+    // and, only when it was built, replaces the player creature with it
+    // (the old one dies) and returns it. A refused file leaves the player
+    // creature as it was, gives null and says why in *reason.
+    virtual c_Creature* p_CreateNewPlayerCreatureFromJsonArray(const Ref<c_JsonArray>& array, std::string* reason) = 0;
+    // A short message on the level's display.
+    virtual void p_ShowLevelText(const std::string& text) = 0;
+};
+
+class c_PlayerSaveLoadHelper : public c_Object {
+public:
+    static inline const std::string m_FOLDER = "creatures/";
+    static inline const std::string m_EXTENSION = ".json";
+    static constexpr int32_t m_MAX_NAME_CHARS = 64;
+    // The creature runner's limit on a creature file: larger texts are
+    // refused before they are parsed.
+    static constexpr size_t m_MAX_TEXT_BYTES = size_t(64) * 1024 * 1024;
+
+    // Owns this service, so it outlives it.
+    c_SaveLoadScreen* m_screen = nullptr;
+    std::string m_lastRequestedName;
+    Ref<c_JsonArray> m_queuedCreature;
+    // Pool downloads by creature name, polled in ascending name order.
+    std::map<std::string, Ref<c_PoolRequest>> m_pendingLoads;
+    Ref<c_PoolRequest> m_pendingSave;
+    Ref<c_PoolRequest> m_pendingDelete;
+    std::vector<std::string> m_finishedLoads;
+
+    static Ref<c_PlayerSaveLoadHelper> m_new(c_SaveLoadScreen* screen);
+
+    // Whether the name may be used: a creature name, or with subFolders
+    // segments of creature names joined by "/". A refused name is logged
+    // with the reason.
+    static bool m_CheckName(const std::string& name, bool subFolders);
+    // The creature file's text from the save folder, else from the data
+    // folder, through the text cache; "" when neither holds text or the name
+    // is refused.
+    static std::string m_LoadLocalCreatureJson(const std::string& name);
+    // The save folder's file of the name ("" for a refused name).
+    static std::string m_SavePath(const std::string& name);
+
+    void p_RequestLoad(const std::string& name, bool fromPool);
+    // The pool upload's handle; null for a disc save.
+    Ref<c_PoolRequest> p_RequestSave(const std::string& name, bool toPool);
+    // The pool delete's handle; null for a disc delete.
+    Ref<c_PoolRequest> p_RequestDelete(const std::string& name, bool fromPool);
+    // Once per update: the pool requests that finished, then the queued
+    // creature once the dish exists.
+    void p_CheckSaveLoad();
+    // Queues the creature array of a text that begins with "["; other texts,
+    // texts over m_MAX_TEXT_BYTES and texts that do not parse queue nothing.
+    void p_QueueCreatureJsonLoad(const std::string& text);
+    // Queues the array as it is (null: nothing is queued).
+    void p_QueueCreatureJsonLoad2(const Ref<c_JsonArray>& array);
+    std::string p_GetLastLoadedCreatureName() const { return m_lastRequestedName; }
+};

@@ -1,0 +1,248 @@
+// Saving, loading and deleting the player creature on the disc: the saved
+// file and the cache, the data folder's shipped creatures, names checked
+// before they become paths, writes cut short, texts refused before they are
+// queued, files refused before the player creature is touched, and the
+// queue waiting for the dish.
+#include <gtest/gtest.h>
+
+#include <ostream>
+#include <string>
+
+#include "pool_fixture.h"
+#include "tests/support/param_names.h"
+
+namespace {
+
+using vt_test::SaveLoadTest;
+
+TEST_F(SaveLoadTest, SavingWritesTheFileAndTheNextLoadReadsTheNewTextThoughTheOldWasCached) {
+    c_Creature* player = screen->SetPlayer("jetter");
+    ASSERT_TRUE(player);
+    vt_test::LogCapture log;
+    EXPECT_EQ(helper->p_RequestSave("bob", false), nullptr);
+    EXPECT_EQ(screen->LastShown(), "Saved bob.");
+    const std::string first = vt_test::ReadFile(Saved("bob"));
+    EXPECT_EQ(first.substr(0, 1), "[");
+    EXPECT_EQ(first, c_CreatureFile::m_SaveToJson(*player));
+    helper->p_RequestLoad("bob", false);
+    EXPECT_EQ(Queued(), first);  // and the text cache holds it now
+
+    player->m_name = "renamed";
+    helper->p_RequestSave("bob", false);
+    EXPECT_EQ(screen->LastShown(), "Saved bob.");
+    const std::string second = vt_test::ReadFile(Saved("bob"));
+    ASSERT_NE(second, first);
+    helper->p_RequestLoad("bob", false);
+    EXPECT_EQ(Queued(), second);
+    EXPECT_EQ(helper->p_GetLastLoadedCreatureName(), "bob");
+    EXPECT_EQ(log.Count("requesting a load of bob     (from server? : 0)"), 2);
+    EXPECT_EQ(log.Count("ERROR"), 0);
+}
+
+TEST_F(SaveLoadTest, AShippedNameLoadsASavedOneHidesItAndADeleteLeavesTheShippedFile) {
+    const std::string shipped = Compact(vt_test::ShippedCreature("drifter"));
+    const std::filesystem::path dataFile = std::filesystem::path(VT_SOURCE_DIR) / "data/creatures/drifter.json";
+    screen->SetPlayer("jetter");
+    vt_test::LogCapture log;
+    helper->p_RequestLoad("drifter", false);
+    EXPECT_EQ(Queued(), shipped);
+
+    helper->p_RequestSave("drifter", false);
+    EXPECT_EQ(screen->LastShown(), "Saved drifter.");
+    helper->p_RequestLoad("drifter", false);
+    EXPECT_EQ(Queued(), vt_test::ReadFile(Saved("drifter"))) << "the save folder wins";
+    EXPECT_NE(Queued(), shipped);
+
+    EXPECT_EQ(helper->p_RequestDelete("drifter", false), nullptr);
+    EXPECT_FALSE(std::filesystem::exists(Saved("drifter")));
+    EXPECT_TRUE(std::filesystem::is_regular_file(dataFile)) << "the data folder is never touched";
+    helper->p_RequestLoad("drifter", false);
+    EXPECT_EQ(Queued(), shipped);
+    helper->p_RequestDelete("drifter", false);  // nothing left to delete: no error
+    helper->p_RequestDelete("jetter", false);
+    EXPECT_TRUE(std::filesystem::is_regular_file(std::filesystem::path(VT_SOURCE_DIR) / "data/creatures/jetter.json"));
+    EXPECT_EQ(log.Count("ERROR"), 0);
+}
+
+struct NameCase {
+    const char* label;
+    std::string name;
+    bool flat;       // saves and pool requests take it
+    bool subFolder;  // disc loads and deletes take it
+};
+
+void PrintTo(const NameCase& c, std::ostream* os) { *os << c.label; }
+
+class CreatureNames : public SaveLoadTest, public testing::WithParamInterface<NameCase> {};
+
+TEST_P(CreatureNames, AreCheckedBeforeTheyBecomePathsOrPoolNames) {
+    const NameCase& c = GetParam();
+    screen->SetPlayer("jetter");
+    const std::string text = vt_test::ShippedCreature("drifter");
+    if (c.subFolder) vt_test::WriteFile(Saved(c.name), text);
+    vt_test::LogCapture log;
+
+    helper->p_RequestLoad(c.name, false);
+    EXPECT_EQ(Queued(), c.subFolder ? Compact(text) : "");
+    helper->p_RequestSave(c.name, false);
+    EXPECT_EQ(screen->LastShown(), c.flat ? "Saved " + c.name + "." : "Failed to save.");
+    helper->p_RequestLoad(c.name, true);
+    helper->p_RequestSave(c.name, true);
+    helper->p_RequestDelete(c.name, true);
+    EXPECT_EQ(server->sent.size(), c.flat ? 3u : 0u);
+    for (const auto& s : server->sent) EXPECT_EQ(s.name, c.name + ".json");
+    helper->p_RequestDelete(c.name, false);
+    if (c.subFolder) {
+        EXPECT_FALSE(std::filesystem::exists(Saved(c.name)));
+    }
+
+    const std::string logged = log.Text();
+    EXPECT_EQ(vt_test::CountLinesWith(logged, "refused creature name") > 0, !c.flat) << logged.substr(0, 400);
+    EXPECT_EQ(folder->FilesIn("creatures"), 0) << "nothing stays outside the save folder's checks";
+    EXPECT_EQ(folder->FilesIn(""), 0) << "nothing was written beside the creature folder";
+}
+
+const NameCase kNames[] = {
+    {"Plain", "bob", true, true},
+    {"DotsDashUnderscore", "a.b-c_d", true, true},
+    {"SixtyFourCharacters", std::string(64, 'a'), true, true},
+    {"SubFolder", "sub/bob", false, true},
+    {"ParentFolder", "../x", false, false},
+    {"Absolute", "/x", false, false},
+    {"Empty", "", false, false},
+    {"EmptySegment", "a//b", false, false},
+    {"DotSegment", "sub/./bob", false, false},
+    {"Capital", "Bob", false, false},
+    {"LineBreak", "bo\nb", false, false},
+    {"SixtyFiveCharacters", std::string(65, 'a'), false, false},
+};
+
+INSTANTIATE_TEST_SUITE_P(Names, CreatureNames, testing::ValuesIn(kNames), vt_test::NameOf(&NameCase::label));
+
+TEST_F(SaveLoadTest, ASaveCutShortShowsFailedAndKeepsTheOldFile) {
+    screen->SetPlayer("jetter");
+    vt_test::WriteFile(Saved("bob"), "old file");
+    const std::string childLog = (folder->Root() / "child.log").string();
+    const int status = vt_test::RunWithFileSizeLimit(1024, childLog, [&] {
+        helper->p_RequestSave("bob", false);
+        return screen->LastShown() == "Failed to save bob." ? 0 : 1;
+    });
+    EXPECT_EQ(status, 0) << vt_test::ReadFile(childLog);
+    EXPECT_EQ(vt_test::ReadFile(Saved("bob")), "old file");
+    EXPECT_EQ(folder->FilesIn("creatures"), 1) << "no temporary file is left behind";
+}
+
+struct NoCreatureCase {
+    const char* name;
+    bool withCreature;  // a creature without body parts, else none at all
+};
+
+void PrintTo(const NoCreatureCase& c, std::ostream* os) { *os << c.name; }
+
+class NothingToSave : public SaveLoadTest, public testing::WithParamInterface<NoCreatureCase> {};
+
+TEST_P(NothingToSave, WritesNothingAndSaysSo) {
+    if (GetParam().withCreature) screen->player = c_Creature::m_new(screen->dish.get());
+    vt_test::LogCapture log;
+    helper->p_RequestSave("bob", false);
+    EXPECT_EQ(screen->LastShown(), "Failed to save bob.");
+    EXPECT_EQ(helper->p_RequestSave("bob", true), nullptr);
+    EXPECT_TRUE(server->sent.empty());
+    EXPECT_EQ(folder->FilesIn("creatures"), 0);
+    EXPECT_GT(log.Count("ERROR"), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Creatures, NothingToSave,
+                         testing::Values(NoCreatureCase{"NoPlayerCreature", false},
+                                         NoCreatureCase{"NoBodyParts", true}),
+                         vt_test::NameOf(&NoCreatureCase::name));
+
+struct TextCase {
+    const char* name;
+    std::string text;
+    const char* logged;  // "" when nothing is logged
+};
+
+void PrintTo(const TextCase& c, std::ostream* os) { *os << c.name; }
+
+class QueuedTexts : public SaveLoadTest, public testing::WithParamInterface<TextCase> {};
+
+TEST_P(QueuedTexts, QueueNothingAndKeepWhatWasQueued) {
+    const TextCase& c = GetParam();
+    Ref<c_JsonArray> before = bb_json_ParseArray(vt_test::ShippedCreature("jetter"));
+    helper->p_QueueCreatureJsonLoad2(before);
+    vt_test::LogCapture log;
+    helper->p_QueueCreatureJsonLoad(c.text);
+    EXPECT_EQ(helper->m_queuedCreature, before);
+    if (*c.logged) {
+        EXPECT_EQ(log.Count(c.logged), 1) << log.Text();
+    } else {
+        EXPECT_EQ(log.Text(), "");
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Texts, QueuedTexts,
+    testing::Values(TextCase{"Empty", "", ""}, TextCase{"Object", "{}", "must begin with \"[\""},
+                    TextCase{"Broken", "[broken", "not well-formed JSON"},
+                    TextCase{"OverTheRunnerLimit",
+                             "[" + std::string(c_PlayerSaveLoadHelper::m_MAX_TEXT_BYTES, ' ') + "]", "larger than"}),
+    vt_test::NameOf(&TextCase::name));
+
+class RefusedFiles : public SaveLoadTest, public testing::WithParamInterface<const char*> {};
+
+TEST_P(RefusedFiles, KeepThePlayerCreature) {
+    c_Creature* player = screen->SetPlayer("jetter");
+    ASSERT_TRUE(player);
+    const std::string text =
+        vt_test::ReadText(std::string(VT_SOURCE_DIR) + "/fuzz/corpus/creaturefile/" + GetParam() + ".json");
+    ASSERT_FALSE(text.empty());
+    vt_test::LogCapture log;
+    helper->p_QueueCreatureJsonLoad(text);
+    helper->p_CheckSaveLoad();
+    EXPECT_EQ(screen->player.get(), player);
+    EXPECT_FALSE(player->m_dead);
+    EXPECT_EQ(screen->dish->m_creatures.size(), 1u);
+    EXPECT_FALSE(helper->m_queuedCreature) << "a refused file is not tried again";
+    EXPECT_EQ(log.Count("the creature was not loaded: ") + log.Count("not well-formed JSON"), 1) << log.Text();
+}
+
+INSTANTIATE_TEST_SUITE_P(Corpus, RefusedFiles,
+                         testing::Values("damaged_cut_short", "damaged_eight_elements", "damaged_failing_cell_script",
+                                         "damaged_huge_vertex", "damaged_joint_body", "damaged_parent_after_child",
+                                         "damaged_tiny_density", "damaged_unit_on_hinge"),
+                         vt_test::IndexedTextName);
+
+TEST_F(SaveLoadTest, ALoadBeforeTheDishExistsIsBuiltOnTheFirstUpdateAfter) {
+    screen->dishReady = false;
+    vt_test::LogCapture log;
+    helper->p_RequestLoad("jetter", false);
+    helper->p_CheckSaveLoad();
+    EXPECT_FALSE(screen->player);
+    EXPECT_TRUE(helper->m_queuedCreature);
+    screen->dishReady = true;
+    helper->p_CheckSaveLoad();
+    ASSERT_TRUE(screen->player);
+    EXPECT_EQ(screen->player->m_name, "jetter");
+    EXPECT_FALSE(helper->m_queuedCreature);
+    helper->p_CheckSaveLoad();
+    EXPECT_EQ(screen->dish->m_creatures.size(), 1u) << "built once";
+}
+
+TEST_F(SaveLoadTest, AnUndoOnAScreenWithNoLoadGivesAnEmptyNameAndAfterALoadThatName) {
+    screen->SetPlayer("jetter");
+    c_Creature* first = screen->player.get();
+    vt_test::LogCapture log;
+    helper->p_QueueCreatureJsonLoad2(bb_json_ParseArray(vt_test::ShippedCreature("drifter")));
+    helper->p_CheckSaveLoad();
+    ASSERT_NE(screen->player.get(), first);
+    EXPECT_TRUE(first->m_dead) << "the old player creature died once the new one was built";
+    EXPECT_EQ(screen->player->m_name, "");
+    EXPECT_EQ(helper->p_GetLastLoadedCreatureName(), "");
+    helper->p_RequestLoad("drifter", false);
+    helper->p_QueueCreatureJsonLoad2(bb_json_ParseArray(vt_test::ShippedCreature("jetter")));
+    helper->p_CheckSaveLoad();
+    EXPECT_EQ(screen->player->m_name, "drifter");
+}
+
+}  // namespace
