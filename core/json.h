@@ -43,9 +43,6 @@
 //   can be read again. Infinite and NaN floats cannot be written as
 //   JSON: they are written as 0.0 and one line per print is logged.
 //   Game data rounds its floats (bb_maths_Roundf) before setting them.
-//
-// Copying
-//   bb_json_Copy(value) gives a deep copy that shares nothing with it.
 #pragma once
 
 #include <cstdint>
@@ -200,13 +197,3 @@ Ref<c_JsonArray> bb_json_ParseArray(std::string_view text);
 // Compact text; a null reference prints as null.
 std::string bb_json_Print(const c_JsonValue* value);
 inline std::string bb_json_Print(const Ref<c_JsonValue>& value) { return bb_json_Print(value.get()); }
-
-// A deep copy that shares nothing with the value: changing one never changes
-// the other (values put into containers are shared, so a snapshot that must
-// not change is copied). Kinds, whole and float numbers and null references
-// are kept; as in printing, a container nested deeper than bb_json_MaxDepth
-// (or one inside itself) becomes JSON null. Walks a work list, not the stack.
-Ref<c_JsonValue> bb_json_Copy(const c_JsonValue* value);
-inline Ref<c_JsonArray> bb_json_CopyArray(const Ref<c_JsonArray>& array) {
-    return array ? bb_json_Copy(array.get())->p_AsArray() : nullptr;
-}

@@ -10,6 +10,7 @@
 #include "core/wholefile.h"
 #include "engine/savefolder.h"
 #include "scene2d/asset.h"
+#include "scene2d/timekeeper.h"
 
 Ref<c_UndoStack> c_UndoStack::m_new() { return bb_New<c_UndoStack>(); }
 
@@ -27,9 +28,9 @@ void c_UndoStack::p_AddStep(const Ref<c_JsonArray>& snapshot, bool force) {
     m_skipNextStep = false;
     if (skip && !force) return;
     p_ClearRedos();
-    m_snapshots.push_front(bb_json_CopyArray(snapshot));
+    m_snapshots.push_front(bb_json_Print(snapshot));
     m_cursor = 0;
-    p_SaveToDisc(m_snapshots.front());
+    p_AutosaveNewest();
     while (p_Count() >= m_limit && !m_snapshots.empty()) m_snapshots.pop_back();
     bb_printlog_PrintLog("adding step, new total : " + bb_text_FromInt(p_Count()));
 }
@@ -40,14 +41,14 @@ Ref<c_JsonArray> c_UndoStack::p_Undo() {
     ++m_cursor;
     m_skipNextStep = true;
     bb_printlog_PrintLog("getting undo step " + bb_text_FromInt(m_cursor) + " out of len " + bb_text_FromInt(n));
-    return bb_json_CopyArray(m_snapshots[static_cast<size_t>(m_cursor)]);
+    return bb_json_ParseArray(m_snapshots[static_cast<size_t>(m_cursor)]);
 }
 
 Ref<c_JsonArray> c_UndoStack::p_Redo() {
     if (m_snapshots.empty() || m_cursor <= 0) return nullptr;
     --m_cursor;
     m_skipNextStep = true;
-    return bb_json_CopyArray(m_snapshots[static_cast<size_t>(m_cursor)]);
+    return bb_json_ParseArray(m_snapshots[static_cast<size_t>(m_cursor)]);
 }
 
 void c_UndoStack::p_ClearRedos() {
@@ -80,12 +81,25 @@ void c_UndoStack::p_SetLimit(double limit) {
     m_limit = set;
 }
 
+void c_UndoStack::p_Update() {
+    if (m_autosaveWaiting && p_IntervalPassed()) p_FlushAutosave();
+}
+
+void c_UndoStack::p_FlushAutosave() {
+    if (!m_autosaveWaiting) return;
+    m_autosaveWaiting = false;
+    if (p_IsAutosaving() && !m_snapshots.empty()) p_WriteAutosave(m_snapshots.front());
+}
+
 void c_UndoStack::p_SaveToDisc(const Ref<c_JsonArray>& snapshot) {
     if (!p_IsAutosaving() || !snapshot) return;
+    m_autosaveWaiting = false;
     p_WriteAutosave(bb_json_Print(snapshot));
 }
 
 void c_UndoStack::p_ClearAutosave() {
+    // A snapshot still waiting would fill the emptied file again.
+    m_autosaveWaiting = false;
     if (m_autosavePath.empty()) return;
     p_WriteAutosave("");
 }
@@ -99,7 +113,21 @@ std::string c_UndoStack::p_GetAutosavedFile() {
     return c_Asset::m_txt(m_autosavePath);
 }
 
+void c_UndoStack::p_AutosaveNewest() {
+    if (!p_IsAutosaving()) return;
+    m_autosaveWaiting = true;
+    if (p_IntervalPassed()) p_FlushAutosave();
+}
+
+bool c_UndoStack::p_IntervalPassed() const {
+    if (!m_autosavedOnce || !c_TimeKeeper::m_main) return true;
+    const uint32_t since = uint32_t(c_TimeKeeper::m_main->m_time) - uint32_t(m_lastAutosaveMs);
+    return since >= uint32_t(m_AUTOSAVE_INTERVAL_MS);
+}
+
 void c_UndoStack::p_WriteAutosave(const std::string& text) {
+    if (c_TimeKeeper::m_main) m_lastAutosaveMs = c_TimeKeeper::m_main->m_time;
+    m_autosavedOnce = true;
     // Whole or not at all: a cut write keeps the previous autosave.
     const bool written = bb_wholefile_Write(m_autosavePath, text);
     c_Asset::m_ClearTXT(m_autosavePath);

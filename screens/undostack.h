@@ -9,15 +9,22 @@
 // and the rebuild reports its own snapshot through an unforced p_AddStep:
 // that one report is skipped, so the history keeps its place.
 //
-// Snapshots are copied in and copied out. The creature reader marks
+// Snapshots are kept as their compact JSON text: an added array is printed
+// once (the autosave writes that text) and undo and redo read a new array
+// from it. So nothing outside shares a snapshot: the creature reader marks
 // motor-unit joints ("muscle": true) in the array it is handed, and editors
-// keep changing the arrays they pushed; a shared array would change the
-// history behind its back.
+// keep changing the arrays they pushed. The text is also a small part of
+// the memory an array of the same creature takes.
 //
-// With autosave on, every added snapshot is also written whole to the
+// With autosave on, the newest snapshot is also written whole to the
 // autosave file, so the workshop's creature survives a crash or a quit; the
 // next level that starts with a creature offers it again, and a level's end
-// empties it. The map editor's stack has no autosave. Main thread only.
+// empties it. A snapshot of a large creature costs milliseconds and painting
+// makes one every update, so the file is written at most once in
+// m_AUTOSAVE_INTERVAL_MS of the frame clock: a snapshot added sooner waits,
+// and the owner's per-update p_Update (or the next addition) writes the
+// newest one once the interval has passed. The map editor's stack has no
+// autosave. Main thread only.
 #pragma once
 
 #include <cstdint>
@@ -34,22 +41,27 @@ public:
     // brings the count to the limit drops the oldest.
     static constexpr int32_t m_DEFAULT_LIMIT = 25;
     // The bounds of a limit a level sets: below 2 no snapshot would stay
-    // after an addition, and each kept snapshot of a creature at the file
-    // limits holds megabytes.
+    // after an addition, and a snapshot of a creature at the file limits
+    // keeps over 300 KB of text.
     static constexpr int32_t m_MIN_LIMIT = 2;
     static constexpr int32_t m_MAX_LIMIT = 200;
     static inline const std::string m_AUTOSAVE_NAME = "autosaved_creature.json";
+    static constexpr int32_t m_AUTOSAVE_INTERVAL_MS = 250;
 
     // Set by p_Undo and p_Redo; the next unforced p_AddStep is ignored and
     // clears it.
     bool m_skipNextStep = false;
     int32_t m_cursor = 0;
-    std::deque<Ref<c_JsonArray>> m_snapshots;  // newest at the front
+    std::deque<std::string> m_snapshots;  // compact JSON texts, newest at the front
     bool m_autosave = false;
     std::string m_autosavePath;
     int32_t m_limit = m_DEFAULT_LIMIT;
     // A failed autosave write is logged once, until a write succeeds again.
     bool m_writeFailed = false;
+    // The newest snapshot waits for the interval since the last write.
+    bool m_autosaveWaiting = false;
+    bool m_autosavedOnce = false;
+    int32_t m_lastAutosaveMs = 0;
 
     static Ref<c_UndoStack> m_new();
     // The workshop's stack: autosave as given, into the save folder's
@@ -74,7 +86,11 @@ public:
     // either. The count follows at the next addition.
     void p_SetLimit(double limit);
 
-    // Writes the snapshot whole to the autosave file while autosaving.
+    // Once per update: writes a waiting snapshot once the interval passed.
+    void p_Update();
+    // Writes a waiting snapshot now (the owner is going away).
+    void p_FlushAutosave();
+    // Writes the snapshot whole to the autosave file now, while autosaving.
     void p_SaveToDisc(const Ref<c_JsonArray>& snapshot);
     // Empties the autosave file whenever its path is set, autosave on or off.
     void p_ClearAutosave();
@@ -83,5 +99,9 @@ public:
     std::string p_GetAutosavedFile();
 
 private:
+    // The newest snapshot to the autosave file, now or when the interval ends.
+    void p_AutosaveNewest();
     void p_WriteAutosave(const std::string& text);
+    // Milliseconds since the last autosave write; no frame clock never waits.
+    bool p_IntervalPassed() const;
 };

@@ -1,6 +1,6 @@
 // The undo history: its bound, the skip after an undo or redo, redos dropped
 // by a new snapshot, the limit a level sets, snapshots copied in and out,
-// and the autosave file written whole.
+// and the autosave file written whole and at most once per interval.
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -11,7 +11,9 @@
 
 #include "core/json.h"
 #include "scene2d/asset.h"
+#include "scene2d/timekeeper.h"
 #include "screens/undostack.h"
+#include "tests/support/fake_clock.h"
 #include "tests/support/log_capture.h"
 #include "tests/support/param_names.h"
 #include "tests/support/save_sandbox.h"
@@ -91,7 +93,7 @@ TEST_P(UndoHistory, KeepsItsBoundCursorAndSkipMark) {
     }
     const std::string text = log.Text();
     std::string kept;
-    for (const auto& s : stack->m_snapshots) kept += (kept.empty() ? "" : ",") + IdOf(s);
+    for (const std::string& s : stack->m_snapshots) kept += (kept.empty() ? "" : ",") + IdOf(bb_json_ParseArray(s));
     EXPECT_EQ(handedOut, c.handedOut);
     EXPECT_EQ(kept, Expand(c.kept));
     EXPECT_EQ(stack->m_cursor, c.cursor);
@@ -250,6 +252,71 @@ TEST_F(Autosave, OffReadsNothingAndClearingEmptiesTheFileAndItsCacheEntry) {
     EXPECT_EQ(std::filesystem::file_size(path_), 0u);
     stack->m_autosave = true;
     EXPECT_EQ(stack->p_GetAutosavedFile(), "") << "the cached text went with the file";
+}
+
+// The frame clock at a given time, for the autosave's interval.
+class AutosaveInterval : public Autosave {
+protected:
+    void SetUp() override {
+        Autosave::SetUp();
+        vt_test::FakeClock::Install(1000);
+        c_TimeKeeper::m_Init(60);
+    }
+    void TearDown() override {
+        c_TimeKeeper::m_main.reset();
+        vt_test::FakeClock::Uninstall();
+        Autosave::TearDown();
+    }
+    static void At(int32_t ms) {
+        vt_test::FakeClock::now = ms;
+        c_TimeKeeper::m_Update();
+    }
+    std::string File() const { return vt_test::ReadFile(path_); }
+};
+
+TEST_F(AutosaveInterval, ASnapshotSoonerThanTheIntervalWaitsThenTheNewestIsWritten) {
+    auto stack = c_UndoStack::m_new2(true);
+    vt_test::LogCapture log;
+    At(1000);
+    stack->p_AddStep(Nested(1), false);
+    EXPECT_EQ(File(), Nested(1)->p_ToJsonText()) << "the first snapshot is written at once";
+    At(1100);
+    stack->p_AddStep(Nested(2), false);
+    At(1200);
+    stack->p_AddStep(Nested(3), false);
+    stack->p_Update();
+    EXPECT_EQ(File(), Nested(1)->p_ToJsonText()) << "249 ms after the last write";
+    At(1249);
+    stack->p_Update();
+    EXPECT_EQ(File(), Nested(1)->p_ToJsonText());
+    At(1250);
+    stack->p_Update();
+    EXPECT_EQ(File(), Nested(3)->p_ToJsonText()) << "the newest, once 250 ms have passed";
+    At(1260);
+    stack->p_Update();
+    EXPECT_EQ(File(), Nested(3)->p_ToJsonText());
+    // Without updates the next addition after the interval writes at once.
+    At(1600);
+    stack->p_AddStep(Nested(4), false);
+    EXPECT_EQ(File(), Nested(4)->p_ToJsonText());
+}
+
+TEST_F(AutosaveInterval, FlushWritesAWaitingSnapshotAndClearingDropsIt) {
+    auto stack = c_UndoStack::m_new2(true);
+    vt_test::LogCapture log;
+    At(1000);
+    stack->p_AddStep(Nested(1), false);
+    At(1010);
+    stack->p_AddStep(Nested(2), false);
+    stack->p_FlushAutosave();
+    EXPECT_EQ(File(), Nested(2)->p_ToJsonText());
+    At(1020);
+    stack->p_AddStep(Nested(3), false);
+    stack->p_ClearAutosave();  // the level ended
+    At(2000);
+    stack->p_Update();
+    stack->p_FlushAutosave();
+    EXPECT_EQ(File(), "") << "an emptied autosave stays empty";
 }
 
 }  // namespace
