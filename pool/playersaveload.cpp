@@ -60,6 +60,8 @@ bool c_PlayerSaveLoadHelper::m_CheckName(const std::string& name, bool subFolder
 }
 
 std::string c_PlayerSaveLoadHelper::m_SavePath(const std::string& name) {
+    // Before the save folder is chosen there is nowhere to save.
+    if (bb_globals_PATH_SAVE.empty()) return "";
     return bb_data_JoinChecked(bb_globals_PATH_SAVE + m_FOLDER, name + m_EXTENSION);
 }
 
@@ -124,9 +126,9 @@ Ref<c_PoolRequest> c_PlayerSaveLoadHelper::p_RequestSave(const std::string& name
         return m_pendingSave;
     }
     const std::string path = m_SavePath(name);
-    const bool written = bb_wholefile_Write(path, text);
+    const bool written = !path.empty() && bb_wholefile_Write(path, text);
     // The next load reads the file anew.
-    c_Asset::m_ClearTXT(path);
+    if (!path.empty()) c_Asset::m_ClearTXT(path);
     if (!written) bb_printlog_PrintError(true, "could not write the creature file '" + path + "'");
     if (m_screen) m_screen->p_ShowLevelText(written ? "Saved " + name + "." : failed);
     return nullptr;
@@ -140,6 +142,7 @@ Ref<c_PoolRequest> c_PlayerSaveLoadHelper::p_RequestDelete(const std::string& na
     }
     // Only the save folder: the shipped creatures of the data folder stay.
     const std::string path = m_SavePath(name);
+    if (path.empty()) return nullptr;
     std::error_code ec;
     const std::filesystem::file_type type = std::filesystem::symlink_status(path, ec).type();
     if (type == std::filesystem::file_type::regular || type == std::filesystem::file_type::symlink) {

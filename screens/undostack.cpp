@@ -21,7 +21,10 @@ Ref<c_UndoStack> c_UndoStack::m_new2(bool autosave) {
     return stack;
 }
 
-std::string c_UndoStack::m_DefaultAutosavePath() { return bb_globals_PATH_SAVE + "logs/" + m_AUTOSAVE_NAME; }
+// Before the save folder is chosen there is no autosave.
+std::string c_UndoStack::m_DefaultAutosavePath() {
+    return bb_globals_PATH_SAVE.empty() ? "" : bb_globals_PATH_SAVE + "logs/" + m_AUTOSAVE_NAME;
+}
 
 void c_UndoStack::p_AddStep(const Ref<c_JsonArray>& snapshot, bool force) {
     const bool skip = m_skipNextStep;
