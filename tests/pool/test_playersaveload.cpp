@@ -8,6 +8,7 @@
 #include <ostream>
 #include <string>
 
+#include "engine/savefolder.h"
 #include "pool_fixture.h"
 #include "tests/support/param_names.h"
 
@@ -130,6 +131,22 @@ TEST_F(SaveLoadTest, ASaveCutShortShowsFailedAndKeepsTheOldFile) {
     EXPECT_EQ(status, 0) << vt_test::ReadFile(childLog);
     EXPECT_EQ(vt_test::ReadFile(Saved("bob")), "old file");
     EXPECT_EQ(folder->FilesIn("creatures"), 1) << "no temporary file is left behind";
+}
+
+TEST_F(SaveLoadTest, WithoutASaveFolderNothingIsWrittenAndNoCachedTextIsDropped) {
+    screen->SetPlayer("jetter");
+    const std::string kept = bb_globals_PATH_SAVE;
+    bb_globals_PATH_SAVE = "";
+    vt_test::LogCapture log;
+    const std::string shipped = c_Asset::m_txt("creatures/jetter.json");
+    helper->p_RequestSave("bob", false);
+    helper->p_RequestDelete("bob", false);
+    helper->p_RequestLoad("jetter", false);
+    bb_globals_PATH_SAVE = kept;
+    EXPECT_EQ(screen->LastShown(), "Failed to save bob.");
+    EXPECT_EQ(c_Asset::m_txtMap.count("creatures/jetter.json"), 1u) << "the text cache was not emptied";
+    EXPECT_EQ(Queued(), Compact(shipped)) << "the shipped creature still loads";
+    EXPECT_FALSE(std::filesystem::exists("creatures/bob.json")) << "nothing beside the working folder";
 }
 
 struct NoCreatureCase {
