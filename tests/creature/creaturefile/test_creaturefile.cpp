@@ -523,7 +523,7 @@ INSTANTIATE_TEST_SUITE_P(
 // does not know (with members of its own), and a fin shares it.
 TEST_F(CreatureFileTest, AnOrganOfAnUnknownKindIsLeftOutWithOneLineAndItsPartsStay) {
     const std::string text =
-        ReadText(std::string(VT_SOURCE_DIR) + "/tests/creaturefile/fixtures/newer_organ_kind.json");
+        ReadText(std::string(VT_SOURCE_DIR) + "/tests/creature/creaturefile/fixtures/newer_organ_kind.json");
     ASSERT_FALSE(text.empty());
     LogCapture log;
     Ref<c_Creature> c = LoadOrFail(text, dish.get());
