@@ -11,6 +11,25 @@
 # makes no library; its users link what it would have used.
 set(VT_LAYERS)
 
+# The libraries are compiled in units of eight sources each (a third less
+# compiling than one source at a time; -DVT_UNITY=OFF turns it off). These
+# sources stay out of the units: each either defines a file-local name that
+# a neighbour in its library defines too, includes the GL headers in an
+# order that clashes with a neighbour's, or gives a class of its own a
+# member of a file-local type (which the compiler warns of inside a unit). A new source that clashes with a
+# neighbour joins this list, or better renames its file-local name.
+option(VT_UNITY "Compile the libraries in units of several sources" ON)
+set(VT_UNITY_SKIP
+  engine/graphics.cpp engine/host_glfw.cpp engine/startup.cpp
+  geom/vector.cpp
+  script/calls.cpp script/loops.cpp script/mathlib.cpp script/operators.cpp
+  content/lightscripts.cpp
+  creature/camera.cpp creature/creaturefile.cpp creature/organ.cpp
+  levels/levelscript.cpp levels/roomgenerator.cpp levels/roomvoronoi.cpp levels/roomfile.cpp)
+foreach(f IN LISTS VT_UNITY_SKIP)
+  set_source_files_properties(${CMAKE_SOURCE_DIR}/${f} PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)
+endforeach()
+
 function(vt_subsystem name)
   cmake_parse_arguments(ARG "" "" "USES;PUBLIC;PRIVATE" ${ARGN})
   set(deps)
@@ -28,6 +47,9 @@ function(vt_subsystem name)
   list(FILTER srcs EXCLUDE REGEX "/app/main\\.cpp$")
   if(srcs)
     add_library(vt_${name} STATIC ${srcs})
+    if(VT_UNITY)
+      set_target_properties(vt_${name} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE 8)
+    endif()
     target_include_directories(vt_${name} PUBLIC ${CMAKE_SOURCE_DIR})
     target_compile_options(vt_${name} PRIVATE ${VT_WARNINGS})
     target_link_libraries(vt_${name} PUBLIC ${deps} ${ARG_PUBLIC} PRIVATE ${ARG_PRIVATE})
