@@ -151,3 +151,25 @@ void c_LineController::p_DrawSubtitles(const Ref<c_DrawLayer>& layer) {
 }
 
 void c_LineController::p_Reset() { m_playedIds.clear(); }
+
+void c_LineController::p_LinesQueue(const std::string& id, const std::string& set, bool interrupt) {
+    p_QueueLine2(id, set, interrupt);
+}
+
+void c_LineController::p_LinesEmpty() { m_queue.clear(); }
+
+void c_LineController::p_LinesDelay(int32_t ms) {
+    m_startDelay->m_duration = ms;
+    m_startDelay->m_remaining = ms;
+    m_startDelay->m_fired = ms <= 0;
+}
+
+void c_LineController::p_LinesInterrupt() { m_interrupt = true; }
+
+bool c_LineController::p_LinesPlaying() { return p_playing(); }
+
+bool c_LineController::p_LinesWaiting() { return !m_queue.empty(); }
+
+void c_LineController::p_LinesSetDefaultSet(const std::string& set) { m_currentSet = set; }
+
+void c_LineController::p_LinesForget() { p_Reset(); }

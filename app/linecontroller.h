@@ -3,6 +3,9 @@
 // shown in chunks timed to the recording (each chunk for its share of the
 // characters, the last one a second longer). A line queued with interrupt
 // drops the waiting ones and fades the playing one out.
+//
+// Levels reach it as their c_LevelLines (levels/levelhooks.h), which the
+// application installs at start-up.
 #pragma once
 
 #include <cstdint>
@@ -11,6 +14,7 @@
 #include <vector>
 
 #include "core/object.h"
+#include "levels/levelhooks.h"
 
 class c_Line;
 class c_Timer;
@@ -19,7 +23,7 @@ class c_DrawLayer;
 class c_ZelGuiLabel;
 class c_ZelGuiShape;
 
-class c_LineController : public c_Object {
+class c_LineController : public c_Object, public c_LevelLines {
 public:
     static constexpr int32_t m_MAX_RETRIES = 20;
 
@@ -50,4 +54,15 @@ public:
     void p_SetSubtitleChunk(int32_t k);
     void p_DrawSubtitles(const Ref<c_DrawLayer>& layer);
     void p_Reset();
+
+    // What a level asks of it.
+    void p_LinesQueue(const std::string& id, const std::string& set, bool interrupt) override;
+    void p_LinesEmpty() override;
+    // The start delay becomes ms, counted from now.
+    void p_LinesDelay(int32_t ms) override;
+    void p_LinesInterrupt() override;
+    bool p_LinesPlaying() override;
+    bool p_LinesWaiting() override;
+    void p_LinesSetDefaultSet(const std::string& set) override;
+    void p_LinesForget() override;
 };

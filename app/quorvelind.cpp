@@ -110,16 +110,8 @@ void c_Quorvelind::p_OnCreate() {
     c_Options::m_UpdateAllGameVMValues();
     c_Rotator::m_InitRotators();
     m_lineController = c_LineController::m_new();
-    // A level that starts loading lets every voice line play once more, and
-    // its script may choose the default line set.
-    c_LevelHooks::m_forgetPlayedLines = [] {
-        if (bb_vellamartesk_mainapp && bb_vellamartesk_mainapp->m_lineController)
-            bb_vellamartesk_mainapp->m_lineController->p_Reset();
-    };
-    c_LevelHooks::m_setLineFolder = [](const std::string& set) {
-        if (bb_vellamartesk_mainapp && bb_vellamartesk_mainapp->m_lineController)
-            bb_vellamartesk_mainapp->m_lineController->m_currentSet = set;
-    };
+    // Levels queue, interrupt and wait for voice lines through it.
+    c_LevelHooks::m_lines = m_lineController;
     c_Level::m_InstallMapMaker();
     c_ZelGuiMenubar::m_LAYER_TOOLTIP = "tooltips";
     m_mainMenu = c_MainMenuWindow::m_new();

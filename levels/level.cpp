@@ -20,6 +20,7 @@
 #include "scene2d/drawlayer.h"
 #include "scene2d/key.h"
 #include "scene2d/polygon.h"
+#include "scene2d/sprite.h"
 #include "scene2d/spritekinds.h"
 #include "scene2d/timekeeper.h"
 #include "scene2d/zelcanvas.h"
@@ -44,42 +45,6 @@ Ref<c_ZelGuiLabel> hudLabel(const std::string& text, float heightRatio, t_GuiLis
 }
 
 }  // namespace
-
-// ---------------------------------------------------------------- beacon, end screen
-
-Ref<c_LevelBeacon> c_LevelBeacon::m_new(const std::string& name, const c_Vector2& position) {
-    auto b = bb_New<c_LevelBeacon>();
-    b->m_name = name;
-    b->m_position = c_Vector2(position.p_x(), position.p_y());
-    return b;
-}
-
-Ref<c_RaceEnd> c_RaceEnd::m_new(t_GuiList* list) {
-    auto end = bb_New<c_RaceEnd>();
-    end->m_messageLabel = c_ZelGuiLabel::m_new(" ", kHudFont, 0, 0, list);
-    end->m_messageLabel->p_SetSnap(bb_zelgui::SNAP_SCREEN, bb_zelgui::SNAP_SCREEN, 0);
-    end->m_messageLabel->m_snapRatio->p_Set11(0.5f, 0.85f);
-    end->m_messageLabel->m_centered = true;
-    end->p_SetMessage(m_DEFAULT_MESSAGE);
-    end->p_Hide();
-    return end;
-}
-
-void c_RaceEnd::p_Activate2(const std::string& message) {
-    m_active = true;
-    p_SetMessage(message);
-    m_messageLabel->p_Show();
-}
-
-void c_RaceEnd::p_SetMessage(const std::string& message) {
-    if (message.empty()) return;
-    m_messageLabel->p_SetText2("- " + message + " -", -1);
-}
-
-void c_RaceEnd::p_Hide() {
-    m_active = false;
-    m_messageLabel->p_Hide();
-}
 
 // ---------------------------------------------------------------- level
 
@@ -166,7 +131,7 @@ void c_Level::p_UpdateLoading() {
     case 0:
         bb_printlog_PrintLog("");
         bb_printlog_PrintLog(m_BANNER);
-        if (c_LevelHooks::m_forgetPlayedLines) c_LevelHooks::m_forgetPlayedLines();
+        if (Ref<c_LevelLines> lines = c_LevelHooks::m_lines.lock()) lines->p_LinesForget();
         break;
     case 1:
         m_endScreen = c_RaceEnd::m_new(&m_hudList);
@@ -208,9 +173,12 @@ void c_Level::p_UpdateLoading() {
 
 void c_Level::p_Update() {
     p_ExecuteScript(c_LevelScriptInterface::m_UPDATE, "");
-    c_ZelGui::m_UpdateGuiList(p_canvas(), m_hudList);
-    for (const Ref<c_LevelBeacon>& beacon : m_beacons) beacon->p_Update();
-    if (m_completed && m_endScreen) m_endScreen->p_Update();
+    Ref<c_ZelCanvas> canvas = p_canvas();
+    c_ZelGui::m_UpdateGuiList(canvas, m_hudList);
+    for (const Ref<c_LevelBeacon>& beacon : std::vector<Ref<c_LevelBeacon>>(m_beacons)) beacon->p_Update();
+    if (m_completed && m_endScreen) p_UpdateEndScreen();
+    Ref<c_DishEngine> dish = p_dish();
+    if (m_countdown) m_countdown->p_Update14(canvas, dish ? dish->p_TimeModifier() : 1.0f);
     const bool keys = c_Key::m_main != nullptr;
     if (keys && developerKeys() && c_Key::m_Down(kKeyShift, "") && c_Key::m_Hit(kKeyPageDown, "") > 0)
         p_CompleteLevel("");
@@ -224,27 +192,51 @@ void c_Level::p_Update() {
         }
     }
     if (m_messageTimer && m_messageLabel && m_messageTimer->p_Tick(-1)) m_messageLabel->p_Hide();
-    Ref<c_DishEngine> dish = p_dish();
     if (dish && dish->m_camera && !p_IsEnabled2(c_LevelFlag::m_FREE_CAMERA)) dish->m_camera->m_noKeyPan = true;
     if (keys && developerKeys() && c_Key::m_Hit(kKeyHome, "") > 0) m_flags->p_Enable(c_LevelFlag::m_CAN_DRAG);
+}
+
+void c_Level::p_UpdateEndScreen() {
+    const int32_t clicked = m_endScreen->p_Update();
+    if (clicked == c_RaceEnd::m_CLICKED_BACK) {
+        m_leaveRequested = false;
+        p_ExecuteScript(c_LevelScriptInterface::m_EVENT, m_BACK_EVENT);
+        // A script that neither leaves nor plays on would leave the player
+        // on a button that does nothing.
+        if (m_completed && !m_leaveRequested) p_Leave();
+        m_leaveRequested = false;
+    } else if (clicked == c_RaceEnd::m_CLICKED_REPLAY) {
+        p_ExecuteScript(c_LevelScriptInterface::m_EVENT, m_NEXT_EVENT);
+        if (m_completed) p_UncompleteLevel();
+    }
 }
 
 void c_Level::p_Draw3() {
     Ref<c_ZelCanvas> canvas = p_canvas();
     if (!canvas) return;
+    for (const Ref<c_LevelBeacon>& beacon : m_beacons) {
+        beacon->p_Draw3();
+        for (const Ref<c_ZelSprite>& sprite : beacon->m_sprites) sprite->p_Draw6(nullptr, true);
+    }
     c_ZelGui::m_DrawGuiList(canvas, m_hudList, "hud");
+    if (m_countdown) m_countdown->p_Draw4(canvas->p_GetLayer("hud"));
+    m_tutorialPointer->p_Draw4(canvas->p_GetLayer("tooltips"));
 }
 
 void c_Level::p_CompleteLevel(const std::string& message) {
     if (m_completed) return;
     m_completed = true;
+    if (c_LevelScreen* screen = p_screen()) {
+        if (Ref<c_LevelObjective> objective = screen->p_LevelObjective()) objective->p_SetObjective("");
+        screen->p_LevelSetFocus(c_LevelScreen::m_FOCUS_BODY);
+    }
     if (m_endScreen) m_endScreen->p_Activate2(message);
     if (m_mapDot) m_mapDot->m_highlighted = false;
 }
 
 void c_Level::p_UncompleteLevel() {
     m_completed = false;
-    if (m_endScreen) m_endScreen->p_Hide();
+    if (m_endScreen) m_endScreen->p_Deactivate2();
 }
 
 void c_Level::p_EndLevel() {
@@ -301,7 +293,22 @@ void c_Level::p_ShowDebugText(const std::string& text) {
 void c_Level::p_AddBeacon(const std::string& name, const c_Vector2& position) {
     bb_printlog_PrintLog("Making beacon at " + bb_text_FromInt(bb_maths_Trunc(position.p_x())) + ", " +
                          bb_text_FromInt(bb_maths_Trunc(position.p_y())));
-    m_beacons.push_back(c_LevelBeacon::m_new(name, position));
+    Ref<c_DishEngine> dish = p_dish();
+    Ref<c_LevelBeacon> beacon = c_LevelBeacon::m_new(name, position, dish);
+    Ref<c_ZelCanvas> canvas = dish ? dish->m_canvas : nullptr;
+    for (const Ref<c_ZelSprite>& sprite : beacon->m_sprites)
+        sprite->m_layer = canvas ? canvas->p_GetLayer(sprite->m_layerName) : nullptr;
+    m_beacons.push_back(beacon);
+}
+
+void c_Level::p_RunCountdown(int32_t ms) {
+    if (!m_countdown) m_countdown = c_Countdown::m_new();
+    m_countdown->p_ResetAndRun(ms, p_canvas());
+}
+
+void c_Level::p_Leave() {
+    m_leaveRequested = true;
+    if (c_LevelScreen* screen = p_screen()) screen->p_LevelOpenReturnHomePrompt();
 }
 
 void c_Level::m_InstallMapMaker() {

@@ -1,8 +1,9 @@
 // A level: the scripted task that runs inside the game screen. It owns its
 // script host (levels/levelscript.h), its thirteen feature flags, its own
-// HUD (a message line, a frame-rate readout, the end screen), its beacons,
-// the start position of the player creature, the completed state and the
-// level variables scripts keep between entry points.
+// HUD (a message line, a frame-rate readout, the end screen, the countdown,
+// the tutorial pointer), its capture beacons, its named timers, the start
+// position of the player creature, the completed state and the level
+// variables scripts keep between entry points.
 //
 // A level is made in two situations: by the game screen for the level being
 // played, which goes through the whole life below; and by the world map for
@@ -13,6 +14,13 @@
 // p_UpdateLoading once per update until m_loaded (eleven calls; initialize()
 // runs at the third, the player is placed at the tenth), then p_Update per
 // update and p_Draw3 per frame, and p_EndLevel when the player leaves.
+//
+// Completed, the level shows its end screen after 2.7 s. Its "< back"
+// raises "level_complete_back": when that entry neither leaves the level
+// ("leave_level") nor uncompletes it, the level asks the player whether to
+// return to the main menu itself. Its "replay?" raises "level_complete_next":
+// when that entry leaves the level completed, the level is uncompleted and
+// play goes on.
 //
 // The level reaches the game screen only through the c_LevelScreen it was
 // handed (levels/levelhooks.h); without one, loading steps that need the
@@ -26,8 +34,12 @@
 
 #include "core/object.h"
 #include "creature/levelflags.h"
+#include "geom/timer.h"
 #include "geom/vector.h"
 #include "gui/zelguielement.h"
+#include "levels/levelbeacon.h"
+#include "levels/levelhud.h"
+#include "levels/raceend.h"
 
 class c_Creature;
 class c_DishEngine;
@@ -35,40 +47,8 @@ class c_LevelDot;
 class c_LevelScreen;
 class c_LevelScriptInterface;
 class c_Room;
-class c_Timer;
 class c_ZelCanvas;
 class c_ZelGuiLabel;
-
-// A capture beacon, in its least form: a name and a place. Capturing comes
-// with the running of levels.
-class c_LevelBeacon : public c_Object {
-public:
-    std::string m_name;
-    c_Vector2 m_position;
-
-    static Ref<c_LevelBeacon> m_new(const std::string& name, const c_Vector2& position);
-    void p_Update() {}
-};
-
-// The end screen, in its least form: one message line on the level's HUD,
-// hidden until the level is completed.
-class c_RaceEnd : public c_Object {
-public:
-    static inline const std::string m_DEFAULT_MESSAGE = "Level complete!";
-
-    Ref<c_ZelGuiLabel> m_messageLabel;
-    bool m_active = false;
-
-    // Builds the end screen with its elements in the list.
-    static Ref<c_RaceEnd> m_new(t_GuiList* list);
-    // Shows the end screen with the message ("" keeps the message shown).
-    void p_Activate2(const std::string& message);
-    // "" changes nothing; other text shows "- " + message + " -".
-    void p_SetMessage(const std::string& message);
-    // Hidden at once.
-    void p_Hide();
-    void p_Update() {}
-};
 
 class c_Level : public c_Object {
 public:
@@ -77,7 +57,13 @@ public:
     // The four frames of an enclosed room reach this far out.
     static constexpr float m_FRAME_WIDTH = 1000.0f;
     static constexpr int32_t m_LOADING_STEPS = 11;
+    // A level keeps at most this many named timers (a player's level could
+    // otherwise grow them without end).
+    static constexpr size_t m_MAX_TIMERS = 10000;
     static inline const std::string m_BANNER = "                            &&&&&&&&&& level load &&&&&&&&&&";
+    // The events of the end screen's buttons.
+    static inline const std::string m_BACK_EVENT = "level_complete_back";
+    static inline const std::string m_NEXT_EVENT = "level_complete_next";
 
     // Every flag on from the start, so the setinfo entry already sees them;
     // the game screen installs them as the current set
@@ -94,6 +80,11 @@ public:
     Ref<c_RaceEnd> m_endScreen;
     std::string m_startMarker;
     std::vector<Ref<c_LevelBeacon>> m_beacons;
+    t_TimerList m_timers;
+    Ref<c_TutorialPointer> m_tutorialPointer = c_TutorialPointer::m_new();
+    Ref<c_Countdown> m_countdown;
+    // Set by "leave_level" while an entry runs.
+    bool m_leaveRequested = false;
     int32_t m_loadingStep = 0;
     t_GuiList m_hudList;
     Ref<c_ZelGuiLabel> m_fpsLabel;
@@ -132,6 +123,12 @@ public:
     // The flag's value; false for a name never set (case matters).
     bool p_IsEnabled2(const std::string& name) const { return m_flags->p_IsEnabled2(name); }
     void p_AddBeacon(const std::string& name, const c_Vector2& position);
+    // Makes the countdown on first use and starts it over ms.
+    void p_RunCountdown(int32_t ms);
+    // Asks the player whether to return to the main menu.
+    void p_Leave();
+    // The end screen's update and what its buttons ask for.
+    void p_UpdateEndScreen();
 
     // The game screen and what it holds; null without a screen.
     c_LevelScreen* p_screen() const;

@@ -42,26 +42,16 @@ constexpr size_t kMaxChains = 4096;
 
 // ------------------------------------------------------------ small helpers
 
-// Logs that the command was refused and why.
 void refuse(c_LevelScriptInterface& h, const std::string& command, const std::string& why) {
-    bb_printlog_PrintLog("ERROR: level '" + h.m_levelPath + "' " + command + ": " + why + "; nothing done");
+    bb_levelargs::Refuse(h, command, why);
 }
 
-// A command without a count check that reads more arguments than it got.
 bool tooFew(c_LevelScriptInterface& h, const std::string& command, const c_VMArgs& a, size_t needed) {
-    if (a.size() >= needed) return false;
-    refuse(h, command, "needs " + bb_text_FromInt(static_cast<int64_t>(needed)) + " argument(s)");
-    return true;
+    return bb_levelargs::TooFew(h, command, a, needed);
 }
 
-// Numbers that must be finite; false (logged) when one is not.
 bool finite(c_LevelScriptInterface& h, const std::string& command, std::initializer_list<float> values) {
-    for (float x : values)
-        if (!std::isfinite(x)) {
-            refuse(h, command, "the number " + bb_zuzev_NumberText(x) + " is not finite");
-            return false;
-        }
-    return true;
+    return bb_levelargs::Finite(h, command, values);
 }
 
 // The level's game screen, or null after logging that the command needs it.
@@ -350,8 +340,8 @@ Ref<c_VMValue> addContestant(c_LevelScriptInterface& h, c_Level& level, const c_
     if (!finite(h, "add_contestant_creature", {slotNumber})) return c_VMValue::m_CreateString("");
     const std::string slot = bb_text_FromInt(bb_maths_Trunc(slotNumber));
     const std::string marker = bb_levelargs::TextForm(a, 1);
-    const c_LevelHooks::t_Results results =
-        c_LevelHooks::m_contestantResults ? c_LevelHooks::m_contestantResults() : c_LevelHooks::t_Results{};
+    c_LevelScreen* screen = level.p_screen();
+    const c_LevelScreen::t_Results results = screen ? screen->p_LevelContestantResults() : c_LevelScreen::t_Results{};
     const auto value = [&](const std::string& key) {
         auto it = results.find(key);
         return it == results.end() ? std::string() : it->second;
@@ -415,6 +405,25 @@ float Number(const c_VMArgs& a, size_t i) {
     if (a[i]->m_kind == c_VMValue::m_Float) return a[i]->m_number;
     if (a[i]->m_kind == c_VMValue::m_String) return static_cast<float>(bb_text_ToNumber(a[i]->m_text));
     return 0.0f;
+}
+
+void Refuse(c_LevelScriptInterface& h, const std::string& command, const std::string& why) {
+    bb_printlog_PrintLog("ERROR: level '" + h.m_levelPath + "' " + command + ": " + why + "; nothing done");
+}
+
+bool TooFew(c_LevelScriptInterface& h, const std::string& command, const c_VMArgs& a, size_t needed) {
+    if (a.size() >= needed) return false;
+    Refuse(h, command, "needs " + bb_text_FromInt(static_cast<int64_t>(needed)) + " argument(s)");
+    return true;
+}
+
+bool Finite(c_LevelScriptInterface& h, const std::string& command, std::initializer_list<float> values) {
+    for (float x : values)
+        if (!std::isfinite(x)) {
+            Refuse(h, command, "the number " + bb_zuzev_NumberText(x) + " is not finite");
+            return false;
+        }
+    return true;
 }
 
 }  // namespace bb_levelargs
@@ -523,11 +532,4 @@ bool c_LevelScriptModification::m_VMCall(c_LevelScriptInterface* h, c_VMScope*, 
         return false;
     }
     return true;
-}
-
-bool c_LevelScriptOperation::m_VMCall(c_LevelScriptInterface* h, c_VMScope*, const std::string&, const c_VMArgs&,
-                                      Ref<c_VMValue>& result) {
-    m_script = h;
-    result = nullptr;
-    return false;
 }

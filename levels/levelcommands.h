@@ -1,9 +1,11 @@
 // The commands of level scripts, in the three sets the host offers a call
 // to after its basic functions: generation (the map dot, feature flags, the
 // room), modification (layers, start, markers, beacons, creatures, the
-// camera) and operation (the running level; it answers nothing yet). Each
-// compares the name exactly (a command in capitals does nothing) and tells
-// whether it knew it; a command that returns a value puts it in result.
+// camera) and operation (the running level: timers, the player creature and
+// its brain, the dish, the workshop, the HUD, voice lines, completion;
+// levels/leveloperations.cpp). Each compares the name exactly (a command in
+// capitals does nothing) and tells whether it knew it; a command that
+// returns a value puts it in result.
 //
 // Commands with a count check end an untrusted run on a wrong count (one
 // logged line, see levels/levelscript.h). The others, given fewer arguments
@@ -32,6 +34,14 @@ std::string TextForm(const c_VMArgs& a, size_t i);
 float StoredNumber(const c_VMArgs& a, size_t i);
 // A number as itself, a string's leading decimal number (0 without one).
 float Number(const c_VMArgs& a, size_t i);
+
+// Logs that the command was refused and why.
+void Refuse(c_LevelScriptInterface& host, const std::string& command, const std::string& why);
+// True (logged) when a command without a count check got fewer arguments
+// than it reads.
+bool TooFew(c_LevelScriptInterface& host, const std::string& command, const c_VMArgs& a, size_t needed);
+// False (logged) when one of the numbers is not finite.
+bool Finite(c_LevelScriptInterface& host, const std::string& command, std::initializer_list<float> values);
 }  // namespace bb_levelargs
 
 class c_LevelScriptGeneration {
@@ -60,8 +70,8 @@ public:
                          const c_VMArgs& arguments, Ref<c_VMValue>& result);
 };
 
-// The commands of a running level come with the next part of the levels;
-// until then every name falls through and the call gives null.
+// The commands of a running level. Beside the script's own, "leave_level"
+// asks the player whether to return to the main menu.
 class c_LevelScriptOperation {
 public:
     static inline c_LevelScriptInterface* m_script = nullptr;

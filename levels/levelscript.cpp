@@ -31,6 +31,9 @@ const std::string kIconFolder = "gfx/unsheeted/map";
 // update entry runs every frame, and what one run may make is bounded, but
 // not what all of them keep.
 constexpr size_t kMaxVariableBytes = 16u << 20;
+// And at most this many variables, each text at most this long.
+constexpr size_t kMaxVariables = 10000;
+constexpr size_t kMaxVariableText = 1u << 20;
 
 bool regularFile(const std::string& path) {
     struct stat st {};
@@ -283,11 +286,22 @@ void c_LevelScriptInterface::p_VMSet(c_VMScope*, const std::string& name, const 
         if (!needsScreen(dish && dish->m_camera) || !finiteNumber(value, name, &x)) return;
         dish->m_camera->m_maxZoom = x;
     } else if (name == "line_folder") {
-        if (c_LevelHooks::m_setLineFolder) c_LevelHooks::m_setLineFolder(text);
+        if (Ref<c_LevelLines> lines = c_LevelHooks::m_lines.lock()) lines->p_LinesSetDefaultSet(text);
     } else if (name == "tileset") {
         m_tileset = c_Tileset::m_Get(text);
     } else {
         const std::string stored = bb_levelargs::TextForm({value}, 0);
+        if (stored.size() > kMaxVariableText) {
+            p_LogOnce("variable", "a variable's text is longer than " +
+                                      bb_text_FromInt(static_cast<int64_t>(kMaxVariableText)) +
+                                      " bytes; such texts are not kept");
+            return;
+        }
+        if (level->m_variables.size() >= kMaxVariables && !level->m_variables.count(name)) {
+            p_LogOnce("variable", "the level keeps " + bb_text_FromInt(static_cast<int64_t>(kMaxVariables)) +
+                                      " variables already; no more are made");
+            return;
+        }
         bb_printlog_PrintLog("set level var '" + name + "' to '" + stored + "'");
         size_t bytes = name.size() + stored.size();
         for (const auto& [key, held] : level->m_variables)

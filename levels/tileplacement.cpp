@@ -3,6 +3,7 @@
 #include <memory>
 
 #include "core/printlog.h"
+#include "core/text.h"
 #include "creature/dishengine.h"
 #include "creature/item.h"
 #include "levels/liveroom.h"
@@ -74,6 +75,16 @@ Ref<c_Item> bb_tileplacement_MakeItem(c_DishEngine* dish, b2Body* body, const c_
                 names.substr(start, comma == std::string::npos ? std::string::npos : comma - start));
             if (comma == std::string::npos) break;
             start = comma + 1;
+        }
+    }
+    if (tile.p_Has("tags")) {
+        // Comma-separated, kept lower-cased as the level's tag commands
+        // compare them; blanks around a tag are dropped.
+        for (const std::string& piece : bb_text_Split(tile.p_Get("tags"), ',')) {
+            const size_t first = piece.find_first_not_of(" \t");
+            if (first == std::string::npos) continue;
+            const size_t last = piece.find_last_not_of(" \t");
+            item->m_tags.push_back(bb_text_ToLower(piece.substr(first, last - first + 1)));
         }
     }
     if (light) item->m_lights.push_back(light);

@@ -109,6 +109,9 @@ public:
     float m_modulationNext = 0.0f;
     float m_modulation = 1.0f;
     std::string m_text;
+    // Left out of the brain view (a level's tutorial hides cells it does not
+    // want the player to see yet): neither drawn nor hovered.
+    bool m_hidden = false;
 
     static Ref<c_Biobit> m_new();
     ~c_Biobit() override;

@@ -13,15 +13,16 @@
 #include "engine/input.h"
 #include "engine/savefolder.h"
 #include "geom/maths.h"
+#include "geom/timer.h"
 #include "gui/modal.h"
 #include "levels/level.h"
+#include "levels/levelhud.h"
 #include "levels/roomrules.h"
 #include "scene2d/asset.h"
 #include "scene2d/cursor.h"
 #include "scene2d/key.h"
 #include "scene2d/particle.h"
 #include "scene2d/timekeeper.h"
-#include "geom/timer.h"
 #include "scene2d/zelcanvas.h"
 
 Ref<c_GameWindow> bb_gamewindows_game;
@@ -29,6 +30,7 @@ Ref<c_GameWindow> bb_gamewindows_game;
 namespace {
 
 const std::string kLevelsCache = "levels/";
+constexpr float kObjectiveTop = 80.0f;
 
 void measure() {
     if (c_TimeKeeper::m_main) c_TimeKeeper::m_Measure(true);
@@ -73,7 +75,12 @@ void c_GameWindow::p_RemoveLevelHooks() {
     c_EggHooks::m_makePlayer = nullptr;
 }
 
-void c_GameWindow::p_Init() { m_particles = c_ZelParticleManager::m_new(); }
+void c_GameWindow::p_Init() {
+    m_particles = c_ZelParticleManager::m_new();
+    // Below the top edge, where the workshop's bar will hold it.
+    m_objective = c_LevelObjective::m_Create(&m_hudList);
+    m_objective->p_SetPosition2(0, kObjectiveTop);
+}
 
 void c_GameWindow::p_UpdateLoading() {
     const int32_t stage = m_loadingStage++;
@@ -188,6 +195,7 @@ void c_GameWindow::p_OpenReturnToHomePrompt() {
 
 void c_GameWindow::p_Update() {
     if (m_level) m_level->p_Update();
+    c_ZelGui::m_UpdateGuiList(m_canvas, m_hudList);
     if (m_dish) m_dish->p_Update();
     if (m_playerCreature && m_playerCreature->m_dead) m_playerCreature = nullptr;
     if (m_confirmModal->p_HasResult(m_EXIT_KEY)) {
@@ -199,6 +207,7 @@ void c_GameWindow::p_Update() {
 
 void c_GameWindow::p_Draw3() {
     if (m_dish) m_dish->p_Draw3();
+    if (m_canvas) c_ZelGui::m_DrawGuiList(m_canvas, m_hudList, "hud");
     if (m_level) m_level->p_Draw3();
 }
 
@@ -219,3 +228,4 @@ bool c_GameWindow::p_LevelLive() { return m_live; }
 void c_GameWindow::p_LevelSetLive(bool live) { p_SetLive(live); }
 Ref<c_Creature> c_GameWindow::p_LevelPlayerCreature() { return m_playerCreature; }
 void c_GameWindow::p_LevelSetPlayerCreature(const Ref<c_Creature>& creature) { p_SetPlayerCreature(creature); }
+Ref<c_LevelObjective> c_GameWindow::p_LevelObjective() { return m_objective; }

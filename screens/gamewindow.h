@@ -10,6 +10,11 @@
 // the dish; per frame the dish draws before the level. Escape asks "Return
 // to the main menu?"; a yes ends the mode, whose clean-up ends the level.
 //
+// The level asks the screen through c_LevelScreen. This screen has no
+// workshop, dialogs or HUD navigation yet: it answers with its dish, canvas,
+// player creature, live flag and return prompt, keeps the objective panel on
+// its own HUD list, and gives "nothing there" for the rest.
+//
 // From the level on, the screen installs what the layers below ask while a
 // level runs: the level's feature flags (c_LevelFlags::m_SetCurrent), the
 // running-level question of room rules (c_RoomRule::m_levelIsRunning) and
@@ -21,11 +26,13 @@
 #include <string>
 
 #include "gui/gamemode.h"
+#include "gui/zelguielement.h"
 #include "levels/levelhooks.h"
 
 class c_Creature;
 class c_DishEngine;
 class c_Level;
+class c_LevelObjective;
 class c_ZelParticleManager;
 
 class c_GameWindow : public c_GameMode, public c_LevelScreen {
@@ -41,6 +48,9 @@ public:
     Ref<c_DishEngine> m_dish;
     Ref<c_Creature> m_playerCreature;
     Ref<c_ZelParticleManager> m_particles;
+    // The screen's own HUD: the level's objective panel.
+    t_GuiList m_hudList;
+    Ref<c_LevelObjective> m_objective;
 
     static Ref<c_GameWindow> m_new();
     ~c_GameWindow() override;
@@ -70,8 +80,24 @@ public:
     void p_LevelSetLive(bool live) override;
     Ref<c_Creature> p_LevelPlayerCreature() override;
     void p_LevelSetPlayerCreature(const Ref<c_Creature>& creature) override;
-    // The pattern window comes with the workshop; until then nothing to hide.
+    // The workshop, its dialogs and the HUD navigation come with the screens
+    // that own them; until then they answer "nothing there".
     void p_LevelHidePatternWindow() override {}
+    int32_t p_LevelFocus() override { return m_FOCUS_BODY; }
+    void p_LevelSetFocus(int32_t) override {}
+    std::string p_LevelPaintType() override { return ""; }
+    std::string p_LevelEditorCategory() override { return "n/a"; }
+    bool p_LevelEditorSymmetry() override { return false; }
+    void p_LevelSetUndoLimit(int32_t) override {}
+    void p_LevelOpenFileDialog() override {}
+    void p_LevelOpenContestantDialog() override {}
+    t_Results p_LevelContestantResults() override { return {}; }
+    Ref<c_LevelObjective> p_LevelObjective() override;
+    void p_LevelSetGifPopout(const std::string&, const std::string&) override {}
+    c_LevelPointerPlace p_LevelPointerPlace(const std::string&, const std::string&) override {
+        return c_LevelPointerPlace::m_None();
+    }
+    void p_LevelOpenReturnHomePrompt() override { p_OpenReturnToHomePrompt(); }
 
 private:
     void p_InstallLevelHooks();

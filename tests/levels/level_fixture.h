@@ -1,15 +1,19 @@
 // Small fixture levels for the level tests: a temporary save folder whose
 // "levels/" holds the test's level scripts and rooms (the save folder's
 // copies win over the data folder's), a stand-in game screen with a dish of
-// its own, and the level's log.
+// its own, and the level's log. The map pictures a level's dot and submap
+// load count as missing, so the tests need no GL context.
 #pragma once
 
 #include <gtest/gtest.h>
 #include <unistd.h>
 
 #include <cstdio>
+#include <deque>
 #include <filesystem>
 #include <fstream>
+#include <map>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -22,19 +26,22 @@
 #include "levels/levelcommands.h"
 #include "levels/leveldot.h"
 #include "levels/levelhooks.h"
+#include "levels/levelhud.h"
 #include "levels/levelscript.h"
 #include "levels/liveroom.h"
 #include "levels/roomfile.h"
 #include "levels/roomgenerator.h"
 #include "levels/tileset.h"
-#include "tests/levels/room_util.h"
 #include "scene2d/asset.h"
 #include "tests/levels/room/room_fixture.h"
+#include "tests/levels/room_util.h"
 #include "tests/support/log_capture.h"
+#include "tests/support/no_pictures.h"
 
 namespace vt_test {
 
-// What a level asks of its game screen, answered from fields.
+// What a level asks of its game screen, answered from fields; what it asks
+// the screen to do is recorded.
 struct FakeScreen : public c_LevelScreen {
     Ref<c_DishEngine> dish;
     Ref<c_ZelCanvas> canvas;
@@ -42,6 +49,20 @@ struct FakeScreen : public c_LevelScreen {
     Ref<c_Creature> player;
     int patternHides = 0;
     std::vector<bool> liveRequests;
+    int32_t focus = m_FOCUS_BODY;
+    std::vector<int32_t> focusRequests;
+    std::string paintType;
+    std::string category = "n/a";
+    bool symmetry = false;
+    std::vector<int32_t> undoLimits;
+    int fileDialogs = 0;
+    int contestantDialogs = 0;
+    t_Results results;
+    Ref<c_LevelObjective> objective;
+    std::vector<std::pair<std::string, std::string>> gifs;
+    // Pointer places by "place/target".
+    std::map<std::string, c_LevelPointerPlace> places;
+    int homePrompts = 0;
 
     Ref<c_DishEngine> p_LevelDish() override { return dish; }
     Ref<c_ZelCanvas> p_LevelCanvas() override { return canvas; }
@@ -50,6 +71,82 @@ struct FakeScreen : public c_LevelScreen {
     Ref<c_Creature> p_LevelPlayerCreature() override { return player; }
     void p_LevelSetPlayerCreature(const Ref<c_Creature>& creature) override { player = creature; }
     void p_LevelHidePatternWindow() override { ++patternHides; }
+    int32_t p_LevelFocus() override { return focus; }
+    void p_LevelSetFocus(int32_t value) override { focusRequests.push_back(value); }
+    std::string p_LevelPaintType() override { return paintType; }
+    std::string p_LevelEditorCategory() override { return category; }
+    bool p_LevelEditorSymmetry() override { return symmetry; }
+    void p_LevelSetUndoLimit(int32_t limit) override { undoLimits.push_back(limit); }
+    void p_LevelOpenFileDialog() override { ++fileDialogs; }
+    void p_LevelOpenContestantDialog() override { ++contestantDialogs; }
+    t_Results p_LevelContestantResults() override { return results; }
+    Ref<c_LevelObjective> p_LevelObjective() override { return objective; }
+    void p_LevelSetGifPopout(const std::string& path, const std::string& title) override {
+        gifs.emplace_back(path, title);
+    }
+    c_LevelPointerPlace p_LevelPointerPlace(const std::string& place, const std::string& target) override {
+        auto it = places.find(place + "/" + target);
+        return it == places.end() ? c_LevelPointerPlace::m_None() : it->second;
+    }
+    void p_LevelOpenReturnHomePrompt() override { ++homePrompts; }
+};
+
+// The voice-line controller as the level sees it: a queue of ids, the
+// played record, a start delay in whole updates of the fake clock, a
+// playing line with a length in updates, and an interrupt that fades the
+// playing line out over a few updates.
+struct FakeLines : public c_LevelLines {
+    static constexpr int kFadeUpdates = 3;
+    struct Line {
+        std::string id, set;
+    };
+    std::deque<Line> queue;
+    std::set<std::string> played;
+    std::string defaultSet;
+    int32_t delayMs = 0;
+    std::string playing;
+    int playingLeft = 0;
+    int fadeLeft = 0;
+    // Updates a line plays for.
+    int lineUpdates = 10;
+    std::vector<std::string> started;
+    std::vector<std::string> faded;
+
+    void p_LinesQueue(const std::string& id, const std::string& set, bool interrupt) override {
+        const std::string key = bb_text_ToLower(id);
+        if (played.count(key)) return;
+        if (interrupt) {
+            queue.clear();
+            p_LinesInterrupt();
+        }
+        queue.push_back({id, set.empty() ? defaultSet : set});
+        played.insert(key);
+    }
+    void p_LinesEmpty() override { queue.clear(); }
+    void p_LinesDelay(int32_t ms) override { delayMs = ms; }
+    void p_LinesInterrupt() override {
+        if (!playing.empty() && fadeLeft == 0) fadeLeft = kFadeUpdates;
+    }
+    bool p_LinesPlaying() override { return !playing.empty(); }
+    bool p_LinesWaiting() override { return !queue.empty(); }
+    void p_LinesSetDefaultSet(const std::string& set) override { defaultSet = set; }
+    void p_LinesForget() override { played.clear(); }
+    // One update of ms.
+    void update(int32_t ms) {
+        if (fadeLeft > 0 && --fadeLeft == 0) {
+            faded.push_back(playing);
+            playing.clear();
+        } else if (!playing.empty() && fadeLeft == 0 && --playingLeft <= 0) {
+            playing.clear();
+        }
+        delayMs -= ms;
+        if (delayMs <= 0 && playing.empty() && !queue.empty()) {
+            playing = queue.front().id;
+            playingLeft = lineUpdates;
+            started.push_back(playing);
+            queue.pop_front();
+        }
+    }
 };
 
 class LevelTest : public testing::Test {
@@ -57,6 +154,7 @@ public:
     std::filesystem::path root;
     std::shared_ptr<FakeScreen> screen = std::make_shared<FakeScreen>();
     std::string savedPath;
+    NoPictures noPictures{{c_LevelDot::m_ALERT_IMAGE, "gfx/unsheeted/map/sub.png"}};
 
     void SetUp() override {
         static int counter = 0;

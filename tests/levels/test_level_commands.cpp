@@ -147,16 +147,13 @@ TEST_F(LevelCommands, CreaturesTakeTheirTagsAndGiveTheirId) {
 
 TEST_F(LevelCommands, ContestantsComeFromTheRaceDialogsResults) {
     const std::string jetter = c_Asset::m_txt("creatures/jetter.json");
-    c_LevelHooks::m_contestantResults = [&] {
-        return c_LevelHooks::t_Results{{"contestant1", "Speedy"},
-                                       {"contestantjson1", jetter},
-                                       {"contestant2", "Broken"},
-                                       {"contestantjson2", "[1]"}};
-    };
+    screen->results = {{"contestant1", "Speedy"},
+                       {"contestantjson1", jetter},
+                       {"contestant2", "Broken"},
+                       {"contestantjson2", "[1]"}};
     Ref<c_Level> level = roomLevel("", R"(level.one = level.add_contestant_creature("1", "spot");
   level.none = level.add_contestant_creature(3, "spot");
   level.broken = level.add_contestant_creature(2, "spot");)");
-    c_LevelHooks::m_contestantResults = nullptr;
     auto* egg = dynamic_cast<c_ItemEgg*>(screen->dish->p_GetItemByID(bb_text_ToInt(level->m_variables["one"])));
     ASSERT_NE(egg, nullptr);
     EXPECT_EQ(egg->m_eggName, "Speedy");

@@ -164,7 +164,7 @@ TEST_F(LevelLife, CompletingAtMostOnceAndEndingUnlocksThenEmptiesTheAutosave) {
     level->p_CompleteLevel("Well done");
     level->p_CompleteLevel("again");
     EXPECT_TRUE(level->m_completed);
-    EXPECT_TRUE(level->m_endScreen->m_active);
+    EXPECT_TRUE(level->m_endScreen->p_Active());
     EXPECT_EQ(level->m_endScreen->m_messageLabel->m_text, "- Well done -");
     EXPECT_FALSE(level->m_mapDot->m_highlighted);
     EXPECT_EQ(level->m_mapDot->m_unlockList, (std::vector<std::string>{"Next", "Next"}));
@@ -174,7 +174,7 @@ TEST_F(LevelLife, CompletingAtMostOnceAndEndingUnlocksThenEmptiesTheAutosave) {
     // Uncompleted, the level unlocks nothing but still empties the autosave.
     level->m_mapDot->m_unlockList = {"Other"};
     level->p_UncompleteLevel();
-    EXPECT_FALSE(level->m_endScreen->m_active);
+    EXPECT_FALSE(level->m_endScreen->p_Active());
     level->p_EndLevel();
     EXPECT_EQ(level->m_mapDot->m_unlockList, std::vector<std::string>{"Other"});
     EXPECT_EQ(autosaveClears, 2);
