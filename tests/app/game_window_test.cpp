@@ -432,7 +432,8 @@ TEST_F(WindowGame, PlayOpensTheWorldMapAndItsDotStartsTheLevel) {
     const std::string room = readAll(fs::path(VT_SOURCE_DIR) / "data/levels/shallows/room.json");
     ASSERT_TRUE(std::regex_search(room, marker, std::regex(R"re("marker":\[[^\]]*"start",(-?[0-9.]+),(-?[0-9.]+))re")));
     const std::string log = game.log();
-    ASSERT_TRUE(std::regex_search(log, placed, std::regex(R"re(setting player creature as .* at (-?[0-9.]+), (-?[0-9.]+))re")))
+    ASSERT_TRUE(
+        std::regex_search(log, placed, std::regex(R"re(setting player creature as .* at (-?[0-9.]+), (-?[0-9.]+))re")))
         << log;
     EXPECT_NEAR(std::stof(placed[1]), std::stof(marker[1]), 1.0f);
     EXPECT_NEAR(std::stof(placed[2]), std::stof(marker[2]), 1.0f);
@@ -454,6 +455,176 @@ TEST_F(WindowGame, PlayOpensTheWorldMapAndItsDotStartsTheLevel) {
     ASSERT_TRUE(again.load(back)) << back;
     EXPECT_GT(again.sea(512 - 300, 384 - 180, 512 + 300, 384 + 180), 600 * 360 * 6 / 10) << "the map again";
     fs::remove(back);
+
+    game.keys("ctrl+q");
+    EXPECT_EQ(game.exitCode(), 0) << game.log();
+    EXPECT_EQ(game.log().find("ERROR"), std::string::npos) << game.log();
+}
+
+namespace {
+
+// A race run by a level of the save folder that takes the place of the
+// shipped Shallows: a 30 s level timer as the objective, a countdown of four
+// seconds, then a beacon 300 pixels from the player that catches it; three
+// seconds later (the capture takes about two) the level is complete. Its
+// back event does nothing, so the game asks to return home by itself.
+const char* const kRaceLevel = R"(// A race for the window test.
+var setinfo = func() {
+  var level = registerlevel();
+  level.name = "Shallows";
+  level.coord_x = -0.35;
+  level.coord_y = 0.2;
+};
+
+var initialize = func() {
+  var level = registerlevel();
+  level.load_room("room");
+  level.set_start("start");
+  level.timer_create("race", 30);
+  level.timer_create("go", 4.5);
+  level.run_countdown(4);
+  level.phase = "countdown";
+};
+
+var update = func() {
+  var level = registerlevel();
+  level.timer_tick("race");
+  level.set_objective("race");
+  if (level.phase == "countdown") {
+    if (level.timer_tick("go") == 1) {
+      level.add_beacon("goal", level.creature_x + 300, level.creature_y);
+      level.beacon_capture("goal", "player");
+      level.timer_create("caught", 3);
+      level.phase = "catching";
+    }
+  } else if (level.phase == "catching") {
+    if (level.timer_tick("caught") == 1) {
+      level.complete("Well done");
+      print("race over");
+      level.phase = "over";
+    }
+  }
+};
+
+var event = func() {
+};
+)";
+
+// Pixels of the box in the countdown's and end screen's gold (#e8ab31 and
+// the numerals' face), which the reef and the sea never show.
+int gold(const Bitmap& bmp, int32_t x0, int32_t y0, int32_t x1, int32_t y1) {
+    int n = 0;
+    for (int32_t y = std::max(0, y0); y < std::min(bmp.height, y1); ++y)
+        for (int32_t x = std::max(0, x0); x < std::min(bmp.width, x1); ++x) {
+            const uint8_t* px = &bmp.rgb[(size_t(y) * size_t(bmp.width) + size_t(x)) * 3];
+            n += (px[0] > 190 && px[1] > 130 && px[1] < 200 && px[2] < 110 && px[0] > px[1] + 30);
+        }
+    return n;
+}
+
+// Pixels of the box that differ between two shots of the same size.
+int changed(const Bitmap& a, const Bitmap& b, int32_t x0, int32_t y0, int32_t x1, int32_t y1) {
+    int n = 0;
+    for (int32_t y = std::max(0, y0); y < std::min(a.height, y1); ++y)
+        for (int32_t x = std::max(0, x0); x < std::min(a.width, x1); ++x) {
+            const size_t at = (size_t(y) * size_t(a.width) + size_t(x)) * 3;
+            n += a.rgb[at] != b.rgb[at] || a.rgb[at + 1] != b.rgb[at + 1] || a.rgb[at + 2] != b.rgb[at + 2];
+        }
+    return n;
+}
+
+}  // namespace
+
+// A level of the player's save folder runs a race: the clock counts down
+// beside the countdown's 3, 2, 1, go; the beacon catches the player; the end
+// screen says "- Well done -". Its "< back" does nothing before the screen
+// has shown, and afterwards asks to return home; yes shows the map.
+TEST_F(WindowGame, ARaceLevelCountsDownCatchesThePlayerAndItsEndScreenLeadsHome) {
+    Game game;
+    fs::create_directories(game.save / "levels" / "shallows");
+    writeAll(game.save / "settings.csv", settings("0.7.16", "resolution_x\t1024.0\nresolution_y\t768.0\n"));
+    writeAll(game.save / "levels" / "shallows" / "level.mc", kRaceLevel);
+    game.start();
+    ASSERT_TRUE(game.waitFor("game is initialized")) << game.log();
+    game.keys("space");
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    game.click(512, 422);
+    std::this_thread::sleep_for(std::chrono::seconds(2));
+    game.click(378, 429);
+    ASSERT_TRUE(game.waitFor("making new game 'shallows/level.mc'", 20)) << game.log();
+    ASSERT_TRUE(game.waitFor("   path:(" + (game.save / "levels" / "shallows" / "level.mc").string() + ")", 20))
+        << "the save folder's copy is played";
+    ASSERT_TRUE(game.waitFor("setting player creature as", 20)) << game.log();
+
+    // The countdown: a gold numeral on a dark band across the middle.
+    std::this_thread::sleep_for(std::chrono::milliseconds(900));
+    const std::string first = game.screenshot();
+    ASSERT_FALSE(first.empty()) << game.log();
+    vt_test::SaveShotFile(first, "countdown.bmp");
+    Bitmap countdown;
+    ASSERT_TRUE(countdown.load(first)) << first;
+    ASSERT_EQ(countdown.width, 1024);
+    EXPECT_GT(gold(countdown, 512 - 80, 384 - 100, 512 + 80, 384 + 100), 1500) << "the numeral";
+    EXPECT_LT(countdown.bright(60, 320, 360, 480), 100) << "the band behind it is dark";
+    // The objective is the level timer's clock, and it counts down.
+    std::this_thread::sleep_for(std::chrono::milliseconds(1300));
+    const std::string second = game.screenshot();
+    Bitmap later;
+    ASSERT_TRUE(later.load(second)) << second;
+    EXPECT_GT(gold(countdown, 0, 80, 200, 140), 40) << "the clock's text";
+    EXPECT_GT(changed(countdown, later, 0, 80, 200, 140), 20) << "the clock moved on";
+    EXPECT_GT(changed(countdown, later, 512 - 80, 384 - 100, 512 + 80, 384 + 100), 1000) << "the next numeral";
+    fs::remove(first);
+    fs::remove(second);
+
+    // The beacon catches the player, who dies; the level is complete.
+    ASSERT_TRUE(game.waitFor("Making beacon at ", 20)) << game.log();
+    ASSERT_TRUE(game.waitFor("\nrace over", 20)) << game.log();
+    {
+        // The player (a blank creature has no name) died before.
+        const std::string text = game.log();
+        const size_t beacon = text.find("Making beacon at ");
+        const size_t died = text.find("removing creature ''", beacon);
+        EXPECT_NE(died, std::string::npos) << text;
+        EXPECT_LT(died, text.find("\nrace over")) << text;
+    }
+    const auto completed = std::chrono::steady_clock::now();
+
+    // "< back" stands left of the panel's centre, 40 below it: the panel is
+    // 1024 - 430 wide along the bottom 190 pixels.
+    const int backX = (1024 - 430) / 2 - 80, backY = 768 - 190 / 2 + 40;
+    std::this_thread::sleep_until(completed + std::chrono::seconds(1));
+    game.click(backX, backY);
+    std::this_thread::sleep_until(completed + std::chrono::milliseconds(3500));
+    EXPECT_EQ(game.log().find("Level script event: 'level_complete_back'"), std::string::npos)
+        << "a click before the end screen shows does nothing";
+    const std::string end = game.screenshot();
+    ASSERT_FALSE(end.empty()) << game.log();
+    vt_test::SaveShotFile(end, "end_screen.bmp");
+    Bitmap endScreen;
+    ASSERT_TRUE(endScreen.load(end)) << end;
+    EXPECT_GT(gold(endScreen, 297 - 120, 641 - 20, 297 + 120, 641 + 20), 100) << "- Well done -";
+    EXPECT_GT(gold(endScreen, 600, 580, 1020, 620), 8000) << "the first place's gold bar";
+    fs::remove(end);
+
+    std::this_thread::sleep_until(completed + std::chrono::seconds(4));
+    game.click(backX, backY);
+    ASSERT_TRUE(game.waitFor("Level script event: 'level_complete_back'", 20)) << game.log();
+    std::string log = game.log();
+    const size_t back = log.find("Level script event: 'level_complete_back'");
+    ASSERT_TRUE(game.waitFor("~ activating modal ~", 20)) << log;
+    log = game.log();
+    EXPECT_NE(log.find("~ activating modal ~", back), std::string::npos) << "the return question opens";
+    // YES of the question, left of the centre, ends the level: the map shows.
+    std::this_thread::sleep_for(std::chrono::milliseconds(700));
+    game.click(512 - 270 + 125, 384);
+    ASSERT_TRUE(game.waitFor("ending game mode", 20)) << game.log();
+    std::this_thread::sleep_for(std::chrono::seconds(1));
+    const std::string map = game.screenshot();
+    Bitmap mapShot;
+    ASSERT_TRUE(mapShot.load(map)) << map;
+    EXPECT_GT(mapShot.sea(512 - 300, 384 - 180, 512 + 300, 384 + 180), 600 * 360 * 6 / 10) << "the map again";
+    fs::remove(map);
 
     game.keys("ctrl+q");
     EXPECT_EQ(game.exitCode(), 0) << game.log();

@@ -286,3 +286,45 @@ TEST_F(VoiceLines, QueuedLinesPlayOnTheLinesGroupAndAnInterruptCutsThePlayingOne
     EXPECT_TRUE(lc->m_queue.empty());
     EXPECT_NE(takeLog().find("%% playing line 'bible_youtakeaway' %%"), std::string::npos);
 }
+
+// What a level sees of the controller: a line that waits for the start delay
+// already counts, and the last line counts while it plays, so a script that
+// waits for silence does not move on between or during lines.
+TEST_F(VoiceLines, ALevelSeesLinesWaitingThroughTheDelayAndPlayingToTheEndOfTheLast) {
+    setenv("ALSOFT_DRIVERS", "null", 1);
+    bb_audio_device = bb_New<HostAudio>();
+    c_LineSet::m_Load("passage");
+    c_LineSet::m_loadedSetMap->at("passage")->p_Buffer();
+    auto lc = c_LineController::m_new();
+    c_LevelLines& lines = *lc;
+    auto canvas = bb_New<c_ZelCanvas>();
+    lines.p_LinesSetDefaultSet("passage");
+    lines.p_LinesDelay(1000);
+    lines.p_LinesQueue("bible_allgotothesame", "", false);
+    EXPECT_TRUE(lines.p_LinesWaiting());
+    EXPECT_FALSE(lines.p_LinesPlaying());
+    // At 16 ms per update the second of delay runs out in the 63rd update.
+    int updates = 0;
+    while (!lines.p_LinesPlaying() && updates < 200) {
+        lc->p_Update2(canvas);
+        ++updates;
+        if (!lines.p_LinesPlaying()) EXPECT_TRUE(lines.p_LinesWaiting()) << updates;
+    }
+    EXPECT_EQ(updates, 63);
+    EXPECT_FALSE(lines.p_LinesWaiting()) << "the only line plays: nothing waits";
+    // The same id again is not queued; forgotten, it is.
+    lines.p_LinesQueue("BIBLE_ALLGOTOTHESAME", "", false);
+    EXPECT_FALSE(lines.p_LinesWaiting());
+    lines.p_LinesForget();
+    lines.p_LinesQueue("bible_allgotothesame", "passage", false);
+    EXPECT_TRUE(lines.p_LinesWaiting());
+    lines.p_LinesEmpty();
+    EXPECT_FALSE(lines.p_LinesWaiting());
+    EXPECT_TRUE(lines.p_LinesPlaying()) << "emptying the queue lets the playing line finish";
+    lines.p_LinesInterrupt();
+    for (int i = 0; i < 40 && lines.p_LinesPlaying(); ++i) {
+        c_SoundGroup::m_Update();
+        lc->p_Update2(canvas);
+    }
+    EXPECT_FALSE(lines.p_LinesPlaying()) << "an interrupt fades the line out";
+}

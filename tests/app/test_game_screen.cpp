@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <fstream>
+#include <map>
 
 #include "app/linecontroller.h"
 #include "content/lightscripts.h"
@@ -16,8 +17,10 @@
 #include "creature/item.h"
 #include "creature/levelflags.h"
 #include "gui/modal.h"
+#include "gui/zelguilabel.h"
 #include "levels/leveldot.h"
 #include "levels/levelhooks.h"
+#include "levels/levelhud.h"
 #include "levels/levelscript.h"
 #include "levels/liveroom.h"
 #include "levels/roomfile.h"
@@ -27,11 +30,15 @@
 #include "scene2d/cursor.h"
 #include "screens/mainmenuwindow.h"
 #include "tests/app/app_fixture.h"
+#include "tests/support/no_pictures.h"
 
 namespace {
 
 class GameScreen : public HeadlessApp {
 protected:
+    // The level's map dot loads its badge; without a GL context it counts
+    // as missing.
+    vt_test::NoPictures pictures_{{c_LevelDot::m_ALERT_IMAGE}};
     void SetUp() override {
         HeadlessApp::SetUp();
         bb_gamewindows_game.reset();
@@ -182,6 +189,34 @@ TEST_F(GameScreen, PlayingAndEditingRaiseTheirEventsAndKeepTheCreature) {
     game->p_SetLive(true);
     EXPECT_FALSE(game->m_live);
     EXPECT_EQ(takeLog(), "");
+}
+
+// The screen without its workshop answers the level with what it has: the
+// objective panel on its own HUD, the return prompt; "nothing there" for the
+// rest.
+TEST_F(GameScreen, ItAnswersTheLevelWithWhatItHas) {
+    writeLevel("ask", "level.name = \"Ask\";",
+               "level.events = \"\"; level.set_start(\"start\"); level.focus = level.window_focus(); "
+               "level.category = level.editor_category(); level.paint = level.brain_painting(); "
+               "level.symmetry = level.editor_symmetry(); level.set_max_undo(10); level.window_set_focus(0); "
+               "level.open_creature_file_modal(); level.open_contestant_modal(); "
+               "level.set_gif_popout(\"x.gif\"); level.set_tutorialpointer(\"hud\", \"save\"); "
+               "level.timer_create(\"race\", 65); level.set_objective(\"race\");");
+    Ref<c_GameWindow> game = start("ask/level.mc");
+    ASSERT_TRUE(game->m_loaded);
+    const std::map<std::string, std::string> want = {
+        {"focus", "1.0"}, {"category", "n/a"}, {"paint", ""}, {"symmetry", "0.0"}};
+    for (const auto& [name, value] : want) EXPECT_EQ(game->m_level->m_variables[name], value) << name;
+    EXPECT_FALSE(game->m_level->m_tutorialPointer->m_active);
+    ASSERT_NE(game->m_objective, nullptr);
+    EXPECT_TRUE(game->m_objective->m_shown);
+    EXPECT_EQ(game->m_objective->m_label->m_text, "01:05");
+    const std::string log = takeLog();
+    EXPECT_EQ(log.find("ERROR"), std::string::npos) << log;
+    // Leaving asks first.
+    game->m_level->m_host->p_VMCall(nullptr, "leave_level", {});
+    ASSERT_EQ(game->m_currentModal, game->m_confirmModal);
+    EXPECT_EQ(game->m_confirmModal->m_questionLabel->m_text, c_GameWindow::m_RETURN_QUESTION);
 }
 
 TEST_F(GameScreen, WithoutACreatureAtStartTheCameraLooksAtTheStart) {
