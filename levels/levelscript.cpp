@@ -286,6 +286,8 @@ void c_LevelScriptInterface::p_VMSet(c_VMScope*, const std::string& name, const 
         if (!needsScreen(dish && dish->m_camera) || !finiteNumber(value, name, &x)) return;
         dish->m_camera->m_maxZoom = x;
     } else if (name == "line_folder") {
+        // A set name names a file of the line folder.
+        if (!text.empty() && bb_data_JoinChecked("lines", text + ".csv").empty()) return;
         if (Ref<c_LevelLines> lines = c_LevelHooks::m_lines.lock()) lines->p_LinesSetDefaultSet(text);
     } else if (name == "tileset") {
         m_tileset = c_Tileset::m_Get(text);

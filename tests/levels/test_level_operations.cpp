@@ -397,6 +397,27 @@ TEST_F(LevelOperations, TileTagsFillItemsThatTheTagCommandsCountAndClear) {
     EXPECT_TRUE(item->m_tags.empty());
 }
 
+TEST_F(LevelOperations, CreaturesAreCountedAliveEggsHatchAndOrder66EndsThemAll) {
+    Ref<c_Level> level = loaded(R"(level.add_creature("drifter", "spot"); level.add_creature("drifter", "spot");
+  level.add_creature("jetter", "egg", "pos:300,100");)");
+    const float before = number(call(level, "count_creatures"));
+    EXPECT_GE(before, 2.0f);
+    EXPECT_FLOAT_EQ(number(call(level, "count_creatures", {Str("DRIFTER")})), 2.0f);
+    call(level, "hatch_all_eggs");
+    EXPECT_FLOAT_EQ(number(call(level, "count_creatures")), before + 1.0f);
+    // A fresh egg, which order66 ends too.
+    level->m_host->p_VMCall(nullptr, "add_creature", {Str("jetter"), Str("egg")});
+    call(level, "order66");
+    EXPECT_FLOAT_EQ(number(call(level, "count_creatures")), 0.0f);
+    int eggs = 0;
+    for (const Ref<c_Item>& item : screen->dish->m_items) {
+        if (!dynamic_cast<c_ItemEgg*>(item.get())) continue;
+        ++eggs;
+        EXPECT_TRUE(item->m_dead);
+    }
+    EXPECT_GE(eggs, 1);
+}
+
 // ---------------------------------------------------------------- HUD
 
 struct Objective {
