@@ -2,7 +2,8 @@
 // "levels/" holds the test's level scripts and rooms (the save folder's
 // copies win over the data folder's), a stand-in game screen with a dish of
 // its own, and the level's log. The map pictures a level's dot and submap
-// load count as missing, so the tests need no GL context.
+// load count as missing, so the tests need no GL context; the HUD's labels
+// use the game's fonts.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -33,6 +34,7 @@
 #include "levels/roomgenerator.h"
 #include "levels/tileset.h"
 #include "scene2d/asset.h"
+#include "scene2d/zelcanvas.h"
 #include "tests/levels/room/room_fixture.h"
 #include "tests/levels/room_util.h"
 #include "tests/support/log_capture.h"
@@ -154,7 +156,7 @@ public:
     std::filesystem::path root;
     std::shared_ptr<FakeScreen> screen = std::make_shared<FakeScreen>();
     std::string savedPath;
-    NoPictures noPictures{{c_LevelDot::m_ALERT_IMAGE, "gfx/unsheeted/map/sub.png"}};
+    NoPictures noPictures{{c_LevelDot::m_ALERT_IMAGE, "gfx/unsheeted/map/sub.png", "gfx/unsheeted/map/map_world.png"}};
 
     void SetUp() override {
         static int counter = 0;
@@ -166,6 +168,8 @@ public:
         bb_globals_PATH_SAVE = root.string() + "/";
         c_LightScriptInterface::m_InitGlobals();
         c_LevelScriptGeneration::m_ForgetChains();
+        // The level's HUD measures its labels in the game's fonts.
+        c_ZelCanvas::m_fontPath = "gfx/fonts/";
         screen->dish = c_DishEngine::m_new();
         screen->dish->m_canvas = RoomCanvas();
         screen->canvas = screen->dish->m_canvas;

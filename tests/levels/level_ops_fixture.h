@@ -12,7 +12,6 @@
 #include "level_fixture.h"
 #include "levels/levelcommands.h"
 #include "scene2d/timekeeper.h"
-#include "scene2d/zelcanvas.h"
 #include "tests/support/fake_clock.h"
 
 namespace vt_test {
@@ -31,8 +30,6 @@ public:
         FakeClock::Install(kClockStart);
         c_TimeKeeper::m_Init(60);
         c_LevelHooks::m_lines = lines;
-        // Labels measure their text in the game's fonts.
-        c_ZelCanvas::m_fontPath = "gfx/fonts/";
         screen->objective = c_LevelObjective::m_Create(nullptr);
     }
     void TearDown() override {

@@ -100,6 +100,8 @@ protected:
         c_Key::m_Make();
         c_TimeKeeper::m_main = bb_New<c_TimeKeeper>();
         c_TimeKeeper::m_main->m_tween = 1;
+        // Captions and tooltips are measured in the game's fonts.
+        c_ZelCanvas::m_fontPath = "gfx/fonts/";
         bb_app__devWidth = static_cast<int32_t>(kScreenW);
         bb_app__devHeight = static_cast<int32_t>(kScreenH);
         c_Options::m_Init();
