@@ -147,10 +147,8 @@ TEST_F(LevelCommands, CreaturesTakeTheirTagsAndGiveTheirId) {
 
 TEST_F(LevelCommands, ContestantsComeFromTheRaceDialogsResults) {
     const std::string jetter = c_Asset::m_txt("creatures/jetter.json");
-    screen->results = {{"contestant1", "Speedy"},
-                       {"contestantjson1", jetter},
-                       {"contestant2", "Broken"},
-                       {"contestantjson2", "[1]"}};
+    screen->results = {
+        {"contestant1", "Speedy"}, {"contestantjson1", jetter}, {"contestant2", "Broken"}, {"contestantjson2", "[1]"}};
     Ref<c_Level> level = roomLevel("", R"(level.one = level.add_contestant_creature("1", "spot");
   level.none = level.add_contestant_creature(3, "spot");
   level.broken = level.add_contestant_creature(2, "spot");)");
