@@ -51,15 +51,7 @@ constexpr float kTintSpeed = 0.3f;
 constexpr float kShrinkTarget = 0.01f, kShrinkSpeed = 0.25f;
 
 float tween() { return c_TimeKeeper::m_main ? c_TimeKeeper::m_Tween() : 1.0f; }
-float frameMs() { return c_TimeKeeper::m_main ? c_TimeKeeper::m_main->m_delta : 0.0f; }
-
 bool finite(const c_Vector2& v) { return std::isfinite(v.p_x()) && std::isfinite(v.p_y()); }
-
-// Eases w toward v at rate r × t, snapping when close.
-float ease(float w, float v, float rate) {
-    if (std::fabs(w - v) < 0.0001f) return v;
-    return w + (w - v) * -rate;
-}
 
 // Whole milliseconds of a step, never negative (a negative tick would count
 // the frame time instead) and never past what a timer holds.
@@ -135,7 +127,7 @@ void c_BeaconBeam::p_End() {
 void c_BeaconBeam::p_Update15(const c_Vector2& beaconPosition, float timeModifier, const c_DishEngine* dish) {
     const float m = std::isfinite(timeModifier) && timeModifier > 0.0f ? timeModifier : 0.0f;
     const float t = tween() * m;
-    const int32_t d = wholeMs(frameMs() * m);
+    const int32_t d = wholeMs(c_TimeKeeper::m_FrameMs() * m);
     if (!finite(beaconPosition)) {
         p_End();
         return;
@@ -155,7 +147,7 @@ void c_BeaconBeam::p_Update15(const c_Vector2& beaconPosition, float timeModifie
         }
         m_tip.p_TweenTo(at->p_x(), at->p_y(), t * m_REACH_EASE, 1.0f);
         if (m_capturing) {
-            m_width = ease(m_width, 3.0f, 0.3f * t);
+            m_width = bb_maths_TweenTo(m_width, 3.0f, 0.3f * t, 1.0f);
             m_glow = m_captureTimer->m_duration != 0
                          ? std::sin((1.0f - static_cast<float>(m_captureTimer->m_remaining) /
                                                 static_cast<float>(m_captureTimer->m_duration)) *
@@ -167,7 +159,7 @@ void c_BeaconBeam::p_Update15(const c_Vector2& beaconPosition, float timeModifie
                 p_Release();
             }
         } else {
-            m_width = ease(m_width, 1.5f, 0.4f * t);
+            m_width = bb_maths_TweenTo(m_width, 1.5f, 0.4f * t, 1.0f);
             if (bb_maths_DistanceApproximate3(m_tip, *at) < m_CATCH_DISTANCE) {
                 m_capturing = true;
                 p_CatchCreatureAnimation();
@@ -181,7 +173,7 @@ void c_BeaconBeam::p_Update15(const c_Vector2& beaconPosition, float timeModifie
             return;
         }
         m_tip.p_TweenTo(beaconPosition.p_x(), beaconPosition.p_y(), t * m_RETRACT_EASE, 1.0f);
-        m_width = ease(m_width, 0.5f, 0.2f * t);
+        m_width = bb_maths_TweenTo(m_width, 0.5f, 0.2f * t, 1.0f);
         if (bb_maths_DistanceApproximate3(m_tip, beaconPosition) < m_HOME_DISTANCE) {
             p_End();
             return;

@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "geom/maths.h"
 #include "geom/timer.h"
 #include "gui/zelguigraphic.h"
 #include "gui/zelguilabel.h"
@@ -26,13 +27,6 @@ void copyColor(c_ZelColor& to, const Ref<c_ZelColor>& from) {
 }
 
 // Eases value toward target by the fraction of the gap, snapping when close.
-float ease(float value, float target, float fraction) {
-    if (std::fabs(value - target) < 0.0001f) return target;
-    return value + (value - target) * -fraction;
-}
-
-float frameMs() { return c_TimeKeeper::m_main ? c_TimeKeeper::m_main->m_delta : 0.0f; }
-
 }  // namespace
 
 // ---------------------------------------------------------------- objective
@@ -66,7 +60,7 @@ void c_LevelObjective::p_SetObjective(const std::string& text) {
 void c_LevelObjective::p_Update2(const Ref<c_ZelCanvas>& canvas) {
     c_ZelGuiShape::p_Update2(canvas);
     const float target = (m_label ? m_label->m_size->p_x() : 0.0f) + m_TEXT_MARGIN;
-    m_size->p_x2(ease(m_size->p_x(), target, m_WIDTH_EASE));
+    m_size->p_x2(bb_maths_TweenTo(m_size->p_x(), target, m_WIDTH_EASE, 1.0f));
     if (!m_slide) m_slide = c_Vector2::m_new2(0, 0);
     m_slide->p_x2(-m_size->p_x());
 }
@@ -130,16 +124,16 @@ void c_Countdown::p_Update14(const Ref<c_ZelCanvas>& canvas, float timeModifier)
     for (const Ref<c_ZelGuiSVG>& number : m_numbers) number->p_Update2(canvas);
     const float height = m_band->m_size->p_y();
     if (m_index < count) {
-        m_band->m_size->p_y2(ease(height, m_BAND_HEIGHT, kBandEase));
+        m_band->m_size->p_y2(bb_maths_TweenTo(height, m_BAND_HEIGHT, kBandEase, 1.0f));
     } else {
-        const float next = ease(height, 1.0f, kBandEase);
+        const float next = bb_maths_TweenTo(height, 1.0f, kBandEase, 1.0f);
         m_band->m_size->p_y2(next);
         if (next == 1.0f || next <= kBandGone) m_band->m_shown = false;
     }
     m_band->p_Update2(canvas);
     // The frame's own time at the dish's speed: the countdown keeps time at
     // any update rate and stands still while the dish is paused.
-    const float step = frameMs() * (std::isfinite(timeModifier) ? timeModifier : 0.0f);
+    const float step = c_TimeKeeper::m_FrameMs() * (std::isfinite(timeModifier) ? timeModifier : 0.0f);
     const int32_t ms = step > 0.0f ? static_cast<int32_t>(std::fmin(step, 1.0e9f)) : 0;
     if (!m_timer->p_Tick(ms)) return;
     if (m_index >= count) {

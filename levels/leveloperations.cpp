@@ -92,8 +92,6 @@ struct Ops {
 
 bool equalsIgnoringCase(const std::string& a, const std::string& b) { return bb_text_ToLower(a) == bb_text_ToLower(b); }
 
-float frameMs() { return c_TimeKeeper::m_main ? c_TimeKeeper::m_main->m_delta : 0.0f; }
-
 // A count of milliseconds of a finite, non-negative amount, held at the
 // longest a timer counts.
 int32_t saturatedMs(double ms) {
@@ -135,7 +133,7 @@ Ref<c_VMValue> timerQuery(const Ops& o, const std::string& name) {
     // timer_tick: simulated time, so a paused dish holds the level's timers.
     Ref<c_DishEngine> dish = o.dish();
     const float modifier = dish ? dish->p_TimeModifier() : 1.0f;
-    const double step = static_cast<double>(frameMs()) * (std::isfinite(modifier) ? modifier : 0.0f);
+    const double step = static_cast<double>(c_TimeKeeper::m_FrameMs()) * (std::isfinite(modifier) ? modifier : 0.0f);
     return number(timer->p_Tick(saturatedMs(step)) ? 1.0f : 0.0f);
 }
 

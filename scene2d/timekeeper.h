@@ -39,6 +39,8 @@ public:
     static void m_Init(int32_t framerate);
     static void m_Update();
     static float m_Tween();
+    // Milliseconds of the last frame; 0 without a frame clock (tools, tests).
+    static float m_FrameMs() { return m_main ? static_cast<float>(m_main->m_delta) : 0.0f; }
     static float m_FPS();
     static int32_t m_Current();
     static float m_Check();
