@@ -1,0 +1,272 @@
+#include <algorithm>
+#include <cmath>
+#include <map>
+
+#include "content/brainfile.h"
+#include "content/lightscripts.h"
+#include "core/json.h"
+#include "core/printlog.h"
+#include "creature/branch.h"
+#include "creature/creature.h"
+#include "creature/creaturefile.h"
+#include "creature/creaturefilecheck.h"
+#include "creature/limb.h"
+#include "creature/muscle.h"
+#include "creature/organ.h"
+#include "creature/photophore.h"
+#include "creature/physicsengine.h"
+#include "geom/maths.h"
+#include "geom/zelcolor.h"
+#include "neuro/biobit.h"
+#include "neuro/brain.h"
+#include "scene2d/polygon.h"
+#include "scene2d/zellight.h"
+
+namespace {
+
+using Defaults = c_CreatureFileDefaults;
+
+constexpr float k_PI = 3.14159265358979f;
+constexpr float k_RAD_TO_DEG = 180.0f / k_PI;
+
+float round4(float v) { return bb_maths_Roundf(v, 4); }
+
+void setRounded(c_JsonObject& o, const std::string& key, float v) { o.p_SetFloat(key, round4(v)); }
+
+Ref<c_JsonArray> floatArray(const std::vector<float>& values) {
+    auto a = c_JsonArray::m_new();
+    for (float v : values) a->p_Push(c_JsonNumber::m_new2(static_cast<double>(round4(v))));
+    return a;
+}
+
+}  // namespace
+
+Ref<c_JsonArray> c_CreatureFile::m_JointsToJsonArray(const std::vector<b2Joint*>& joints,
+                                                     const std::vector<b2Body*>& bodies) {
+    auto out = c_JsonArray::m_new();
+    auto indexOf = [&bodies](const b2Body* body) -> int32_t {
+        auto it = std::find(bodies.begin(), bodies.end(), body);
+        return it == bodies.end() ? -1 : static_cast<int32_t>(it - bodies.begin());
+    };
+    int32_t id = 0;
+    for (b2Joint* j : joints) {
+        if (!j) continue;
+        auto o = c_JsonObject::m_new();
+        o->p_SetInt("id", id++);
+        o->p_SetInt("t", static_cast<int32_t>(j->GetType()));
+        const int32_t a = indexOf(j->GetBodyA()), b = indexOf(j->GetBodyB());
+        if (a < 0 || b < 0) bb_printlog_PrintLog("ERROR: could not find joint's bodies while saving");
+        o->p_SetInt("A", a);
+        o->p_SetInt("B", b);
+        if (const c_JointData* data = c_PhysicsEngine::m_JointData(j)) {
+            setRounded(*o, "x1", data->m_anchorA.x);
+            setRounded(*o, "y1", data->m_anchorA.y);
+            setRounded(*o, "x2", data->m_anchorB.x);
+            setRounded(*o, "y2", data->m_anchorB.y);
+        }
+        if (j->GetType() == e_revoluteJoint)
+            setRounded(*o, "f", std::fabs(static_cast<b2RevoluteJoint*>(j)->GetUpperLimit() * k_RAD_TO_DEG));
+        out->p_Push(o);
+    }
+    return out;
+}
+
+Ref<c_JsonArray> c_CreatureFile::m_SpringsToJsonArray(const std::vector<b2Joint*>& joints) {
+    auto out = c_JsonArray::m_new();
+    int32_t id = 0;
+    for (b2Joint* j : joints) {
+        if (!j) continue;
+        const c_JointData* data = c_PhysicsEngine::m_JointData(j);
+        if (data && data->m_stiffness > 0.0f) {
+            auto o = c_JsonObject::m_new();
+            o->p_SetInt("type", data->m_springType);
+            o->p_SetFloat("k", data->m_stiffness);
+            o->p_SetFloat("damp", data->m_damping);
+            o->p_SetInt("id", id);
+            out->p_Push(o);
+        }
+        ++id;
+    }
+    return out;
+}
+
+Ref<c_JsonObject> c_CreatureFile::m_OrganToJson(c_Organ& organ) { return organ.p_ToJson(); }
+
+Ref<c_JsonArray> c_CreatureFile::m_BranchesToJsonArray(const std::vector<Ref<c_Branch>>& branches,
+                                                       const std::vector<b2Body*>& bodies) {
+    auto out = c_JsonArray::m_new();
+    if (branches.empty()) {
+        bb_printlog_PrintLog("ERROR: a creature without body parts cannot be saved");
+        return out;
+    }
+    std::vector<c_Branch*> pointers;
+    for (const Ref<c_Branch>& b : branches) pointers.push_back(b.get());
+    const std::vector<c_Branch*> sorted = c_Branch::m_SortBranchList(pointers);
+    std::map<const c_Branch*, int32_t> indexOf;
+    std::map<const c_Organ*, int32_t> organAt;
+    for (c_Branch* b : sorted) {
+        const int32_t index = static_cast<int32_t>(indexOf.size());
+        auto o = c_JsonObject::m_new();
+        o->p_SetInt("branch", index);
+        if (b->m_shape != k_SHAPE_POLYGON) {
+            o->p_SetInt("shape", b->m_shape);
+            if (auto* round = dynamic_cast<c_BranchRound*>(b)) {
+                setRounded(*o, "radius", round->m_radius);
+                bb_printlog_PrintLog("ERROR: how did you manage to save round branch? I'm phasing them out.");
+            }
+        } else if (auto* poly = dynamic_cast<c_BranchPoly*>(b)) {
+            auto verts = c_JsonArray::m_new();
+            for (const Ref<c_Polygon>& p : poly->m_polygons) {
+                if (!p) continue;
+                std::vector<float> values;
+                for (const Ref<c_Vector2>& v : p->m_vertices) {
+                    values.push_back(v ? v->p_x() : 0.0f);
+                    values.push_back(v ? v->p_y() : 0.0f);
+                }
+                verts->p_Push(floatArray(values));
+            }
+            o->p_Set("verts", verts);
+        }
+        if (b->m_hull) {
+            std::vector<float> values;
+            for (const Ref<c_Vector2>& v : b->m_hull->m_vertices) {
+                values.push_back(v ? v->p_x() : 0.0f);
+                values.push_back(v ? v->p_y() : 0.0f);
+            }
+            o->p_Set("hull", floatArray(values));
+        }
+        if (b->m_colorR != Defaults::m_RED || b->m_colorG != Defaults::m_GREEN || b->m_colorB != Defaults::m_BLUE) {
+            c_ZelColor colour;
+            colour.m_rgb->p_Set20(b->m_colorR, b->m_colorG, b->m_colorB);
+            colour.m_alpha = b->m_colorA;
+            o->p_Set("col", colour.p_ToJson());
+        }
+        if (b->m_invisible) o->p_SetBool("invis", true);
+        if (b->m_buoyancy > 0.0f) setRounded(*o, "bouy", b->m_buoyancy);
+        setRounded(*o, "drag", b->m_drag);
+        if (b->m_density != Defaults::m_DENSITY) setRounded(*o, "dens", b->m_density);
+        if (b->m_friction != Defaults::m_FRICTION) setRounded(*o, "fric", b->m_friction);
+        if (b->m_restitution != Defaults::m_RESTITUTION) setRounded(*o, "rest", b->m_restitution);
+        if (b->m_isLimbBase && b->m_limb) o->p_Set("limb", b->m_limb->p_ToJson());
+        setRounded(*o, "lx", b->m_limbOffset ? b->m_limbOffset->p_x() : 0.0f);
+        setRounded(*o, "ly", b->m_limbOffset ? b->m_limbOffset->p_y() : 0.0f);
+        setRounded(*o, "la", b->m_limbAngle);
+        setRounded(*o, "px", b->m_offsetToParent ? b->m_offsetToParent->p_x() : 0.0f);
+        setRounded(*o, "py", b->m_offsetToParent ? b->m_offsetToParent->p_y() : 0.0f);
+        setRounded(*o, "pa", b->m_bakedAngle);
+        setRounded(*o, "pa0", b->m_parentAngleAtBake);
+        // An angle just below a whole turn rounds up to 360, which reads
+        // back as 0: it is written as 0 at once.
+        const float angle = round4(b->p_GetAngle());
+        o->p_SetFloat("angle", angle >= 360.0f ? 0.0f : angle);
+        if (!b->m_attachable) o->p_SetBool("attach", false);
+        if (b->m_invulnerable) o->p_SetBool("invuln", true);
+        if (!b->m_muscleMarks.empty()) {
+            std::vector<float> values;
+            for (const Ref<c_MuscleMark>& m : b->m_muscleMarks) {
+                values.push_back(m->m_localPoint ? m->m_localPoint->p_x() : 0.0f);
+                values.push_back(m->m_localPoint ? m->m_localPoint->p_y() : 0.0f);
+            }
+            o->p_Set("marks", floatArray(values));
+        }
+        if (b->m_organ) {
+            auto known = organAt.find(b->m_organ.get());
+            if (known != organAt.end()) {
+                o->p_SetInt("orgid", known->second);
+            } else {
+                o->p_Set("organ", m_OrganToJson(*b->m_organ));
+                organAt[b->m_organ.get()] = index;
+            }
+        }
+        if (b->m_spriteJson && b->m_spriteJson->p_Length() > 0) o->p_Set("spr", b->m_spriteJson);
+        if (!b->m_lights.empty()) o->p_Set("lights", c_ZelLight::m_StackToJsonArray(b->m_lights));
+        auto parent = b->m_parent ? indexOf.find(b->m_parent) : indexOf.end();
+        o->p_SetInt("parent", parent == indexOf.end() ? -1 : parent->second);
+        auto body = std::find(bodies.begin(), bodies.end(), b->m_body);
+        if (!b->m_body || body == bodies.end()) bb_printlog_PrintLog("ERROR: could not find branch body to save!");
+        else o->p_SetInt("body", static_cast<int32_t>(body - bodies.begin()));
+        indexOf[b] = index;
+        out->p_Push(o);
+    }
+    return out;
+}
+
+Ref<c_JsonArray> c_CreatureFile::m_MusclesToJsonArray(const std::vector<Ref<c_Muscle>>& muscles,
+                                                      const std::vector<b2Joint*>& joints) {
+    auto out = c_JsonArray::m_new();
+    for (const Ref<c_Muscle>& m : muscles) {
+        auto o = c_JsonObject::m_new();
+        if (m->m_neuron) o->p_SetInt("cell", m->m_neuron->m_id);
+        auto units = c_JsonArray::m_new();
+        for (const Ref<c_MotorUnit>& u : m->m_units) {
+            auto uo = c_JsonObject::m_new();
+            uo->p_SetFloat("dist", u->m_restLength);
+            uo->p_SetFloat("hz0", u->m_frequency[0]);
+            uo->p_SetFloat("hz1", u->m_frequency[1]);
+            uo->p_SetFloat("len0", u->m_length[0]);
+            uo->p_SetFloat("len1", u->m_length[1]);
+            uo->p_SetFloat("damp0", u->m_dampingRatio[0]);
+            uo->p_SetFloat("damp1", u->m_dampingRatio[1]);
+            auto it = std::find(joints.begin(), joints.end(), u->m_joint);
+            if (!u->m_joint || it == joints.end()) bb_printlog_PrintLog("ERROR: could not find muscle joint to save!");
+            else uo->p_SetInt("id", static_cast<int32_t>(it - joints.begin()));
+            units->p_Push(uo);
+        }
+        o->p_Set("units", units);
+        out->p_Push(o);
+    }
+    return out;
+}
+
+Ref<c_JsonArray> c_CreatureFile::m_MetadataToJsonArray(const std::string& name) {
+    auto out = c_JsonArray::m_new();
+    auto version = c_JsonObject::m_new();
+    version->p_SetString("version", m_VERSION);
+    auto named = c_JsonObject::m_new();
+    named->p_SetString("name", name);
+    out->p_Push(version);
+    out->p_Push(named);
+    return out;
+}
+
+Ref<c_JsonArray> c_CreatureFile::m_SaveToJsonObject(c_Creature& creature) {
+    const std::vector<b2Joint*> joints = creature.p_GetJointsAndMuscles();
+    const std::vector<b2Body*> bodies = creature.p_GetBodies();
+    auto out = c_JsonArray::m_new();
+    out->p_Push(m_JointsToJsonArray(joints, bodies));
+    out->p_Push(m_SpringsToJsonArray(joints));
+    out->p_Push(m_BranchesToJsonArray(creature.m_branches, bodies));
+    out->p_Push(m_MusclesToJsonArray(creature.m_muscles, joints));
+    t_BiobitList& biobits = creature.m_brain->m_biobits;
+    out->p_Push(c_BrainFile::m_StackToJsonArray(biobits));
+    out->p_Push(c_BrainFile::m_BioListToScriptArray(biobits));
+    out->p_Push(c_BrainFile::m_ChannelScriptArray(biobits));
+    t_LightList lights;
+    for (const Ref<c_Branch>& b : creature.m_branches)
+        lights.insert(lights.end(), b->m_lights.begin(), b->m_lights.end());
+    c_LightScriptInterface::m_InitGlobals();
+    out->p_Push(c_ZelLight::m_StackToScriptArray(lights));
+    out->p_Push(m_MetadataToJsonArray(creature.m_name));
+    out->p_Push(c_Photophore::m_StackToJsonArray(creature.m_photophores));
+    return out;
+}
+
+std::string c_CreatureFile::m_SaveToJson(c_Creature& creature) { return bb_json_Print(m_SaveToJsonObject(creature)); }
+
+void c_CreatureFile::m_UpdateSavedBrain(c_Creature& creature) {
+    Ref<c_JsonArray> saved = creature.m_savedJson;
+    if (!saved || saved->p_Length() < m_MIN_ELEMENTS) {
+        bb_printlog_PrintLog("ERROR: no saved creature to refresh the brain of");
+        return;
+    }
+    auto out = c_JsonArray::m_new();
+    for (int32_t i = 0; i < m_ELEMENTS; ++i) {
+        t_BiobitList& biobits = creature.m_brain->m_biobits;
+        if (i == m_BIOBITS) out->p_Push(c_BrainFile::m_StackToJsonArray(biobits));
+        else if (i == m_CELL_SCRIPTS) out->p_Push(c_BrainFile::m_BioListToScriptArray(biobits));
+        else if (i == m_CHANNEL_SCRIPTS) out->p_Push(c_BrainFile::m_ChannelScriptArray(biobits));
+        else if (i < saved->p_Length()) out->p_Push(saved->p_Get(i));
+        else out->p_Push(c_JsonArray::m_new());
+    }
+    creature.m_savedJson = out;
+}
