@@ -176,11 +176,12 @@ bool c_CreatureFileReader::p_ReadOrgan(const c_JsonObject& o, const std::string&
     r.m_known = c_Organ::m_KnowsKind(r.m_type);
     if (!r.m_known) return true;
     r.m_cell = c.p_Int(o, "cell", 0, where + " organ");
-    // The members the organ kinds read.
-    c.p_Bool(o, "intangible", false, where + " organ");
-    c.p_Float(o, "damage", 0.0f, where + " organ");
-    c.p_Bool(o, "carni", true, where + " organ");
-    c.p_Bool(o, "herbi", true, where + " organ");
+    // A member keeps its meaning in every kind: what any kind saves is
+    // checked on the organ of every known kind.
+    for (const c_OrganMember& m : c_OrganKind::m_SavedMembers()) {
+        if (m.m_check == c_OrganMemberCheck::kFlag) c.p_Bool(o, m.m_key, false, where + " organ");
+        else c.p_Float(o, m.m_key, 0.0f, where + " organ");
+    }
     if (!c.p_Ok()) return false;
     if (r.m_cell < 0) return c.p_Fail(where + " organ names cell " + bb_text_FromInt(r.m_cell));
     return true;

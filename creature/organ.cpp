@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cctype>
 #include <cmath>
-#include <map>
 
 #include "core/json.h"
 #include "core/printlog.h"
@@ -16,7 +15,6 @@
 #include "neuro/brain.h"
 #include "neuro/channel.h"
 #include "neuro/options.h"
-#include "scene2d/asset.h"
 #include "scene2d/drawlayer.h"
 #include "scene2d/sprite.h"
 
@@ -29,58 +27,18 @@ std::string lowerCase(std::string s) {
 }
 }  // namespace
 
-namespace {
+bool c_Organ::m_KnowsKind(const std::string& name) { return c_OrganKind::m_Find(lowerCase(name)) != nullptr; }
 
-// The organ kinds by name, each made with the settings its name gives; the
-// larynx kinds are named by their call and asked of the larynx kind.
-using t_OrganMaker = Ref<c_Organ> (*)();
-const std::map<std::string, t_OrganMaker>& organMakers() {
-    static const std::map<std::string, t_OrganMaker> makers = {
-        {"aesthetic", [] { return Ref<c_Organ>(bb_New<c_OrganAesthetic>()); }},
-        {"touch", [] { return Ref<c_Organ>(bb_New<c_OrganTouch>()); }},
-        {"touchsensor",
-         [] {
-             auto t = bb_New<c_OrganTouch>();
-             t->m_intangible = true;
-             return Ref<c_Organ>(t);
-         }},
-        {"sight", [] { return Ref<c_Organ>(bb_New<c_OrganSight>()); }},
-        {"orientation", [] { return Ref<c_Organ>(bb_New<c_OrganOrientation>()); }},
-        {"balloon", [] { return Ref<c_Organ>(bb_New<c_OrganBalloon>()); }},
-        {"sucker", [] { return Ref<c_Organ>(bb_New<c_OrganSucker>()); }},
-        {"harpoon", [] { return Ref<c_Organ>(bb_New<c_OrganHarpoon>()); }},
-        {"jet", [] { return Ref<c_Organ>(bb_New<c_OrganJet>()); }},
-        {"tooth", [] { return Ref<c_Organ>(bb_New<c_OrganTooth>()); }},
-        {"eat", [] { return Ref<c_Organ>(bb_New<c_OrganMouth>()); }},
-        {"eatveggie",
-         [] {
-             auto m = bb_New<c_OrganMouth>();
-             m->m_biteDamage = 0.0f;
-             return Ref<c_Organ>(m);
-         }},
-    };
-    return makers;
-}
-
-}  // namespace
-
-bool c_Organ::m_KnowsKind(const std::string& name) {
-    const std::string lower = lowerCase(name);
-    return organMakers().count(lower) > 0 || c_OrganLarynx::m_ValidLarynx(lower);
+const c_RelayRole& c_Organ::p_RelayRole() const {
+    const c_OrganKind* kind = c_OrganKind::m_Find(m_organName);
+    return kind && kind->m_role ? *kind->m_role : k_RELAY_SENSORY;
 }
 
 Ref<c_Organ> c_Organ::m_Create(c_DishEngine* dish, c_Branch* branch, const std::string& rawName,
                                const Ref<c_Brain>& brain, int32_t cellId) {
     const std::string name = lowerCase(rawName);
-    Ref<c_Organ> organ;
-    auto maker = organMakers().find(name);
-    if (maker != organMakers().end()) {
-        organ = maker->second();
-    } else if (c_OrganLarynx::m_ValidLarynx(name)) {
-        auto l = bb_New<c_OrganLarynx>();
-        l->m_call = c_OrganLarynx::m_CallName(name);
-        organ = l;
-    }
+    const c_OrganKind* kind = c_OrganKind::m_Find(name);
+    Ref<c_Organ> organ = kind ? kind->m_make(name) : nullptr;
     if (!organ) {
         bb_printlog_PrintLog("ERROR : on organ creation, UNRECOGNIZED organ name '" + name + "'");
         return nullptr;

@@ -1,7 +1,8 @@
 // Organs: relay neurons of the brain tied to one or more body parts. Sensory
 // kinds open channels of their neuron; motor kinds act on their parts. The
 // factory makes an organ of the right kind from its name (limb scripts, the
-// limb drawings and the creature file all name organs).
+// limb drawings and the creature file all name organs); the kinds are one
+// table (creature/organkinds.h).
 //
 // The base keeps the organ's parts (the first is its main part), one contact
 // listener per fixture of every part for kinds that listen to contacts, and
@@ -37,7 +38,6 @@ public:
     std::vector<Ref<c_ContactListener>> m_contactListeners;
     bool m_hasNeuron = false;  // the organ gets a relay neuron in the brain
     bool m_listensToContacts = false;
-    bool m_isJet = false;  // set by the jet kind only
     c_DishEngine* m_dish = nullptr;
     std::vector<c_Branch*> m_organBranches;  // the creature owns the branches
     std::string m_organName;                 // lower-case kind name, saved as "type"
@@ -53,6 +53,9 @@ public:
                                  const Ref<c_Brain>& brain, int32_t cellId);
     // Whether the factory makes an organ of that name (any letter case).
     static bool m_KnowsKind(const std::string& name);
+    // The role of its relay neuron in the brain: its kind's (organkinds.h);
+    // an organ of no listed kind counts as sensory.
+    const c_RelayRole& p_RelayRole() const;
     // The organ of a creature file's part record: made from "type" and
     // "cell", given the part, then the kind reads its own members. Null when
     // the kind is unknown (nothing is added or read then).

@@ -14,6 +14,7 @@ class c_EmitterBubbleStream;
 
 class c_OrganJet : public c_Organ {
 public:
+    static inline const std::string m_KIND = "jet";
     static inline const std::string m_SCRIPT = "soma_motor_jet.mc";
     static inline const std::string m_BUBBLE_DRAWING = "gfx/effects/bubble.svg";
     // A change of the contraction at or below this per update pushes nothing.
@@ -28,8 +29,7 @@ public:
 
     c_OrganJet() {
         m_hasNeuron = true;
-        m_isJet = true;
-        m_organName = "jet";
+        m_organName = m_KIND;
         m_neuronScript = m_SCRIPT;
     }
     ~c_OrganJet() override;

@@ -55,9 +55,9 @@ std::string threeLetterName(const c_Biobit& neuron) {
     return c_CellNameData::m_Get(soma ? soma->m_id : neuron.m_id);
 }
 
-void rename(c_Biobit& neuron, const std::string& role, const std::string& graphic) {
-    neuron.m_name = role + threeLetterName(neuron);
-    neuron.m_graphic = graphic;
+void rename(c_Biobit& neuron, const c_RelayRole& role) {
+    neuron.m_name = role.m_prefix + threeLetterName(neuron);
+    neuron.m_graphic = role.m_graphic;
     neuron.m_hasCustomGraphic = true;
 }
 
@@ -70,16 +70,15 @@ void bb_obfusticatecreature_ObfusticateCreature(const Ref<c_Creature>& creature)
         if (!branch || !branch->m_organ) continue;
         const c_Organ& organ = *branch->m_organ;
         if (!organ.m_hasNeuron || !organ.m_neuron) continue;
-        if (organ.m_isJet) rename(*organ.m_neuron, "Motor ", "cell_motor.svg");
-        else rename(*organ.m_neuron, "Sensory ", "cell_sensory.svg");
+        rename(*organ.m_neuron, organ.p_RelayRole());
         handled.insert(organ.m_neuron.get());
     }
     for (const Ref<c_Muscle>& muscle : creature->m_muscles) {
         if (!muscle || !muscle->m_neuron) continue;
-        rename(*muscle->m_neuron, "Motor ", "cell_motor.svg");
+        rename(*muscle->m_neuron, k_RELAY_MOTOR);
         handled.insert(muscle->m_neuron.get());
     }
     if (!creature->m_brain) return;
     for (const Ref<c_Biobit>& b : creature->m_brain->m_biobits)
-        if (b->p_soma() && !handled.count(b.get())) rename(*b, "Interneuron ", "cell_basic.svg");
+        if (b->p_soma() && !handled.count(b.get())) rename(*b, k_RELAY_INTERNEURON);
 }

@@ -36,6 +36,17 @@ public:
     bool p_FindNeuron(int32_t id);
 };
 
-// Renames the creature's neurons by role: "Motor " for jets and muscles,
-// "Sensory " for the other innervated organs, "Interneuron " for the rest.
+// The role a relay neuron plays in the brain, as the renaming shows it: the
+// start of its name and its cell graphic.
+struct c_RelayRole {
+    const char* m_prefix;
+    const char* m_graphic;
+};
+inline constexpr c_RelayRole k_RELAY_MOTOR{"Motor ", "cell_motor.svg"};
+inline constexpr c_RelayRole k_RELAY_SENSORY{"Sensory ", "cell_sensory.svg"};
+inline constexpr c_RelayRole k_RELAY_INTERNEURON{"Interneuron ", "cell_basic.svg"};
+
+// Renames the creature's neurons by role: an innervated organ's neuron by
+// the role its kind gives it (creature/organkinds.h), a muscle's as motor,
+// every other soma as an interneuron.
 void bb_obfusticatecreature_ObfusticateCreature(const Ref<c_Creature>& creature);

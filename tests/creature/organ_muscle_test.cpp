@@ -75,7 +75,7 @@ TEST(Organs, KindSettingsAndUnknownNames) {
     ASSERT_TRUE(veggie && eat);
     EXPECT_EQ(veggie->m_biteDamage, 0.0f);
     EXPECT_EQ(eat->m_biteDamage, 2.5f);
-    EXPECT_TRUE(c_Organ::m_Create(nullptr, nullptr, "jet", brain, -1)->m_isJet);
+    EXPECT_EQ(&c_Organ::m_Create(nullptr, nullptr, "jet", brain, -1)->p_RelayRole(), &k_RELAY_MOTOR);
     LogCapture log;
     EXPECT_FALSE(c_Organ::m_Create(nullptr, nullptr, "Wing", brain, 0));
     EXPECT_FALSE(c_Organ::m_Create(nullptr, nullptr, "larynx", brain, 0));

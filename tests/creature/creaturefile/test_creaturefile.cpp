@@ -439,6 +439,13 @@ INSTANTIATE_TEST_SUITE_P(
                 },
                 "has none"),
         OnArray("OrganAndSharedOrgan", [](c_JsonArray& a) { Part(a, 2)->p_SetInt("orgid", 0); }, "shares another"),
+        // The tail's organ is a jet; members other kinds save are checked on it too.
+        OnArray("JetWithAToothDamageNotANumber",
+                [](c_JsonArray& a) { Part(a, 2)->p_GetObject("organ")->p_SetString("damage", "sharp"); },
+                "organ: \"damage\" is not a number"),
+        OnArray("JetWithAMouthFlagNotAFlag",
+                [](c_JsonArray& a) { Part(a, 2)->p_GetObject("organ")->p_SetInt("herbi", 1); },
+                "organ: \"herbi\" is not true or false"),
         OnArray("LimbCategoryOutside",
                 [](c_JsonArray& a) { Part(a, 1)->p_GetObject("limb")->p_SetInt("c", 4); }, "category"),
         OnArray("JointBodyMissing", [](c_JsonArray& a) { Joint(a, 0)->p_SetInt("A", 3); }, "missing body"),
