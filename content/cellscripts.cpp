@@ -163,107 +163,158 @@ void c_BiobitScriptInterface::p_VMSet(c_VMScope*, const std::string& name, const
     } else bb_printlog_PrintLog("===== ERROR: No context for setting '" + name + "' found in internal cell object");
 }
 
+namespace {
+
+using Host = c_BiobitScriptInterface;
+
+// The argument counts of a verb whose count is not checked.
+constexpr int32_t k_UNCHECKED = -1;
+
+// A verb scripts call on the cell object: its name, the argument counts it
+// takes and the label a wrong count names, and its handler, which gives the
+// call's value (null for none).
+struct CellVerb {
+    const char* m_name;
+    int32_t m_minArgs;  // below 0: the count is not checked
+    int32_t m_maxArgs;
+    const char* m_countLabel;
+    Ref<c_VMValue> (*m_run)(Host& host, c_Biobit& b, const c_VMArgs& a);
+};
+
+Ref<c_VMValue> addChannel(Host& host, c_Biobit& b, const c_VMArgs& a) {
+    const std::string option = bb_contenthost_Text(a, 1);
+    Ref<c_IonChannel> ch;
+    std::string fileName;
+    int32_t hash = 0;
+    if (a[0] && a[0]->m_kind == c_VMValue::m_String) fileName = a[0]->m_text;
+    if (bb_contenthost_IsNumber(a, 0)) hash = bb_maths_Trunc(a[0]->m_number);
+    // A script that adds channels in a loop cannot grow the list without
+    // end: the channels past the limit are left out, with one line a run.
+    if (static_cast<int32_t>(b.m_channels.size()) >= c_Biobit::m_MAX_CHANNELS) {
+        if (!host.m_channelCapLogged)
+            bb_printlog_PrintLog("ERROR: a cell takes at most " + bb_text_FromInt(c_Biobit::m_MAX_CHANNELS) +
+                                 " channels; the rest are left out");
+        host.m_channelCapLogged = true;
+        return nullptr;
+    }
+    bb_contenthost_CountMade(sizeof(c_IonChannel), option.size());
+    if (!fileName.empty()) ch = c_IonChannel::m_Create(&b, fileName, option);
+    else if (hash > 0) ch = c_IonChannel::m_CreateFromHash(&b, hash, option);
+    if (!ch) {
+        bb_printlog_PrintLog("invalid ion channel!    name = '" + fileName + "'  ||  hash = '" + bb_text_FromInt(hash) +
+                             "'");
+        return nullptr;
+    }
+    b.m_channels.push_back(ch);
+    return nullptr;
+}
+
+Ref<c_VMValue> addToBundle(Host& host, c_Biobit& b, const c_VMArgs& a) {
+    if (!b.m_bundle) b.m_bundle = c_Bundle::m_Create(&b);
+    // A script that queues members in a loop cannot grow the list without
+    // end.
+    if (static_cast<int32_t>(b.m_bundle->m_pendingTypes.size()) >= c_BiobitGenerator::m_MAX_BUNDLE_MEMBERS) {
+        if (!host.m_bundleCapLogged)
+            bb_printlog_PrintLog("ERROR: a bundle takes at most " +
+                                 bb_text_FromInt(c_BiobitGenerator::m_MAX_BUNDLE_MEMBERS) +
+                                 " members; the rest are left out");
+        host.m_bundleCapLogged = true;
+        return nullptr;
+    }
+    const std::string type = bb_contenthost_Text(a, 0);
+    bb_contenthost_CountMade(sizeof(std::string) + sizeof(int32_t), type.size());
+    b.m_bundle->m_pendingTypes.push_back(type);
+    b.m_bundle->m_pendingDirections.push_back(bb_maths_Trunc(bb_contenthost_Number(a, 1)));
+    return nullptr;
+}
+
+Ref<c_VMValue> addVariants(Host& host, c_Biobit& b, const c_VMArgs& a) {
+    if (!host.m_optionsAllowed) return nullptr;
+    // Appended, also when an option of the label is there already.
+    const std::string label = bb_contenthost_Text(a, 0);
+    size_t texts = label.size();
+    for (size_t i = 1; i <= 4; ++i) texts += textOf(arg(a, i)).size();
+    bb_contenthost_CountMade(sizeof(c_ChoiceVariant), texts);
+    b.p_AddOption(
+        c_ChoiceVariant::m_new(label, textOf(arg(a, 1)), textOf(arg(a, 2)), textOf(arg(a, 3)), textOf(arg(a, 4)), 0));
+    return nullptr;
+}
+
+Ref<c_VMValue> addSlider(Host& host, c_Biobit& b, const c_VMArgs& a) {
+    if (!host.m_optionsAllowed) return nullptr;
+    // Appended, also when an option of the label is there already.
+    const std::string label = bb_contenthost_Text(a, 0);
+    bb_contenthost_CountMade(sizeof(c_ChoiceSlider), label.size());
+    const float lo = bb_contenthost_Number(a, 1);
+    const float hi = bb_contenthost_Number(a, a.size() == 4 ? 3 : 2);
+    const float def = a.size() == 4 ? bb_contenthost_Number(a, 2) : (lo + hi) * 0.5f;
+    // A default of exactly "not given" leaves the value at 0.
+    b.p_AddOption(c_ChoiceSlider::m_new(label, lo, def, hi, def == c_ChoiceSlider::m_NOT_GIVEN ? 0.0f : def));
+    return nullptr;
+}
+
+Ref<c_VMValue> setDefaultOption(Host& host, c_Biobit& b, const c_VMArgs& a) {
+    if (!host.m_optionsAllowed) return nullptr;
+    const std::string label = bb_text_ToLower(bb_contenthost_Text(a, 0));
+    // Every option with that label is set, not only the first.
+    for (const Ref<c_Choice>& c : t_ChoiceList(b.m_options)) {
+        if (!c || bb_text_ToLower(c->m_optionLabel) != label) continue;
+        if (auto* slider = dynamic_cast<c_ChoiceSlider*>(c.get())) {
+            slider->p_SetValue2(bb_contenthost_Number(a, 1));
+        } else if (auto* variant = dynamic_cast<c_ChoiceVariant*>(c.get())) {
+            const std::string value = textOf(arg(a, 1));
+            if (value.empty()) break;
+            variant->p_SetByName(value);
+        }
+    }
+    return nullptr;
+}
+
+Ref<c_VMValue> getSelectedOption(Host&, c_Biobit& b, const c_VMArgs& a) {
+    const std::string label = bb_text_ToLower(bb_contenthost_Text(a, 0));
+    for (const Ref<c_Choice>& c : b.m_options) {
+        if (!c || bb_text_ToLower(c->m_optionLabel) != label) continue;
+        if (auto* slider = dynamic_cast<c_ChoiceSlider*>(c.get()))
+            return c_VMValue::m_CreateString(bb_zuzev_NumberText(slider->m_value));
+        if (auto* variant = dynamic_cast<c_ChoiceVariant*>(c.get()))
+            return c_VMValue::m_CreateString(variant->p_GetSelectedName());
+    }
+    bb_printlog_PrintLog("ERROR: can't find option '" + bb_contenthost_Text(a, 0) + "'");
+    return c_VMValue::m_CreateString("");
+}
+
+Ref<c_VMValue> printParams(Host&, c_Biobit&, const c_VMArgs&) {
+    bb_printlog_PrintLog("Need to be in debug mode to print zuzev params!");
+    return nullptr;
+}
+
+// Accepted and ignored.
+Ref<c_VMValue> ignore(Host&, c_Biobit&, const c_VMArgs&) { return nullptr; }
+
+// The cell verbs.
+const CellVerb k_VERBS[] = {
+    {"add_channel", 1, 2, "cell.add_channel", addChannel},
+    {"add_to_bundle", 2, 2, "cell.add_to_bundle", addToBundle},
+    {"add_variants", 3, 5, "cell.add_variants", addVariants},
+    {"add_varients", 3, 5, "cell.add_variants", addVariants},
+    {"add_slider", 3, 4, "cell.add_slider", addSlider},
+    {"set_default_option", 2, 2, "cell.set_default_option", setDefaultOption},
+    {"get_selected_option", 1, 1, "cell.get_selected_option", getSelectedOption},
+    {"print", k_UNCHECKED, k_UNCHECKED, "", printParams},
+    {"add_option", k_UNCHECKED, k_UNCHECKED, "", ignore},
+};
+
+}  // namespace
+
 Ref<c_VMValue> c_BiobitScriptInterface::p_VMCall(c_VMScope*, const std::string& name, const c_VMArgs& a) {
     Ref<c_Biobit> keep = m_biobit;
     c_Biobit* b = keep.get();
     if (!b) return nullptr;
-    if (name == "add_channel") {
-        bb_mcbfunc_EnsureParamLength(a, 1, 2, "cell.add_channel");
-        const std::string option = bb_contenthost_Text(a, 1);
-        Ref<c_IonChannel> ch;
-        std::string fileName;
-        int32_t hash = 0;
-        if (a[0] && a[0]->m_kind == c_VMValue::m_String) fileName = a[0]->m_text;
-        if (bb_contenthost_IsNumber(a, 0)) hash = bb_maths_Trunc(a[0]->m_number);
-        // A script that adds channels in a loop cannot grow the list without
-        // end: the channels past the limit are left out, with one line a run.
-        if (static_cast<int32_t>(b->m_channels.size()) >= c_Biobit::m_MAX_CHANNELS) {
-            if (!m_channelCapLogged)
-                bb_printlog_PrintLog("ERROR: a cell takes at most " + bb_text_FromInt(c_Biobit::m_MAX_CHANNELS) +
-                                     " channels; the rest are left out");
-            m_channelCapLogged = true;
-            return nullptr;
-        }
-        bb_contenthost_CountMade(sizeof(c_IonChannel), option.size());
-        if (!fileName.empty()) ch = c_IonChannel::m_Create(b, fileName, option);
-        else if (hash > 0) ch = c_IonChannel::m_CreateFromHash(b, hash, option);
-        if (!ch) {
-            bb_printlog_PrintLog("invalid ion channel!    name = '" + fileName + "'  ||  hash = '" +
-                                 bb_text_FromInt(hash) + "'");
-            return nullptr;
-        }
-        b->m_channels.push_back(ch);
-    } else if (name == "add_to_bundle") {
-        bb_mcbfunc_EnsureParamLength(a, 2, 2, "cell.add_to_bundle");
-        if (!b->m_bundle) b->m_bundle = c_Bundle::m_Create(b);
-        // A script that queues members in a loop cannot grow the list
-        // without end.
-        if (static_cast<int32_t>(b->m_bundle->m_pendingTypes.size()) >= c_BiobitGenerator::m_MAX_BUNDLE_MEMBERS) {
-            if (!m_bundleCapLogged)
-                bb_printlog_PrintLog("ERROR: a bundle takes at most " +
-                                     bb_text_FromInt(c_BiobitGenerator::m_MAX_BUNDLE_MEMBERS) +
-                                     " members; the rest are left out");
-            m_bundleCapLogged = true;
-            return nullptr;
-        }
-        const std::string type = bb_contenthost_Text(a, 0);
-        bb_contenthost_CountMade(sizeof(std::string) + sizeof(int32_t), type.size());
-        b->m_bundle->m_pendingTypes.push_back(type);
-        b->m_bundle->m_pendingDirections.push_back(bb_maths_Trunc(bb_contenthost_Number(a, 1)));
-    } else if (name == "add_variants" || name == "add_varients") {
-        bb_mcbfunc_EnsureParamLength(a, 3, 5, "cell.add_variants");
-        if (!m_optionsAllowed) return nullptr;
-        // Appended, also when an option of the label is there already.
-        const std::string label = bb_contenthost_Text(a, 0);
-        size_t texts = label.size();
-        for (size_t i = 1; i <= 4; ++i) texts += textOf(arg(a, i)).size();
-        bb_contenthost_CountMade(sizeof(c_ChoiceVariant), texts);
-        b->p_AddOption(c_ChoiceVariant::m_new(label, textOf(arg(a, 1)), textOf(arg(a, 2)), textOf(arg(a, 3)),
-                                              textOf(arg(a, 4)), 0));
-    } else if (name == "add_slider") {
-        bb_mcbfunc_EnsureParamLength(a, 3, 4, "cell.add_slider");
-        if (!m_optionsAllowed) return nullptr;
-        // Appended, also when an option of the label is there already.
-        const std::string label = bb_contenthost_Text(a, 0);
-        bb_contenthost_CountMade(sizeof(c_ChoiceSlider), label.size());
-        const float lo = bb_contenthost_Number(a, 1);
-        const float hi = bb_contenthost_Number(a, a.size() == 4 ? 3 : 2);
-        const float def = a.size() == 4 ? bb_contenthost_Number(a, 2) : (lo + hi) * 0.5f;
-        // A default of exactly "not given" leaves the value at 0.
-        b->p_AddOption(c_ChoiceSlider::m_new(label, lo, def, hi, def == c_ChoiceSlider::m_NOT_GIVEN ? 0.0f : def));
-    } else if (name == "set_default_option") {
-        bb_mcbfunc_EnsureParamLength(a, 2, 2, "cell.set_default_option");
-        if (!m_optionsAllowed) return nullptr;
-        const std::string label = bb_text_ToLower(bb_contenthost_Text(a, 0));
-        // Every option with that label is set, not only the first.
-        for (const Ref<c_Choice>& c : t_ChoiceList(b->m_options)) {
-            if (!c || bb_text_ToLower(c->m_optionLabel) != label) continue;
-            if (auto* slider = dynamic_cast<c_ChoiceSlider*>(c.get())) {
-                slider->p_SetValue2(bb_contenthost_Number(a, 1));
-            } else if (auto* variant = dynamic_cast<c_ChoiceVariant*>(c.get())) {
-                const std::string value = textOf(arg(a, 1));
-                if (value.empty()) break;
-                variant->p_SetByName(value);
-            }
-        }
-    } else if (name == "get_selected_option") {
-        bb_mcbfunc_EnsureParamLength(a, 1, 1, "cell.get_selected_option");
-        const std::string label = bb_text_ToLower(bb_contenthost_Text(a, 0));
-        for (const Ref<c_Choice>& c : b->m_options) {
-            if (!c || bb_text_ToLower(c->m_optionLabel) != label) continue;
-            if (auto* slider = dynamic_cast<c_ChoiceSlider*>(c.get()))
-                return c_VMValue::m_CreateString(bb_zuzev_NumberText(slider->m_value));
-            if (auto* variant = dynamic_cast<c_ChoiceVariant*>(c.get()))
-                return c_VMValue::m_CreateString(variant->p_GetSelectedName());
-        }
-        bb_printlog_PrintLog("ERROR: can't find option '" + bb_contenthost_Text(a, 0) + "'");
-        return c_VMValue::m_CreateString("");
-    } else if (name == "print") {
-        bb_printlog_PrintLog("Need to be in debug mode to print zuzev params!");
-    } else if (name == "add_option") {
-        // Accepted and ignored.
-    } else {
-        bb_printlog_PrintLog("===== ERROR: No context for calling '" + name + "' found in internal object");
+    for (const CellVerb& v : k_VERBS) {
+        if (name != v.m_name) continue;
+        if (v.m_minArgs != k_UNCHECKED) bb_mcbfunc_EnsureParamLength(a, v.m_minArgs, v.m_maxArgs, v.m_countLabel);
+        return v.m_run(*this, *b, a);
     }
+    bb_printlog_PrintLog("===== ERROR: No context for calling '" + name + "' found in internal object");
     return nullptr;
 }

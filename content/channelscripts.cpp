@@ -16,23 +16,10 @@
 namespace {
 const char* const kPrefix = "var channel = registerchannel();";
 
-// The label an argument-count error names for each call.
-std::string countLabel(const std::string& call) {
-    static const std::map<std::string, std::string> labels = {
-        {"set_conductance", "channel.set_conductance"},  {"set_conductance_opened", "channel.set_conductance"},
-        {"set_modulation", "channel.set_modulation"},    {"set_opening_speed", "channel.set_open_speed"},
-        {"set_closing_speed", "channel.set_open_speed"}, {"if_voltage_above", "channel.trigger_voltage"},
-        {"if_voltage_below", "channel.trigger_voltage"}, {"if_transmitter", "channel.trigger_transmitter"},
-        {"if_timer", "channel.trigger_timer"},           {"if_timer_justdinged", "channel.trigger_timer"},
-        {"if_random", "channel.trigger_random"},         {"if_open", "channel.trigger_open"},
-        {"if_closed", "channel.trigger_open"},           {"if_locked", "channel.trigger_locked"},
-        {"if_unlocked", "channel.trigger_locked"},       {"if_keyboard", "channel.trigger_keyboard"},
-        {"open", "channel.effect_open/close"},           {"close", "channel.effect_open/close"},
-        {"reset_timer", "channel.effect_resettimer"},    {"release_transmitter", "channel.effect_transmitter"},
-        {"lock", "channel.effect_lock/unlock"},          {"unlock", "channel.effect_lock/unlock"}};
-    auto it = labels.find(call);
-    return it == labels.end() ? "channel." + call : it->second;
-}
+// The argument counts of a verb whose count is not checked.
+constexpr int32_t k_UNCHECKED = -1;
+
+float num(const c_VMArgs& a, size_t i) { return bb_contenthost_Number(a, i); }
 }  // namespace
 
 void c_IonChannelScriptInterface::m_InitGlobals() {
@@ -204,91 +191,129 @@ void c_IonChannelScriptInterface::p_AddEffect(int32_t code, int32_t arg, bool pr
     m_currentTrigger->p_AddEffect(code, arg);
 }
 
+const c_IonChannelScriptInterface::c_Verb* c_IonChannelScriptInterface::m_FindVerb(const std::string& name) {
+    using Host = c_IonChannelScriptInterface;
+    // The state a channel starts in, at once rather than by opening or
+    // closing over its first ticks; a channel without rules is never
+    // updated, so one declared closed stays closed for good.
+    static constexpr auto startIn = [](c_IonChannel& ch, bool open) {
+        ch.m_targetOpen = open;
+        ch.m_openness = open ? 1.0f : 0.0f;
+    };
+    // With the name alone a timer keeps the duration it has (0 when new).
+    static constexpr auto ifTimer = [](Host& h, c_IonChannel& ch, const c_VMArgs& a, bool justDinged) {
+        const std::string timer = bb_text_ToLower(bb_contenthost_Text(a, 0));
+        bb_contenthost_CountMade(0, timer.size());
+        int32_t duration = 0;
+        if (a.size() >= 2) {
+            duration = bb_maths_Trunc(num(a, 1));
+        } else {
+            for (const Ref<c_Timer>& t : ch.m_timers)
+                if (t && t->m_name == timer) duration = t->m_duration;
+        }
+        h.p_AddTrigger(c_TriggerTimer::m_Create(&ch, timer, duration, justDinged));
+    };
+    static const c_Verb verbs[] = {
+        {"start_open", k_UNCHECKED, k_UNCHECKED, "",
+         [](Host&, c_IonChannel& ch, const c_VMArgs&) { startIn(ch, true); }},
+        {"start_closed", k_UNCHECKED, k_UNCHECKED, "",
+         [](Host&, c_IonChannel& ch, const c_VMArgs&) { startIn(ch, false); }},
+        {"set_conductance", 2, 2, "channel.set_conductance",
+         [](Host&, c_IonChannel& ch, const c_VMArgs& a) {
+             ch.p_SetConductance2(bb_maths_Trunc(num(a, 0)), num(a, 1));
+         }},
+        {"set_conductance_opened", 2, 2, "channel.set_conductance",
+         [](Host&, c_IonChannel& ch, const c_VMArgs& a) {
+             ch.p_SetConductance2(bb_maths_Trunc(num(a, 0)), num(a, 1));
+         }},
+        // Closed channels conduct nothing; kept for older scripts.
+        {"set_conductance_closed", k_UNCHECKED, k_UNCHECKED, "", [](Host&, c_IonChannel&, const c_VMArgs&) {}},
+        {"set_modulation", 1, 1, "channel.set_modulation",
+         [](Host&, c_IonChannel& ch, const c_VMArgs& a) { ch.m_modulation = num(a, 0); }},
+        {"set_opening_speed", 1, 1, "channel.set_open_speed",
+         [](Host&, c_IonChannel& ch, const c_VMArgs& a) { ch.p_SetOpenSpeed2(num(a, 0), true); }},
+        {"set_closing_speed", 1, 1, "channel.set_open_speed",
+         [](Host&, c_IonChannel& ch, const c_VMArgs& a) { ch.p_SetOpenSpeed2(num(a, 0), false); }},
+        {"not", k_UNCHECKED, k_UNCHECKED, "", [](Host& h, c_IonChannel&, const c_VMArgs&) { h.m_negateNext = true; }},
+        {"if_voltage_above", 1, 1, "channel.trigger_voltage",
+         [](Host& h, c_IonChannel& ch, const c_VMArgs& a) {
+             h.p_AddTrigger(c_TriggerVoltage::m_Create(&ch, num(a, 0), true));
+         }},
+        {"if_voltage_below", 1, 1, "channel.trigger_voltage",
+         [](Host& h, c_IonChannel& ch, const c_VMArgs& a) {
+             h.p_AddTrigger(c_TriggerVoltage::m_Create(&ch, num(a, 0), false));
+         }},
+        {"if_transmitter", 1, 1, "channel.trigger_transmitter",
+         [](Host& h, c_IonChannel& ch, const c_VMArgs& a) {
+             h.p_AddTrigger(c_TriggerTransmitter::m_Create(&ch, bb_maths_Trunc(num(a, 0))));
+         }},
+        {"if_timer_justdinged", 1, 2, "channel.trigger_timer",
+         [](Host& h, c_IonChannel& ch, const c_VMArgs& a) { ifTimer(h, ch, a, true); }},
+        {"if_timer", 1, 2, "channel.trigger_timer",
+         [](Host& h, c_IonChannel& ch, const c_VMArgs& a) { ifTimer(h, ch, a, false); }},
+        {"if_random", 1, 2, "channel.trigger_random",
+         [](Host& h, c_IonChannel& ch, const c_VMArgs& a) {
+             if (a.size() >= 2) h.p_AddTrigger(c_TriggerRandom::m_Create(&ch, 0.0f, true, num(a, 0), num(a, 1)));
+             else h.p_AddTrigger(c_TriggerRandom::m_Create(&ch, num(a, 0), false, 0.0f, 0.0f));
+         }},
+        {"if_open", 0, 0, "channel.trigger_open",
+         [](Host& h, c_IonChannel& ch, const c_VMArgs&) { h.p_AddTrigger(c_TriggerChannelOpen::m_Create(&ch, true)); }},
+        {"if_closed", 0, 0, "channel.trigger_open",
+         [](Host& h, c_IonChannel& ch, const c_VMArgs&) {
+             h.p_AddTrigger(c_TriggerChannelOpen::m_Create(&ch, false));
+         }},
+        {"if_locked", 0, 0, "channel.trigger_locked",
+         [](Host& h, c_IonChannel& ch, const c_VMArgs&) {
+             h.p_AddTrigger(c_TriggerChannelLocked::m_Create(&ch, true));
+         }},
+        {"if_unlocked", 0, 0, "channel.trigger_locked",
+         [](Host& h, c_IonChannel& ch, const c_VMArgs&) {
+             h.p_AddTrigger(c_TriggerChannelLocked::m_Create(&ch, false));
+         }},
+        {"if_keyboard", 1, 1, "channel.trigger_keyboard",
+         [](Host& h, c_IonChannel& ch, const c_VMArgs& a) {
+             const std::string key = bb_contenthost_Text(a, 0);
+             bb_contenthost_CountMade(0, key.size());
+             h.p_AddTrigger(c_TriggerKeyboard::m_Create(&ch, key));
+         }},
+        {"open", 0, 0, "channel.effect_open/close",
+         [](Host& h, c_IonChannel&, const c_VMArgs&) { h.p_AddEffect(c_IonTrigger::m_OPEN, 0, false); }},
+        {"close", 0, 0, "channel.effect_open/close",
+         [](Host& h, c_IonChannel&, const c_VMArgs&) { h.p_AddEffect(c_IonTrigger::m_CLOSE, 0, false); }},
+        {"lock", 0, 0, "channel.effect_lock/unlock",
+         [](Host& h, c_IonChannel&, const c_VMArgs&) { h.p_AddEffect(c_IonTrigger::m_LOCK, 0, false); }},
+        {"unlock", 0, 0, "channel.effect_lock/unlock",
+         [](Host& h, c_IonChannel&, const c_VMArgs&) { h.p_AddEffect(c_IonTrigger::m_UNLOCK, 0, false); }},
+        {"reset_timer", 1, 1, "channel.effect_resettimer",
+         [](Host& h, c_IonChannel& ch, const c_VMArgs& a) {
+             if (!h.m_currentTrigger) {
+                 h.p_AddEffect(c_IonTrigger::m_RESET_TIMER, 0, true);
+                 return;
+             }
+             const std::string timer = bb_text_ToLower(bb_contenthost_Text(a, 0));
+             bb_contenthost_CountMade(0, timer.size());
+             h.p_AddEffect(c_IonTrigger::m_RESET_TIMER, ch.p_TimerIndex(timer), true);
+         }},
+        {"release_transmitter", 1, 1, "channel.effect_transmitter",
+         [](Host& h, c_IonChannel&, const c_VMArgs& a) {
+             h.p_AddEffect(c_IonTrigger::m_RELEASE_TRANSMITTER, bb_maths_Trunc(num(a, 0)), true);
+         }},
+    };
+    for (const c_Verb& v : verbs)
+        if (name == v.m_name) return &v;
+    return nullptr;
+}
+
 Ref<c_VMValue> c_IonChannelScriptInterface::p_VMCall(c_VMScope*, const std::string& name, const c_VMArgs& a) {
     c_IonChannel* ch = m_channel;
     if (!ch) return nullptr;
-    auto num = [&a](size_t i) { return bb_contenthost_Number(a, i); };
-    auto count = [&a, &name](int32_t lo, int32_t hi) { bb_mcbfunc_EnsureParamLength(a, lo, hi, countLabel(name)); };
-    if (name == "start_open" || name == "start_closed") {
-        // The channel starts in that state at once, not by opening or
-        // closing over its first ticks; a channel without rules is never
-        // updated, so one declared closed stays closed for good.
-        ch->m_targetOpen = name == "start_open";
-        ch->m_openness = ch->m_targetOpen ? 1.0f : 0.0f;
-    } else if (name == "set_conductance" || name == "set_conductance_opened") {
-        count(2, 2);
-        ch->p_SetConductance2(bb_maths_Trunc(num(0)), num(1));
-    } else if (name == "set_conductance_closed") {
-        // Closed channels conduct nothing; kept for older scripts.
-    } else if (name == "set_modulation") {
-        count(1, 1);
-        ch->m_modulation = num(0);
-    } else if (name == "set_opening_speed" || name == "set_closing_speed") {
-        count(1, 1);
-        ch->p_SetOpenSpeed2(num(0), name == "set_opening_speed");
-    } else if (name == "not") {
-        m_negateNext = true;
-    } else if (name == "if_voltage_above" || name == "if_voltage_below") {
-        count(1, 1);
-        p_AddTrigger(c_TriggerVoltage::m_Create(ch, num(0), name == "if_voltage_above"));
-    } else if (name == "if_transmitter") {
-        count(1, 1);
-        p_AddTrigger(c_TriggerTransmitter::m_Create(ch, bb_maths_Trunc(num(0))));
-    } else if (name == "if_timer_justdinged" || name == "if_timer") {
-        count(1, 2);
-        const std::string timer = bb_text_ToLower(bb_contenthost_Text(a, 0));
-        bb_contenthost_CountMade(0, timer.size());
-        // With the name alone a timer keeps the duration it has (0 when new).
-        int32_t duration = 0;
-        if (a.size() >= 2) {
-            duration = bb_maths_Trunc(num(1));
-        } else {
-            for (const Ref<c_Timer>& t : ch->m_timers)
-                if (t && t->m_name == timer) duration = t->m_duration;
-        }
-        p_AddTrigger(c_TriggerTimer::m_Create(ch, timer, duration, name == "if_timer_justdinged"));
-    } else if (name == "if_random") {
-        count(1, 2);
-        if (a.size() >= 2) p_AddTrigger(c_TriggerRandom::m_Create(ch, 0.0f, true, num(0), num(1)));
-        else p_AddTrigger(c_TriggerRandom::m_Create(ch, num(0), false, 0.0f, 0.0f));
-    } else if (name == "if_open" || name == "if_closed") {
-        count(0, 0);
-        p_AddTrigger(c_TriggerChannelOpen::m_Create(ch, name == "if_open"));
-    } else if (name == "if_locked" || name == "if_unlocked") {
-        count(0, 0);
-        p_AddTrigger(c_TriggerChannelLocked::m_Create(ch, name == "if_locked"));
-    } else if (name == "if_keyboard") {
-        count(1, 1);
-        const std::string key = bb_contenthost_Text(a, 0);
-        bb_contenthost_CountMade(0, key.size());
-        p_AddTrigger(c_TriggerKeyboard::m_Create(ch, key));
-    } else if (name == "open") {
-        count(0, 0);
-        p_AddEffect(c_IonTrigger::m_OPEN, 0, false);
-    } else if (name == "close") {
-        count(0, 0);
-        p_AddEffect(c_IonTrigger::m_CLOSE, 0, false);
-    } else if (name == "lock") {
-        count(0, 0);
-        p_AddEffect(c_IonTrigger::m_LOCK, 0, false);
-    } else if (name == "unlock") {
-        count(0, 0);
-        p_AddEffect(c_IonTrigger::m_UNLOCK, 0, false);
-    } else if (name == "reset_timer") {
-        count(1, 1);
-        if (!m_currentTrigger) {
-            p_AddEffect(c_IonTrigger::m_RESET_TIMER, 0, true);
-        } else {
-            const std::string timer = bb_text_ToLower(bb_contenthost_Text(a, 0));
-            bb_contenthost_CountMade(0, timer.size());
-            const int32_t index = ch->p_TimerIndex(timer);
-            p_AddEffect(c_IonTrigger::m_RESET_TIMER, index, true);
-        }
-    } else if (name == "release_transmitter") {
-        count(1, 1);
-        p_AddEffect(c_IonTrigger::m_RELEASE_TRANSMITTER, bb_maths_Trunc(num(0)), true);
-    } else {
+    const c_Verb* verb = m_FindVerb(name);
+    if (!verb) {
         bb_printlog_PrintLog("===== ERROR: No context for calling '" + name + "' found in internal object");
+        return nullptr;
     }
+    if (verb->m_minArgs != k_UNCHECKED)
+        bb_mcbfunc_EnsureParamLength(a, verb->m_minArgs, verb->m_maxArgs, verb->m_countLabel);
+    verb->m_run(*this, *ch, a);
     return nullptr;
 }

@@ -212,3 +212,51 @@ TEST(CellHost, ACarriedScriptWithALongSumFailsWithTheDepthMessage) {
         << log.Text();
     b->p_Unlink();
 }
+
+namespace {
+
+struct CellCountCase {
+    const char* name;
+    const char* body;
+    const char* error;  // "" when the run succeeds
+};
+void PrintTo(const CellCountCase& c, std::ostream* os) { *os << c.name; }
+
+class CellCounts : public testing::TestWithParam<CellCountCase> {};
+
+// A verb called with a wrong count of arguments stops a carried (untrusted)
+// cell script with the label of the verb's row, the old spelling of
+// add_variants with the label of the new; print and add_option take any.
+TEST_P(CellCounts, AWrongCountStopsTheScriptNamingTheVerbsLabel) {
+    const CellCountCase& c = GetParam();
+    ResetCaches();
+    const std::string source =
+        std::string("var initialize = func() { var cell = registercell(); ") + c.body + " };initialize();";
+    Ref<c_BiobitScriptInterface> host = c_BiobitScriptInterface::m_AddScriptFromRaw(source, 0);
+    ASSERT_TRUE(host);
+    Ref<c_Biobit> b = c_Biobit::m_new();
+    LogCapture log;
+    const bool ok = host->p_Execute(b);
+    if (std::string(c.error).empty()) {
+        EXPECT_TRUE(ok) << log.Text();
+    } else {
+        EXPECT_FALSE(ok);
+        EXPECT_EQ(log.Count(c.error), 1) << log.Text();
+    }
+    b->p_Unlink();
+}
+
+INSTANTIATE_TEST_SUITE_P(Verbs, CellCounts,
+                         testing::Values(CellCountCase{"varients_two", "cell.add_varients('Mode', 'Slow');",
+                                                       "cell.add_variants has too few parameters. Minimum is 3"},
+                                         CellCountCase{"slider_five", "cell.add_slider('Speed', 0, 1, 2, 3);",
+                                                       "cell.add_slider has too many parameters. Maximum is 4"},
+                                         CellCountCase{"bundle_one", "cell.add_to_bundle('axon');",
+                                                       "cell.add_to_bundle has too few parameters. Minimum is 2"},
+                                         CellCountCase{"channel_none", "cell.add_channel();",
+                                                       "cell.add_channel has too few parameters. Minimum is 1"},
+                                         CellCountCase{"print_and_option_any",
+                                                       "cell.print(1, 2, 3); cell.add_option();", ""}),
+                         [](const testing::TestParamInfo<CellCountCase>& i) { return std::string(i.param.name); });
+
+}  // namespace

@@ -1,6 +1,7 @@
 // The ion channel script host on small fixture scripts: how calls make rules,
 // conditions, effects and timers.
 #include "content_helpers.h"
+#include "geom/maths.h"
 #include "neuro/trigger.h"
 
 using namespace content_test;
@@ -113,3 +114,54 @@ INSTANTIATE_TEST_SUITE_P(Scripts, ChannelStart,
                                                    "channel.start_closed(); channel.start_open();", 1.0f},
                                          StartCase{"as_made", "", 1.0f}),
                          [](const testing::TestParamInfo<StartCase>& i) { return std::string(i.param.name); });
+
+namespace {
+
+struct CountCase {
+    const char* name;
+    const char* body;
+    const char* error;  // "" when the channel is made
+};
+void PrintTo(const CountCase& c, std::ostream* os) { *os << c.name; }
+
+class ChannelCounts : public testing::TestWithParam<CountCase> {};
+
+// A verb called with a wrong count of arguments stops a carried (untrusted)
+// script with the label of the verb's row; verbs whose count is not checked
+// take any.
+TEST_P(ChannelCounts, AWrongCountStopsTheScriptNamingTheVerbsLabel) {
+    const CountCase& c = GetParam();
+    ResetCaches();
+    const std::string source = std::string("var channel = registerchannel();") + c.body;
+    const int32_t hash = bb_maths_StringHash(source);
+    ASSERT_TRUE(c_IonChannelScriptInterface::m_AddScriptFromRaw(source, hash));
+    LogCapture log;
+    Ref<c_IonChannel> ch = c_IonChannel::m_CreateFromHash(nullptr, hash, "");
+    if (std::string(c.error).empty()) {
+        EXPECT_TRUE(ch) << log.Text();
+        EXPECT_EQ(log.Count("ERROR"), 0) << log.Text();
+    } else {
+        EXPECT_FALSE(ch);
+        EXPECT_EQ(log.Count(c.error), 1) << log.Text();
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Verbs, ChannelCounts,
+    testing::Values(CountCase{"opening_speed_two", "channel.set_opening_speed(1, 2);",
+                              "channel.set_open_speed has too many parameters. Maximum is 1"},
+                    CountCase{"conductance_opened_one", "channel.set_conductance_opened(ion_k);",
+                              "channel.set_conductance has too few parameters. Minimum is 2"},
+                    CountCase{"timer_three", "channel.if_timer('a', 1, 2);",
+                              "channel.trigger_timer has too many parameters. Maximum is 2"},
+                    CountCase{"random_none", "channel.if_random();",
+                              "channel.trigger_random has too few parameters. Minimum is 1"},
+                    CountCase{"close_one", "channel.if_open(); channel.close(1);",
+                              "channel.effect_open/close has too many parameters. Maximum is 0"},
+                    CountCase{"unlock_one", "channel.if_locked(); channel.unlock(1);",
+                              "channel.effect_lock/unlock has too many parameters. Maximum is 0"},
+                    CountCase{"start_open_three", "channel.start_open(1, 2, 3); channel.not(4);", ""},
+                    CountCase{"timer_two", "channel.if_timer('a', 1); channel.reset_timer('a');", ""}),
+    [](const testing::TestParamInfo<CountCase>& i) { return std::string(i.param.name); });
+
+}  // namespace
