@@ -16,28 +16,104 @@
 #include "scene2d/sprite.h"
 #include "scene2d/zellight.h"
 
+namespace {
+
+bool placeTile(const c_RoomItemPlacer& by, const std::string& batch, const c_Vector2& position) {
+    if (!by.m_tileset) return false;
+    bool found = false;
+    bb_roomrules_PlaceTile(by.m_dish, *by.m_tileset, batch, position, &found);
+    // A batch the tileset lacks places nothing and still counts as placed.
+    return true;
+}
+
+bool placeCreatureOrEgg(const c_RoomItemPlacer& by, const std::string& name, const c_Vector2& position, bool egg) {
+    const std::string text = bb_roomrules_CreatureText(name);
+    if (text.empty()) return false;
+    bb_roomrules_PlaceCreature(by.m_dish, text, egg, position);
+    return true;
+}
+
+bool placeMarker(const c_RoomItemPlacer& by, const std::string& name, const c_Vector2& position) {
+    if (c_Room* room = c_Room::m_Of(by.m_dish)) room->p_AddMarker(name, position);
+    else
+        bb_printlog_PrintLog("ERROR: stamp '" + (by.m_stamp ? *by.m_stamp : std::string()) +
+                             "' sets a marker, but the dish has no room");
+    return false;
+}
+
+}  // namespace
+
+const std::vector<c_RoomItemType>& c_RoomItemType::m_All() {
+    using K = c_RoomItemKind;
+    // Each row: kind, call, needs a tileset, needs a level, counts against
+    // the placements, marks its cell, and how it is placed.
+    static const std::vector<c_RoomItemType> types = {
+        {K::kTile, "tile", true, false, true, true, placeTile},
+        {K::kCreature, "creature", false, true, true, false,
+         [](const c_RoomItemPlacer& by, const std::string& name, const c_Vector2& at) {
+             return placeCreatureOrEgg(by, name, at, false);
+         }},
+        {K::kEgg, "egg", false, true, true, false,
+         [](const c_RoomItemPlacer& by, const std::string& name, const c_Vector2& at) {
+             return placeCreatureOrEgg(by, name, at, true);
+         }},
+        {K::kMarker, "marker", false, false, false, false, placeMarker},
+    };
+    return types;
+}
+
+const c_RoomItemType* c_RoomItemType::m_Of(c_RoomItemKind kind) {
+    for (const c_RoomItemType& t : m_All())
+        if (t.m_kind == kind) return &t;
+    return nullptr;
+}
+
+const c_RoomItemType* c_RoomItemType::m_OfCall(const std::string& call) {
+    for (const c_RoomItemType& t : m_All())
+        if (call == t.m_call) return &t;
+    return nullptr;
+}
+
 Ref<c_RoomRule> c_RoomRule::m_new(int32_t uses) {
     auto r = bb_New<c_RoomRule>();
     r->m_usesLeft = uses;
     return r;
 }
 
+bool c_RoomRule::p_AddItem(c_RoomItemKind kind, const std::string& name, const std::vector<std::string>& whittle) {
+    const c_RoomItemType* type = c_RoomItemType::m_Of(kind);
+    if (!type) {
+        bb_printlog_PrintLog("ERROR: room rule item '" + name + "' is of no known kind, item skipped");
+        return false;
+    }
+    if (type->m_needsLevel) {
+        if (name.empty()) return false;
+        const bool levelRuns = m_levelIsRunning ? m_levelIsRunning() : !c_LevelFlags::m_current.expired();
+        if (!levelRuns) return false;
+    }
+    m_items.push_back({kind, name, whittle});
+    return true;
+}
+
+bool c_RoomRule::p_AddItem(const std::string& call, const std::string& name, const std::vector<std::string>& whittle) {
+    const c_RoomItemType* type = c_RoomItemType::m_OfCall(call);
+    if (!type) {
+        bb_printlog_PrintLog("ERROR: room rule item " + call + "('" + name + "') is of no known kind, item skipped");
+        return false;
+    }
+    return p_AddItem(type->m_kind, name, whittle);
+}
+
 void c_RoomRule::p_AddTile3(const std::string& batch, const std::vector<std::string>& whittle) {
-    m_items.push_back(batch);
-    m_whittleLists.push_back(whittle);
+    p_AddItem(c_RoomItemKind::kTile, batch, whittle);
 }
 
 void c_RoomRule::p_AddCreature3(const std::string& name, bool egg, const std::vector<std::string>& whittle) {
-    if (name.empty()) return;
-    const bool levelRuns = m_levelIsRunning ? m_levelIsRunning() : !c_LevelFlags::m_current.expired();
-    if (!levelRuns) return;
-    m_items.push_back((egg ? k_ROOMRULE_EGG : k_ROOMRULE_CREATURE) + name);
-    m_whittleLists.push_back(whittle);
+    p_AddItem(egg ? c_RoomItemKind::kEgg : c_RoomItemKind::kCreature, name, whittle);
 }
 
 void c_RoomRule::p_AddMarker3(const std::string& name, const std::vector<std::string>& whittle) {
-    m_items.push_back(k_ROOMRULE_MARKER + name);
-    m_whittleLists.push_back(whittle);
+    p_AddItem(c_RoomItemKind::kMarker, name, whittle);
 }
 
 // ---------------------------------------------------------------- placing

@@ -24,6 +24,11 @@ namespace {
 const std::string kNot = "not_";
 const std::string kEntry = "initialize();";
 
+// The argument counts of a verb whose count is not checked, and the most
+// arguments of a verb that takes any number.
+constexpr int32_t k_UNCHECKED = -1;
+constexpr int32_t k_ANY_COUNT = -1;
+
 // Hosts whose script is running now, outermost first: a stamp that includes
 // itself (directly or through others) is refused.
 std::vector<const c_StampScriptInterface*>& runningHosts() {
@@ -48,13 +53,6 @@ size_t randomIndex(size_t n) {
     const double r = bb_random_Rnd();
     size_t i = static_cast<size_t>(std::floor(r * static_cast<double>(n)));
     return std::min(i, n - 1);
-}
-
-// Every occurrence of the prefix removed.
-std::string withoutAll(std::string text, const std::string& prefix) {
-    for (size_t at = text.find(prefix); at != std::string::npos; at = text.find(prefix, at))
-        text.erase(at, prefix.size());
-    return text;
 }
 
 bool startsWith(const std::string& text, const std::string& prefix) {
@@ -297,24 +295,41 @@ void c_StampScriptInterface::p_VMSet(c_VMScope*, const std::string& name, const 
     }
 }
 
+const c_StampScriptInterface::c_Verb* c_StampScriptInterface::m_FindVerb(const std::string& name) {
+    using Host = c_StampScriptInterface;
+    static const std::vector<c_Verb> verbs = [] {
+        std::vector<c_Verb> v = {
+            {"nextgroup", 1, k_ANY_COUNT, "room.nextgroup",
+             [](Host& h, const std::string&, const c_VMArgs& a) { h.p_NextGroup(a); }},
+            {"nextrule", 1, 2, "room.nextrule",
+             [](Host& h, const std::string&, const c_VMArgs& a) { h.p_NextRule(a); }},
+            {"run_rules", k_UNCHECKED, k_UNCHECKED, "",
+             [](Host& h, const std::string&, const c_VMArgs&) { h.p_RunRules(); }},
+            {"include", 1, 1, "room.include",
+             [](Host& h, const std::string&, const c_VMArgs& a) {
+                 m_Run(h.m_roomModel, h.m_dish, bb_functions_StripExt(textArg(a, 0)));
+             }},
+        };
+        // Each kind of rule item is added by the call of its name.
+        for (const c_RoomItemType& type : c_RoomItemType::m_All())
+            v.push_back({type.m_call, 1, k_ANY_COUNT, std::string("room.") + type.m_call,
+                         [](Host& h, const std::string& call, const c_VMArgs& a) { h.p_AddItem(call, a); }});
+        return v;
+    }();
+    for (const c_Verb& v : verbs)
+        if (name == v.m_name) return &v;
+    return nullptr;
+}
+
 Ref<c_VMValue> c_StampScriptInterface::p_VMCall(c_VMScope*, const std::string& name, const c_VMArgs& a) {
-    if (name == "nextgroup") {
-        bb_mcbfunc_EnsureParamLength(a, 1, -1, "room.nextgroup");
-        p_NextGroup(a);
-    } else if (name == "nextrule") {
-        bb_mcbfunc_EnsureParamLength(a, 1, 2, "room.nextrule");
-        p_NextRule(a);
-    } else if (name == "tile" || name == "creature" || name == "egg" || name == "marker") {
-        bb_mcbfunc_EnsureParamLength(a, 1, -1, "room." + name);
-        p_AddItem(name, a);
-    } else if (name == "run_rules") {
-        p_RunRules();
-    } else if (name == "include") {
-        bb_mcbfunc_EnsureParamLength(a, 1, 1, "room.include");
-        m_Run(m_roomModel, m_dish, bb_functions_StripExt(textArg(a, 0)));
-    } else {
+    const c_Verb* verb = m_FindVerb(name);
+    if (!verb) {
         bb_printlog_PrintLog("===== ERROR: No context for calling '" + name + "' found in internal object");
+        return c_VMValue::m_CreateNull();
     }
+    if (verb->m_minArgs != k_UNCHECKED)
+        bb_mcbfunc_EnsureParamLength(a, verb->m_minArgs, verb->m_maxArgs, verb->m_countLabel);
+    verb->m_run(*this, name, a);
     return c_VMValue::m_CreateNull();
 }
 
@@ -345,17 +360,15 @@ void c_StampScriptInterface::p_AddItem(const std::string& call, const c_VMArgs& 
                              "') comes before any nextrule, item skipped");
         return;
     }
-    if (call == "tile" && !m_tileset) {
-        bb_printlog_PrintLog("ERROR: stamp '" + m_name + "': tile('" + item + "') without a tileset, item skipped");
+    const c_RoomItemType* type = c_RoomItemType::m_OfCall(call);
+    if (type && type->m_needsTileset && !m_tileset) {
+        bb_printlog_PrintLog("ERROR: stamp '" + m_name + "': " + call + "('" + item +
+                             "') without a tileset, item skipped");
         return;
     }
     std::vector<std::string> whittle;
     for (size_t i = 1; i < a.size(); ++i) whittle.push_back(textArg(a, i));
-    const Ref<c_RoomRule>& rule = m_rules.back();
-    if (call == "tile") rule->p_AddTile3(item, whittle);
-    else if (call == "creature") rule->p_AddCreature3(item, false, whittle);
-    else if (call == "egg") rule->p_AddCreature3(item, true, whittle);
-    else rule->p_AddMarker3(item, whittle);
+    m_rules.back()->p_AddItem(call, item, whittle);
 }
 
 void c_StampScriptInterface::p_RunRules() {
@@ -381,40 +394,27 @@ void c_StampScriptInterface::p_RunRules() {
 
 void c_StampScriptInterface::p_ApplyRule(const Ref<c_RoomRule>& rule, c_VoronoiPolygon* cell) {
     if (!rule || !cell || rule->m_items.empty()) return;
+    const c_RoomItemPlacer placer{m_dish, m_tileset ? &*m_tileset : nullptr, &m_name};
     bool placed = false;
     for (size_t i = 0; i < rule->m_items.size(); ++i) {
-        const std::string& item = rule->m_items[i];
+        const c_RoomRuleItem& item = rule->m_items[i];
+        const c_RoomItemType* type = c_RoomItemType::m_Of(item.m_kind);
+        if (!type) continue;
         t_CellList cells{cell};
-        for (const std::string& w : rule->m_whittleLists[i])
+        for (const std::string& w : item.m_whittle)
             cells = bb_stampscripts_ApplyWhittleRule(cells, w, &rule->m_usedCells);
         for (c_VoronoiPolygon* c : cells) {
-            const c_Vector2& site = c->m_site;
-            const bool marker = startsWith(item, k_ROOMRULE_MARKER);
-            if (!marker && m_placementsLeft <= 0) {
+            if (type->m_counts && m_placementsLeft <= 0) {
                 if (m_placementsLeft == 0)
                     bb_printlog_PrintLog("ERROR: stamp '" + m_name + "' placed " + bb_text_FromInt(m_maxPlacements) +
                                          " things, the rest are skipped");
                 m_placementsLeft = -1;
                 continue;
             }
-            if (!marker) --m_placementsLeft;
-            if (startsWith(item, k_ROOMRULE_CREATURE) || startsWith(item, k_ROOMRULE_EGG)) {
-                const bool egg = !startsWith(item, k_ROOMRULE_CREATURE);
-                const std::string text =
-                    bb_roomrules_CreatureText(withoutAll(item, egg ? k_ROOMRULE_EGG : k_ROOMRULE_CREATURE));
-                if (text.empty()) continue;
-                bb_roomrules_PlaceCreature(m_dish, text, egg, site);
-                placed = true;
-            } else if (marker) {
-                if (c_Room* room = c_Room::m_Of(m_dish)) room->p_AddMarker(withoutAll(item, k_ROOMRULE_MARKER), site);
-                else bb_printlog_PrintLog("ERROR: stamp '" + m_name + "' sets a marker, but the dish has no room");
-            } else {
-                if (!m_tileset) continue;
-                bool found = false;
-                bb_roomrules_PlaceTile(m_dish, *m_tileset, item, site, &found);
-                placed = true;
-                rule->m_usedCells.push_back(c);
-            }
+            if (type->m_counts) --m_placementsLeft;
+            if (!type->m_place(placer, item.m_name, c->m_site)) continue;
+            placed = true;
+            if (type->m_marksCell) rule->m_usedCells.push_back(c);
         }
     }
     if (placed && rule->m_usesLeft > 0) {

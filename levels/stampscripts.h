@@ -76,6 +76,20 @@ public:
     void p_VMSet(c_VMScope* scope, const std::string& name, const Ref<c_VMValue>& value) override;
 
 private:
+    // A verb scripts call on the room object: its name, the argument counts
+    // it takes (a maximum below 0: any number) and the label a wrong count
+    // names, and its handler. The stamp's own verbs are one table
+    // (stampscripts.cpp); the rule items' calls ("tile", ...) come from the
+    // table of item kinds (roomrules.h), one argument or more each.
+    struct c_Verb {
+        std::string m_name;
+        int32_t m_minArgs;  // below 0: the count is not checked
+        int32_t m_maxArgs;
+        std::string m_countLabel;
+        void (*m_run)(c_StampScriptInterface& host, const std::string& name, const c_VMArgs& arguments);
+    };
+    static const c_Verb* m_FindVerb(const std::string& name);
+
     void p_NextGroup(const c_VMArgs& a);
     void p_NextRule(const c_VMArgs& a);
     void p_AddItem(const std::string& call, const c_VMArgs& a);

@@ -76,6 +76,23 @@ protected:
     }
 };
 
+// An item is of the kind its call names, and its name is kept as the stamp
+// gave it: a tile whose batch begins like a marker sets no marker, and a
+// marker's name keeps every character.
+TEST_F(StampTiles, AnItemKeepsTheKindItsCallNamesAndItsNameAsGiven) {
+    GridRoom grid("...");
+    Stamp("kinds", R"(  room.nextgroup("position:0.5,0.5");
+  room.nextrule(1);
+  room.tile("@@@spot");
+  room.marker("a@@@b");
+  room.run_rules();)");
+    LogCapture log;
+    ASSERT_TRUE(c_StampScriptInterface::m_Run(grid.model.get(), dish.get(), "kinds"));
+    EXPECT_FALSE(room->p_HasMarker("spot"));
+    EXPECT_TRUE(room->p_HasMarker("a@@@b"));
+    EXPECT_FALSE(room->p_HasMarker("ab"));
+}
+
 TEST_F(StampTiles, ATileItemWithBelowAndFilledLandsOnEveryFilledNeighbourBelow) {
     //   a b c
     //   d e f     the top middle cell b has e below it: open, so nothing;

@@ -205,6 +205,9 @@ INSTANTIATE_TEST_SUITE_P(
                   "refused file name '../levels/level.mc'", true},
         FaultCase{"wrong_argument_count", R"(  room.nextrule(1, 2, 3);)",
                   "room.nextrule has too many parameters. Maximum is 2", false},
+        FaultCase{"item_without_a_name", R"(  room.nextrule(1);
+  room.egg();)",
+                  "room.egg has too few parameters. Minimum is 1", false},
         FaultCase{"endless_loop", R"(  while (1) { room.grouplimit = 1; })",
                   "ERROR: stamp 'fault_endless_loop' stopped", false}),
     [](const auto& info) { return info.param.name; });
@@ -299,8 +302,19 @@ TEST_F(Stamps, WithoutARunningLevelCreaturesAndEggsAddNoItemsAndTheOthersKeepThe
     rule->p_AddCreature3("fish", true, {"right"});
     rule->p_AddCreature3("", false, {"right"});
     c_RoomRule::m_levelIsRunning = saved;
-    EXPECT_EQ(rule->m_items, (std::vector<std::string>{"@@@spot", "()fish"}));
-    EXPECT_EQ(rule->m_whittleLists, (std::vector<std::vector<std::string>>{{"above"}, {"right"}}));
+    EXPECT_EQ(rule->m_items, (std::vector<c_RoomRuleItem>{{c_RoomItemKind::kMarker, "spot", {"above"}},
+                                                          {c_RoomItemKind::kEgg, "fish", {"right"}}}));
+}
+
+TEST_F(Stamps, AnItemOfNoKnownKindIsRefusedWithALineAndNotTakenAsAMarker) {
+    auto rule = c_RoomRule::m_new(-1);
+    LogCapture log;
+    EXPECT_FALSE(rule->p_AddItem("bush", "spot", {"above"}));
+    EXPECT_FALSE(rule->p_AddItem(static_cast<c_RoomItemKind>(99), "spot", {}));
+    EXPECT_TRUE(rule->p_AddItem("marker", "spot", {}));
+    EXPECT_EQ(log.Count("ERROR: room rule item bush('spot') is of no known kind, item skipped"), 1) << log.Text();
+    EXPECT_EQ(log.Count("ERROR: room rule item 'spot' is of no known kind, item skipped"), 1) << log.Text();
+    EXPECT_EQ(rule->m_items, (std::vector<c_RoomRuleItem>{{c_RoomItemKind::kMarker, "spot", {}}}));
 }
 
 TEST_F(Stamps, ALevelRunsWhileItsFeatureFlagsAreInPlace) {
@@ -313,7 +327,7 @@ TEST_F(Stamps, ALevelRunsWhileItsFeatureFlagsAreInPlace) {
         rule->p_AddCreature3("fish", true, {});
     }
     rule->p_AddCreature3("fish", false, {});  // the level is gone
-    EXPECT_EQ(rule->m_items, (std::vector<std::string>{"()fish"}));
+    EXPECT_EQ(rule->m_items, (std::vector<c_RoomRuleItem>{{c_RoomItemKind::kEgg, "fish", {}}}));
 }
 
 }  // namespace
