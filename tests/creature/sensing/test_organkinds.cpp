@@ -11,8 +11,9 @@
 #include "creature/dishengine.h"
 #include "creature/organ.h"
 #include "creature/physicsengine.h"
-#include "creature_helpers.h"
 #include "neuro/brain.h"
+#include "sensing_world.h"
+#include "tests/creature/creature_helpers.h"
 #include "tests/support/param_names.h"
 
 namespace {
@@ -32,7 +33,10 @@ std::vector<KindCase> Rows() {
 // names (the larynx of the shipped call).
 std::string NameOf(const c_OrganKind& k) { return k.m_family ? k.m_name + "_hum" : k.m_name; }
 
-class OrganKindRow : public testing::TestWithParam<KindCase> {};
+class OrganKindRow : public testing::TestWithParam<KindCase> {
+protected:
+    void SetUp() override { vt_test::SilentAudio("sfx/creatures/call_hum.wav"); }
+};
 
 TEST_P(OrganKindRow, MakesItsKindWithANeuronExactlyWhenItHasARoleAndSavesOnlyItsMembers) {
     const c_OrganKind& row = *GetParam().row;
