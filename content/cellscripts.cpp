@@ -167,19 +167,9 @@ namespace {
 
 using Host = c_BiobitScriptInterface;
 
-// The argument counts of a verb whose count is not checked.
-constexpr int32_t k_UNCHECKED = -1;
-
-// A verb scripts call on the cell object: its name, the argument counts it
-// takes and the label a wrong count names, and its handler, which gives the
-// call's value (null for none).
-struct CellVerb {
-    const char* m_name;
-    int32_t m_minArgs;  // below 0: the count is not checked
-    int32_t m_maxArgs;
-    const char* m_countLabel;
-    Ref<c_VMValue> (*m_run)(Host& host, c_Biobit& b, const c_VMArgs& a);
-};
+// The verbs scripts call on the cell object; a handler gives the call's
+// value (null for none).
+using CellVerb = t_HostVerb<Ref<c_VMValue> (*)(Host& host, c_Biobit& b, const c_VMArgs& a)>;
 
 Ref<c_VMValue> addChannel(Host& host, c_Biobit& b, const c_VMArgs& a) {
     const std::string option = bb_contenthost_Text(a, 1);
@@ -300,8 +290,8 @@ const CellVerb k_VERBS[] = {
     {"add_slider", 3, 4, "cell.add_slider", addSlider},
     {"set_default_option", 2, 2, "cell.set_default_option", setDefaultOption},
     {"get_selected_option", 1, 1, "cell.get_selected_option", getSelectedOption},
-    {"print", k_UNCHECKED, k_UNCHECKED, "", printParams},
-    {"add_option", k_UNCHECKED, k_UNCHECKED, "", ignore},
+    {"print", CellVerb::m_ANY, CellVerb::m_ANY, "", printParams},
+    {"add_option", CellVerb::m_ANY, CellVerb::m_ANY, "", ignore},
 };
 
 }  // namespace
@@ -310,10 +300,9 @@ Ref<c_VMValue> c_BiobitScriptInterface::p_VMCall(c_VMScope*, const std::string& 
     Ref<c_Biobit> keep = m_biobit;
     c_Biobit* b = keep.get();
     if (!b) return nullptr;
-    for (const CellVerb& v : k_VERBS) {
-        if (name != v.m_name) continue;
-        if (v.m_minArgs != k_UNCHECKED) bb_mcbfunc_EnsureParamLength(a, v.m_minArgs, v.m_maxArgs, v.m_countLabel);
-        return v.m_run(*this, *b, a);
+    if (const CellVerb* v = bb_contenthost_FindVerb<CellVerb>(k_VERBS, name)) {
+        v->p_CheckCount(a);
+        return v->m_run(*this, *b, a);
     }
     bb_printlog_PrintLog("===== ERROR: No context for calling '" + name + "' found in internal object");
     return nullptr;

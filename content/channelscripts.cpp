@@ -16,9 +16,6 @@
 namespace {
 const char* const kPrefix = "var channel = registerchannel();";
 
-// The argument counts of a verb whose count is not checked.
-constexpr int32_t k_UNCHECKED = -1;
-
 float num(const c_VMArgs& a, size_t i) { return bb_contenthost_Number(a, i); }
 }  // namespace
 
@@ -214,9 +211,9 @@ const c_IonChannelScriptInterface::c_Verb* c_IonChannelScriptInterface::m_FindVe
         h.p_AddTrigger(c_TriggerTimer::m_Create(&ch, timer, duration, justDinged));
     };
     static const c_Verb verbs[] = {
-        {"start_open", k_UNCHECKED, k_UNCHECKED, "",
+        {"start_open", c_Verb::m_ANY, c_Verb::m_ANY, "",
          [](Host&, c_IonChannel& ch, const c_VMArgs&) { startIn(ch, true); }},
-        {"start_closed", k_UNCHECKED, k_UNCHECKED, "",
+        {"start_closed", c_Verb::m_ANY, c_Verb::m_ANY, "",
          [](Host&, c_IonChannel& ch, const c_VMArgs&) { startIn(ch, false); }},
         {"set_conductance", 2, 2, "channel.set_conductance",
          [](Host&, c_IonChannel& ch, const c_VMArgs& a) {
@@ -227,14 +224,14 @@ const c_IonChannelScriptInterface::c_Verb* c_IonChannelScriptInterface::m_FindVe
              ch.p_SetConductance2(bb_maths_Trunc(num(a, 0)), num(a, 1));
          }},
         // Closed channels conduct nothing; kept for older scripts.
-        {"set_conductance_closed", k_UNCHECKED, k_UNCHECKED, "", [](Host&, c_IonChannel&, const c_VMArgs&) {}},
+        {"set_conductance_closed", c_Verb::m_ANY, c_Verb::m_ANY, "", [](Host&, c_IonChannel&, const c_VMArgs&) {}},
         {"set_modulation", 1, 1, "channel.set_modulation",
          [](Host&, c_IonChannel& ch, const c_VMArgs& a) { ch.m_modulation = num(a, 0); }},
         {"set_opening_speed", 1, 1, "channel.set_open_speed",
          [](Host&, c_IonChannel& ch, const c_VMArgs& a) { ch.p_SetOpenSpeed2(num(a, 0), true); }},
         {"set_closing_speed", 1, 1, "channel.set_open_speed",
          [](Host&, c_IonChannel& ch, const c_VMArgs& a) { ch.p_SetOpenSpeed2(num(a, 0), false); }},
-        {"not", k_UNCHECKED, k_UNCHECKED, "", [](Host& h, c_IonChannel&, const c_VMArgs&) { h.m_negateNext = true; }},
+        {"not", c_Verb::m_ANY, c_Verb::m_ANY, "", [](Host& h, c_IonChannel&, const c_VMArgs&) { h.m_negateNext = true; }},
         {"if_voltage_above", 1, 1, "channel.trigger_voltage",
          [](Host& h, c_IonChannel& ch, const c_VMArgs& a) {
              h.p_AddTrigger(c_TriggerVoltage::m_Create(&ch, num(a, 0), true));
@@ -299,9 +296,7 @@ const c_IonChannelScriptInterface::c_Verb* c_IonChannelScriptInterface::m_FindVe
              h.p_AddEffect(c_IonTrigger::m_RELEASE_TRANSMITTER, bb_maths_Trunc(num(a, 0)), true);
          }},
     };
-    for (const c_Verb& v : verbs)
-        if (name == v.m_name) return &v;
-    return nullptr;
+    return bb_contenthost_FindVerb<c_Verb>(verbs, name);
 }
 
 Ref<c_VMValue> c_IonChannelScriptInterface::p_VMCall(c_VMScope*, const std::string& name, const c_VMArgs& a) {
@@ -312,8 +307,7 @@ Ref<c_VMValue> c_IonChannelScriptInterface::p_VMCall(c_VMScope*, const std::stri
         bb_printlog_PrintLog("===== ERROR: No context for calling '" + name + "' found in internal object");
         return nullptr;
     }
-    if (verb->m_minArgs != k_UNCHECKED)
-        bb_mcbfunc_EnsureParamLength(a, verb->m_minArgs, verb->m_maxArgs, verb->m_countLabel);
+    verb->p_CheckCount(a);
     verb->m_run(*this, *ch, a);
     return nullptr;
 }

@@ -8,6 +8,7 @@
 #include <map>
 #include <string>
 
+#include "content/hostutil.h"
 #include "core/object.h"
 #include "script/value.h"
 
@@ -56,16 +57,10 @@ public:
     void p_VMSet(c_VMScope* scope, const std::string& name, const Ref<c_VMValue>& value) override;
 
 private:
-    // A verb scripts call on the channel object: its name, the argument
-    // counts it takes and the label a wrong count names, and its handler.
-    // The verbs are one table (channelscripts.cpp).
-    struct c_Verb {
-        const char* m_name;
-        int32_t m_minArgs;  // below 0: the count is not checked
-        int32_t m_maxArgs;
-        const char* m_countLabel;
-        void (*m_run)(c_IonChannelScriptInterface& host, c_IonChannel& channel, const c_VMArgs& arguments);
-    };
+    // The verbs scripts call on the channel object, one table
+    // (channelscripts.cpp).
+    using c_Verb = t_HostVerb<void (*)(c_IonChannelScriptInterface& host, c_IonChannel& channel,
+                                       const c_VMArgs& arguments)>;
     // The verb of that name, or null.
     static const c_Verb* m_FindVerb(const std::string& name);
 

@@ -7,6 +7,7 @@
 
 #include "core/object.h"
 #include "core/printlog.h"
+#include "script/mathlib.h"
 #include "script/runtime.h"
 #include "script/scope.h"
 #include "script/value.h"
@@ -41,6 +42,34 @@ bool bb_contenthost_Run(const Ref<c_VMScope>& scope, bool untrusted, std::string
 // makes anything. Trusted runs have no such budget.
 inline void bb_contenthost_CountMade(size_t objectBytes, size_t textBytes = 0) {
     bb_zuzev_CountBytes(static_cast<int64_t>(objectBytes + textBytes));
+}
+
+// A verb scripts call on a host object: its name, the argument counts it
+// takes and the label a wrong count names, and its handler. Each host keeps
+// its verbs in one table of these.
+template <class Handler>
+struct t_HostVerb {
+    // As a minimum: the count is not checked; as a maximum: any number.
+    static constexpr int32_t m_ANY = -1;
+    std::string m_name;
+    int32_t m_minArgs;
+    int32_t m_maxArgs;
+    std::string m_countLabel;
+    Handler m_run;
+
+    // Ends the script with the language's message when the call's count is
+    // outside what the verb takes.
+    void p_CheckCount(const c_VMArgs& arguments) const {
+        if (m_minArgs != m_ANY) bb_mcbfunc_EnsureParamLength(arguments, m_minArgs, m_maxArgs, m_countLabel);
+    }
+};
+
+// The verb of that name in the table, or null.
+template <class Verb, class Table>
+const Verb* bb_contenthost_FindVerb(const Table& table, const std::string& name) {
+    for (const Verb& v : table)
+        if (v.m_name == name) return &v;
+    return nullptr;
 }
 
 float bb_contenthost_Number(const c_VMArgs& a, size_t i);

@@ -24,11 +24,6 @@ namespace {
 const std::string kNot = "not_";
 const std::string kEntry = "initialize();";
 
-// The argument counts of a verb whose count is not checked, and the most
-// arguments of a verb that takes any number.
-constexpr int32_t k_UNCHECKED = -1;
-constexpr int32_t k_ANY_COUNT = -1;
-
 // Hosts whose script is running now, outermost first: a stamp that includes
 // itself (directly or through others) is refused.
 std::vector<const c_StampScriptInterface*>& runningHosts() {
@@ -299,11 +294,11 @@ const c_StampScriptInterface::c_Verb* c_StampScriptInterface::m_FindVerb(const s
     using Host = c_StampScriptInterface;
     static const std::vector<c_Verb> verbs = [] {
         std::vector<c_Verb> v = {
-            {"nextgroup", 1, k_ANY_COUNT, "room.nextgroup",
+            {"nextgroup", 1, c_Verb::m_ANY, "room.nextgroup",
              [](Host& h, const std::string&, const c_VMArgs& a) { h.p_NextGroup(a); }},
             {"nextrule", 1, 2, "room.nextrule",
              [](Host& h, const std::string&, const c_VMArgs& a) { h.p_NextRule(a); }},
-            {"run_rules", k_UNCHECKED, k_UNCHECKED, "",
+            {"run_rules", c_Verb::m_ANY, c_Verb::m_ANY, "",
              [](Host& h, const std::string&, const c_VMArgs&) { h.p_RunRules(); }},
             {"include", 1, 1, "room.include",
              [](Host& h, const std::string&, const c_VMArgs& a) {
@@ -312,13 +307,11 @@ const c_StampScriptInterface::c_Verb* c_StampScriptInterface::m_FindVerb(const s
         };
         // Each kind of rule item is added by the call of its name.
         for (const c_RoomItemType& type : c_RoomItemType::m_All())
-            v.push_back({type.m_call, 1, k_ANY_COUNT, std::string("room.") + type.m_call,
+            v.push_back({type.m_call, 1, c_Verb::m_ANY, std::string("room.") + type.m_call,
                          [](Host& h, const std::string& call, const c_VMArgs& a) { h.p_AddItem(call, a); }});
         return v;
     }();
-    for (const c_Verb& v : verbs)
-        if (name == v.m_name) return &v;
-    return nullptr;
+    return bb_contenthost_FindVerb<c_Verb>(verbs, name);
 }
 
 Ref<c_VMValue> c_StampScriptInterface::p_VMCall(c_VMScope*, const std::string& name, const c_VMArgs& a) {
@@ -327,8 +320,7 @@ Ref<c_VMValue> c_StampScriptInterface::p_VMCall(c_VMScope*, const std::string& n
         bb_printlog_PrintLog("===== ERROR: No context for calling '" + name + "' found in internal object");
         return c_VMValue::m_CreateNull();
     }
-    if (verb->m_minArgs != k_UNCHECKED)
-        bb_mcbfunc_EnsureParamLength(a, verb->m_minArgs, verb->m_maxArgs, verb->m_countLabel);
+    verb->p_CheckCount(a);
     verb->m_run(*this, name, a);
     return c_VMValue::m_CreateNull();
 }

@@ -26,6 +26,7 @@
 #include <string>
 #include <vector>
 
+#include "content/hostutil.h"
 #include "core/object.h"
 #include "script/value.h"
 
@@ -81,13 +82,8 @@ private:
     // names, and its handler. The stamp's own verbs are one table
     // (stampscripts.cpp); the rule items' calls ("tile", ...) come from the
     // table of item kinds (roomrules.h), one argument or more each.
-    struct c_Verb {
-        std::string m_name;
-        int32_t m_minArgs;  // below 0: the count is not checked
-        int32_t m_maxArgs;
-        std::string m_countLabel;
-        void (*m_run)(c_StampScriptInterface& host, const std::string& name, const c_VMArgs& arguments);
-    };
+    using c_Verb = t_HostVerb<void (*)(c_StampScriptInterface& host, const std::string& name,
+                                       const c_VMArgs& arguments)>;
     static const c_Verb* m_FindVerb(const std::string& name);
 
     void p_NextGroup(const c_VMArgs& a);
