@@ -66,6 +66,17 @@ Ref<c_ItemEgg> c_ItemEgg::m_GenesisFromJson(const c_Vector2& position, const std
     return m_Genesis(position, array, dish, playerEgg);
 }
 
+Ref<c_ItemEgg> c_ItemEgg::m_TurnPlayerCreatureIntoEgg(c_Creature& creature) {
+    if (creature.m_dead || creature.m_branches.empty()) return nullptr;
+    Ref<c_ItemEgg> egg = m_Genesis(*creature.p_GetPosition(), creature.m_savedJson, creature.m_dish, true);
+    if (!egg) {
+        bb_printlog_PrintError(true, "the player's egg could not be made; the creature stays");
+        return nullptr;
+    }
+    creature.p_Die();
+    return egg;
+}
+
 void c_ItemEgg::p_Update7(bool live) {
     c_Item::p_Update7(live);
     if (m_dead) return;

@@ -175,6 +175,12 @@ public:
                                     c_DishEngine* dish, bool playerEgg);
     static Ref<c_ItemEgg> m_GenesisFromJson(const c_Vector2& position, const std::string& text, c_DishEngine* dish,
                                             bool playerEgg);
+    // The player creature going live: the player's egg, holding the
+    // creature's saved array, is laid where the creature is (the camera
+    // follows it) and the creature dies. When no egg can be made the
+    // creature lives on and null is returned. The game screen then lets go
+    // of its player creature.
+    static Ref<c_ItemEgg> m_TurnPlayerCreatureIntoEgg(c_Creature& creature);
     void p_Update7(bool live) override;
     // The hatched creature (null when the egg held none or it failed to load).
     Ref<c_Creature> p_Hatch();
