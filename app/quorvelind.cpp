@@ -220,6 +220,8 @@ void c_Quorvelind::p_UpdateLoading() {
 
 void c_Quorvelind::p_ChangeModeIfEnded() {
     if (m_currentMode && m_currentMode->m_active) return;
+    // A mode dropped while it loads never ran its clean-up.
+    if (m_currentMode && !m_currentMode->m_loaded) m_currentMode->p_CancelLoading();
     m_currentMode = nullptr;
     if (!m_modeStack.empty()) {
         m_currentMode = m_modeStack.back();
@@ -391,3 +393,11 @@ void c_Quorvelind::p_HostNewMapEditor() { p_NewMapEditor(); }
 bool c_Quorvelind::p_HostWasStarted(const std::string& levelPath) { return m_startedLevels.count(levelPath) > 0; }
 
 void c_Quorvelind::p_HostForgetStarted() { m_startedLevels.clear(); }
+
+bool c_Quorvelind::p_HostHasModeToReturnTo() { return !m_modeStack.empty(); }
+
+void c_Quorvelind::p_HostFadeOutLine() {
+    if (m_lineController) m_lineController->m_interrupt = true;
+}
+
+void c_Quorvelind::p_HostQuit() { p_Quit(); }

@@ -84,6 +84,9 @@ public:
     void p_HostNewMapEditor() override;
     bool p_HostWasStarted(const std::string& levelPath) override;
     void p_HostForgetStarted() override;
+    bool p_HostHasModeToReturnTo() override;
+    void p_HostFadeOutLine() override;
+    [[noreturn]] void p_HostQuit() override;
 };
 
 // The application object, from the first step of p_OnCreate on; it is

@@ -45,6 +45,13 @@ public:
     virtual bool p_HostWasStarted(const std::string& levelPath) = 0;
     // Empties the set of level paths started in this run.
     virtual void p_HostForgetStarted() = 0;
+    // A mode waits on the mode stack to be returned to (the map editor's
+    // test play): leaving the current mode returns there.
+    virtual bool p_HostHasModeToReturnTo() = 0;
+    // Fades out the voice line now playing and stops it.
+    virtual void p_HostFadeOutLine() = 0;
+    // Saves the settings and ends the program.
+    virtual void p_HostQuit() = 0;
 };
 
 class c_GameMode : public c_Object {
@@ -79,6 +86,10 @@ public:
     // The base is loaded at once; modes run one stage per call.
     virtual void p_UpdateLoading();
     virtual void p_Draw3() = 0;
+    // The application drops this mode before it finished loading (Escape
+    // while the main menu waits): the mode lets go of what it started, but
+    // its clean-up does not run. The base started nothing.
+    virtual void p_CancelLoading() {}
 
     // Makes the mode's canvas and sets the mode up.
     void p_InitMain();
