@@ -3,6 +3,8 @@
 #include "core/json.h"
 #include "core/printlog.h"
 #include "core/text.h"
+#include "core/wholefile.h"
+#include "creature/branch.h"
 #include "creature/camera.h"
 #include "creature/creature.h"
 #include "creature/creaturefile.h"
@@ -10,7 +12,7 @@
 #include "creature/egg.h"
 #include "creature/item.h"
 #include "creature/levelflags.h"
-#include "engine/input.h"
+#include "creature/limbscripts.h"
 #include "engine/savefolder.h"
 #include "geom/maths.h"
 #include "geom/timer.h"
@@ -18,12 +20,21 @@
 #include "levels/level.h"
 #include "levels/levelhud.h"
 #include "levels/roomrules.h"
+#include "neuro/brain.h"
 #include "scene2d/asset.h"
 #include "scene2d/cursor.h"
+#include "scene2d/drawlayer.h"
 #include "scene2d/key.h"
 #include "scene2d/particle.h"
 #include "scene2d/timekeeper.h"
 #include "scene2d/zelcanvas.h"
+#include "screens/gamestatus.h"
+#include "screens/modeshadermanager.h"
+#include "screens/teskwindow.h"
+#include "screens/undostack.h"
+#include "shell/globals.h"
+#include "shell/options.h"
+#include "shell/soundgroup.h"
 
 Ref<c_GameWindow> bb_gamewindows_game;
 
@@ -31,6 +42,7 @@ namespace {
 
 const std::string kLevelsCache = "levels/";
 constexpr float kObjectiveTop = 80.0f;
+const std::string kSoundGroup = "gui";
 
 void measure() {
     if (c_TimeKeeper::m_main) c_TimeKeeper::m_Measure(true);
@@ -61,11 +73,18 @@ void c_GameWindow::p_InstallLevelHooks() {
         return key || (c_Cursor::m_main && c_Cursor::m_left().m_hit);
     };
     c_EggHooks::m_makePlayer = [self](c_Creature* hatched) {
-        Ref<c_GameWindow> screen = self.lock();
-        if (!screen || !screen->m_dish || !hatched) return;
-        for (const Ref<c_Creature>& c : screen->m_dish->m_creatures)
-            if (c.get() == hatched) screen->p_SetPlayerCreature(c);
+        if (Ref<c_GameWindow> screen = self.lock()) screen->p_SetPlayerCreature(hatched);
     };
+    c_LimbScriptInterface::m_playerBrain = [self]() -> Ref<c_Brain> {
+        Ref<c_GameWindow> screen = self.lock();
+        return screen ? screen->p_PlayerBrain() : nullptr;
+    };
+    c_LevelHooks::m_clearAutosave = [self] {
+        Ref<c_GameWindow> screen = self.lock();
+        if (screen && screen->m_workshop && screen->m_workshop->m_undoStack)
+            screen->m_workshop->m_undoStack->p_ClearAutosave();
+    };
+    if (m_status && m_status->m_dragTool) m_status->m_dragTool->m_screen = this;
 }
 
 void c_GameWindow::p_RemoveLevelHooks() {
@@ -73,10 +92,19 @@ void c_GameWindow::p_RemoveLevelHooks() {
     c_RoomRule::m_levelIsRunning = nullptr;
     c_EggHooks::m_hatchInput = nullptr;
     c_EggHooks::m_makePlayer = nullptr;
+    c_LimbScriptInterface::m_playerBrain = nullptr;
+    c_LevelHooks::m_clearAutosave = nullptr;
+    if (m_status && m_status->m_dragTool) {
+        m_status->m_dragTool->p_Release();
+        m_status->m_dragTool->m_screen = nullptr;
+    }
 }
 
 void c_GameWindow::p_Init() {
+    m_status = c_GameStatus::m_new();
+    m_saveLoadHelper = c_PlayerSaveLoadHelper::m_new(this);
     m_particles = c_ZelParticleManager::m_new();
+    m_modeShaders = c_ModeShaderManager::m_new(m_canvas);
     // Below the top edge, where the workshop's bar will hold it.
     m_objective = c_LevelObjective::m_Create(&m_hudList);
     m_objective->p_SetPosition2(0, kObjectiveTop);
@@ -86,9 +114,15 @@ void c_GameWindow::p_UpdateLoading() {
     const int32_t stage = m_loadingStage++;
     switch (stage) {
     case 0: measure(); break;
+    case 2: m_workshop = c_TeskWindow::m_new(this); break;
+    case 3:
+        m_workshop->p_UpdateLoading();
+        if (m_workshop->m_loaded) measure();
+        else --m_loadingStage;
+        break;
     case 4:
         m_dish = c_DishEngine::m_new(m_canvas, m_particles);
-        m_dish->m_camera->m_zoom = m_CAMERA_DISTANCE;
+        if (m_dish->m_camera) m_dish->m_camera->m_zoom = m_CAMERA_DISTANCE;
         break;
     case 5:
         if (!m_level) break;
@@ -96,22 +130,122 @@ void c_GameWindow::p_UpdateLoading() {
         if (m_level->m_loaded) measure();
         else --m_loadingStage;
         break;
-    case 6:
-        if (m_level && m_level->p_IsEnabled2(c_LevelFlag::m_CREATURE_AT_START)) {
-            p_CreateNewBlankPlayerCreature();
-        } else if (m_level) {
-            m_dish->m_camera->m_anchor->p_Set11(m_level->m_startPosition.p_x(), m_level->m_startPosition.p_y());
-        }
-        break;
+    case 6: p_StartingCreature(); break;
     case 8: m_dish->p_SetTimeMod(1.0f); break;
     case 10:
         if (c_Cursor::m_main) c_Cursor::m_Flush();
         m_fadeFromBlack->m_remaining = m_fadeFromBlack->m_duration;
         m_fadeFromBlack->m_fired = false;
+        if (c_GameModeHost* host = m_Host()) host->p_HostFadeOutLine();
         m_loaded = true;
         break;
     default: break;
     }
+}
+
+// ---------------------------------------------------------------- the starting creature
+
+void c_GameWindow::p_StartingCreature() {
+    if (!m_level) return;
+    if (!m_level->p_IsEnabled2(c_LevelFlag::m_CREATURE_AT_START)) {
+        if (m_dish && m_dish->m_camera)
+            m_dish->m_camera->m_anchor->p_Set11(m_level->m_startPosition.p_x(), m_level->m_startPosition.p_y());
+        return;
+    }
+    if (p_StartFromAutosave()) return;
+    const std::string name = bb_text_ToLower(c_Options::m_CheckString(m_CREATURE_SETTING));
+    if (!name.empty()) {
+        // A start request, used once: the settings file keeps it.
+        c_Options::m_Set2(m_CREATURE_SETTING, "", false);
+        if (p_StartFromSetting(name)) return;
+    }
+    p_CreateNewBlankPlayerCreature();
+}
+
+bool c_GameWindow::p_StartFromAutosave() {
+    c_UndoStack* stack = m_workshop ? m_workshop->m_undoStack.get() : nullptr;
+    if (!stack) return false;
+    const std::string text = stack->p_GetAutosavedFile();
+    if (text.empty()) return false;
+    std::string reason;
+    Ref<c_JsonArray> array;
+    if (text[0] != '[') {
+        reason = "it does not begin with \"[\"";
+    } else if (text.size() > c_PlayerSaveLoadHelper::m_MAX_TEXT_BYTES) {
+        reason = "it is larger than " +
+                 bb_text_FromInt(static_cast<int64_t>(c_PlayerSaveLoadHelper::m_MAX_TEXT_BYTES)) + " bytes";
+    } else {
+        array = bb_json_ParseArray(text);
+        if (!array) reason = "it is not a JSON array";
+    }
+    if (array && p_CreateNewPlayerCreatureFromJsonArray(array, &reason)) {
+        if (m_level) m_level->p_ShowDebugText("Loaded autosave.");
+        return true;
+    }
+    // Kept for the player, and out of the way of the next start.
+    const std::string aside = bb_globals_PATH_SAVE.empty() ? "" : bb_globals_PATH_SAVE + m_REFUSED_AUTOSAVE;
+    const bool kept = !aside.empty() && bb_wholefile_Write(aside, text);
+    bb_printlog_PrintError(true, "the autosaved creature is refused (" + reason + ")" +
+                                     (kept ? "; kept as '" + aside + "'" : "; it could not be kept"));
+    stack->p_ClearAutosave();
+    return false;
+}
+
+bool c_GameWindow::p_StartFromSetting(const std::string& name) {
+    if (!c_PlayerSaveLoadHelper::m_CheckName(name, true)) {
+        bb_printlog_PrintLog("the setting \"" + m_CREATURE_SETTING + "\" names no creature; a blank one is made");
+        return false;
+    }
+    const std::string local = c_PlayerSaveLoadHelper::m_LoadLocalCreatureJson(name);
+    const bool fromPool = local.empty();
+    // A pool object's name never names a folder.
+    if (fromPool && !c_PlayerSaveLoadHelper::m_CheckName(name, false)) return false;
+    m_saveLoadHelper->p_RequestLoad(name, fromPool);
+    if (m_level) m_level->p_ShowDebugText("Auto-loading '" + name + "'.");
+    return true;
+}
+
+// ---------------------------------------------------------------- the player creature
+
+void c_GameWindow::p_SetPlayerCreature(const Ref<c_Creature>& creature) {
+    if (!creature || creature == m_playerCreature) return;
+    const Ref<c_Vector2> at = creature->p_GetPosition();
+    bb_printlog_PrintLog("setting player creature as " + creature->m_name + " at " +
+                         bb_text_FromInt(bb_maths_Trunc(at->p_x())) + ", " +
+                         bb_text_FromInt(bb_maths_Trunc(at->p_y())));
+    m_playerCreature = nullptr;
+    if (m_dish && m_dish->m_camera) m_dish->m_camera->p_SetCameraFollow(creature->p_GetBody());
+    if (m_status) m_status->m_calorieBar->p_Reset4(creature.get());
+    if (m_workshop && m_workshop->m_undoStack && creature->m_savedJson)
+        m_workshop->m_undoStack->p_AddStep(creature->m_savedJson, false);
+    m_playerCreature = creature;
+    if (m_level) m_level->p_ExecuteScript(3, "new_player_creature");
+}
+
+void c_GameWindow::p_SetPlayerCreature(c_Creature* creature) {
+    if (!creature || !m_dish) return;
+    // Only a creature of this dish can become the player's.
+    for (const Ref<c_Creature>& c : m_dish->m_creatures) {
+        if (c.get() != creature) continue;
+        const Ref<c_Creature> held = c;
+        p_SetPlayerCreature(held);
+        return;
+    }
+}
+
+c_Creature* c_GameWindow::p_CreateNewPlayerCreatureFromJsonArray(const Ref<c_JsonArray>& array, std::string* reason) {
+    if (!m_dish || !array) {
+        if (reason) *reason = m_dish ? "no creature file" : "the dish is not made yet";
+        return nullptr;
+    }
+    Ref<c_Creature> creature = c_CreatureFile::m_LoadFromJsonArray(array, m_dish.get(), reason);
+    if (!creature) return nullptr;
+    if (m_playerCreature) m_playerCreature->p_Die();
+    m_playerCreature = nullptr;
+    creature->p_SetPositionAndAngle2(m_level ? m_level->m_startPosition : c_Vector2(0.0f, 0.0f), 0.0f);
+    m_dish->p_AddCreature(creature);
+    p_SetPlayerCreature(creature);
+    return creature.get();
 }
 
 void c_GameWindow::p_CreateNewBlankPlayerCreature() {
@@ -123,22 +257,39 @@ void c_GameWindow::p_CreateNewBlankPlayerCreature() {
         return;
     }
     creature->m_savedJson = c_CreatureFile::m_SaveToJsonObject(*creature);
+    if (m_playerCreature) m_playerCreature->p_Die();
+    m_playerCreature = nullptr;
     creature->p_SetPositionAndAngle2(m_level ? m_level->m_startPosition : c_Vector2(0.0f, 0.0f), 0.0f);
     m_dish->p_AddCreature(creature);
     p_SetPlayerCreature(creature);
 }
 
-void c_GameWindow::p_SetPlayerCreature(const Ref<c_Creature>& creature) {
-    if (!creature || creature == m_playerCreature) return;
-    const Ref<c_Vector2> at = creature->p_GetPosition();
-    bb_printlog_PrintLog("setting player creature as " + creature->m_name + " at " +
-                         bb_text_FromInt(bb_maths_Trunc(at->p_x())) + ", " +
-                         bb_text_FromInt(bb_maths_Trunc(at->p_y())));
+void c_GameWindow::p_KillPlayerCreature() {
+    if (m_playerCreature) m_playerCreature->p_Die();
     m_playerCreature = nullptr;
-    if (m_dish && m_dish->m_camera) m_dish->m_camera->p_SetCameraFollow(creature->p_GetBody());
-    m_playerCreature = creature;
-    if (m_level) m_level->p_ExecuteScript(3, "new_player_creature");
 }
+
+void c_GameWindow::p_KillPlayerCreatureWithGibs() {
+    Ref<c_Creature> creature = m_playerCreature;
+    m_playerCreature = nullptr;
+    if (!creature) return;
+    if (m_dish) {
+        for (const Ref<c_Branch>& part : creature->m_branches)
+            if (part && part->m_body) m_dish->p_EmitParticles("gib", *part->p_GetPosition(), 1.0f, part->m_body);
+        if (!creature->m_branches.empty())
+            m_dish->p_EmitParticles("dust", *creature->p_GetPosition(), m_DUST_AMOUNT, nullptr);
+    }
+    c_SoundGroup::m_Play2(m_GIB_SOUND, kSoundGroup, 1.0f, false, false);
+    creature->p_Die();
+}
+
+Ref<c_Brain> c_GameWindow::p_PlayerBrain() const {
+    const Ref<c_Creature>& creature = m_playerCreature;
+    if (!creature || creature->m_dead || !creature->m_brain || creature->m_brain->m_dead) return nullptr;
+    return creature->m_brain;
+}
+
+// ---------------------------------------------------------------- live and edit
 
 void c_GameWindow::p_SetLive(bool live) {
     if (!m_level || !m_level->p_IsEnabled2(c_LevelFlag::m_CAN_TOGGLE_LIVE) || live == m_live || !m_dish) return;
@@ -146,18 +297,21 @@ void c_GameWindow::p_SetLive(bool live) {
     bb_printlog_PrintLog(live ? "[ going live ]" : "[ you are loved ]");
     m_dish->m_live = live;
     m_level->m_completed = false;
+    if (m_workshop) m_workshop->p_UpdateLive();
     if (live) {
         m_level->p_ExecuteScript(3, "live");
-        if (m_dish->m_physics && m_dish->m_physics->m_world)
+        if (m_dish->m_physics && m_dish->m_physics->m_world) {
+            // Waking also starts each body's sleep time over.
             for (b2Body* b = m_dish->m_physics->m_world->GetBodyList(); b; b = b->GetNext()) b->SetAwake(true);
-        if (m_playerCreature && !m_level->p_IsEnabled2(c_LevelFlag::m_CREATURE_IS_HATCHED)) {
-            // The player's creature waits as the player's egg until it hatches.
-            Ref<c_Creature> creature = m_playerCreature;
-            Ref<c_ItemEgg> egg =
-                c_ItemEgg::m_Genesis(*creature->p_GetPosition(), creature->m_savedJson, m_dish.get(), true);
-            creature->p_Die();
-            m_playerCreature = nullptr;
-            if (egg && m_dish->m_camera) m_dish->m_camera->p_SetCameraFollow(egg->m_body);
+        }
+        // The level's event may have changed the player creature.
+        if (Ref<c_Creature> creature = m_playerCreature;
+            creature && !creature->m_dead && !creature->m_branches.empty()) {
+            creature->m_homePosition = creature->p_GetPosition();
+            // Without "creature_is_hatched" it waits as the player's egg.
+            if (!m_level->p_IsEnabled2(c_LevelFlag::m_CREATURE_IS_HATCHED) &&
+                c_ItemEgg::m_TurnPlayerCreatureIntoEgg(*creature))
+                m_playerCreature = nullptr;
         }
     } else {
         m_level->p_ExecuteScript(3, "edit");
@@ -167,53 +321,107 @@ void c_GameWindow::p_SetLive(bool live) {
             m_playerCreature->p_Die();
             m_playerCreature = nullptr;
         } else {
+            // The last player egg in dish order gives the creature.
             for (const Ref<c_Item>& item : m_dish->m_items) {
                 auto* egg = dynamic_cast<c_ItemEgg*>(item.get());
-                if (!egg || !egg->m_playerEgg) continue;
+                if (!egg || !egg->m_playerEgg || egg->m_dead) continue;
                 saved = egg->m_creatureFile;
                 egg->p_Die();
             }
         }
-        if (m_level->p_IsEnabled2(c_LevelFlag::m_CREATURE_ON_PAUSE)) {
-            Ref<c_Creature> rebuilt = saved ? c_CreatureFile::m_LoadFromJsonArray(saved, m_dish.get()) : nullptr;
-            if (rebuilt) {
-                rebuilt->p_SetPositionAndAngle2(m_level->m_startPosition, 0.0f);
-                m_dish->p_AddCreature(rebuilt);
-                p_SetPlayerCreature(rebuilt);
-            } else {
-                p_CreateNewBlankPlayerCreature();
-            }
-        }
+        if (m_level->p_IsEnabled2(c_LevelFlag::m_CREATURE_ON_PAUSE)) p_RestoreAfterLive(saved);
+        if (m_canvas) m_canvas->m_cameraDist = m_CAMERA_DISTANCE;
         m_dish->p_SetTimeMod(1.0f);
     }
     if (m_dish->m_camera && !m_dish->m_camera->m_follow.empty()) m_dish->m_camera->m_pan->p_Set11(0.0f, 0.0f);
 }
 
-void c_GameWindow::p_OpenReturnToHomePrompt() {
-    p_ActivateModal(m_confirmModal->p_Ask(m_RETURN_QUESTION, m_EXIT_KEY, false));
+void c_GameWindow::p_RestoreAfterLive(const Ref<c_JsonArray>& saved) {
+    c_UndoStack* stack = m_workshop ? m_workshop->m_undoStack.get() : nullptr;
+    // The restored creature's snapshot is the one the history already
+    // ends with; it is taken out again below, but only when it went in.
+    const bool recorded = stack && !stack->m_skipNextStep;
+    if (!saved || !p_CreateNewPlayerCreatureFromJsonArray(saved)) p_CreateNewBlankPlayerCreature();
+    if (!stack) return;
+    if (recorded) {
+        stack->p_Undo();
+        stack->p_ClearRedos();
+    }
+    // The next edit is the player's own and belongs in the history.
+    stack->m_skipNextStep = false;
 }
 
+// ---------------------------------------------------------------- leaving
+
+void c_GameWindow::p_OpenReturnToHomePrompt() {
+    std::string question = m_RETURN_QUESTION;
+    c_GameModeHost* host = m_Host();
+    if (host && host->p_HostHasModeToReturnTo()) question = m_PREVIOUS_QUESTION;
+    if (!bb_globals_CAN_EXIT_MAP) question = m_QUIT_QUESTION;
+    p_ActivateModal(m_confirmModal->p_Ask(question, m_EXIT_KEY, false));
+}
+
+// ---------------------------------------------------------------- update and draw
+
 void c_GameWindow::p_Update() {
+    if (m_modeShaders) {
+        m_modeShaders->p_Update();
+        m_modeShaders->p_SetThreshold(m_live ? c_ModeShaderManager::m_LIVE_THRESHOLD
+                                             : c_ModeShaderManager::m_EDIT_THRESHOLD);
+    }
     if (m_level) m_level->p_Update();
+    if (m_workshop) m_workshop->p_Update2(m_canvas);
     c_ZelGui::m_UpdateGuiList(m_canvas, m_hudList);
     if (m_dish) m_dish->p_Update();
-    if (m_playerCreature && m_playerCreature->m_dead) m_playerCreature = nullptr;
-    if (m_confirmModal->p_HasResult(m_EXIT_KEY)) {
-        if (m_confirmModal->p_GetAnswer(m_EXIT_KEY)) m_endRequested = true;
-    } else if (!m_endRequested && c_Key::m_main && c_Key::m_Hit(kKeyEscape, "") > 0) {
-        p_OpenReturnToHomePrompt();
+    if (m_status) m_status->p_Update11(*this);
+    if (m_particles) m_particles->p_Update();
+    if (m_saveLoadHelper) m_saveLoadHelper->p_CheckSaveLoad();
+    if (m_playerCreature &&
+        (m_playerCreature->m_dead || (m_playerCreature->m_brain && m_playerCreature->m_brain->m_dead)))
+        m_playerCreature = nullptr;
+    if (m_confirmModal->p_HasResult(m_EXIT_KEY) && m_confirmModal->p_GetAnswer(m_EXIT_KEY)) {
+        if (bb_globals_CAN_EXIT_MAP) {
+            m_endRequested = true;
+        } else if (c_GameModeHost* host = m_Host()) {
+            host->p_HostQuit();
+        }
     }
 }
 
 void c_GameWindow::p_Draw3() {
     if (m_dish) m_dish->p_Draw3();
+    p_DrawEditorEdgecases();
+    if (m_particles) m_particles->p_Render2();
+    if (m_workshop) m_workshop->p_Draw5(m_canvas);
+    if (m_status) m_status->p_Draw7(*this);
     if (m_canvas) c_ZelGui::m_DrawGuiList(m_canvas, m_hudList, "hud");
     if (m_level) m_level->p_Draw3();
 }
 
-void c_GameWindow::p_Cleanup() {
+void c_GameWindow::p_DrawEditorEdgecases() {
+    if (!m_canvas) return;
+    Ref<c_DrawLayer> main = m_canvas->p_GetLayer("main");
+    if (m_canvas->m_effect && !m_live && m_playerCreature && !m_playerCreature->m_dead) {
+        if (Ref<c_DrawLayer> editMain = m_canvas->p_GetLayer("edit_main")) {
+            // The brain inside the body comes with the brain editor's drawing.
+            m_playerCreature->p_DrawBody(editMain);
+            m_playerCreature->p_DrawLights(editMain);
+        }
+    }
+    Ref<c_DrawLayer> web = m_canvas->p_GetLayer("edit_spiderweb");
+    if (main && web) web->p_CopyLayer(*main, true);
+}
+
+void c_GameWindow::p_ResizeCanvas(const c_Vector2& size) {
+    c_GameMode::p_ResizeCanvas(size);
+    if (m_dish) m_dish->p_RedrawEnvironment();
+    bb_printlog_PrintLog("GAME resized canvas");
+}
+
+// ---------------------------------------------------------------- the end
+
+void c_GameWindow::p_Release() {
     if (m_dish && m_dish->m_sounds) m_dish->m_sounds->p_ClearAll();
-    if (m_level) m_level->p_EndLevel();
     p_RemoveLevelHooks();
     if (bb_gamewindows_game.get() == this) bb_gamewindows_game = nullptr;
     // The next level reads its scripts and rooms again, the save folder's
@@ -222,6 +430,23 @@ void c_GameWindow::p_Cleanup() {
     if (!bb_globals_PATH_SAVE.empty()) c_Asset::m_ClearTXT(bb_globals_PATH_SAVE + kLevelsCache);
 }
 
+void c_GameWindow::p_Cleanup() {
+    if (m_dish && m_dish->m_sounds) m_dish->m_sounds->p_ClearAll();
+    // The level's end empties the autosave through the hook, so the hooks
+    // go after it.
+    if (m_level) m_level->p_EndLevel();
+    p_Release();
+}
+
+void c_GameWindow::p_CancelLoading() {
+    bb_printlog_PrintLog("the level '" + m_levelPath + "' stopped loading");
+    // What waits for the autosave is written: the level did not end.
+    if (m_workshop && m_workshop->m_undoStack) m_workshop->m_undoStack->p_FlushAutosave();
+    p_Release();
+}
+
+// ---------------------------------------------------------------- what the layers below ask
+
 Ref<c_DishEngine> c_GameWindow::p_LevelDish() { return m_dish; }
 Ref<c_ZelCanvas> c_GameWindow::p_LevelCanvas() { return m_canvas; }
 bool c_GameWindow::p_LevelLive() { return m_live; }
@@ -229,3 +454,14 @@ void c_GameWindow::p_LevelSetLive(bool live) { p_SetLive(live); }
 Ref<c_Creature> c_GameWindow::p_LevelPlayerCreature() { return m_playerCreature; }
 void c_GameWindow::p_LevelSetPlayerCreature(const Ref<c_Creature>& creature) { p_SetPlayerCreature(creature); }
 Ref<c_LevelObjective> c_GameWindow::p_LevelObjective() { return m_objective; }
+void c_GameWindow::p_LevelSetUndoLimit(int32_t limit) {
+    if (m_workshop && m_workshop->m_undoStack) m_workshop->m_undoStack->p_SetLimit(limit);
+}
+
+bool c_GameWindow::p_IsDishReady() { return m_dish != nullptr; }
+c_Creature* c_GameWindow::p_GetPlayerCreature() { return m_playerCreature.get(); }
+void c_GameWindow::p_ShowLevelText(const std::string& text) {
+    if (m_level) m_level->p_ShowDebugText(text);
+}
+
+c_Creature* c_GameWindow::p_PlayerCreature() { return m_playerCreature.get(); }

@@ -1,14 +1,27 @@
-// The game-screen mode: runs one level. In this form it owns the level and
-// the dish (the workshop, the status bar and the player's save and load
-// service come with the screens that own them).
+// The game-screen mode: runs one level with the player creature in its
+// dish, switches between editing the creature in the workshop and playing
+// (live), and asks before it leaves. It owns the level, the dish, the
+// workshop (c_TeskWindow, with the undo history and the autosave), the
+// status with the calorie bar and the drag tool (c_GameStatus), the player
+// creature's save and load service (c_PlayerSaveLoadHelper), the particles
+// and the blur post-process (c_ModeShaderManager).
 //
-// Loading runs one stage per update: the dish on the game canvas (stage 4),
-// the level's own loading until it is loaded (stage 5, repeated), then the
-// starting creature (stage 6): with the level's flag "creature_at_start" a
-// blank creature (its core alone) becomes the player at the level's start,
-// otherwise the camera looks at the start. Per update the level runs before
-// the dish; per frame the dish draws before the level. Escape asks "Return
-// to the main menu?"; a yes ends the mode, whose clean-up ends the level.
+// Loading runs one stage per update: the workshop (stages 2 and 3), the
+// dish (4), the level's own loading (5, repeated until it is loaded), the
+// starting creature (6), a time reset (8), and the mouse flushed and the
+// fade from black started (10). The starting creature, in a level with
+// "creature_at_start": the workshop's autosave, else the creature named by
+// the setting "creature" (from the save folder, the data folder or the
+// pool; the setting is cleared without saving the settings file), else a
+// blank creature. Both come from outside and are checked: a refused
+// autosave is logged, kept aside as "logs/autosaved_creature.refused.json"
+// and emptied; a refused name is logged; then the next choice is taken.
+//
+// Per update: the blur (the world blurred while editing, only the
+// backgrounds while live), the level, the workshop, the dish, the status,
+// the particles, the save and load service, then the answer to the leave
+// question. Per frame: the dish, the edited creature once more sharp above
+// the blur, the particles, the workshop, the status, the level.
 //
 // The level asks the screen through c_LevelScreen. This screen has no
 // workshop, dialogs or HUD navigation yet: it answers with its dish, canvas,
@@ -17,40 +30,61 @@
 //
 // From the level on, the screen installs what the layers below ask while a
 // level runs: the level's feature flags (c_LevelFlags::m_SetCurrent), the
-// running-level question of room rules (c_RoomRule::m_levelIsRunning) and
-// the egg hooks (c_EggHooks); its clean-up takes them away again. Each
-// holds the screen weakly, so a screen dropped while loading leaves hooks
-// that answer "no level".
+// running-level question of room rules (c_RoomRule::m_levelIsRunning), the
+// egg hooks (c_EggHooks), the brain that organs of new limbs join
+// (c_LimbScriptInterface::m_playerBrain), the drag tool's screen and the
+// emptying of the autosave at the level's end (c_LevelHooks). Its clean-up
+// ends the level and takes them away; a load cancelled before the screen
+// finished loading takes them away without ending the level, so the
+// autosave stays. Each hook holds the screen weakly.
 #pragma once
 
 #include <string>
 
+#include "creature/dragtool.h"
 #include "gui/gamemode.h"
 #include "gui/zelguielement.h"
 #include "levels/levelhooks.h"
+#include "pool/playersaveload.h"
 
+class c_Brain;
 class c_Creature;
 class c_DishEngine;
+class c_GameStatus;
+class c_JsonArray;
 class c_Level;
 class c_LevelObjective;
+class c_ModeShaderManager;
+class c_TeskWindow;
 class c_ZelParticleManager;
 
-class c_GameWindow : public c_GameMode, public c_LevelScreen {
+class c_GameWindow : public c_GameMode, public c_LevelScreen, public c_SaveLoadScreen, public c_DragToolScreen {
 public:
     static inline const std::string m_EXIT_KEY = "exit";
     static inline const std::string m_RETURN_QUESTION = "Return to the main menu?";
-    // The camera's distance in a new dish.
+    static inline const std::string m_PREVIOUS_QUESTION = "Return to previous screen?";
+    static inline const std::string m_QUIT_QUESTION = "Exit and close game?";
+    static inline const std::string m_CREATURE_SETTING = "creature";
+    static inline const std::string m_REFUSED_AUTOSAVE = "logs/autosaved_creature.refused.json";
+    static inline const std::string m_GIB_SOUND = "sfx/ui/limb_remove.ogg";
+    // The dish camera's target distance, and the canvas's camera distance
+    // when the game returns to editing.
     static constexpr float m_CAMERA_DISTANCE = 5.0f;
+    static constexpr float m_DUST_AMOUNT = 8.0f;
 
     Ref<c_Level> m_level;
     std::string m_levelPath;
     bool m_live = false;
     Ref<c_DishEngine> m_dish;
+    Ref<c_TeskWindow> m_workshop;
     Ref<c_Creature> m_playerCreature;
+    Ref<c_GameStatus> m_status;
+    Ref<c_PlayerSaveLoadHelper> m_saveLoadHelper;
     Ref<c_ZelParticleManager> m_particles;
     // The screen's own HUD: the level's objective panel.
     t_GuiList m_hudList;
     Ref<c_LevelObjective> m_objective;
+    Ref<c_ModeShaderManager> m_modeShaders;
 
     static Ref<c_GameWindow> m_new();
     ~c_GameWindow() override;
@@ -60,18 +94,42 @@ public:
     // Changes between editing and playing (nothing while the level's flag
     // "can_toggle_live" is off, or when nothing changes).
     void p_SetLive(bool live);
-    // Makes the creature the player's: the camera follows it, and the
+    void p_ToggleLive() { p_SetLive(!m_live); }
+    // Makes the creature the player's: the camera follows it, the calorie
+    // bar starts over, its creature file joins the undo history and the
     // level hears "new_player_creature". Nothing when it is the player's.
     void p_SetPlayerCreature(const Ref<c_Creature>& creature);
+    // A creature built through the checked creature reader, at the level's
+    // start, made the player's; the player creature it replaces dies. A
+    // refused file changes nothing and gives null, with the reason in
+    // *reason when given.
+    c_Creature* p_CreateNewPlayerCreatureFromJsonArray(const Ref<c_JsonArray>& array, std::string* reason) override;
+    c_Creature* p_CreateNewPlayerCreatureFromJsonArray(const Ref<c_JsonArray>& array) {
+        return p_CreateNewPlayerCreatureFromJsonArray(array, nullptr);
+    }
     // A creature of the core alone, at the level's start, made the player's.
     void p_CreateNewBlankPlayerCreature();
+    void p_ClearPlayerCreature() { m_playerCreature = nullptr; }
+    void p_KillPlayerCreature();
+    // Gibs from every part, dust and a sound, then the creature dies.
+    void p_KillPlayerCreatureWithGibs();
+    // Asks whether to leave: to the main menu, to the screen this game was
+    // started from, or, where leaving the game's map is not possible, out of
+    // the game.
     void p_OpenReturnToHomePrompt();
+    // While editing with the blur on, the player creature drawn again above
+    // it; the workshop's web follows the world camera.
+    void p_DrawEditorEdgecases();
+    // The player creature's brain while it lives, else null.
+    Ref<c_Brain> p_PlayerBrain() const;
 
+    void p_ResizeCanvas(const c_Vector2& size) override;
     void p_Init() override;
     void p_UpdateLoading() override;
     void p_Update() override;
     void p_Cleanup() override;
     void p_Draw3() override;
+    void p_CancelLoading() override;
 
     // What the level asks of its screen.
     Ref<c_DishEngine> p_LevelDish() override;
@@ -88,7 +146,7 @@ public:
     std::string p_LevelPaintType() override { return ""; }
     std::string p_LevelEditorCategory() override { return "n/a"; }
     bool p_LevelEditorSymmetry() override { return false; }
-    void p_LevelSetUndoLimit(int32_t) override {}
+    void p_LevelSetUndoLimit(int32_t limit) override;
     void p_LevelOpenFileDialog() override {}
     void p_LevelOpenContestantDialog() override {}
     t_Results p_LevelContestantResults() override { return {}; }
@@ -99,9 +157,29 @@ public:
     }
     void p_LevelOpenReturnHomePrompt() override { p_OpenReturnToHomePrompt(); }
 
+    // What the save and load service asks of its screen.
+    bool p_IsDishReady() override;
+    c_Creature* p_GetPlayerCreature() override;
+    void p_ShowLevelText(const std::string& text) override;
+
+    // What the drag tool asks of its screen.
+    c_Creature* p_PlayerCreature() override;
+    void p_SetPlayerCreature(c_Creature* creature) override;
+
 private:
     void p_InstallLevelHooks();
     void p_RemoveLevelHooks();
+    // Stage 6.
+    void p_StartingCreature();
+    // The autosave as the player creature; false when there is none or it
+    // was refused (then it is kept aside and emptied).
+    bool p_StartFromAutosave();
+    // The creature of the setting's name requested; false for a refused name.
+    bool p_StartFromSetting(const std::string& name);
+    // Back to editing: the creature from its saved array at the start.
+    void p_RestoreAfterLive(const Ref<c_JsonArray>& saved);
+    // What both clean-up and a cancelled load release.
+    void p_Release();
 };
 
 // The latest game screen.

@@ -1,0 +1,514 @@
+// The game screen that plays a level, without the application: the
+// starting creature (the autosave, the setting "creature", a blank one, and
+// everything refused on the way), editing and playing, the undo history
+// across a round trip to live, the leave question and its answers, a load
+// cancelled before the screen finished, and the guards for a missing or
+// dead player creature and brain.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include "core/json.h"
+#include "creature/camera.h"
+#include "creature/egg.h"
+#include "creature/item.h"
+#include "creature/levelflags.h"
+#include "creature/limbscripts.h"
+#include "gui/modal.h"
+#include "gui/zelguilabel.h"
+#include "levels/levelhooks.h"
+#include "levels/roomrules.h"
+#include "neuro/brain.h"
+#include "screens/teskwindow.h"
+#include "screens/undostack.h"
+#include "tests/screens/game_screen_fixture.h"
+#include "tests/support/param_names.h"
+
+namespace {
+
+using vt_test::GameScreenTest;
+using vt_test::ReadFile;
+using vt_test::ShippedCreature;
+using vt_test::WriteFile;
+
+constexpr float kStartX = 175.0f;
+constexpr float kStartY = 125.0f;
+// An autosave text that stands for the shipped jetter's file.
+const std::string kJetter = "@jetter";
+
+std::string levelText(const c_GameWindow& game) {
+    return game.m_level && game.m_level->m_messageLabel ? game.m_level->m_messageLabel->m_text : "";
+}
+
+std::vector<c_ItemEgg*> playerEggs(c_DishEngine& dish) {
+    std::vector<c_ItemEgg*> eggs;
+    for (const Ref<c_Item>& item : dish.m_items)
+        if (auto* egg = dynamic_cast<c_ItemEgg*>(item.get()); egg && egg->m_playerEgg && !egg->m_dead)
+            eggs.push_back(egg);
+    return eggs;
+}
+
+std::vector<std::string> history(const c_UndoStack& stack) {
+    return std::vector<std::string>(stack.m_snapshots.begin(), stack.m_snapshots.end());
+}
+
+Ref<c_JsonArray> marker(int id) {
+    auto a = c_JsonArray::m_new();
+    a->p_Push(c_JsonNumber::m_new(id));
+    return a;
+}
+
+// ---------------------------------------------------------------- the starting creature
+
+enum class From { Autosave, Disc, Pool, Blank };
+
+struct StartCase {
+    const char* name;
+    const char* autosave;  // nullptr: no autosave file; kJetter: the shipped jetter
+    std::string setting;
+    From from;
+    // The setting afterwards, in memory.
+    std::string settingAfter;
+    // The autosave was refused and kept aside.
+    bool keptAside = false;
+    bool autosaving = true;
+    const char* logged = "";
+};
+
+void PrintTo(const StartCase& c, std::ostream* os) { *os << c.name; }
+
+const StartCase kStartCases[] = {
+    {"autosave_wins_over_the_setting", "@jetter", "drifter", From::Autosave, "drifter"},
+    {"autosave_not_an_array_falls_to_the_setting", "{\"a\":1}", "jetter", From::Disc, "", true, true,
+     "the autosaved creature is refused (it does not begin with \"[\")"},
+    {"autosave_cut_short_falls_to_blank", "[[],[],[", "", From::Blank, "", true, true,
+     "the autosaved creature is refused (it is not a JSON array)"},
+    {"autosave_refused_by_the_reader_falls_to_blank", "[1,2,3]", "", From::Blank, "", true, true,
+     "the autosaved creature is refused ("},
+    {"empty_autosave_falls_to_the_setting", "", "jetter", From::Disc, ""},
+    {"autosave_off_is_not_offered", "@jetter", "", From::Blank, "", false, false},
+    {"setting_names_a_shipped_creature", nullptr, "jetter", From::Disc, ""},
+    {"capitalised_setting_is_lower_cased", nullptr, "JeTTer", From::Disc, ""},
+    {"setting_leaving_its_folder", nullptr, "../jetter", From::Blank, "", false, true, "names no creature"},
+    {"setting_with_a_blank", nullptr, "a b", From::Blank, "", false, true, "names no creature"},
+    {"setting_of_65_characters", nullptr, std::string(65, 'x'), From::Blank, "", false, true, "names no creature"},
+    {"setting_with_an_empty_folder", nullptr, "a//b", From::Blank, "", false, true, "names no creature"},
+    {"setting_only_in_the_pool", nullptr, "nobody", From::Pool, ""},
+    {"pool_name_with_a_folder", nullptr, "sub/nobody", From::Blank, "", false, true, "names a folder"},
+    {"nothing_gives_a_blank_creature", nullptr, "", From::Blank, ""},
+};
+
+class StartingCreature : public GameScreenTest, public testing::WithParamInterface<StartCase> {};
+
+TEST_P(StartingCreature, ComesFromTheAutosaveTheSettingOrIsBlank) {
+    const StartCase& c = GetParam();
+    const std::string jetter = ShippedCreature("jetter");
+    const std::string autosave = c.autosave && c.autosave == kJetter ? jetter : (c.autosave ? c.autosave : "");
+    if (c.autosave) WriteFile(autosavePath(), autosave);
+    c_Options::m_Set("autosave_creatures", c.autosaving, false);
+    c_Options::m_Set2(c_GameWindow::m_CREATURE_SETTING, c.setting, false);
+    writeLevel("start", "");
+    start("start");
+    ASSERT_TRUE(game->m_loaded);
+    update();
+    const std::string log = takeLog();
+
+    EXPECT_EQ(c_Options::m_CheckString(c_GameWindow::m_CREATURE_SETTING), c.settingAfter);
+    EXPECT_FALSE(std::filesystem::exists(*folder / "settings.csv")) << "the settings file is not written";
+    EXPECT_NE(log.find(c.logged), std::string::npos) << log;
+    const std::filesystem::path aside = *folder / c_GameWindow::m_REFUSED_AUTOSAVE;
+    if (c.keptAside) {
+        EXPECT_EQ(ReadFile(aside), autosave);
+        EXPECT_NE(ReadFile(autosavePath()), autosave) << "the refused autosave is emptied";
+    } else {
+        EXPECT_FALSE(std::filesystem::exists(aside));
+    }
+
+    Ref<c_Creature> player = game->m_playerCreature;
+    switch (c.from) {
+    case From::Autosave:
+        ASSERT_NE(player, nullptr);
+        EXPECT_EQ(levelText(*game), "Loaded autosave.");
+        EXPECT_EQ(player->m_branches.size(), 3u);
+        EXPECT_TRUE(server->sent.empty());
+        break;
+    case From::Disc:
+        ASSERT_NE(player, nullptr);
+        EXPECT_EQ(levelText(*game), "Auto-loading 'jetter'.");
+        EXPECT_EQ(player->m_name, "jetter");
+        EXPECT_EQ(player->m_branches.size(), 3u);
+        EXPECT_TRUE(server->sent.empty());
+        break;
+    case From::Pool:
+        // The creature arrives with the download.
+        EXPECT_EQ(player, nullptr);
+        EXPECT_EQ(levelText(*game), "Auto-loading 'nobody'.");
+        ASSERT_EQ(server->sent.size(), 1u);
+        EXPECT_EQ(server->sent[0].name, "nobody.json");
+        server->Finish(server->sent[0].request, 200, jetter);
+        update();
+        ASSERT_NE(game->m_playerCreature, nullptr);
+        EXPECT_EQ(game->m_playerCreature->m_name, "nobody");
+        break;
+    case From::Blank:
+        ASSERT_NE(player, nullptr);
+        EXPECT_EQ(player->m_branches.size(), 1u);
+        EXPECT_TRUE(server->sent.empty());
+        break;
+    }
+    if (Ref<c_Creature> now = game->m_playerCreature) {
+        EXPECT_NEAR(now->p_GetPosition()->p_x(), kStartX, 1.0f);
+        EXPECT_NEAR(now->p_GetPosition()->p_y(), kStartY, 1.0f);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, StartingCreature, testing::ValuesIn(kStartCases),
+                         [](const testing::TestParamInfo<StartCase>& i) { return std::string(i.param.name); });
+
+TEST_F(GameScreenTest, WithoutACreatureAtStartNothingIsReadAndTheCameraLooksAtTheStart) {
+    const std::string jetter = ShippedCreature("jetter");
+    WriteFile(autosavePath(), jetter);
+    c_Options::m_Set2(c_GameWindow::m_CREATURE_SETTING, "drifter", false);
+    writeLevel("off", "level.disable(\"creature_at_start\");");
+    start("off");
+    update();
+    EXPECT_EQ(game->m_playerCreature, nullptr);
+    EXPECT_FLOAT_EQ(game->m_dish->m_camera->m_anchor->p_x(), kStartX);
+    EXPECT_FLOAT_EQ(game->m_dish->m_camera->m_anchor->p_y(), kStartY);
+    EXPECT_EQ(ReadFile(autosavePath()), jetter);
+    EXPECT_EQ(c_Options::m_CheckString(c_GameWindow::m_CREATURE_SETTING), "drifter");
+    EXPECT_TRUE(server->sent.empty());
+}
+
+// ---------------------------------------------------------------- live and edit
+
+struct LiveCase {
+    const char* name;
+    bool hatched;
+    bool onPause;
+};
+
+void PrintTo(const LiveCase& c, std::ostream* os) { *os << c.name; }
+
+const LiveCase kLiveCases[] = {
+    {"egg_then_back_from_the_egg", false, true},
+    {"egg_then_nothing", false, false},
+    {"hatched_then_rebuilt", true, true},
+    {"hatched_then_nothing", true, false},
+};
+
+class GoingLive : public GameScreenTest, public testing::WithParamInterface<LiveCase> {};
+
+TEST_P(GoingLive, TheCreatureWaitsAsAnEggOrPlaysAndComesBackOnPause) {
+    const LiveCase& c = GetParam();
+    std::string flags;
+    if (!c.hatched) flags += "level.disable(\"creature_is_hatched\"); ";
+    if (!c.onPause) flags += "level.disable(\"creature_on_pause\"); ";
+    writeLevel("live", flags);
+    start("live");
+    Ref<c_Creature> first = game->m_playerCreature;
+    ASSERT_NE(first, nullptr);
+    takeLog();
+
+    game->p_SetLive(true);
+    EXPECT_TRUE(game->m_live);
+    EXPECT_TRUE(game->m_dish->m_live);
+    EXPECT_NE(takeLog().find("[ going live ]"), std::string::npos);
+    if (c.hatched) {
+        EXPECT_EQ(game->m_playerCreature, first);
+        EXPECT_TRUE(playerEggs(*game->m_dish).empty());
+    } else {
+        EXPECT_EQ(game->m_playerCreature, nullptr);
+        EXPECT_TRUE(first->m_dead);
+        ASSERT_EQ(playerEggs(*game->m_dish).size(), 1u);
+        EXPECT_EQ(game->m_dish->m_camera->m_follow.size(), 1u) << "the camera follows the egg";
+    }
+    game->m_dish->p_SetTimeMod(3.0f);
+
+    game->p_SetLive(false);
+    EXPECT_FALSE(game->m_live);
+    EXPECT_FALSE(game->m_dish->m_live);
+    EXPECT_NE(takeLog().find("[ you are loved ]"), std::string::npos);
+    EXPECT_TRUE(playerEggs(*game->m_dish).empty());
+    EXPECT_TRUE(first->m_dead);
+    EXPECT_FLOAT_EQ(game->m_dish->p_TimeModifier(), 1.0f);
+    EXPECT_FLOAT_EQ(game->m_canvas->m_cameraDist, c_GameWindow::m_CAMERA_DISTANCE);
+    if (c.onPause) {
+        ASSERT_NE(game->m_playerCreature, nullptr);
+        EXPECT_NE(game->m_playerCreature, first);
+        EXPECT_NEAR(game->m_playerCreature->p_GetPosition()->p_x(), kStartX, 1.0f);
+        EXPECT_NEAR(game->m_playerCreature->p_GetPosition()->p_y(), kStartY, 1.0f);
+        EXPECT_EQ(events(), "new_player_creature;live;edit;new_player_creature;");
+    } else {
+        EXPECT_EQ(game->m_playerCreature, nullptr);
+        EXPECT_EQ(events(), "new_player_creature;live;edit;");
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Flags, GoingLive, testing::ValuesIn(kLiveCases),
+                         [](const testing::TestParamInfo<LiveCase>& i) { return std::string(i.param.name); });
+
+TEST_F(GameScreenTest, GoingLiveTwiceOrInALevelThatForbidsItChangesNothing) {
+    writeLevel("twice", "");
+    start("twice");
+    takeLog();
+    game->p_SetLive(true);
+    game->p_SetLive(true);
+    std::string log = takeLog();
+    EXPECT_EQ(log.find("[ going live ]"), log.rfind("[ going live ]"));
+    EXPECT_EQ(events(), "new_player_creature;live;");
+
+    game->p_SetLive(false);
+    game->m_level->m_flags->p_Disable(c_LevelFlag::m_CAN_TOGGLE_LIVE);
+    takeLog();
+    game->p_SetLive(true);
+    EXPECT_FALSE(game->m_live);
+    EXPECT_FALSE(game->m_dish->m_live);
+    EXPECT_EQ(takeLog(), "");
+    EXPECT_EQ(events(), "new_player_creature;live;edit;new_player_creature;");
+}
+
+TEST_F(GameScreenTest, BackFromTwoPlayerEggsBothDieAndTheLaterOneGivesTheCreature) {
+    writeLevel("eggs", "level.disable(\"creature_is_hatched\");");
+    start("eggs");
+    game->p_SetLive(true);
+    ASSERT_EQ(playerEggs(*game->m_dish).size(), 1u);
+    Ref<c_JsonArray> drifter = bb_json_ParseArray(ShippedCreature("drifter"));
+    ASSERT_NE(c_ItemEgg::m_Genesis(c_Vector2(400, 125), drifter, game->m_dish.get(), true), nullptr);
+    ASSERT_EQ(playerEggs(*game->m_dish).size(), 2u);
+    const std::vector<c_ItemEgg*> eggs = playerEggs(*game->m_dish);
+
+    game->p_SetLive(false);
+    EXPECT_TRUE(eggs[0]->m_dead);
+    EXPECT_TRUE(eggs[1]->m_dead);
+    ASSERT_NE(game->m_playerCreature, nullptr);
+    EXPECT_EQ(game->m_playerCreature->m_savedJson->p_ToJsonText(), drifter->p_ToJsonText());
+    EXPECT_NEAR(game->m_playerCreature->p_GetPosition()->p_x(), kStartX, 1.0f);
+}
+
+// ---------------------------------------------------------------- the history
+
+TEST_F(GameScreenTest, ARoundTripToLiveKeepsTheHistoryAndTheNextEditIsRecorded) {
+    writeLevel("history", "level.disable(\"creature_is_hatched\");");
+    start("history");
+    c_UndoStack& stack = *game->m_workshop->m_undoStack;
+    ASSERT_EQ(stack.p_Count(), 1) << "the blank creature's snapshot";
+    stack.p_AddStep(marker(1), false);
+    stack.p_AddStep(marker(2), false);
+    const std::vector<std::string> before = history(stack);
+
+    game->p_SetLive(true);
+    game->p_SetLive(false);
+    ASSERT_NE(game->m_playerCreature, nullptr);
+    EXPECT_EQ(history(stack), before);
+    EXPECT_EQ(stack.m_cursor, 0);
+    EXPECT_FALSE(stack.m_skipNextStep);
+    stack.p_AddStep(marker(3), false);
+    ASSERT_EQ(stack.p_Count(), 4);
+    EXPECT_EQ(stack.m_snapshots.front(), "[3]");
+
+    // After an undo whose creature was not rebuilt yet, the trip leaves the
+    // history where it was, the undone step still redoable.
+    ASSERT_NE(stack.p_Undo(), nullptr);
+    const std::vector<std::string> undone = history(stack);
+    game->p_SetLive(true);
+    game->p_SetLive(false);
+    EXPECT_EQ(history(stack), undone);
+    EXPECT_EQ(stack.m_cursor, 1);
+    EXPECT_FALSE(stack.m_skipNextStep);
+}
+
+TEST_F(GameScreenTest, EveryNewPlayerCreatureJoinsTheHistoryAndTheAutosave) {
+    writeLevel("autosave", "");
+    start("autosave");
+    c_UndoStack& stack = *game->m_workshop->m_undoStack;
+    EXPECT_TRUE(stack.p_IsAutosaving());
+    EXPECT_EQ(ReadFile(autosavePath()).substr(0, 1), "[");
+    const int32_t count = stack.p_Count();
+    game->p_SetPlayerCreature(game->m_playerCreature);
+    EXPECT_EQ(stack.p_Count(), count) << "the same creature again adds nothing";
+    std::string reason;
+    EXPECT_NE(game->p_CreateNewPlayerCreatureFromJsonArray(bb_json_ParseArray(ShippedCreature("jetter")), &reason),
+              nullptr)
+        << reason;
+    EXPECT_EQ(stack.p_Count(), count + 1);
+}
+
+// ---------------------------------------------------------------- leaving
+
+struct QuestionCase {
+    const char* name;
+    bool canExitMap;
+    bool modeToReturnTo;
+    const std::string* question;
+};
+
+void PrintTo(const QuestionCase& c, std::ostream* os) { *os << c.name; }
+
+const QuestionCase kQuestionCases[] = {
+    {"to_the_main_menu", true, false, &c_GameWindow::m_RETURN_QUESTION},
+    {"to_the_map_editor", true, true, &c_GameWindow::m_PREVIOUS_QUESTION},
+    {"out_of_the_game", false, false, &c_GameWindow::m_QUIT_QUESTION},
+    {"out_of_the_game_from_test_play", false, true, &c_GameWindow::m_QUIT_QUESTION},
+};
+
+class LeaveQuestion : public GameScreenTest, public testing::WithParamInterface<QuestionCase> {};
+
+TEST_P(LeaveQuestion, EscapeAsksAndOnlyYesLeaves) {
+    const QuestionCase& c = GetParam();
+    bb_globals_CAN_EXIT_MAP = c.canExitMap;
+    host->modeToReturnTo = c.modeToReturnTo;
+    writeLevel("leave", "");
+    start("leave");
+    for (bool yes : {false, true}) {
+        update({kKeyEscape});
+        ASSERT_EQ(game->m_currentModal, game->m_confirmModal);
+        EXPECT_EQ(game->m_confirmModal->m_questionLabel->m_text, *c.question);
+        EXPECT_EQ(game->m_confirmModal->m_resultKey, c_GameWindow::m_EXIT_KEY);
+        game->m_confirmModal->p_Answer(yes);
+        update();
+        EXPECT_EQ(game->m_endRequested, yes && c.canExitMap) << yes;
+        EXPECT_EQ(host->quits, yes && !c.canExitMap ? 1 : 0) << yes;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, LeaveQuestion, testing::ValuesIn(kQuestionCases),
+                         [](const testing::TestParamInfo<QuestionCase>& i) { return std::string(i.param.name); });
+
+TEST_F(GameScreenTest, EscapeWhileLiveGoesBackToEditingFirst) {
+    writeLevel("escape", "");
+    start("escape");
+    game->p_SetLive(true);
+    update({kKeyEscape});
+    EXPECT_FALSE(game->m_live);
+    EXPECT_EQ(game->m_currentModal, nullptr);
+
+    // Where the level keeps the game live, Escape asks at once.
+    game->p_SetLive(true);
+    game->m_level->m_flags->p_Disable(c_LevelFlag::m_CAN_TOGGLE_LIVE);
+    update({kKeyEscape});
+    EXPECT_TRUE(game->m_live);
+    EXPECT_EQ(game->m_currentModal, game->m_confirmModal);
+}
+
+// ---------------------------------------------------------------- the end of the screen
+
+bool hooksInstalled() {
+    return c_RoomRule::m_levelIsRunning || c_EggHooks::m_hatchInput || c_EggHooks::m_makePlayer ||
+           c_LimbScriptInterface::m_playerBrain || c_LevelHooks::m_clearAutosave || c_LevelFlags::m_current.lock();
+}
+
+bool levelTextsCached() {
+    for (const auto& [key, text] : c_Asset::m_txtMap)
+        if (key.find("levels/") != std::string::npos) return true;
+    return false;
+}
+
+TEST_F(GameScreenTest, ALoadCancelledAfterTheCreatureReleasesTheScreenAndKeepsTheAutosave) {
+    WriteFile(autosavePath(), ShippedCreature("jetter"));
+    writeLevel("cancel", "");
+    start("cancel", 7);
+    ASSERT_FALSE(game->m_loaded);
+    ASSERT_NE(game->m_playerCreature, nullptr);
+    ASSERT_TRUE(hooksInstalled());
+    ASSERT_TRUE(levelTextsCached());
+    EXPECT_EQ(game->m_status->m_dragTool->m_screen, game.get());
+
+    game->p_CancelLoading();
+    EXPECT_FALSE(hooksInstalled());
+    EXPECT_EQ(bb_gamewindows_game, nullptr);
+    EXPECT_FALSE(levelTextsCached());
+    EXPECT_EQ(game->m_status->m_dragTool->m_screen, nullptr);
+    EXPECT_EQ(ReadFile(autosavePath()).substr(0, 1), "[") << "the level did not end";
+}
+
+TEST_F(GameScreenTest, TheLevelsEndEmptiesTheAutosaveAndReleasesTheScreen) {
+    writeLevel("end", "");
+    start("end");
+    ASSERT_EQ(ReadFile(autosavePath()).substr(0, 1), "[");
+    game->p_Cleanup();
+    EXPECT_FALSE(hooksInstalled());
+    EXPECT_EQ(bb_gamewindows_game, nullptr);
+    EXPECT_FALSE(levelTextsCached());
+    EXPECT_TRUE(std::filesystem::exists(autosavePath()));
+    EXPECT_EQ(ReadFile(autosavePath()), "");
+}
+
+// ---------------------------------------------------------------- guards
+
+TEST_F(GameScreenTest, ABrainIsAnsweredOnlyWhileThePlayerCreatureAndItsBrainLive) {
+    writeLevel("brain", "");
+    start("brain");
+    ASSERT_TRUE(c_LimbScriptInterface::m_playerBrain);
+    Ref<c_Creature> player = game->m_playerCreature;
+    ASSERT_NE(player, nullptr);
+    ASSERT_NE(player->m_brain, nullptr);
+    EXPECT_EQ(c_LimbScriptInterface::m_playerBrain(), player->m_brain);
+
+    // Without a brain the creature plays on; nothing answers its brain.
+    Ref<c_Brain> brain = player->m_brain;
+    player->m_brain = nullptr;
+    EXPECT_EQ(c_LimbScriptInterface::m_playerBrain(), nullptr);
+    update();
+    EXPECT_EQ(game->m_playerCreature, player);
+
+    // A dead brain ends the player creature.
+    player->m_brain = brain;
+    brain->m_dead = true;
+    EXPECT_EQ(c_LimbScriptInterface::m_playerBrain(), nullptr);
+    update();
+    EXPECT_EQ(game->m_playerCreature, nullptr);
+    EXPECT_EQ(c_LimbScriptInterface::m_playerBrain(), nullptr);
+    game->p_KillPlayerCreatureWithGibs();
+    game->p_DrawEditorEdgecases();
+    update();
+
+    // The drag tool's screen takes only a creature of the dish.
+    Ref<c_Creature> stranger = c_Creature::m_new(game->m_dish.get());
+    game->p_SetPlayerCreature(stranger.get());
+    EXPECT_EQ(game->m_playerCreature, nullptr);
+}
+
+TEST_F(GameScreenTest, GibsKillThePlayerCreature) {
+    writeLevel("gibs", "");
+    start("gibs");
+    Ref<c_Creature> player = game->m_playerCreature;
+    ASSERT_NE(player, nullptr);
+    game->p_KillPlayerCreatureWithGibs();
+    EXPECT_TRUE(player->m_dead);
+    EXPECT_EQ(game->m_playerCreature, nullptr);
+}
+
+// The blur: the world while editing, only the backgrounds while live, none
+// without the setting; the edited creature is drawn once more above it.
+TEST_F(GameScreenTest, TheBlurFollowsTheSettingAndTheLiveState) {
+    writeLevel("blur", "");
+    start("blur");
+    update();
+    EXPECT_EQ(game->m_canvas->m_effect, nullptr);
+    c_Options::m_Set("enable_shaders", true, false);
+    update();
+    ASSERT_NE(game->m_canvas->m_effect, nullptr);
+    EXPECT_EQ(game->m_canvas->m_effect->m_priority, c_ModeShaderManager::m_EDIT_THRESHOLD);
+    Ref<c_DrawLayer> editMain = game->m_canvas->p_GetLayer("edit_main");
+    const int32_t before = editMain->p_VertexCount();
+    game->p_DrawEditorEdgecases();
+    EXPECT_GT(editMain->p_VertexCount(), before) << "the creature drawn sharp above the blur";
+
+    game->m_level->m_flags->p_Enable(c_LevelFlag::m_CREATURE_IS_HATCHED);
+    game->p_SetLive(true);
+    update();
+    EXPECT_EQ(game->m_canvas->m_effect->m_priority, c_ModeShaderManager::m_LIVE_THRESHOLD);
+    const int32_t live = editMain->p_VertexCount();
+    game->p_DrawEditorEdgecases();
+    EXPECT_EQ(editMain->p_VertexCount(), live);
+
+    c_Options::m_Set("enable_shaders", false, false);
+    update();
+    EXPECT_EQ(game->m_canvas->m_effect, nullptr);
+}
+
+}  // namespace
