@@ -138,6 +138,10 @@ void c_ZelCanvas::p_EndDraw() {
         if (!fits(m_effectSource)) m_effectSource = c_Image2::m_new(w, h, 0, 0, c_Texture::FILTER);
         if (!fits(m_effectOutput)) m_effectOutput = c_Image2::m_new(w, h, 0, 0, c_Texture::FILTER);
         if (m_effectSource && m_effectOutput) {
+            // The frame goes back where it was headed (the window, or an
+            // image such as the screenshot's).
+            const Ref<c_Object> target = m__image ? std::static_pointer_cast<c_Object>(m__image)
+                                                  : std::static_pointer_cast<c_Object>(m__texture);
             p_SetRenderTarget(m_effectSource);
             for (const auto& name : m_layerOrder) {
                 const Ref<c_DrawLayer>& layer = p_NeedLayer(name);
@@ -146,7 +150,7 @@ void c_ZelCanvas::p_EndDraw() {
             }
             m_effect->p_Render3(m_effectSource, m_effectOutput);
             p_FlushPrims();
-            p_SetRenderTarget(nullptr);
+            p_SetRenderTarget(target);
             p_DrawImage4(m_effectOutput, 0, 0);
         } else {
             // A canvas of no size has nothing to run the effect over.

@@ -226,6 +226,31 @@ TEST_F(WindowZelCanvas, EffectBlursLayersUpToItsPriority) {
         EXPECT_TRUE(Sharp(f, sq.left)) << "no effect, " << sq.layer << ": " << Around(f, sq.left);
 }
 
+// A frame headed for an image (the game's screenshot draws into one) stays
+// there with the effect on: the blurred layers and the sharp ones above
+// them both land in the image, and the image is still the target after.
+TEST_F(WindowZelCanvas, EffectKeepsTheFramesImageTarget) {
+    Ref<c_Image2> image = c_Image2::m_new(kW, kH, 0, 0, c_Texture::FILTER);
+    ASSERT_NE(image, nullptr);
+    canvas->p_SetShader(MakeBlur());
+    canvas->p_SetRenderTarget(image);
+    DrawFrame();
+    EXPECT_EQ(canvas->m__image, image);
+    canvas->p_SetRenderTarget(image);
+    std::vector<uint8_t> px(size_t(kW) * kH * 4);
+    canvas->p_ReadPixels(0, 0, kW, kH, px);
+    canvas->p_SetRenderTarget(nullptr);
+    // Rows lit in the middle column of a square, whichever way the image's
+    // rows run.
+    auto litRows = [&](int x) {
+        int n = 0;
+        for (int y = 0; y < kH; ++y) n += px[(size_t(y) * kW + size_t(x)) * 4] > 245;
+        return n;
+    };
+    EXPECT_EQ(litRows(kSharp.left + kSide / 2), kSide) << "the sharp layer";
+    EXPECT_GT(litRows(kMain.left + kSide / 2), kSide / 2) << "the blurred layer";
+}
+
 TEST_F(WindowZelCanvas, BlurWithoutPassesOnlyShrinksAndStretches) {
     auto blur = MakeBlur();
     blur->p_Init19(4, 0);
