@@ -202,7 +202,18 @@ bool c_GameWindow::p_StartFromSetting(const std::string& name) {
     if (fromPool && !c_PlayerSaveLoadHelper::m_CheckName(name, false)) return false;
     m_saveLoadHelper->p_RequestLoad(name, fromPool);
     if (m_level) m_level->p_ShowDebugText("Auto-loading '" + name + "'.");
+    m_awaitedCreature = name;
     return true;
+}
+
+void c_GameWindow::p_CheckAwaitedCreature() {
+    if (m_awaitedCreature.empty()) return;
+    if (!m_playerCreature && (m_saveLoadHelper->m_queuedCreature || !m_saveLoadHelper->m_pendingLoads.empty())) return;
+    if (!m_playerCreature) {
+        bb_printlog_PrintLog("the creature '" + m_awaitedCreature + "' did not load; a blank one is made");
+        p_CreateNewBlankPlayerCreature();
+    }
+    m_awaitedCreature.clear();
 }
 
 // ---------------------------------------------------------------- the player creature
@@ -375,7 +386,10 @@ void c_GameWindow::p_Update() {
     if (m_dish) m_dish->p_Update();
     if (m_status) m_status->p_Update11(*this);
     if (m_particles) m_particles->p_Update();
-    if (m_saveLoadHelper) m_saveLoadHelper->p_CheckSaveLoad();
+    if (m_saveLoadHelper) {
+        m_saveLoadHelper->p_CheckSaveLoad();
+        p_CheckAwaitedCreature();
+    }
     if (m_playerCreature &&
         (m_playerCreature->m_dead || (m_playerCreature->m_brain && m_playerCreature->m_brain->m_dead)))
         m_playerCreature = nullptr;

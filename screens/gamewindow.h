@@ -15,7 +15,9 @@
 // pool; the setting is cleared without saving the settings file), else a
 // blank creature. Both come from outside and are checked: a refused
 // autosave is logged, kept aside as "logs/autosaved_creature.refused.json"
-// and emptied; a refused name is logged; then the next choice is taken.
+// and emptied; a refused name is logged; then the next choice is taken. A
+// named creature arrives after loading, once the save and load service has
+// it; when its file is refused or the pool has none, a blank one is made.
 //
 // Per update: the blur (the world blurred while editing, only the
 // backgrounds while live), the level, the workshop, the dish, the status,
@@ -85,6 +87,9 @@ public:
     t_GuiList m_hudList;
     Ref<c_LevelObjective> m_objective;
     Ref<c_ModeShaderManager> m_modeShaders;
+    // The creature the level started with is on its way (from the disc or
+    // the pool); should it never come, a blank one is made.
+    std::string m_awaitedCreature;
 
     static Ref<c_GameWindow> m_new();
     ~c_GameWindow() override;
@@ -176,6 +181,8 @@ private:
     bool p_StartFromAutosave();
     // The creature of the setting's name requested; false for a refused name.
     bool p_StartFromSetting(const std::string& name);
+    // A blank creature when the awaited one was refused or never found.
+    void p_CheckAwaitedCreature();
     // Back to editing: the creature from its saved array at the start.
     void p_RestoreAfterLive(const Ref<c_JsonArray>& saved);
     // What both clean-up and a cancelled load release.

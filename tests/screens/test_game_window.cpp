@@ -76,6 +76,8 @@ struct StartCase {
     bool keptAside = false;
     bool autosaving = true;
     const char* logged = "";
+    // The save folder's creature file of the setting's name, when given.
+    const char* savedFile = nullptr;
 };
 
 void PrintTo(const StartCase& c, std::ostream* os) { *os << c.name; }
@@ -96,6 +98,8 @@ const StartCase kStartCases[] = {
     {"setting_with_a_blank", nullptr, "a b", From::Blank, "", false, true, "names no creature"},
     {"setting_of_65_characters", nullptr, std::string(65, 'x'), From::Blank, "", false, true, "names no creature"},
     {"setting_with_an_empty_folder", nullptr, "a//b", From::Blank, "", false, true, "names no creature"},
+    {"setting_names_a_refused_file", nullptr, "bad", From::Blank, "", false, true,
+     "the creature 'bad' did not load; a blank one is made", "[1,2,3]"},
     {"setting_only_in_the_pool", nullptr, "nobody", From::Pool, ""},
     {"pool_name_with_a_folder", nullptr, "sub/nobody", From::Blank, "", false, true, "names a folder"},
     {"nothing_gives_a_blank_creature", nullptr, "", From::Blank, ""},
@@ -108,6 +112,7 @@ TEST_P(StartingCreature, ComesFromTheAutosaveTheSettingOrIsBlank) {
     const std::string jetter = ShippedCreature("jetter");
     const std::string autosave = c.autosave && c.autosave == kJetter ? jetter : (c.autosave ? c.autosave : "");
     if (c.autosave) WriteFile(autosavePath(), autosave);
+    if (c.savedFile) WriteFile(*folder / ("creatures/" + c.setting + ".json"), c.savedFile);
     c_Options::m_Set("autosave_creatures", c.autosaving, false);
     c_Options::m_Set2(c_GameWindow::m_CREATURE_SETTING, c.setting, false);
     writeLevel("start", "");
@@ -167,6 +172,21 @@ TEST_P(StartingCreature, ComesFromTheAutosaveTheSettingOrIsBlank) {
 
 INSTANTIATE_TEST_SUITE_P(Cases, StartingCreature, testing::ValuesIn(kStartCases),
                          [](const testing::TestParamInfo<StartCase>& i) { return std::string(i.param.name); });
+
+TEST_F(GameScreenTest, ACreatureThePoolDoesNotHaveGivesABlankOneOnceThePoolAnswers) {
+    c_Options::m_Set2(c_GameWindow::m_CREATURE_SETTING, "nobody", false);
+    writeLevel("missing", "");
+    start("missing");
+    update();
+    update();
+    EXPECT_EQ(game->m_playerCreature, nullptr) << "waiting for the pool";
+    ASSERT_EQ(server->sent.size(), 1u);
+    server->Finish(server->sent[0].request, 404, "not found");
+    update();
+    ASSERT_NE(game->m_playerCreature, nullptr);
+    EXPECT_EQ(game->m_playerCreature->m_branches.size(), 1u);
+    EXPECT_NE(takeLog().find("the creature 'nobody' did not load; a blank one is made"), std::string::npos);
+}
 
 TEST_F(GameScreenTest, WithoutACreatureAtStartNothingIsReadAndTheCameraLooksAtTheStart) {
     const std::string jetter = ShippedCreature("jetter");
