@@ -13,6 +13,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -126,6 +127,13 @@ public:
             _exit(99);
         }
     }
+    // Starts the game once more in the same folders, after the last run ended.
+    void startAgain() {
+        status = -1;
+        // The last run's log must not answer for this one.
+        fs::remove(out);
+        start();
+    }
     std::string log() const { return readAll(out); }
     // Waits until the console shows text; false after the timeout or when
     // the game has ended without showing it.
@@ -233,6 +241,34 @@ struct Bitmap {
                 n += (px[2] >= 45 && px[2] > px[0] + 20 && px[2] > px[1]);
             }
         return n;
+    }
+    // Pixels of the box within tolerance of the colour in every channel.
+    int near(int r, int g, int b, int tolerance, int32_t x0, int32_t y0, int32_t x1, int32_t y1) const {
+        int n = 0;
+        for (int32_t y = std::max(0, y0); y < std::min(height, y1); ++y)
+            for (int32_t x = std::max(0, x0); x < std::min(width, x1); ++x) {
+                const uint8_t* px = &rgb[(size_t(y) * size_t(width) + size_t(x)) * 3];
+                n += std::abs(px[0] - r) <= tolerance && std::abs(px[1] - g) <= tolerance &&
+                     std::abs(px[2] - b) <= tolerance;
+            }
+        return n;
+    }
+    // Pixels of the box that differ from their right neighbour by more than
+    // a blurred edge can (the sum of the three channels' differences).
+    int sharp(int32_t x0, int32_t y0, int32_t x1, int32_t y1, int jump = 90) const {
+        int n = 0;
+        for (int32_t y = std::max(0, y0); y < std::min(height, y1); ++y)
+            for (int32_t x = std::max(0, x0); x + 1 < std::min(width, x1); ++x) {
+                const uint8_t* a = &rgb[(size_t(y) * size_t(width) + size_t(x)) * 3];
+                const uint8_t* b = a + 3;
+                n += std::abs(a[0] - b[0]) + std::abs(a[1] - b[1]) + std::abs(a[2] - b[2]) > jump;
+            }
+        return n;
+    }
+    // Pixels of the box other than the dish's water (22, 58, 62).
+    int notWater(int32_t x0, int32_t y0, int32_t x1, int32_t y1) const {
+        return (std::min(width, x1) - std::max(0, x0)) * (std::min(height, y1) - std::max(0, y0)) -
+               near(22, 58, 62, 6, x0, y0, x1, y1);
     }
     // Pixels of the box clearly brighter than the menu's dark backdrop
     // (21, 33, 28), also where the prompt's pulse is at its faintest.
@@ -629,4 +665,170 @@ TEST_F(WindowGame, ARaceLevelCountsDownCatchesThePlayerAndItsEndScreenLeadsHome)
     game.keys("ctrl+q");
     EXPECT_EQ(game.exitCode(), 0) << game.log();
     EXPECT_EQ(game.log().find("ERROR"), std::string::npos) << game.log();
+// The save folder's "shallows" becomes the game screen's test level: its
+// script from the fixtures, the shipped room beside it.
+void installTestLevel(const fs::path& save) {
+    const fs::path level = save / "levels" / "shallows";
+    fs::create_directories(level);
+    fs::copy_file(fs::path(VT_SOURCE_DIR) / "tests/app/fixtures/gamescreen/level.mc", level / "level.mc");
+    fs::copy_file(fs::path(VT_SOURCE_DIR) / "data/levels/shallows/room.json", level / "room.json");
+}
+
+// From the prompt through PLAY to the Shallows dot, which starts the level.
+void startShallows(Game& game) {
+    game.keys("space");
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    game.click(512, 422);
+    // The map's picture opens to its full size.
+    std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+    game.click(378, 429);
+}
+
+// The player creature stands in the middle of the screen, the camera on it.
+constexpr int32_t kMidX = 512, kMidY = 384;
+
+}  // namespace
+
+// The game screen on the test level with "creature" = "jetter" and the blur
+// on: the creature is loaded and drawn sharp over the blurred world; a click
+// takes the game live and the creature waits as the player's egg; a click
+// hatches it into the player creature; a click takes 30 calories and the
+// ring shows. Quitting there leaves the creature in the autosave, which the
+// next start offers again; a yes to the return question ends the level,
+// shows the map and empties the autosave.
+TEST_F(WindowGame, TheGameScreenLoadsTheNamedCreatureHatchesItRingsItAndKeepsItInTheAutosave) {
+    Game game;
+    fs::create_directories(game.save);
+    installTestLevel(game.save);
+    writeAll(game.save / "settings.csv",
+             settings("0.7.16", "resolution_x\t1024.0\nresolution_y\t768.0\ncreature\tjetter\nenable_shaders\ttrue\n"));
+    game.start();
+    ASSERT_TRUE(game.waitFor("game is initialized")) << game.log();
+    startShallows(game);
+    ASSERT_TRUE(game.waitFor("Show: Auto-loading 'jetter'.", 20)) << game.log();
+    ASSERT_TRUE(game.waitFor("setting player creature as ", 20)) << game.log();
+    std::this_thread::sleep_for(std::chrono::seconds(1));
+
+    // Editing with the blur: the world behind is soft, the creature sharp.
+    std::string shot = game.screenshot();
+    Bitmap edit;
+    ASSERT_TRUE(edit.load(shot)) << shot;
+    vt_test::SaveShotFile(shot, "game_edit_blurred.bmp");
+    fs::remove(shot);
+    EXPECT_GT(edit.notWater(kMidX - 150, kMidY - 150, kMidX + 150, kMidY + 150), 4000) << "the creature is drawn";
+    EXPECT_GT(edit.sharp(kMidX - 150, kMidY - 150, kMidX + 150, kMidY + 150), 100) << "its outline is sharp";
+    EXPECT_EQ(edit.sharp(0, 0, 1024, kMidY - 200) + edit.sharp(0, kMidY + 200, 1024, 768), 0) << "the world is blurred";
+    EXPECT_GT(edit.notWater(0, 0, 1024, kMidY - 200) + edit.notWater(0, kMidY + 200, 1024, 768), 0)
+        << "something of the world shows there";
+
+    // A click goes live: the creature becomes the player's egg.
+    game.click(200, 650);
+    ASSERT_TRUE(game.waitFor("[ going live ]", 20)) << game.log();
+    ASSERT_TRUE(game.waitFor("removing creature 'jetter'", 20)) << game.log();
+    std::this_thread::sleep_for(std::chrono::seconds(1));
+    EXPECT_EQ(game.log().find("egg is hatching"), std::string::npos);
+    shot = game.screenshot();
+    Bitmap egg;
+    ASSERT_TRUE(egg.load(shot)) << shot;
+    vt_test::SaveShotFile(shot, "player_egg.bmp");
+    fs::remove(shot);
+    EXPECT_GT(egg.notWater(kMidX - 60, kMidY - 60, kMidX + 60, kMidY + 60), 300) << "the egg, the camera on it";
+    // A click hatches it.
+    game.click(200, 650);
+    ASSERT_TRUE(game.waitFor("egg is hatching", 20)) << game.log();
+    ASSERT_TRUE(game.waitFor("Level script event: 'new_player_creature'", 20));
+    std::this_thread::sleep_for(std::chrono::seconds(2));
+    const std::string hatched = game.log();
+    EXPECT_NE(hatched.find("setting player creature as ", hatched.find("egg is hatching")), std::string::npos);
+    shot = game.screenshot();
+    Bitmap calm;
+    ASSERT_TRUE(calm.load(shot)) << shot;
+    fs::remove(shot);
+    EXPECT_LT(calm.near(0, 0, 0, 8, kMidX - 120, kMidY - 120, kMidX + 120, kMidY + 120), 20)
+        << "no ring while the calories stay";
+
+    // A click takes 30 calories: the ring shows, black behind, red where
+    // the calories went.
+    game.click(200, 650);
+    ASSERT_TRUE(game.waitFor("Level setting creature's calories to: 40", 20)) << game.log();
+    std::this_thread::sleep_for(std::chrono::milliseconds(400));
+    shot = game.screenshot();
+    Bitmap ring;
+    ASSERT_TRUE(ring.load(shot)) << shot;
+    vt_test::SaveShotFile(shot, "calorie_ring.bmp");
+    fs::remove(shot);
+    EXPECT_GT(ring.near(0, 0, 0, 8, kMidX - 120, kMidY - 120, kMidX + 120, kMidY + 120), 150) << "the ring";
+    EXPECT_GT(ring.near(154, 90, 90, 12, kMidX - 120, kMidY - 120, kMidX + 120, kMidY + 120), 40) << "the loss";
+    EXPECT_GT(ring.near(91, 173, 77, 12, kMidX - 120, kMidY - 120, kMidX + 120, kMidY + 120), 40) << "the calories";
+    EXPECT_EQ(readAll(game.save / "logs/autosaved_creature.json").substr(0, 1), "[");
+
+    // Escape goes back to editing; the creature comes back from its egg.
+    game.keys("Escape");
+    ASSERT_TRUE(game.waitFor("[ you are loved ]", 20)) << game.log();
+    game.keys("ctrl+q");
+    EXPECT_EQ(game.exitCode(), 0) << game.log();
+    EXPECT_EQ(game.log().find("ERROR"), std::string::npos) << game.log();
+    EXPECT_EQ(game.log().find("Can't load"), std::string::npos) << game.log();
+    const std::string autosave = readAll(game.save / "logs/autosaved_creature.json");
+    ASSERT_EQ(autosave.substr(0, 1), "[");
+
+    // The next start offers the autosave; leaving the level empties it.
+    Game& again = game;
+    again.startAgain();
+    ASSERT_TRUE(again.waitFor("game is initialized")) << again.log();
+    startShallows(again);
+    ASSERT_TRUE(again.waitFor("Show: Loaded autosave.", 20)) << again.log();
+    EXPECT_EQ(again.log().find("Auto-loading"), std::string::npos) << "the setting was used once";
+    std::this_thread::sleep_for(std::chrono::seconds(1));
+    again.keys("Escape");
+    std::this_thread::sleep_for(std::chrono::milliseconds(700));
+    shot = again.screenshot();
+    vt_test::SaveShotFile(shot, "return_question.bmp");
+    fs::remove(shot);
+    again.click(512 - 270 + 125, 384);
+    ASSERT_TRUE(again.waitFor("ending game mode", 20)) << again.log();
+    std::this_thread::sleep_for(std::chrono::seconds(1));
+    shot = again.screenshot();
+    Bitmap map;
+    ASSERT_TRUE(map.load(shot)) << shot;
+    fs::remove(shot);
+    EXPECT_GT(map.sea(512 - 300, 384 - 180, 512 + 300, 384 + 180), 600 * 360 * 6 / 10) << "the map again";
+    EXPECT_TRUE(fs::exists(again.save / "logs/autosaved_creature.json"));
+    EXPECT_EQ(fs::file_size(again.save / "logs/autosaved_creature.json"), 0u);
+    again.keys("ctrl+q");
+    EXPECT_EQ(again.exitCode(), 0) << again.log();
+    EXPECT_EQ(again.log().find("ERROR"), std::string::npos) << again.log();
+}
+
+// Hostile creature files from the fuzz corpus, as the autosave and as the
+// named creature, are refused with their reasons; the game goes on with a
+// blank creature, and the refused autosave is kept aside.
+TEST_F(WindowGame, HostileAutosaveAndNamedCreatureAreRefusedAndABlankCreatureIsMade) {
+    Game game;
+    const fs::path corpus = fs::path(VT_SOURCE_DIR) / "fuzz/corpus/creaturefile";
+    fs::create_directories(game.save / "logs");
+    fs::create_directories(game.save / "creatures");
+    installTestLevel(game.save);
+    fs::copy_file(corpus / "damaged_huge_vertex.json", game.save / "logs/autosaved_creature.json");
+    fs::copy_file(corpus / "damaged_joint_body.json", game.save / "creatures/hostile.json");
+    writeAll(game.save / "settings.csv",
+             settings("0.7.16", "resolution_x\t1024.0\nresolution_y\t768.0\ncreature\thostile\n"));
+    game.start();
+    ASSERT_TRUE(game.waitFor("game is initialized")) << game.log();
+    startShallows(game);
+    ASSERT_TRUE(game.waitFor("the creature 'hostile' did not load; a blank one is made", 30)) << game.log();
+    ASSERT_TRUE(game.waitFor("setting player creature as ", 20)) << game.log();
+    const std::string log = game.log();
+    EXPECT_NE(log.find("ERROR: the autosaved creature is refused ("), std::string::npos) << log;
+    EXPECT_NE(log.find("ERROR: the creature was not loaded: "), std::string::npos) << log;
+    EXPECT_EQ(readAll(game.save / "logs/autosaved_creature.refused.json"),
+              readAll(corpus / "damaged_huge_vertex.json"));
+    std::this_thread::sleep_for(std::chrono::seconds(1));
+    const std::string shot = game.screenshot();
+    Bitmap blank;
+    ASSERT_TRUE(blank.load(shot)) << shot;
+    fs::remove(shot);
+    EXPECT_GT(blank.notWater(kMidX - 150, kMidY - 150, kMidX + 150, kMidY + 150), 4000) << "the blank creature";
+    game.keys("ctrl+q");
+    EXPECT_EQ(game.exitCode(), 0) << game.log();
 }
