@@ -221,6 +221,34 @@ TEST_F(GameScreen, ItAnswersTheLevelWithWhatItHas) {
     EXPECT_EQ(game->m_confirmModal->m_questionLabel->m_text, c_GameWindow::m_RETURN_QUESTION);
 }
 
+// Escape while the level loads drops the screen (the menu makes it
+// inactive): the application lets it release what it started, and the
+// level does not end, so the autosave stays.
+TEST_F(GameScreen, AScreenDroppedWhileItLoadsLetsGoWithoutEndingTheLevel) {
+    writeLevel("drop", "level.name = \"Drop\";", "level.set_start(\"start\");");
+    int autosaveClears = 0;
+    app->p_NewGame("drop/level.mc");
+    Ref<c_GameWindow> game = bb_gamewindows_game;
+    for (int i = 0; i < 40 && game->m_loadingStage < 7; ++i) game->p_UpdateLoading();
+    ASSERT_FALSE(game->m_loaded);
+    ASSERT_TRUE(c_LevelHooks::m_clearAutosave);
+    const auto clear = c_LevelHooks::m_clearAutosave;
+    c_LevelHooks::m_clearAutosave = [&] {
+        ++autosaveClears;
+        clear();
+    };
+    game->m_active = false;
+    app->p_ChangeModeIfEnded();
+    EXPECT_EQ(app->m_currentMode, app->m_mainMenu);
+    EXPECT_NE(takeLog().find("the level 'drop/level.mc' stopped loading"), std::string::npos);
+    EXPECT_EQ(autosaveClears, 0);
+    EXPECT_FALSE(c_LevelHooks::m_clearAutosave);
+    EXPECT_FALSE(c_RoomRule::m_levelIsRunning);
+    EXPECT_FALSE(c_EggHooks::m_makePlayer);
+    EXPECT_EQ(c_LevelFlags::m_current.lock(), nullptr);
+    EXPECT_EQ(bb_gamewindows_game, nullptr);
+}
+
 TEST_F(GameScreen, WithoutACreatureAtStartTheCameraLooksAtTheStart) {
     writeLevel("cam", "level.disable(\"creature_at_start\");", "level.set_start(\"start\");");
     Ref<c_GameWindow> game = start("cam/level.mc");
