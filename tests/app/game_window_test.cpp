@@ -665,6 +665,10 @@ TEST_F(WindowGame, ARaceLevelCountsDownCatchesThePlayerAndItsEndScreenLeadsHome)
     game.keys("ctrl+q");
     EXPECT_EQ(game.exitCode(), 0) << game.log();
     EXPECT_EQ(game.log().find("ERROR"), std::string::npos) << game.log();
+}
+
+namespace {
+
 // The save folder's "shallows" becomes the game screen's test level: its
 // script from the fixtures, the shipped room beside it.
 void installTestLevel(const fs::path& save) {

@@ -58,8 +58,6 @@ protected:
         c_Asset::m_ClearTXT(bb_globals_PATH_SAVE);
         HeadlessApp::TearDown();
     }
-    // The level dots' badge cannot be loaded without a renderer.
-    vt_test::NoPictures pictures_{{c_LevelDot::m_ALERT_IMAGE}};
     static Ref<c_ZelCanvas> headlessCanvas() {
         auto canvas = bb_New<c_ZelCanvas>();
         canvas->p_InitZelCanvas();
