@@ -231,7 +231,8 @@ const c_IonChannelScriptInterface::c_Verb* c_IonChannelScriptInterface::m_FindVe
          [](Host&, c_IonChannel& ch, const c_VMArgs& a) { ch.p_SetOpenSpeed2(num(a, 0), true); }},
         {"set_closing_speed", 1, 1, "channel.set_open_speed",
          [](Host&, c_IonChannel& ch, const c_VMArgs& a) { ch.p_SetOpenSpeed2(num(a, 0), false); }},
-        {"not", c_Verb::m_ANY, c_Verb::m_ANY, "", [](Host& h, c_IonChannel&, const c_VMArgs&) { h.m_negateNext = true; }},
+        {"not", c_Verb::m_ANY, c_Verb::m_ANY, "",
+         [](Host& h, c_IonChannel&, const c_VMArgs&) { h.m_negateNext = true; }},
         {"if_voltage_above", 1, 1, "channel.trigger_voltage",
          [](Host& h, c_IonChannel& ch, const c_VMArgs& a) {
              h.p_AddTrigger(c_TriggerVoltage::m_Create(&ch, num(a, 0), true));

@@ -59,8 +59,8 @@ public:
 private:
     // The verbs scripts call on the channel object, one table
     // (channelscripts.cpp).
-    using c_Verb = t_HostVerb<void (*)(c_IonChannelScriptInterface& host, c_IonChannel& channel,
-                                       const c_VMArgs& arguments)>;
+    using c_Verb =
+        t_HostVerb<void (*)(c_IonChannelScriptInterface& host, c_IonChannel& channel, const c_VMArgs& arguments)>;
     // The verb of that name, or null.
     static const c_Verb* m_FindVerb(const std::string& name);
 

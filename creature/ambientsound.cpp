@@ -77,9 +77,9 @@ void c_EnviroSoundController::p_RelenquishSoundChannel(const Ref<c_EnviroSound>&
 }
 
 void c_EnviroSoundController::p_Update() {
-    m_sounds.erase(std::remove_if(m_sounds.begin(), m_sounds.end(),
-                                  [](const Ref<c_EnviroSound>& s) { return !s || s->m_dead; }),
-                   m_sounds.end());
+    m_sounds.erase(
+        std::remove_if(m_sounds.begin(), m_sounds.end(), [](const Ref<c_EnviroSound>& s) { return !s || s->m_dead; }),
+        m_sounds.end());
 
     for (const Ref<c_EnviroSound>& s : m_sounds) {
         if (s->m_channel != -1 || !s->m_wanted) continue;

@@ -133,7 +133,8 @@ public:
     // Its compact text (always starting with "[").
     static std::string m_SaveToJson(c_Creature& creature);
 
-    static Ref<c_JsonArray> m_JointsToJsonArray(const std::vector<b2Joint*>& joints, const std::vector<b2Body*>& bodies);
+    static Ref<c_JsonArray> m_JointsToJsonArray(const std::vector<b2Joint*>& joints,
+                                                const std::vector<b2Body*>& bodies);
     static Ref<c_JsonArray> m_SpringsToJsonArray(const std::vector<b2Joint*>& joints);
     static Ref<c_JsonArray> m_BranchesToJsonArray(const std::vector<Ref<c_Branch>>& branches,
                                                   const std::vector<b2Body*>& bodies);

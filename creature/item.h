@@ -171,8 +171,8 @@ public:
     Ref<c_JsonArray> m_creatureFile;  // checked again by the loader at hatching
     Ref<c_Vector2> m_home;
     Ref<c_Sound> m_hatchSound;
-    static Ref<c_ItemEgg> m_Genesis(const c_Vector2& position, const Ref<c_JsonArray>& creatureFile,
-                                    c_DishEngine* dish, bool playerEgg);
+    static Ref<c_ItemEgg> m_Genesis(const c_Vector2& position, const Ref<c_JsonArray>& creatureFile, c_DishEngine* dish,
+                                    bool playerEgg);
     static Ref<c_ItemEgg> m_GenesisFromJson(const c_Vector2& position, const std::string& text, c_DishEngine* dish,
                                             bool playerEgg);
     // The player creature going live: the player's egg, holding the

@@ -2,6 +2,7 @@
 // own (carried scripts run untrusted). A file that is refused leaves the
 // dish's world empty; a creature that loads saves as text that loads again
 // and saves to the same text.
+#include "creature/creaturefile.h"
 #include "content/biobitgenerator.h"
 #include "content/cellscripts.h"
 #include "content/channelscripts.h"
@@ -9,7 +10,6 @@
 #include "content/neurohosts.h"
 #include "core/json.h"
 #include "creature/creature.h"
-#include "creature/creaturefile.h"
 #include "creature/dishengine.h"
 #include "fuzz_support.h"
 #include "neuro/synapse.h"

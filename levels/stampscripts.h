@@ -82,8 +82,8 @@ private:
     // names, and its handler. The stamp's own verbs are one table
     // (stampscripts.cpp); the rule items' calls ("tile", ...) come from the
     // table of item kinds (roomrules.h), one argument or more each.
-    using c_Verb = t_HostVerb<void (*)(c_StampScriptInterface& host, const std::string& name,
-                                       const c_VMArgs& arguments)>;
+    using c_Verb =
+        t_HostVerb<void (*)(c_StampScriptInterface& host, const std::string& name, const c_VMArgs& arguments)>;
     static const c_Verb* m_FindVerb(const std::string& name);
 
     void p_NextGroup(const c_VMArgs& a);

@@ -1,8 +1,8 @@
 // Operators, comparisons and casts.
 #include <algorithm>
 #include <charconv>
-#include <optional>
 #include <cmath>
+#include <optional>
 #include <string_view>
 
 #include "core/text.h"
@@ -266,7 +266,7 @@ public:
         int32_t kind;
         float number;
         const c_ParserNode* node;  // the name read (kName, kElement: the array's name, kMember: the object's)
-        const c_ParserNode* member = nullptr;  // kMember, kThisMember: the member's name
+        const c_ParserNode* member = nullptr;    // kMember, kThisMember: the member's name
         c_VMNumberOp op = c_VMNumberOp::kOther;  // kBinary
     };
     static constexpr int32_t kMaxStack = 24;

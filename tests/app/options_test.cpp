@@ -75,7 +75,8 @@ TEST_F(Settings, DefaultsAreWrittenInKeyOrderWithEveryKey) {
     std::string text = readAll(root / "settings.csv");
     // Without a desktop the resolution defaults to 1024 by 768.
     EXPECT_EQ(text,
-              "autosave_creatures\ttrue\ncreature\t\ndeveloper_keys\tfalse\nenable_map_editor\tfalse\nenable_recorder\tfalse\n"
+              "autosave_creatures\ttrue\ncreature\t\ndeveloper_keys\tfalse\nenable_map_editor\tfalse\nenable_"
+              "recorder\tfalse\n"
               "enable_shaders\tfalse\nframerate\t60.0\nfullscreen\tfalse\nhalf_resolution\tfalse\n"
               "open_patterns_on_start\ttrue\npool\tteskinals\nprint_to_log\ttrue\nresolution_x\t1024.0\n"
               "resolution_y\t768.0\nshow_keyboard_controls\ttrue\ntrans_pride\tfalse\nversion\t0.7.16\n"

@@ -93,15 +93,16 @@ TEST_P(SimClockModifier, ModifierIsKeptWithinItsLimits) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Limits, SimClockModifier,
-    testing::Values(ModCase{"negative", -1.0f, 0.0f, 0, false}, ModCase{"zero", 0.0f, 0.0f, 0, false},
-                    ModCase{"belowOneLoop", 0.01f, 0.01f, 0, false},
-                    ModCase{"justOneLoop", 1.0f / 60.0f, 1.0f / 60.0f, 1, true},
-                    ModCase{"highest", 4.0f, 4.0f, 240, true}, ModCase{"aboveHighest", 9.0f, 4.0f, 240, true},
-                    ModCase{"notANumber", std::numeric_limits<float>::quiet_NaN(), 0.0f, 0, false},
-                    ModCase{"infinite", std::numeric_limits<float>::infinity(), 4.0f, 240, true}),
-    [](const testing::TestParamInfo<ModCase>& i) { return i.param.name; });
+INSTANTIATE_TEST_SUITE_P(Limits, SimClockModifier,
+                         testing::Values(ModCase{"negative", -1.0f, 0.0f, 0, false},
+                                         ModCase{"zero", 0.0f, 0.0f, 0, false},
+                                         ModCase{"belowOneLoop", 0.01f, 0.01f, 0, false},
+                                         ModCase{"justOneLoop", 1.0f / 60.0f, 1.0f / 60.0f, 1, true},
+                                         ModCase{"highest", 4.0f, 4.0f, 240, true},
+                                         ModCase{"aboveHighest", 9.0f, 4.0f, 240, true},
+                                         ModCase{"notANumber", std::numeric_limits<float>::quiet_NaN(), 0.0f, 0, false},
+                                         ModCase{"infinite", std::numeric_limits<float>::infinity(), 4.0f, 240, true}),
+                         [](const testing::TestParamInfo<ModCase>& i) { return i.param.name; });
 
 TEST(SimClock, SettingTheSameModifierChangesNothing) {
     c_SimClock clock;

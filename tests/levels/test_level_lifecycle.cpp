@@ -5,13 +5,13 @@
 
 #include "creature/camera.h"
 #include "engine/input.h"
+#include "geom/timer.h"
 #include "gui/zelguilabel.h"
 #include "level_fixture.h"
 #include "levels/mapwindow.h"
 #include "scene2d/key.h"
 #include "scene2d/spritekinds.h"
 #include "scene2d/timekeeper.h"
-#include "geom/timer.h"
 #include "shell/options.h"
 
 namespace {

@@ -85,8 +85,8 @@ TEST_F(NeuroTypes, CellsChannelsAndSynapsesAreAskedForByNameOrHash) {
     Ref<c_Synapse> s = c_Synapse::m_new(b, b, "b.mc");
     EXPECT_EQ(s->m_scriptName, "b");
     EXPECT_EQ(types.asked, (std::vector<std::string>{"cell:soma_x.mc", "cell#7", "cell#8", "channel:known/fast",
-                                                     "channel:unknown/", "channel#7/slow", "channel#9/",
-                                                     "synapse list", "dummy:a.mc", "dummy:b.mc", "synapse:b.mc"}));
+                                                     "channel:unknown/", "channel#7/slow", "channel#9/", "synapse list",
+                                                     "dummy:a.mc", "dummy:b.mc", "synapse:b.mc"}));
 }
 
 // What keyboard triggers ask: the code of the name, then the key state.

@@ -32,35 +32,33 @@ TEST_P(Access, Evaluates) {
 
 INSTANTIATE_TEST_SUITE_P(
     Members, Access,
-    testing::Values(AccessCase{"{ var x = 1 }.x", "1.0"},
-                    AccessCase{"{ var x = 1 }.y", "Variable 'y' does not exist in scope"},
-                    AccessCase{"func() { var o = { var x = 1 }; o.y = 2; return o.y; }()", "2.0"},
-                    AccessCase{"func() { var o = {}; o[\"z\"]; return o has \"z\"; }()", "1.0"},
-                    AccessCase{"func() { var o = {}; o[1] = 5; return [o[\"1\"], o has 1, o has \"1\"]; }()",
-                               "[5.0, 0.0, 1.0]"},
-                    AccessCase{"func() { var o = {}; o[2.7] = 5; return o[\"2\"]; }()", "5.0"},
-                    AccessCase{"{}[[1]]", "Array keys can only be strings. Type 'Array' is invalid."},
-                    AccessCase{"[10, 20][1]", "20.0"}, AccessCase{"[10, 20][1.9]", "20.0"},
-                    AccessCase{"[10, 20][-1]", "Array out of index error, size(2), index(-1)"},
-                    AccessCase{"[10, 20][2]", "Array out of index error, size(2), index(2)"},
-                    AccessCase{"[10, 20][\"0\"]", "Array cannot be accessed with strings"},
-                    AccessCase{"\"abc\"[0]", "Array accessors currently do not support any type except scopes"},
-                    AccessCase{"null[0]", "Can't access array with null object"},
-                    AccessCase{"(5).x", "Scope access can only happen in scopes, given type was Float"},
-                    AccessCase{"null.x", "Can't access scope with null object"},
-                    AccessCase{"{}.(1)", "Can't access scope without identifier"},
-                    AccessCase{"1 has \"x\"", "Cannot check non-scope values if they have a property"},
-                    AccessCase{"{} has [1]", "Cannot check a non-float or non-string value if they are in a scope"},
-                    AccessCase{"{ var inner = { var v = 4 } }.inner.v", "4.0"},
-                    AccessCase{"func() { var o = { var a = [1, 2] }; return o.a[1]; }()", "2.0"},
-                    // A number assigned to members and elements is a copy:
-                    // changing the source or one copy changes no other.
-                    AccessCase{"func() { var a = 1; var o = { var x = 0, var y = 0 }; var v = [0];\n"
-                               "  o.x = a; o.y = o.x; v[0] = o.y; a++; o.x += 5; return [a, o.x, o.y, v[0]]; }()",
-                               "[2.0, 6.0, 1.0, 1.0]"},
-                    // Marked by "&", the value is still taken over in place.
-                    AccessCase{"func() { var a = 1; var o = { var x = 0 }; o.x = &a; a++; return [o.x, a]; }()",
-                               "[1.0, 2.0]"}),
+    testing::Values(
+        AccessCase{"{ var x = 1 }.x", "1.0"}, AccessCase{"{ var x = 1 }.y", "Variable 'y' does not exist in scope"},
+        AccessCase{"func() { var o = { var x = 1 }; o.y = 2; return o.y; }()", "2.0"},
+        AccessCase{"func() { var o = {}; o[\"z\"]; return o has \"z\"; }()", "1.0"},
+        AccessCase{"func() { var o = {}; o[1] = 5; return [o[\"1\"], o has 1, o has \"1\"]; }()", "[5.0, 0.0, 1.0]"},
+        AccessCase{"func() { var o = {}; o[2.7] = 5; return o[\"2\"]; }()", "5.0"},
+        AccessCase{"{}[[1]]", "Array keys can only be strings. Type 'Array' is invalid."},
+        AccessCase{"[10, 20][1]", "20.0"}, AccessCase{"[10, 20][1.9]", "20.0"},
+        AccessCase{"[10, 20][-1]", "Array out of index error, size(2), index(-1)"},
+        AccessCase{"[10, 20][2]", "Array out of index error, size(2), index(2)"},
+        AccessCase{"[10, 20][\"0\"]", "Array cannot be accessed with strings"},
+        AccessCase{"\"abc\"[0]", "Array accessors currently do not support any type except scopes"},
+        AccessCase{"null[0]", "Can't access array with null object"},
+        AccessCase{"(5).x", "Scope access can only happen in scopes, given type was Float"},
+        AccessCase{"null.x", "Can't access scope with null object"},
+        AccessCase{"{}.(1)", "Can't access scope without identifier"},
+        AccessCase{"1 has \"x\"", "Cannot check non-scope values if they have a property"},
+        AccessCase{"{} has [1]", "Cannot check a non-float or non-string value if they are in a scope"},
+        AccessCase{"{ var inner = { var v = 4 } }.inner.v", "4.0"},
+        AccessCase{"func() { var o = { var a = [1, 2] }; return o.a[1]; }()", "2.0"},
+        // A number assigned to members and elements is a copy:
+        // changing the source or one copy changes no other.
+        AccessCase{"func() { var a = 1; var o = { var x = 0, var y = 0 }; var v = [0];\n"
+                   "  o.x = a; o.y = o.x; v[0] = o.y; a++; o.x += 5; return [a, o.x, o.y, v[0]]; }()",
+                   "[2.0, 6.0, 1.0, 1.0]"},
+        // Marked by "&", the value is still taken over in place.
+        AccessCase{"func() { var a = 1; var o = { var x = 0 }; o.x = &a; a++; return [o.x, a]; }()", "[1.0, 2.0]"}),
     vt_test::IndexedNameOf(&AccessCase::expression));
 
 INSTANTIATE_TEST_SUITE_P(

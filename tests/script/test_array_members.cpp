@@ -45,9 +45,7 @@ INSTANTIATE_TEST_SUITE_P(
                     NameCase{"Push", c_VMValueStack::m_NoMember}, NameCase{"lengths", c_VMValueStack::m_NoMember},
                     NameCase{"pus", c_VMValueStack::m_NoMember}, NameCase{"isempty", c_VMValueStack::m_NoMember},
                     NameCase{"", c_VMValueStack::m_NoMember}),
-    [](const testing::TestParamInfo<NameCase>& info) {
-        return vt_test::IndexedCaseName(info.param.name, info.index);
-    });
+    [](const testing::TestParamInfo<NameCase>& info) { return vt_test::IndexedCaseName(info.param.name, info.index); });
 
 // A host calling an array by name reaches the same members.
 TEST(ArrayMembersByName, HostCallsAndReadsByName) {
@@ -86,8 +84,8 @@ TEST_P(ArrayMembersSeen, AsTheGeneralWayGives) {
 INSTANTIATE_TEST_SUITE_P(
     Cases, ArrayMembersSeen,
     testing::Values(
-        SeenCase{"pushed_literal_and_results", "var k = 2; var a = []; a.push(7); a.push(k * 3); a.push(k < 3); var r = a;",
-                 "[7.0, 6.0, 1.0]"},
+        SeenCase{"pushed_literal_and_results",
+                 "var k = 2; var a = []; a.push(7); a.push(k * 3); a.push(k < 3); var r = a;", "[7.0, 6.0, 1.0]"},
         // The pushed number is the array's own: stepping it leaves k alone.
         SeenCase{"pushed_result_stepped", "var k = 2; var a = []; a.push(k + 0); a[0]++; var r = [a[0], k];",
                  "[3.0, 2.0]"},
@@ -98,8 +96,8 @@ INSTANTIATE_TEST_SUITE_P(
         // array, dropping the one the call was made on while it runs.
         SeenCase{"argument_rebinds_the_only_holder", "var a = [1]; a.push(func() { a = [7]; return 2; }()); var r = a;",
                  "[7.0]"},
-        SeenCase{"argument_empties_the_array",
-                 "var a = [1, 2]; a.push(func() { a.clear(); return 3; }()); var r = a;", "[3.0]"},
+        SeenCase{"argument_empties_the_array", "var a = [1, 2]; a.push(func() { a.clear(); return 3; }()); var r = a;",
+                 "[3.0]"},
         // Every argument is evaluated; push takes the first.
         SeenCase{"push_with_two_arguments", "var n = 0; var a = []; a.push(1, func() { n = 9; }()); var r = [a, n];",
                  "[[1.0], 9.0]"},
@@ -152,16 +150,15 @@ TEST_P(ArrayMembersBudget, EndsAfterAsManyPassesAsWithAName) {
     EXPECT_EQ(Describe(loop.Var("n")), Describe(named.Var("n")));
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Cases, ArrayMembersBudget,
-    testing::Values(BudgetCase{"push_operator", "var a = []; while (1) { a.push(k % 7); n++; }",
-                               "var a = []; while (1) { a.push(k); n++; }"},
-                    BudgetCase{"push_literal", "var a = []; while (1) { a.push(1); n++; }",
-                               "var a = []; while (1) { a.push(k); n++; }"},
-                    BudgetCase{"index_operator", "var o = {}; while (1) { o[k + 0]; n++; }",
-                               "var o = {}; while (1) { o[k]; n++; }"},
-                    BudgetCase{"index_literal", "var a = [1, 2, 3, 4]; while (1) { a[3]; n++; }",
-                               "var a = [1, 2, 3, 4]; while (1) { a[k]; n++; }"}),
-    [](const testing::TestParamInfo<BudgetCase>& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Cases, ArrayMembersBudget,
+                         testing::Values(BudgetCase{"push_operator", "var a = []; while (1) { a.push(k % 7); n++; }",
+                                                    "var a = []; while (1) { a.push(k); n++; }"},
+                                         BudgetCase{"push_literal", "var a = []; while (1) { a.push(1); n++; }",
+                                                    "var a = []; while (1) { a.push(k); n++; }"},
+                                         BudgetCase{"index_operator", "var o = {}; while (1) { o[k + 0]; n++; }",
+                                                    "var o = {}; while (1) { o[k]; n++; }"},
+                                         BudgetCase{"index_literal", "var a = [1, 2, 3, 4]; while (1) { a[3]; n++; }",
+                                                    "var a = [1, 2, 3, 4]; while (1) { a[k]; n++; }"}),
+                         [](const testing::TestParamInfo<BudgetCase>& info) { return std::string(info.param.name); });
 
 }  // namespace

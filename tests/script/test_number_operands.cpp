@@ -70,8 +70,8 @@ INSTANTIATE_TEST_SUITE_P(
                     "!Scope access can only happen in scopes, given type was Float"},
         // A lone member read is bound as the value it reads: one marked by
         // "&" is shared, so stepping its source shows through.
-        OperandCase{"lone_member_read_is_bound_not_computed",
-                    "a = 1; o = { var x = &a }; s = 0; s = o.x; a++;", "s", "2.0"},
+        OperandCase{"lone_member_read_is_bound_not_computed", "a = 1; o = { var x = &a }; s = 0; s = o.x; a++;", "s",
+                    "2.0"},
         // The same place reads a number, then a text: the text is joined.
         OperandCase{"name_turns_to_text",
                     "x = 0; t = \"\"; for (var k = 0; k < 4; k++) {\n"
@@ -87,15 +87,14 @@ INSTANTIATE_TEST_SUITE_P(
                     "(1+(1+(1+(1+(1+(1+(1+(1+(1+(1+1)))))))))))))))))))))))))))));",
                     "q", "31.0"},
         OperandCase{"elements_summed",
-                    "a = [1, 2, 3]; s = 0; for (var i = 0; i < 3; i++) { s = s + a[i] * 2 + a[2 - i]; }", "s",
-                    "18.0"},
+                    "a = [1, 2, 3]; s = 0; for (var i = 0; i < 3; i++) { s = s + a[i] * 2 + a[2 - i]; }", "s", "18.0"},
         // An element that is not a number, then one past the end: the
         // ordinary read joins the text, then reports the index.
         OperandCase{"element_text_then_out_of_range",
                     "a = [1, \"b\"]; s = \"\"; for (var i = 0; i < 3; i++) { s = s + (a[i] + 1 * 1); }", "s",
                     "!Array out of index error, size(2), index(2)"},
-        OperandCase{"division_by_zero_in_third_pass",
-                    "s = 0; for (var i = 2; i >= 0; i--) { s = s + 6 / i * 1; }", "s", "!Division by 0 error"},
+        OperandCase{"division_by_zero_in_third_pass", "s = 0; for (var i = 2; i >= 0; i--) { s = s + 6 / i * 1; }", "s",
+                    "!Division by 0 error"},
         OperandCase{"modulo_by_zero", "s = 0; for (var i = 1; i >= 0; i--) { s = s + 5 % i; }", "s",
                     "!Division by 0 error"}),
     vt_test::NameOf(&OperandCase::name));

@@ -65,8 +65,8 @@ Ref<c_Creature> build(c_DishEngine* dish, const std::string& name) {
     body->p_SetColor5(blue);
     cr->p_AddBranch(body);
 
-    Ref<c_BranchPoly> tail = c_BranchPoly::m_Create(world, b2Vec2(0.0f, 40.0f), 0.0f,
-                                                    {outline({-8, -6, 8, -6, 0, 10})}, nullptr, nullptr);
+    Ref<c_BranchPoly> tail =
+        c_BranchPoly::m_Create(world, b2Vec2(0.0f, 40.0f), 0.0f, {outline({-8, -6, 8, -6, 0, 10})}, nullptr, nullptr);
     tail->p_SetParent2(body.get(), false);
     cr->p_AddBranch(tail);
     c_Limb::m_CreateAdHoc(dish, {body.get(), tail.get()}, {})->m_name = "Ball";

@@ -283,8 +283,7 @@ TEST_P(CreatureFileEscapes, DollarEscapesAreUndoneOnlyWithALowerQ) {
 INSTANTIATE_TEST_SUITE_P(Texts, CreatureFileEscapes,
                          ::testing::Values(EscapeCase{"Both", "[$qa$q,$Qb$Q]", "[\"a\",'b']"},
                                            EscapeCase{"UpperAloneStays", "[$Qb$Q]", "[$Qb$Q]"},
-                                           EscapeCase{"DollarAtTheEnd", "[$q$", "[\"$"},
-                                           EscapeCase{"Empty", "", ""}),
+                                           EscapeCase{"DollarAtTheEnd", "[$q$", "[\"$"}, EscapeCase{"Empty", "", ""}),
                          [](const ::testing::TestParamInfo<EscapeCase>& info) { return info.param.name; });
 
 TEST_F(CreatureFileTest, AnEscapedFileLoadsAsTheSameCreature) {
@@ -318,8 +317,7 @@ TEST_F(CreatureFileTest, TheVersionReadHasNoEffectAndTheCurrentOneIsWritten) {
     a->p_Set(8, bb_json_Parse("[{\"version\":\"0.1.0\"},7]"));
     Ref<c_Creature> c = c_CreatureFile::m_LoadFromJsonArray(a, dish.get());
     ASSERT_TRUE(c);
-    EXPECT_EQ(c_CreatureFile::m_SaveToJsonObject(*c)->p_GetArray(8)->p_GetObject(0)->p_GetString("version"),
-              "0.7.16");
+    EXPECT_EQ(c_CreatureFile::m_SaveToJsonObject(*c)->p_GetArray(8)->p_GetObject(0)->p_GetString("version"), "0.7.16");
 }
 
 // ------------------------------------------------------------ refusals
@@ -392,136 +390,186 @@ TEST_P(CreatureFileRefused, WholeWithAReasonAndNothingLeftBehind) {
 INSTANTIATE_TEST_SUITE_P(
     Damages, CreatureFileRefused,
     ::testing::Values(
-        OnText("LeadingSpace", [](const std::string& t) { return " " + t; }, "does not begin with"),
-        OnText("Empty", [](const std::string&) { return std::string(); }, "does not begin with"),
-        OnText("CutShort", [](const std::string& t) { return t.substr(0, t.size() / 2); }, "JSON"),
-        OnArray("EightElements", [](c_JsonArray& a) { a.m_data.resize(8); }, "at least nine"),
-        OnArray("PartsNotAnArray", [](c_JsonArray& a) { a.p_Set(2, c_JsonObject::m_new()); }, "element 2"),
-        OnArray("PhotophoresNotAnArray", [](c_JsonArray& a) { a.p_SetInt(9, 3); }, "element 9"),
-        OnArray("NoParts", [](c_JsonArray& a) { a.p_Set(2, c_JsonArray::m_new()); }, "no body parts"),
-        OnArray("PartNotAnObject", [](c_JsonArray& a) { a.p_GetArray(2)->p_SetInt(1, 4); }, "not an object"),
-        OnArray("ParentIsItself", [](c_JsonArray& a) { Part(a, 1)->p_SetInt("parent", 1); }, "parent"),
-        OnArray("ParentAfterChild", [](c_JsonArray& a) { Part(a, 1)->p_SetInt("parent", 2); }, "parent"),
-        OnArray("ParentBelowMinusOne", [](c_JsonArray& a) { Part(a, 1)->p_SetInt("parent", -2); }, "parent"),
-        OnArray("TwoRoots", [](c_JsonArray& a) { Part(a, 2)->p_SetInt("parent", -1); }, "root parts"),
-        OnArray("BranchIndexWrong", [](c_JsonArray& a) { Part(a, 1)->p_SetInt("branch", 0); }, "own index"),
-        OnArray("BodyIndexTaken", [](c_JsonArray& a) { Part(a, 2)->p_SetInt("body", 0); }, "body index"),
-        OnArray("BodyIndexAtTheLimit", [](c_JsonArray& a) { Part(a, 2)->p_SetInt("body", 3); }, "body index"),
-        OnArray("FloatWhereWhole", [](c_JsonArray& a) { Part(a, 1)->p_SetFloat("parent", 0.5f); }, "whole number"),
-        OnArray("TextWhereNumber", [](c_JsonArray& a) { Part(a, 1)->p_SetString("px", "3"); }, "not a number"),
-        OnArray("HugeVertex",
-                [](c_JsonArray& a) { Part(a, 0)->p_GetArray("verts")->p_GetArray(0)->p_SetFloat(0, 1e30f); },
-                "out of range"),
-        OnArray("TwoCornerOutline",
-                [](c_JsonArray& a) { Part(a, 0)->p_Set("verts", bb_json_Parse("[[0,0,5,5]]")); }, "three corners"),
-        OnArray("FlatOutline",
-                [](c_JsonArray& a) { Part(a, 0)->p_Set("verts", bb_json_Parse("[[0,0,5,5,10,10]]")); },
-                "makes no body"),
-        OnArray("OddOutline", [](c_JsonArray& a) { Part(a, 0)->p_Set("verts", bb_json_Parse("[[0,0,5,5,10]]")); },
-                "odd count"),
-        OnArray("NineCornerOutline",
-                [](c_JsonArray& a) {
-                    Part(a, 0)->p_Set("verts", bb_json_Parse("[[0,0,1,0,2,0,3,1,3,2,2,3,1,3,0,2,-1,1]]"));
-                },
-                "too many points"),
-        OnArray("UnknownShape", [](c_JsonArray& a) { Part(a, 0)->p_SetInt("shape", 1); }, "unknown shape"),
-        OnArray("NoDensity", [](c_JsonArray& a) { Part(a, 0)->p_SetFloat("dens", 0.0f); }, "density"),
-        OnArray("OrganWithoutAType", [](c_JsonArray& a) { Part(a, 2)->p_GetObject("organ")->p_Remove("type"); },
-                "no type"),
-        OnArray("OrganTypeNotAText", [](c_JsonArray& a) { Part(a, 2)->p_GetObject("organ")->p_SetInt("type", 3); },
-                "not a text"),
-        OnArray("OrganCellMissing",
-                [](c_JsonArray& a) { Part(a, 2)->p_GetObject("organ")->p_SetInt("cell", 424242); }, "cell 424242"),
-        OnArray("SharedOrganMissing",
-                [](c_JsonArray& a) {
-                    Part(a, 2)->p_Remove("organ");
-                    Part(a, 2)->p_SetInt("orgid", 0);
-                },
-                "has none"),
-        OnArray("OrganAndSharedOrgan", [](c_JsonArray& a) { Part(a, 2)->p_SetInt("orgid", 0); }, "shares another"),
+        OnText(
+            "LeadingSpace", [](const std::string& t) { return " " + t; }, "does not begin with"),
+        OnText(
+            "Empty", [](const std::string&) { return std::string(); }, "does not begin with"),
+        OnText(
+            "CutShort", [](const std::string& t) { return t.substr(0, t.size() / 2); }, "JSON"),
+        OnArray(
+            "EightElements", [](c_JsonArray& a) { a.m_data.resize(8); }, "at least nine"),
+        OnArray(
+            "PartsNotAnArray", [](c_JsonArray& a) { a.p_Set(2, c_JsonObject::m_new()); }, "element 2"),
+        OnArray(
+            "PhotophoresNotAnArray", [](c_JsonArray& a) { a.p_SetInt(9, 3); }, "element 9"),
+        OnArray(
+            "NoParts", [](c_JsonArray& a) { a.p_Set(2, c_JsonArray::m_new()); }, "no body parts"),
+        OnArray(
+            "PartNotAnObject", [](c_JsonArray& a) { a.p_GetArray(2)->p_SetInt(1, 4); }, "not an object"),
+        OnArray(
+            "ParentIsItself", [](c_JsonArray& a) { Part(a, 1)->p_SetInt("parent", 1); }, "parent"),
+        OnArray(
+            "ParentAfterChild", [](c_JsonArray& a) { Part(a, 1)->p_SetInt("parent", 2); }, "parent"),
+        OnArray(
+            "ParentBelowMinusOne", [](c_JsonArray& a) { Part(a, 1)->p_SetInt("parent", -2); }, "parent"),
+        OnArray(
+            "TwoRoots", [](c_JsonArray& a) { Part(a, 2)->p_SetInt("parent", -1); }, "root parts"),
+        OnArray(
+            "BranchIndexWrong", [](c_JsonArray& a) { Part(a, 1)->p_SetInt("branch", 0); }, "own index"),
+        OnArray(
+            "BodyIndexTaken", [](c_JsonArray& a) { Part(a, 2)->p_SetInt("body", 0); }, "body index"),
+        OnArray(
+            "BodyIndexAtTheLimit", [](c_JsonArray& a) { Part(a, 2)->p_SetInt("body", 3); }, "body index"),
+        OnArray(
+            "FloatWhereWhole", [](c_JsonArray& a) { Part(a, 1)->p_SetFloat("parent", 0.5f); }, "whole number"),
+        OnArray(
+            "TextWhereNumber", [](c_JsonArray& a) { Part(a, 1)->p_SetString("px", "3"); }, "not a number"),
+        OnArray(
+            "HugeVertex", [](c_JsonArray& a) { Part(a, 0)->p_GetArray("verts")->p_GetArray(0)->p_SetFloat(0, 1e30f); },
+            "out of range"),
+        OnArray(
+            "TwoCornerOutline", [](c_JsonArray& a) { Part(a, 0)->p_Set("verts", bb_json_Parse("[[0,0,5,5]]")); },
+            "three corners"),
+        OnArray(
+            "FlatOutline", [](c_JsonArray& a) { Part(a, 0)->p_Set("verts", bb_json_Parse("[[0,0,5,5,10,10]]")); },
+            "makes no body"),
+        OnArray(
+            "OddOutline", [](c_JsonArray& a) { Part(a, 0)->p_Set("verts", bb_json_Parse("[[0,0,5,5,10]]")); },
+            "odd count"),
+        OnArray(
+            "NineCornerOutline",
+            [](c_JsonArray& a) {
+                Part(a, 0)->p_Set("verts", bb_json_Parse("[[0,0,1,0,2,0,3,1,3,2,2,3,1,3,0,2,-1,1]]"));
+            },
+            "too many points"),
+        OnArray(
+            "UnknownShape", [](c_JsonArray& a) { Part(a, 0)->p_SetInt("shape", 1); }, "unknown shape"),
+        OnArray(
+            "NoDensity", [](c_JsonArray& a) { Part(a, 0)->p_SetFloat("dens", 0.0f); }, "density"),
+        OnArray(
+            "OrganWithoutAType", [](c_JsonArray& a) { Part(a, 2)->p_GetObject("organ")->p_Remove("type"); }, "no type"),
+        OnArray(
+            "OrganTypeNotAText", [](c_JsonArray& a) { Part(a, 2)->p_GetObject("organ")->p_SetInt("type", 3); },
+            "not a text"),
+        OnArray(
+            "OrganCellMissing", [](c_JsonArray& a) { Part(a, 2)->p_GetObject("organ")->p_SetInt("cell", 424242); },
+            "cell 424242"),
+        OnArray(
+            "SharedOrganMissing",
+            [](c_JsonArray& a) {
+                Part(a, 2)->p_Remove("organ");
+                Part(a, 2)->p_SetInt("orgid", 0);
+            },
+            "has none"),
+        OnArray(
+            "OrganAndSharedOrgan", [](c_JsonArray& a) { Part(a, 2)->p_SetInt("orgid", 0); }, "shares another"),
         // The tail's organ is a jet; members other kinds save are checked on it too.
-        OnArray("JetWithAToothDamageNotANumber",
-                [](c_JsonArray& a) { Part(a, 2)->p_GetObject("organ")->p_SetString("damage", "sharp"); },
-                "organ: \"damage\" is not a number"),
-        OnArray("JetWithAMouthFlagNotAFlag",
-                [](c_JsonArray& a) { Part(a, 2)->p_GetObject("organ")->p_SetInt("herbi", 1); },
-                "organ: \"herbi\" is not true or false"),
-        OnArray("LimbCategoryOutside",
-                [](c_JsonArray& a) { Part(a, 1)->p_GetObject("limb")->p_SetInt("c", 4); }, "category"),
-        OnArray("JointBodyMissing", [](c_JsonArray& a) { Joint(a, 0)->p_SetInt("A", 3); }, "missing body"),
-        OnArray("JointJoinsOneBody", [](c_JsonArray& a) { Joint(a, 1)->p_SetInt("B", 1); }, "to itself"),
-        OnArray("JointTypeUnknown", [](c_JsonArray& a) { Joint(a, 1)->p_SetInt("t", 2); }, "unknown joint type"),
-        OnArray("JointIdNotItsIndex", [](c_JsonArray& a) { Joint(a, 1)->p_SetInt("id", 0); }, "own index"),
-        OnArray("SpringOnAWeld",
-                [](c_JsonArray& a) { a.p_GetArray(1)->p_GetObject(0)->p_SetInt("id", 1); }, "no hinge"),
-        OnArray("SpringOnNoJoint",
-                [](c_JsonArray& a) { a.p_GetArray(1)->p_GetObject(0)->p_SetInt("id", 3); }, "no hinge"),
-        OnArray("UnitOnTheHinge", [](c_JsonArray& a) { Unit(a)->p_SetInt("id", 0); }, "no muscle joint"),
-        OnArray("UnitOnNoJoint", [](c_JsonArray& a) { Unit(a)->p_SetInt("id", 3); }, "missing joint"),
-        OnArray("MuscleJointWithoutMuscle",
-                [](c_JsonArray& a) { a.p_GetArray(3)->p_GetObject(0)->p_Set("units", c_JsonArray::m_new()); },
-                "of no muscle"),
-        OnArray("MuscleWithoutUnits",
-                [](c_JsonArray& a) { a.p_GetArray(3)->p_GetObject(0)->p_Remove("units"); }, "no units"),
-        OnArray("MuscleCellMissing",
-                [](c_JsonArray& a) { a.p_GetArray(3)->p_GetObject(0)->p_SetInt("cell", 424242); }, "cell 424242"),
-        OnArray("BrainPartIdRepeated",
-                [](c_JsonArray& a) { a.p_GetArray(4)->p_GetObject(1)->p_SetInt("id", FirstCell(a)); }, "repeats"),
-        OnArray("BrainPartScriptMissing",
-                [](c_JsonArray& a) { a.p_GetArray(4)->p_GetObject(0)->p_SetInt("script", 17); }, "needs cell script"),
-        OnArray("BrainPartGanglionOutside",
-                [](c_JsonArray& a) { a.p_GetArray(4)->p_GetObject(0)->p_SetInt("gang", 64); }, "ganglion"),
-        OnArray("BrainLinkMissing",
-                [](c_JsonArray& a) { a.p_GetArray(4)->p_GetObject(0)->p_Set("cxns", bb_json_Parse("[5]")); },
-                "missing part"),
-        OnArray("ScriptItemWithoutText",
-                [](c_JsonArray& a) { a.p_GetArray(5)->p_GetObject(0)->p_Remove("script"); }, "lacks"),
-        OnArray("CellScriptFails",
-                [](c_JsonArray& a) {
-                    Ref<c_JsonObject> cell = a.p_GetArray(5)->p_GetObject(0);
-                    cell->p_SetString("script", "cell.nonsense(1);" + cell->p_GetString("script"));
-                },
-                "failed"),
-        OnArray("CellScriptDoesNotCompile",
-                [](c_JsonArray& a) { a.p_GetArray(5)->p_GetObject(0)->p_SetString("script", "var = ;"); },
-                "refused"),
-        OnArray("ChannelKeyNotItsText",
-                [](c_JsonArray& a) { a.p_GetArray(6)->p_GetObject(0)->p_SetInt("hash", 12345); }, "refused"),
-        OnArray("ChannelScriptFails",
-                [](c_JsonArray& a) { AddChannel(a, "var channel = registerchannel();no_such_function(2);"); },
-                "failed"),
-        OnArray("LightScriptDoesNotCompile",
-                [](c_JsonArray& a) {
-                    auto item = c_JsonObject::m_new();
-                    item->p_SetInt("hash", bb_maths_StringHash("var = ;"));
-                    item->p_SetString("script", "var = ;");
-                    a.p_GetArray(7)->p_Push(item);
-                },
-                "light script"),
-        OnArray("LightWithoutItsScript",
-                [](c_JsonArray& a) { Part(a, 0)->p_Set("lights", bb_json_Parse("[{\"h\":77,\"id\":5}]")); },
-                "light whose script"),
-        OnArray("LightScriptFails",
-                [](c_JsonArray& a) {
-                    const std::string text = "var initialize = func() { no_such_function(); };initialize();";
-                    auto item = c_JsonObject::m_new();
-                    item->p_SetInt("hash", bb_maths_StringHash(text));
-                    item->p_SetString("script", text);
-                    a.p_GetArray(7)->p_Push(item);
-                    Part(a, 0)->p_Set("lights", bb_json_Parse("[{\"h\":" + bb_text_FromInt(bb_maths_StringHash(text)) +
-                                                               ",\"id\":5}]"));
-                },
-                "light"),
-        OnArray("LightIdNotWhole",
-                [](c_JsonArray& a) { Part(a, 0)->p_Set("lights", bb_json_Parse("[{\"h\":77,\"id\":1.5}]")); },
-                "whole number"),
-        OnArray("PhotophoreNamesNoLight",
-                [](c_JsonArray& a) { a.p_Set(9, bb_json_Parse("[{\"lids\":[9]}]")); }, "no part carries"),
-        OnArray("PhotophoreCellMissing",
-                [](c_JsonArray& a) { a.p_Set(9, bb_json_Parse("[{\"cell\":424242,\"lids\":[]}]")); },
-                "cell 424242"),
-        OnArray("PhotophoreLightIdNotWhole",
-                [](c_JsonArray& a) { a.p_Set(9, bb_json_Parse("[{\"lids\":[1.5]}]")); }, "whole number")),
+        OnArray(
+            "JetWithAToothDamageNotANumber",
+            [](c_JsonArray& a) { Part(a, 2)->p_GetObject("organ")->p_SetString("damage", "sharp"); },
+            "organ: \"damage\" is not a number"),
+        OnArray(
+            "JetWithAMouthFlagNotAFlag", [](c_JsonArray& a) { Part(a, 2)->p_GetObject("organ")->p_SetInt("herbi", 1); },
+            "organ: \"herbi\" is not true or false"),
+        OnArray(
+            "LimbCategoryOutside", [](c_JsonArray& a) { Part(a, 1)->p_GetObject("limb")->p_SetInt("c", 4); },
+            "category"),
+        OnArray(
+            "JointBodyMissing", [](c_JsonArray& a) { Joint(a, 0)->p_SetInt("A", 3); }, "missing body"),
+        OnArray(
+            "JointJoinsOneBody", [](c_JsonArray& a) { Joint(a, 1)->p_SetInt("B", 1); }, "to itself"),
+        OnArray(
+            "JointTypeUnknown", [](c_JsonArray& a) { Joint(a, 1)->p_SetInt("t", 2); }, "unknown joint type"),
+        OnArray(
+            "JointIdNotItsIndex", [](c_JsonArray& a) { Joint(a, 1)->p_SetInt("id", 0); }, "own index"),
+        OnArray(
+            "SpringOnAWeld", [](c_JsonArray& a) { a.p_GetArray(1)->p_GetObject(0)->p_SetInt("id", 1); }, "no hinge"),
+        OnArray(
+            "SpringOnNoJoint", [](c_JsonArray& a) { a.p_GetArray(1)->p_GetObject(0)->p_SetInt("id", 3); }, "no hinge"),
+        OnArray(
+            "UnitOnTheHinge", [](c_JsonArray& a) { Unit(a)->p_SetInt("id", 0); }, "no muscle joint"),
+        OnArray(
+            "UnitOnNoJoint", [](c_JsonArray& a) { Unit(a)->p_SetInt("id", 3); }, "missing joint"),
+        OnArray(
+            "MuscleJointWithoutMuscle",
+            [](c_JsonArray& a) { a.p_GetArray(3)->p_GetObject(0)->p_Set("units", c_JsonArray::m_new()); },
+            "of no muscle"),
+        OnArray(
+            "MuscleWithoutUnits", [](c_JsonArray& a) { a.p_GetArray(3)->p_GetObject(0)->p_Remove("units"); },
+            "no units"),
+        OnArray(
+            "MuscleCellMissing", [](c_JsonArray& a) { a.p_GetArray(3)->p_GetObject(0)->p_SetInt("cell", 424242); },
+            "cell 424242"),
+        OnArray(
+            "BrainPartIdRepeated",
+            [](c_JsonArray& a) { a.p_GetArray(4)->p_GetObject(1)->p_SetInt("id", FirstCell(a)); }, "repeats"),
+        OnArray(
+            "BrainPartScriptMissing", [](c_JsonArray& a) { a.p_GetArray(4)->p_GetObject(0)->p_SetInt("script", 17); },
+            "needs cell script"),
+        OnArray(
+            "BrainPartGanglionOutside", [](c_JsonArray& a) { a.p_GetArray(4)->p_GetObject(0)->p_SetInt("gang", 64); },
+            "ganglion"),
+        OnArray(
+            "BrainLinkMissing",
+            [](c_JsonArray& a) { a.p_GetArray(4)->p_GetObject(0)->p_Set("cxns", bb_json_Parse("[5]")); },
+            "missing part"),
+        OnArray(
+            "ScriptItemWithoutText", [](c_JsonArray& a) { a.p_GetArray(5)->p_GetObject(0)->p_Remove("script"); },
+            "lacks"),
+        OnArray(
+            "CellScriptFails",
+            [](c_JsonArray& a) {
+                Ref<c_JsonObject> cell = a.p_GetArray(5)->p_GetObject(0);
+                cell->p_SetString("script", "cell.nonsense(1);" + cell->p_GetString("script"));
+            },
+            "failed"),
+        OnArray(
+            "CellScriptDoesNotCompile",
+            [](c_JsonArray& a) { a.p_GetArray(5)->p_GetObject(0)->p_SetString("script", "var = ;"); }, "refused"),
+        OnArray(
+            "ChannelKeyNotItsText", [](c_JsonArray& a) { a.p_GetArray(6)->p_GetObject(0)->p_SetInt("hash", 12345); },
+            "refused"),
+        OnArray(
+            "ChannelScriptFails",
+            [](c_JsonArray& a) { AddChannel(a, "var channel = registerchannel();no_such_function(2);"); }, "failed"),
+        OnArray(
+            "LightScriptDoesNotCompile",
+            [](c_JsonArray& a) {
+                auto item = c_JsonObject::m_new();
+                item->p_SetInt("hash", bb_maths_StringHash("var = ;"));
+                item->p_SetString("script", "var = ;");
+                a.p_GetArray(7)->p_Push(item);
+            },
+            "light script"),
+        OnArray(
+            "LightWithoutItsScript",
+            [](c_JsonArray& a) { Part(a, 0)->p_Set("lights", bb_json_Parse("[{\"h\":77,\"id\":5}]")); },
+            "light whose script"),
+        OnArray(
+            "LightScriptFails",
+            [](c_JsonArray& a) {
+                const std::string text = "var initialize = func() { no_such_function(); };initialize();";
+                auto item = c_JsonObject::m_new();
+                item->p_SetInt("hash", bb_maths_StringHash(text));
+                item->p_SetString("script", text);
+                a.p_GetArray(7)->p_Push(item);
+                Part(a, 0)->p_Set(
+                    "lights", bb_json_Parse("[{\"h\":" + bb_text_FromInt(bb_maths_StringHash(text)) + ",\"id\":5}]"));
+            },
+            "light"),
+        OnArray(
+            "LightIdNotWhole",
+            [](c_JsonArray& a) { Part(a, 0)->p_Set("lights", bb_json_Parse("[{\"h\":77,\"id\":1.5}]")); },
+            "whole number"),
+        OnArray(
+            "PhotophoreNamesNoLight", [](c_JsonArray& a) { a.p_Set(9, bb_json_Parse("[{\"lids\":[9]}]")); },
+            "no part carries"),
+        OnArray(
+            "PhotophoreCellMissing",
+            [](c_JsonArray& a) { a.p_Set(9, bb_json_Parse("[{\"cell\":424242,\"lids\":[]}]")); }, "cell 424242"),
+        OnArray(
+            "PhotophoreLightIdNotWhole", [](c_JsonArray& a) { a.p_Set(9, bb_json_Parse("[{\"lids\":[1.5]}]")); },
+            "whole number")),
     [](const ::testing::TestParamInfo<Damage>& info) { return info.param.name; });
 
 // ------------------------------------------------------------ organ kinds
@@ -624,47 +672,31 @@ INSTANTIATE_TEST_SUITE_P(
     Ranges, CreatureFilePhysical,
     ::testing::Values(
         InPart("DensityAtTheLowerBound", "dens", CF::m_MIN_DENSITY, true),
-        InPart("DensityJustBelow", "dens", 0.00099, false),
-        InPart("DensityOfAFuzzedFile", "dens", 1e-30, false),
-        InPart("DensityZero", "dens", 0.0, false),
-        InPart("DensityAtTheUpperBound", "dens", CF::m_MAX_DENSITY, true),
-        InPart("DensityJustAbove", "dens", 100.01, false),
-        InPart("FrictionZero", "fric", 0.0, true),
+        InPart("DensityJustBelow", "dens", 0.00099, false), InPart("DensityOfAFuzzedFile", "dens", 1e-30, false),
+        InPart("DensityZero", "dens", 0.0, false), InPart("DensityAtTheUpperBound", "dens", CF::m_MAX_DENSITY, true),
+        InPart("DensityJustAbove", "dens", 100.01, false), InPart("FrictionZero", "fric", 0.0, true),
         InPart("FrictionAtTheBound", "fric", CF::m_MAX_FRICTION, true),
-        InPart("FrictionJustAbove", "fric", 10.01, false),
-        InPart("FrictionNegative", "fric", -0.01, false),
+        InPart("FrictionJustAbove", "fric", 10.01, false), InPart("FrictionNegative", "fric", -0.01, false),
         InPart("RestitutionAtOne", "rest", CF::m_MAX_RESTITUTION, true),
-        InPart("RestitutionAboveOne", "rest", 1.01, false),
-        InPart("RestitutionNegative", "rest", -0.01, false),
-        InPart("DragAtTheBound", "drag", CF::m_MAX_DRAG, true),
-        InPart("DragJustAbove", "drag", 100.01, false),
-        InPart("DragNegative", "drag", -0.01, false),
-        InPart("BuoyancyUpAtTheBound", "bouy", CF::m_MAX_BUOYANCY, true),
+        InPart("RestitutionAboveOne", "rest", 1.01, false), InPart("RestitutionNegative", "rest", -0.01, false),
+        InPart("DragAtTheBound", "drag", CF::m_MAX_DRAG, true), InPart("DragJustAbove", "drag", 100.01, false),
+        InPart("DragNegative", "drag", -0.01, false), InPart("BuoyancyUpAtTheBound", "bouy", CF::m_MAX_BUOYANCY, true),
         InPart("BuoyancyDownAtTheBound", "bouy", -CF::m_MAX_BUOYANCY, true),
-        InPart("BuoyancyUpBeyond", "bouy", 100.01, false),
-        InPart("BuoyancyDownBeyond", "bouy", -100.01, false),
-        InPart("OffsetAtTheBound", "px", CF::m_MAX_SIZE, true, 1),
-        InPart("OffsetBeyond", "py", -2000.5, false, 2),
-        CoreSquare("OutlineAtTheBound", CF::m_MAX_SIZE, true),
-        CoreSquare("OutlineBeyond", 2000.5, false),
+        InPart("BuoyancyUpBeyond", "bouy", 100.01, false), InPart("BuoyancyDownBeyond", "bouy", -100.01, false),
+        InPart("OffsetAtTheBound", "px", CF::m_MAX_SIZE, true, 1), InPart("OffsetBeyond", "py", -2000.5, false, 2),
+        CoreSquare("OutlineAtTheBound", CF::m_MAX_SIZE, true), CoreSquare("OutlineBeyond", 2000.5, false),
         InUnit("MuscleLengthAtTheBound", "len1", CF::m_MAX_SIZE, true),
-        InUnit("MuscleLengthBeyond", "dist", 2000.5, false),
-        InUnit("MuscleLengthNegative", "len0", -0.01, false),
+        InUnit("MuscleLengthBeyond", "dist", 2000.5, false), InUnit("MuscleLengthNegative", "len0", -0.01, false),
         InUnit("MuscleFrequencyAtTheBound", "hz1", CF::m_MAX_MUSCLE_HZ, true),
         InUnit("MuscleFrequencyBeyond", "hz0", 30.01, false),
         InUnit("MuscleDampingAtTheBound", "damp1", CF::m_MAX_DAMPING_RATIO, true),
-        InUnit("MuscleDampingBeyond", "damp0", 100.01, false),
-        InUnit("MuscleDampingNegative", "damp1", -0.01, false),
+        InUnit("MuscleDampingBeyond", "damp0", 100.01, false), InUnit("MuscleDampingNegative", "damp1", -0.01, false),
         // The limb drawings' strongest hinge spring.
         InSpring("SpringOfTheStrongestDrawnHinge", "k", 450000.0, true),
-        InSpring("SpringAtTheBound", "damp", CF::m_MAX_SPRING, true),
-        InSpring("SpringBeyond", "k", 1000000.5, false),
-        InSpring("SpringNegative", "damp", -0.01, false),
-        InHinge("FreedomOfAWholeTurn", "f", CF::m_MAX_FREEDOM, true),
-        InHinge("FreedomBeyondAWholeTurn", "freedom", 360.01, false),
-        InHinge("FreedomNegative", "f", -0.01, false),
-        InHinge("AnchorAtTheBound", "x1", -CF::m_MAX_SIZE, true),
-        InHinge("AnchorBeyond", "y1", 2000.5, false)),
+        InSpring("SpringAtTheBound", "damp", CF::m_MAX_SPRING, true), InSpring("SpringBeyond", "k", 1000000.5, false),
+        InSpring("SpringNegative", "damp", -0.01, false), InHinge("FreedomOfAWholeTurn", "f", CF::m_MAX_FREEDOM, true),
+        InHinge("FreedomBeyondAWholeTurn", "freedom", 360.01, false), InHinge("FreedomNegative", "f", -0.01, false),
+        InHinge("AnchorAtTheBound", "x1", -CF::m_MAX_SIZE, true), InHinge("AnchorBeyond", "y1", 2000.5, false)),
     [](const ::testing::TestParamInfo<Physical>& info) { return info.param.name; });
 
 // ------------------------------------------------------------ refused after building

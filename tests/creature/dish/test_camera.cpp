@@ -47,14 +47,13 @@ TEST_P(CameraTrackingBox, IsTheBoundingBoxOfThePoints) {
     EXPECT_FLOAT_EQ(box.m_size->p_y(), c.h);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Table, CameraTrackingBox,
-    testing::Values(BoxCase{"twoPoints", {{10, 10}, {30, 50}}, 10, 10, 20, 40},
-                    BoxCase{"originFirst", {{0, 0}, {10, 10}, {30, 50}}, 0, 0, 30, 50},
-                    BoxCase{"originBetween", {{10, 10}, {0, 0}, {30, 50}}, 0, 0, 30, 50},
-                    BoxCase{"onePoint", {{-5, 8}}, -5, 8, 0, 0}, BoxCase{"none", {}, 0, 0, 0, 0},
-                    BoxCase{"negative", {{-30, -50}, {-10, -10}}, -30, -50, 20, 40}),
-    [](const testing::TestParamInfo<BoxCase>& i) { return i.param.name; });
+INSTANTIATE_TEST_SUITE_P(Table, CameraTrackingBox,
+                         testing::Values(BoxCase{"twoPoints", {{10, 10}, {30, 50}}, 10, 10, 20, 40},
+                                         BoxCase{"originFirst", {{0, 0}, {10, 10}, {30, 50}}, 0, 0, 30, 50},
+                                         BoxCase{"originBetween", {{10, 10}, {0, 0}, {30, 50}}, 0, 0, 30, 50},
+                                         BoxCase{"onePoint", {{-5, 8}}, -5, 8, 0, 0}, BoxCase{"none", {}, 0, 0, 0, 0},
+                                         BoxCase{"negative", {{-30, -50}, {-10, -10}}, -30, -50, 20, 40}),
+                         [](const testing::TestParamInfo<BoxCase>& i) { return i.param.name; });
 
 // ---------------------------------------------------------------- camera on a canvas
 
@@ -257,7 +256,7 @@ TEST_F(CameraOnCanvas, AnAttractorPullsTheBoxAndStaysActiveForItsDuration) {
     EXPECT_FALSE(far->m_active);
     EXPECT_FLOAT_EQ(cam->m_trackBox->m_size->p_x(), 500.0f);
     body->SetTransform(b2Vec2(-3000, 100), 0);  // away from it
-    for (int i = 0; i < 24; ++i) Update(100);  // 2400 ms
+    for (int i = 0; i < 24; ++i) Update(100);   // 2400 ms
     EXPECT_TRUE(near->m_active);
     EXPECT_FLOAT_EQ(cam->m_trackBox->m_pos->p_x(), -3000.0f);
     EXPECT_FLOAT_EQ(cam->m_trackBox->m_size->p_x(), 3600.0f);
