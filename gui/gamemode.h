@@ -26,7 +26,8 @@ class c_Vector2;
 // finished, the current mode, the subtitles of the voice lines, a note that
 // the main menu took over, and for the world map that the main menu holds:
 // starting a level or the map editor, and the set of level paths started in
-// this run. The application object implements it and
+// this run; and for the menu's "exit", quitting. The application object
+// implements it and
 // installs c_GameMode::m_host; with none installed (tests of a lone mode)
 // modes do without.
 class c_GameModeHost {

@@ -15,6 +15,13 @@
 
 Ref<c_ZelGuiCheckbox> c_ZelGuiCheckbox::m_new(float x, float y, t_GuiList* list) {
     auto box = bb_New<c_ZelGuiCheckbox>();
+    box->p_InitCheckbox(x, y);
+    if (list) list->push_back(box);
+    return box;
+}
+
+void c_ZelGuiCheckbox::p_InitCheckbox(float x, float y) {
+    const Ref<c_ZelGuiCheckbox> box = bb_Self(this);
     box->p_SetPosition2(x, y);
     box->m_size->p_Set11(10, 10);
     box->m_kind = m_RECT;
@@ -24,8 +31,6 @@ Ref<c_ZelGuiCheckbox> c_ZelGuiCheckbox::m_new(float x, float y, t_GuiList* list)
     box->m_mark->m_centered = true;
     box->m_mark->p_SetParent(box, bb_zelgui::SNAP_CENTER, bb_zelgui::SNAP_CENTER, 0);
     box->p_SetSize2(static_cast<float>(box->m_boxSize));
-    if (list) list->push_back(box);
-    return box;
 }
 
 void c_ZelGuiCheckbox::p_SetSize2(float n) {

@@ -38,6 +38,9 @@ public:
     Ref<c_ZelGuiElement> m_graphic;
 
     static Ref<c_ZelGuiCheckbox> m_new(float x, float y, t_GuiList* list);
+    // What m_new does to a box made by a derived class's factory (the box
+    // must already be held by a Ref).
+    void p_InitCheckbox(float x, float y);
     // The box n by n, the mark 0.8 of that.
     void p_SetSize2(float n);
     bool p_Flip();

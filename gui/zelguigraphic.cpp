@@ -79,6 +79,16 @@ void c_ZelGuiGraphic::p_DrawElement(const Ref<c_DrawLayer>& layer) {
     if (f <= 0 || !m_sprite) return;
     Ref<c_Vector2> at = p_GetDrawPos();
     p_ApplyColor2(layer);
+    // The image sprite sets the layer colour itself: it draws in the
+    // element's colour, blended toward the tint by the tint's alpha.
+    const float t = m_tint->m_alpha;
+    if (t > 0) {
+        m_sprite->m_color->p_Set15(m_tint->p_r() * t + m_color->p_r() * (1 - t),
+                                   m_tint->p_g() * t + m_color->p_g() * (1 - t),
+                                   m_tint->p_b() * t + m_color->p_b() * (1 - t));
+    } else {
+        m_sprite->m_color->p_Set15(m_color->p_r(), m_color->p_g(), m_color->p_b());
+    }
     m_sprite->m_color->m_alpha = m_fadeMode == bb_zelgui::FADE_ALPHA ? m_color->m_alpha * f : m_color->m_alpha;
     const float w = m_size->p_x(), h = m_size->p_y();
     if (std::dynamic_pointer_cast<c_ImageSheeted>(m_sprite->m_image)) {

@@ -2,7 +2,9 @@
 // cache), c_ZelGuiSVG a vector drawing (an SVG file or a polygon sprite
 // handed in) and c_ZelGuiGif an animated GIF. Each sizes itself from its
 // medium, draws it centred in its box and draws its button's highlight
-// itself. Shapes attach image elements as icons.
+// itself. An image draws in the element's colour blended toward its tint,
+// so a white picture can be coloured by the widget. Shapes attach image
+// elements as icons.
 //
 // Names of images, drawings and GIFs go through the checked path join, so a
 // name from data that tries to leave the data folder is refused (logged) and

@@ -24,6 +24,13 @@ std::string lowered(const std::string& s) {
 Ref<c_ZelGuiTextColumn> c_ZelGuiTextColumn::m_new(float x, float y, float width, float height, int32_t columns,
                                                   t_GuiList* list) {
     auto column = bb_New<c_ZelGuiTextColumn>();
+    column->p_InitTextColumn(x, y, width, height, columns);
+    if (list) list->push_back(column);
+    return column;
+}
+
+void c_ZelGuiTextColumn::p_InitTextColumn(float x, float y, float width, float height, int32_t columns) {
+    c_ZelGuiTextColumn* column = this;
     column->p_SetPosition2(x, y);
     column->m_size->p_Set11(width, height);
     column->m_kind = m_RECT;
@@ -51,7 +58,7 @@ Ref<c_ZelGuiTextColumn> c_ZelGuiTextColumn::m_new(float x, float y, float width,
     // The column's own button tells whether the cursor is over it.
     column->p_AddButton(false, false);
 
-    const Ref<c_ZelGuiElement> self = column;
+    const Ref<c_ZelGuiElement> self = bb_Self<c_ZelGuiElement>(this);
     const float b = static_cast<float>(m_BUTTON_SIZE);
     for (int32_t i = 0; i < 2; ++i) {
         Ref<c_ZelGuiShape> button;
@@ -72,8 +79,6 @@ Ref<c_ZelGuiTextColumn> c_ZelGuiTextColumn::m_new(float x, float y, float width,
     column->m_pageLabel = c_ZelGuiLabel::m_new("[page]", column->m_fontName, -40, 4, nullptr);
     column->m_pageLabel->p_SetParent(self, bb_zelgui::SNAP_AFTER, bb_zelgui::SNAP_AFTER2, 0);
     column->m_pageLabel->m_color->p_Set17(*column->m_entryColor);
-    if (list) list->push_back(column);
-    return column;
 }
 
 Ref<c_ZelGuiLabel> c_ZelGuiTextColumn::p_AddEntry(const std::string& caption, const std::string& key) {

@@ -61,6 +61,9 @@ public:
 
     // columns below 1 count as 1.
     static Ref<c_ZelGuiTextColumn> m_new(float x, float y, float width, float height, int32_t columns, t_GuiList* list);
+    // What m_new does to a column made by a derived class's factory (the
+    // column must already be held by a Ref).
+    void p_InitTextColumn(float x, float y, float width, float height, int32_t columns);
 
     // A hidden entry; it shows once the shown list is rebuilt.
     Ref<c_ZelGuiLabel> p_AddEntry(const std::string& caption, const std::string& key);
