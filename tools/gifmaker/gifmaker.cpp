@@ -1,8 +1,17 @@
 // Writes the GIF test fixtures into a folder:
 //   gifmaker <folder>
 // Every file is described here; the tests state the pixels each must show.
+//
+// It also encodes animations drawn by our picture scripts (the manuals'
+// previews, tools/manuals/):
+//   gifmaker --frames <frames file> <out.gif>
+// The frames file holds, little-endian: "VTFRAMES", then the width, height,
+// frame count and delay in hundredths (uint16 each), the colour count
+// (uint16, 2..256) and the colours as RGB bytes, then every frame's colour
+// indexes row by row. The GIF loops, with one global table and whole frames.
 #include <cstdio>
 #include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -115,9 +124,69 @@ Gif Outside() {
 
 }  // namespace
 
+// A looping GIF of the frames file's whole frames; false (with a message)
+// when the file is short or its numbers make no picture.
+bool EncodeFrames(const std::string& inPath, const std::string& outPath) {
+    std::ifstream in(inPath, std::ios::binary);
+    std::vector<uint8_t> d((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    size_t at = 0;
+    auto u16 = [&](int& v) {
+        if (at + 2 > d.size()) return false;
+        v = d[at] | (d[at + 1] << 8);
+        at += 2;
+        return true;
+    };
+    int w = 0, h = 0, count = 0, delay = 0, colours = 0;
+    if (d.size() < 8 || std::string(d.begin(), d.begin() + 8) != "VTFRAMES") {
+        std::fprintf(stderr, "gifmaker: %s is no frames file\n", inPath.c_str());
+        return false;
+    }
+    at = 8;
+    if (!u16(w) || !u16(h) || !u16(count) || !u16(delay) || !u16(colours) || w < 1 || h < 1 || count < 1 ||
+        colours < 2 || colours > 256) {
+        std::fprintf(stderr, "gifmaker: %s has a bad header\n", inPath.c_str());
+        return false;
+    }
+    const size_t frameBytes = size_t(w) * size_t(h);
+    if (d.size() != at + size_t(colours) * 3 + frameBytes * size_t(count)) {
+        std::fprintf(stderr, "gifmaker: %s is not as long as its header says\n", inPath.c_str());
+        return false;
+    }
+    Gif g;
+    g.width = w;
+    g.height = h;
+    g.loopExtension = true;
+    size_t table = 2;
+    while (table < size_t(colours)) table *= 2;
+    g.globalTable.resize(table);
+    for (int i = 0; i < colours; ++i) g.globalTable[size_t(i)] = {d[at + 3 * i], d[at + 3 * i + 1], d[at + 3 * i + 2]};
+    at += size_t(colours) * 3;
+    for (int k = 0; k < count; ++k) {
+        Frame f;
+        f.width = w;
+        f.height = h;
+        f.delay = delay;
+        f.disposal = 1;
+        f.pixels.assign(d.begin() + long(at), d.begin() + long(at + frameBytes));
+        for (uint8_t& p : f.pixels)
+            if (p >= colours) p = 0;
+        at += frameBytes;
+        g.frames.push_back(std::move(f));
+    }
+    const std::vector<uint8_t> bytes = Write(g);
+    std::ofstream out(outPath, std::ios::binary);
+    out.write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+    if (!out) {
+        std::fprintf(stderr, "gifmaker: cannot write %s\n", outPath.c_str());
+        return false;
+    }
+    return true;
+}
+
 int main(int argc, char** argv) {
+    if (argc == 4 && std::string(argv[1]) == "--frames") return EncodeFrames(argv[2], argv[3]) ? 0 : 1;
     if (argc != 2) {
-        std::fprintf(stderr, "usage: gifmaker <folder>\n");
+        std::fprintf(stderr, "usage: gifmaker <folder> | gifmaker --frames <frames file> <out.gif>\n");
         return 2;
     }
     std::string dir = argv[1];

@@ -7,18 +7,30 @@
   data/gfx/menus/icon_close.png                     close cross of a panel bar
   data/gfx/menus/icon_patterns.png                  title icon of the patterns panel
   data/gfx/menus/icon_manual.png                    title icon of a manual panel
+  data/gfx/menus/icon_book.png                      title icon of the manual panels
+  data/gfx/menus/icon_controls.png                  title icon of the controls panel
+  data/gfx/menus/icon_arrow.png                     page and size arrows, pointing up
+  data/gfx/controls/keyboard_arrow_on.png           a lit arrow key (pointing up)
+  data/gfx/controls/keyboard_arrow_off.png          the same key unlit
+  data/gfx/unsheeted/menupanels/cheatsheet.png      the controls panel's picture: the
+                                                    game's keys and mouse, in DejaVu Sans
 
 The panel sits with the dialog's text box 94 pixels and its button row 153
 pixels below its centre, so it is 700 by 400 with a dark well for the text
 box. The icons are white shapes on transparent ground, so a tint colours
 them. Every shape is a signed-distance function sampled 4 x 4 times per
-pixel. Straight alpha; deterministic.
+pixel. Straight alpha; deterministic. The cheatsheet's lettering comes from
+Debian's DejaVu fonts through tools/pictext/ttftext.py.
 Usage: tools/menupanels/make_menupanels.py
 """
 import math
 import os
 import struct
+import sys
 import zlib
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "pictext"))
+from ttftext import DEJAVU, Font  # noqa: E402
 
 ROOT = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "data", "gfx")
 SUB = 4
@@ -161,6 +173,173 @@ def icon_manual():
     c.save("menus/icon_manual.png")
 
 
+def icon_book():
+    c = Canvas(24, 24)
+    # A closed book seen from the front: cover, spine band and page edge.
+    c.fill(lambda x, y: rounded_box(x, y, 12, 12, 8, 10, 1.5), WHITE)
+    # The page edge and a title band are cut as clear gaps, so a tint
+    # colours only the cover.
+    for y in range(19, 22):
+        for x in range(6, 20):
+            c.px[y][x][3] *= 0.2
+    for y in range(6, 9):
+        for x in range(9, 17):
+            c.px[y][x][3] *= 0.2
+    for y in range(3, 21):
+        c.px[y][6][3] *= 0.35
+    c.save("menus/icon_book.png")
+
+
+def icon_controls():
+    c = Canvas(24, 24)
+    # A key cap over a mouse.
+    c.fill(lambda x, y: rounded_box(x, y, 8, 9, 6, 6, 2), WHITE)
+    c.fill(lambda x, y: math.hypot((x - 17.5) / 5.5, (y - 14) / 8) - 1, WHITE)
+    for y in range(6, 12):
+        for x in (17, 18):
+            c.px[y][x][3] *= 0.15
+    for y in range(6, 13):
+        for x in range(5, 12):
+            if abs(x - 8) + abs(y - 9) < 2:
+                c.px[y][x][3] *= 0.15
+    c.save("menus/icon_controls.png")
+
+
+def arrow_sdf(cx, cy, size):
+    """An upward chevron arrow with a short stem, centred on (cx, cy)."""
+    head = lambda x, y: min(segment(x, y, cx - size * 0.45, cy + size * 0.05, cx, cy - size * 0.4, size * 0.09),
+                            segment(x, y, cx + size * 0.45, cy + size * 0.05, cx, cy - size * 0.4, size * 0.09))
+    stem = lambda x, y: segment(x, y, cx, cy - size * 0.35, cx, cy + size * 0.42, size * 0.09)
+    return lambda x, y: min(head(x, y), stem(x, y))
+
+
+def icon_arrow():
+    c = Canvas(24, 24)
+    c.fill(arrow_sdf(12, 12, 20), WHITE)
+    c.save("menus/icon_arrow.png")
+
+
+def keyboard_arrow(lit):
+    s = 40
+    c = Canvas(s, s)
+    face = (0.95, 0.93, 0.86, 1) if lit else (0.42, 0.44, 0.43, 1)
+    side = (0.62, 0.58, 0.5, 1) if lit else (0.22, 0.23, 0.23, 1)
+    ink = (0.16, 0.2, 0.22, 1) if lit else (0.6, 0.62, 0.6, 1)
+    c.fill(lambda x, y: rounded_box(x, y, 20, 21, 18, 18, 5), side)
+    c.fill(lambda x, y: rounded_box(x, y, 20, 18.5, 15.5, 15, 4), face)
+    c.fill(arrow_sdf(20, 18.5, 18), ink)
+    c.save("controls/keyboard_arrow_%s.png" % ("on" if lit else "off"))
+
+
+def text_mask(font, text, size):
+    return font.render(text, size, pad=1)
+
+
+def paint_text(c, mask, x, y, colour):
+    """Paints a rendered line with its baseline at y, starting at x."""
+    top = int(round(y)) - mask.baseline
+    left = int(round(x))
+    for my, row in enumerate(mask.rows):
+        yy = top + my
+        if not 0 <= yy < c.h:
+            continue
+        for mx, v in enumerate(row):
+            xx = left + mx
+            if v <= 0 or not 0 <= xx < c.w:
+                continue
+            a = min(1.0, v) * colour[3]
+            p = c.px[yy][xx]
+            out_a = a + p[3] * (1 - a)
+            for i in range(3):
+                p[i] = (colour[i] * a + p[i] * p[3] * (1 - a)) / out_a if out_a > 0 else 0
+            p[3] = out_a
+
+
+# The game's own controls: the camera (creature/camera.cpp), the egg
+# (creature/egg.h), the menus and level (Escape), the manual panels and the
+# application's keys (app/hotkeys.cpp).
+CHEATS = [
+    ("In the water", [
+        (["W", "A", "S", "D"], "move the view"),
+        (["drag"], "hold the left button and drag: move the view"),
+        (["wheel"], "zoom in and out (or + and - on the number pad)"),
+        (["Space"], "hatch the egg (or click it)"),
+        (["Esc"], "leave the level / go back"),
+    ]),
+    ("Manuals", [
+        (["<", ">"], "turn the pages"),
+        (["Enter"], "roll the panel up or open it again"),
+    ]),
+    ("Anywhere", [
+        (["Ctrl", "P"], "take a screenshot"),
+        (["Ctrl", "Q"], "save the settings and quit"),
+        (["F1"], "mute music and sound"),
+        (["F6"], "switch between 60 and 30 frames a second"),
+        (["F12"], "make the window anew from the settings"),
+    ]),
+]
+
+
+def cheatsheet():
+    w = 580
+    rows = sum(1 + len(group) for _, group in CHEATS)
+    h = 28 + rows * 30 + 10
+    c = Canvas(w, h)
+    page = (36 / 255, 64 / 255, 71 / 255, 1)
+    for row in c.px:
+        for px in row:
+            px[:] = list(page)
+    sans = Font(DEJAVU + "DejaVuSans.ttf")
+    bold = Font(DEJAVU + "DejaVuSans-Bold.ttf")
+    light = (202 / 255, 202 / 255, 202 / 255, 1)
+    keycap = (0.93, 0.91, 0.84, 1)
+    keyside = (0.55, 0.52, 0.46, 1)
+    keyink = (0.1, 0.12, 0.13, 1)
+    y = 22
+    for title, group in CHEATS:
+        paint_text(c, text_mask(bold, title, 15), 20, y + 8, (1.0, 0.85, 0.55, 1))
+        y += 30
+        for keys, what in group:
+            x = 36
+            for key in keys:
+                if key in ("drag", "wheel"):
+                    # A mouse: body, the button line and, for the wheel, its wheel.
+                    box = (x - 2, y - 14, x + 22, y + 16)
+                    c.fill(lambda px, py, x=x: math.hypot((px - (x + 9)) / 9, (py - (y + 1)) / 12) - 1, keycap, box)
+                    c.fill(lambda px, py, x=x: segment(px, py, x + 9, y - 11, x + 9, y - 2, 0.8), keyside, box)
+                    if key == "wheel":
+                        c.fill(lambda px, py, x=x: rounded_box(px, py, x + 9, y - 4, 1.6, 3, 1.2), keyink, box)
+                    else:
+                        c.fill(lambda px, py, x=x: rounded_box(px, py, x + 4.5, y - 5, 3.5, 5, 2),
+                               (0.95, 0.45, 0.35, 1), box)
+                    x += 26
+                    continue
+                if key in ("<", ">"):
+                    cw = 24
+                    box = (x - 2, y - 14, x + cw + 2, y + 16)
+                    c.fill(lambda px, py, x=x: rounded_box(px, py, x + cw / 2, y + 1, cw / 2, 12, 3), keyside, box)
+                    c.fill(lambda px, py, x=x: rounded_box(px, py, x + cw / 2, y - 0.5, cw / 2 - 2, 10.5, 2.5),
+                           keycap, box)
+                    sign = -1 if key == "<" else 1
+                    c.fill(lambda px, py, x=x, sign=sign: min(
+                        segment(px, py, x + cw / 2 - 4 * sign, y - 5, x + cw / 2 + 4 * sign, y - 0.5, 1.4),
+                        segment(px, py, x + cw / 2 - 4 * sign, y + 4, x + cw / 2 + 4 * sign, y - 0.5, 1.4)), keyink,
+                        box)
+                    x += cw + 6
+                    continue
+                label = text_mask(bold, key, 12)
+                cw = max(24, label.w + 12)
+                box = (x - 2, y - 14, x + cw + 2, y + 16)
+                c.fill(lambda px, py, x=x, cw=cw: rounded_box(px, py, x + cw / 2, y + 1, cw / 2, 12, 3), keyside, box)
+                c.fill(lambda px, py, x=x, cw=cw: rounded_box(px, py, x + cw / 2, y - 0.5, cw / 2 - 2, 10.5, 2.5),
+                       keycap, box)
+                paint_text(c, label, x + (cw - label.w) / 2 + 1, y + 4, keyink)
+                x += cw + 6
+            paint_text(c, text_mask(sans, what, 13), 200, y + 5, light)
+            y += 30
+    c.save("unsheeted/menupanels/cheatsheet.png")
+
+
 if __name__ == "__main__":
     save_panel()
     save_panel_bar()
@@ -168,3 +347,9 @@ if __name__ == "__main__":
     icon_close()
     icon_patterns()
     icon_manual()
+    icon_book()
+    icon_controls()
+    icon_arrow()
+    keyboard_arrow(True)
+    keyboard_arrow(False)
+    cheatsheet()
