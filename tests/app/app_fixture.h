@@ -2,6 +2,7 @@
 // own, the settings with their defaults, an input device the test presses
 // keys on, a 1920 by 1080 desktop and a game screen with a level that can
 // show debug text. The log is captured; takeLog() returns what arrived.
+// The main menu's pictures count as missing (no GL here).
 #pragma once
 
 #include <gtest/gtest.h>
@@ -11,6 +12,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <memory>
 #include <string>
 
 #include "app/applysettings.h"
@@ -25,14 +27,20 @@
 #include "screens/gamewindow.h"
 #include "shell/globals.h"
 #include "shell/options.h"
+#include "tests/support/menu_pictures.h"
+#include "tests/support/no_pictures.h"
 
 class HeadlessApp : public testing::Test {
 protected:
     std::filesystem::path root;
     Ref<c_Quorvelind> app;
     std::string log;
+    // Main menus made here show their title scene and dialogs without
+    // pictures.
+    std::unique_ptr<vt_test::NoPictures> menuPictures;
 
     void SetUp() override {
+        menuPictures = std::make_unique<vt_test::NoPictures>(vt_test::MenuPictures());
         root = std::filesystem::temp_directory_path() / ("vt_app_" + std::to_string(::getpid()));
         std::filesystem::remove_all(root);
         std::filesystem::create_directories(root / "logs");
@@ -70,6 +78,7 @@ protected:
         bb_globals_framerate = 60;
         bb_globals_PATH_SAVE.clear();
         std::filesystem::remove_all(root);
+        menuPictures.reset();
     }
     std::string takeLog() {
         std::string out = testing::internal::GetCapturedStdout();

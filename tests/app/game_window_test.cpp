@@ -30,6 +30,11 @@ namespace fs = std::filesystem;
 
 namespace {
 
+// The PLAY button on a 1024 by 768 window hangs 20 pixels under the title's
+// logo (150 pixels high, centred at 0.35 of the height, bobbing down 22 as
+// it swings): its middle lies between 364 and 386.
+constexpr int kPlayX = 512, kPlayY = 375;
+
 std::string readAll(const fs::path& p) {
     std::ifstream in(p, std::ios::binary);
     return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
@@ -281,6 +286,16 @@ struct Bitmap {
             }
         return n;
     }
+    // Pixels of the box within tol of the colour in every channel.
+    int near(int32_t x0, int32_t y0, int32_t x1, int32_t y1, int r, int g, int b, int tol) const {
+        int n = 0;
+        for (int32_t y = std::max(0, y0); y < std::min(height, y1); ++y)
+            for (int32_t x = std::max(0, x0); x < std::min(width, x1); ++x) {
+                const uint8_t* px = &rgb[(size_t(y) * size_t(width) + size_t(x)) * 3];
+                n += std::abs(px[0] - r) <= tol && std::abs(px[1] - g) <= tol && std::abs(px[2] - b) <= tol;
+            }
+        return n;
+    }
 };
 
 class WindowGame : public testing::Test {
@@ -333,7 +348,9 @@ TEST_F(WindowGame, StartsIntoThePromptAndQuitsWithCtrlQ) {
     EXPECT_EQ(bmp.width, 900);
     EXPECT_EQ(bmp.height, 700);
     EXPECT_GT(bmp.bright(450 - 120, 700 - 38 - 20, 450 + 120, 700 - 38 + 20), 40) << "the prompt";
-    EXPECT_EQ(bmp.bright(0, 200, 900, 400), 0) << "nothing else in the middle of the screen";
+    // Under the half-size logo (150 pixels, centred at 0.35 of the height)
+    // the lettering stands, its centre 60 pixels under the logo's edge.
+    EXPECT_GT(bmp.bright(450 - 150, 245 + 75 + 40, 450 + 150, 245 + 75 + 90), 2000) << "the title lettering";
     fs::remove(shot);
 
     game.keys("ctrl+q");
@@ -436,8 +453,7 @@ TEST_F(WindowGame, PlayOpensTheWorldMapAndItsDotStartsTheLevel) {
     ASSERT_TRUE(game.waitFor("game is initialized")) << game.log();
     game.keys("space");
     std::this_thread::sleep_for(std::chrono::milliseconds(500));
-    // The PLAY button stands at the middle of the screen, a little below.
-    game.click(512, 422);
+    game.click(kPlayX, kPlayY);
     game.hold("m", 0.5);
     ASSERT_TRUE(game.waitFor("| cursor map coords : ", 20)) << game.log();
     // The picture has opened to its full size by now.
@@ -584,7 +600,7 @@ TEST_F(WindowGame, ARaceLevelCountsDownCatchesThePlayerAndItsEndScreenLeadsHome)
     ASSERT_TRUE(game.waitFor("game is initialized")) << game.log();
     game.keys("space");
     std::this_thread::sleep_for(std::chrono::milliseconds(500));
-    game.click(512, 422);
+    game.click(kPlayX, kPlayY);
     std::this_thread::sleep_for(std::chrono::seconds(2));
     game.click(378, 429);
     ASSERT_TRUE(game.waitFor("making new game 'shallows/level.mc'", 20)) << game.log();
@@ -682,7 +698,7 @@ void installTestLevel(const fs::path& save) {
 void startShallows(Game& game) {
     game.keys("space");
     std::this_thread::sleep_for(std::chrono::milliseconds(500));
-    game.click(512, 422);
+    game.click(kPlayX, kPlayY);
     // The map's picture opens to its full size.
     std::this_thread::sleep_for(std::chrono::milliseconds(1500));
     game.click(378, 429);
@@ -835,4 +851,82 @@ TEST_F(WindowGame, HostileAutosaveAndNamedCreatureAreRefusedAndABlankCreatureIsM
     EXPECT_GT(blank.notWater(kMidX - 150, kMidY - 150, kMidX + 150, kMidY + 150), 4000) << "the blank creature";
     game.keys("ctrl+q");
     EXPECT_EQ(game.exitCode(), 0) << game.log();
+}
+
+// The player's road through the menu on a 1024 by 768 window: the prompt, a
+// key, the menu, "options" and the fourth Music dot (0.5, from 0), which
+// reaches settings.csv only with "Close", then "credits", "BACK" and "exit".
+TEST_F(WindowGame, TheMenuRoadThroughOptionsAndCreditsKeepsTheVolumeAndEndsWithGrace) {
+    Game game;
+    fs::create_directories(game.save);
+    writeAll(game.save / "settings.csv",
+             settings("0.7.16", "resolution_x\t1024.0\nresolution_y\t768.0\nvolume_music\t0.0\n"));
+    game.start();
+    ASSERT_TRUE(game.waitFor("game is initialized")) << game.log();
+    std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+    auto screen = [&](const std::string& name, Bitmap& bmp) {
+        const std::string shot = game.screenshot();
+        ASSERT_FALSE(shot.empty()) << game.log();
+        ASSERT_TRUE(bmp.load(shot)) << shot;
+        ASSERT_EQ(bmp.width, 1024);
+        vt_test::SaveShotFile(shot, name);
+        fs::remove(shot);
+    };
+    Bitmap prompt;
+    screen("menu_prompt.bmp", prompt);
+    EXPECT_GT(prompt.bright(512 - 120, 768 - 38 - 20, 512 + 120, 768 - 38 + 20), 40) << "the prompt";
+
+    game.keys("space");
+    std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+    Bitmap menu;
+    screen("menu_buttons.bmp", menu);
+    // The labels of "credits" and "options" at 0.73 of the height, 0.15 and
+    // 0.85 of the width, and "exit" 40 pixels over the bottom.
+    EXPECT_GT(menu.bright(154 - 40, 561 - 8, 154 + 40, 561 + 8), 20) << "CREDITS";
+    EXPECT_GT(menu.bright(870 - 40, 561 - 8, 870 + 40, 561 + 8), 20) << "OPTIONS";
+    EXPECT_GT(menu.bright(512 - 30, 728 - 8, 512 + 30, 728 + 8), 10) << "EXIT";
+    // "exit" stands where the prompt stood; the prompt's wider text is gone.
+    EXPECT_EQ(menu.bright(512 - 75, 730 - 8, 512 - 35, 730 + 8), 0) << "the prompt is gone";
+
+    game.click(870, 561);
+    ASSERT_TRUE(game.waitFor("~ activating modal ~", 20)) << game.log();
+    std::this_thread::sleep_for(std::chrono::milliseconds(800));
+    // The Music slider's fourth dot: the slider hangs 428 pixels left of the
+    // 700-wide panel's right edge, 36 above the screen's middle.
+    game.click(614, 362);
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    Bitmap options;
+    screen("menu_options.bmp", options);
+    // The gold "Close" button 153 pixels under the middle.
+    EXPECT_GT(options.near(512 - 140, 537 - 20, 512 + 140, 537 + 20, 232, 171, 48, 30), 5000) << "Close";
+    EXPECT_NE(readAll(game.save / "settings.csv").find("volume_music\t0.0\n"), std::string::npos)
+        << "the file waits for Close";
+
+    const size_t beforeClose = game.log().size();
+    game.click(512, 537);
+    ASSERT_TRUE(game.waitFor("- saving options to file -", 20)) << game.log();
+    EXPECT_NE(game.log().find("- saving options to file -", beforeClose), std::string::npos);
+    std::string saved = readAll(game.save / "settings.csv");
+    EXPECT_NE(saved.find("volume_music\t0.5\n"), std::string::npos) << saved;
+
+    std::this_thread::sleep_for(std::chrono::milliseconds(800));
+    game.click(154, 561);
+    std::this_thread::sleep_for(std::chrono::milliseconds(1200));
+    Bitmap credits;
+    screen("menu_credits.bmp", credits);
+    // The 720 by 400 panel in its moss green fills the middle.
+    EXPECT_GT(credits.near(512 - 300, 384 - 150, 512 + 300, 384 + 150, 143, 172, 96, 6), 600 * 300 / 2) << "credits";
+    EXPECT_GT(credits.bright(512 - 30, 728 - 8, 512 + 30, 728 + 8), 10) << "BACK";
+
+    game.click(512, 728);
+    std::this_thread::sleep_for(std::chrono::milliseconds(1200));
+    game.click(512, 728);
+    EXPECT_EQ(game.exitCode(), 0) << game.log();
+    const std::string log = game.log();
+    EXPECT_NE(log.find("| ~~~~~ ending with grace ~~~~~\n"), std::string::npos) << log;
+    for (const char* bad : {"ERROR", "FAILURE", "FAILED to LOAD", "Empty string", "Can't load"}) {
+        EXPECT_EQ(log.find(bad), std::string::npos) << bad << "\n" << log;
+    }
+    saved = readAll(game.save / "settings.csv");
+    EXPECT_NE(saved.find("volume_music\t0.5\n"), std::string::npos) << saved;
 }

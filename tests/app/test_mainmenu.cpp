@@ -98,8 +98,12 @@ protected:
         bb_input_device->p_KeyEvent(kHostEventKeyUp, kKeyEscape);
         Update();
     }
-    // The middle of the "play" button.
-    static c_Vector2 PlayButton() { return c_Vector2(1024 * 0.5f, 768 * 0.55f); }
+    // The middle of the "play" button, which hangs under the title's logo.
+    c_Vector2 PlayButton() const {
+        const Ref<c_ZelGuiShape>& play = menu_->m_buttons.at(c_MainMenuWindow::m_PLAY);
+        Ref<c_Vector2> at = play->p_GetDrawPos();
+        return c_Vector2(at->p_x() + play->m_size->p_x() / 2, at->p_y() + play->m_size->p_y() / 2);
+    }
 
     vt_test::NoPictures pictures_{{c_MapLayer::m_PICTURE_FOLDER + c_MapWindow::m_WORLD_PICTURE,
                                    c_MapLayer::m_PICTURE_FOLDER + vt_test::kStandinSubmapPicture,
