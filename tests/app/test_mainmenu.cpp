@@ -184,3 +184,23 @@ TEST_F(MainMenuMap, AMenuThatGoesTakesItsMapAlong) {
     EXPECT_EQ(c_MapWindow::m_host, nullptr);
     EXPECT_TRUE(c_MapWindow::m_current.expired());
 }
+
+// "tutorial" starts its level through the application, with the map opening
+// behind it. Until the tutorial's files come, its script is missing: that is
+// logged and the game screen still loads.
+TEST_F(MainMenuMap, TheTutorialStartsItsLevelAndAMissingScriptIsOnlyLogged) {
+    StartMenu();
+    const Ref<c_ZelGuiShape>& tutorial = menu_->m_buttons.at(c_MainMenuWindow::m_TUTORIAL);
+    Ref<c_Vector2> at = tutorial->p_GetDrawPos();
+    takeLog();
+    Click(at->p_x() + tutorial->m_size->p_x() / 2, at->p_y() + tutorial->m_size->p_y() / 2);
+    EXPECT_EQ(menu_->m_menuMode, 6);
+    ASSERT_NE(bb_gamewindows_game, nullptr);
+    EXPECT_EQ(app->m_currentMode, bb_gamewindows_game);
+    Ref<c_GameWindow> game = bb_gamewindows_game;
+    for (int i = 0; i < 60 && !game->m_loaded; ++i) game->p_UpdateLoading();
+    const std::string log = takeLog();
+    EXPECT_NE(log.find("| making new game 'tutorials/full/level.mc'\n"), std::string::npos) << log;
+    EXPECT_NE(log.find("the level script is missing or empty"), std::string::npos) << log;
+    EXPECT_TRUE(game->m_loaded) << log;
+}

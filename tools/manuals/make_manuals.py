@@ -4,7 +4,9 @@
 A manual shows how to build one of our creatures, a part at a time:
 - manuals/scripts.txt        the index, one "<name>_<pages>.gif" line per manual
 - manuals/<name>_<pages>.gif its preview, the finished creature swimming
-                             (200 x 200, looping; encoded by tools/gifmaker)
+                             (200 x 165, looping; encoded by tools/gifmaker): an
+                             index page stacks two rows of a 30-pixel name over
+                             its preview 200 pixels apart
 - manuals/<name>_<i>.png     picture page i (500 x 400): the creature so far,
                              the newly added part lit, and a line telling the step
 
@@ -35,7 +37,7 @@ PAGE_RGB = (36 / 255, 64 / 255, 71 / 255)
 LIGHT_RGB = (202 / 255, 202 / 255, 202 / 255)
 GLOW_RGB = (1.0, 0.84, 0.5)
 PAGE_W, PAGE_H = 500, 400
-GIF_SIZE = 200
+GIF_W, GIF_H = 200, 165
 GIF_FRAMES = 16
 GIF_DELAY = 8
 # The limbs are drawn at the size the limb scripts build them.
@@ -171,15 +173,15 @@ def quantise(frames):
 
 
 def draw_preview(name, everything, gifmaker):
-    scale, ox, oy = fit(everything, 150, 150)
+    scale, ox, oy = fit(everything, 150, 130)
     frames = []
     for k in range(GIF_FRAMES):
         t = 2 * math.pi * k / GIF_FRAMES
-        pic = Picture(GIF_SIZE, GIF_SIZE)
+        pic = Picture(GIF_W, GIF_H)
         page_ground(pic)
         angle = math.radians(9) * math.sin(t)
         bob = 5 * math.sin(t + 1.0)
-        cx, cy = GIF_SIZE / 2 + ox, GIF_SIZE / 2 + oy + bob
+        cx, cy = GIF_W / 2 + ox, GIF_H / 2 + oy + bob
         # A jet puffs bubbles while it fires, in the first half of the beat.
         jets = [p for p in everything if p.label == "jet"]
         if jets and k < GIF_FRAMES // 2:
@@ -195,7 +197,7 @@ def draw_preview(name, everything, gifmaker):
         frames.append([tuple(int(round(clamp01(v) * 255)) for v in p[:3]) for row in pic.px for p in row])
     palette, indexes = quantise(frames)
     with tempfile.NamedTemporaryFile(suffix=".frames", delete=False) as f:
-        f.write(b"VTFRAMES" + struct.pack("<HHHHH", GIF_SIZE, GIF_SIZE, GIF_FRAMES, GIF_DELAY, max(2, len(palette))))
+        f.write(b"VTFRAMES" + struct.pack("<HHHHH", GIF_W, GIF_H, GIF_FRAMES, GIF_DELAY, max(2, len(palette))))
         for c in palette:
             f.write(bytes(c))
         if len(palette) < 2:
