@@ -66,6 +66,10 @@ Ref<c_OptionsModal> c_OptionsModal::m_new() {
 }
 
 void c_OptionsModal::p_Reset() {
+    // Hidden already here, so not even the frame drawn before the first
+    // update shows them.
+    m_fullscreenBox->p_Hide();
+    m_halfResBox->p_Hide();
     m_fullscreenBox->m_ticked = c_Options::m_Check(m_KEY_FULLSCREEN);
     m_halfResBox->m_ticked = c_Options::m_Check(m_KEY_HALF_RESOLUTION);
     m_shadersBox->m_ticked = c_Options::m_Check(m_KEY_SHADERS);

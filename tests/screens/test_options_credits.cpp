@@ -87,10 +87,12 @@ TEST_F(OptionsDialog, TheSlidersShowVolumesChangedElsewhere) {
 // without saving.
 TEST_F(OptionsDialog, TheWindowSizeBoxesNeverShow) {
     c_Options::m_Set(c_OptionsModal::m_KEY_FULLSCREEN, true, false);
+    modal_->m_fullscreenBox->p_Show();
     modal_->p_Activate();
     EXPECT_TRUE(modal_->m_fullscreenBox->m_ticked);
+    // From the moment the dialog opens, before any update draws it.
     for (int i = 0; i < 4; ++i) {
-        Update();
+        if (i > 0) Update();
         for (const auto& box : {modal_->m_fullscreenBox, modal_->m_halfResBox}) {
             EXPECT_FALSE(box->m_shown);
             EXPECT_EQ(box->m_fade, 0);
