@@ -50,6 +50,10 @@ void c_ZelGuiGraphic::p_SetImage(const Ref<c_GraphicSprite>& sprite) {
     p_UpdateSize();
 }
 
+void c_ZelGuiGraphic::p_SetRotation(float degrees) {
+    if (m_sprite) m_sprite->p_SetRotate(degrees);
+}
+
 void c_ZelGuiGraphic::p_Resize3(float scale) {
     m_scale = scale;
     p_UpdateSize();

@@ -40,6 +40,8 @@ public:
     // Installs an image sprite; the size becomes its size times the scale.
     void p_SetImage(const Ref<c_GraphicSprite>& sprite);
     void p_Resize3(float scale);
+    // Turns the picture by the angle in degrees; nothing without a picture.
+    void p_SetRotation(float degrees);
     void p_UpdateSize();
 
     void p_Update2(const Ref<c_ZelCanvas>& canvas) override;

@@ -36,10 +36,6 @@ constexpr float kEntryGap = 30;
 void setRgb(c_ZelColor& c, const float (&rgb)[3]) { c.p_Set15(rgb[0], rgb[1], rgb[2]); }
 void setGrey(c_ZelColor& c, float v) { c.p_Set15(v, v, v); }
 
-void setRotation(const Ref<c_ZelGuiGraphic>& g, float degrees) {
-    if (g && g->m_sprite) g->m_sprite->p_SetRotate(degrees);
-}
-
 bool clicked(const Ref<c_ZelGuiElement>& e) { return e && e->m_button && e->m_button->m_clicked; }
 bool hovered(const Ref<c_ZelGuiElement>& e) { return e && e->m_button && e->m_button->m_hover; }
 
@@ -56,7 +52,7 @@ Ref<c_ZelGuiGraphic> arrowIcon(const Ref<c_ZelGuiShape>& button, float degrees) 
     auto icon = c_ZelGuiGraphic::m_new(c_InstructionManual::m_ARROW_ICON, 0, 0, 1, nullptr);
     button->p_AddGraphicIcon(icon);
     setGrey(*icon->m_color, kLight);
-    setRotation(icon, degrees);
+    icon->p_SetRotation(degrees);
     return icon;
 }
 
@@ -358,7 +354,7 @@ void c_InstructionManual::p_ColourBars(bool minimised) {
     if (m_closeButton && m_closeButton->m_icon) setGrey(*m_closeButton->m_icon->m_color, ink);
     if (m_sizeToggle->m_icon) {
         setGrey(*m_sizeToggle->m_icon->m_color, ink);
-        setRotation(m_sizeToggle->m_icon, minimised ? 180 : 0);
+        m_sizeToggle->m_icon->p_SetRotation(minimised ? 180 : 0);
     }
 }
 

@@ -28,10 +28,6 @@ constexpr int32_t kTitleGap = 60;
 constexpr int32_t kBlendAdd = 2;
 constexpr int32_t kBlendAlpha = 1;
 
-void setRotation(const Ref<c_ZelGuiGraphic>& g, float degrees) {
-    if (g && g->m_sprite) g->m_sprite->p_SetRotate(degrees);
-}
-
 void setBlend(const Ref<c_ZelGuiGraphic>& g, int32_t blend) {
     if (g && g->m_sprite) g->m_sprite->m_blend = blend;
 }
@@ -178,7 +174,7 @@ void c_MainMenuAnim::p_Update2(const Ref<c_ZelCanvas>& canvas) {
     m_cycleTimer->p_Tick(-1);
     m_phase = m_cycleTimer->p_tween() * 360;
     m_swing = std::sin(m_phase * bb_angles_D2R) * 180;
-    setRotation(m_logo, m_swing);
+    m_logo->p_SetRotation(m_swing);
     const float o = (1 - std::cos(m_swing * bb_angles_D2R)) * 0.5f;
 
     // 8.-10. The egg rolls to the low side of the emblem and grows there.
@@ -186,7 +182,7 @@ void c_MainMenuAnim::p_Update2(const Ref<c_ZelCanvas>& canvas) {
     m_logo->p_SetPosition2(0, heightOf(m_logo) * 0.15f * o);
     m_logoEgg->p_Resize3(m_logo->m_scale - 0.09f + 0.09f * o);
     m_logoCreature->p_Resize3(m_logoEgg->m_scale + 0.025f * slow);
-    setRotation(m_logoCreature, 2 * c_Rotator::m_medium);
+    m_logoCreature->p_SetRotation(2 * c_Rotator::m_medium);
 
     // 11. The lettering breathes with the integral of the slowest wave.
     m_title->p_Resize3(m_title->m_scale + 0.0001f * slug);

@@ -286,16 +286,6 @@ struct Bitmap {
             }
         return n;
     }
-    // Pixels of the box within tol of the colour in every channel.
-    int near(int32_t x0, int32_t y0, int32_t x1, int32_t y1, int r, int g, int b, int tol) const {
-        int n = 0;
-        for (int32_t y = std::max(0, y0); y < std::min(height, y1); ++y)
-            for (int32_t x = std::max(0, x0); x < std::min(width, x1); ++x) {
-                const uint8_t* px = &rgb[(size_t(y) * size_t(width) + size_t(x)) * 3];
-                n += std::abs(px[0] - r) <= tol && std::abs(px[1] - g) <= tol && std::abs(px[2] - b) <= tol;
-            }
-        return n;
-    }
 };
 
 class WindowGame : public testing::Test {
@@ -898,7 +888,7 @@ TEST_F(WindowGame, TheMenuRoadThroughOptionsAndCreditsKeepsTheVolumeAndEndsWithG
     Bitmap options;
     screen("menu_options.bmp", options);
     // The gold "Close" button 153 pixels under the middle.
-    EXPECT_GT(options.near(512 - 140, 537 - 20, 512 + 140, 537 + 20, 232, 171, 48, 30), 5000) << "Close";
+    EXPECT_GT(options.near(232, 171, 48, 30, 512 - 140, 537 - 20, 512 + 140, 537 + 20), 5000) << "Close";
     EXPECT_NE(readAll(game.save / "settings.csv").find("volume_music\t0.0\n"), std::string::npos)
         << "the file waits for Close";
 
@@ -915,7 +905,7 @@ TEST_F(WindowGame, TheMenuRoadThroughOptionsAndCreditsKeepsTheVolumeAndEndsWithG
     Bitmap credits;
     screen("menu_credits.bmp", credits);
     // The 720 by 400 panel in its moss green fills the middle.
-    EXPECT_GT(credits.near(512 - 300, 384 - 150, 512 + 300, 384 + 150, 143, 172, 96, 6), 600 * 300 / 2) << "credits";
+    EXPECT_GT(credits.near(143, 172, 96, 6, 512 - 300, 384 - 150, 512 + 300, 384 + 150), 600 * 300 / 2) << "credits";
     EXPECT_GT(credits.bright(512 - 30, 728 - 8, 512 + 30, 728 + 8), 10) << "BACK";
 
     game.click(512, 728);

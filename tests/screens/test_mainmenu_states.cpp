@@ -64,6 +64,8 @@ public:
     bool p_HostWasStarted(const std::string&) override { return false; }
     void p_HostForgetStarted() override {}
     void p_HostQuit() override { ++quits; }
+    bool p_HostHasModeToReturnTo() override { return false; }
+    void p_HostFadeOutLine() override {}
 };
 
 StandinHost* gHost = nullptr;
