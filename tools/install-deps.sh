@@ -20,6 +20,8 @@ if [ "${1:-}" = "play" ]; then PKGS+=(zenity); fi
 # The fuzz targets (tools/fuzz.sh): clang with its libFuzzer and sanitizer
 # runtimes.
 if [ "${1:-}" = "test" ]; then PKGS+=(clang libclang-rt-14-dev); fi
+# The layout check of the test command (tools/check-format.sh).
+if [ "${1:-}" = "test" ]; then PKGS+=(clang-format); fi
 
 missing=()
 for p in "${PKGS[@]}"; do

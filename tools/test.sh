@@ -57,6 +57,8 @@ must "dependencies" tools/install-deps.sh test
 
 # Includes run only downward through the layers (cmake/VtSubsystems.cmake).
 must "layer check" python3 tools/check-layers.py
+# Sources follow the committed layout (.clang-format).
+stage "format check" tools/check-format.sh
 
 configure() { local dir="$1"; shift; cmake -S . -B "$dir" "$@" >/dev/null; }
 build() { local dir="$1"; shift; cmake --build "$dir" -j "$JOBS" "$@"; }
