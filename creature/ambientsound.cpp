@@ -18,8 +18,6 @@ constexpr float kFadeSnap = 0.0001f;
 // A sound no longer wanted gives up its channel once faded below this.
 constexpr float kFadeRelease = 0.05f;
 
-float tween() { return c_TimeKeeper::m_main ? c_TimeKeeper::m_main->m_tween : 1.0f; }
-
 // The setting "volume_sound"; silent while no settings store exists.
 float soundVolume() {
     if (!c_Options::m_main) return 0.0f;
@@ -97,7 +95,7 @@ void c_EnviroSoundController::p_Update() {
         if (channel != -1) p_AssignSoundToChannel(s, channel);
     }
 
-    const float tw = tween();
+    const float tw = c_TimeKeeper::m_Tween();
     const float master = soundVolume();
     for (const auto& [channel, list] : m_channels) {
         float loudest = 0.0f;

@@ -18,8 +18,6 @@
 
 namespace {
 
-float tween() { return c_TimeKeeper::m_main ? c_TimeKeeper::m_main->m_tween : 1.0f; }
-
 bool keyDown(int32_t key) { return c_Key::m_Down(key, "") != 0; }
 
 bool isOrigin(const c_Vector2& v) { return std::fabs(v.p_x()) < 1e-6f && std::fabs(v.p_y()) < 1e-6f; }
@@ -208,7 +206,7 @@ void c_Camera::p_UpdateFollowing() {
 
 void c_Camera::p_Update() {
     Ref<c_ZelCanvas> canvas = m_canvas.lock();
-    const float tw = tween();
+    const float tw = c_TimeKeeper::m_Tween();
     for (const Ref<c_CameraAttractor>& a : m_attractors) a->p_Update();
     p_UpdateKeyboardPan(tw);
     if (canvas) p_UpdateMouseGrab(*canvas);
@@ -248,7 +246,7 @@ void c_Camera::p_ApplyToCanvas() {
     canvas->p_CenterOn2(*m_anchor, "main");
     canvas->m_camera->p_Add14(*m_pan).p_Add14(*m_dragOffset).p_Add14(*m_mouseOffset).p_Add14(*m_focus);
     m_focus->p_Set11(0.0f, 0.0f);
-    const float e = tween() * m_EASE;
+    const float e = c_TimeKeeper::m_Tween() * m_EASE;
     if (m_jump) {
         m_jump = false;
     } else {

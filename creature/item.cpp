@@ -6,6 +6,7 @@
 
 #include "core/printlog.h"
 #include "core/random.h"
+#include "core/text.h"
 #include "creature/contacts.h"
 #include "creature/dishengine.h"
 #include "creature/physicsengine.h"
@@ -22,11 +23,6 @@ namespace {
 std::vector<c_Item*>& livingItems() {
     static std::vector<c_Item*> items;
     return items;
-}
-
-std::string lowerCase(std::string s) {
-    for (char& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    return s;
 }
 
 // Draws after which a taken id is looked for by walking the range instead.
@@ -65,9 +61,9 @@ void destroyBody(c_PhysicsEngine& engine, b2Body* body) {
 // ---------------------------------------------------------------- types
 
 int32_t c_Item::m_GetType(const std::string& name) {
-    const std::string key = lowerCase(name);
+    const std::string key = bb_text_ToLower(name);
     for (size_t i = 0; i < m_TYPE_NAMES.size(); ++i)
-        if (lowerCase(m_TYPE_NAMES[i]) == key) return static_cast<int32_t>(i);
+        if (bb_text_ToLower(m_TYPE_NAMES[i]) == key) return static_cast<int32_t>(i);
     return k_ITEM_PLANT;
 }
 
@@ -154,7 +150,7 @@ Ref<c_Item> c_Item::m_CreateClass(c_DishEngine* dish, b2Body* body, const std::s
         bb_printlog_PrintLog("ERROR: an item needs a dish");
         return nullptr;
     }
-    const std::string name = lowerCase(className);
+    const std::string name = bb_text_ToLower(className);
     Ref<c_Item> item;
     if (name == "egg") item = bb_New<c_ItemEgg>();
     else if (name == "faenest") item = bb_New<c_ItemNest>();

@@ -6,6 +6,7 @@
 
 #include "core/json.h"
 #include "core/printlog.h"
+#include "core/text.h"
 #include "creature/branch.h"
 #include "creature/contacts.h"
 #include "creature/creature.h"
@@ -21,13 +22,9 @@
 namespace {
 constexpr float k_RAD_TO_DEG = 57.29577951f;
 
-std::string lowerCase(std::string s) {
-    for (char& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    return s;
-}
 }  // namespace
 
-bool c_Organ::m_KnowsKind(const std::string& name) { return c_OrganKind::m_Find(lowerCase(name)) != nullptr; }
+bool c_Organ::m_KnowsKind(const std::string& name) { return c_OrganKind::m_Find(bb_text_ToLower(name)) != nullptr; }
 
 const c_RelayRole& c_Organ::p_RelayRole() const {
     const c_OrganKind* kind = c_OrganKind::m_Find(m_organName);
@@ -36,7 +33,7 @@ const c_RelayRole& c_Organ::p_RelayRole() const {
 
 Ref<c_Organ> c_Organ::m_Create(c_DishEngine* dish, c_Branch* branch, const std::string& rawName,
                                const Ref<c_Brain>& brain, int32_t cellId) {
-    const std::string name = lowerCase(rawName);
+    const std::string name = bb_text_ToLower(rawName);
     const c_OrganKind* kind = c_OrganKind::m_Find(name);
     Ref<c_Organ> organ = kind ? kind->m_make(name) : nullptr;
     if (!organ) {
@@ -222,9 +219,9 @@ void c_Organ::p_OpenSensoryIonChannelsGraded(float stimulus, c_Biobit* neuron) {
 
 Ref<c_Choice> c_Organ::p_GetOption(const std::string& name) const {
     if (!m_hasNeuron || !m_neuron) return nullptr;
-    const std::string key = lowerCase(name);
+    const std::string key = bb_text_ToLower(name);
     for (const Ref<c_Choice>& c : m_neuron->m_options)
-        if (c && lowerCase(c->m_optionLabel).rfind(key, 0) == 0) return c;
+        if (c && bb_text_ToLower(c->m_optionLabel).rfind(key, 0) == 0) return c;
     return nullptr;
 }
 

@@ -12,8 +12,6 @@
 
 namespace {
 
-float tween() { return c_TimeKeeper::m_main ? c_TimeKeeper::m_main->m_tween : 1.0f; }
-
 float ease(float value, float target, float rate, float t) {
     value += (value - target) * -rate * t;
     if (std::fabs(value - target) < 0.0001f) value = target;
@@ -95,7 +93,7 @@ void c_OrganSucker::p_UpdateSelf() {
         p_OpenSensoryIonChannels();
         if (m_holdTimer->m_remaining <= 0 && voltageOf(*this) < m_LET_GO_MV) p_LetGo();
     }
-    const float t = tween();
+    const float t = c_TimeKeeper::m_Tween();
     for (c_Branch* part : m_organBranches) {
         if (!part) continue;
         for (const Ref<c_ZelSprite>& sp : part->m_bodySprites) {

@@ -17,11 +17,6 @@ namespace {
 constexpr float k_DEG_TO_RAD = 0.017453292f;
 constexpr float k_TINY = 1e-15f;
 
-std::string lowerCase(std::string s) {
-    for (char& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    return s;
-}
-
 template <class T>
 void addUnique(std::vector<T>& list, T item) {
     if (std::find(list.begin(), list.end(), item) == list.end()) list.push_back(item);
@@ -387,7 +382,7 @@ void c_PhysicsEngine::SayGoodbye(b2Fixture* fixture) {
 
 namespace {
 bool categoryBit(const std::string& name, uint16_t& bit) {
-    const std::string key = lowerCase(name);
+    const std::string key = bb_text_ToLower(name);
     auto it = c_PhysicsEngine::m_CollisionCategory.find(key);
     if (it == c_PhysicsEngine::m_CollisionCategory.end()) {
         bb_printlog_PrintLog("ERROR : collision category unrecognized : '" + name + "'");

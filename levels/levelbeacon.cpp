@@ -50,7 +50,6 @@ constexpr float kGold[3] = {0.91f, 0.67f, 0.19f};
 constexpr float kTintSpeed = 0.3f;
 constexpr float kShrinkTarget = 0.01f, kShrinkSpeed = 0.25f;
 
-float tween() { return c_TimeKeeper::m_main ? c_TimeKeeper::m_Tween() : 1.0f; }
 bool finite(const c_Vector2& v) { return std::isfinite(v.p_x()) && std::isfinite(v.p_y()); }
 
 // Whole milliseconds of a step, never negative (a negative tick would count
@@ -126,7 +125,7 @@ void c_BeaconBeam::p_End() {
 
 void c_BeaconBeam::p_Update15(const c_Vector2& beaconPosition, float timeModifier, const c_DishEngine* dish) {
     const float m = std::isfinite(timeModifier) && timeModifier > 0.0f ? timeModifier : 0.0f;
-    const float t = tween() * m;
+    const float t = c_TimeKeeper::m_Tween() * m;
     const int32_t d = wholeMs(c_TimeKeeper::m_FrameMs() * m);
     if (!finite(beaconPosition)) {
         p_End();

@@ -57,7 +57,7 @@ void c_TimeKeeper::m_Update() {
     }
 }
 
-float c_TimeKeeper::m_Tween() { return m_main->m_tween; }
+float c_TimeKeeper::m_Tween() { return m_main ? m_main->m_tween : 1.0f; }
 
 float c_TimeKeeper::m_FPS() { return 1000.0f / m_main->m_delta; }
 

@@ -38,6 +38,7 @@ public:
     static Ref<c_TimeKeeper> m_new();
     static void m_Init(int32_t framerate);
     static void m_Update();
+    // The tween factor; 1 without a frame clock (tools, tests).
     static float m_Tween();
     // Milliseconds of the last frame; 0 without a frame clock (tools, tests).
     static float m_FrameMs() { return m_main ? static_cast<float>(m_main->m_delta) : 0.0f; }

@@ -43,8 +43,6 @@ void restart(c_Timer& timer) {
 
 bool expired(const c_Timer& timer) { return timer.m_remaining <= 0; }
 
-float tween() { return c_TimeKeeper::m_main ? c_TimeKeeper::m_Tween() : 1.0f; }
-
 void setColor(c_DrawLayer& layer, const Ref<c_ZelColor>& colour, float alpha) {
     if (colour) layer.p_SetColor2(colour->p_r(), colour->p_g(), colour->p_b(), alpha);
     else layer.p_SetColor2(1.0f, 1.0f, 1.0f, alpha);
@@ -109,7 +107,7 @@ void c_CalorieBar::p_Update12(c_Creature* creature, bool live, const Ref<c_ZelCa
         m_label->p_SetText(bb_text_FromInt(bb_maths_Trunc(std::floor(m_shownCalories + 0.5f))) + " calories");
         m_catchUpTimer->p_Tick(-1);
         if (expired(*m_catchUpTimer) && changed) {
-            const float step = std::min(m_catchUpRate * tween(), std::fabs(diff));
+            const float step = std::min(m_catchUpRate * c_TimeKeeper::m_Tween(), std::fabs(diff));
             m_trailing += diff > 0.0f ? step : -step;
         }
     }
