@@ -34,6 +34,11 @@ namespace {
 // logo (150 pixels high, centred at 0.35 of the height, bobbing down 22 as
 // it swings): its middle lies between 364 and 386.
 constexpr int kPlayX = 512, kPlayY = 375;
+// The Shallows dot stands at (-0.35, 0.2) of the map picture's half size from
+// its centre: (512 - 0.35 * 384, 384 + 0.2 * 224).
+constexpr int kShallowsX = 378, kShallowsY = 429;
+// What the world map logs while "m" is held on it.
+constexpr const char* kMapCursorLine = "| cursor map coords : ";
 
 std::string readAll(const fs::path& p) {
     std::ifstream in(p, std::ios::binary);
@@ -182,6 +187,26 @@ public:
         std::string w = window();
         run("xdotool windowfocus --sync " + w + " 2>/dev/null; xdotool keydown " + keyName + "; sleep " +
             std::to_string(seconds) + "; xdotool keyup " + keyName);
+    }
+    // From the title prompt through PLAY to the world map, false when the map
+    // never answers. Space and the click are repeated until holding "m" on
+    // the map logs the cursor, so a first frame that comes late on a busy
+    // machine and misses them does not fail the test.
+    bool openWorldMap() {
+        for (int attempt = 0; attempt < 4; ++attempt) {
+            keys("space");
+            std::this_thread::sleep_for(std::chrono::milliseconds(500));
+            click(kPlayX, kPlayY);
+            for (int look = 0; look < 3; ++look) {
+                hold("m", 0.3);
+                if (waitFor(kMapCursorLine, 2)) {
+                    // The map's picture opens to its full size.
+                    std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+                    return true;
+                }
+            }
+        }
+        return false;
     }
     // Takes the game's own screenshot (Ctrl+P); its path, "" when none came.
     std::string screenshot() {
@@ -441,13 +466,7 @@ TEST_F(WindowGame, PlayOpensTheWorldMapAndItsDotStartsTheLevel) {
     writeAll(game.save / "settings.csv", settings("0.7.16", "resolution_x\t1024.0\nresolution_y\t768.0\n"));
     game.start();
     ASSERT_TRUE(game.waitFor("game is initialized")) << game.log();
-    game.keys("space");
-    std::this_thread::sleep_for(std::chrono::milliseconds(500));
-    game.click(kPlayX, kPlayY);
-    game.hold("m", 0.5);
-    ASSERT_TRUE(game.waitFor("| cursor map coords : ", 20)) << game.log();
-    // The picture has opened to its full size by now.
-    std::this_thread::sleep_for(std::chrono::seconds(1));
+    ASSERT_TRUE(game.openWorldMap()) << game.log();
     const std::string shot = game.screenshot();
     ASSERT_FALSE(shot.empty()) << game.log();
     Bitmap bmp;
@@ -462,9 +481,7 @@ TEST_F(WindowGame, PlayOpensTheWorldMapAndItsDotStartsTheLevel) {
     EXPECT_GT(bmp.bright(512 - 150, 160 - 40, 512 + 150, 160), 40) << "the caption above the picture";
     fs::remove(shot);
 
-    // The Shallows dot stands at (-0.35, 0.2) of the picture's half size from
-    // its centre: (512 - 0.35 * 384, 384 + 0.2 * 224).
-    game.click(378, 429);
+    game.click(kShallowsX, kShallowsY);
     ASSERT_TRUE(game.waitFor("making new game 'shallows/level.mc'", 20)) << game.log();
     ASSERT_TRUE(game.waitFor("&&&&&&&&&& level load &&&&&&&&&&", 20)) << game.log();
     ASSERT_TRUE(game.waitFor("ENCLOSING LEVEL 24 , 24", 20)) << game.log();
@@ -588,11 +605,8 @@ TEST_F(WindowGame, ARaceLevelCountsDownCatchesThePlayerAndItsEndScreenLeadsHome)
     writeAll(game.save / "levels" / "shallows" / "level.mc", kRaceLevel);
     game.start();
     ASSERT_TRUE(game.waitFor("game is initialized")) << game.log();
-    game.keys("space");
-    std::this_thread::sleep_for(std::chrono::milliseconds(500));
-    game.click(kPlayX, kPlayY);
-    std::this_thread::sleep_for(std::chrono::seconds(2));
-    game.click(378, 429);
+    ASSERT_TRUE(game.openWorldMap()) << game.log();
+    game.click(kShallowsX, kShallowsY);
     ASSERT_TRUE(game.waitFor("making new game 'shallows/level.mc'", 20)) << game.log();
     ASSERT_TRUE(game.waitFor("   path:(" + (game.save / "levels" / "shallows" / "level.mc").string() + ")", 20))
         << "the save folder's copy is played";
@@ -686,12 +700,8 @@ void installTestLevel(const fs::path& save) {
 
 // From the prompt through PLAY to the Shallows dot, which starts the level.
 void startShallows(Game& game) {
-    game.keys("space");
-    std::this_thread::sleep_for(std::chrono::milliseconds(500));
-    game.click(kPlayX, kPlayY);
-    // The map's picture opens to its full size.
-    std::this_thread::sleep_for(std::chrono::milliseconds(1500));
-    game.click(378, 429);
+    ASSERT_TRUE(game.openWorldMap()) << game.log();
+    game.click(kShallowsX, kShallowsY);
 }
 
 // The player creature stands in the middle of the screen, the camera on it.
