@@ -15,32 +15,12 @@
 #include <iostream>
 #include <string>
 
+#include "bench/support/quiet_stdout.h"
 #include "engine/savefolder.h"
 #include "levels/level.h"
 #include "levels/levelscript.h"
 
 namespace {
-
-class QuietStdout {
-public:
-    QuietStdout() {
-        std::fflush(stdout);
-        std::cout.flush();
-        saved_ = dup(STDOUT_FILENO);
-        const int null = open("/dev/null", O_WRONLY);
-        dup2(null, STDOUT_FILENO);
-        close(null);
-    }
-    ~QuietStdout() {
-        std::fflush(stdout);
-        std::cout.flush();
-        dup2(saved_, STDOUT_FILENO);
-        close(saved_);
-    }
-
-private:
-    int saved_ = -1;
-};
 
 // A level script of about 200 lines: its four entries, helpers a level
 // keeps (a table of waypoints, small functions), and an update that reads

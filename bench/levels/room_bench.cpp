@@ -10,34 +10,13 @@
 #include <cstdio>
 #include <iostream>
 
+#include "bench/support/quiet_stdout.h"
 #include "core/random.h"
 #include "levels/delaunay.h"
 #include "levels/roomfile.h"
 #include "levels/roomgenerator.h"
 
 namespace {
-
-// Generation logs its progress; the lines go nowhere while it is timed.
-class QuietStdout {
-public:
-    QuietStdout() {
-        std::fflush(stdout);
-        std::cout.flush();
-        saved_ = dup(STDOUT_FILENO);
-        const int null = open("/dev/null", O_WRONLY);
-        dup2(null, STDOUT_FILENO);
-        close(null);
-    }
-    ~QuietStdout() {
-        std::fflush(stdout);
-        std::cout.flush();
-        dup2(saved_, STDOUT_FILENO);
-        close(saved_);
-    }
-
-private:
-    int saved_ = -1;
-};
 
 Ref<c_RoomGenerator> makeRoom(float size) {
     QuietStdout quiet;

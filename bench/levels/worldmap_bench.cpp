@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/support/quiet_stdout.h"
 #include "levels/leveldot.h"
 #include "levels/maplayer.h"
 #include "scene2d/asset.h"
@@ -22,28 +23,6 @@ namespace {
 
 constexpr int kLevels = 30;
 const std::string kPicture = "bench_picture.png";
-
-// Loading logs what it reads; the lines go nowhere while it is timed.
-class QuietStdout {
-public:
-    QuietStdout() {
-        std::fflush(stdout);
-        std::cout.flush();
-        saved_ = dup(STDOUT_FILENO);
-        const int null = open("/dev/null", O_WRONLY);
-        dup2(null, STDOUT_FILENO);
-        close(null);
-    }
-    ~QuietStdout() {
-        std::fflush(stdout);
-        std::cout.flush();
-        dup2(saved_, STDOUT_FILENO);
-        close(saved_);
-    }
-
-private:
-    int saved_ = -1;
-};
 
 // A dot as a level's setinfo would leave it: a name, a description, a
 // place, the default icon.

@@ -17,6 +17,7 @@
 #include <iostream>
 #include <string>
 
+#include "bench/support/quiet_stdout.h"
 #include "content/neurohosts.h"
 #include "core/json.h"
 #include "creature/branch.h"
@@ -39,28 +40,6 @@ constexpr int kMuscles = c_CreatureFile::m_MAX_MUSCLES;
 constexpr int kUnitsPerMuscle = 3;
 constexpr float kSide = 20.0f;
 constexpr int kRow = 16;
-
-// Logging goes nowhere while it is timed.
-class QuietStdout {
-public:
-    QuietStdout() {
-        std::fflush(stdout);
-        std::cout.flush();
-        saved_ = dup(STDOUT_FILENO);
-        const int null = open("/dev/null", O_WRONLY);
-        dup2(null, STDOUT_FILENO);
-        close(null);
-    }
-    ~QuietStdout() {
-        std::fflush(stdout);
-        std::cout.flush();
-        dup2(saved_, STDOUT_FILENO);
-        close(saved_);
-    }
-
-private:
-    int saved_ = -1;
-};
 
 Ref<c_Polygon> Square() {
     const float h = kSide * 0.5f;

@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <fstream>
 
+#include "bench/support/quiet_stdout.h"
 #include "core/printlog.h"
 #include "engine/audio_decode.h"
 #include "engine/data.h"
@@ -16,27 +17,6 @@
 namespace fs = std::filesystem;
 
 namespace {
-
-// Sends standard output to /dev/null while it lives, so the logged lines do
-// not drown the benchmark's table.
-class QuietStdout {
-public:
-    QuietStdout() {
-        std::fflush(stdout);
-        m_saved = ::dup(1);
-        int null = ::open("/dev/null", O_WRONLY);
-        ::dup2(null, 1);
-        ::close(null);
-    }
-    ~QuietStdout() {
-        std::fflush(stdout);
-        ::dup2(m_saved, 1);
-        ::close(m_saved);
-    }
-
-private:
-    int m_saved;
-};
 
 fs::path benchDir() {
     fs::path p = fs::temp_directory_path() / ("vt_bench_services_" + std::to_string(::getpid()));
