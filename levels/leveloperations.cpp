@@ -602,6 +602,12 @@ bool c_LevelScriptOperation::m_VMCall(c_LevelScriptInterface* h, c_VMScope*, con
         if (!o.finite(name, {limit})) return true;
         const int32_t held =
             static_cast<int32_t>(std::clamp(limit, static_cast<float>(kMinUndo), static_cast<float>(kMaxUndo)));
+        // Below two the stack could not step back; a held value is said, so
+        // the level's author sees why undo reaches less far than asked.
+        if (limit < static_cast<float>(kMinUndo) || limit > static_cast<float>(kMaxUndo))
+            bb_printlog_PrintLog("level '" + o.host.m_levelPath + "' set_max_undo: " + bb_text_FromFloat(limit) +
+                                 " is outside " + bb_text_FromInt(kMinUndo) + " to " + bb_text_FromInt(kMaxUndo) +
+                                 "; the limit is " + bb_text_FromInt(held));
         if (c_LevelScreen* screen = o.needScreen(name)) screen->p_LevelSetUndoLimit(held);
     } else if (name == "set_tutorialpointer") {
         setTutorialPointer(o);

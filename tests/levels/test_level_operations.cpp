@@ -231,6 +231,11 @@ TEST_F(LevelOperations, NumbersAreCheckedAndTheUndoLimitHeldWithinReach) {
     call(level, "set_max_undo", {Num(1.0e9f)});
     call(level, "set_max_undo", {Num(std::numeric_limits<float>::quiet_NaN())});
     EXPECT_EQ(screen->undoLimits, (std::vector<int32_t>{2, 2, 40, 1000}));
+    const std::string held = takeLog();
+    EXPECT_NE(held.find("set_max_undo: 0.0 is outside 2 to 1000; the limit is 2"), std::string::npos) << held;
+    EXPECT_NE(held.find("set_max_undo: 1000000000.0 is outside 2 to 1000; the limit is 1000"), std::string::npos)
+        << held;
+    EXPECT_EQ(held.find("set_max_undo: 40"), std::string::npos) << held;
     call(level, "window_set_focus", {Str("0")});
     call(level, "window_set_focus", {Num(std::numeric_limits<float>::infinity())});
     EXPECT_EQ(screen->focusRequests, std::vector<int32_t>{0});
