@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "core/json.h"
+#include "core/text.h"
 #include "creature/camera.h"
 #include "creature/egg.h"
 #include "creature/item.h"
@@ -100,6 +101,8 @@ const StartCase kStartCases[] = {
     {"setting_with_an_empty_folder", nullptr, "a//b", From::Blank, "", false, true, "names no creature"},
     {"setting_names_a_refused_file", nullptr, "bad", From::Blank, "", false, true,
      "the creature 'bad' did not load; a blank one is made", "[1,2,3]"},
+    {"setting_in_a_sub_folder_of_the_save_folder", nullptr, "mine/jetter", From::Disc, "", false, true, "",
+     kJetter.c_str()},
     {"setting_only_in_the_pool", nullptr, "nobody", From::Pool, ""},
     {"pool_name_with_a_folder", nullptr, "sub/nobody", From::Blank, "", false, true, "names a folder"},
     {"nothing_gives_a_blank_creature", nullptr, "", From::Blank, ""},
@@ -112,7 +115,8 @@ TEST_P(StartingCreature, ComesFromTheAutosaveTheSettingOrIsBlank) {
     const std::string jetter = ShippedCreature("jetter");
     const std::string autosave = c.autosave && c.autosave == kJetter ? jetter : (c.autosave ? c.autosave : "");
     if (c.autosave) WriteFile(autosavePath(), autosave);
-    if (c.savedFile) WriteFile(*folder / ("creatures/" + c.setting + ".json"), c.savedFile);
+    if (c.savedFile)
+        WriteFile(*folder / ("creatures/" + c.setting + ".json"), c.savedFile == kJetter ? jetter : c.savedFile);
     c_Options::m_Set("autosave_creatures", c.autosaving, false);
     c_Options::m_Set2(c_GameWindow::m_CREATURE_SETTING, c.setting, false);
     writeLevel("start", "");
@@ -142,8 +146,8 @@ TEST_P(StartingCreature, ComesFromTheAutosaveTheSettingOrIsBlank) {
         break;
     case From::Disc:
         ASSERT_NE(player, nullptr);
-        EXPECT_EQ(levelText(*game), "Auto-loading 'jetter'.");
-        EXPECT_EQ(player->m_name, "jetter");
+        EXPECT_EQ(levelText(*game), "Auto-loading '" + bb_text_ToLower(c.setting) + "'.");
+        EXPECT_EQ(player->m_name, bb_text_ToLower(c.setting));
         EXPECT_EQ(player->m_branches.size(), 3u);
         EXPECT_TRUE(server->sent.empty());
         break;
