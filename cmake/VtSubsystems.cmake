@@ -16,15 +16,16 @@ set(VT_LAYERS)
 # sources stay out of the units: each either defines a file-local name that
 # a neighbour in its library defines too, includes the GL headers in an
 # order that clashes with a neighbour's, or gives a class of its own a
-# member of a file-local type (which the compiler warns of inside a unit). A new source that clashes with a
-# neighbour joins this list, or better renames its file-local name.
+# member of a file-local type (which the compiler warns of inside a unit).
+# A new source that clashes with a neighbour joins this list, or better
+# renames its file-local name.
 option(VT_UNITY "Compile the libraries in units of several sources" ON)
 set(VT_UNITY_SKIP
   engine/graphics.cpp engine/host_glfw.cpp engine/startup.cpp
   geom/vector.cpp
   script/calls.cpp script/loops.cpp script/mathlib.cpp script/operators.cpp
   content/lightscripts.cpp
-  creature/camera.cpp creature/creaturefile.cpp creature/organ.cpp
+  creature/camera.cpp creature/organ.cpp
   levels/levelscript.cpp levels/roomgenerator.cpp levels/roomvoronoi.cpp levels/roomfile.cpp)
 foreach(f IN LISTS VT_UNITY_SKIP)
   set_source_files_properties(${CMAKE_SOURCE_DIR}/${f} PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)
