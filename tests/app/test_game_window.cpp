@@ -170,9 +170,19 @@ public:
     std::string window() {
         return run("xdotool search --pid " + std::to_string(pid) + " --name 'Vellamar Tesk' | tail -1");
     }
-    // Types keys into the game's window, one update apart.
+    // Types keys into the game's window, one update apart. A lone chord
+    // ("ctrl+p") holds its modifiers across updates: a busy game polls its
+    // events seldom, and a chord typed at once can pass whole between two
+    // polls, its modifier already up when the key is read.
     void keys(const std::string& keyNames) {
         std::string w = window();
+        const size_t plus = keyNames.rfind('+');
+        if (plus != std::string::npos && keyNames.find(' ') == std::string::npos) {
+            const std::string mods = keyNames.substr(0, plus);
+            run("xdotool windowfocus --sync " + w + " 2>/dev/null; xdotool keydown " + mods +
+                "; sleep 0.1; xdotool key " + keyNames.substr(plus + 1) + "; sleep 0.5; xdotool keyup " + mods);
+            return;
+        }
         run("xdotool windowfocus --sync " + w + " 2>/dev/null; xdotool key --delay 150 " + keyNames);
     }
     // A press and release of the left button at a point of the window, held
@@ -205,6 +215,15 @@ public:
                     return true;
                 }
             }
+        }
+        return false;
+    }
+    // Clicks a point until the console shows text, a few times at most: on a
+    // busy machine one update can outlast the press and the game misses it.
+    bool clickUntil(int x, int y, const std::string& text) {
+        for (int attempt = 0; attempt < 4; ++attempt) {
+            click(x, y);
+            if (waitFor(text, 6)) return true;
         }
         return false;
     }
@@ -481,8 +500,7 @@ TEST_F(WindowGame, PlayOpensTheWorldMapAndItsDotStartsTheLevel) {
     EXPECT_GT(bmp.bright(512 - 150, 160 - 40, 512 + 150, 160), 40) << "the caption above the picture";
     fs::remove(shot);
 
-    game.click(kShallowsX, kShallowsY);
-    ASSERT_TRUE(game.waitFor("making new game 'shallows/level.mc'", 20)) << game.log();
+    ASSERT_TRUE(game.clickUntil(kShallowsX, kShallowsY, "making new game 'shallows/level.mc'")) << game.log();
     ASSERT_TRUE(game.waitFor("&&&&&&&&&& level load &&&&&&&&&&", 20)) << game.log();
     ASSERT_TRUE(game.waitFor("ENCLOSING LEVEL 24 , 24", 20)) << game.log();
     ASSERT_TRUE(game.waitFor("setting player creature as", 20)) << game.log();
@@ -606,8 +624,7 @@ TEST_F(WindowGame, ARaceLevelCountsDownCatchesThePlayerAndItsEndScreenLeadsHome)
     game.start();
     ASSERT_TRUE(game.waitFor("game is initialized")) << game.log();
     ASSERT_TRUE(game.openWorldMap()) << game.log();
-    game.click(kShallowsX, kShallowsY);
-    ASSERT_TRUE(game.waitFor("making new game 'shallows/level.mc'", 20)) << game.log();
+    ASSERT_TRUE(game.clickUntil(kShallowsX, kShallowsY, "making new game 'shallows/level.mc'")) << game.log();
     ASSERT_TRUE(game.waitFor("   path:(" + (game.save / "levels" / "shallows" / "level.mc").string() + ")", 20))
         << "the save folder's copy is played";
     ASSERT_TRUE(game.waitFor("setting player creature as", 20)) << game.log();
@@ -701,7 +718,7 @@ void installTestLevel(const fs::path& save) {
 // From the prompt through PLAY to the Shallows dot, which starts the level.
 void startShallows(Game& game) {
     ASSERT_TRUE(game.openWorldMap()) << game.log();
-    game.click(kShallowsX, kShallowsY);
+    ASSERT_TRUE(game.clickUntil(kShallowsX, kShallowsY, "making new game 'shallows/level.mc'")) << game.log();
 }
 
 // The player creature stands in the middle of the screen, the camera on it.
