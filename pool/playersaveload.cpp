@@ -91,7 +91,7 @@ void c_PlayerSaveLoadHelper::p_RequestLoad(const std::string& name, bool fromPoo
     bb_printlog_PrintLog("requesting a load of " + name + "     (from server? : " + (fromPool ? "1" : "0") + ")");
     m_lastRequestedName = name;
     if (fromPool) {
-        Ref<c_PoolRequest> request = c_CreatureServer::m_SendLoadCreatureRequest(name + m_EXTENSION, poolName(), false);
+        Ref<c_HttpRequest> request = c_CreatureServer::m_SendLoadCreatureRequest(name + m_EXTENSION, poolName(), false);
         // While a download of the name is pending, its first handle stays.
         m_pendingLoads.emplace(name, request);
         return;
@@ -100,7 +100,7 @@ void c_PlayerSaveLoadHelper::p_RequestLoad(const std::string& name, bool fromPoo
     if (!text.empty()) p_QueueCreatureJsonLoad(text);
 }
 
-Ref<c_PoolRequest> c_PlayerSaveLoadHelper::p_RequestSave(const std::string& name, bool toPool) {
+Ref<c_HttpRequest> c_PlayerSaveLoadHelper::p_RequestSave(const std::string& name, bool toPool) {
     if (!m_CheckName(name, false)) {
         if (!toPool && m_screen) m_screen->p_ShowLevelText("Failed to save.");
         return nullptr;
@@ -134,7 +134,7 @@ Ref<c_PoolRequest> c_PlayerSaveLoadHelper::p_RequestSave(const std::string& name
     return nullptr;
 }
 
-Ref<c_PoolRequest> c_PlayerSaveLoadHelper::p_RequestDelete(const std::string& name, bool fromPool) {
+Ref<c_HttpRequest> c_PlayerSaveLoadHelper::p_RequestDelete(const std::string& name, bool fromPool) {
     if (!m_CheckName(name, !fromPool)) return nullptr;
     if (fromPool) {
         m_pendingDelete = c_CreatureServer::m_SendDeleteCreatureRequest(name + m_EXTENSION, poolName());

@@ -27,7 +27,7 @@
 
 class c_Creature;
 class c_JsonArray;
-class c_PoolRequest;
+class c_HttpRequest;
 
 // What the save and load service asks of the game screen.
 class c_SaveLoadScreen {
@@ -61,9 +61,9 @@ public:
     std::string m_lastRequestedName;
     Ref<c_JsonArray> m_queuedCreature;
     // Pool downloads by creature name, polled in ascending name order.
-    std::map<std::string, Ref<c_PoolRequest>> m_pendingLoads;
-    Ref<c_PoolRequest> m_pendingSave;
-    Ref<c_PoolRequest> m_pendingDelete;
+    std::map<std::string, Ref<c_HttpRequest>> m_pendingLoads;
+    Ref<c_HttpRequest> m_pendingSave;
+    Ref<c_HttpRequest> m_pendingDelete;
     std::vector<std::string> m_finishedLoads;
 
     static Ref<c_PlayerSaveLoadHelper> m_new(c_SaveLoadScreen* screen);
@@ -81,9 +81,9 @@ public:
 
     void p_RequestLoad(const std::string& name, bool fromPool);
     // The pool upload's handle; null for a disc save.
-    Ref<c_PoolRequest> p_RequestSave(const std::string& name, bool toPool);
+    Ref<c_HttpRequest> p_RequestSave(const std::string& name, bool toPool);
     // The pool delete's handle; null for a disc delete.
-    Ref<c_PoolRequest> p_RequestDelete(const std::string& name, bool fromPool);
+    Ref<c_HttpRequest> p_RequestDelete(const std::string& name, bool fromPool);
     // Once per update: the pool requests that finished, then the queued
     // creature once the dish exists.
     void p_CheckSaveLoad();

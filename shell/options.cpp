@@ -47,6 +47,11 @@ std::string c_Options::m_CheckString(const std::string& key) {
     return it == values.end() ? std::string() : it->second;
 }
 
+std::string c_Options::m_CheckStringOr(const std::string& key, const std::string& fallback) {
+    std::string value = m_CheckString(key);
+    return value.empty() ? fallback : value;
+}
+
 void c_Options::m_Set(const std::string& key, bool value, bool save) { m_Set2(key, value ? "true" : "false", save); }
 
 void c_Options::m_Set2(const std::string& key, const std::string& value, bool save) {
@@ -94,7 +99,14 @@ void c_Options::m_ResetToDefault() {
     // The developer keys (the map's Home and End, a level's Shift+Page Down
     // and Home) unlock and skip; players never meet them by accident.
     m_Set(m_DEVELOPER_KEYS, false, false);
-    m_Set2("pool", "teskinals", false);
+    m_Set2(m_POOL, m_DEFAULT_POOL, false);
+    m_Set2(m_POOL_HOST, m_DEFAULT_POOL_HOST, false);
+    m_Set2(m_POOL_SUFFIX, m_DEFAULT_POOL_SUFFIX, false);
+    // Empty: the built-in key is read in its place, so a saved settings file
+    // never pins a key that a later build has replaced.
+    m_Set2(m_POOL_KEY, "", false);
+    m_Set2(m_POOL_CONTACT, m_DEFAULT_POOL_CONTACT, false);
+    m_Set2(m_POOL_CA_FILE, "", false);
     m_Set("trans_pride", false, false);
 }
 

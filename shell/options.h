@@ -23,6 +23,25 @@ public:
     // completion and drag key, the map's unlock keys); off by default.
     static inline const std::string m_DEVELOPER_KEYS = "developer_keys";
 
+    // The online pool: which pool the game lists, loads from and saves to
+    // ("" or the default both mean the public pool), and where and how it
+    // reaches the store. An empty host, suffix, key or contact counts as its
+    // default (m_CheckStringOr); an empty CA file means the system's trust
+    // store. The key in the sources is a placeholder of the real key's form
+    // (39 letters, digits and "_"); a build for players puts the real key in
+    // its place outside the repository.
+    static inline const std::string m_POOL = "pool";
+    static inline const std::string m_POOL_HOST = "pool_host";
+    static inline const std::string m_POOL_SUFFIX = "pool_suffix";
+    static inline const std::string m_POOL_KEY = "pool_key";
+    static inline const std::string m_POOL_CONTACT = "pool_contact";
+    static inline const std::string m_POOL_CA_FILE = "pool_ca_file";
+    static inline const std::string m_DEFAULT_POOL = "teskinals";
+    static inline const std::string m_DEFAULT_POOL_HOST = "storage.googleapis.com";
+    static inline const std::string m_DEFAULT_POOL_SUFFIX = ".pool.vellamartesk.net";
+    static inline const std::string m_DEFAULT_POOL_KEY = "VT_POOL_KEY_PLACEHOLDER_NOT_A_REAL_KEY0";
+    static inline const std::string m_DEFAULT_POOL_CONTACT = "pool@vellamartesk.net";
+
     std::map<std::string, std::string> m_values;
 
     static inline Ref<c_Options> m_main;
@@ -43,6 +62,8 @@ public:
     static float m_CheckFloat(const std::string& key);
     // The value; "" when the key is missing.
     static std::string m_CheckString(const std::string& key);
+    // The value, or fallback when the key is missing or its value is "".
+    static std::string m_CheckStringOr(const std::string& key, const std::string& fallback);
 
     static void m_Set(const std::string& key, bool value, bool save);
     // Stores the text unchanged. Refused (logged, nothing stored) when key

@@ -22,6 +22,9 @@ if [ "${1:-}" = "play" ]; then PKGS+=(zenity); fi
 if [ "${1:-}" = "test" ]; then PKGS+=(clang libclang-rt-14-dev); fi
 # The layout check of the test command (tools/check-format.sh).
 if [ "${1:-}" = "test" ]; then PKGS+=(clang-format); fi
+# The pool tests' HTTPS stand-in (tests/pool/pool_stub.py): python3, and
+# openssl, which makes its throw-away certificates at test time.
+if [ "${1:-}" = "test" ]; then PKGS+=(python3 openssl); fi
 
 missing=()
 for p in "${PKGS[@]}"; do

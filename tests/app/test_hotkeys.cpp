@@ -74,7 +74,7 @@ TEST_F(Hotkeys, F4ClearsTheCachesAndReloadsTheRegistries) {
     c_Asset::m_svgMap["some.svg"] = nullptr;
     c_Asset::m_sfxMap["some.ogg"] = nullptr;
     c_CreatureServer::m_Initialize();
-    c_CreatureServer::m_main->m_cache["fish"] = "[]";
+    c_CreatureServer::m_main->m_getCache["fish"] = bb_New<c_HttpRequest>();
     c_LimbScriptInterface::m_scriptMap = bb_New<std::map<std::string, Ref<c_LimbScriptInterface>>>(
         std::map<std::string, Ref<c_LimbScriptInterface>>{{"x", nullptr}});
     c_BiobitScriptInterface::m_fileHashMap =
@@ -87,7 +87,7 @@ TEST_F(Hotkeys, F4ClearsTheCachesAndReloadsTheRegistries) {
     // The stale drawing is gone (the limb reload may load the shipped ones again).
     EXPECT_EQ(c_Asset::m_svgMap.count("some.svg"), 0u);
     EXPECT_EQ(c_Asset::m_sfxMap.count("some.ogg"), 1u) << "sounds stay";
-    EXPECT_TRUE(c_CreatureServer::m_main->m_cache.empty());
+    EXPECT_TRUE(c_CreatureServer::m_main->m_getCache.empty());
     EXPECT_EQ(c_LimbScriptInterface::m_scriptMap->count("x"), 0u);
     // The stale entry is gone (the reload fills the map again from the
     // shipped cell scripts).

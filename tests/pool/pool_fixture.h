@@ -57,32 +57,34 @@ class FakePoolServer : public c_CreatureServer {
 public:
     struct Sent {
         std::string kind, name, pool, body;
-        Ref<c_PoolRequest> request;
+        Ref<c_HttpRequest> request;
     };
     std::vector<Sent> sent;
-    std::set<const c_PoolRequest*> finished;
+    std::set<const c_HttpRequest*> finished;
 
-    Ref<c_PoolRequest> p_SendLoad(const std::string& name, const std::string& pool, bool) override {
+    Ref<c_HttpRequest> p_SendGetAllNames(const std::string& pool) override { return record("names", "", pool, ""); }
+    Ref<c_HttpRequest> p_SendBucketExists(const std::string& pool) override { return record("exists", "", pool, ""); }
+    Ref<c_HttpRequest> p_SendLoad(const std::string& name, const std::string& pool, bool) override {
         return record("load", name, pool, "");
     }
-    Ref<c_PoolRequest> p_SendSave(const std::string& name, const std::string& json, const std::string& pool) override {
+    Ref<c_HttpRequest> p_SendSave(const std::string& name, const std::string& json, const std::string& pool) override {
         return record("save", name, pool, json);
     }
-    Ref<c_PoolRequest> p_SendDelete(const std::string& name, const std::string& pool) override {
+    Ref<c_HttpRequest> p_SendDelete(const std::string& name, const std::string& pool) override {
         return record("delete", name, pool, "");
     }
-    bool p_IsComplete(const c_PoolRequest& request) override { return finished.count(&request) > 0; }
+    bool p_IsComplete(const c_HttpRequest& request) override { return finished.count(&request) > 0; }
 
-    void Finish(const Ref<c_PoolRequest>& request, int32_t status, const std::string& response) {
+    void Finish(const Ref<c_HttpRequest>& request, int32_t status, const std::string& response) {
         request->m_status = status;
         request->m_response = response;
         finished.insert(request.get());
     }
 
 private:
-    Ref<c_PoolRequest> record(const std::string& kind, const std::string& name, const std::string& pool,
+    Ref<c_HttpRequest> record(const std::string& kind, const std::string& name, const std::string& pool,
                               const std::string& body) {
-        auto request = bb_New<c_PoolRequest>();
+        auto request = bb_New<c_HttpRequest>();
         sent.push_back({kind, name, pool, body, request});
         return request;
     }

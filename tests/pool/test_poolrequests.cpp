@@ -1,6 +1,6 @@
 // Pool loads, saves and deletes through a fake client: the status lines,
 // downloads finishing together, a second load of a pending name, an error
-// answer, and the least client whose handles never complete.
+// answer, and a client that never answers or none at all.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -12,14 +12,14 @@ namespace {
 class PoolRequests : public vt_test::SaveLoadTest {
 protected:
     // The request the fake client got n-th.
-    Ref<c_PoolRequest> Request(size_t n) const { return n < server->sent.size() ? server->sent[n].request : nullptr; }
+    Ref<c_HttpRequest> Request(size_t n) const { return n < server->sent.size() ? server->sent[n].request : nullptr; }
 };
 
 TEST_F(PoolRequests, FinishedRequestsLogTheirStatusAndADownloadReplacesThePlayerCreature) {
     screen->SetPlayer("jetter");
     vt_test::LogCapture log;
-    Ref<c_PoolRequest> save = helper->p_RequestSave("bob", true);
-    Ref<c_PoolRequest> del = helper->p_RequestDelete("old", true);
+    Ref<c_HttpRequest> save = helper->p_RequestSave("bob", true);
+    Ref<c_HttpRequest> del = helper->p_RequestDelete("old", true);
     helper->p_RequestLoad("drifter", true);
     ASSERT_EQ(server->sent.size(), 3u);
     EXPECT_EQ(server->sent[0].kind + " " + server->sent[0].name, "save bob.json");
@@ -92,15 +92,15 @@ TEST_F(PoolRequests, AnErrorAnswerLeavesThePlayerCreature) {
     EXPECT_FALSE(helper->m_queuedCreature);
 }
 
-TEST_F(PoolRequests, WithTheLeastClientOrNoneRequestsStayPendingSilently) {
+TEST_F(PoolRequests, WithAClientThatNeverAnswersOrNoneRequestsStayPendingSilently) {
     for (bool client : {true, false}) {
-        c_CreatureServer::m_main = client ? bb_New<c_CreatureServer>() : nullptr;
+        c_CreatureServer::m_main = client ? bb_New<vt_test::FakePoolServer>() : nullptr;
         helper->m_pendingLoads.clear();
         vt_test::LogCapture log;
         helper->p_RequestLoad("bob", true);
         EXPECT_EQ(helper->p_RequestSave("bob", true), nullptr) << "no player creature";
         screen->SetPlayer("jetter");
-        Ref<c_PoolRequest> save = helper->p_RequestSave("bob", true);
+        Ref<c_HttpRequest> save = helper->p_RequestSave("bob", true);
         EXPECT_EQ(save != nullptr, client);
         for (int update = 0; update < 3; ++update) helper->p_CheckSaveLoad();
         EXPECT_EQ(log.Count("STATUS:"), 0);
