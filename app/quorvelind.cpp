@@ -30,6 +30,7 @@
 #include "levels/levelhooks.h"
 #include "levels/tileset.h"
 #include "pool/creatureserver.h"
+#include "pool/httpclient.h"
 #include "scene2d/asset.h"
 #include "scene2d/bmpfile.h"
 #include "scene2d/cursor.h"
@@ -241,8 +242,9 @@ void c_Quorvelind::p_OnUpdate() {
     c_Rotator::m_Update();
     c_SoundGroup::m_Update();
     c_MusicManager::m_Update();
-    // Finished pool requests are delivered here once the pool client sends
-    // any; then the name fetcher takes its step.
+    // Finished pool requests are delivered first, so the name fetcher sees
+    // an answer in the update it arrived.
+    bb_httpclient_UpdateAsyncEvents();
     c_CreatureEntryHelper::m_Update();
     p_ChangeModeIfEnded();
     if (m_initialized) {
@@ -335,6 +337,8 @@ void c_Quorvelind::p_NewMapEditor() {
 }
 
 void c_Quorvelind::p_Quit() {
+    // No pool transfer outlives the game: each is ended and its worker joined.
+    bb_httpclient_AbortAll();
     c_Options::m_SaveToFile();
     bb_printlog_PrintLog("~~~~~ ending with grace ~~~~~");
     c_PrintLogger::m_ClosePrintLog();
