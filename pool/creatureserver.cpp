@@ -167,17 +167,15 @@ void c_CreatureServer::m_ClearCache() {
 
 void c_CreatureServer::m_Update() { bb_httpclient_UpdateAsyncEvents(); }
 
-Ref<c_HttpRequest> c_CreatureServer::send(const std::string& method, const std::string& url,
-                                          const std::string* body) {
+Ref<c_HttpRequest> c_CreatureServer::send(const std::string& method, const std::string& url, const std::string* body) {
     // The request then ends with status 0 at the next update.
     if (url.empty()) bb_printlog_PrintError(true, "the setting '" + c_Options::m_POOL_HOST + "' is not a host name");
     Ref<c_IOnHttpRequestComplete> handler = bb_Self(this);
     Ref<c_HttpRequest> request = c_HttpRequest::m_new(method, url, handler);
     request->m_caFile = c_Options::m_CheckString(c_Options::m_POOL_CA_FILE);
-    request->m_userAgent = "VellamarTesk (" +
-                           withoutControls(c_Options::m_CheckStringOr(c_Options::m_POOL_CONTACT,
-                                                                      c_Options::m_DEFAULT_POOL_CONTACT)) +
-                           ")";
+    request->m_userAgent =
+        "VellamarTesk (" +
+        withoutControls(c_Options::m_CheckStringOr(c_Options::m_POOL_CONTACT, c_Options::m_DEFAULT_POOL_CONTACT)) + ")";
     if (body) {
         request->p_Send2(*body, m_UPLOAD_CONTENT_TYPE, m_UPLOAD_ENCODING);
     } else {
@@ -270,8 +268,7 @@ void c_CreatureServer::p_OnHttpRequestComplete(const Ref<c_HttpRequest>& request
         m_pendingGets.erase(std::remove(m_pendingGets.begin(), m_pendingGets.end(), request), m_pendingGets.end());
     } else if (std::find(m_pendingPosts.begin(), m_pendingPosts.end(), request) != m_pendingPosts.end()) {
         bb_printlog_PrintLog("====== HTTP POST complete ======");
-        m_pendingPosts.erase(std::remove(m_pendingPosts.begin(), m_pendingPosts.end(), request),
-                             m_pendingPosts.end());
+        m_pendingPosts.erase(std::remove(m_pendingPosts.begin(), m_pendingPosts.end(), request), m_pendingPosts.end());
     }
     if (m_finished.size() > static_cast<size_t>(m_FINISHED_RING - 1)) m_finished.pop_front();
     m_finished.push_back(request);
@@ -369,7 +366,8 @@ void c_CreatureEntryHelper::p_ProcessResponse(const std::string& text) {
     if (Ref<c_JsonArray> items = answer->p_GetArray("items")) {
         for (int32_t i = 0; i < items->p_Length(); ++i) {
             Ref<c_JsonObject> item = items->p_GetObject(i);
-            const std::string name = item ? removeAll(item->p_GetString("name", ""), c_CreatureServer::m_OBJECT_EXTENSION) : "";
+            const std::string name =
+                item ? removeAll(item->p_GetString("name", ""), c_CreatureServer::m_OBJECT_EXTENSION) : "";
             if (name.empty() || name.size() > m_MAX_NAME_BYTES || holdsControl(name)) {
                 ++dropped;
                 continue;

@@ -103,24 +103,19 @@ t_HttpFailure failureOf(CURLcode code, const t_HttpTransfer& t) {
     if (t.abort.load()) return t_HttpFailure::Aborted;
     if (t.tooLarge || code == CURLE_FILESIZE_EXCEEDED) return t_HttpFailure::TooLarge;
     switch (code) {
-        case CURLE_OPERATION_TIMEDOUT:
-            return t_HttpFailure::TimedOut;
-        case CURLE_COULDNT_RESOLVE_HOST:
-        case CURLE_COULDNT_RESOLVE_PROXY:
-        case CURLE_COULDNT_CONNECT:
-            return t_HttpFailure::Connect;
-        case CURLE_SSL_CONNECT_ERROR:
-        case CURLE_PEER_FAILED_VERIFICATION:
-        case CURLE_SSL_CACERT_BADFILE:
-        case CURLE_SSL_CERTPROBLEM:
-        case CURLE_SSL_ISSUER_ERROR:
-        case CURLE_SSL_INVALIDCERTSTATUS:
-            return t_HttpFailure::Tls;
-        case CURLE_UNSUPPORTED_PROTOCOL:
-        case CURLE_URL_MALFORMAT:
-            return t_HttpFailure::Refused;
-        default:
-            return t_HttpFailure::Transfer;
+    case CURLE_OPERATION_TIMEDOUT: return t_HttpFailure::TimedOut;
+    case CURLE_COULDNT_RESOLVE_HOST:
+    case CURLE_COULDNT_RESOLVE_PROXY:
+    case CURLE_COULDNT_CONNECT: return t_HttpFailure::Connect;
+    case CURLE_SSL_CONNECT_ERROR:
+    case CURLE_PEER_FAILED_VERIFICATION:
+    case CURLE_SSL_CACERT_BADFILE:
+    case CURLE_SSL_CERTPROBLEM:
+    case CURLE_SSL_ISSUER_ERROR:
+    case CURLE_SSL_INVALIDCERTSTATUS: return t_HttpFailure::Tls;
+    case CURLE_UNSUPPORTED_PROTOCOL:
+    case CURLE_URL_MALFORMAT: return t_HttpFailure::Refused;
+    default: return t_HttpFailure::Transfer;
     }
 }
 
@@ -220,7 +215,8 @@ void runTransfer(std::shared_ptr<t_HttpTransfer> transfer) {
 }
 
 bool hasControlByte(const std::string& text) {
-    return std::any_of(text.begin(), text.end(), [](char c) { return static_cast<unsigned char>(c) < 0x20 || c == 0x7f; });
+    return std::any_of(text.begin(), text.end(),
+                       [](char c) { return static_cast<unsigned char>(c) < 0x20 || c == 0x7f; });
 }
 
 void publish(const t_Entry& entry) {
@@ -330,9 +326,8 @@ void bb_httpclient_UpdateAsyncEvents() {
             ++it;
         }
     }
-    std::sort(ended.begin(), ended.end(), [](const t_Entry& a, const t_Entry& b) {
-        return a.transfer->finishOrder < b.transfer->finishOrder;
-    });
+    std::sort(ended.begin(), ended.end(),
+              [](const t_Entry& a, const t_Entry& b) { return a.transfer->finishOrder < b.transfer->finishOrder; });
     for (const t_Entry& entry : ended) publish(entry);
     // Handlers may send new requests; those wait for a later update.
     for (const t_Entry& entry : ended) {

@@ -40,13 +40,13 @@ public:
 // callers and tests; never a text of the transfer library.
 enum class t_HttpFailure {
     None,
-    Refused,      // not an https URL, an unknown method, or no worker could start
-    Connect,      // the host could not be reached or resolved
-    Tls,          // the secure connection failed: the peer's certificate or host name did not verify
-    TimedOut,     // the connect or total time-out ran out
-    TooLarge,     // the answer was larger than the cap
-    Aborted,      // ended by bb_httpclient_AbortAll
-    Transfer,     // any other failure of the transfer
+    Refused,   // not an https URL, an unknown method, or no worker could start
+    Connect,   // the host could not be reached or resolved
+    Tls,       // the secure connection failed: the peer's certificate or host name did not verify
+    TimedOut,  // the connect or total time-out ran out
+    TooLarge,  // the answer was larger than the cap
+    Aborted,   // ended by bb_httpclient_AbortAll
+    Transfer,  // any other failure of the transfer
 };
 
 // The transfer's limits. The game uses the constants; tests may shorten

@@ -103,6 +103,54 @@ TEST_F(PoolClient, AnUploadLogsItsLengthInCharacters) {
 }
 
 // ---------------------------------------------------------------------------
+// The settings behind the URLs
+
+struct SettingsCase {
+    std::string label;
+    std::string host, suffix, key;
+    std::string url;
+};
+
+void PrintTo(const SettingsCase& c, std::ostream* os) { *os << c.label; }
+
+class PoolSettings : public testing::TestWithParam<SettingsCase> {
+protected:
+    void TearDown() override { c_Options::m_main.reset(); }
+};
+
+// Empty host, suffix and key settings read as the built-in values, as a
+// fresh settings file holds them; the key is never written to that file.
+TEST_P(PoolSettings, TheUrlsTakeHostSuffixAndKeyFromTheSettingsOrTheirDefaults) {
+    const SettingsCase& c = GetParam();
+    c_Options::m_Init();
+    c_Options::m_ResetToDefault();
+    EXPECT_EQ(c_Options::m_CheckString(c_Options::m_POOL_KEY), "") << "the built-in key stays out of the settings";
+    c_Options::m_Set2(c_Options::m_POOL_HOST, c.host, false);
+    c_Options::m_Set2(c_Options::m_POOL_SUFFIX, c.suffix, false);
+    c_Options::m_Set2(c_Options::m_POOL_KEY, c.key, false);
+    EXPECT_EQ(c_CreatureServer::m_GetBucketCreatureListUrl(""), c.url);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, PoolSettings,
+    testing::Values(SettingsCase{"Defaults", "", "", "",
+                                 "https://" + c_Options::m_DEFAULT_POOL_HOST + "/storage/v1/b/teskinals" +
+                                     c_Options::m_DEFAULT_POOL_SUFFIX + "/o?key=" + c_Options::m_DEFAULT_POOL_KEY},
+                    SettingsCase{"AllSet", "127.0.0.1:8443", ".stub.test", "k_1",
+                                 "https://127.0.0.1:8443/storage/v1/b/teskinals.stub.test/o?key=k_1"},
+                    SettingsCase{"KeyEncoded", "h", ".s", "a&b=c#d",
+                                 "https://h/storage/v1/b/teskinals.s/o?key=a%26b%3Dc%23d"},
+                    SettingsCase{"NoHostName", "h/x?key=", ".s", "k", ""}),
+    vt_test::NameOf(&SettingsCase::label));
+
+TEST(PoolSettingsKey, TheBuiltInKeyHasTheFormOfARealKey) {
+    const std::string& key = c_Options::m_DEFAULT_POOL_KEY;
+    EXPECT_EQ(key.size(), 39u);
+    EXPECT_EQ(key.find_first_not_of("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789_"),
+              std::string::npos);
+}
+
+// ---------------------------------------------------------------------------
 // Names that must stay one object of their own bucket
 
 struct NameCase {
@@ -236,8 +284,7 @@ INSTANTIATE_TEST_SUITE_P(
                     CacheCase{"BareNameAfterTheObject", "bob.json", [] { return LoadBob("bob", false); }, false},
                     CacheCase{"BareNameAfterItself", "bob", [] { return LoadBob("bob", false); }, false},
                     CacheCase{"AnotherPool", "bob.json",
-                              [] { return c_CreatureServer::m_SendLoadCreatureRequest("bob.json", "", false); },
-                              false},
+                              [] { return c_CreatureServer::m_SendLoadCreatureRequest("bob.json", "", false); }, false},
                     CacheCase{"AfterADelete", "bob.json",
                               [] {
                                   c_CreatureServer::m_SendDeleteCreatureRequest("bob.json", "pooltest");
@@ -270,9 +317,8 @@ TEST_F(PoolClient, TheCacheKeepsTheNewestDownloadsOnly) {
     c_CreatureServer::m_SendLoadCreatureRequest("extra", kPool, false);
     EXPECT_EQ(cache.count("pooltest-n1.json"), 1u);
     EXPECT_EQ(cache.count("pooltest-n2.json"), 0u);
-    EXPECT_TRUE(PollUntil([&] {
-        return std::all_of(loads.begin(), loads.end(), [](const auto& r) { return r->m_finished; });
-    }));
+    EXPECT_TRUE(PollUntil(
+        [&] { return std::all_of(loads.begin(), loads.end(), [](const auto& r) { return r->m_finished; }); }));
 }
 
 // ---------------------------------------------------------------------------
@@ -280,7 +326,8 @@ TEST_F(PoolClient, TheCacheKeepsTheNewestDownloadsOnly) {
 
 TEST_F(PoolClient, CompletionsArriveInTheOrderTheTransfersEnded) {
     const std::string b = Bucket(kPool) + "/";
-    StartStub(PoolStub::Options().Seeds(std::vector<std::string>{b + "wait-900.json=[9]", b + "wait-100.json=[1]", b + "wait-500.json=[5]"}));
+    StartStub(PoolStub::Options().Seeds(
+        std::vector<std::string>{b + "wait-900.json=[9]", b + "wait-100.json=[1]", b + "wait-500.json=[5]"}));
     Ref<c_HttpRequest> slow = c_CreatureServer::m_SendLoadCreatureRequest("wait-900", kPool, false);
     Ref<c_HttpRequest> fast = c_CreatureServer::m_SendLoadCreatureRequest("wait-100", kPool, false);
     Ref<c_HttpRequest> middle = c_CreatureServer::m_SendLoadCreatureRequest("wait-500", kPool, false);
@@ -299,7 +346,10 @@ TEST_F(PoolClient, CompletionsArriveInTheOrderTheTransfersEnded) {
 
 TEST_F(PoolClient, ASlowAnswerNeverReadsCompleteBeforeItsLastByte) {
     const std::string text = "[\"" + std::string(100000, 's') + "\"]";
-    StartStub(PoolStub::Options().Mode("slowbody").DelayMs(700).Seeds(std::vector<std::string>{Bucket(kPool) + "/slow.json=" + text}));
+    StartStub(PoolStub::Options()
+                  .Mode("slowbody")
+                  .DelayMs(700)
+                  .Seeds(std::vector<std::string>{Bucket(kPool) + "/slow.json=" + text}));
     Ref<c_HttpRequest> load = c_CreatureServer::m_SendLoadCreatureRequest("slow", kPool, false);
     ASSERT_TRUE(stub->WaitForEntries("half", 1));
     int polls = 0;
@@ -324,9 +374,8 @@ TEST_F(PoolClient, AFailureThatLeftTheRingStillReadsComplete) {
     EXPECT_EQ(failed->m_status, 404);
     std::vector<Ref<c_HttpRequest>> later;
     for (int i = 0; i < 39; ++i) later.push_back(c_CreatureServer::m_SendLoadCreatureRequest("bob", kPool, true));
-    ASSERT_TRUE(PollUntil([&] {
-        return std::all_of(later.begin(), later.end(), [](const auto& r) { return r->m_finished; });
-    }, 10));
+    ASSERT_TRUE(PollUntil(
+        [&] { return std::all_of(later.begin(), later.end(), [](const auto& r) { return r->m_finished; }); }, 10));
     const auto& ring = c_CreatureServer::m_main->m_finished;
     EXPECT_EQ(ring.size(), 32u);
     EXPECT_EQ(std::find(ring.begin(), ring.end(), failed), ring.end()) << "40 completions pushed it out";
@@ -377,15 +426,17 @@ INSTANTIATE_TEST_SUITE_P(
     Faults, PoolTransport,
     testing::Values(
         TransportCase{"RedirectToPlainHttp", PoolStub::Options().Mode("redirect"), 302, t_HttpFailure::None, true},
-        TransportCase{"CertificateOfAnotherAuthority", PoolStub::Options().Certificate(PoolStub::Cert::OtherCa), 0, t_HttpFailure::Tls,
-                      false},
-        TransportCase{"CertificateOfAnotherHost", PoolStub::Options().Certificate(PoolStub::Cert::OtherName), 0, t_HttpFailure::Tls, false},
+        TransportCase{"CertificateOfAnotherAuthority", PoolStub::Options().Certificate(PoolStub::Cert::OtherCa), 0,
+                      t_HttpFailure::Tls, false},
+        TransportCase{"CertificateOfAnotherHost", PoolStub::Options().Certificate(PoolStub::Cert::OtherName), 0,
+                      t_HttpFailure::Tls, false},
         TransportCase{"AnswerLargerThanTheCap", PoolStub::Options().Mode("oversize").Size(256LL * 1024 * 1024), 0,
                       t_HttpFailure::TooLarge, true},
-        TransportCase{"DeclaredLargerThanTheCap", PoolStub::Options().Mode("oversize-declared").Size(256LL * 1024 * 1024), 0,
+        TransportCase{"DeclaredLargerThanTheCap",
+                      PoolStub::Options().Mode("oversize-declared").Size(256LL * 1024 * 1024), 0,
                       t_HttpFailure::TooLarge, true},
-        TransportCase{"NoAnswerWithinTheTotalTime", PoolStub::Options().Mode("delay").DelayMs(8000), 0, t_HttpFailure::TimedOut,
-                      true}),
+        TransportCase{"NoAnswerWithinTheTotalTime", PoolStub::Options().Mode("delay").DelayMs(8000), 0,
+                      t_HttpFailure::TimedOut, true}),
     vt_test::NameOf(&TransportCase::label));
 
 TEST_F(PoolClient, AHostSettingThatIsNoHostNameSendsNothing) {

@@ -42,7 +42,8 @@ inline const std::string& PoolStubMissing() {
         std::string why;
         if (std::system("python3 -c 'import ssl, http.server' >/dev/null 2>&1") != 0)
             why += "python3 with its ssl module";
-        if (std::system("openssl version >/dev/null 2>&1") != 0) why += std::string(why.empty() ? "" : " and ") + "openssl";
+        if (std::system("openssl version >/dev/null 2>&1") != 0)
+            why += std::string(why.empty() ? "" : " and ") + "openssl";
         if (!why.empty())
             why = "the pool's HTTPS stub needs " + why + " (tools/install-deps.sh test installs them); skipped";
         return why;
@@ -90,19 +91,19 @@ struct PoolStubCerts {
                                               "subjectAltName = DNS:elsewhere.invalid\n";
         const std::string ec = " -newkey ec -pkeyopt ec_paramgen_curve:prime256v1 -nodes -config openssl.cnf";
         const std::string script =
-            "cd '" + dir.string() + "' && " +
-            "openssl req -x509 -days 2 -extensions ca_ext -subj '/CN=Pool Stub CA'" + ec +
-            " -keyout ca.key -out ca.pem && " +
+            "cd '" + dir.string() + "' && " + "openssl req -x509 -days 2 -extensions ca_ext -subj '/CN=Pool Stub CA'" +
+            ec + " -keyout ca.key -out ca.pem && " +
             "openssl req -x509 -days 2 -extensions ca_ext -subj '/CN=Another CA'" + ec +
-            " -keyout other-ca.key -out other-ca.pem && " +
-            "openssl req -new -subj '/CN=127.0.0.1'" + ec + " -keyout host.key -out host.csr && " +
-            "openssl req -new -subj '/CN=elsewhere.invalid'" + ec + " -keyout other-name.key -out other-name.csr && " +
+            " -keyout other-ca.key -out other-ca.pem && " + "openssl req -new -subj '/CN=127.0.0.1'" + ec +
+            " -keyout host.key -out host.csr && " + "openssl req -new -subj '/CN=elsewhere.invalid'" + ec +
+            " -keyout other-name.key -out other-name.csr && " +
             "openssl x509 -req -days 2 -in host.csr -CA ca.pem -CAkey ca.key -CAcreateserial "
             "-extfile openssl.cnf -extensions host_ext -out host.pem && " +
             "openssl x509 -req -days 2 -in host.csr -CA other-ca.pem -CAkey other-ca.key -CAcreateserial "
             "-extfile openssl.cnf -extensions host_ext -out host-other-ca.pem && " +
             "openssl x509 -req -days 2 -in other-name.csr -CA ca.pem -CAkey ca.key -CAcreateserial "
-            "-extfile openssl.cnf -extensions other_name_ext -out other-name.pem" + " >openssl.out 2>&1";
+            "-extfile openssl.cnf -extensions other_name_ext -out other-name.pem" +
+            " >openssl.out 2>&1";
         if (std::system(script.c_str()) != 0)
             error = "openssl could not make the test certificates: " + PoolStubRead(dir / "openssl.out");
     }
@@ -167,24 +168,15 @@ public:
                                            : options.cert == Cert::OtherName ? certs.otherName
                                                                              : certs.host;
         const std::filesystem::path key = options.cert == Cert::OtherName ? certs.otherNameKey : certs.hostKey;
-        std::vector<std::string> args = {"python3",
-                                         std::string(VT_SOURCE_DIR) + "/tests/pool/pool_stub.py",
-                                         "--dir",
-                                         dir.string(),
-                                         "--cert",
-                                         cert.string(),
-                                         "--certkey",
-                                         key.string(),
-                                         "--key",
-                                         kPoolTestKey,
-                                         "--mode",
-                                         options.mode,
-                                         "--status",
-                                         std::to_string(options.status),
-                                         "--delay-ms",
-                                         std::to_string(options.delayMs),
-                                         "--list-body",
-                                         options.listBody};
+        std::vector<std::string> args = {"python3",     std::string(VT_SOURCE_DIR) + "/tests/pool/pool_stub.py",
+                                         "--dir",       dir.string(),
+                                         "--cert",      cert.string(),
+                                         "--certkey",   key.string(),
+                                         "--key",       kPoolTestKey,
+                                         "--mode",      options.mode,
+                                         "--status",    std::to_string(options.status),
+                                         "--delay-ms",  std::to_string(options.delayMs),
+                                         "--list-body", options.listBody};
         if (options.size > 0) args.insert(args.end(), {"--size", std::to_string(options.size)});
         for (const std::string& b : options.buckets) args.insert(args.end(), {"--bucket", b});
         for (const std::string& s : options.seeds) args.insert(args.end(), {"--seed", s});
