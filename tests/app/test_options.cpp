@@ -73,12 +73,16 @@ protected:
 TEST_F(Settings, DefaultsAreWrittenInKeyOrderWithEveryKey) {
     ASSERT_TRUE(c_Options::m_SaveToFile());
     std::string text = readAll(root / "settings.csv");
-    // Without a desktop the resolution defaults to 1024 by 768.
+    // Without a desktop the resolution defaults to 1024 by 768. The pool's
+    // key stays empty: the built-in key is read in its place and never
+    // written to the file.
     EXPECT_EQ(text,
               "autosave_creatures\ttrue\ncreature\t\ndeveloper_keys\tfalse\nenable_map_editor\tfalse\nenable_"
               "recorder\tfalse\n"
               "enable_shaders\tfalse\nframerate\t60.0\nfullscreen\tfalse\nhalf_resolution\tfalse\n"
-              "open_patterns_on_start\ttrue\npool\tteskinals\nprint_to_log\ttrue\nresolution_x\t1024.0\n"
+              "open_patterns_on_start\ttrue\npool\tteskinals\npool_ca_file\t\npool_contact\tpool@vellamartesk.net\n"
+              "pool_host\tstorage.googleapis.com\npool_key\t\npool_suffix\t.pool.vellamartesk.net\n"
+              "print_to_log\ttrue\nresolution_x\t1024.0\n"
               "resolution_y\t768.0\nshow_keyboard_controls\ttrue\ntrans_pride\tfalse\nversion\t0.7.16\n"
               "volume_music\t0.5\nvolume_sound\t0.5\n");
 }

@@ -91,10 +91,10 @@ struct PoolStubCerts {
                                               "subjectAltName = DNS:elsewhere.invalid\n";
         const std::string ec = " -newkey ec -pkeyopt ec_paramgen_curve:prime256v1 -nodes -config openssl.cnf";
         const std::string script =
-            "cd '" + dir.string() + "' && " + "openssl req -x509 -days 2 -extensions ca_ext -subj '/CN=Pool Stub CA'" +
-            ec + " -keyout ca.key -out ca.pem && " +
-            "openssl req -x509 -days 2 -extensions ca_ext -subj '/CN=Another CA'" + ec +
-            " -keyout other-ca.key -out other-ca.pem && " + "openssl req -new -subj '/CN=127.0.0.1'" + ec +
+            "cd '" + dir.string() + "' && ( " +
+            "openssl req -x509 -days 2 -extensions ca_ext -subj '/CN=Pool Stub CA'" + ec +
+            " -keyout ca.key -out ca.pem && " + "openssl req -x509 -days 2 -extensions ca_ext -subj '/CN=Another CA'" +
+            ec + " -keyout other-ca.key -out other-ca.pem && " + "openssl req -new -subj '/CN=127.0.0.1'" + ec +
             " -keyout host.key -out host.csr && " + "openssl req -new -subj '/CN=elsewhere.invalid'" + ec +
             " -keyout other-name.key -out other-name.csr && " +
             "openssl x509 -req -days 2 -in host.csr -CA ca.pem -CAkey ca.key -CAcreateserial "
@@ -103,7 +103,7 @@ struct PoolStubCerts {
             "-extfile openssl.cnf -extensions host_ext -out host-other-ca.pem && " +
             "openssl x509 -req -days 2 -in other-name.csr -CA ca.pem -CAkey ca.key -CAcreateserial "
             "-extfile openssl.cnf -extensions other_name_ext -out other-name.pem" +
-            " >openssl.out 2>&1";
+            " ) >openssl.out 2>&1";
         if (std::system(script.c_str()) != 0)
             error = "openssl could not make the test certificates: " + PoolStubRead(dir / "openssl.out");
     }
