@@ -12,6 +12,7 @@ namespace fs = std::filesystem;
 void bb_printlog_PrintLog(const std::string& text) {
     if (text.empty()) return;
     hostPrint("| " + text);
+    if (c_PrintLogger::m_watcher) c_PrintLogger::m_watcher(text);
     c_PrintLogger* log = c_PrintLogger::m_main.get();
     if (!log || !log->m_toFile) return;
     if (log->m_reopen) log->m_stream = std::fopen((log->m_folder + log->m_fileName).c_str(), "ab");

@@ -29,6 +29,10 @@ public:
     std::string m_backupName;       // name under which a left-over crash log was kept
 
     static inline Ref<c_PrintLogger> m_main;
+    // Hears every line after it is written (its text, without the prefix).
+    // Programs that judge a run by its log put a watcher here (the level
+    // runner counts the error lines); the game leaves it empty.
+    static inline void (*m_watcher)(const std::string& text) = nullptr;
 
     static Ref<c_PrintLogger> m_new();
     // Makes the logger for the folder (created with its parents when missing);

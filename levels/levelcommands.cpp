@@ -164,6 +164,7 @@ void loadRoom(c_LevelScriptInterface& h, c_Level& level, const c_VMArgs& a) {
         return;
     }
     model->p_GenerateRoom(dish.get(), true);
+    h.m_roomPath = path;
     h.m_layerParallax = c_Vector2(1.0f, 1.0f);
 }
 

@@ -69,6 +69,9 @@ public:
     std::map<std::string, Ref<c_VMScope>> m_subScripts;
     c_Vector2 m_layerParallax{1.0f, 1.0f};
     std::vector<std::string> m_roomStamps;
+    // The readable path of the room file the last "load_room" built; "" until
+    // one did (the level runner reports it).
+    std::string m_roomPath;
     float m_layerScaleDivisor = 1.0f;
 
     // Entry scopes and sub-scripts running now (none is run again inside

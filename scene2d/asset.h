@@ -27,6 +27,11 @@ public:
     static inline std::map<std::string, Ref<c_Image2>> m_gfxMap;
     static inline std::map<std::string, Ref<c_SVG>> m_svgMap;
     static inline std::map<std::string, std::string> m_txtMap;
+    // How m_gfx makes an image of a file: c_Image2::m_Load, which needs a GL
+    // context, unless a program without one (the level runner, its fuzz
+    // target) puts a maker of stand-ins here. Null, like a failed load, when
+    // the file cannot be read.
+    static inline Ref<c_Image2> (*m_imageLoader)(const std::string& path) = nullptr;
 
     static void m_Initialize();
     static Ref<c_Sound> m_sfx(const std::string& path);

@@ -16,7 +16,7 @@ Ref<c_Image2> c_Asset::m_gfx(const std::string& path) {
     }
     bb_printlog_PrintLog("loading gfx : '" + path + "'");
     // Filtered and mipmapped, handle in the middle, the default shader.
-    Ref<c_Image2> image = c_Image2::m_Load(path, 0.5f, 0.5f, 3, nullptr);
+    Ref<c_Image2> image = m_imageLoader ? m_imageLoader(path) : c_Image2::m_Load(path, 0.5f, 0.5f, 3, nullptr);
     m_gfxMap.emplace(path, image);
     if (!image) bb_printlog_PrintLog("  >>> FAILURE!");
     return image;
