@@ -2,7 +2,10 @@
 // own body parts, organs, muscles and shipped cell scripts, through the
 // game's creature file writer. Run by hand when the creature file changes:
 //
-//   creaturemaker OUTFOLDER
+//   creaturemaker OUTFOLDER [NAME]...
+//
+// With names, only those files are written (NAME.json); the kept copies of
+// the older creatures stay as they were written.
 //
 // "drifter.json": a core, a body on a sprung hinge with a muscle across it,
 // and a tail welded to the body that carries a jet; its jet's motor neuron
@@ -10,11 +13,25 @@
 // neuron carries one more ion channel in the file, a steady drive that keeps
 // it firing, so the jet pushes. Each file is written as the writer gives it
 // back after a load, so loading and saving it gives the same text.
+//
+// The racers of the Kelp Race, "racer_dart.json", "racer_kelpie.json",
+// "racer_minnow.json" and "racer_sprat.json": a rigid body (a head and one or
+// two tails welded behind it, to its left) whose tails carry driven jets
+// turned to push it head first, to the right of the screen, so each swims a
+// straight lane by itself. They differ in the size of their parts, the number
+// of jets and the strength of the drive. "swimmer.json": the tutorial's
+// creature, a racer's body with a fin (a limb named "Fin") on its nose and a plain neuron
+// beside its jet, so it has what First Swim asks for and reaches its beacon
+// by itself.
+#include <algorithm>
 #include <cstdio>
 #include <string>
+#include <vector>
 
+#include "content/biobitgenerator.h"
 #include "content/cellscripts.h"
 #include "content/neurohosts.h"
+#include "core/angles.h"
 #include "core/json.h"
 #include "core/text.h"
 #include "core/wholefile.h"
@@ -34,10 +51,13 @@ namespace {
 
 // The drive: always open, letting in enough sodium to hold the cell above
 // its spike threshold.
-const char* const kDriveChannel =
-    "var channel = registerchannel();channel.name = \"Drive\";channel.longname = \"Steady drive\";"
-    "channel.desc = \"Always open: holds the cell above its threshold, so it fires steadily.\";"
-    "channel.start_open();channel.set_conductance(ion_na, 20);";
+std::string driveChannel(int32_t conductance) {
+    return "var channel = registerchannel();channel.name = \"Drive\";channel.longname = \"Steady drive\";"
+           "channel.desc = \"Always open: holds the cell above its threshold, so it fires steadily.\";"
+           "channel.start_open();channel.set_conductance(ion_na, " +
+           bb_text_FromInt(conductance) + ");";
+}
+const int32_t kDrive = 20;
 
 Ref<c_Polygon> outline(std::initializer_list<float> xy) {
     t_Vector2List v;
@@ -93,8 +113,9 @@ Ref<c_Creature> build(c_DishEngine* dish, const std::string& name) {
 }
 
 // The jet neuron's cell script in the file gets the drive channel.
-bool addDrive(c_JsonArray& file, int32_t jetCell) {
-    const int32_t driveHash = bb_maths_StringHash(kDriveChannel);
+bool addDrive(c_JsonArray& file, int32_t jetCell, int32_t conductance = kDrive) {
+    const std::string drive = driveChannel(conductance);
+    const int32_t driveHash = bb_maths_StringHash(drive);
     Ref<c_JsonArray> biobits = file.p_GetArray(c_CreatureFile::m_BIOBITS);
     Ref<c_JsonArray> cells = file.p_GetArray(c_CreatureFile::m_CELL_SCRIPTS);
     Ref<c_JsonArray> channels = file.p_GetArray(c_CreatureFile::m_CHANNEL_SCRIPTS);
@@ -117,9 +138,76 @@ bool addDrive(c_JsonArray& file, int32_t jetCell) {
     jet->p_SetInt("script", bb_maths_StringHash(text));
     auto channelItem = c_JsonObject::m_new();
     channelItem->p_SetInt("hash", driveHash);
-    channelItem->p_SetString("script", kDriveChannel);
-    channels->p_Push(channelItem);
+    channelItem->p_SetString("script", drive);
+    // One channel script a hash: a second jet of the same drive shares it.
+    bool known = false;
+    for (int32_t i = 0; i < channels->p_Length(); ++i)
+        if (channels->p_GetObject(i)->p_GetInt("hash", 0) == driveHash) known = true;
+    if (!known) channels->p_Push(channelItem);
     return true;
+}
+
+// A racer's shape.
+struct RacerShape {
+    std::string file;
+    std::string name;
+    float head;       // half the head's length
+    float tail;       // half a tail's length
+    int32_t jets;     // 1 (one tail behind the head) or 2 (above and below)
+    int32_t drive;    // the jets' drive
+    bool swimmer;     // the tutorial's creature: a fin and a plain neuron
+};
+
+// A head with tails welded behind it (to its left), each tail a jet turned
+// half round, so its push (backwards from its own angle) drives the body to
+// the right.
+Ref<c_Creature> buildRacer(c_DishEngine* dish, const RacerShape& shape, std::vector<int32_t>* jetCells) {
+    Ref<c_Creature> cr = c_Creature::m_new(dish);
+    cr->m_name = shape.name;
+    Ref<c_Brain> brain = cr->m_brain;
+    if (brain->m_ganglia.empty()) brain->p_SetCurrentGanglion(brain->p_AddNewGanglion());
+    b2World* world = dish->m_physics->m_world.get();
+    const float h = shape.head;
+    Ref<c_BranchPoly> core = c_BranchPoly::m_Create(
+        world, b2Vec2(0.0f, 0.0f), 0.0f,
+        {outline({-h, -0.55f * h, 0.4f * h, -0.55f * h, h, 0, 0.4f * h, 0.55f * h, -h, 0.55f * h})}, nullptr, nullptr);
+    cr->p_AddBranch(core);
+    cr->m_core = core.get();
+    c_PhysicsEngine& e = *dish->m_physics;
+    const float t = shape.tail;
+    const float offsets[2] = {shape.jets == 2 ? -0.3f * h : 0.0f, 0.3f * h};
+    for (int32_t i = 0; i < shape.jets; ++i) {
+        // Turned half round: the tail's own "forward" points left.
+        Ref<c_BranchPoly> tail = c_BranchPoly::m_Create(world, b2Vec2(-h - t, offsets[i]), 180.0f,
+                                                        {outline({-t, -0.4f * t, t, -0.4f * t, t, 0.4f * t, -t, 0.4f * t})},
+                                                        nullptr, nullptr);
+        tail->p_SetParent2(core.get(), false);
+        cr->p_AddBranch(tail);
+        cr->p_AddJoint(e.p_WeldBodies(core->m_body, tail->m_body));
+        Ref<c_Organ> jet = c_Organ::m_Create(dish, tail.get(), "jet", brain, -1);
+        jet->m_neuronScript = "soma_motor_jet.mc";
+        jet->p_CreateNeuron(180.0f + 40.0f * static_cast<float>(i));
+        tail->m_organ = jet;
+        c_Limb::m_CreateAdHoc(dish, {tail.get()}, {})->m_name = "Jet";
+        if (jet->m_neuron) jetCells->push_back(jet->m_neuron->m_id);
+    }
+    if (shape.swimmer) {
+        // The fin: a blade welded on the head's line, ahead of it, a limb
+        // of its own; lying on the line, it does not turn the swim.
+        Ref<c_BranchPoly> fin = c_BranchPoly::m_Create(world, b2Vec2(h + 7.0f, 0.0f), 0.0f,
+                                                       {outline({-7, -4, 7, 0, -7, 4})}, nullptr, nullptr);
+        fin->p_SetParent2(core.get(), false);
+        cr->p_AddBranch(fin);
+        cr->p_AddJoint(e.p_WeldBodies(core->m_body, fin->m_body));
+        c_Limb::m_CreateAdHoc(dish, {fin.get()}, {})->m_name = "Fin";
+        // And a plain neuron of the brain's own, not tied to a part.
+        if (Ref<c_BiobitGenerator> type = c_BiobitGenerator::m_Get("soma_default.mc")) {
+            Ref<c_Biobit> neuron = type->p_MakeBiobit(brain, nullptr, nullptr, nullptr);
+            if (neuron && brain->m_currentGanglion)
+                neuron->p_PlaceAtTile(brain->m_currentGanglion->p_FindOpenTile(0.0f, neuron.get()), false);
+        }
+    }
+    return cr;
 }
 
 // The text the writer gives back after loading the array; empty when the
@@ -149,11 +237,12 @@ std::string settle(const Ref<c_JsonArray>& file, const std::string& name) {
 
 int main(int argc, char** argv) {
     bb_neurohosts_Install();
-    if (argc != 2) {
-        std::fprintf(stderr, "usage: creaturemaker OUTFOLDER\n");
+    if (argc < 2) {
+        std::fprintf(stderr, "usage: creaturemaker OUTFOLDER [NAME]...\n");
         return 2;
     }
     const std::string folder = std::string(argv[1]) + "/";
+    const std::vector<std::string> wanted(argv + 2, argv + argc);
     Ref<c_DishEngine> dish = c_DishEngine::m_new();
 
     Ref<c_Creature> drifter = build(dish.get(), "drifter");
@@ -168,10 +257,35 @@ int main(int argc, char** argv) {
     }
     const std::string jetterText = settle(jetterFile, "jetter");
     if (drifterText.empty() || jetterText.empty()) return 1;
-    if (!bb_wholefile_Write(folder + "drifter.json", drifterText) ||
-        !bb_wholefile_Write(folder + "jetter.json", jetterText)) {
-        std::fprintf(stderr, "creaturemaker: cannot write into %s\n", folder.c_str());
-        return 1;
+    std::vector<std::pair<std::string, std::string>> files = {{"drifter", drifterText}, {"jetter", jetterText}};
+
+    const RacerShape shapes[] = {
+        {"racer_dart", "Dart", 14.0f, 8.0f, 1, 20, false},
+        {"racer_kelpie", "Kelpie", 16.0f, 9.0f, 2, 20, false},
+        {"racer_minnow", "Minnow", 12.0f, 7.0f, 1, 30, false},
+        {"racer_sprat", "Sprat", 18.0f, 10.0f, 2, 14, false},
+        {"swimmer", "Swimmer", 14.0f, 8.0f, 1, 20, true},
+    };
+    for (const RacerShape& shape : shapes) {
+        std::vector<int32_t> jetCells;
+        Ref<c_Creature> racer = buildRacer(dish.get(), shape, &jetCells);
+        Ref<c_JsonArray> file = c_CreatureFile::m_SaveToJsonObject(*racer);
+        for (int32_t cell : jetCells) {
+            if (!addDrive(*file, cell, shape.drive)) {
+                std::fprintf(stderr, "creaturemaker: %s: a jet neuron was not found\n", shape.file.c_str());
+                return 1;
+            }
+        }
+        const std::string text = settle(file, shape.name);
+        if (text.empty()) return 1;
+        files.emplace_back(shape.file, text);
+    }
+    for (const auto& [name, text] : files) {
+        if (!wanted.empty() && std::find(wanted.begin(), wanted.end(), name) == wanted.end()) continue;
+        if (!bb_wholefile_Write(folder + name + ".json", text)) {
+            std::fprintf(stderr, "creaturemaker: cannot write into %s\n", folder.c_str());
+            return 1;
+        }
     }
     return 0;
 }

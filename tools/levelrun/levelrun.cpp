@@ -285,8 +285,11 @@ int main(int argc, char** argv) {
         }
     } else {
         std::string why;
-        if (!playerPath.empty() && !checkedCreature(playerPath, &options.m_player, &why))
-            return refused(playerPath, why);
+        if (!playerPath.empty()) {
+            if (!checkedCreature(playerPath, &options.m_player, &why)) return refused(playerPath, why);
+            options.m_playerName = savedName(options.m_player);
+            if (options.m_playerName.empty()) options.m_playerName = fs::path(playerPath).stem().string();
+        }
         for (const auto& [slot, path] : contestantPaths) {
             c_LevelRunOptions::Contestant contestant;
             if (!checkedCreature(path, &contestant.m_text, &why)) return refused(path, why);

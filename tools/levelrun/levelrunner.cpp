@@ -166,10 +166,12 @@ void c_LevelRunScreen::p_SetPlayerCreature(const Ref<c_Creature>& creature) {
     if (m_run) m_run->p_RaiseEvent("new_player_creature");
 }
 
-Ref<c_Creature> c_LevelRunScreen::p_CreatePlayer(const std::string& text, std::string* reason) {
+Ref<c_Creature> c_LevelRunScreen::p_CreatePlayer(const std::string& text, const std::string& name,
+                                                 std::string* reason) {
     if (!m_dish) return nullptr;
     Ref<c_Creature> creature = c_CreatureFile::m_LoadFromJson(text, m_dish.get(), reason);
     if (!creature) return nullptr;
+    creature->m_name = name;
     if (m_player) m_player->p_Die();
     m_player = nullptr;
     creature->p_SetPositionAndAngle2(m_level ? m_level->m_startPosition : c_Vector2(0.0f, 0.0f), 0.0f);
@@ -386,7 +388,7 @@ void c_LevelRun::p_StartingCreature() {
     if (!m_options.m_player.empty()) {
         std::string reason;
         // The file was checked before the run; the loader checks it again.
-        if (m_screen->p_CreatePlayer(m_options.m_player, &reason)) return;
+        if (m_screen->p_CreatePlayer(m_options.m_player, m_options.m_playerName, &reason)) return;
         bb_printlog_PrintError(true, "the player's creature is refused (" + reason + "); a blank one is made");
     }
     m_screen->p_CreateBlankPlayer();
@@ -612,18 +614,8 @@ void c_LevelRun::p_Record() {
         seen.m_textLeft = left;
     }
 
-    // Completion and the end screen.
-    if (level.m_completed != seen.m_completed) {
-        seen.m_completed = level.m_completed;
-        if (level.m_completed)
-            p_Row("complete", level.m_endScreen ? textOf(level.m_endScreen->m_messageLabel) : "");
-        else
-            p_Row("uncomplete", "");
-    }
+    // The end screen's places, then completion and the panel.
     if (const Ref<c_RaceEnd>& end = level.m_endScreen) {
-        const bool shown = end->m_panel && end->m_panel->m_shown;
-        if (shown && !seen.m_endShown) p_Row("endscreen", "shown");
-        seen.m_endShown = shown;
         if (end->m_timeTable) {
             const auto& rows = end->m_timeTable->m_rows;
             seen.m_places.resize(rows.size(), false);
@@ -635,6 +627,18 @@ void c_LevelRun::p_Record() {
                 seen.m_places[i] = placed;
             }
         }
+    }
+    if (level.m_completed != seen.m_completed) {
+        seen.m_completed = level.m_completed;
+        if (level.m_completed)
+            p_Row("complete", level.m_endScreen ? textOf(level.m_endScreen->m_messageLabel) : "");
+        else
+            p_Row("uncomplete", "");
+    }
+    if (const Ref<c_RaceEnd>& end = level.m_endScreen) {
+        const bool shown = end->m_panel && end->m_panel->m_shown;
+        if (shown && !seen.m_endShown) p_Row("endscreen", "shown");
+        seen.m_endShown = shown;
     }
 }
 

@@ -57,8 +57,10 @@ struct c_LevelRunOptions {
     int32_t m_steps = 600;
     float m_speed = 1.0f;
     bool m_live = false;
-    // The player's creature file text; "" makes a blank creature.
+    // The player's creature file text ("" makes a blank creature) and the
+    // name it plays under.
     std::string m_player;
+    std::string m_playerName;
     struct Contestant {
         std::string m_name;
         std::string m_text;
@@ -134,9 +136,9 @@ public:
     // Makes the creature the player's, as the game screen does: the camera
     // follows it and the level hears "new_player_creature".
     void p_SetPlayerCreature(const Ref<c_Creature>& creature);
-    // A creature of the file's text at the level's start, made the player's;
-    // null (with the reason) when the loader refuses it.
-    Ref<c_Creature> p_CreatePlayer(const std::string& text, std::string* reason);
+    // A creature of the file's text at the level's start, named, made the
+    // player's; null (with the reason) when the loader refuses it.
+    Ref<c_Creature> p_CreatePlayer(const std::string& text, const std::string& name, std::string* reason);
     Ref<c_Creature> p_CreateBlankPlayer();
 
     void p_Init() override {}

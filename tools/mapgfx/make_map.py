@@ -10,6 +10,12 @@
   compass rose in three layers ("bottom", "middle", "top", as inkscape:label
   layers) that breathe against each other; the "_off" drawing is the locked
   look, in greys.
+- map_tutorials.png: the tutorials' submap, a lagoon inside a ring of reef
+  seen closer up, in the world map's colours and size.
+- map_icon_tutorials.svg, map_icon_race.svg, map_icon_back.svg and their
+  "_off" drawings: the dots of the tutorials (an open book), the race (a
+  chequered flag) and the way back out of a submap (an arrow pointing left),
+  on the compass's disc and in the same three layers.
 
 Everything is computed from fixed numbers (no randomness, no clock), so two
 runs write the same bytes. PNGs are RGBA with straight alpha, written with
@@ -174,12 +180,13 @@ def world_pixel(px, py):
     return colour, alpha
 
 
-def world_map():
+def world_map(pixel=None):
+    pixel = pixel or world_pixel
     rows = []
     for py in range(WORLD_H):
         row = bytearray()
         for px in range(WORLD_W):
-            (r, g, b), a = world_pixel(px, py)
+            (r, g, b), a = pixel(px, py)
             row += bytes((int(round(r)), int(round(g)), int(round(b)), int(round(a * 255))))
         rows.append(bytes(row))
     return png(WORLD_W, WORLD_H, rows)
@@ -289,11 +296,120 @@ COMPASS_OFF = {"rim": "#6a6a6a", "disc": "#3a3f42", "minor": "#5c6366", "major":
                "north": "#8a8a8a", "south": "#9a9a9a", "pin": "#2a2a2a"}
 
 
+# ---------------------------------------------------------------- tutorials' map
+
+# The lagoon: a ring of reef and sand around calm shallow water, one island
+# on the ring, the open sea outside.
+LAGOON = (0.5, 0.52, 300.0, 170.0)
+
+
+def lagoon_pixel(px, py):
+    cx, cy, rx, ry = LAGOON
+    dx = (px - cx * WORLD_W) / rx
+    dy = (py - cy * WORLD_H) / ry
+    d = math.sqrt(dx * dx + dy * dy) + (fbm(px / 50.0, py / 50.0, 51) - 0.5) * 0.25
+    # 1 on the ring, falling off inside and outside it.
+    ring = max(0.0, 1.0 - abs(d - 1.0) / 0.16)
+    inside = smooth(1.05, 0.85, d)
+    sea = mix(DEEP, MID, smooth(2.2, 1.1, d))
+    colour = mix(sea, SHALLOW, inside)
+    colour = mix(colour, (120, 200, 200), inside * 0.25 * fbm(px / 20.0, py / 9.0, 61))
+    colour = mix(colour, REEF, smooth(0.3, 0.7, ring) * 0.8 * smooth(0.35, 0.6, fbm(px / 8.0, py / 8.0, 71)))
+    colour = mix(colour, SAND, smooth(0.75, 0.95, ring))
+    # The island on the ring's upper left.
+    isle = math.hypot(px - 0.27 * WORLD_W, py - 0.3 * WORLD_H) / 44.0 + (fbm(px / 20.0, py / 20.0, 81) - 0.5) * 0.5
+    colour = mix(colour, SAND, smooth(1.15, 0.95, isle))
+    colour = mix(colour, GRASS, smooth(0.85, 0.6, isle))
+    colour = mix(colour, FOREST, smooth(0.5, 0.2, isle))
+    if px % 96 == 0 or py % 96 == 0:
+        colour = mix(colour, (200, 220, 230), 0.12)
+    edge = min(px, py, WORLD_W - 1 - px, WORLD_H - 1 - py)
+    colour = mix(BACKDROP, colour, smooth(0.0, 14.0, edge))
+    return colour, smooth(0.0, 6.0, edge)
+
+
+# ---------------------------------------------------------------- level icons
+
+
+def icon(colours, middle, top):
+    """A dot on the compass's disc: the middle and top layers are lists of
+    (points, colour key) drawn in order."""
+    c = ICON_SIZE / 2.0
+    out = ['<?xml version="1.0" encoding="UTF-8"?>\n',
+           '<svg xmlns="http://www.w3.org/2000/svg" xmlns:inkscape="http://www.inkscape.org/namespaces/inkscape" '
+           'width="%d" height="%d" viewBox="0 0 %d %d">\n' % (ICON_SIZE, ICON_SIZE, ICON_SIZE, ICON_SIZE)]
+    out.append('  <g inkscape:label="bottom" inkscape:groupmode="layer">\n')
+    out.append(path(ring_points(c, c, 22, 32), colours["rim"]))
+    out.append(path(ring_points(c, c, 19, 32), colours["disc"]))
+    out.append("  </g>\n")
+    for name, shapes in (("middle", middle), ("top", top)):
+        out.append('  <g inkscape:label="%s" inkscape:groupmode="layer">\n' % name)
+        for points, key in shapes:
+            out.append(path(points, colours[key]))
+        out.append("  </g>\n")
+    out.append("</svg>\n")
+    return "".join(out).encode("ascii")
+
+
+def book():
+    # Two pages leaning apart from the spine, a line of text on each, and a
+    # spark above.
+    left = [(24, 33), (10, 29), (10, 15), (24, 19)]
+    right = [(24, 19), (38, 15), (38, 29), (24, 33)]
+    lines = []
+    for i in range(3):
+        y = 20 + 3.5 * i
+        lines.append(([(13, y - 1.4 + 0.0), (21, y + 1.0), (21, y + 2.0), (13, y - 0.4)], "ink"))
+        lines.append(([(27, y + 1.0), (35, y - 1.4), (35, y - 0.4), (27, y + 2.0)], "ink"))
+    middle = [(left, "page"), (right, "page")] + lines
+    spark = [(24 + r * math.sin(math.pi * i / 4), 11 - r * math.cos(math.pi * i / 4))
+             for i, r in zip(range(8), (4.5, 1.5) * 4)]
+    top = [([(23.2, 19), (24.8, 19), (24.8, 33), (23.2, 33)], "spine"), (spark, "spark")]
+    return middle, top
+
+
+def flag():
+    # A chequered cloth of three by four squares on a pole.
+    middle = [([(15, 11), (35, 11), (35, 26), (15, 26)], "cloth")]
+    for row in range(3):
+        for col in range(4):
+            if (row + col) % 2 == 0:
+                x, y = 15 + 5 * col, 11 + 5 * row
+                middle.append(([(x, y), (x + 5, y), (x + 5, y + 5), (x, y + 5)], "check"))
+    top = [([(12.5, 9), (15, 9), (15, 38), (12.5, 38)], "pole"), (ring_points(13.75, 8.5, 2.4, 8), "knob")]
+    return middle, top
+
+
+def arrow():
+    # A shaft pointing left, its head on top.
+    middle = [([(22, 21), (36, 21), (36, 27), (22, 27)], "shaft")]
+    top = [([(11, 24), (24, 13), (24, 35)], "head")]
+    return middle, top
+
+
+ICONS = {
+    "tutorials": (book(), {"rim": "#d8c48a", "disc": "#1e4f6e", "page": "#f2efe6", "ink": "#4a6a80",
+                           "spine": "#8a5a3a", "spark": "#f0c850"},
+                  {"rim": "#6a6a6a", "disc": "#3a3f42", "page": "#9a9a9a", "ink": "#5c6366",
+                   "spine": "#6a6a6a", "spark": "#80878a"}),
+    "race": (flag(), {"rim": "#d8c48a", "disc": "#1e4f6e", "cloth": "#f2efe6", "check": "#2a2a2a",
+                      "pole": "#c8a060", "knob": "#e8ab31"},
+             {"rim": "#6a6a6a", "disc": "#3a3f42", "cloth": "#9a9a9a", "check": "#4a4a4a",
+              "pole": "#80878a", "knob": "#8a8a8a"}),
+    "back": (arrow(), {"rim": "#d8c48a", "disc": "#1e4f6e", "shaft": "#7fb3c8", "head": "#e8eef0"},
+             {"rim": "#6a6a6a", "disc": "#3a3f42", "shaft": "#5c6366", "head": "#80878a"}),
+}
+
+
 def main():
     write("map_world.png", world_map())
     write("alert.png", alert())
     write("map_icon_compass.svg", compass(COMPASS))
     write("map_icon_compass_off.svg", compass(COMPASS_OFF))
+    write("map_tutorials.png", world_map(lagoon_pixel))
+    for name, ((middle, top), on, off) in ICONS.items():
+        write("map_icon_%s.svg" % name, icon(on, middle, top))
+        write("map_icon_%s_off.svg" % name, icon(off, middle, top))
 
 
 if __name__ == "__main__":

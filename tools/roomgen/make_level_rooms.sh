@@ -11,3 +11,12 @@ levels=data/levels
 
 # Shallows: a reef room with open water, the player's start in its open middle.
 "$roomgen" --stamp reef --stamp ocean --marker start 24 24 5150 "$levels/shallows/room.json"
+
+# First Swim: the goal lies straight ahead of the start, across open water.
+"$roomgen" --stamp reef --marker start@3,7 --marker goal@16,7 20 14 8 "$levels/tutorials/full/room.json"
+# Second Sight: the goal lies up and to the right of the start, off its line.
+"$roomgen" --stamp reef --marker start@3,10 --marker goal@19,4 24 16 3 "$levels/tutorials/senses/room.json"
+# Kelp Race: four lanes staggered at the left end, none in another's path and
+# all within a few metres of the finish's height at the right end, open water
+# between, so racers that swim straight all reach the finish.
+"$roomgen" --stamp reef --marker finish@45,8 --marker lane0@2,8 --marker lane1@4,7 --marker lane2@4,9 --marker lane3@6,8 --marker start@9,8 48 16 289 "$levels/race/room.json"

@@ -91,6 +91,28 @@ TEST(CreatureRun, ADrivenJetMovesTheCreatureAndAnUndrivenOneOnlyDrifts) {
     EXPECT_LT(std::fabs(drifted.back()[kY]), 0.5);
 }
 
+// The Kelp Race's racers and the tutorial's swimmer swim on their own: each
+// loads without an error line and swims head first along its own line, to
+// the right of the screen, as a race lane or the tutorial's beacon needs.
+class ShippedSwimmer : public ::testing::TestWithParam<std::string> {};
+
+TEST_P(ShippedSwimmer, LoadsCleanlyAndSwimsStraightToTheRight) {
+    std::string header;
+    const ToolRun r = RunTool("--live --steps 600 --every 300 " + Shipped(GetParam()));
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.err.find("ERROR"), std::string::npos) << r.err;
+    const auto rows = Rows(r.out, &header);
+    ASSERT_EQ(rows.size(), 3u);
+    // Ten seconds take it some 1000 pixels along the lane and hardly off it.
+    EXPECT_GT(rows.back()[kX], 800.0);
+    EXPECT_LT(std::fabs(rows.back()[kY]), 5.0);
+    EXPECT_EQ(rows.back()[kAlive], 1.0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Shipped, ShippedSwimmer,
+                         ::testing::Values("racer_dart", "racer_kelpie", "racer_minnow", "racer_sprat", "swimmer"),
+                         [](const ::testing::TestParamInfo<std::string>& info) { return info.param; });
+
 TEST(CreatureRun, WithoutLivePhysicsTheBodyStandsWhileTheBrainRuns) {
     std::string header;
     const ToolRun r = RunTool("--steps 120 --every 60 " + Shipped("jetter"));
