@@ -947,3 +947,126 @@ TEST_F(WindowGame, TheMenuRoadThroughOptionsAndCreditsKeepsTheVolumeAndEndsWithG
     saved = readAll(game.save / "settings.csv");
     EXPECT_NE(saved.find("volume_music\t0.5\n"), std::string::npos) << saved;
 }
+
+namespace {
+
+// The shipped world map on the 1024 by 768 screen: the 768 by 448 picture is
+// centred, and a dot at map coordinates (x, y) stands at (512 + 384 x,
+// 384 + 224 y). The tutorials' submap has the same size.
+struct MapPoint {
+    int x, y;
+};
+constexpr MapPoint kTutorials{512 - 211, 384 - 67};  // (-0.55, -0.3)
+constexpr MapPoint kKelpRace{512 + 115, 384 - 45};   // (0.3, -0.2)
+constexpr MapPoint kAbyss{512 + 288, 384 - 134};     // (0.75, -0.6)
+constexpr MapPoint kShallows{378, 429};              // (-0.35, 0.2)
+constexpr MapPoint kFirstSwim{512 - 173, 384 + 11};  // (-0.45, 0.05) on the submap
+// The icons' rim: the compass's gold, and the greys of a locked icon.
+constexpr int kGoldRim[3] = {216, 196, 138};
+constexpr int kGreyRim[3] = {106, 106, 106};
+
+int rimAround(const Bitmap& bmp, const MapPoint& at, const int (&rgb)[3]) {
+    return bmp.near(rgb[0], rgb[1], rgb[2], 24, at.x - 26, at.y - 26, at.x + 26, at.y + 26);
+}
+
+// From the prompt through PLAY to the world map, open at its full size:
+// holding M logs the cursor's map coordinates, which only the map does.
+bool openMap(Game& game) {
+    game.keys("space");
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    game.click(kPlayX, kPlayY);
+    game.hold("m", 0.5);
+    if (!game.waitFor("| cursor map coords : ", 20)) return false;
+    // The picture opens to its full size.
+    std::this_thread::sleep_for(std::chrono::seconds(1));
+    return true;
+}
+
+// Clicks a button that answers only once it shows (the end screen's, a
+// dialog's) until the log shows its answer.
+bool clickUntil(Game& game, int x, int y, const std::string& answer, int tries = 10) {
+    for (int i = 0; i < tries; ++i) {
+        game.click(x, y);
+        if (game.waitFor(answer, 2)) return true;
+    }
+    return false;
+}
+
+}  // namespace
+
+// The shipped map: its four world dots (Kelp Race locked); Tutorials opens
+// the tutorials' submap; First Swim starts the tutorial, which queues its
+// first voice line; Shift+Page Down (a developer key) completes it, and
+// "< back" and yes end it, which unlocks Kelp Race. After a restart the
+// unlock file holds it, and a click on Kelp Race starts the race.
+TEST_F(WindowGame, TheShippedMapsTutorialUnlocksTheKelpRaceForTheNextStart) {
+    Game game;
+    fs::create_directories(game.save);
+    writeAll(game.save / "settings.csv",
+             settings("0.7.16", "resolution_x\t1024.0\nresolution_y\t768.0\ndeveloper_keys\ttrue\n"));
+    game.start();
+    ASSERT_TRUE(game.waitFor("game is initialized")) << game.log();
+    ASSERT_TRUE(openMap(game)) << game.log();
+    std::string shot = game.screenshot();
+    ASSERT_FALSE(shot.empty()) << game.log();
+    Bitmap world;
+    ASSERT_TRUE(world.load(shot)) << shot;
+    ASSERT_EQ(world.width, 1024);
+    vt_test::SaveShotFile(shot, "world_map_levels.bmp");
+    fs::remove(shot);
+    for (const MapPoint& dot : {kShallows, kTutorials, kAbyss})
+        EXPECT_GT(rimAround(world, dot, kGoldRim), 30) << "an unlocked dot at " << dot.x << ", " << dot.y;
+    EXPECT_GT(rimAround(world, kKelpRace, kGreyRim), 30) << "the locked Kelp Race";
+    EXPECT_LT(rimAround(world, kKelpRace, kGoldRim), 10) << "the locked Kelp Race";
+
+    // Tutorials zooms into its submap, the lagoon.
+    game.click(kTutorials.x, kTutorials.y);
+    std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+    shot = game.screenshot();
+    Bitmap submap;
+    ASSERT_TRUE(submap.load(shot)) << shot;
+    vt_test::SaveShotFile(shot, "tutorials_submap.bmp");
+    fs::remove(shot);
+    // The lagoon's shallows fill the middle, which the world map shows as
+    // deep sea.
+    EXPECT_GT(submap.near(44, 122, 140, 30, 512 - 150, 384 - 60, 512 + 150, 384 + 60), 300 * 120 / 2);
+    EXPECT_GT(rimAround(submap, kFirstSwim, kGoldRim), 30) << "First Swim";
+
+    game.click(kFirstSwim.x, kFirstSwim.y);
+    ASSERT_TRUE(game.waitFor("making new game 'tutorials/full/level.mc'", 20)) << game.log();
+    ASSERT_TRUE(game.waitFor("setting player creature as", 20)) << game.log();
+    ASSERT_TRUE(game.waitFor("QUEUEING line first_fin", 20)) << game.log();
+    {
+        const std::string log = game.log();
+        const size_t started = log.find("making new game 'tutorials/full/level.mc'");
+        EXPECT_EQ(log.find("QUEUEING line ", started), log.find("QUEUEING line first_fin", started))
+            << "the tutorial's first line comes first";
+    }
+    game.keys("shift+Next");
+    // The end screen shows 2.7 s after the level is completed, and its
+    // "< back" (left of the panel's centre, 40 below it) answers only then.
+    ASSERT_TRUE(clickUntil(game, (1024 - 430) / 2 - 80, 768 - 190 / 2 + 40,
+                           "Level script event: 'level_complete_back'"))
+        << game.log();
+    ASSERT_TRUE(game.waitFor("~ activating modal ~", 20)) << game.log();
+    // YES of the return question, left of the centre, ends the level, and
+    // the won level's end unlocks the next ones.
+    ASSERT_TRUE(clickUntil(game, 512 - 270 + 125, 384, "UNLOCKED LEVEL : Kelp Race")) << game.log();
+    EXPECT_NE(game.log().find("UNLOCKED LEVEL : Second Sight"), std::string::npos);
+    game.keys("ctrl+q");
+    EXPECT_EQ(game.exitCode(), 0) << game.log();
+    EXPECT_EQ(game.log().find("ERROR"), std::string::npos) << game.log();
+    const std::string unlocked = readAll(game.save / "unlocked_levels.txt");
+    EXPECT_NE(unlocked.find("kelp race\n"), std::string::npos) << unlocked;
+
+    // The next start keeps the race unlocked: its dot starts it.
+    game.startAgain();
+    ASSERT_TRUE(game.waitFor("game is initialized")) << game.log();
+    ASSERT_TRUE(openMap(game)) << game.log();
+    game.click(kKelpRace.x, kKelpRace.y);
+    ASSERT_TRUE(game.waitFor("making new game 'race/level.mc'", 20)) << game.log();
+    ASSERT_TRUE(game.waitFor("&&&&&&&&&& level load &&&&&&&&&&", 20)) << game.log();
+    game.keys("ctrl+q");
+    EXPECT_EQ(game.exitCode(), 0) << game.log();
+    EXPECT_EQ(game.log().find("ERROR"), std::string::npos) << game.log();
+}

@@ -151,11 +151,11 @@ bool addDrive(c_JsonArray& file, int32_t jetCell, int32_t conductance = kDrive) 
 struct RacerShape {
     std::string file;
     std::string name;
-    float head;       // half the head's length
-    float tail;       // half a tail's length
-    int32_t jets;     // 1 (one tail behind the head) or 2 (above and below)
-    int32_t drive;    // the jets' drive
-    bool swimmer;     // the tutorial's creature: a fin and a plain neuron
+    float head;     // half the head's length
+    float tail;     // half a tail's length
+    int32_t jets;   // 1 (one tail behind the head) or 2 (above and below)
+    int32_t drive;  // the jets' drive
+    bool swimmer;   // the tutorial's creature: a fin and a plain neuron
 };
 
 // A head with tails welded behind it (to its left), each tail a jet turned
@@ -178,9 +178,9 @@ Ref<c_Creature> buildRacer(c_DishEngine* dish, const RacerShape& shape, std::vec
     const float offsets[2] = {shape.jets == 2 ? -0.3f * h : 0.0f, 0.3f * h};
     for (int32_t i = 0; i < shape.jets; ++i) {
         // Turned half round: the tail's own "forward" points left.
-        Ref<c_BranchPoly> tail = c_BranchPoly::m_Create(world, b2Vec2(-h - t, offsets[i]), 180.0f,
-                                                        {outline({-t, -0.4f * t, t, -0.4f * t, t, 0.4f * t, -t, 0.4f * t})},
-                                                        nullptr, nullptr);
+        Ref<c_BranchPoly> tail = c_BranchPoly::m_Create(
+            world, b2Vec2(-h - t, offsets[i]), 180.0f,
+            {outline({-t, -0.4f * t, t, -0.4f * t, t, 0.4f * t, -t, 0.4f * t})}, nullptr, nullptr);
         tail->p_SetParent2(core.get(), false);
         cr->p_AddBranch(tail);
         cr->p_AddJoint(e.p_WeldBodies(core->m_body, tail->m_body));
@@ -260,10 +260,8 @@ int main(int argc, char** argv) {
     std::vector<std::pair<std::string, std::string>> files = {{"drifter", drifterText}, {"jetter", jetterText}};
 
     const RacerShape shapes[] = {
-        {"racer_dart", "Dart", 14.0f, 8.0f, 1, 20, false},
-        {"racer_kelpie", "Kelpie", 16.0f, 9.0f, 2, 20, false},
-        {"racer_minnow", "Minnow", 12.0f, 7.0f, 1, 30, false},
-        {"racer_sprat", "Sprat", 18.0f, 10.0f, 2, 14, false},
+        {"racer_dart", "Dart", 14.0f, 8.0f, 1, 20, false},     {"racer_kelpie", "Kelpie", 16.0f, 9.0f, 2, 20, false},
+        {"racer_minnow", "Minnow", 12.0f, 7.0f, 1, 30, false}, {"racer_sprat", "Sprat", 18.0f, 10.0f, 2, 14, false},
         {"swimmer", "Swimmer", 14.0f, 8.0f, 1, 20, true},
     };
     for (const RacerShape& shape : shapes) {

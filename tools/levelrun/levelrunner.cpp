@@ -26,8 +26,8 @@
 #include "gui/zelguigraphic.h"
 #include "gui/zelguilabel.h"
 #include "levels/level.h"
-#include "levels/levelcommands.h"
 #include "levels/levelbeacon.h"
+#include "levels/levelcommands.h"
 #include "levels/leveldot.h"
 #include "levels/levelhud.h"
 #include "levels/levelscript.h"
@@ -395,8 +395,7 @@ void c_LevelRun::p_StartingCreature() {
 }
 
 void c_LevelRun::p_UpdateOnce() {
-    g_now = kClockStart +
-            static_cast<int32_t>(std::lround(static_cast<double>(m_step) * 1000.0 / kUpdatesPerSecond));
+    g_now = kClockStart + static_cast<int32_t>(std::lround(static_cast<double>(m_step) * 1000.0 / kUpdatesPerSecond));
     c_TimeKeeper::m_Update();
     c_Rotator::m_Update();
     for (const auto& [step, name] : m_options.m_events)
@@ -555,11 +554,13 @@ void c_LevelRun::p_Record() {
 
     // Beacons and the captures of their beams.
     for (const Ref<c_LevelBeacon>& beacon : level.m_beacons) {
-        if (seen.m_beacons.insert(beacon.get()).second) p_Row("beacon", beacon->m_name + " " + place(beacon->m_position));
+        if (seen.m_beacons.insert(beacon.get()).second)
+            p_Row("beacon", beacon->m_name + " " + place(beacon->m_position));
         for (const Ref<c_BeaconBeam>& beam : beacon->m_beams) {
             if (!seen.m_beams.insert(beam.get()).second) continue;
             const Ref<c_Creature> caught = beam->m_creature.lock();
-            p_Row("capture", beacon->m_name + " " + (caught ? bb_text_FromInt(caught->m_id) + " " + caught->m_name : "?"));
+            p_Row("capture",
+                  beacon->m_name + " " + (caught ? bb_text_FromInt(caught->m_id) + " " + caught->m_name : "?"));
         }
     }
     // Finished beams leave; forgetting them keeps the set small.
@@ -573,7 +574,8 @@ void c_LevelRun::p_Record() {
     for (const Ref<c_Timer>& timer : level.m_timers) {
         auto it = seen.m_timers.find(timer.get());
         if (it == seen.m_timers.end())
-            p_Row("timer", "made " + timer->m_name + " " + bb_levelrun_Number(static_cast<float>(timer->m_duration) / 1000));
+            p_Row("timer",
+                  "made " + timer->m_name + " " + bb_levelrun_Number(static_cast<float>(timer->m_duration) / 1000));
         if (timer->m_fired && (it == seen.m_timers.end() || !it->second)) p_Row("timer", "fired " + timer->m_name);
         timers[timer.get()] = timer->m_fired;
     }
@@ -630,10 +632,8 @@ void c_LevelRun::p_Record() {
     }
     if (level.m_completed != seen.m_completed) {
         seen.m_completed = level.m_completed;
-        if (level.m_completed)
-            p_Row("complete", level.m_endScreen ? textOf(level.m_endScreen->m_messageLabel) : "");
-        else
-            p_Row("uncomplete", "");
+        if (level.m_completed) p_Row("complete", level.m_endScreen ? textOf(level.m_endScreen->m_messageLabel) : "");
+        else p_Row("uncomplete", "");
     }
     if (const Ref<c_RaceEnd>& end = level.m_endScreen) {
         const bool shown = end->m_panel && end->m_panel->m_shown;
