@@ -1045,8 +1045,8 @@ TEST_F(WindowGame, TheShippedMapsTutorialUnlocksTheKelpRaceForTheNextStart) {
     game.keys("shift+Next");
     // The end screen shows 2.7 s after the level is completed, and its
     // "< back" (left of the panel's centre, 40 below it) answers only then.
-    ASSERT_TRUE(clickUntil(game, (1024 - 430) / 2 - 80, 768 - 190 / 2 + 40,
-                           "Level script event: 'level_complete_back'"))
+    ASSERT_TRUE(
+        clickUntil(game, (1024 - 430) / 2 - 80, 768 - 190 / 2 + 40, "Level script event: 'level_complete_back'"))
         << game.log();
     ASSERT_TRUE(game.waitFor("~ activating modal ~", 20)) << game.log();
     // YES of the return question, left of the centre, ends the level, and
