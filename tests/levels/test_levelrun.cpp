@@ -216,6 +216,7 @@ TEST_P(LevelRunShipped, RunsAMinuteStrictlyFromItsRoomsStart) {
     EXPECT_EQ(r.rows.back().what, "errors");
     EXPECT_EQ(r.rows.back().step, 3600);
     EXPECT_EQ(r.rows.back().detail, "0") << r.err;
+    EXPECT_EQ(r.err.find("ERROR"), std::string::npos) << r.err;
 }
 
 INSTANTIATE_TEST_SUITE_P(Levels, LevelRunShipped, ::testing::ValuesIn(ShippedLevels()),
@@ -233,13 +234,21 @@ TEST(LevelRun, TheMapListsTheSevenShippedDotsAndEveryPlayableOneIsRun) {
                                                   "zooms_out", "submap", "unlocks"}));
     // layer, dot, path, locked, highlighted, scenic, zooms_out, submap, unlocks
     std::set<std::vector<std::string>> dots;
-    std::set<std::string> playable;
+    std::set<std::string> playable, world;
     for (size_t i = 1; i < table.size(); ++i) {
         const auto& d = table[i];
         ASSERT_EQ(d.size(), 11u);
         dots.insert({d[0], d[1], d[2], d[5], d[6], d[7], d[8], d[9], d[10]});
         if (d[7] == "0" && d[8] == "0" && d[9].empty()) playable.insert(d[2]);
+        if (d[0] == "map_world.png") world.insert(d[2]);
     }
+    EXPECT_EQ(r.err.find("ERROR"), std::string::npos) << r.err;
+    // The world layer is the list the game reads.
+    std::set<std::string> listed;
+    std::istringstream list(ReadText(kSource / "data" / "levels" / "scripts.txt"));
+    for (std::string line; std::getline(list, line);)
+        if (!line.empty()) listed.insert(line);
+    EXPECT_EQ(world, listed);
     const std::set<std::vector<std::string>> expected = {
         {"map_world.png", "Shallows", "shallows/level.mc", "0", "0", "0", "0", "", ""},
         {"map_world.png", "Tutorials", "tutorials/level.mc", "0", "1", "0", "0", "map_tutorials.png", ""},
