@@ -1065,7 +1065,9 @@ TEST_F(WindowGame, TheShippedMapsTutorialUnlocksTheKelpRaceForTheNextStart) {
     ASSERT_TRUE(openMap(game)) << game.log();
     game.click(kKelpRace.x, kKelpRace.y);
     ASSERT_TRUE(game.waitFor("making new game 'race/level.mc'", 20)) << game.log();
-    ASSERT_TRUE(game.waitFor("&&&&&&&&&& level load &&&&&&&&&&", 20)) << game.log();
+    ASSERT_TRUE(game.waitFor("ENCLOSING LEVEL 48 , 16", 20)) << game.log();
+    // Its first update asks for the racers.
+    ASSERT_TRUE(game.waitFor("set level var 'phase' to 'waiting'", 20)) << game.log();
     game.keys("ctrl+q");
     EXPECT_EQ(game.exitCode(), 0) << game.log();
     EXPECT_EQ(game.log().find("ERROR"), std::string::npos) << game.log();
