@@ -497,6 +497,19 @@ INSTANTIATE_TEST_SUITE_P(
                 "0,info,\"name=Saved, \"\"odd\"\"\nshallows\"\n"}),
     [](const ::testing::TestParamInfo<Refusal>& info) { return info.param.caseName; });
 
+// A --player file one byte over 64 MB is refused before anything reads it.
+TEST(LevelRun, APlayerFileOver64MegabytesIsRefusedUnread) {
+    TempFolder where;
+    const fs::path big = where.path / "big.json";
+    std::ofstream(big).put('[');
+    fs::resize_file(big, 64 * 1024 * 1024 + 1);
+    const ToolRun r = RunTool("--player " + Quoted(big.string()) + " shallows/level.mc");
+    EXPECT_EQ(r.status, 1);
+    EXPECT_NE(r.err.find("levelrun: cannot use " + big.string() + ": the file is too large"), std::string::npos)
+        << r.err;
+    EXPECT_TRUE(r.out.empty()) << r.out;
+}
+
 // Without --save-folder the shipped level plays, whatever a home folder holds.
 TEST(LevelRun, WithoutASaveFolderTheShippedLevelPlays) {
     TempFolder where;
