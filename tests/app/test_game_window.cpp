@@ -228,16 +228,18 @@ public:
         return false;
     }
     // Takes the game's own screenshot (Ctrl+P); its path, "" when none came.
+    // Every shot logs the same line, so only a line after the key counts; a
+    // busy machine may take seconds to draw and save the frame.
     std::string screenshot() {
         const size_t before = log().size();
         keys("ctrl+p");
         const std::string marker = "screenshot saved to '";
-        if (!waitFor(marker, 20)) return "";
-        for (int i = 0; i < 50; ++i) {
+        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+        while (std::chrono::steady_clock::now() < until) {
             const std::string text = log();
             const size_t at = text.find(marker, before);
-            if (at != std::string::npos)
-                return text.substr(at + marker.size(), text.find('\'', at + marker.size()) - at - marker.size());
+            const size_t end = at == std::string::npos ? at : text.find('\'', at + marker.size());
+            if (end != std::string::npos) return text.substr(at + marker.size(), end - at - marker.size());
             std::this_thread::sleep_for(std::chrono::milliseconds(100));
         }
         return "";
@@ -975,8 +977,14 @@ bool openMap(Game& game) {
     game.keys("space");
     std::this_thread::sleep_for(std::chrono::milliseconds(500));
     game.click(kPlayX, kPlayY);
-    game.hold("m", 0.5);
-    if (!game.waitFor("| cursor map coords : ", 20)) return false;
+    // The map may take a while to come on a busy machine: M is held again
+    // until it answers.
+    bool shown = false;
+    for (int i = 0; i < 20 && !shown; ++i) {
+        game.hold("m", 0.5);
+        shown = game.waitFor("| cursor map coords : ", 1);
+    }
+    if (!shown) return false;
     // The picture opens to its full size.
     std::this_thread::sleep_for(std::chrono::seconds(1));
     return true;
@@ -1023,6 +1031,7 @@ TEST_F(WindowGame, TheShippedMapsTutorialUnlocksTheKelpRaceForTheNextStart) {
     game.click(kTutorials.x, kTutorials.y);
     std::this_thread::sleep_for(std::chrono::milliseconds(1500));
     shot = game.screenshot();
+    ASSERT_FALSE(shot.empty()) << game.log();
     Bitmap submap;
     ASSERT_TRUE(submap.load(shot)) << shot;
     vt_test::SaveShotFile(shot, "tutorials_submap.bmp");

@@ -25,6 +25,8 @@
 namespace {
 
 const std::string kIndex = "levels/scripts.txt";
+// The script the menu's tutorial button starts, as the text cache keys it.
+const std::string kTutorialScript = "levels/tutorials/full/level.mc";
 // The world picture's size; on the 1024 by 768 screen its centre is (512, 384)
 // and coordinates (0.5, 0.5) stand at (762, 534).
 constexpr float kPictureW = 1000, kPictureH = 600;
@@ -52,6 +54,7 @@ protected:
         app->m_currentMode.reset();
         bb_mapeditwindows_mapedit.reset();
         c_Asset::m_txtMap.erase(kIndex);
+        c_Asset::m_txtMap.erase(kTutorialScript);
         c_GameMode::m_canvasMaker = nullptr;
         c_Cursor::m_main.reset();
         HeadlessApp::TearDown();
@@ -186,9 +189,10 @@ TEST_F(MainMenuMap, AMenuThatGoesTakesItsMapAlong) {
 }
 
 // "tutorial" starts its level through the application, with the map opening
-// behind it. Until the tutorial's files come, its script is missing: that is
-// logged and the game screen still loads.
+// behind it. A missing script (here the text cache holds the shipped one
+// empty, as a missing file reads) is logged and the game screen still loads.
 TEST_F(MainMenuMap, TheTutorialStartsItsLevelAndAMissingScriptIsOnlyLogged) {
+    c_Asset::m_txtMap[kTutorialScript] = "";
     StartMenu();
     const Ref<c_ZelGuiShape>& tutorial = menu_->m_buttons.at(c_MainMenuWindow::m_TUTORIAL);
     Ref<c_Vector2> at = tutorial->p_GetDrawPos();
@@ -201,6 +205,9 @@ TEST_F(MainMenuMap, TheTutorialStartsItsLevelAndAMissingScriptIsOnlyLogged) {
     for (int i = 0; i < 60 && !game->m_loaded; ++i) game->p_UpdateLoading();
     const std::string log = takeLog();
     EXPECT_NE(log.find("| making new game 'tutorials/full/level.mc'\n"), std::string::npos) << log;
-    EXPECT_NE(log.find("the level script is missing or empty"), std::string::npos) << log;
+    EXPECT_NE(
+        log.find("ERROR: level 'tutorials/full/level.mc' could not be loaded: the level script is missing or empty"),
+        std::string::npos)
+        << log;
     EXPECT_TRUE(game->m_loaded) << log;
 }
