@@ -972,22 +972,25 @@ int rimAround(const Bitmap& bmp, const MapPoint& at, const int (&rgb)[3]) {
 }
 
 // From the prompt through PLAY to the world map, open at its full size:
-// holding M logs the cursor's map coordinates, which only the map does.
+// holding M logs the cursor's map coordinates, which only the map does. On a
+// busy machine the prompt or the buttons may not take the first key or click
+// (nothing logs them), so the road is taken again until the map answers; a
+// key or a click there on the map does nothing.
 bool openMap(Game& game) {
-    game.keys("space");
-    std::this_thread::sleep_for(std::chrono::milliseconds(500));
-    game.click(kPlayX, kPlayY);
-    // The map may take a while to come on a busy machine: M is held again
-    // until it answers.
-    bool shown = false;
-    for (int i = 0; i < 20 && !shown; ++i) {
-        game.hold("m", 0.5);
-        shown = game.waitFor("| cursor map coords : ", 1);
+    for (int attempt = 0; attempt < 4; ++attempt) {
+        game.keys("space");
+        std::this_thread::sleep_for(std::chrono::milliseconds(500));
+        game.click(kPlayX, kPlayY);
+        for (int i = 0; i < 5; ++i) {
+            game.hold("m", 0.5);
+            if (game.waitFor("| cursor map coords : ", 1)) {
+                // The picture opens to its full size.
+                std::this_thread::sleep_for(std::chrono::seconds(1));
+                return true;
+            }
+        }
     }
-    if (!shown) return false;
-    // The picture opens to its full size.
-    std::this_thread::sleep_for(std::chrono::seconds(1));
-    return true;
+    return false;
 }
 
 // Clicks a button that answers only once it shows (the end screen's, a
