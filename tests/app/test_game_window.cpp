@@ -39,6 +39,8 @@ constexpr int kPlayX = 512, kPlayY = 375;
 constexpr int kShallowsX = 378, kShallowsY = 429;
 // What the world map logs while "m" is held on it.
 constexpr const char* kMapCursorLine = "| cursor map coords : ";
+// What the game logs when the Shallows dot starts its level.
+constexpr const char* kShallowsStarts = "making new game 'shallows/level.mc'";
 
 std::string readAll(const fs::path& p) {
     std::ifstream in(p, std::ios::binary);
@@ -170,20 +172,25 @@ public:
     std::string window() {
         return run("xdotool search --pid " + std::to_string(pid) + " --name 'Vellamar Tesk' | tail -1");
     }
-    // Types keys into the game's window, one update apart. A lone chord
-    // ("ctrl+p") holds its modifiers across updates: a busy game polls its
-    // events seldom, and a chord typed at once can pass whole between two
-    // polls, its modifier already up when the key is read.
+    // Types keys into the game's window, one update apart. A chord's
+    // modifiers ("ctrl+q") are held down around its key for longer than a
+    // slow frame lasts: the game reads the modifier's state when it reads
+    // the key's hit, and a chord typed at once may be over by then.
     void keys(const std::string& keyNames) {
-        std::string w = window();
-        const size_t plus = keyNames.rfind('+');
-        if (plus != std::string::npos && keyNames.find(' ') == std::string::npos) {
-            const std::string mods = keyNames.substr(0, plus);
-            run("xdotool windowfocus --sync " + w + " 2>/dev/null; xdotool keydown " + mods +
-                "; sleep 0.1; xdotool key " + keyNames.substr(plus + 1) + "; sleep 0.5; xdotool keyup " + mods);
-            return;
+        std::string command = "xdotool windowfocus --sync " + window() + " 2>/dev/null";
+        std::istringstream names(keyNames);
+        for (std::string chord; names >> chord;) {
+            const size_t plus = chord.rfind('+');
+            if (plus == std::string::npos) {
+                command += "; xdotool key " + chord + "; sleep 0.15";
+                continue;
+            }
+            std::string modifiers = chord.substr(0, plus);
+            std::replace(modifiers.begin(), modifiers.end(), '+', ' ');
+            command += "; xdotool keydown " + modifiers + "; sleep 0.3; xdotool key " + chord.substr(plus + 1) +
+                       "; sleep 0.6; xdotool keyup " + modifiers + "; sleep 0.15";
         }
-        run("xdotool windowfocus --sync " + w + " 2>/dev/null; xdotool key --delay 150 " + keyNames);
+        run(command);
     }
     // A press and release of the left button at a point of the window, held
     // across a few updates so the game sees the button down.
@@ -197,35 +204,6 @@ public:
         std::string w = window();
         run("xdotool windowfocus --sync " + w + " 2>/dev/null; xdotool keydown " + keyName + "; sleep " +
             std::to_string(seconds) + "; xdotool keyup " + keyName);
-    }
-    // From the title prompt through PLAY to the world map, false when the map
-    // never answers. Space and the click are repeated until holding "m" on
-    // the map logs the cursor, so a first frame that comes late on a busy
-    // machine and misses them does not fail the test.
-    bool openWorldMap() {
-        for (int attempt = 0; attempt < 4; ++attempt) {
-            keys("space");
-            std::this_thread::sleep_for(std::chrono::milliseconds(500));
-            click(kPlayX, kPlayY);
-            for (int look = 0; look < 3; ++look) {
-                hold("m", 0.3);
-                if (waitFor(kMapCursorLine, 2)) {
-                    // The map's picture opens to its full size.
-                    std::this_thread::sleep_for(std::chrono::milliseconds(1500));
-                    return true;
-                }
-            }
-        }
-        return false;
-    }
-    // Clicks a point until the console shows text, a few times at most: on a
-    // busy machine one update can outlast the press and the game misses it.
-    bool clickUntil(int x, int y, const std::string& text) {
-        for (int attempt = 0; attempt < 4; ++attempt) {
-            click(x, y);
-            if (waitFor(text, 6)) return true;
-        }
-        return false;
     }
     // Takes the game's own screenshot (Ctrl+P); its path, "" when none came.
     // Every shot logs the same line, so only a line after the key counts; a
@@ -345,6 +323,39 @@ protected:
         return "version\t" + version + "\nframerate\t60.0\n" + extra;
     }
 };
+
+// From the prompt through PLAY to the world map, open at its full size:
+// holding M logs the cursor's map coordinates, which only the map does. On a
+// busy machine the prompt or the buttons may not take the first key or click
+// (nothing logs them), so the road is taken again until the map answers; a
+// key or a click there on the map does nothing.
+bool openMap(Game& game) {
+    for (int attempt = 0; attempt < 4; ++attempt) {
+        game.keys("space");
+        std::this_thread::sleep_for(std::chrono::milliseconds(500));
+        game.click(kPlayX, kPlayY);
+        for (int i = 0; i < 5; ++i) {
+            game.hold("m", 0.5);
+            if (game.waitFor(kMapCursorLine, 1)) {
+                // The picture opens to its full size.
+                std::this_thread::sleep_for(std::chrono::seconds(1));
+                return true;
+            }
+        }
+    }
+    return false;
+}
+
+// Clicks a button that answers only once it shows (the end screen's, a
+// dialog's), or that a busy game's long update can miss (a map dot), until
+// the log shows its answer.
+bool clickUntil(Game& game, int x, int y, const std::string& answer, int tries = 10, int seconds = 2) {
+    for (int i = 0; i < tries; ++i) {
+        game.click(x, y);
+        if (game.waitFor(answer, seconds)) return true;
+    }
+    return false;
+}
 
 }  // namespace
 
@@ -487,7 +498,7 @@ TEST_F(WindowGame, PlayOpensTheWorldMapAndItsDotStartsTheLevel) {
     writeAll(game.save / "settings.csv", settings("0.7.16", "resolution_x\t1024.0\nresolution_y\t768.0\n"));
     game.start();
     ASSERT_TRUE(game.waitFor("game is initialized")) << game.log();
-    ASSERT_TRUE(game.openWorldMap()) << game.log();
+    ASSERT_TRUE(openMap(game)) << game.log();
     const std::string shot = game.screenshot();
     ASSERT_FALSE(shot.empty()) << game.log();
     Bitmap bmp;
@@ -502,7 +513,7 @@ TEST_F(WindowGame, PlayOpensTheWorldMapAndItsDotStartsTheLevel) {
     EXPECT_GT(bmp.bright(512 - 150, 160 - 40, 512 + 150, 160), 40) << "the caption above the picture";
     fs::remove(shot);
 
-    ASSERT_TRUE(game.clickUntil(kShallowsX, kShallowsY, "making new game 'shallows/level.mc'")) << game.log();
+    ASSERT_TRUE(clickUntil(game, kShallowsX, kShallowsY, kShallowsStarts, 3, 6)) << game.log();
     ASSERT_TRUE(game.waitFor("&&&&&&&&&& level load &&&&&&&&&&", 20)) << game.log();
     ASSERT_TRUE(game.waitFor("ENCLOSING LEVEL 24 , 24", 20)) << game.log();
     ASSERT_TRUE(game.waitFor("setting player creature as", 20)) << game.log();
@@ -625,8 +636,8 @@ TEST_F(WindowGame, ARaceLevelCountsDownCatchesThePlayerAndItsEndScreenLeadsHome)
     writeAll(game.save / "levels" / "shallows" / "level.mc", kRaceLevel);
     game.start();
     ASSERT_TRUE(game.waitFor("game is initialized")) << game.log();
-    ASSERT_TRUE(game.openWorldMap()) << game.log();
-    ASSERT_TRUE(game.clickUntil(kShallowsX, kShallowsY, "making new game 'shallows/level.mc'")) << game.log();
+    ASSERT_TRUE(openMap(game)) << game.log();
+    ASSERT_TRUE(clickUntil(game, kShallowsX, kShallowsY, kShallowsStarts, 3, 6)) << game.log();
     ASSERT_TRUE(game.waitFor("   path:(" + (game.save / "levels" / "shallows" / "level.mc").string() + ")", 20))
         << "the save folder's copy is played";
     ASSERT_TRUE(game.waitFor("setting player creature as", 20)) << game.log();
@@ -719,8 +730,8 @@ void installTestLevel(const fs::path& save) {
 
 // From the prompt through PLAY to the Shallows dot, which starts the level.
 void startShallows(Game& game) {
-    ASSERT_TRUE(game.openWorldMap()) << game.log();
-    ASSERT_TRUE(game.clickUntil(kShallowsX, kShallowsY, "making new game 'shallows/level.mc'")) << game.log();
+    ASSERT_TRUE(openMap(game)) << game.log();
+    ASSERT_TRUE(clickUntil(game, kShallowsX, kShallowsY, kShallowsStarts, 3, 6)) << game.log();
 }
 
 // The player creature stands in the middle of the screen, the camera on it.
@@ -958,49 +969,17 @@ namespace {
 struct MapPoint {
     int x, y;
 };
-constexpr MapPoint kTutorials{512 - 211, 384 - 67};  // (-0.55, -0.3)
-constexpr MapPoint kKelpRace{512 + 115, 384 - 45};   // (0.3, -0.2)
-constexpr MapPoint kAbyss{512 + 288, 384 - 134};     // (0.75, -0.6)
-constexpr MapPoint kShallows{378, 429};              // (-0.35, 0.2)
-constexpr MapPoint kFirstSwim{512 - 173, 384 + 11};  // (-0.45, 0.05) on the submap
+constexpr MapPoint kTutorials{512 - 211, 384 - 67};    // (-0.55, -0.3)
+constexpr MapPoint kKelpRace{512 + 115, 384 - 45};     // (0.3, -0.2)
+constexpr MapPoint kAbyss{512 + 288, 384 - 134};       // (0.75, -0.6)
+constexpr MapPoint kShallows{kShallowsX, kShallowsY};  // (-0.35, 0.2)
+constexpr MapPoint kFirstSwim{512 - 173, 384 + 11};    // (-0.45, 0.05) on the submap
 // The icons' rim: the compass's gold, and the greys of a locked icon.
 constexpr int kGoldRim[3] = {216, 196, 138};
 constexpr int kGreyRim[3] = {106, 106, 106};
 
 int rimAround(const Bitmap& bmp, const MapPoint& at, const int (&rgb)[3]) {
     return bmp.near(rgb[0], rgb[1], rgb[2], 24, at.x - 26, at.y - 26, at.x + 26, at.y + 26);
-}
-
-// From the prompt through PLAY to the world map, open at its full size:
-// holding M logs the cursor's map coordinates, which only the map does. On a
-// busy machine the prompt or the buttons may not take the first key or click
-// (nothing logs them), so the road is taken again until the map answers; a
-// key or a click there on the map does nothing.
-bool openMap(Game& game) {
-    for (int attempt = 0; attempt < 4; ++attempt) {
-        game.keys("space");
-        std::this_thread::sleep_for(std::chrono::milliseconds(500));
-        game.click(kPlayX, kPlayY);
-        for (int i = 0; i < 5; ++i) {
-            game.hold("m", 0.5);
-            if (game.waitFor("| cursor map coords : ", 1)) {
-                // The picture opens to its full size.
-                std::this_thread::sleep_for(std::chrono::seconds(1));
-                return true;
-            }
-        }
-    }
-    return false;
-}
-
-// Clicks a button that answers only once it shows (the end screen's, a
-// dialog's) until the log shows its answer.
-bool clickUntil(Game& game, int x, int y, const std::string& answer, int tries = 10) {
-    for (int i = 0; i < tries; ++i) {
-        game.click(x, y);
-        if (game.waitFor(answer, 2)) return true;
-    }
-    return false;
 }
 
 }  // namespace
