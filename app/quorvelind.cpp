@@ -400,6 +400,10 @@ void c_Quorvelind::p_HostForgetStarted() { m_startedLevels.clear(); }
 
 bool c_Quorvelind::p_HostHasModeToReturnTo() { return !m_modeStack.empty(); }
 
+void c_Quorvelind::p_HostPushMode(const Ref<c_GameMode>& mode) {
+    if (mode) m_modeStack.push_back(mode);
+}
+
 void c_Quorvelind::p_HostFadeOutLine() {
     if (m_lineController) m_lineController->m_interrupt = true;
 }

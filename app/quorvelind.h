@@ -85,6 +85,7 @@ public:
     bool p_HostWasStarted(const std::string& levelPath) override;
     void p_HostForgetStarted() override;
     bool p_HostHasModeToReturnTo() override;
+    void p_HostPushMode(const Ref<c_GameMode>& mode) override;
     void p_HostFadeOutLine() override;
     [[noreturn]] void p_HostQuit() override;
 };

@@ -49,6 +49,10 @@ public:
     // A mode waits on the mode stack to be returned to (the map editor's
     // test play): leaving the current mode returns there.
     virtual bool p_HostHasModeToReturnTo() = 0;
+    // Keeps a mode on the mode stack, to be made current again when the
+    // next mode ends (the map editor before its test play). A host without
+    // a stack keeps nothing.
+    virtual void p_HostPushMode(const Ref<c_GameMode>& mode) { (void)mode; }
     // Fades out the voice line now playing and stops it.
     virtual void p_HostFadeOutLine() = 0;
     // Saves the settings and ends the program.

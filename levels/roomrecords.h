@@ -57,6 +57,12 @@ public:
     int32_t m_id = 0;  // id of the egg item or creature in the dish; 0 while none
 
     static Ref<c_RoomCreature> m_Create(const std::string& name, bool egg, const c_Vector2& position);
+    // Puts the creature (or its egg) into the dish and keeps its id; false,
+    // with a logged line, when the creature file cannot be read or nothing
+    // came of it (the id stays 0). A record already built is built anew.
+    bool p_BuildCreature(c_DishEngine* dish);
+    // Takes the egg item or creature out of the dish; the id becomes 0.
+    void p_DestroyCreature(c_DishEngine* dish);
     // {"egg", "name", "x", "y"}.
     Ref<c_JsonObject> p_ToJson() const;
     static Ref<c_RoomCreature> m_CreateFromJson(const c_JsonValue* value, std::string* reason);

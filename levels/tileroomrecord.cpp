@@ -1,10 +1,12 @@
-// The room model's placed-tile records building and taking out their
-// placements (the rest of the record is in roomrecords.cpp).
+// The room model's placed-tile and placed-creature records building and
+// taking out their placements (the rest of the records is in
+// roomrecords.cpp).
 #include "core/printlog.h"
 #include "creature/dishengine.h"
 #include "creature/item.h"
 #include "levels/liveroom.h"
 #include "levels/roomrecords.h"
+#include "levels/roomrules.h"
 #include "levels/tileset.h"
 #include "scene2d/sprite.h"
 #include "scene2d/zellight.h"
@@ -39,4 +41,20 @@ void c_RoomTile::p_DestroyTile(c_DishEngine* dish) {
         }
     }
     m_groupId = 0;
+}
+
+bool c_RoomCreature::p_BuildCreature(c_DishEngine* dish) {
+    p_DestroyCreature(dish);
+    const std::string text = bb_roomrules_CreatureText(m_name);
+    if (text.empty()) {
+        bb_printlog_PrintLog("Could not read the creature file of '" + m_name + "'");
+        return false;
+    }
+    m_id = bb_roomrules_PlaceCreature(dish, text, m_egg, m_position);
+    return m_id > 0;
+}
+
+void c_RoomCreature::p_DestroyCreature(c_DishEngine* dish) {
+    bb_roomrules_RemoveCreature(dish, m_id);
+    m_id = 0;
 }
