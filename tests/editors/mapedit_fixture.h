@@ -74,8 +74,9 @@ public:
     void p_HostQuit() override {}
 };
 
+// The helpers are public so that tables of cases can drive the editor.
 class MapEditTest : public testing::Test {
-protected:
+public:
     static constexpr int32_t kSeed = 4242;
     // Updates a widget shown now needs to fade in far enough to be clicked.
     static constexpr int kFadeIn = 15;

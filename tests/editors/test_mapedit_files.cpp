@@ -1,0 +1,203 @@
+// The room editor's level folders: the save dialog's answer, "map.json" and
+// the first save's "level.mc", loads that keep the room, refused names and
+// failed writes.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <set>
+
+#include "gui/zelguitextbox.h"
+#include "mapedit_fixture.h"
+#include "pool/filemodal.h"
+
+using vt_test::MapEditTest;
+using vt_test::ReadFile;
+using vt_test::WriteFile;
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// Every file and folder below a root, by relative path.
+std::set<std::string> treeOf(const fs::path& root) {
+    std::set<std::string> out;
+    std::error_code ec;
+    for (auto it = fs::recursive_directory_iterator(root, ec); it != fs::recursive_directory_iterator(); ++it)
+        out.insert(fs::relative(it->path(), root).string());
+    return out;
+}
+
+TEST_F(MapEditTest, TheFirstSaveMakesTheFolderWithItsLevelScriptAndTheRoom) {
+    open();
+    takeLog();
+    keys({c_MapEditWindow::m_KEY_S}, {kKeyControl});
+    ASSERT_EQ(editor->m_currentModal, editor->m_fileDialog);
+    ASSERT_TRUE(editor->m_fileDialogPending);
+    EXPECT_EQ(editor->m_fileDialog->m_folder, "levels/");
+    EXPECT_EQ(editor->m_fileDialog->m_extension, "/");
+    EXPECT_EQ(editor->m_fileDialog->m_source, 2);
+    EXPECT_EQ(editor->m_fileDialog->m_textBox->m_maxChars, c_MapEditWindow::m_FOLDER_CHARS);
+    type("testroom");
+    step();
+    keys({kKeyEnter});
+    EXPECT_FALSE(editor->m_fileDialogPending);
+    EXPECT_TRUE(editor->m_saved);
+    EXPECT_EQ(editor->m_levelFolder, "testroom");
+    const fs::path dir = *folder / "levels/testroom";
+    EXPECT_EQ(ReadFile(dir / "map.json"), roomJson());
+    const std::string script = ReadFile(dir / "level.mc");
+    EXPECT_NE(script.find("level.name = \"Testroom\";"), std::string::npos) << script;
+    EXPECT_EQ(script.find("%TEMPLATE_NAME%"), std::string::npos);
+    EXPECT_NE(script.find("level.load_room(\"map\");"), std::string::npos);
+    EXPECT_NE(script.find("level.set_start(\"start\");"), std::string::npos);
+    const std::string log = takeLog();
+    EXPECT_NE(log.find("MAP EDIT COMMAND: save this: 'testroom/map.json'"), std::string::npos) << log;
+}
+
+TEST_F(MapEditTest, ASecondSaveRewritesTheRoomAndKeepsTheEditedLevelScript) {
+    open();
+    editor->p_HandleFileResults({{"save", "testroom"}});
+    const fs::path dir = *folder / "levels/testroom";
+    WriteFile(dir / "level.mc", "// edited by hand\n");
+    keys({c_MapEditWindow::m_KEY_X});
+    editor->p_HandleFileResults({{"save", "testroom"}});
+    EXPECT_EQ(ReadFile(dir / "level.mc"), "// edited by hand\n");
+    EXPECT_EQ(ReadFile(dir / "map.json"), roomJson());
+    EXPECT_NE(ReadFile(dir / "map.json").find("\"enclosed\":false"), std::string::npos);
+}
+
+TEST_F(MapEditTest, AFolderWithoutItsLevelScriptGetsOneAtTheNextSave) {
+    open();
+    WriteFile(*folder / "levels/half/map.json", "old");
+    editor->p_HandleFileResults({{"save", "half"}});
+    EXPECT_NE(ReadFile(*folder / "levels/half/level.mc").find("\"Half\""), std::string::npos);
+    EXPECT_EQ(ReadFile(*folder / "levels/half/map.json"), roomJson());
+}
+
+struct NameCase {
+    const char* name;
+    std::string folderName;
+};
+
+void PrintTo(const NameCase& c, std::ostream* os) { *os << c.name; }
+
+class MapEditRefusedNames : public MapEditTest, public testing::WithParamInterface<NameCase> {};
+
+TEST_P(MapEditRefusedNames, WriteNothingAnywhereAndSayWhy) {
+    open();
+    const std::set<std::string> before = treeOf(folder->Root());
+    const std::string room = roomJson();
+    takeLog();
+    editor->p_HandleFileResults({{"save", GetParam().folderName}});
+    const bool saved = editor->m_saved;
+    const std::string savedFolder = editor->m_levelFolder;
+    editor->p_HandleFileResults({{"load", GetParam().folderName}});
+    const std::string log = takeLog();
+    EXPECT_FALSE(saved);
+    EXPECT_EQ(savedFolder, "");
+    EXPECT_EQ(editor->m_levelFolder, "");
+    EXPECT_EQ(roomJson(), room);
+    EXPECT_EQ(treeOf(folder->Root()), before);
+    EXPECT_NE(log.find("ROOM EDITOR: Not saved: "), std::string::npos) << log;
+    EXPECT_NE(log.find("ROOM EDITOR: Not loaded: "), std::string::npos) << log;
+    EXPECT_EQ(log.find("MAP EDIT COMMAND"), std::string::npos) << log;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Names, MapEditRefusedNames,
+    testing::Values(NameCase{"ParentFolder", "../x"}, NameCase{"NestedFolder", "a/b"}, NameCase{"Quote", "x'y"},
+                    NameCase{"LeadingDot", ".x"}, NameCase{"Empty", ""}, NameCase{"Chars33", std::string(33, 'a')},
+                    NameCase{"Capital", "Room"}, NameCase{"Blank", "a b"}, NameCase{"DoubleDot", "a..b"},
+                    NameCase{"Backslash", "a\\b"}),
+    [](const testing::TestParamInfo<NameCase>& info) { return std::string(info.param.name); });
+
+TEST_F(MapEditTest, NamesAtTheEdgeOfTheRulesAreTaken) {
+    open();
+    for (const std::string& name : {std::string(32, 'z'), std::string("a.b-c_9"), std::string("x.")}) {
+        editor->p_HandleFileResults({{"save", name}});
+        EXPECT_EQ(editor->m_levelFolder, name);
+        EXPECT_TRUE(fs::is_regular_file(*folder / ("levels/" + name + "/map.json"))) << name;
+    }
+}
+
+TEST_F(MapEditTest, TheNameSplicedIntoTheLevelScriptIsEscapedForItsString) {
+    const std::string script =
+        c_MapEditWindow::m_LevelScriptFor("a = \"%TEMPLATE_NAME%\"; b = \"%TEMPLATE_NAME%\";", "say \"hi\" o'k\\\n");
+    EXPECT_EQ(script, "a = \"Say \\\"hi\\\" O\\'k\\\\\\n\"; b = \"Say \\\"hi\\\" O\\'k\\\\\\n\";");
+    EXPECT_EQ(c_MapEditWindow::m_LevelScriptFor("no placeholder", "x"), "no placeholder");
+    EXPECT_EQ(c_MapEditWindow::m_LevelScriptFor("%TEMPLATE_NAME%%TEMPLATE_NAME%", "two words"),
+              "Two WordsTwo Words");
+}
+
+TEST_F(MapEditTest, LoadingAFolderWithoutItsRoomKeepsTheRoomAndProposesTheFolder) {
+    open();
+    fs::create_directories(*folder / "levels/empty");
+    const std::string room = roomJson();
+    editor->m_saved = true;
+    takeLog();
+    editor->p_HandleFileResults({{"load", "empty"}});
+    step();
+    EXPECT_EQ(roomJson(), room);
+    EXPECT_EQ(editor->m_levelFolder, "empty");
+    EXPECT_FALSE(editor->m_saved);
+    const std::string log = takeLog();
+    EXPECT_NE(log.find("MAP EDIT COMMAND: load this: 'empty/map.json'"), std::string::npos);
+    EXPECT_NE(log.find("ROOM EDITOR: No room in 'empty'"), std::string::npos) << log;
+}
+
+TEST_F(MapEditTest, ARefusedRoomFileKeepsTheRoomAndSaysSo) {
+    open();
+    WriteFile(*folder / "levels/bad/map.json", "[{\"wid\":\"wide\"}]");
+    const std::string room = roomJson();
+    takeLog();
+    editor->p_HandleFileResults({{"load", "bad"}});
+    EXPECT_EQ(roomJson(), room);
+    EXPECT_FALSE(editor->m_saved);
+    EXPECT_NE(takeLog().find("ROOM EDITOR: The room of 'bad' is refused"), std::string::npos);
+}
+
+TEST_F(MapEditTest, ALoadedRoomEqualsItsFileStaysSavedAndIsOneUndoStep) {
+    open();
+    editor->m_roomModel->p_SetMarker("start", innerCell()->m_site);
+    editor->p_HandleFileResults({{"save", "kept"}});
+    const std::string saved = roomJson();
+    // Another room, then the folder's room again.
+    keys({c_MapEditWindow::m_KEY_X});
+    step();
+    ASSERT_NE(roomJson(), saved);
+    ASSERT_FALSE(editor->m_saved);
+    const int32_t steps = editor->m_undo->p_Count();
+    editor->m_fileDialogPending = true;
+    editor->m_fileDialog->m_results = bb_New<t_ResultMap>(t_ResultMap{{"load", "kept"}});
+    step();
+    EXPECT_EQ(roomJson(), saved);
+    EXPECT_EQ(editor->m_undo->p_Count(), steps + 1);
+    step();
+    EXPECT_TRUE(editor->m_saved);
+    EXPECT_TRUE(editor->p_CanTestPlay());
+}
+
+TEST_F(MapEditTest, AWriteThatFailsLeavesTheMarksAndShowsAMessage) {
+    open();
+    // A file where the level folder would be: nothing can be written into it.
+    WriteFile(*folder / "levels/blocked", "a file");
+    takeLog();
+    editor->p_HandleFileResults({{"save", "blocked"}});
+    EXPECT_FALSE(editor->m_saved);
+    EXPECT_EQ(editor->m_levelFolder, "");
+    EXPECT_EQ(ReadFile(*folder / "levels/blocked"), "a file");
+    EXPECT_NE(takeLog().find("ROOM EDITOR: Could not save the room into 'blocked'."), std::string::npos);
+}
+
+TEST_F(MapEditTest, ACancelledDialogOnlyEndsTheWait) {
+    open();
+    const std::string room = roomJson();
+    keys({c_MapEditWindow::m_KEY_S}, {kKeyControl});
+    keys({kKeyEscape});
+    EXPECT_FALSE(editor->m_fileDialogPending);
+    EXPECT_EQ(editor->m_currentModal, nullptr);
+    EXPECT_EQ(roomJson(), room);
+    EXPECT_TRUE(treeOf(*folder / "levels").empty());
+}
+
+}  // namespace
