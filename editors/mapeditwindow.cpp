@@ -120,8 +120,8 @@ void c_MapEditWindow::p_LoadStage(int32_t stage) {
         break;
     }
     case 3: {
-        m_toolBar = makeBar(0, 0, m_TOOLBAR_WIDTH, m_ICON, *bb_globals_GUI_GREY_MID,
-                            *bb_globals_GUI_HIGHLIGHT_SALMON, &m_guiList);
+        m_toolBar = makeBar(0, 0, m_TOOLBAR_WIDTH, m_ICON, *bb_globals_GUI_GREY_MID, *bb_globals_GUI_HIGHLIGHT_SALMON,
+                            &m_guiList);
         m_toolBar->m_selectOnPress = true;
         m_optionsStrip = c_ZelGuiShape::m_new(0, 0, m_STRIP_WIDTH, m_ICON, c_ZelGuiShape::m_RECT, &m_guiList);
         m_optionsStrip->p_SetParent(m_toolBar, bb_zelgui::SNAP_AFTER, bb_zelgui::SNAP_NONE, 0);
@@ -180,8 +180,8 @@ void c_MapEditWindow::p_LoadStage(int32_t stage) {
         break;
     }
     case 24:
-        m_hamburgerBar = makeBar(0, -m_ICON, m_ICON, m_ICON, *bb_globals_GUI_GREY_MID,
-                                 *bb_globals_GUI_HIGHLIGHT_SALMON, &m_guiList);
+        m_hamburgerBar =
+            makeBar(0, -m_ICON, m_ICON, m_ICON, *bb_globals_GUI_GREY_MID, *bb_globals_GUI_HIGHLIGHT_SALMON, &m_guiList);
         m_hamburgerBar->m_snap->p_Set11(bb_zelgui::SNAP_NONE, bb_zelgui::SNAP_SCREEN);
         m_hamburgerBar->m_snapRatio->p_Set11(0, 1);
         p_AddBarIcon(m_hamburgerBar, m_ICON_HAMBURGER, "gfx/menus/icon_hamburger", B::m_ALIGN_LEFT, "File",
@@ -222,7 +222,9 @@ void c_MapEditWindow::p_LoadStage(int32_t stage) {
     case 33:
         p_AddBarIcon(m_editBar, m_ICON_ENCLOSED, m_WALLS_CLOSED_IMAGE, B::m_ALIGN_LEFT, m_WALLS_CLOSED_TITLE, "( X )");
         break;
-    case 34: p_AddBarIcon(m_editBar, m_ICON_UNDO, "gfx/menus/icon_undo", B::m_ALIGN_LEFT, "Undo", "( Ctrl + Z )"); break;
+    case 34:
+        p_AddBarIcon(m_editBar, m_ICON_UNDO, "gfx/menus/icon_undo", B::m_ALIGN_LEFT, "Undo", "( Ctrl + Z )");
+        break;
     case 35:
         p_AddBarIcon(m_editBar, m_ICON_REDO, "gfx/menus/icon_redo", B::m_ALIGN_LEFT, "Redo", "( Ctrl + Shift + Z )");
         m_editBar->p_FitSizeToIcons(B::m_ALIGN_LEFT);
@@ -485,8 +487,8 @@ void c_MapEditWindow::p_UpdateTools() {
         Ref<c_MapTool> tool;
     };
     const ToolKey keys[] = {
-        {'Q', &m_ICON_TERRAIN, m_terrainTool}, {'E', &m_ICON_TILES, m_tileTool},
-        {'R', &m_ICON_MARKERS, m_markersTool}, {'F', &m_ICON_CURRENTS, m_currentsTool},
+        {'Q', &m_ICON_TERRAIN, m_terrainTool},     {'E', &m_ICON_TILES, m_tileTool},
+        {'R', &m_ICON_MARKERS, m_markersTool},     {'F', &m_ICON_CURRENTS, m_currentsTool},
         {'C', &m_ICON_CREATURES, m_creaturesTool}, {'V', &m_ICON_OBJECTS, m_objectsTool},
     };
     if (!p_TypingMarkerName() && m_toolBar) {

@@ -254,9 +254,8 @@ public:
 
 private:
     void p_LoadStage(int32_t stage);
-    Ref<c_ZelGuiElement> p_AddBarIcon(const Ref<c_ZelGuiMenubar>& bar, const std::string& key,
-                                      const std::string& image, int32_t align, const std::string& title,
-                                      const std::string& description);
+    Ref<c_ZelGuiElement> p_AddBarIcon(const Ref<c_ZelGuiMenubar>& bar, const std::string& key, const std::string& image,
+                                      int32_t align, const std::string& title, const std::string& description);
     void p_MakeSizeSliders();
     void p_UpdateWalls();
     void p_UpdateFileBar();

@@ -2,8 +2,10 @@
 // cell, point or marker under the mouse.
 #include <cmath>
 #include <map>
+#include <string>
 #include <utility>
 
+#include "core/printlog.h"
 #include "creature/camera.h"
 #include "creature/dishengine.h"
 #include "creature/item.h"
@@ -35,9 +37,7 @@ bool isWallGroup(int32_t groupId) { return groupId > 0 && groupId < c_Tile::m_GR
 // The pixel a site lies in: sites within 1e-6 of each other share it or lie
 // in neighbouring pixels.
 using t_Pixel = std::pair<int64_t, int64_t>;
-t_Pixel pixelOf(float x, float y) {
-    return {static_cast<int64_t>(std::floor(x)), static_cast<int64_t>(std::floor(y))};
-}
+t_Pixel pixelOf(float x, float y) { return {static_cast<int64_t>(std::floor(x)), static_cast<int64_t>(std::floor(y))}; }
 
 }  // namespace
 
@@ -111,11 +111,16 @@ void c_MapEditWindow::p_ClearItems() {
 void c_MapEditWindow::p_RegenerateStamps() {
     c_Room* room = p_room();
     if (!room || !m_roomModel) return;
+    std::string names;
+    for (const std::string& name : m_roomModel->m_stamps) names += (names.empty() ? "" : ", ") + name;
+    bb_printlog_PrintLog("ROOM EDITOR: restamping the room with: " + names);
     room->m_lights.clear();
     room->m_dynamicSprites.clear();
     room->m_staticSprites.clear();
     p_ClearItems();
     p_RemakeWallSprites();
+    // The markers of stamps no longer chosen go with them.
+    m_roomModel->p_AddMarkers(*room);
     m_roomModel->p_AddStamps(m_dish.get());
     m_roomModel->p_AddTiles(m_dish.get());
     for (const Ref<c_RoomCreature>& record : m_roomModel->m_creatures) {

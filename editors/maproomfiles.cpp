@@ -93,7 +93,8 @@ bool c_MapEditWindow::m_SaveRoomJson(const std::string& json, const std::string&
             bb_printlog_PrintLog("ERROR: the level template '" + m_TEMPLATE + "' is missing or empty");
             return false;
         }
-        if (!c_Asset::m_SaveTxt(folder, bb_functions_StripExt(m_LEVEL_FILE), ".mc", m_LevelScriptFor(templateText, dir)))
+        if (!c_Asset::m_SaveTxt(folder, bb_functions_StripExt(m_LEVEL_FILE), ".mc",
+                                m_LevelScriptFor(templateText, dir)))
             return false;
     }
     return c_Asset::m_SaveTxt(folder, name, ".json", json);

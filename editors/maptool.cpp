@@ -97,8 +97,8 @@ void c_MapToolTerrain::p_PaintTerrain(bool fill) { p_PaintTerrainAt(m_window->p_
 
 std::vector<c_Vector2> c_MapToolTerrain::m_BrushPoints(const c_Vector2& centre, int32_t radius) {
     const float r = static_cast<float>(radius);
-    const int32_t n = std::max(radius / m_RING_SPACING, m_RING_MIN) +
-                      static_cast<int32_t>(std::floor(2.0f * bb_random_Rnd() - 1.0f));
+    const int32_t n =
+        std::max(radius / m_RING_SPACING, m_RING_MIN) + static_cast<int32_t>(std::floor(2.0f * bb_random_Rnd() - 1.0f));
     const float offset = std::floor(360.0f * bb_random_Rnd());
     std::vector<c_Vector2> points;
     for (int32_t i = 0; i < n; ++i) {
@@ -144,9 +144,8 @@ void c_MapToolTerrain::p_PaintTerrainAt(const c_Vector2& centre, bool fill) {
     // were before the stroke).
     for (const auto& cell : std::vector<Ref<c_VoronoiPolygon>>(model->m_cells)) {
         if (!cell || cell->m_border || bb_maths_Distance2(cell->m_site, centre) >= r) continue;
-        const bool keep = std::any_of(moved.begin(), moved.end(), [&](const c_DelaunayPoint* p) {
-            return SameSite(cell->m_site, p->m_x, p->m_y);
-        });
+        const bool keep = std::any_of(moved.begin(), moved.end(),
+                                      [&](const c_DelaunayPoint* p) { return SameSite(cell->m_site, p->m_x, p->m_y); });
         if (keep) continue;
         if (Ref<c_DelaunayPoint> p = m_window->p_GetPointAt(cell->m_site, 1.0f)) removePoint(*model, p.get());
     }

@@ -112,6 +112,8 @@ void c_MapToolCurrents::p_ClearPoints() {
 void c_MapToolCurrents::p_Update7(bool active) {
     if (!active) {
         m_hintLabel->p_Hide();
+        // A drag cut short by a change of tool still ends as one change.
+        if (m_draggedPoint || m_resizedPoint) m_window->p_MarkChanged();
         p_ClearPoints();
         return;
     }
@@ -145,9 +147,10 @@ void c_MapToolCurrents::p_Update7(bool active) {
             Ref<c_RoomCurrentPoint> point = current->p_AddPoint(at);
             point->m_width = m_NEW_WIDTH;
             p_RebuildCurrent(current);
+            // Sized while the button is held: the release makes the new
+            // point and its width one change.
             m_selectedPoint = m_resizedPoint = point;
             m_draggedPoint = nullptr;
-            m_window->p_MarkChanged();
         }
     } else if (left.m_hit && m_hoveredPoint) {
         m_selectedPoint = m_hoveredPoint;
@@ -192,7 +195,8 @@ void c_MapToolCurrents::p_Draw10(bool active) {
     Ref<c_DrawLayer> layer = p_forelayer();
     if (!model || !layer) return;
     const float alpha = active ? 0.5f : 0.15f;
-    const Ref<c_RoomCurrentPoint> selected = p_GetWaterCurrentForPoint(m_selectedPoint.get()) ? m_selectedPoint : nullptr;
+    const Ref<c_RoomCurrentPoint> selected =
+        p_GetWaterCurrentForPoint(m_selectedPoint.get()) ? m_selectedPoint : nullptr;
     const Ref<c_RoomCurrentPoint> resized = p_GetWaterCurrentForPoint(m_resizedPoint.get()) ? m_resizedPoint : nullptr;
     const Ref<c_RoomCurrentPoint> hovered = p_GetWaterCurrentForPoint(m_hoveredPoint.get()) ? m_hoveredPoint : nullptr;
     if (active && p_CanMakeNewPoint() && !hovered && !c_Cursor::m_left().m_down) {

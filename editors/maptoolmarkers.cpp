@@ -4,11 +4,11 @@
 
 #include "core/printlog.h"
 #include "core/text.h"
-#include "engine/image2.h"
 #include "creature/dishengine.h"
 #include "editors/mapeditutil.h"
 #include "editors/mapeditwindow.h"
 #include "editors/maptool.h"
+#include "engine/image2.h"
 #include "geom/maths.h"
 #include "gui/zelguibutton.h"
 #include "gui/zelguicheckbox.h"

@@ -150,8 +150,8 @@ void c_MapToolObjects::p_SelectObjectToPaint(const std::string& batch) {
         p_ClearObjectPaint();
         return;
     }
-    m_previewSprite = tile->m_crystalizedSprites ? c_ZelSprite::m_JsonArrayToSprite(tile->m_crystalizedSprites, nullptr)
-                                                 : nullptr;
+    m_previewSprite =
+        tile->m_crystalizedSprites ? c_ZelSprite::m_JsonArrayToSprite(tile->m_crystalizedSprites, nullptr) : nullptr;
     if (m_previewSprite && tile->p_Has("scale")) m_previewSprite->p_SetScale(tile->p_Number("scale", 1.0f));
     m_paintBatch = batch;
 }

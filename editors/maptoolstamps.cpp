@@ -46,8 +46,8 @@ void c_MapToolStamps::p_Init22(c_MapEditWindow* window) {
     m_stampsBar->p_AddIcon(scripts, c_ZelGuiMenubar::m_ALIGN_LEFT, m_TITLE, "");
     window->m_iconsByKey[c_MapEditWindow::m_ICON_STAMPS] = scripts;
 
-    m_stampPanel = c_ZelGuiShape::m_new(-m_PANEL_WIDTH, m_PANEL_GAP, m_PANEL_WIDTH, 0, c_ZelGuiShape::m_RECT,
-                                        &p_guiList());
+    m_stampPanel =
+        c_ZelGuiShape::m_new(-m_PANEL_WIDTH, m_PANEL_GAP, m_PANEL_WIDTH, 0, c_ZelGuiShape::m_RECT, &p_guiList());
     m_stampPanel->m_snap->p_Set11(bb_zelgui::SNAP_SCREEN, bb_zelgui::SNAP_NONE);
     m_stampPanel->m_snapRatio->p_Set11(1, 0);
     m_stampPanel->m_heightFromScreen = true;
@@ -80,6 +80,9 @@ void c_MapToolStamps::p_Init22(c_MapEditWindow* window) {
         box->p_SetSize2(m_BOX);
         // The tool sets the tick from the entry's mark.
         box->m_clickable = false;
+        // The box stands on the column's edge, and the column marks the
+        // cursor busy while hovered: the box still takes its clicks.
+        box->m_button->m_respectBusy = false;
         m_checkboxes.push_back(box);
     }
     m_stampPanel->p_Hide();

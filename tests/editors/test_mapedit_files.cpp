@@ -103,13 +103,13 @@ TEST_P(MapEditRefusedNames, WriteNothingAnywhereAndSayWhy) {
     EXPECT_EQ(log.find("MAP EDIT COMMAND"), std::string::npos) << log;
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Names, MapEditRefusedNames,
-    testing::Values(NameCase{"ParentFolder", "../x"}, NameCase{"NestedFolder", "a/b"}, NameCase{"Quote", "x'y"},
-                    NameCase{"LeadingDot", ".x"}, NameCase{"Empty", ""}, NameCase{"Chars33", std::string(33, 'a')},
-                    NameCase{"Capital", "Room"}, NameCase{"Blank", "a b"}, NameCase{"DoubleDot", "a..b"},
-                    NameCase{"Backslash", "a\\b"}),
-    [](const testing::TestParamInfo<NameCase>& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Names, MapEditRefusedNames,
+                         testing::Values(NameCase{"ParentFolder", "../x"}, NameCase{"NestedFolder", "a/b"},
+                                         NameCase{"Quote", "x'y"}, NameCase{"LeadingDot", ".x"}, NameCase{"Empty", ""},
+                                         NameCase{"Chars33", std::string(33, 'a')}, NameCase{"Capital", "Room"},
+                                         NameCase{"Blank", "a b"}, NameCase{"DoubleDot", "a..b"},
+                                         NameCase{"Backslash", "a\\b"}),
+                         [](const testing::TestParamInfo<NameCase>& info) { return std::string(info.param.name); });
 
 TEST_F(MapEditTest, NamesAtTheEdgeOfTheRulesAreTaken) {
     open();
@@ -125,8 +125,7 @@ TEST_F(MapEditTest, TheNameSplicedIntoTheLevelScriptIsEscapedForItsString) {
         c_MapEditWindow::m_LevelScriptFor("a = \"%TEMPLATE_NAME%\"; b = \"%TEMPLATE_NAME%\";", "say \"hi\" o'k\\\n");
     EXPECT_EQ(script, "a = \"Say \\\"hi\\\" O\\'k\\\\\\n\"; b = \"Say \\\"hi\\\" O\\'k\\\\\\n\";");
     EXPECT_EQ(c_MapEditWindow::m_LevelScriptFor("no placeholder", "x"), "no placeholder");
-    EXPECT_EQ(c_MapEditWindow::m_LevelScriptFor("%TEMPLATE_NAME%%TEMPLATE_NAME%", "two words"),
-              "Two WordsTwo Words");
+    EXPECT_EQ(c_MapEditWindow::m_LevelScriptFor("%TEMPLATE_NAME%%TEMPLATE_NAME%", "two words"), "Two WordsTwo Words");
 }
 
 TEST_F(MapEditTest, LoadingAFolderWithoutItsRoomKeepsTheRoomAndProposesTheFolder) {

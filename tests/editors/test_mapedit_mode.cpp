@@ -4,9 +4,9 @@
 
 #include "editors/maptool.h"
 #include "gui/zelguigraphic.h"
+#include "gui/zelguilabel.h"
 #include "gui/zelguislider.h"
 #include "gui/zelguitooltip.h"
-#include "gui/zelguilabel.h"
 #include "mapedit_fixture.h"
 
 using vt_test::MapEditTest;
@@ -176,12 +176,18 @@ TEST_P(MapEditToolKeys, EachKeySelectsItsIconAndMakesItsToolCurrent) {
 }
 
 const ToolKeyCase kToolKeys[] = {
-    {"Q_terrain", 'Q', &c_MapEditWindow::m_ICON_TERRAIN, [](const c_MapEditWindow& e) -> Ref<c_MapTool> { return e.m_terrainTool; }},
-    {"E_tiles", 'E', &c_MapEditWindow::m_ICON_TILES, [](const c_MapEditWindow& e) -> Ref<c_MapTool> { return e.m_tileTool; }},
-    {"R_markers", 'R', &c_MapEditWindow::m_ICON_MARKERS, [](const c_MapEditWindow& e) -> Ref<c_MapTool> { return e.m_markersTool; }},
-    {"F_currents", 'F', &c_MapEditWindow::m_ICON_CURRENTS, [](const c_MapEditWindow& e) -> Ref<c_MapTool> { return e.m_currentsTool; }},
-    {"C_creatures", 'C', &c_MapEditWindow::m_ICON_CREATURES, [](const c_MapEditWindow& e) -> Ref<c_MapTool> { return e.m_creaturesTool; }},
-    {"V_objects", 'V', &c_MapEditWindow::m_ICON_OBJECTS, [](const c_MapEditWindow& e) -> Ref<c_MapTool> { return e.m_objectsTool; }},
+    {"Q_terrain", 'Q', &c_MapEditWindow::m_ICON_TERRAIN,
+     [](const c_MapEditWindow& e) -> Ref<c_MapTool> { return e.m_terrainTool; }},
+    {"E_tiles", 'E', &c_MapEditWindow::m_ICON_TILES,
+     [](const c_MapEditWindow& e) -> Ref<c_MapTool> { return e.m_tileTool; }},
+    {"R_markers", 'R', &c_MapEditWindow::m_ICON_MARKERS,
+     [](const c_MapEditWindow& e) -> Ref<c_MapTool> { return e.m_markersTool; }},
+    {"F_currents", 'F', &c_MapEditWindow::m_ICON_CURRENTS,
+     [](const c_MapEditWindow& e) -> Ref<c_MapTool> { return e.m_currentsTool; }},
+    {"C_creatures", 'C', &c_MapEditWindow::m_ICON_CREATURES,
+     [](const c_MapEditWindow& e) -> Ref<c_MapTool> { return e.m_creaturesTool; }},
+    {"V_objects", 'V', &c_MapEditWindow::m_ICON_OBJECTS,
+     [](const c_MapEditWindow& e) -> Ref<c_MapTool> { return e.m_objectsTool; }},
 };
 
 void PrintTo(const ToolKeyCase& c, std::ostream* os) { *os << c.name; }

@@ -153,9 +153,9 @@ struct PaintCase {
     const char* name;
     int32_t mode;
     int32_t button;
-    bool fill0, back0;      // the cell before
-    bool fill1, back1;      // after
-    bool change;            // an undo step
+    bool fill0, back0;  // the cell before
+    bool fill1, back1;  // after
+    bool change;        // an undo step
 };
 
 void PrintTo(const PaintCase& c, std::ostream* os) { *os << c.name; }
@@ -180,17 +180,14 @@ TEST_P(MapEditPaint, SetsOrClearsTheCellUnderTheMouse) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, MapEditPaint,
-    testing::Values(PaintCase{"SolidOnWater", c_MapToolTile::m_MODE_SOLID, kHostKeyLmb, false, false, true, false, true},
-                    PaintCase{"SolidOnSolid", c_MapToolTile::m_MODE_SOLID, kHostKeyLmb, true, false, true, false, false},
-                    PaintCase{"BackdropOnWater", c_MapToolTile::m_MODE_BACKGROUND, kHostKeyLmb, false, false, false,
-                              true, true},
-                    PaintCase{"BackdropOnSolid", c_MapToolTile::m_MODE_BACKGROUND, kHostKeyLmb, true, false, false,
-                              true, true},
-                    PaintCase{"ClearSolid", c_MapToolTile::m_MODE_SOLID, kHostKeyRmb, true, false, false, false, true},
-                    PaintCase{"ClearBackdropOnly", c_MapToolTile::m_MODE_SOLID, kHostKeyRmb, false, true, false, false,
-                              true},
-                    PaintCase{"ClearWater", c_MapToolTile::m_MODE_BACKGROUND, kHostKeyRmb, false, false, false, false,
-                              false}),
+    testing::Values(
+        PaintCase{"SolidOnWater", c_MapToolTile::m_MODE_SOLID, kHostKeyLmb, false, false, true, false, true},
+        PaintCase{"SolidOnSolid", c_MapToolTile::m_MODE_SOLID, kHostKeyLmb, true, false, true, false, false},
+        PaintCase{"BackdropOnWater", c_MapToolTile::m_MODE_BACKGROUND, kHostKeyLmb, false, false, false, true, true},
+        PaintCase{"BackdropOnSolid", c_MapToolTile::m_MODE_BACKGROUND, kHostKeyLmb, true, false, false, true, true},
+        PaintCase{"ClearSolid", c_MapToolTile::m_MODE_SOLID, kHostKeyRmb, true, false, false, false, true},
+        PaintCase{"ClearBackdropOnly", c_MapToolTile::m_MODE_SOLID, kHostKeyRmb, false, true, false, false, true},
+        PaintCase{"ClearWater", c_MapToolTile::m_MODE_BACKGROUND, kHostKeyRmb, false, false, false, false, false}),
     [](const testing::TestParamInfo<PaintCase>& info) { return std::string(info.param.name); });
 
 TEST_F(MapEditTest, BorderCellsCannotBePainted) {
