@@ -47,6 +47,9 @@ void c_MapToolMarkers::p_Init22(c_MapEditWindow* window) {
     m_nameBox->p_AddButton(false, false);
     m_nameBox->m_showClearButton = true;
     m_nameBox->p_MakeClearButton();
+    // The box takes text once clicked (or the tool's icon is): chosen by its
+    // key, the tool leaves the keyboard to the editor's keys.
+    m_nameBox->m_focused = false;
     m_markerLabel->p_Hide();
 }
 

@@ -213,6 +213,7 @@ Ref<c_RoomTile> c_MapToolObjects::p_TileNear(const c_Vector2& at) const {
 void c_MapToolObjects::p_RemoveObject(const Ref<c_RoomTile>& tile) {
     c_RoomGenerator* model = p_roomGenerator();
     if (!model || !tile) return;
+    bb_printlog_PrintLog("> Removing object " + tile->m_batch + " at " + tile->m_position.p_ToString2(true));
     tile->p_DestroyTile(p_dish());
     std::erase(model->m_tiles, tile);
     m_window->p_MarkChanged();

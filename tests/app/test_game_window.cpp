@@ -4,6 +4,7 @@
 // exit status and its own screenshot.
 #include <gtest/gtest.h>
 
+#include "tests/support/game_run.h"
 #include "tests/support/screenshot.h"
 
 // X11 defines macros such as None: it comes after gtest.
@@ -28,12 +29,16 @@
 
 namespace fs = std::filesystem;
 
+using vt_test::Bitmap;
+using vt_test::Game;
+using vt_test::kPlayX;
+using vt_test::kPlayY;
+using vt_test::readAll;
+using vt_test::run;
+using vt_test::writeAll;
+
 namespace {
 
-// The PLAY button on a 1024 by 768 window hangs 20 pixels under the title's
-// logo (150 pixels high, centred at 0.35 of the height, bobbing down 22 as
-// it swings): its middle lies between 364 and 386.
-constexpr int kPlayX = 512, kPlayY = 375;
 // The Shallows dot stands at (-0.35, 0.2) of the map picture's half size from
 // its centre: (512 - 0.35 * 384, 384 + 0.2 * 224).
 constexpr int kShallowsX = 378, kShallowsY = 429;
@@ -41,28 +46,6 @@ constexpr int kShallowsX = 378, kShallowsY = 429;
 constexpr const char* kMapCursorLine = "| cursor map coords : ";
 // What the game logs when the Shallows dot starts its level.
 constexpr const char* kShallowsStarts = "making new game 'shallows/level.mc'";
-
-std::string readAll(const fs::path& p) {
-    std::ifstream in(p, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
-
-void writeAll(const fs::path& p, const std::string& text) {
-    std::ofstream out(p, std::ios::binary);
-    out << text;
-}
-
-// The output of a shell command (xdotool), trailing line breaks removed.
-std::string run(const std::string& command) {
-    std::string out;
-    if (FILE* p = popen(command.c_str(), "r")) {
-        char buf[256];
-        while (size_t n = fread(buf, 1, sizeof buf, p)) out.append(buf, n);
-        pclose(p);
-    }
-    while (!out.empty() && (out.back() == '\n' || out.back() == '\r')) out.pop_back();
-    return out;
-}
 
 // Asks the window to close the way a desktop does: the WM_DELETE_WINDOW
 // message. Xlib is opened at run time so the tests need no extra link.
@@ -92,225 +75,6 @@ bool askToClose(unsigned long window) {
     dlclose(x11);
     return sent;
 }
-
-// One run of the game in its own temporary folder.
-class Game {
-public:
-    fs::path root;
-    fs::path save;
-    fs::path out;
-    pid_t pid = -1;
-    int status = -1;
-
-    Game() {
-        root = fs::temp_directory_path() / ("vt_game_" + std::to_string(::getpid()));
-        fs::remove_all(root);
-        // Started with HOME at root/home, the game keeps its data in
-        // root/home/Documents/VellamarTesk; it runs three folders deep.
-        fs::create_directories(root / "a" / "b" / "c");
-        fs::create_directories(root / "home");
-        save = root / "home" / "Documents" / "VellamarTesk";
-        out = root / "stdout.txt";
-    }
-    ~Game() {
-        if (pid > 0 && status < 0) {
-            kill(pid, SIGKILL);
-            waitpid(pid, &status, 0);
-        }
-        fs::remove_all(root);
-    }
-    static std::string executable() { return std::string(VT_BINARY_DIR) + "/bin/vellamartesk"; }
-
-    void start() {
-        pid = fork();
-        if (pid == 0) {
-            if (chdir((root / "a" / "b" / "c").c_str()) != 0) _exit(98);
-            setenv("HOME", (root / "home").c_str(), 1);
-            setenv("LIBGL_ALWAYS_SOFTWARE", "1", 1);
-            setenv("ALSOFT_DRIVERS", "null", 1);
-            FILE* f = std::fopen(out.c_str(), "w");
-            if (!f) _exit(97);
-            dup2(fileno(f), 1);
-            dup2(fileno(f), 2);
-            // No debugger input: a fatal error ends the run instead of waiting.
-            FILE* none = std::fopen("/dev/null", "r");
-            if (none) dup2(fileno(none), 0);
-            execl(executable().c_str(), "vellamartesk", static_cast<char*>(nullptr));
-            _exit(99);
-        }
-    }
-    // Starts the game once more in the same folders, after the last run ended.
-    void startAgain() {
-        status = -1;
-        // The last run's log must not answer for this one.
-        fs::remove(out);
-        start();
-    }
-    std::string log() const { return readAll(out); }
-    // Waits until the console shows text; false after the timeout or when
-    // the game has ended without showing it.
-    bool waitFor(const std::string& text, int seconds = 60) {
-        auto until = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
-        while (std::chrono::steady_clock::now() < until) {
-            if (log().find(text) != std::string::npos) return true;
-            if (status < 0 && waitpid(pid, &status, WNOHANG) == pid) return log().find(text) != std::string::npos;
-            std::this_thread::sleep_for(std::chrono::milliseconds(100));
-        }
-        return false;
-    }
-    // Waits for the process to end; its exit status, or -1 after the timeout.
-    int exitCode(int seconds = 30) {
-        auto until = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
-        while (status < 0 && std::chrono::steady_clock::now() < until) {
-            if (waitpid(pid, &status, WNOHANG) == pid) break;
-            std::this_thread::sleep_for(std::chrono::milliseconds(100));
-        }
-        if (status < 0 || !WIFEXITED(status)) return -1;
-        return WEXITSTATUS(status);
-    }
-    // The game's current window (made anew at start-up from the settings).
-    std::string window() {
-        return run("xdotool search --pid " + std::to_string(pid) + " --name 'Vellamar Tesk' | tail -1");
-    }
-    // Types keys into the game's window, one update apart. A chord's
-    // modifiers ("ctrl+q") are held down around its key for longer than a
-    // slow frame lasts: the game reads the modifier's state when it reads
-    // the key's hit, and a chord typed at once may be over by then.
-    void keys(const std::string& keyNames) {
-        std::string command = "xdotool windowfocus --sync " + window() + " 2>/dev/null";
-        std::istringstream names(keyNames);
-        for (std::string chord; names >> chord;) {
-            const size_t plus = chord.rfind('+');
-            if (plus == std::string::npos) {
-                command += "; xdotool key " + chord + "; sleep 0.15";
-                continue;
-            }
-            std::string modifiers = chord.substr(0, plus);
-            std::replace(modifiers.begin(), modifiers.end(), '+', ' ');
-            command += "; xdotool keydown " + modifiers + "; sleep 0.3; xdotool key " + chord.substr(plus + 1) +
-                       "; sleep 0.6; xdotool keyup " + modifiers + "; sleep 0.15";
-        }
-        run(command);
-    }
-    // A press and release of the left button at a point of the window, held
-    // across a few updates so the game sees the button down.
-    void click(int x, int y) {
-        std::string w = window();
-        run("xdotool mousemove --window " + w + " " + std::to_string(x) + " " + std::to_string(y) +
-            "; sleep 0.3; xdotool mousedown 1; sleep 0.2; xdotool mouseup 1");
-    }
-    // Holds a key down for a while.
-    void hold(const std::string& keyName, double seconds) {
-        std::string w = window();
-        run("xdotool windowfocus --sync " + w + " 2>/dev/null; xdotool keydown " + keyName + "; sleep " +
-            std::to_string(seconds) + "; xdotool keyup " + keyName);
-    }
-    // Takes the game's own screenshot (Ctrl+P); its path, "" when none came.
-    // Every shot logs the same line, so only a line after the key counts; a
-    // busy machine may take seconds to draw and save the frame.
-    std::string screenshot() {
-        const size_t before = log().size();
-        keys("ctrl+p");
-        const std::string marker = "screenshot saved to '";
-        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-        while (std::chrono::steady_clock::now() < until) {
-            const std::string text = log();
-            const size_t at = text.find(marker, before);
-            const size_t end = at == std::string::npos ? at : text.find('\'', at + marker.size());
-            if (end != std::string::npos) return text.substr(at + marker.size(), end - at - marker.size());
-            std::this_thread::sleep_for(std::chrono::milliseconds(100));
-        }
-        return "";
-    }
-    std::vector<std::string> logFiles(const std::string& prefix) const {
-        std::vector<std::string> names;
-        for (auto& e : fs::directory_iterator(save / "logs")) {
-            std::string n = e.path().filename().string();
-            if (n.rfind(prefix, 0) == 0) names.push_back(n);
-        }
-        return names;
-    }
-};
-
-// A 24-bit BMP read back: width, height and rows top-down.
-struct Bitmap {
-    int32_t width = 0, height = 0;
-    std::vector<uint8_t> rgb;
-    bool load(const std::string& path) {
-        std::string d = readAll(path);
-        if (d.size() < 54 || d[0] != 'B' || d[1] != 'M') return false;
-        auto u32 = [&](size_t at) {
-            return uint32_t(uint8_t(d[at])) | uint32_t(uint8_t(d[at + 1])) << 8 | uint32_t(uint8_t(d[at + 2])) << 16 |
-                   uint32_t(uint8_t(d[at + 3])) << 24;
-        };
-        const uint32_t offset = u32(10);
-        width = int32_t(u32(18));
-        height = int32_t(u32(22));
-        const size_t stride = size_t(width * 3 + 3) / 4 * 4;
-        if (width <= 0 || height <= 0 || d.size() < offset + stride * size_t(height)) return false;
-        rgb.resize(size_t(width) * size_t(height) * 3);
-        for (int32_t y = 0; y < height; ++y) {
-            const char* row = d.data() + offset + stride * size_t(height - 1 - y);
-            for (int32_t x = 0; x < width; ++x) {
-                uint8_t* px = &rgb[(size_t(y) * size_t(width) + size_t(x)) * 3];
-                px[0] = uint8_t(row[x * 3 + 2]);
-                px[1] = uint8_t(row[x * 3 + 1]);
-                px[2] = uint8_t(row[x * 3]);
-            }
-        }
-        return true;
-    }
-    // Pixels of the box in the blues of the world map's water, which the
-    // menu's backdrop (21, 33, 28) never shows.
-    int sea(int32_t x0, int32_t y0, int32_t x1, int32_t y1) const {
-        int n = 0;
-        for (int32_t y = std::max(0, y0); y < std::min(height, y1); ++y)
-            for (int32_t x = std::max(0, x0); x < std::min(width, x1); ++x) {
-                const uint8_t* px = &rgb[(size_t(y) * size_t(width) + size_t(x)) * 3];
-                n += (px[2] >= 45 && px[2] > px[0] + 20 && px[2] > px[1]);
-            }
-        return n;
-    }
-    // Pixels of the box within tolerance of the colour in every channel.
-    int near(int r, int g, int b, int tolerance, int32_t x0, int32_t y0, int32_t x1, int32_t y1) const {
-        int n = 0;
-        for (int32_t y = std::max(0, y0); y < std::min(height, y1); ++y)
-            for (int32_t x = std::max(0, x0); x < std::min(width, x1); ++x) {
-                const uint8_t* px = &rgb[(size_t(y) * size_t(width) + size_t(x)) * 3];
-                n += std::abs(px[0] - r) <= tolerance && std::abs(px[1] - g) <= tolerance &&
-                     std::abs(px[2] - b) <= tolerance;
-            }
-        return n;
-    }
-    // Pixels of the box that differ from their right neighbour by more than
-    // a blurred edge can (the sum of the three channels' differences).
-    int sharp(int32_t x0, int32_t y0, int32_t x1, int32_t y1, int jump = 90) const {
-        int n = 0;
-        for (int32_t y = std::max(0, y0); y < std::min(height, y1); ++y)
-            for (int32_t x = std::max(0, x0); x + 1 < std::min(width, x1); ++x) {
-                const uint8_t* a = &rgb[(size_t(y) * size_t(width) + size_t(x)) * 3];
-                const uint8_t* b = a + 3;
-                n += std::abs(a[0] - b[0]) + std::abs(a[1] - b[1]) + std::abs(a[2] - b[2]) > jump;
-            }
-        return n;
-    }
-    // Pixels of the box other than the dish's water (22, 58, 62).
-    int notWater(int32_t x0, int32_t y0, int32_t x1, int32_t y1) const {
-        return (std::min(width, x1) - std::max(0, x0)) * (std::min(height, y1) - std::max(0, y0)) -
-               near(22, 58, 62, 6, x0, y0, x1, y1);
-    }
-    // Pixels of the box clearly brighter than the menu's dark backdrop
-    // (21, 33, 28), also where the prompt's pulse is at its faintest.
-    int bright(int32_t x0, int32_t y0, int32_t x1, int32_t y1) const {
-        int n = 0;
-        for (int32_t y = std::max(0, y0); y < std::min(height, y1); ++y)
-            for (int32_t x = std::max(0, x0); x < std::min(width, x1); ++x) {
-                const uint8_t* px = &rgb[(size_t(y) * size_t(width) + size_t(x)) * 3];
-                n += (px[0] > 55 && px[1] > 55 && px[2] > 55);
-            }
-        return n;
-    }
-};
 
 class WindowGame : public testing::Test {
 protected:

@@ -37,6 +37,8 @@ public:
     void typeIntoBox() {
         chooseTool('R');
         steps(kFadeIn);
+        // Chosen by its key, the tool waits for a click on its box.
+        ASSERT_FALSE(editor->m_markersTool->p_Typing());
         clickWidget(editor->m_markersTool->m_nameBox);
         ASSERT_TRUE(editor->m_markersTool->p_Typing());
     }

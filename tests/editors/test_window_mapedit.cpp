@@ -1,0 +1,291 @@
+// The room editor in the real game under the test display: reached from the
+// main menu through the world map's "Room Editor" button with the setting
+// "enable_map_editor" on, driven with xdotool and judged by its log, the
+// level folder it writes and the game's own screenshots.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <regex>
+#include <string>
+#include <vector>
+
+#include "tests/support/game_run.h"
+#include "tests/support/screenshot.h"
+
+namespace fs = std::filesystem;
+
+using vt_test::Bitmap;
+using vt_test::Game;
+using vt_test::readAll;
+using vt_test::run;
+using vt_test::writeAll;
+
+namespace {
+
+// On a 1024 by 768 window the editor shows its first 24 by 24 room with the
+// room's centre (600, 600) in the window's middle, 31 room pixels in 20.
+constexpr float kRoomCentre = 600.0f;
+constexpr float kScale = 20.0f / 31.0f;
+constexpr int kMidX = 512, kMidY = 384;
+// Where widgets stand on that window: the world map's "Room Editor" button,
+// the marker tool's name box, the hamburger icon and the test icon above it,
+// the third tileset letter ("reef" of "game", "ocean", "reef"), the batch
+// bar's second picture ("rock" of "plant", "rock", "weed"), the stamps icon
+// and the first entry of its list ("reef").
+constexpr int kEditorButtonX = 100, kEditorButtonY = 16;
+constexpr int kNameBoxX = 583, kNameBoxY = 32;
+constexpr int kHamburgerX = 34, kHamburgerY = 738;
+constexpr int kTestX = 34, kTestY = 610;
+constexpr int kReefX = 550, kReefY = 30;
+constexpr int kRockX = 98, kRockY = 90;
+constexpr int kStampsX = 994, kStampsY = 30;
+constexpr int kFirstStampX = 700, kFirstStampY = 124;
+// The YES button of a question box.
+constexpr int kYesX = 512 - 270 + 125, kYesY = 384;
+// Where the pointer waits while a screenshot is taken: over the room, so
+// every shot draws the same highlighted cell there.
+constexpr int kParkX = 820, kParkY = 680;
+
+struct Site {
+    float x = 0, y = 0;
+    bool open = false;
+};
+
+struct ScreenPoint {
+    int x, y;
+};
+
+ScreenPoint screenOf(float x, float y) {
+    return {int(std::lround(kMidX + (x - kRoomCentre) * kScale)), int(std::lround(kMidY + (y - kRoomCentre) * kScale))};
+}
+
+// The room JSON the editor logged last (F2) from the offset on.
+std::string lastRoom(const std::string& log, size_t from) {
+    const std::string head = "[{\"creature\":";
+    const size_t at = log.rfind(head);
+    if (at == std::string::npos || at < from) return "";
+    return log.substr(at, log.find('\n', at) - at);
+}
+
+// The cell sites of a room JSON, open when the cell has no flag at all.
+std::vector<Site> sitesOf(const std::string& room) {
+    std::vector<Site> out;
+    const std::regex cell(R"re(\{([^{}]*)"x":(-?[0-9]+),"y":(-?[0-9]+)\})re");
+    for (auto it = std::sregex_iterator(room.begin(), room.end(), cell); it != std::sregex_iterator(); ++it)
+        out.push_back({std::stof((*it)[2]), std::stof((*it)[3]), (*it)[1].length() == 0});
+    return out;
+}
+
+// The open site nearest the point whose open neighbours reach at least 45
+// pixels around it: a stroke there fills water.
+Site openSiteNear(const std::vector<Site>& sites, float x, float y) {
+    Site best;
+    float bestD = 1e9f;
+    for (const Site& s : sites) {
+        if (!s.open) continue;
+        bool walled = false;
+        for (const Site& o : sites) walled |= !o.open && std::hypot(o.x - s.x, o.y - s.y) < 45.0f;
+        const float d = std::hypot(s.x - x, s.y - y);
+        if (!walled && d < bestD) {
+            bestD = d;
+            best = s;
+        }
+    }
+    return best;
+}
+
+class WindowMapEditor : public testing::Test {
+protected:
+    Game game;
+
+    void SetUp() override {
+        if (!std::getenv("DISPLAY")) GTEST_SKIP() << "needs a display";
+        if (!fs::exists(Game::executable())) GTEST_SKIP() << "the game is not built here";
+        if (run("command -v xdotool").empty()) GTEST_SKIP() << "needs xdotool";
+    }
+    size_t mark() const { return game.log().size(); }
+    // The game's screenshot with the pointer parked, read back.
+    Bitmap shot(const std::string& keepAs = "") {
+        game.pointAt(kParkX, kParkY);
+        const std::string path = game.screenshot();
+        Bitmap bmp;
+        EXPECT_TRUE(bmp.load(path)) << path << "\n" << game.log();
+        if (!keepAs.empty()) vt_test::SaveShotFile(path, keepAs);
+        fs::remove(path);
+        return bmp;
+    }
+    // F2: the room JSON as the editor logs it.
+    std::string room() {
+        const size_t from = mark();
+        game.keys("F2");
+        EXPECT_TRUE(game.waitFor("[{\"creature\":", 20, from)) << game.log();
+        return lastRoom(game.log(), from);
+    }
+    // A click on the room that the editor records as a step of its history.
+    void editAt(const Site& s, int button = 1) {
+        const size_t from = mark();
+        const ScreenPoint p = screenOf(s.x, s.y);
+        game.click(p.x, p.y, button);
+        ASSERT_TRUE(game.waitFor("adding step, new total", 20, from)) << game.log();
+    }
+    // A press on the room dragged 30 room pixels to the right, recorded as
+    // a step of the history.
+    void dragFrom(const Site& s) {
+        const size_t from = mark();
+        const ScreenPoint p = screenOf(s.x, s.y), q = screenOf(s.x + 30, s.y);
+        game.drag(p.x, p.y, q.x, q.y);
+        ASSERT_TRUE(game.waitFor("adding step, new total", 20, from)) << game.log();
+    }
+    // Clicks a widget until the log shows the text (the widget may still be
+    // fading in).
+    bool clickUntil(int x, int y, const std::string& text) {
+        const size_t from = mark();
+        for (int i = 0; i < 5; ++i) {
+            game.click(x, y);
+            if (game.waitFor(text, 2, from)) return true;
+        }
+        return false;
+    }
+};
+
+TEST_F(WindowMapEditor, OpensFromTheMapPaintsMarksSavesTestPlaysAndPlacesWithEveryTool) {
+    fs::create_directories(game.save);
+    writeAll(game.save / "settings.csv",
+             "version\t0.7.16\nframerate\t60.0\nresolution_x\t1024.0\nresolution_y\t768.0\n"
+             "enable_map_editor\ttrue\n");
+    game.start();
+    ASSERT_TRUE(game.waitFor("game is initialized")) << game.log();
+    // The title's prompt, PLAY, and the world map (holding M there logs the
+    // cursor's map coordinates, which only the map does).
+    game.keys("space");
+    size_t from = mark();
+    for (int i = 0; i < 5 && !game.waitFor("| cursor map coords : ", 1, from); ++i) {
+        game.click(vt_test::kPlayX, vt_test::kPlayY);
+        game.hold("m", 0.5);
+    }
+    ASSERT_TRUE(game.waitFor("| cursor map coords : ", 20, from)) << game.log();
+    ASSERT_TRUE(clickUntil(kEditorButtonX, kEditorButtonY, "entering map editor")) << game.log();
+    ASSERT_TRUE(game.waitFor("map editor finished loading", 30)) << game.log();
+
+    const std::vector<Site> sites = sitesOf(room());
+    ASSERT_GT(sites.size(), 50u);
+
+    // The terrain tool fills open water where it is clicked; Ctrl+Z takes
+    // the stroke back.
+    const Site water = openSiteNear(sites, 420, 760);
+    ASSERT_TRUE(water.open);
+    const ScreenPoint w = screenOf(water.x, water.y);
+    game.keys("q");
+    const Bitmap before = shot();
+    editAt(water);
+    const Bitmap painted = shot("map_editor_painted.bmp");
+    const int box = 30;
+    const int paintedPixels = painted.differs(before, w.x - box, w.y - box, w.x + box, w.y + box);
+    EXPECT_GT(paintedPixels, box * box) << "the stroke filled the water around " << w.x << ", " << w.y;
+    from = mark();
+    game.keys("ctrl+z");
+    ASSERT_TRUE(game.waitFor("getting undo step", 20, from)) << game.log();
+    const Bitmap reverted = shot();
+    EXPECT_LT(reverted.differs(before, w.x - box, w.y - box, w.x + box, w.y + box), paintedPixels / 5)
+        << "the water is back";
+
+    // The marker tool: a click on its name box, "startx" typed (the x flips
+    // no walls while the box takes text), Backspace, a click on a cell.
+    const Site spot = openSiteNear(sites, 800, 420);
+    ASSERT_TRUE(spot.open);
+    const ScreenPoint m = screenOf(spot.x, spot.y);
+    game.keys("r");
+    const Bitmap unmarked = shot();
+    game.click(kNameBoxX, kNameBoxY);
+    game.keys("s t a r t x BackSpace");
+    editAt(spot);
+    const Bitmap marked = shot("map_editor_marker.bmp");
+    EXPECT_GT(marked.differs(unmarked, m.x - 25, m.y - 35, m.x + 25, m.y + 20), 100) << "the marker is drawn";
+
+    // Ctrl+S, a folder name, Enter: the level folder with its room and script.
+    from = mark();
+    game.keys("ctrl+s");
+    ASSERT_TRUE(game.waitFor("~ activating modal ~", 20, from)) << game.log();
+    game.keys("t e s t r o o m Return");
+    ASSERT_TRUE(game.waitFor("MAP EDIT COMMAND: save this: 'testroom/map.json'", 20, from)) << game.log();
+    const fs::path folder = game.save / "levels" / "testroom";
+    ASSERT_TRUE(game.waitFor("Successfully saved '" + (folder / "map.json").string() + "'", 20, from)) << game.log();
+    const std::string saved = readAll(folder / "map.json");
+    EXPECT_NE(readAll(folder / "level.mc").find("level.name = \"Testroom\";"), std::string::npos);
+    EXPECT_NE(saved.find("\"enclosed\":true"), std::string::npos) << saved;
+    std::smatch marker;
+    ASSERT_TRUE(std::regex_search(saved, marker, std::regex(R"re("marker":\["start",(-?[0-9]+),(-?[0-9]+)\])re")))
+        << saved;
+    EXPECT_EQ(std::stof(marker[1]), spot.x);
+    EXPECT_EQ(std::stof(marker[2]), spot.y);
+
+    // The test icon plays the folder's level with the creature at "start".
+    const Bitmap editing = shot();
+    game.click(kHamburgerX, kHamburgerY);
+    ASSERT_TRUE(clickUntil(kTestX, kTestY, "Testing map : testroom/level.mc")) << game.log();
+    from = mark();
+    ASSERT_TRUE(game.waitFor("making new game 'testroom/level.mc'", 20)) << game.log();
+    ASSERT_TRUE(game.waitFor("setting player creature as", 30)) << game.log();
+    std::smatch placed;
+    const std::string log = game.log();
+    ASSERT_TRUE(
+        std::regex_search(log, placed, std::regex(R"re(setting player creature as .* at (-?[0-9.]+), (-?[0-9.]+))re")))
+        << log;
+    EXPECT_NEAR(std::stof(placed[1]), spot.x, 1.0f);
+    EXPECT_NEAR(std::stof(placed[2]), spot.y, 1.0f);
+    shot("map_editor_testplay.bmp");
+
+    // Leaving the level returns to the same room.
+    from = mark();
+    game.keys("Escape");
+    ASSERT_TRUE(game.waitFor("~ activating modal ~", 20, from)) << game.log();
+    ASSERT_TRUE(clickUntil(kYesX, kYesY, "ending game mode")) << game.log();
+    EXPECT_EQ(room(), saved);
+    const Bitmap back = shot("map_editor_back.bmp");
+    const int roomBox = (900 - 150) * (700 - 100);
+    EXPECT_LT(back.differs(editing, 150, 100, 900, 700), roomBox / 100) << "the room as it was";
+
+    // Three presses of the current tool, each dragged out to a width of 30,
+    // make one current of three points and draw its stream.
+    game.keys("f");
+    const Bitmap still = shot();
+    const Site a{360, 560, true}, b{560, 600, true}, c{760, 560, true};
+    for (const Site& s : {a, b, c}) dragFrom(s);
+    const std::string withCurrent = room();
+    EXPECT_TRUE(std::regex_search(withCurrent, std::regex(R"re("currents":\[\[(-?[0-9]+,){8}-?[0-9]+\]\])re")))
+        << withCurrent;
+    const Bitmap stream = shot("map_editor_current.bmp");
+    const ScreenPoint sa = screenOf(a.x, a.y), sc = screenOf(c.x, c.y);
+    EXPECT_GT(stream.differs(still, sa.x, sa.y - 20, sc.x, sc.y + 40, 30), 200) << "the stream is drawn";
+
+    // The object tool places a rock of the reef and a right click takes it
+    // away.
+    const Site rockAt = openSiteNear(sites, 760, 820);
+    game.keys("v");
+    ASSERT_TRUE(clickUntil(kReefX, kReefY, "loading tileset menu reef")) << game.log();
+    from = mark();
+    for (int i = 0; i < 5 && !game.waitFor("> Placing object rock at", 2, from); ++i) {
+        game.click(kRockX, kRockY);
+        const ScreenPoint r = screenOf(rockAt.x, rockAt.y);
+        game.click(r.x, r.y);
+    }
+    ASSERT_TRUE(game.waitFor("> Placing object rock at", 5, from)) << game.log();
+    EXPECT_NE(room().find("\"tiles\":[{\"set\":\"reef\",\"tile\":\"rock\""), std::string::npos);
+    from = mark();
+    editAt(rockAt, 3);
+    ASSERT_TRUE(game.waitFor("> Removing object rock at", 20, from)) << game.log();
+    EXPECT_NE(room().find("\"tiles\":[]"), std::string::npos);
+
+    // A tick on the stamp list stamps the room anew.
+    const Bitmap unstamped = shot();
+    game.click(kStampsX, kStampsY);
+    ASSERT_TRUE(clickUntil(kFirstStampX, kFirstStampY, "ROOM EDITOR: restamping the room with: reef")) << game.log();
+    EXPECT_NE(room().find("\"stamp\":[\"reef\"]"), std::string::npos);
+    const Bitmap stamped = shot("map_editor.bmp");
+    EXPECT_GT(stamped.differs(unstamped, 150, 100, 600, 700), 200) << "the reef's contents";
+
+    game.keys("ctrl+q");
+    EXPECT_EQ(game.exitCode(), 0) << game.log();
+}
+
+}  // namespace
