@@ -99,8 +99,6 @@ public:
     static constexpr int32_t m_KEY_S = 'S';
     static constexpr int32_t m_KEY_X = 'X';
     static constexpr int32_t m_KEY_Z = 'Z';
-    // Cell sites that agree within this are one site.
-    static constexpr float m_SITE_EPSILON = 1e-6f;
     // A marker belongs to a cell closer than this to its site.
     static constexpr float m_MARKER_REACH = 5.0f;
 

@@ -26,6 +26,7 @@
 #include "scene2d/zelcanvas.h"
 #include "shell/globals.h"
 
+using bb_mapedit::kSiteEpsilon;
 using bb_mapedit::SameSite;
 
 namespace {
@@ -157,8 +158,8 @@ void c_MapEditWindow::p_RemakeVoronoi(bool keepFlags) {
             const float x = cell->m_site.p_x(), y = cell->m_site.p_y();
             const c_VoronoiPolygon* from = nullptr;
             // A site within 1e-6 may lie across a pixel edge.
-            for (float dx : {0.0f, -m_SITE_EPSILON, m_SITE_EPSILON}) {
-                for (float dy : {0.0f, -m_SITE_EPSILON, m_SITE_EPSILON}) {
+            for (float dx : {0.0f, -kSiteEpsilon, kSiteEpsilon}) {
+                for (float dy : {0.0f, -kSiteEpsilon, kSiteEpsilon}) {
                     auto range = bySite.equal_range(pixelOf(x + dx, y + dy));
                     for (auto it = range.first; it != range.second && !from; ++it)
                         if (SameSite(it->second->m_site, cell->m_site)) from = it->second;

@@ -8,6 +8,7 @@
 #include <limits>
 
 #include "creature/watercurrent.h"
+#include "editors/mapeditutil.h"
 #include "editors/mapeditwindow.h"
 #include "editors/maptool.h"
 #include "geom/maths.h"
@@ -28,10 +29,6 @@ constexpr float kSelected[3] = {253, 254, 255};
 
 void setColour(c_DrawLayer& layer, const float (&rgb)[3], float alpha) {
     layer.p_SetColor2(rgb[0] / 255.0f, rgb[1] / 255.0f, rgb[2] / 255.0f, alpha);
-}
-
-bool samePosition(const c_Vector2& a, const c_Vector2& b) {
-    return std::fabs(a.p_x() - b.p_x()) < 1e-6f && std::fabs(a.p_y() - b.p_y()) < 1e-6f;
 }
 
 }  // namespace
@@ -163,7 +160,7 @@ void c_MapToolCurrents::p_Update7(bool active) {
             m_resizedPoint = nullptr;
         }
     }
-    if (left.m_down && m_draggedPoint && !samePosition(m_draggedPoint->m_position, at)) {
+    if (left.m_down && m_draggedPoint && !bb_mapedit::SameSite(m_draggedPoint->m_position, at)) {
         m_draggedPoint->m_position.p_Set11(at.p_x(), at.p_y());
         p_RebuildCurrent(p_GetWaterCurrentForPoint(m_draggedPoint.get()));
     }

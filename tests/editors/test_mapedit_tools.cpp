@@ -334,6 +334,23 @@ TEST_F(MapEditObjects, ATilesetWithoutBatchesOffersTheNullIconWhichPlacesNothing
     EXPECT_EQ(editor->m_objectsTool->m_paintBatch, "");
 }
 
+// A batch whose first entry is neither a drawing nor a picture.
+TEST_F(MapEditObjects, ABatchWithoutAPictureOffersAnIconThatChoosesNothing) {
+    open();
+    const Ref<c_Tileset> set = c_Tileset::m_Get("nothing");
+    ASSERT_NE(set, nullptr);
+    set->m_batches["odd"] = {"tilesets/nothing/odd.gif"};
+    openTileset("nothing");
+    const Ref<c_ZelGuiMenubar> nothing = editor->m_objectsTool->m_batchBars.at("nothing");
+    ASSERT_EQ(nothing->m_icons.size(), 1u);
+    EXPECT_EQ(nothing->m_icons.front()->m_tag, "");
+    EXPECT_EQ(nothing->p_GetToolTipForIcon(nothing->m_icons.front())->p_GetTitleLabel()->m_text, "Odd");
+    clickWidget(nothing->m_icons.front());
+    clickRoom(innerCell()->m_site);
+    EXPECT_TRUE(editor->m_roomModel->m_tiles.empty());
+    EXPECT_EQ(editor->m_objectsTool->m_paintBatch, "");
+}
+
 TEST_F(MapEditObjects, ARightClickRemovesTheNearerObjectWithinReachOfItsBox) {
     open();
     const c_Vector2 at = innerCell()->m_site;
@@ -433,6 +450,26 @@ TEST_F(MapEditTest, ACreatureFileThatCannotBeReadPlacesNothingAndSaysSo) {
     EXPECT_EQ(roomJson(), room);
     EXPECT_NE(takeLog().find("ROOM EDITOR: Creature file 'no_such_creature' cannot be read; nothing placed."),
               std::string::npos);
+}
+
+TEST_F(MapEditTest, AClickPlacesTheChosenCreatureInTheDishAndARightClickTakesItOut) {
+    open();
+    chooseTool('C');
+    editor->m_creaturesTool->m_selectButton->m_creatureName = "drifter";
+    const c_Vector2 at = innerCell()->m_site;
+    const size_t before = editor->m_dish->m_creatures.size();
+    clickRoom(at);
+    ASSERT_EQ(editor->m_roomModel->m_creatures.size(), 1u);
+    const Ref<c_RoomCreature> placed = editor->m_roomModel->m_creatures[0];
+    EXPECT_EQ(placed->m_name, "drifter");
+    EXPECT_FALSE(placed->m_egg);
+    EXPECT_GT(placed->m_id, 0);
+    EXPECT_EQ(editor->m_dish->m_creatures.size(), before + 1);
+    clickRoom(at, kHostKeyRmb);
+    EXPECT_TRUE(editor->m_roomModel->m_creatures.empty());
+    EXPECT_EQ(placed->m_id, 0);
+    editor->m_dish->p_Update();
+    EXPECT_EQ(editor->m_dish->m_creatures.size(), before);
 }
 
 TEST_F(MapEditTest, ARightClickRemovesTheNearestCreatureWithin25) {
