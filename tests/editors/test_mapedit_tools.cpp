@@ -355,7 +355,7 @@ TEST_F(MapEditObjects, ARightClickRemovesTheNearerObjectWithinReachOfItsBox) {
     open();
     const c_Vector2 at = innerCell()->m_site;
     const Ref<c_RoomTile> nearer = put("rocks_stone", c_Vector2(at.p_x() + 8, at.p_y()));
-    const Ref<c_RoomTile> farther = put("rocks_stone", c_Vector2(at.p_x() - 15, at.p_y()));
+    put("rocks_stone", c_Vector2(at.p_x() - 15, at.p_y()));
     // In its 40 by 40 box, but 25 away by the octagonal distance.
     const Ref<c_RoomTile> corner = put("rocks_stone", c_Vector2(at.p_x() + 18, at.p_y() + 18));
     chooseTool('V');
@@ -368,7 +368,6 @@ TEST_F(MapEditObjects, ARightClickRemovesTheNearerObjectWithinReachOfItsBox) {
     clickRoom(at, kHostKeyRmb);
     EXPECT_EQ(editor->m_roomModel->m_tiles.size(), 1u);
     EXPECT_GT(corner->m_groupId, 0);
-    (void)farther;
 }
 
 // ---------------------------------------------------------------- stamps
