@@ -70,6 +70,7 @@ public:
         fs::create_directories(root / "home");
         save = root / "home" / "Documents" / "VellamarTesk";
         out = root / "stdout.txt";
+        placeApp();
     }
     ~Game() {
         if (pid > 0 && status < 0) {
@@ -79,6 +80,19 @@ public:
         fs::remove_all(root);
     }
     static std::string executable() { return std::string(VT_BINARY_DIR) + "/bin/vellamartesk"; }
+    // The run's own application folder: the game keeps its screenshots in
+    // the "internal" folder beside its executable, and runs side by side
+    // under ctest must not share one file. The executable is linked (or
+    // copied) there, the data folder is the build's.
+    fs::path app() const { return root / "app"; }
+    void placeApp() {
+        const fs::path built = executable();
+        fs::create_directories(app() / "internal");
+        std::error_code linked;
+        fs::create_hard_link(built, app() / "vellamartesk", linked);
+        if (linked) fs::copy_file(built, app() / "vellamartesk", fs::copy_options::overwrite_existing, linked);
+        fs::create_directory_symlink(built.parent_path() / "data", app() / "data", linked);
+    }
 
     void start() {
         pid = fork();
@@ -94,7 +108,7 @@ public:
             // No debugger input: a fatal error ends the run instead of waiting.
             FILE* none = std::fopen("/dev/null", "r");
             if (none) dup2(fileno(none), 0);
-            execl(executable().c_str(), "vellamartesk", static_cast<char*>(nullptr));
+            execl((app() / "vellamartesk").c_str(), "vellamartesk", static_cast<char*>(nullptr));
             _exit(99);
         }
     }
