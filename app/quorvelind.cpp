@@ -15,6 +15,7 @@
 #include "creature/egg.h"
 #include "creature/limbtypes.h"
 #include "editors/mapeditwindow.h"
+#include "editors/workshopparts.h"
 #include "engine/canvas.h"
 #include "engine/data.h"
 #include "engine/image2.h"
@@ -95,6 +96,8 @@ void c_Quorvelind::p_OnCreate() {
     // on which static initialisers the linker kept.
     c_EggHooks::m_InstallEggMaker();
     c_Tileset::m_InstallPlacer();
+    // The workshop of every game screen gets its editors from here.
+    c_EditorParts::m_Install();
     c_ZelCanvas::m_fontPath = "gfx/fonts/";
     for (const char* font : {"devarorav", "devarorav_bold", "devarorav_small", "devaroravPcs"}) {
         c_ZelCanvas::m_LoadGlyphFont(font);

@@ -12,16 +12,20 @@
 
 Ref<c_ZelGuiMenubar> c_ZelGuiMenubar::m_new(float x, float y, float width, float height, t_GuiList* list) {
     auto bar = bb_New<c_ZelGuiMenubar>();
-    bar->p_SetPosition2(x, y);
-    bar->m_size->p_Set11(width, height);
-    bar->m_kind = m_RECT;
-    // The bar's own button only tells whether the cursor is over it.
-    bar->p_AddButton(false, false);
-    bar->m_button->m_sounds = false;
-    bar->m_button->m_sfxHover = nullptr;
-    bar->m_button->m_sfxPress = nullptr;
-    if (list) list->push_back(bar);
+    bar->p_InitBar(x, y, width, height, list);
     return bar;
+}
+
+void c_ZelGuiMenubar::p_InitBar(float x, float y, float width, float height, t_GuiList* list) {
+    p_SetPosition2(x, y);
+    m_size->p_Set11(width, height);
+    m_kind = m_RECT;
+    // The bar's own button only tells whether the cursor is over it.
+    p_AddButton(false, false);
+    m_button->m_sounds = false;
+    m_button->m_sfxHover = nullptr;
+    m_button->m_sfxPress = nullptr;
+    if (list) list->push_back(bb_Self<c_ZelGuiElement>(this));
 }
 
 Ref<c_ZelGuiElement> c_ZelGuiMenubar::p_AddIcon(const Ref<c_ZelGuiElement>& icon, int32_t type,

@@ -62,6 +62,8 @@ public:
     bool m_drawTooltips = true;
 
     static Ref<c_ZelGuiMenubar> m_new(float x, float y, float width, float height, t_GuiList* list);
+    // What m_new does to a new bar; bars of derived classes start here.
+    void p_InitBar(float x, float y, float width, float height, t_GuiList* list);
 
     // An icon listed already (in its align list or among all icons) is
     // placed again but listed once.

@@ -584,7 +584,7 @@ bool c_LevelScriptOperation::m_VMCall(c_LevelScriptInterface* h, c_VMScope*, con
         if (o.tooFew(name, 1)) return true;
         const float focus = Number(a, 0);
         if (!o.finite(name, {focus})) return true;
-        if (c_LevelScreen* screen = o.needScreen(name)) screen->p_LevelSetFocus(static_cast<int32_t>(focus));
+        if (c_LevelScreen* screen = o.needScreen(name)) screen->p_LevelSetFocus(bb_maths_Trunc(focus));
     } else if (name == "brain_painting") {
         c_LevelScreen* screen = o.screen();
         result = text(screen ? screen->p_LevelPaintType() : "");

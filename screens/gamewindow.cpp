@@ -1,5 +1,8 @@
 #include "screens/gamewindow.h"
 
+#include <algorithm>
+#include <vector>
+
 #include "core/json.h"
 #include "core/printlog.h"
 #include "core/text.h"
@@ -17,6 +20,8 @@
 #include "geom/maths.h"
 #include "geom/timer.h"
 #include "gui/modal.h"
+#include "gui/zelguigraphic.h"
+#include "gui/zelguislider.h"
 #include "levels/level.h"
 #include "levels/levelhud.h"
 #include "levels/roomrules.h"
@@ -28,10 +33,14 @@
 #include "scene2d/particle.h"
 #include "scene2d/timekeeper.h"
 #include "scene2d/zelcanvas.h"
+#include "screens/contestantmodal.h"
 #include "screens/gamestatus.h"
+#include "screens/instructionmanual.h"
 #include "screens/modeshadermanager.h"
+#include "screens/navimenu.h"
 #include "screens/teskwindow.h"
 #include "screens/undostack.h"
+#include "screens/workshopeditors.h"
 #include "shell/globals.h"
 #include "shell/options.h"
 #include "shell/soundgroup.h"
@@ -41,7 +50,10 @@ Ref<c_GameWindow> bb_gamewindows_game;
 namespace {
 
 const std::string kLevelsCache = "levels/";
-constexpr float kObjectiveTop = 80.0f;
+const std::string kHudPlace = "hud";
+// The icons that sit in the File menu's drop-down: while it is closed the
+// pointer aims at the menu itself.
+const std::vector<std::string> kDropDownIcons = {"save", "burn", "home", "patterns"};
 const std::string kSoundGroup = "gui";
 
 void measure() {
@@ -105,9 +117,6 @@ void c_GameWindow::p_Init() {
     m_saveLoadHelper = c_PlayerSaveLoadHelper::m_new(this);
     m_particles = c_ZelParticleManager::m_new();
     m_modeShaders = c_ModeShaderManager::m_new(m_canvas);
-    // Below the top edge, where the workshop's bar will hold it.
-    m_objective = c_LevelObjective::m_Create(&m_hudList);
-    m_objective->p_SetPosition2(0, kObjectiveTop);
 }
 
 void c_GameWindow::p_UpdateLoading() {
@@ -256,6 +265,7 @@ c_Creature* c_GameWindow::p_CreateNewPlayerCreatureFromJsonArray(const Ref<c_Jso
     creature->p_SetPositionAndAngle2(m_level ? m_level->m_startPosition : c_Vector2(0.0f, 0.0f), 0.0f);
     m_dish->p_AddCreature(creature);
     p_SetPlayerCreature(creature);
+    p_ClearEditorTools();
     return creature.get();
 }
 
@@ -273,6 +283,13 @@ void c_GameWindow::p_CreateNewBlankPlayerCreature() {
     creature->p_SetPositionAndAngle2(m_level ? m_level->m_startPosition : c_Vector2(0.0f, 0.0f), 0.0f);
     m_dish->p_AddCreature(creature);
     p_SetPlayerCreature(creature);
+    p_ClearEditorTools();
+}
+
+void c_GameWindow::p_ClearEditorTools() {
+    if (!m_workshop) return;
+    if (m_workshop->m_bodyEditor) m_workshop->m_bodyEditor->p_ClearTools();
+    if (m_workshop->m_brainEditor) m_workshop->m_brainEditor->p_ClearTools();
 }
 
 void c_GameWindow::p_KillPlayerCreature() {
@@ -342,6 +359,8 @@ void c_GameWindow::p_SetLive(bool live) {
         }
         if (m_level->p_IsEnabled2(c_LevelFlag::m_CREATURE_ON_PAUSE)) p_RestoreAfterLive(saved);
         if (m_canvas) m_canvas->m_cameraDist = m_CAMERA_DISTANCE;
+        if (m_workshop && m_workshop->m_navigation)
+            m_workshop->m_navigation->m_timeMenu->m_speedSlider->p_SetSelectionByValue(1.0f);
         m_dish->p_SetTimeMod(1.0f);
     }
     if (m_dish->m_camera && !m_dish->m_camera->m_follow.empty()) m_dish->m_camera->m_pan->p_Set11(0.0f, 0.0f);
@@ -372,6 +391,14 @@ void c_GameWindow::p_OpenReturnToHomePrompt() {
     p_ActivateModal(m_confirmModal->p_Ask(question, m_EXIT_KEY, false));
 }
 
+void c_GameWindow::p_LeaveGame() {
+    if (bb_globals_CAN_EXIT_MAP) {
+        m_endRequested = true;
+    } else if (c_GameModeHost* host = m_Host()) {
+        host->p_HostQuit();
+    }
+}
+
 // ---------------------------------------------------------------- update and draw
 
 void c_GameWindow::p_Update() {
@@ -382,7 +409,6 @@ void c_GameWindow::p_Update() {
     }
     if (m_level) m_level->p_Update();
     if (m_workshop) m_workshop->p_Update2(m_canvas);
-    c_ZelGui::m_UpdateGuiList(m_canvas, m_hudList);
     if (m_dish) m_dish->p_Update();
     if (m_status) m_status->p_Update11(*this);
     if (m_particles) m_particles->p_Update();
@@ -393,13 +419,7 @@ void c_GameWindow::p_Update() {
     if (m_playerCreature &&
         (m_playerCreature->m_dead || (m_playerCreature->m_brain && m_playerCreature->m_brain->m_dead)))
         m_playerCreature = nullptr;
-    if (m_confirmModal->p_HasResult(m_EXIT_KEY) && m_confirmModal->p_GetAnswer(m_EXIT_KEY)) {
-        if (bb_globals_CAN_EXIT_MAP) {
-            m_endRequested = true;
-        } else if (c_GameModeHost* host = m_Host()) {
-            host->p_HostQuit();
-        }
-    }
+    if (m_confirmModal->p_HasResult(m_EXIT_KEY) && m_confirmModal->p_GetAnswer(m_EXIT_KEY)) p_LeaveGame();
 }
 
 void c_GameWindow::p_Draw3() {
@@ -408,7 +428,6 @@ void c_GameWindow::p_Draw3() {
     if (m_particles) m_particles->p_Render2();
     if (m_workshop) m_workshop->p_Draw5(m_canvas);
     if (m_status) m_status->p_Draw7(*this);
-    if (m_canvas) c_ZelGui::m_DrawGuiList(m_canvas, m_hudList, "hud");
     if (m_level) m_level->p_Draw3();
 }
 
@@ -467,9 +486,82 @@ bool c_GameWindow::p_LevelLive() { return m_live; }
 void c_GameWindow::p_LevelSetLive(bool live) { p_SetLive(live); }
 Ref<c_Creature> c_GameWindow::p_LevelPlayerCreature() { return m_playerCreature; }
 void c_GameWindow::p_LevelSetPlayerCreature(const Ref<c_Creature>& creature) { p_SetPlayerCreature(creature); }
-Ref<c_LevelObjective> c_GameWindow::p_LevelObjective() { return m_objective; }
 void c_GameWindow::p_LevelSetUndoLimit(int32_t limit) {
     if (m_workshop && m_workshop->m_undoStack) m_workshop->m_undoStack->p_SetLimit(limit);
+}
+
+c_NaviMenu* c_GameWindow::p_Navigation() const {
+    return m_workshop && m_workshop->m_navigation ? m_workshop->m_navigation.get() : nullptr;
+}
+
+void c_GameWindow::p_LevelHidePatternWindow() {
+    if (c_NaviMenu* navigation = p_Navigation()) navigation->m_patternBook->p_Hide();
+}
+
+int32_t c_GameWindow::p_LevelFocus() { return m_workshop ? m_workshop->m_focus : m_FOCUS_BODY; }
+
+void c_GameWindow::p_LevelSetFocus(int32_t focus) {
+    if (m_workshop) m_workshop->p_SetFocus(focus, false);
+}
+
+std::string c_GameWindow::p_LevelPaintType() {
+    return m_workshop && m_workshop->m_brainEditor ? m_workshop->m_brainEditor->p_PaintType() : "";
+}
+
+std::string c_GameWindow::p_LevelEditorCategory() {
+    return m_workshop && m_workshop->m_bodyEditor ? m_workshop->m_bodyEditor->p_CategoryName() : "n/a";
+}
+
+bool c_GameWindow::p_LevelEditorSymmetry() {
+    return m_workshop && m_workshop->m_bodyEditor && m_workshop->m_bodyEditor->p_Symmetry();
+}
+
+void c_GameWindow::p_LevelOpenFileDialog() {
+    if (m_workshop) m_workshop->p_OpenFileModal();
+}
+
+void c_GameWindow::p_LevelOpenContestantDialog() {
+    if (m_workshop) m_workshop->p_OpenContestantModal();
+}
+
+c_LevelScreen::t_Results c_GameWindow::p_LevelContestantResults() {
+    c_NaviMenu* navigation = p_Navigation();
+    if (!navigation || !navigation->m_contestantDialog->m_results) return {};
+    return *navigation->m_contestantDialog->m_results;
+}
+
+Ref<c_LevelObjective> c_GameWindow::p_LevelObjective() {
+    c_NaviMenu* navigation = p_Navigation();
+    return navigation ? navigation->m_objectiveDisplay : nullptr;
+}
+
+void c_GameWindow::p_LevelSetGifPopout(const std::string& path, const std::string& title) {
+    if (c_NaviMenu* navigation = p_Navigation()) navigation->p_SetGifPopout(path, title);
+}
+
+c_LevelPointerPlace c_GameWindow::p_LevelPointerPlace(const std::string& place, const std::string& target) {
+    if (!m_workshop) return c_LevelPointerPlace::m_None();
+    c_TeskWindow& workshop = *m_workshop;
+    if (place == "body")
+        return workshop.m_bodyEditor ? workshop.m_bodyEditor->p_PointerPlace(target) : c_LevelPointerPlace::m_None();
+    if (place == "cells")
+        return workshop.m_brainEditor ? workshop.m_brainEditor->p_PointerPlace(target) : c_LevelPointerPlace::m_None();
+    if (place == "creature")
+        return workshop.m_coreButton ? workshop.m_coreButton->p_PointerPlace() : c_LevelPointerPlace::m_None();
+    c_NaviMenu* navigation = p_Navigation();
+    if (place != kHudPlace || !navigation) return c_LevelPointerPlace::m_None();
+    if (target == "brain")
+        return workshop.m_brainEditor ? workshop.m_brainEditor->p_BrainButtonPlace() : c_LevelPointerPlace::m_None();
+    Ref<c_ZelGuiElement> element;
+    const bool inDropDown = std::find(kDropDownIcons.begin(), kDropDownIcons.end(), target) != kDropDownIcons.end();
+    if (inDropDown && !navigation->m_hamburgerMenu->p_IsOpen()) {
+        element = navigation->m_hamburgerMenu;
+    } else if (auto it = navigation->m_iconsByName.find(target); it != navigation->m_iconsByName.end()) {
+        element = it->second;
+    }
+    if (!element) return c_LevelPointerPlace::m_None();
+    const Ref<c_Vector2> at = element->p_GetDrawPos();
+    return c_LevelPointerPlace::m_Rect(at->p_x(), at->p_y(), element->m_size->p_x(), element->m_size->p_y());
 }
 
 bool c_GameWindow::p_IsDishReady() { return m_dish != nullptr; }

@@ -25,10 +25,12 @@
 // question. Per frame: the dish, the edited creature once more sharp above
 // the blur, the particles, the workshop, the status, the level.
 //
-// The level asks the screen through c_LevelScreen. This screen has no
-// workshop, dialogs or HUD navigation yet: it answers with its dish, canvas,
-// player creature, live flag and return prompt, keeps the objective panel on
-// its own HUD list, and gives "nothing there" for the rest.
+// The level asks the screen through c_LevelScreen: its dish, canvas, player
+// creature, live flag and return prompt, and through the workshop the
+// focus, the editors' paint type, category and symmetry, the undo limit,
+// the file and race set-up dialogs, the objective display of the
+// navigation, the GIF popout, the pattern book and where the tutorial
+// pointer aims; a part the workshop lacks answers "nothing there".
 //
 // From the level on, the screen installs what the layers below ask while a
 // level runs: the level's feature flags (c_LevelFlags::m_SetCurrent), the
@@ -57,6 +59,7 @@ class c_JsonArray;
 class c_Level;
 class c_LevelObjective;
 class c_ModeShaderManager;
+class c_NaviMenu;
 class c_TeskWindow;
 class c_ZelParticleManager;
 
@@ -83,9 +86,6 @@ public:
     Ref<c_GameStatus> m_status;
     Ref<c_PlayerSaveLoadHelper> m_saveLoadHelper;
     Ref<c_ZelParticleManager> m_particles;
-    // The screen's own HUD: the level's objective panel.
-    t_GuiList m_hudList;
-    Ref<c_LevelObjective> m_objective;
     Ref<c_ModeShaderManager> m_modeShaders;
     // The creature the level started with is on its way (from the disc or
     // the pool); should it never come, a blank one is made.
@@ -113,6 +113,7 @@ public:
         return p_CreateNewPlayerCreatureFromJsonArray(array, nullptr);
     }
     // A creature of the core alone, at the level's start, made the player's.
+    // Both clear the editors' tools.
     void p_CreateNewBlankPlayerCreature();
     void p_ClearPlayerCreature() { m_playerCreature = nullptr; }
     void p_KillPlayerCreature();
@@ -122,6 +123,9 @@ public:
     // started from, or, where leaving the game's map is not possible, out of
     // the game.
     void p_OpenReturnToHomePrompt();
+    // A yes to leaving: the end of the mode, or, where leaving the game's
+    // map is not possible, the end of the game.
+    void p_LeaveGame();
     // While editing with the blur on, the player creature drawn again above
     // it; the workshop's web follows the world camera.
     void p_DrawEditorEdgecases();
@@ -143,23 +147,20 @@ public:
     void p_LevelSetLive(bool live) override;
     Ref<c_Creature> p_LevelPlayerCreature() override;
     void p_LevelSetPlayerCreature(const Ref<c_Creature>& creature) override;
-    // The workshop, its dialogs and the HUD navigation come with the screens
-    // that own them; until then they answer "nothing there".
-    void p_LevelHidePatternWindow() override {}
-    int32_t p_LevelFocus() override { return m_FOCUS_BODY; }
-    void p_LevelSetFocus(int32_t) override {}
-    std::string p_LevelPaintType() override { return ""; }
-    std::string p_LevelEditorCategory() override { return "n/a"; }
-    bool p_LevelEditorSymmetry() override { return false; }
+    // Through the workshop.
+    void p_LevelHidePatternWindow() override;
+    int32_t p_LevelFocus() override;
+    void p_LevelSetFocus(int32_t focus) override;
+    std::string p_LevelPaintType() override;
+    std::string p_LevelEditorCategory() override;
+    bool p_LevelEditorSymmetry() override;
     void p_LevelSetUndoLimit(int32_t limit) override;
-    void p_LevelOpenFileDialog() override {}
-    void p_LevelOpenContestantDialog() override {}
-    t_Results p_LevelContestantResults() override { return {}; }
+    void p_LevelOpenFileDialog() override;
+    void p_LevelOpenContestantDialog() override;
+    t_Results p_LevelContestantResults() override;
     Ref<c_LevelObjective> p_LevelObjective() override;
-    void p_LevelSetGifPopout(const std::string&, const std::string&) override {}
-    c_LevelPointerPlace p_LevelPointerPlace(const std::string&, const std::string&) override {
-        return c_LevelPointerPlace::m_None();
-    }
+    void p_LevelSetGifPopout(const std::string& path, const std::string& title) override;
+    c_LevelPointerPlace p_LevelPointerPlace(const std::string& place, const std::string& target) override;
     void p_LevelOpenReturnHomePrompt() override { p_OpenReturnToHomePrompt(); }
 
     // What the save and load service asks of its screen.
@@ -187,6 +188,10 @@ private:
     void p_RestoreAfterLive(const Ref<c_JsonArray>& saved);
     // What both clean-up and a cancelled load release.
     void p_Release();
+    // A new player creature leaves no editor tool held.
+    void p_ClearEditorTools();
+    // The workshop's navigation, or null.
+    c_NaviMenu* p_Navigation() const;
 };
 
 // The latest game screen.

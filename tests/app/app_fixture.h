@@ -29,6 +29,7 @@
 #include "shell/options.h"
 #include "tests/support/menu_pictures.h"
 #include "tests/support/no_pictures.h"
+#include "tests/support/workshop_pictures.h"
 
 class HeadlessApp : public testing::Test {
 protected:
@@ -38,9 +39,13 @@ protected:
     // Main menus made here show their title scene and dialogs without
     // pictures.
     std::unique_ptr<vt_test::NoPictures> menuPictures;
+    // So do game screens with their workshop, whose pattern book has no
+    // manuals (their previews would need GL).
+    std::unique_ptr<vt_test::NoPictures> workshopPictures;
 
     void SetUp() override {
         menuPictures = std::make_unique<vt_test::NoPictures>(vt_test::MenuPictures());
+        workshopPictures = std::make_unique<vt_test::NoPictures>(vt_test::WorkshopPictures());
         root = std::filesystem::temp_directory_path() / ("vt_app_" + std::to_string(::getpid()));
         std::filesystem::remove_all(root);
         std::filesystem::create_directories(root / "logs");
@@ -62,6 +67,7 @@ protected:
         bb_gamewindows_game->m_level = c_Level::m_new2();
         bb_gamewindows_game->m_level->m_messageLabel = c_ZelGuiLabel::m_new("", "devarorav", 0, 0, nullptr);
         bb_globals_framerate = 60;
+        vt_test::NoManuals();
     }
     void TearDown() override {
         log = testing::internal::GetCapturedStdout();
@@ -79,6 +85,9 @@ protected:
         bb_globals_PATH_SAVE.clear();
         std::filesystem::remove_all(root);
         menuPictures.reset();
+        workshopPictures.reset();
+        c_Asset::m_txtMap.erase(c_InstructionManual::m_FOLDER + "/scripts.txt");
+        c_InstructionManual::m_ForgetManualList();
     }
     std::string takeLog() {
         std::string out = testing::internal::GetCapturedStdout();

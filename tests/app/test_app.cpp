@@ -211,6 +211,7 @@ protected:
         c_Asset::m_txtMap.clear();
         c_Asset::m_svgMap.clear();
         c_Asset::m_sfxMap.clear();
+        vt_test::NoManuals();
     }
     void TearDown() override {
         vt_test::FakeClock::Uninstall();

@@ -16,6 +16,7 @@
 #include "creature/egg.h"
 #include "creature/item.h"
 #include "creature/levelflags.h"
+#include "editors/workshopparts.h"
 #include "gui/modal.h"
 #include "gui/zelguilabel.h"
 #include "levels/leveldot.h"
@@ -28,7 +29,12 @@
 #include "levels/roomrules.h"
 #include "scene2d/asset.h"
 #include "scene2d/cursor.h"
+#include "screens/instructionmanual.h"
 #include "screens/mainmenuwindow.h"
+#include "screens/navimenu.h"
+#include "screens/contestantmodal.h"
+#include "screens/teskwindow.h"
+#include "pool/filemodal.h"
 #include "tests/app/app_fixture.h"
 #include "tests/support/no_pictures.h"
 
@@ -50,9 +56,13 @@ protected:
         app->m_mainMenu->p_InitMain2(headlessCanvas());
         app->m_currentMode = app->m_mainMenu;
         c_GameMode::m_canvasMaker = headlessCanvas;
+        c_EditorParts::m_Install();
+        // The pattern book would open with the workshop and take the first Escape.
+        c_Options::m_Set(c_OpenOnStartBox::m_KEY, false, false);
     }
     void TearDown() override {
         c_GameMode::m_canvasMaker = nullptr;
+        c_WorkshopParts::m_installed.reset();
         c_LevelHooks::m_clearAutosave = nullptr;
         c_Cursor::m_main.reset();
         c_Asset::m_ClearTXT(bb_globals_PATH_SAVE);
@@ -191,28 +201,42 @@ TEST_F(GameScreen, PlayingAndEditingRaiseTheirEventsAndKeepTheCreature) {
     EXPECT_EQ(takeLog(), "");
 }
 
-// The screen without its workshop answers the level with what it has: the
-// objective panel on its own HUD, the return prompt; "nothing there" for the
-// rest.
-TEST_F(GameScreen, ItAnswersTheLevelWithWhatItHas) {
+// The screen answers the level through its workshop, whose editors are the
+// least forms the application installs: the focus (which the level moves to
+// the brain editor), the editors' category, paint type and symmetry, the
+// file and race set-up dialogs, the objective display of the navigation and
+// the tutorial pointer on the closed File menu; leaving asks first.
+TEST_F(GameScreen, ItAnswersTheLevelThroughItsWorkshop) {
     writeLevel("ask", "level.name = \"Ask\";",
                "level.events = \"\"; level.set_start(\"start\"); level.focus = level.window_focus(); "
                "level.category = level.editor_category(); level.paint = level.brain_painting(); "
                "level.symmetry = level.editor_symmetry(); level.set_max_undo(10); level.window_set_focus(0); "
                "level.open_creature_file_modal(); level.open_contestant_modal(); "
-               "level.set_gif_popout(\"x.gif\"); level.set_tutorialpointer(\"hud\", \"save\"); "
+               "level.set_gif_popout(\"\"); level.set_tutorialpointer(\"hud\", \"save\"); "
                "level.timer_create(\"race\", 65); level.set_objective(\"race\");");
     Ref<c_GameWindow> game = start("ask/level.mc");
     ASSERT_TRUE(game->m_loaded);
+    const std::string log = takeLog();
+    EXPECT_EQ(log.find("ERROR"), std::string::npos) << log;
     const std::map<std::string, std::string> want = {
         {"focus", "1.0"}, {"category", "n/a"}, {"paint", ""}, {"symmetry", "0.0"}};
     for (const auto& [name, value] : want) EXPECT_EQ(game->m_level->m_variables[name], value) << name;
-    EXPECT_FALSE(game->m_level->m_tutorialPointer->m_active);
-    ASSERT_NE(game->m_objective, nullptr);
-    EXPECT_TRUE(game->m_objective->m_shown);
-    EXPECT_EQ(game->m_objective->m_label->m_text, "01:05");
-    const std::string log = takeLog();
-    EXPECT_EQ(log.find("ERROR"), std::string::npos) << log;
+    EXPECT_EQ(game->m_workshop->m_focus, c_LevelScreen::m_FOCUS_BRAIN);
+    ASSERT_NE(game->m_workshop->m_brainEditor, nullptr);
+    EXPECT_TRUE(game->m_workshop->m_brainEditor->p_Focused());
+    EXPECT_FALSE(game->m_workshop->m_bodyEditor->p_Focused());
+    // The race set-up dialog came last.
+    EXPECT_EQ(game->m_currentModal, game->m_workshop->m_navigation->m_contestantDialog);
+    EXPECT_FALSE(game->m_workshop->m_navigation->m_fileDialog->m_forcedLoad);
+    // The File menu in the top right corner.
+    ASSERT_TRUE(game->m_level->m_tutorialPointer->m_active);
+    const Ref<c_ZelGuiElement> file = game->m_workshop->m_navigation->m_hamburgerMenu;
+    EXPECT_FLOAT_EQ(game->m_level->m_tutorialPointer->m_target.p_x(), 1024 - file->m_size->p_x() / 2);
+    EXPECT_FLOAT_EQ(game->m_level->m_tutorialPointer->m_target.p_y(), file->m_size->p_y() / 2);
+    Ref<c_LevelObjective> objective = game->m_workshop->m_navigation->m_objectiveDisplay;
+    ASSERT_NE(objective, nullptr);
+    EXPECT_TRUE(objective->m_shown);
+    EXPECT_EQ(objective->m_label->m_text, "01:05");
     // Leaving asks first.
     game->m_level->m_host->p_VMCall(nullptr, "leave_level", {});
     ASSERT_EQ(game->m_currentModal, game->m_confirmModal);

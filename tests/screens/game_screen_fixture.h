@@ -30,12 +30,14 @@
 #include "scene2d/zelcanvas.h"
 #include "screens/gamestatus.h"
 #include "screens/gamewindow.h"
+#include "screens/instructionmanual.h"
 #include "screens/modeshadermanager.h"
 #include "shell/globals.h"
 #include "shell/options.h"
 #include "tests/pool/pool_fixture.h"
 #include "tests/support/no_pictures.h"
 #include "tests/support/save_sandbox.h"
+#include "tests/support/workshop_pictures.h"
 
 namespace vt_test {
 
@@ -79,6 +81,9 @@ protected:
         c_ZelCanvas::m_fontPath = "gfx/fonts/";
         c_Options::m_Init();
         c_Options::m_ResetToDefault();
+        // The pattern book would open with the workshop and take the first
+        // Escape; the tests of the book turn the setting on.
+        c_Options::m_Set(c_OpenOnStartBox::m_KEY, false, false);
         ForgetScripts();
         host = std::make_unique<StandInHost>();
         host_ = host.get();
@@ -89,6 +94,8 @@ protected:
         c_CreatureServer::m_main = server;
         canExit_ = bb_globals_CAN_EXIT_MAP;
         bb_globals_CAN_EXIT_MAP = true;
+        // The pattern book's previews are GIFs, which need a GL context.
+        NoManuals();
     }
     void TearDown() override {
         // Nothing the screen installed stays for the next test.
@@ -109,6 +116,7 @@ protected:
         bb_app__devWidth = 0;
         bb_app__devHeight = 0;
         c_Asset::m_ClearTXT("");
+        c_InstructionManual::m_ForgetManualList();
         ForgetScripts();
         folder.reset();
         const std::string log = testing::internal::GetCapturedStdout();
@@ -166,6 +174,7 @@ protected:
     Ref<FakePoolServer> server;
     Ref<c_GameWindow> game;
     NoPictures pictures_{{c_LevelDot::m_ALERT_IMAGE}};
+    NoPictures workshopPictures_{WorkshopPictures()};
 
 private:
     Ref<c_CreatureServer> savedServer_;
