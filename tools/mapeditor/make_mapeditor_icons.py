@@ -10,14 +10,12 @@
   icon_currents       water current tool: three waves
   icon_creatures      creature tool: a fish
   icon_objects        object tool: a plant on a stone
-  icon_hamburger      the file menu: three bars
-  icon_save           save and load: a disc
-  icon_home           back to the main menu: a house
-  icon_undo, icon_redo  curved arrows
-  icon_play           test play: a triangle
   icon_resize_het     room height: a vertical double arrow
   icon_resize_wid     room width: a horizontal double arrow
   icon_scripts        stamp scripts: a scroll with lines
+
+The file menu, save, home, undo, redo and play icons it shares with the
+creature workshop are drawn by tools/menupanels/make_menupanels.py.
 
 Every icon is 60 by 60, a white shape on transparent ground so a tint
 colours it. Shapes are signed-distance functions sampled 4 x 4 times per
@@ -94,19 +92,6 @@ def polygon(points):
             if (ay > y) != (by > y) and x < ax + (y - ay) * dx / dy:
                 inside = not inside
         return -best if inside else best
-    return sdf
-
-
-def arc(cx, cy, r, half, start, end):
-    """A thick arc from start to end degrees (0 to the right, clockwise on screen)."""
-    def sdf(x, y):
-        a = math.degrees(math.atan2(y - cy, x - cx)) % 360
-        lo, hi = start % 360, end % 360
-        within = lo <= a <= hi if lo <= hi else (a >= lo or a <= hi)
-        if within:
-            return abs(math.hypot(x - cx, y - cy) - r) - half
-        ends = [(cx + r * math.cos(math.radians(d)), cy + r * math.sin(math.radians(d))) for d in (start, end)]
-        return min(math.hypot(x - ex, y - ey) for ex, ey in ends) - half
     return sdf
 
 
@@ -212,45 +197,6 @@ def objects():
     return i
 
 
-def hamburger():
-    i = Icon()
-    for y in (18, 30, 42):
-        i.fill(box(30, y, 17, 3, 2))
-    return i
-
-
-def save():
-    i = Icon()
-    i.fill(polygon([(12, 10), (42, 10), (50, 18), (50, 50), (12, 50)]))
-    i.fill(box(29, 17, 10, 5, 1), CLEAR)
-    i.fill(box(31, 38, 12, 8, 1), CLEAR)
-    return i
-
-
-def home():
-    i = Icon()
-    i.fill(polygon([(8, 30), (30, 10), (52, 30)]))
-    i.fill(box(30, 39, 15, 12))
-    i.fill(box(30, 43, 5, 8), CLEAR)
-    return i
-
-
-def curved_arrow(mirror):
-    i = Icon()
-    f = (lambda x: SIZE - x) if mirror else (lambda x: x)
-    body = arc(30, 34, 14, 3, 180, 360)
-    i.fill(lambda x, y: body(f(x), y))
-    head = polygon([(6, 34), (24, 34), (15, 22)])
-    i.fill(lambda x, y: head(f(x), y))
-    return i
-
-
-def play():
-    i = Icon()
-    i.fill(polygon([(18, 12), (48, 30), (18, 48)]))
-    return i
-
-
 def double_arrow(vertical):
     i = Icon()
     shapes = [segment(30, 14, 30, 46, 3), polygon([(20, 18), (40, 18), (30, 6)]), polygon([(20, 42), (40, 42), (30, 54)])]
@@ -279,12 +225,6 @@ ICONS = {
     "icon_currents": currents,
     "icon_creatures": creatures,
     "icon_objects": objects,
-    "icon_hamburger": hamburger,
-    "icon_save": save,
-    "icon_home": home,
-    "icon_undo": lambda: curved_arrow(False),
-    "icon_redo": lambda: curved_arrow(True),
-    "icon_play": play,
     "icon_resize_het": lambda: double_arrow(True),
     "icon_resize_wid": lambda: double_arrow(False),
     "icon_scripts": scripts,

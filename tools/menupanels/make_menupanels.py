@@ -10,6 +10,14 @@
   data/gfx/menus/icon_book.png                      title icon of the manual panels
   data/gfx/menus/icon_controls.png                  title icon of the controls panel
   data/gfx/menus/icon_arrow.png                     page and size arrows, pointing up
+  data/gfx/menus/icon_play.png, icon_stop.png       the workshop's play and stop (60 x 60, like
+  data/gfx/menus/icon_clock.png                     all the workshop's bar icons below)
+  data/gfx/menus/icon_undo.png, icon_redo.png       undo and redo arrows
+  data/gfx/menus/icon_symmetry.png                  two halves mirrored about a line
+  data/gfx/menus/icon_hamburger.png                 the "File" menu's three bars
+  data/gfx/menus/icon_save.png                      a storage card for save and load
+  data/gfx/menus/icon_gear.png                      options
+  data/gfx/menus/icon_home.png                      exit to the map
   data/gfx/controls/keyboard_arrow_on.png           a lit arrow key (pointing up)
   data/gfx/controls/keyboard_arrow_off.png          the same key unlit
   data/gfx/unsheeted/menupanels/cheatsheet.png      the controls panel's picture: the
@@ -219,6 +227,129 @@ def icon_arrow():
     c.save("menus/icon_arrow.png")
 
 
+def convex(*points):
+    """Negative inside the convex polygon through the points (either turn)."""
+    n = len(points)
+    area = sum(points[i][0] * points[(i + 1) % n][1] - points[(i + 1) % n][0] * points[i][1] for i in range(n))
+    turn = 1 if area > 0 else -1
+
+    def sdf(x, y):
+        worst = -1e9
+        for i in range(n):
+            ax, ay = points[i]
+            bx, by = points[(i + 1) % n]
+            ex, ey = bx - ax, by - ay
+            # Outward distance from the edge's line.
+            d = turn * ((x - ax) * ey - (y - ay) * ex) / math.hypot(ex, ey)
+            worst = max(worst, d)
+        return worst
+    return sdf
+
+
+def ring(cx, cy, r, half):
+    return lambda x, y: abs(math.hypot(x - cx, y - cy) - r) - half
+
+
+BAR = 60
+
+
+def icon_play():
+    c = Canvas(BAR, BAR)
+    c.fill(convex((20, 14), (47, 30), (20, 46)), WHITE)
+    c.save("menus/icon_play.png")
+
+
+def icon_stop():
+    c = Canvas(BAR, BAR)
+    c.fill(lambda x, y: rounded_box(x, y, 30, 30, 14, 14, 3), WHITE)
+    c.save("menus/icon_stop.png")
+
+
+def icon_clock():
+    c = Canvas(BAR, BAR)
+    c.fill(ring(30, 30, 19, 2.6), WHITE)
+    c.fill(lambda x, y: min(segment(x, y, 30, 30, 30, 17, 2), segment(x, y, 30, 30, 39, 34, 2)), WHITE)
+    c.save("menus/icon_clock.png")
+
+
+def curved_arrow(mirror):
+    """An arc over the top ending in a head that points down and back."""
+    c = Canvas(BAR, BAR)
+    sx = -1 if mirror else 1
+
+    def arc(x, y):
+        dx, dy = (x - 30) * sx, y - 34
+        if dy > 0 and dx < 0:
+            return 1
+        return abs(math.hypot(dx, dy) - 14) - 2.6
+    c.fill(arc, WHITE)
+    tip = [(30 + sx * (-16 - 8), 33), (30 + sx * (-16 + 8), 33), (30 + sx * -16, 44)]
+    c.fill(convex(*tip), WHITE)
+    return c
+
+
+def icon_undo():
+    curved_arrow(False).save("menus/icon_undo.png")
+
+
+def icon_redo():
+    curved_arrow(True).save("menus/icon_redo.png")
+
+
+def icon_symmetry():
+    c = Canvas(BAR, BAR)
+    c.fill(convex((26, 18), (26, 42), (11, 42)), WHITE)
+    c.fill(convex((34, 18), (34, 42), (49, 42)), WHITE)
+    for y0 in range(12, 48, 8):
+        c.fill(lambda x, y, y0=y0: rounded_box(x, y, 30, y0 + 2.5, 1, 2.5, 0.8), WHITE)
+    c.save("menus/icon_symmetry.png")
+
+
+def icon_hamburger():
+    c = Canvas(BAR, BAR)
+    for y0 in (19, 30, 41):
+        c.fill(lambda x, y, y0=y0: rounded_box(x, y, 30, y0, 15, 2.6, 2.4), WHITE)
+    c.save("menus/icon_hamburger.png")
+
+
+def icon_save():
+    c = Canvas(BAR, BAR)
+    # A card with a notched corner, its shutter and label cut as clear gaps.
+    body = lambda x, y: max(rounded_box(x, y, 30, 30, 15, 15, 2.5), (x - 40) + (17 - y) - 2)
+    c.fill(body, WHITE)
+    for y in range(15, 25):
+        for x in range(22, 37):
+            c.px[y][x][3] *= 0.15
+    for y in range(32, 43):
+        for x in range(20, 41):
+            c.px[y][x][3] *= 0.15
+    c.save("menus/icon_save.png")
+
+
+def icon_gear():
+    c = Canvas(BAR, BAR)
+    teeth = 8
+
+    def gear(x, y):
+        dx, dy = x - 30, y - 30
+        r = math.hypot(dx, dy)
+        a = math.atan2(dy, dx)
+        outer = 19 if math.cos(teeth * a) > 0.2 else 14.5
+        return max(r - outer, 6.5 - r)
+    c.fill(gear, WHITE)
+    c.save("menus/icon_gear.png")
+
+
+def icon_home():
+    c = Canvas(BAR, BAR)
+    c.fill(convex((30, 11), (50, 29), (10, 29)), WHITE)
+    c.fill(lambda x, y: rounded_box(x, y, 30, 37, 12.5, 10, 1.5), WHITE)
+    for y in range(36, 48):
+        for x in range(27, 34):
+            c.px[y][x][3] *= 0.1
+    c.save("menus/icon_home.png")
+
+
 def keyboard_arrow(lit):
     s = 40
     c = Canvas(s, s)
@@ -350,6 +481,16 @@ if __name__ == "__main__":
     icon_book()
     icon_controls()
     icon_arrow()
+    icon_play()
+    icon_stop()
+    icon_clock()
+    icon_undo()
+    icon_redo()
+    icon_symmetry()
+    icon_hamburger()
+    icon_save()
+    icon_gear()
+    icon_home()
     keyboard_arrow(True)
     keyboard_arrow(False)
     cheatsheet()
