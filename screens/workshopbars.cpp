@@ -1,6 +1,7 @@
 #include "screens/workshopbars.h"
 
 #include "core/printlog.h"
+#include "core/text.h"
 #include "creature/creature.h"
 #include "creature/dishengine.h"
 #include "creature/levelflags.h"
@@ -166,7 +167,12 @@ void c_TimeMenu::p_UpdateMenu3(c_TeskWindow& workshop) {
         if (wheel > 0) slider.p_ScrollSelection(1);
     }
     c_DishEngine* dish = workshop.m_game ? workshop.m_game->m_dish.get() : nullptr;
-    if (slider.m_selectionChanged) bb_workshopbars_SetDishSpeed(dish, slider.p_GetValue());
+    if (slider.m_selectionChanged) {
+        bb_workshopbars_SetDishSpeed(dish, slider.p_GetValue());
+        if (dish)
+            bb_printlog_PrintLog("- simulation speed " + bb_strings_ToPercent(dish->p_TimeModifier()) + ", " +
+                                 bb_text_FromInt(dish->p_LoopsPerSecond()) + " loops a second");
+    }
     const std::string text = bb_strings_ToPercent(slider.p_GetValue());
     if (text != m_speedLabel->m_text) {
         m_speedLabel->p_SetText2(text, -1);

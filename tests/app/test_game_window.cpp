@@ -483,12 +483,12 @@ TEST_F(WindowGame, ARaceLevelCountsDownCatchesThePlayerAndItsEndScreenLeadsHome)
 
 namespace {
 
-// The save folder's "shallows" becomes the game screen's test level: its
-// script from the fixtures, the shipped room beside it.
-void installTestLevel(const fs::path& save) {
+// The save folder's "shallows" becomes a test level: its script from the
+// fixtures' folder given, the shipped room beside it.
+void installTestLevel(const fs::path& save, const std::string& fixture = "gamescreen") {
     const fs::path level = save / "levels" / "shallows";
     fs::create_directories(level);
-    fs::copy_file(fs::path(VT_SOURCE_DIR) / "tests/app/fixtures/gamescreen/level.mc", level / "level.mc");
+    fs::copy_file(fs::path(VT_SOURCE_DIR) / "tests/app/fixtures" / fixture / "level.mc", level / "level.mc");
     fs::copy_file(fs::path(VT_SOURCE_DIR) / "data/levels/shallows/room.json", level / "room.json");
 }
 
@@ -645,6 +645,128 @@ TEST_F(WindowGame, HostileAutosaveAndNamedCreatureAreRefusedAndABlankCreatureIsM
     EXPECT_GT(blank.notWater(kMidX - 150, kMidY - 150, kMidX + 150, kMidY + 150), 4000) << "the blank creature";
     game.keys("ctrl+q");
     EXPECT_EQ(game.exitCode(), 0) << game.log();
+}
+
+namespace {
+
+// The game's own screenshot, copied into $VT_TEST_SHOTS under the name
+// given and read back.
+Bitmap shotOf(Game& game, const std::string& name) {
+    const std::string path = game.screenshot();
+    Bitmap shot;
+    EXPECT_TRUE(shot.load(path)) << path;
+    vt_test::SaveShotFile(path, name);
+    fs::remove(path);
+    return shot;
+}
+
+// The workshop's bars along the top of a 1024 by 768 window: the play bar
+// at the left, the File icon at the right; the File menu's drop-down ends
+// where the File icon begins.
+constexpr int32_t kFileX = 994, kFileY = 30;
+// The drop-down's icons from the right: save, clear, patterns, controls,
+// options, home, 56 pixels apart.
+constexpr int32_t kSaveX = 926, kBurnX = 869, kGearX = 701;
+
+// Pixels of the box around the creature in the web's colour: the grey at
+// a fifth over the dish's water.
+int web(const Bitmap& shot) { return shot.near(58, 87, 90, 10, kMidX - 400, kMidY - 300, kMidX + 400, kMidY + 300); }
+
+}  // namespace
+
+// The workshop on a test level that lets the player do everything, with
+// the jetter: the bars at the top, the web around the creature while
+// editing and not while live, Space going live with the stop icon, "]"
+// twice to 300 % and 180 loops, Escape back to editing, the File menu's
+// drop-down, the gear's options dialog, H's pattern book with its
+// previews, and Ctrl+Z after clearing the creature bringing it back.
+TEST_F(WindowGame, TheWorkshopsBarsWebFileMenuAndUndo) {
+    Game game;
+    fs::create_directories(game.save);
+    installTestLevel(game.save, "workshop");
+    writeAll(game.save / "settings.csv", settings("0.7.16",
+                                                  "resolution_x\t1024.0\nresolution_y\t768.0\ncreature\tjetter\n"
+                                                  "open_patterns_on_start\tfalse\n"));
+    game.start();
+    ASSERT_TRUE(game.waitFor("game is initialized")) << game.log();
+    startShallows(game);
+    ASSERT_TRUE(game.waitFor("setting player creature as ", 20)) << game.log();
+    std::this_thread::sleep_for(std::chrono::seconds(1));
+
+    // Editing: the bars along the top, black behind white icons, the web
+    // around the creature in the water's colour lightened by its grey.
+    const Bitmap edit = shotOf(game, "workshop_edit.bmp");
+    EXPECT_GT(edit.near(0, 0, 0, 8, 0, 0, 400, 60), 400 * 60 / 2) << "the play, time and editor bars";
+    const int playIcon = edit.bright(0, 0, 140, 60);
+    EXPECT_GT(playIcon, 200) << "the play icon";
+    EXPECT_GT(edit.bright(964, 0, 1024, 60), 1000) << "the File icon";
+    EXPECT_GT(web(edit), 2000) << "the web";
+
+    // Space goes live: the stop icon, a square, fills more of the bar than
+    // the play icon's triangle; File and the editor controls are gone, and
+    // so is the web.
+    game.keys("space");
+    ASSERT_TRUE(game.waitFor("[ going live ]", 20)) << game.log();
+    std::this_thread::sleep_for(std::chrono::seconds(1));
+    const Bitmap live = shotOf(game, "workshop_live.bmp");
+    EXPECT_GT(live.bright(0, 0, 140, 60), playIcon * 3 / 2) << "the stop icon";
+    EXPECT_EQ(live.bright(964, 0, 1024, 60), 0) << "no File while live";
+    EXPECT_LT(web(live), 500) << "no web while live";
+
+    game.keys("bracketright bracketright");
+    ASSERT_TRUE(game.waitFor("- simulation speed 300%, 180 loops a second", 20)) << game.log();
+    EXPECT_NE(game.log().find("- simulation speed 200%, 120 loops a second"), std::string::npos) << "one step a key";
+    game.keys("Escape");
+    ASSERT_TRUE(game.waitFor("[ you are loved ]", 20)) << game.log();
+    std::this_thread::sleep_for(std::chrono::seconds(1));
+
+    // File slides its drop-down in, black, left of the File icon.
+    EXPECT_LT(edit.near(0, 0, 0, 8, 600, 0, 964, 60), 1000);
+    game.click(kFileX, kFileY);
+    ASSERT_TRUE(game.waitFor("Level script event: 'menu_hamburger'", 20)) << game.log();
+    std::this_thread::sleep_for(std::chrono::milliseconds(800));
+    const Bitmap menu = shotOf(game, "workshop_file_menu.bmp");
+    EXPECT_GT(menu.near(0, 0, 0, 8, 600, 0, 964, 60), 10000) << "the drop-down";
+    EXPECT_GT(menu.bright(600, 0, 964, 60), 1500) << "its icons";
+
+    // The gear opens the options dialog, whose Close closes it.
+    game.click(kGearX, kFileY);
+    ASSERT_TRUE(game.waitFor("~ activating modal ~", 20)) << game.log();
+    std::this_thread::sleep_for(std::chrono::milliseconds(800));
+    const Bitmap options = shotOf(game, "workshop_options.bmp");
+    EXPECT_GT(options.near(232, 171, 48, 30, 512 - 140, 537 - 20, 512 + 140, 537 + 20), 5000) << "Close";
+    game.click(512, 537);
+    ASSERT_TRUE(game.waitFor("- saving options to file -", 20)) << game.log();
+    std::this_thread::sleep_for(std::chrono::milliseconds(800));
+
+    // H shows the pattern book with the previews of its manuals.
+    game.keys("h");
+    ASSERT_TRUE(game.waitFor("- toggling pattern book", 20)) << game.log();
+    std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+    const Bitmap book = shotOf(game, "workshop_patterns.bmp");
+    EXPECT_GT(book.near(36, 64, 71, 4, 280, 134, 820, 640), 540 * 506 / 2) << "the book's page";
+    EXPECT_GT(book.near(77, 128, 204, 12, 340, 185, 540, 345), 500) << "the jetter's preview, its blue part";
+    game.keys("h");
+    std::this_thread::sleep_for(std::chrono::milliseconds(800));
+
+    // Clear burns the creature for a blank one; Ctrl+Z brings it back.
+    game.click(kBurnX, kFileY);
+    ASSERT_TRUE(game.waitFor("Level script event: 'menu_burn'", 20)) << game.log();
+    std::this_thread::sleep_for(std::chrono::seconds(1));
+    const Bitmap blank = shotOf(game, "workshop_cleared.bmp");
+    EXPECT_GT(edit.near(77, 128, 204, 12, kMidX - 100, kMidY - 100, kMidX + 100, kMidY + 100), 2000) << "the jetter";
+    EXPECT_EQ(blank.near(77, 128, 204, 12, kMidX - 100, kMidY - 100, kMidX + 100, kMidY + 100), 0) << "a core alone";
+    game.keys("ctrl+z");
+    ASSERT_TRUE(game.waitFor("getting undo step 1 out of len 2", 20)) << game.log();
+    ASSERT_TRUE(game.waitFor("+++++ finished creature load ++++", 20)) << game.log();
+    std::this_thread::sleep_for(std::chrono::seconds(1));
+    const Bitmap back = shotOf(game, "workshop_undone.bmp");
+    EXPECT_GT(back.near(77, 128, 204, 12, kMidX - 100, kMidY - 100, kMidX + 100, kMidY + 100), 2000) << "the jetter";
+
+    game.keys("ctrl+q");
+    EXPECT_EQ(game.exitCode(), 0) << game.log();
+    EXPECT_EQ(game.log().find("ERROR"), std::string::npos) << game.log();
+    EXPECT_EQ(game.log().find("Can't load"), std::string::npos) << game.log();
 }
 
 // The player's road through the menu on a 1024 by 768 window: the prompt, a

@@ -178,6 +178,9 @@ TEST_F(Bars, TheBracketsStepTheSpeedAndStopAtTheEnds) {
     step({c_TimeMenu::m_KEY_FASTER});
     EXPECT_EQ(label(), "300%");
     EXPECT_EQ(game->m_dish->p_LoopsPerSecond(), 180);
+    const std::string log = takeLog();
+    EXPECT_NE(log.find("- simulation speed 200%, 120 loops a second\n"), std::string::npos) << log;
+    EXPECT_NE(log.find("- simulation speed 300%, 180 loops a second\n"), std::string::npos) << log;
     step({c_TimeMenu::m_KEY_FASTER});
     step({c_TimeMenu::m_KEY_FASTER});
     EXPECT_EQ(label(), "400%");
