@@ -16,6 +16,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -46,6 +47,10 @@ constexpr int kShallowsX = 378, kShallowsY = 429;
 constexpr const char* kMapCursorLine = "| cursor map coords : ";
 // What the game logs when the Shallows dot starts its level.
 constexpr const char* kShallowsStarts = "making new game 'shallows/level.mc'";
+// The pattern book opens with the workshop by default, over the middle of
+// the screen, and takes the first Escape: tests of the game screen's other
+// parts turn it off.
+const std::string kNoPatternBook = "open_patterns_on_start\tfalse\n";
 
 // Asks the window to close the way a desktop does: the WM_DELETE_WINDOW
 // message. Xlib is opened at run time so the tests need no extra link.
@@ -259,7 +264,8 @@ TEST_F(WindowGame, EveryShippedChannelCellAndSynapseScriptLoadsBeforeTheGameIsIn
 TEST_F(WindowGame, PlayOpensTheWorldMapAndItsDotStartsTheLevel) {
     Game game;
     fs::create_directories(game.save);
-    writeAll(game.save / "settings.csv", settings("0.7.16", "resolution_x\t1024.0\nresolution_y\t768.0\n"));
+    writeAll(game.save / "settings.csv",
+             settings("0.7.16", "resolution_x\t1024.0\nresolution_y\t768.0\n" + kNoPatternBook));
     game.start();
     ASSERT_TRUE(game.waitFor("game is initialized")) << game.log();
     ASSERT_TRUE(openMap(game)) << game.log();
@@ -396,7 +402,8 @@ int changed(const Bitmap& a, const Bitmap& b, int32_t x0, int32_t y0, int32_t x1
 TEST_F(WindowGame, ARaceLevelCountsDownCatchesThePlayerAndItsEndScreenLeadsHome) {
     Game game;
     fs::create_directories(game.save / "levels" / "shallows");
-    writeAll(game.save / "settings.csv", settings("0.7.16", "resolution_x\t1024.0\nresolution_y\t768.0\n"));
+    writeAll(game.save / "settings.csv",
+             settings("0.7.16", "resolution_x\t1024.0\nresolution_y\t768.0\n" + kNoPatternBook));
     writeAll(game.save / "levels" / "shallows" / "level.mc", kRaceLevel);
     game.start();
     ASSERT_TRUE(game.waitFor("game is initialized")) << game.log();
@@ -416,13 +423,14 @@ TEST_F(WindowGame, ARaceLevelCountsDownCatchesThePlayerAndItsEndScreenLeadsHome)
     ASSERT_EQ(countdown.width, 1024);
     EXPECT_GT(gold(countdown, 512 - 80, 384 - 100, 512 + 80, 384 + 100), 1500) << "the numeral";
     EXPECT_LT(countdown.bright(60, 320, 360, 480), 100) << "the band behind it is dark";
-    // The objective is the level timer's clock, and it counts down.
+    // The objective is the level timer's clock, in the workshop's top bar right of the
+    // editor controls, and it counts down.
     std::this_thread::sleep_for(std::chrono::milliseconds(1300));
     const std::string second = game.screenshot();
     Bitmap later;
     ASSERT_TRUE(later.load(second)) << second;
-    EXPECT_GT(gold(countdown, 0, 80, 200, 140), 40) << "the clock's text";
-    EXPECT_GT(changed(countdown, later, 0, 80, 200, 140), 20) << "the clock moved on";
+    EXPECT_GT(gold(countdown, 404, 0, 600, 60), 40) << "the clock's text";
+    EXPECT_GT(changed(countdown, later, 404, 0, 600, 60), 20) << "the clock moved on";
     EXPECT_GT(changed(countdown, later, 512 - 80, 384 - 100, 512 + 80, 384 + 100), 1000) << "the next numeral";
     fs::remove(first);
     fs::remove(second);
@@ -515,7 +523,8 @@ TEST_F(WindowGame, TheGameScreenLoadsTheNamedCreatureHatchesItRingsItAndKeepsItI
     fs::create_directories(game.save);
     installTestLevel(game.save);
     writeAll(game.save / "settings.csv",
-             settings("0.7.16", "resolution_x\t1024.0\nresolution_y\t768.0\ncreature\tjetter\nenable_shaders\ttrue\n"));
+             settings("0.7.16", "resolution_x\t1024.0\nresolution_y\t768.0\ncreature\tjetter\nenable_shaders\ttrue\n" +
+                                    kNoPatternBook));
     game.start();
     ASSERT_TRUE(game.waitFor("game is initialized")) << game.log();
     startShallows(game);
@@ -531,8 +540,11 @@ TEST_F(WindowGame, TheGameScreenLoadsTheNamedCreatureHatchesItRingsItAndKeepsItI
     fs::remove(shot);
     EXPECT_GT(edit.notWater(kMidX - 150, kMidY - 150, kMidX + 150, kMidY + 150), 4000) << "the creature is drawn";
     EXPECT_GT(edit.sharp(kMidX - 150, kMidY - 150, kMidX + 150, kMidY + 150), 100) << "its outline is sharp";
-    EXPECT_EQ(edit.sharp(0, 0, 1024, kMidY - 200) + edit.sharp(0, kMidY + 200, 1024, 768), 0) << "the world is blurred";
-    EXPECT_GT(edit.notWater(0, 0, 1024, kMidY - 200) + edit.notWater(0, kMidY + 200, 1024, 768), 0)
+    // Between the workshop's bars along the top and its band along the
+    // bottom, each 60 pixels high and drawn sharp.
+    EXPECT_LT(edit.sharpEdges(0, 60, 1024, kMidY - 200) + edit.sharpEdges(0, kMidY + 200, 1024, 768 - 60), 20)
+        << "the world is blurred";
+    EXPECT_GT(edit.notWater(0, 60, 1024, kMidY - 200) + edit.notWater(0, kMidY + 200, 1024, 768 - 60), 0)
         << "something of the world shows there";
 
     // A click goes live: the creature becomes the player's egg.
@@ -626,7 +638,7 @@ TEST_F(WindowGame, HostileAutosaveAndNamedCreatureAreRefusedAndABlankCreatureIsM
     fs::copy_file(corpus / "damaged_huge_vertex.json", game.save / "logs/autosaved_creature.json");
     fs::copy_file(corpus / "damaged_joint_body.json", game.save / "creatures/hostile.json");
     writeAll(game.save / "settings.csv",
-             settings("0.7.16", "resolution_x\t1024.0\nresolution_y\t768.0\ncreature\thostile\n"));
+             settings("0.7.16", "resolution_x\t1024.0\nresolution_y\t768.0\ncreature\thostile\n" + kNoPatternBook));
     game.start();
     ASSERT_TRUE(game.waitFor("game is initialized")) << game.log();
     startShallows(game);
@@ -684,9 +696,8 @@ TEST_F(WindowGame, TheWorkshopsBarsWebFileMenuAndUndo) {
     Game game;
     fs::create_directories(game.save);
     installTestLevel(game.save, "workshop");
-    writeAll(game.save / "settings.csv", settings("0.7.16",
-                                                  "resolution_x\t1024.0\nresolution_y\t768.0\ncreature\tjetter\n"
-                                                  "open_patterns_on_start\tfalse\n"));
+    writeAll(game.save / "settings.csv",
+             settings("0.7.16", "resolution_x\t1024.0\nresolution_y\t768.0\ncreature\tjetter\n" + kNoPatternBook));
     game.start();
     ASSERT_TRUE(game.waitFor("game is initialized")) << game.log();
     startShallows(game);
@@ -767,6 +778,69 @@ TEST_F(WindowGame, TheWorkshopsBarsWebFileMenuAndUndo) {
     EXPECT_EQ(game.exitCode(), 0) << game.log();
     EXPECT_EQ(game.log().find("ERROR"), std::string::npos) << game.log();
     EXPECT_EQ(game.log().find("Can't load"), std::string::npos) << game.log();
+}
+
+// The File menu's save icon opens the creature file dialog: a name typed
+// and Enter save the jetter into the save folder's "creatures/"; after the
+// creature is cleared, Ctrl+S, Tab to LOAD, the name and Enter bring it back
+// from that file.
+TEST_F(WindowGame, TheFileMenusDialogSavesTheCreatureAndLoadsItBack) {
+    Game game;
+    fs::create_directories(game.save);
+    installTestLevel(game.save, "workshop");
+    writeAll(game.save / "settings.csv",
+             settings("0.7.16", "resolution_x\t1024.0\nresolution_y\t768.0\ncreature\tjetter\n" + kNoPatternBook));
+    game.start();
+    ASSERT_TRUE(game.waitFor("game is initialized")) << game.log();
+    startShallows(game);
+    ASSERT_TRUE(game.waitFor("setting player creature as ", 20)) << game.log();
+    std::this_thread::sleep_for(std::chrono::seconds(1));
+    const std::string opened = "opening file window for folder 'creatures/' and extension '.json'";
+
+    game.click(kFileX, kFileY);
+    ASSERT_TRUE(game.waitFor("Level script event: 'menu_hamburger'", 20)) << game.log();
+    std::this_thread::sleep_for(std::chrono::milliseconds(800));
+    game.click(kSaveX, kFileY);
+    ASSERT_TRUE(game.waitFor(opened, 20)) << game.log();
+    std::this_thread::sleep_for(std::chrono::milliseconds(800));
+    game.keys("m i n e");
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    shotOf(game, "file_dialog_save.bmp");
+    game.keys("Return");
+    ASSERT_TRUE(game.waitFor("Show: Saved mine.", 20)) << game.log();
+    const std::string saved = readAll(game.save / "creatures/mine.json");
+    ASSERT_EQ(saved.substr(0, 1), "[") << saved;
+    std::this_thread::sleep_for(std::chrono::milliseconds(800));
+
+    // Cleared: a core alone.
+    game.click(kBurnX, kFileY);
+    ASSERT_TRUE(game.waitFor("Level script event: 'menu_burn'", 20)) << game.log();
+    std::this_thread::sleep_for(std::chrono::seconds(1));
+    const Bitmap blank = shotOf(game, "file_dialog_cleared.bmp");
+    EXPECT_EQ(blank.near(77, 128, 204, 12, kMidX - 100, kMidY - 100, kMidX + 100, kMidY + 100), 0) << "a core alone";
+
+    const size_t beforeLoad = game.log().size();
+    game.keys("ctrl+s");
+    for (int i = 0; i < 50 && game.log().find(opened, beforeLoad) == std::string::npos; ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    ASSERT_NE(game.log().find(opened, beforeLoad), std::string::npos) << game.log();
+    std::this_thread::sleep_for(std::chrono::milliseconds(800));
+    game.keys("Tab m i n e");
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    shotOf(game, "file_dialog_load.bmp");
+    game.keys("Return");
+    ASSERT_TRUE(game.waitFor("requesting a load of mine     (from server? : 0)", 20)) << game.log();
+    for (int i = 0; i < 50 && game.log().find("+++++ finished creature load ++++", beforeLoad) == std::string::npos;
+         ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    EXPECT_NE(game.log().find("+++++ finished creature load ++++", beforeLoad), std::string::npos) << game.log();
+    std::this_thread::sleep_for(std::chrono::seconds(1));
+    const Bitmap back = shotOf(game, "file_dialog_loaded.bmp");
+    EXPECT_GT(back.near(77, 128, 204, 12, kMidX - 100, kMidY - 100, kMidX + 100, kMidY + 100), 2000) << "the jetter";
+
+    game.keys("ctrl+q");
+    EXPECT_EQ(game.exitCode(), 0) << game.log();
+    EXPECT_EQ(game.log().find("ERROR"), std::string::npos) << game.log();
 }
 
 // The player's road through the menu on a 1024 by 768 window: the prompt, a

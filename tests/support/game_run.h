@@ -295,6 +295,26 @@ struct Bitmap {
             }
         return n;
     }
+    // As sharp, counting only edges between areas: the jump must hold also
+    // between the pixels one further out on either side, and both pixels
+    // must match those above and below them, so lines a pixel or two thin
+    // in any direction (the workshop's web, drawn sharp over the blurred
+    // world) are left out but for a few of their crossings.
+    int sharpEdges(int32_t x0, int32_t y0, int32_t x1, int32_t y1, int jump = 90) const {
+        auto at = [this](int32_t x, int32_t y) { return &rgb[(size_t(y) * size_t(width) + size_t(x)) * 3]; };
+        auto differ = [](const uint8_t* a, const uint8_t* b, int by) {
+            return std::abs(a[0] - b[0]) + std::abs(a[1] - b[1]) + std::abs(a[2] - b[2]) > by;
+        };
+        auto solid = [&](int32_t x, int32_t y) {
+            return !differ(at(x, y), at(x, y - 1), jump / 2) && !differ(at(x, y), at(x, y + 1), jump / 2);
+        };
+        int n = 0;
+        for (int32_t y = std::max(1, y0); y + 1 < std::min(height, y1); ++y)
+            for (int32_t x = std::max(1, x0); x + 2 < std::min(width, x1); ++x)
+                n += differ(at(x, y), at(x + 1, y), jump) && differ(at(x - 1, y), at(x + 2, y), jump) && solid(x, y) &&
+                     solid(x + 1, y);
+        return n;
+    }
     // Pixels of the box other than the dish's water (22, 58, 62).
     int notWater(int32_t x0, int32_t y0, int32_t x1, int32_t y1) const {
         return (std::min(width, x1) - std::max(0, x0)) * (std::min(height, y1) - std::max(0, y0)) -
