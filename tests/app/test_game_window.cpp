@@ -679,6 +679,8 @@ constexpr int32_t kFileX = 994, kFileY = 30;
 // The drop-down's icons from the right: save, clear, patterns, controls,
 // options, home, 56 pixels apart.
 constexpr int32_t kSaveX = 926, kBurnX = 869, kGearX = 701;
+// The clock of the speed bar, its percentage below its middle.
+constexpr int32_t kClockX = 175;
 
 // Pixels of the box around the creature in the web's colour: the grey at
 // a fifth over the dish's water.
@@ -727,6 +729,11 @@ TEST_F(WindowGame, TheWorkshopsBarsWebFileMenuAndUndo) {
     game.keys("bracketright bracketright");
     ASSERT_TRUE(game.waitFor("- simulation speed 300%, 180 loops a second", 20)) << game.log();
     EXPECT_NE(game.log().find("- simulation speed 200%, 120 loops a second"), std::string::npos) << "one step a key";
+    // The percentage under the clock reads anew.
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    const Bitmap faster = shotOf(game, "workshop_300.bmp");
+    EXPECT_GT(live.bright(kClockX - 25, 40, kClockX + 25, 58), 30) << "100%";
+    EXPECT_GT(changed(live, faster, kClockX - 25, 40, kClockX + 25, 58), 20) << "300%";
     game.keys("Escape");
     ASSERT_TRUE(game.waitFor("[ you are loved ]", 20)) << game.log();
     std::this_thread::sleep_for(std::chrono::seconds(1));
@@ -767,12 +774,15 @@ TEST_F(WindowGame, TheWorkshopsBarsWebFileMenuAndUndo) {
     const Bitmap blank = shotOf(game, "workshop_cleared.bmp");
     EXPECT_GT(edit.near(77, 128, 204, 12, kMidX - 100, kMidY - 100, kMidX + 100, kMidY + 100), 2000) << "the jetter";
     EXPECT_EQ(blank.near(77, 128, 204, 12, kMidX - 100, kMidY - 100, kMidX + 100, kMidY + 100), 0) << "a core alone";
+    const size_t beforeUndo = game.log().size();
     game.keys("ctrl+z");
-    ASSERT_TRUE(game.waitFor("getting undo step 1 out of len 2", 20)) << game.log();
-    ASSERT_TRUE(game.waitFor("+++++ finished creature load ++++", 20)) << game.log();
+    ASSERT_TRUE(game.waitFor("getting undo step 1 out of len 2", 20, beforeUndo)) << game.log();
+    ASSERT_TRUE(game.waitFor("setting player creature as ", 20, beforeUndo)) << game.log();
     std::this_thread::sleep_for(std::chrono::seconds(1));
     const Bitmap back = shotOf(game, "workshop_undone.bmp");
-    EXPECT_GT(back.near(77, 128, 204, 12, kMidX - 100, kMidY - 100, kMidX + 100, kMidY + 100), 2000) << "the jetter";
+    EXPECT_GT(back.near(77, 128, 204, 12, kMidX - 100, kMidY - 100, kMidX + 100, kMidY + 100), 2000)
+        << "the jetter\n"
+        << game.log().substr(beforeUndo);
 
     game.keys("ctrl+q");
     EXPECT_EQ(game.exitCode(), 0) << game.log();
@@ -821,19 +831,14 @@ TEST_F(WindowGame, TheFileMenusDialogSavesTheCreatureAndLoadsItBack) {
 
     const size_t beforeLoad = game.log().size();
     game.keys("ctrl+s");
-    for (int i = 0; i < 50 && game.log().find(opened, beforeLoad) == std::string::npos; ++i)
-        std::this_thread::sleep_for(std::chrono::milliseconds(100));
-    ASSERT_NE(game.log().find(opened, beforeLoad), std::string::npos) << game.log();
+    ASSERT_TRUE(game.waitFor(opened, 20, beforeLoad)) << game.log();
     std::this_thread::sleep_for(std::chrono::milliseconds(800));
     game.keys("Tab m i n e");
     std::this_thread::sleep_for(std::chrono::milliseconds(300));
     shotOf(game, "file_dialog_load.bmp");
     game.keys("Return");
-    ASSERT_TRUE(game.waitFor("requesting a load of mine     (from server? : 0)", 20)) << game.log();
-    for (int i = 0; i < 50 && game.log().find("+++++ finished creature load ++++", beforeLoad) == std::string::npos;
-         ++i)
-        std::this_thread::sleep_for(std::chrono::milliseconds(100));
-    EXPECT_NE(game.log().find("+++++ finished creature load ++++", beforeLoad), std::string::npos) << game.log();
+    ASSERT_TRUE(game.waitFor("requesting a load of mine     (from server? : 0)", 20, beforeLoad)) << game.log();
+    ASSERT_TRUE(game.waitFor("setting player creature as ", 20, beforeLoad)) << game.log();
     std::this_thread::sleep_for(std::chrono::seconds(1));
     const Bitmap back = shotOf(game, "file_dialog_loaded.bmp");
     EXPECT_GT(back.near(77, 128, 204, 12, kMidX - 100, kMidY - 100, kMidX + 100, kMidY + 100), 2000) << "the jetter";

@@ -267,8 +267,9 @@ def icon_stop():
 
 def icon_clock():
     c = Canvas(BAR, BAR)
-    c.fill(ring(30, 30, 19, 2.6), WHITE)
-    c.fill(lambda x, y: min(segment(x, y, 30, 30, 30, 17, 2), segment(x, y, 30, 30, 39, 34, 2)), WHITE)
+    # In the upper part: the speed bar's percentage sits below the middle.
+    c.fill(ring(30, 22, 14, 2.4), WHITE)
+    c.fill(lambda x, y: min(segment(x, y, 30, 22, 30, 12.5, 2), segment(x, y, 30, 22, 36.5, 25.5, 2)), WHITE)
     c.save("menus/icon_clock.png")
 
 
