@@ -20,6 +20,7 @@
 #include "pool/filemodal.h"
 #include "scene2d/asset.h"
 #include "scene2d/drawlayer.h"
+#include "screens/contestantmodal.h"
 #include "screens/instructionmanual.h"
 #include "screens/optionsmodal.h"
 #include "script/value.h"
@@ -359,6 +360,24 @@ TEST_P(FileDialog, OpensInLoadModeWhereTheLevelForbidsSavingOrWhileLive) {
 
 INSTANTIATE_TEST_SUITE_P(Cases, FileDialog, testing::ValuesIn(kFileCases),
                          [](const testing::TestParamInfo<FileCase>& i) { return std::string(i.param.name); });
+
+// The race set-up dialog in its least form: the level opens it, and Escape
+// closes it with no contestants, without reaching the workshop.
+TEST_F(WorkshopTest, TheLevelsRaceDialogClosesWithNoContestants) {
+    open();
+    game->m_level->m_host->p_VMCall(nullptr, "open_contestant_modal", {});
+    ASSERT_EQ(game->m_currentModal, nav().m_contestantDialog);
+    EXPECT_TRUE(nav().m_contestantDialog->m_active);
+    step();
+    EXPECT_TRUE(nav().m_contestantDialog->m_active);
+    takeLog();
+    step({kKeyEscape});
+    EXPECT_FALSE(nav().m_contestantDialog->m_active);
+    EXPECT_NE(takeLog().find("the race set-up dialog closes with no contestants"), std::string::npos);
+    ASSERT_NE(nav().m_contestantDialog->m_results, nullptr);
+    EXPECT_TRUE(nav().m_contestantDialog->m_results->empty());
+    EXPECT_NE(game->m_currentModal, game->m_confirmModal) << "the workshop's Escape did not run";
+}
 
 // ---------------------------------------------------------------- the web
 

@@ -197,6 +197,17 @@ TEST_F(WorkshopTest, TheBookTheSheetAndAManualNeverShowTogether) {
     EXPECT_NE(log.find("- toggling pattern book"), std::string::npos);
 }
 
+// The level's "hide_pattern_window" takes the book away at once.
+TEST_F(WorkshopTest, TheLevelHidesThePatternBook) {
+    open();
+    nav().p_TogglePatterns();
+    step();
+    ASSERT_TRUE(nav().m_patternBook->m_shown);
+    game->m_level->m_host->p_VMCall(nullptr, "hide_pattern_window", {});
+    EXPECT_FALSE(nav().m_patternBook->m_shown);
+    EXPECT_EQ(nav().m_patternBook->m_fade, 0.0f);
+}
+
 // ---------------------------------------------------------------- the objective display
 
 TEST_F(WorkshopTest, TheObjectiveStandsRightOfTheEditorControlsAndOfTheClockWhileLive) {
