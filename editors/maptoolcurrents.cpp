@@ -13,6 +13,7 @@
 #include "editors/maptool.h"
 #include "geom/maths.h"
 #include "gui/zelguilabel.h"
+#include "gui/zelguimenubar.h"
 #include "levels/liveroom.h"
 #include "levels/roomgenerator.h"
 #include "scene2d/cursor.h"

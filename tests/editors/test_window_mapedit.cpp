@@ -152,7 +152,10 @@ TEST_F(WindowMapEditor, OpensFromTheMapPaintsMarksSavesTestPlaysAndPlacesWithEve
     fs::create_directories(game.save);
     writeAll(game.save / "settings.csv",
              "version\t0.7.16\nframerate\t60.0\nresolution_x\t1024.0\nresolution_y\t768.0\n"
-             "enable_map_editor\ttrue\n");
+             "enable_map_editor\ttrue\n"
+             // The pattern book would open with the test play's workshop and
+             // take the Escape that asks to leave.
+             "open_patterns_on_start\tfalse\n");
     game.start();
     ASSERT_TRUE(game.waitFor("game is initialized")) << game.log();
     // The title's prompt, PLAY, and the world map (holding M there logs the
