@@ -33,6 +33,10 @@
 
 class HeadlessApp : public testing::Test {
 protected:
+    // Updates enough for a game screen to load: its workshop's body editor
+    // fills its palette one limb type per update.
+    static constexpr int kGameLoadingUpdates = 200;
+
     std::filesystem::path root;
     Ref<c_Quorvelind> app;
     std::string log;

@@ -183,7 +183,8 @@ TEST_F(AppModes, StartingAGameLeavesTheMenuLoadingUntilTheGameIsLoaded) {
     EXPECT_NE(takeLog().find("making new game 'levels/a/level.mc'"), std::string::npos);
     // The game loads in stages; the menu leaves its loading state in the
     // update that finishes it.
-    for (int i = 0; i < 40 && !bb_gamewindows_game->m_loaded; ++i) bb_gamewindows_game->p_UpdateLoading();
+    for (int i = 0; i < kGameLoadingUpdates && !bb_gamewindows_game->m_loaded; ++i)
+        bb_gamewindows_game->p_UpdateLoading();
     ASSERT_TRUE(bb_gamewindows_game->m_loaded);
     app->m_mainMenu->p_Reset();
     EXPECT_EQ(app->m_mainMenu->m_menuMode, 3);
@@ -300,7 +301,7 @@ TEST_F(AppUpdates, ANewModeLoadsWhileTheMenuRunsInItsPlace) {
     app->p_OnUpdate();
     EXPECT_FALSE(bb_gamewindows_game->m_loaded);
     EXPECT_EQ(app->m_mainMenu->m_menuMode, 6);
-    for (int i = 0; i < 40 && !bb_gamewindows_game->m_loaded; ++i) app->p_OnUpdate();
+    for (int i = 0; i < kGameLoadingUpdates && !bb_gamewindows_game->m_loaded; ++i) app->p_OnUpdate();
     EXPECT_TRUE(bb_gamewindows_game->m_loaded);
     EXPECT_EQ(app->m_mainMenu->m_menuMode, 3);
     EXPECT_EQ(app->m_currentMode, bb_gamewindows_game);

@@ -91,7 +91,7 @@ protected:
     Ref<c_GameWindow> start(const std::string& path) {
         app->p_NewGame(path);
         Ref<c_GameWindow> game = bb_gamewindows_game;
-        for (int i = 0; i < 40 && !game->m_loaded; ++i) game->p_UpdateLoading();
+        for (int i = 0; i < kGameLoadingUpdates && !game->m_loaded; ++i) game->p_UpdateLoading();
         return game;
     }
 };

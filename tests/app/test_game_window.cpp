@@ -1028,3 +1028,264 @@ TEST_F(WindowGame, TheShippedMapsTutorialUnlocksTheKelpRaceForTheNextStart) {
     EXPECT_EQ(game.exitCode(), 0) << game.log();
     EXPECT_EQ(game.log().find("ERROR"), std::string::npos) << game.log();
 }
+
+namespace {
+
+// The body editor's test level over the Shallows, started with a blank
+// creature and the pattern book closed; false when the creature never came.
+bool startBodyEditorLevel(Game& game) {
+    fs::create_directories(game.save);
+    const fs::path level = game.save / "levels" / "shallows";
+    fs::create_directories(level);
+    fs::copy_file(fs::path(VT_SOURCE_DIR) / "tests/app/fixtures/bodyeditor/level.mc", level / "level.mc");
+    fs::copy_file(fs::path(VT_SOURCE_DIR) / "data/levels/shallows/room.json", level / "room.json");
+    writeAll(game.save / "settings.csv",
+             "version\t0.7.16\nframerate\t60.0\nresolution_x\t1024.0\nresolution_y\t768.0\n"
+             "open_patterns_on_start\tfalse\n");
+    game.start();
+    if (!game.waitFor("game is initialized")) return false;
+    startShallows(game);
+    if (!game.waitFor("setting player creature as ", 20)) return false;
+    std::this_thread::sleep_for(std::chrono::seconds(2));
+    return true;
+}
+
+// The category bar along the bottom left, the chosen category's limbs
+// beside it in descending name order, 64 px apart.
+constexpr int kBarY = 768 - 30, kBasicX = 34, kSensesX = 162, kDecorationX = 226, kFirstLimbX = 358, kLimbStep = 64;
+
+// The middle of the largest patch of the colour (within the tolerance) in
+// the picture between the top bar and the palette; the screen's middle when
+// there is none.
+std::pair<int, int> centreOf(const Bitmap& bmp, int r, int g, int b, int tolerance) {
+    long sx = 0, sy = 0, n = 0;
+    for (int32_t y = 60; y < 640 && y < bmp.height; ++y)
+        for (int32_t x = 0; x < bmp.width; ++x) {
+            const uint8_t* px = &bmp.rgb[(size_t(y) * size_t(bmp.width) + size_t(x)) * 3];
+            if (std::abs(px[0] - r) <= tolerance && std::abs(px[1] - g) <= tolerance &&
+                std::abs(px[2] - b) <= tolerance) {
+                sx += x;
+                sy += y;
+                ++n;
+            }
+        }
+    return n ? std::pair<int, int>(int(sx / n), int(sy / n)) : std::pair<int, int>(kMidX, kMidY);
+}
+
+}  // namespace
+
+// The body editor on a blank creature: "Basic", the fin's icon and a click
+// at the creature's right edge attach a fin, which the autosave keeps; a
+// right click on its blade removes it again; with symmetry on (X) one click
+// attaches two mirrored fins.
+TEST_F(WindowGame, TheBodyEditorAttachesAFinRemovesItAndAttachesTwoMirrored) {
+    Game game;
+    ASSERT_TRUE(startBodyEditorLevel(game)) << game.log();
+    const fs::path autosave = game.save / "logs/autosaved_creature.json";
+    // The limbs of the autosave's creature: each limb root carries its limb.
+    const auto limbs = [&autosave] {
+        const std::string text = readAll(autosave);
+        int n = 0;
+        for (size_t at = text.find("\"limb\":"); at != std::string::npos; at = text.find("\"limb\":", at + 1)) ++n;
+        return n;
+    };
+    ASSERT_EQ(readAll(autosave).substr(0, 1), "[") << "the blank creature's snapshot";
+    EXPECT_EQ(limbs(), 0);
+
+    // "Basic" lists stub, fin, arm.
+    game.click(kBasicX, kBarY);
+    std::this_thread::sleep_for(std::chrono::milliseconds(800));
+    game.click(kFirstLimbX + kLimbStep, kBarY);
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    // The core's right edge lies 22 units (about 73 px) right of its middle.
+    game.click(kMidX + 80, kMidY);
+    std::this_thread::sleep_for(std::chrono::seconds(1));
+    EXPECT_EQ(limbs(), 1) << "the autosave gains the fin";
+    const std::string shot = game.screenshot();
+    ASSERT_FALSE(shot.empty()) << game.log();
+    vt_test::SaveShotFile(shot, "body_editor.bmp");
+    Bitmap attached;
+    ASSERT_TRUE(attached.load(shot)) << shot;
+    fs::remove(shot);
+    EXPECT_GT(attached.notWater(kMidX + 40, kMidY - 20, kMidX + 140, kMidY + 20), 1000) << "the fin is drawn";
+
+    // A right click on the blade removes the fin, whichever tool is active
+    // (the view has eased left to the grown creature: the blade lies about
+    // 90 px right of the screen's middle).
+    std::this_thread::sleep_for(std::chrono::seconds(1));
+    const std::string w = game.window();
+    run("xdotool mousemove --window " + w + " " + std::to_string(kMidX + 90) + " " + std::to_string(kMidY) +
+        "; sleep 0.3; xdotool mousedown 3; sleep 0.2; xdotool mouseup 3");
+    std::this_thread::sleep_for(std::chrono::seconds(1));
+    EXPECT_EQ(limbs(), 0) << "the fin is gone again";
+
+    // With X the limb tool holds a mirrored twin: a click above the
+    // creature's line attaches a fin there and one below.
+    game.keys("x");
+    std::this_thread::sleep_for(std::chrono::seconds(1));
+    game.click(kMidX + 60, kMidY - 70);
+    std::this_thread::sleep_for(std::chrono::seconds(1));
+    EXPECT_EQ(limbs(), 2) << "two fins";
+    const std::string mirrored = game.screenshot();
+    vt_test::SaveShotFile(mirrored, "body_editor_symmetry.bmp");
+    fs::remove(mirrored);
+
+    game.keys("ctrl+q");
+    EXPECT_EQ(game.exitCode(), 0) << game.log();
+    EXPECT_EQ(game.log().find("ERROR"), std::string::npos) << game.log();
+}
+
+// With the brain focused (a click on the core), hovering the eye draws the
+// gold line from the eye to its neuron.
+TEST_F(WindowGame, AClickOnTheCoreFocusesTheBrainAndTheHoveredEyeGetsItsGoldLine) {
+    Game game;
+    ASSERT_TRUE(startBodyEditorLevel(game)) << game.log();
+    // "Senses" lists whisker, statocyst, eye.
+    game.click(kSensesX, kBarY);
+    std::this_thread::sleep_for(std::chrono::milliseconds(800));
+    game.click(kFirstLimbX + 2 * kLimbStep, kBarY);
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    game.click(kMidX + 80, kMidY);
+    std::this_thread::sleep_for(std::chrono::seconds(2));
+    std::string shot = game.screenshot();
+    vt_test::SaveShotFile(shot, "body_editor_eye.bmp");
+    Bitmap body;
+    ASSERT_TRUE(body.load(shot)) << shot;
+    fs::remove(shot);
+    EXPECT_LT(gold(body, 0, 0, 1024, 700), 30) << "no line while the body is edited";
+
+    // The core is the big beige part, the eye the white one right of it; the
+    // camera eases after every change, so both are found in the pictures.
+    const auto centre = centreOf;
+    const auto core = centre(body, 201, 191, 168, 14);
+    const auto eye = centre(body, 250, 250, 250, 8);
+    game.click(core.first, core.second);
+    std::this_thread::sleep_for(std::chrono::seconds(2));
+    shot = game.screenshot();
+    Bitmap focused;
+    ASSERT_TRUE(focused.load(shot)) << shot;
+    fs::remove(shot);
+    const auto moved = centre(focused, 201, 191, 168, 14);
+    const std::string w = game.window();
+    run("xdotool mousemove --window " + w + " " + std::to_string(moved.first + eye.first - core.first) + " " +
+        std::to_string(moved.second + eye.second - core.second));
+    std::this_thread::sleep_for(std::chrono::milliseconds(800));
+    shot = game.screenshot();
+    vt_test::SaveShotFile(shot, "body_editor_line.bmp");
+    Bitmap brain;
+    ASSERT_TRUE(brain.load(shot)) << shot;
+    fs::remove(shot);
+    EXPECT_GT(gold(brain, 0, 0, 1024, 700), 30) << "the gold line";
+
+    game.keys("ctrl+q");
+    EXPECT_EQ(game.exitCode(), 0) << game.log();
+}
+
+// "Decoration": the paintbrush with the blue swatch paints the core in a
+// stroke (read back from the screenshot), and a lights click puts a light
+// on it, which the autosave keeps.
+TEST_F(WindowGame, DecorationPaintsTheCoreAndPlacesALight) {
+    Game game;
+    ASSERT_TRUE(startBodyEditorLevel(game)) << game.log();
+    std::string shot = game.screenshot();
+    Bitmap before;
+    ASSERT_TRUE(before.load(shot)) << shot;
+    fs::remove(shot);
+    const auto core = centreOf(before, 201, 191, 168, 14);
+    EXPECT_LT(before.near(34, 91, 188, 20, core.first - 60, core.second - 60, core.first + 60, core.second + 60), 50);
+
+    // The tool bar right of the category bar (paint, lights); the swatches
+    // above it, 52 px apart, the blue one ninth.
+    game.click(kDecorationX, kBarY);
+    std::this_thread::sleep_for(std::chrono::milliseconds(800));
+    game.click(358, kBarY);
+    std::this_thread::sleep_for(std::chrono::milliseconds(800));
+    game.click(768, 678);
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    const std::string w = game.window();
+    const int x = core.first + 40, y = core.second - 20;
+    run("xdotool mousemove --window " + w + " " + std::to_string(x) + " " + std::to_string(y) +
+        "; sleep 0.3; xdotool mousedown 1; sleep 0.2; xdotool mousemove --window " + w + " " + std::to_string(x + 5) +
+        " " + std::to_string(y + 5) + "; sleep 0.2; xdotool mouseup 1");
+    std::this_thread::sleep_for(std::chrono::milliseconds(800));
+    shot = game.screenshot();
+    vt_test::SaveShotFile(shot, "body_editor_painted.bmp");
+    Bitmap painted;
+    ASSERT_TRUE(painted.load(shot)) << shot;
+    fs::remove(shot);
+    EXPECT_GT(painted.near(34, 91, 188, 20, core.first - 60, core.second - 60, core.first + 60, core.second + 60), 1000)
+        << "the core is blue";
+
+    // "Bioluminescence" beside the paintbrush; a click on the core.
+    game.click(422, kBarY);
+    std::this_thread::sleep_for(std::chrono::milliseconds(800));
+    game.click(core.first - 40, core.second + 20);
+    std::this_thread::sleep_for(std::chrono::seconds(1));
+    EXPECT_NE(readAll(game.save / "logs/autosaved_creature.json").find("\"lights\""), std::string::npos)
+        << "the light is kept";
+
+    game.keys("ctrl+q");
+    EXPECT_EQ(game.exitCode(), 0) << game.log();
+}
+
+// "Muscles" shows the red diamonds; a swipe from the leftmost to the
+// rightmost makes a muscle, which the autosave keeps, and a right click on
+// its middle removes it again.
+TEST_F(WindowGame, MusclesAreSwipedAcrossTheDiamondsAndARightClickRemovesOne) {
+    Game game;
+    ASSERT_TRUE(startBodyEditorLevel(game)) << game.log();
+    const fs::path autosave = game.save / "logs/autosaved_creature.json";
+    const auto muscles = [&autosave] {
+        const std::string text = readAll(autosave);
+        int n = 0;
+        for (size_t at = text.find("\"units\""); at != std::string::npos; at = text.find("\"units\"", at + 1)) ++n;
+        return n;
+    };
+    // A fin on the right gives the core a part to join.
+    game.click(kBasicX, kBarY);
+    std::this_thread::sleep_for(std::chrono::milliseconds(800));
+    game.click(kFirstLimbX + kLimbStep, kBarY);
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    game.click(kMidX + 80, kMidY);
+    std::this_thread::sleep_for(std::chrono::seconds(2));
+    const int before = muscles();
+
+    game.click(290, kBarY);
+    std::this_thread::sleep_for(std::chrono::seconds(1));
+    std::string shot = game.screenshot();
+    vt_test::SaveShotFile(shot, "body_editor_diamonds.bmp");
+    Bitmap marks;
+    ASSERT_TRUE(marks.load(shot)) << shot;
+    fs::remove(shot);
+    // The diamonds' red, in 8 px cells: the leftmost and rightmost cells.
+    int left = 10000, right = -1, leftY = 0, rightY = 0;
+    for (int32_t cy = 60; cy < 640; cy += 8)
+        for (int32_t cx = 0; cx < 1024; cx += 8)
+            if (marks.near(230, 51, 51, 25, cx, cy, cx + 8, cy + 8) >= 12) {
+                if (cx < left) left = cx, leftY = cy;
+                if (cx > right) right = cx, rightY = cy;
+            }
+    ASSERT_GT(right, left + 40) << "diamonds on both sides";
+    const std::string w = game.window();
+    std::string swipe = "xdotool mousemove --window " + w + " " + std::to_string(left + 4) + " " +
+                        std::to_string(leftY + 4) + "; sleep 0.3; xdotool mousedown 1; sleep 0.2";
+    for (int i = 1; i <= 12; ++i) {
+        const int x = left + 4 + (right - left) * i / 12, y = leftY + 4 + (rightY - leftY) * i / 12;
+        swipe +=
+            "; xdotool mousemove --window " + w + " " + std::to_string(x) + " " + std::to_string(y) + "; sleep 0.1";
+    }
+    run(swipe + "; sleep 0.2; xdotool mouseup 1");
+    // A release on a mark waits for a click off the body to end the muscle.
+    game.click(kMidX, 100);
+    std::this_thread::sleep_for(std::chrono::seconds(1));
+    EXPECT_GT(muscles(), before) << "a muscle made";
+
+    const int made = muscles();
+    run("xdotool mousemove --window " + w + " " + std::to_string((left + right) / 2 + 4) + " " +
+        std::to_string((leftY + rightY) / 2 + 4) + "; sleep 0.3; xdotool mousedown 3; sleep 0.2; xdotool mouseup 3");
+    std::this_thread::sleep_for(std::chrono::seconds(1));
+    EXPECT_LT(muscles(), made) << "the right click removes it";
+
+    game.keys("ctrl+q");
+    EXPECT_EQ(game.exitCode(), 0) << game.log();
+}

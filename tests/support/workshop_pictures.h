@@ -1,9 +1,11 @@
 // The pictures a game screen's workshop loads as it is made: the menubars'
-// icons, the manual panels, the controls sheet and the dialogs' panels.
+// icons, the manual panels, the controls sheet, the dialogs' panels, and the
+// body editor's palette (its icons and every shipped limb's icon).
 // Headless tests cannot load pictures; entered as failed loads (NoPictures)
 // they are never tried.
 #pragma once
 
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -18,6 +20,16 @@ inline std::vector<std::string> WorkshopPictures() {
     for (const char* icon : {"play", "stop", "clock", "undo", "redo", "symmetry", "hamburger", "save", "trash", "book",
                              "controls", "gear", "home", "arrow", "close"})
         paths.push_back("gfx/menus/icon_" + std::string(icon) + ".png");
+    for (const char* icon : {"parts", "items", "senses", "aesthetics", "muscles", "paintbrush", "lights", "rainbow"})
+        paths.push_back("gfx/menus/icon_" + std::string(icon) + ".png");
+    const std::filesystem::path limbs = std::filesystem::path(VT_SOURCE_DIR) / "data" / "limbs";
+    std::error_code error;
+    for (std::filesystem::recursive_directory_iterator it(limbs, error), end; !error && it != end;
+         it.increment(error)) {
+        const std::string name = it->path().filename().string();
+        if (name.size() > 9 && name.compare(name.size() - 9, 9, "_icon.png") == 0)
+            paths.push_back("limbs/" + std::filesystem::relative(it->path(), limbs).generic_string());
+    }
     paths.push_back(c_ControlCheatsheet::m_PICTURE + ".png");
     paths.push_back(c_EggModal::m_PANEL_PICTURE);
     paths.push_back(c_EggModal::m_BAR_PICTURE);

@@ -1,0 +1,371 @@
+#include "editors/bodytoollimb.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "core/angles.h"
+#include "core/printlog.h"
+#include "core/text.h"
+#include "creature/branch.h"
+#include "creature/camera.h"
+#include "creature/creature.h"
+#include "creature/dishengine.h"
+#include "creature/limb.h"
+#include "creature/limbsvg.h"
+#include "creature/limbtypes.h"
+#include "editors/bodywindow.h"
+#include "geom/timer.h"
+#include "scene2d/cursor.h"
+#include "scene2d/drawlayer.h"
+#include "scene2d/key.h"
+#include "scene2d/sprite.h"
+#include "scene2d/zelcanvas.h"
+
+namespace {
+
+const std::string kLimbWorld = "main";
+
+bool ctrlHeld() { return c_Key::m_main && c_Key::m_Down(c_BodyToolLimb::m_KEY_CONTROL, "") > 0; }
+bool limbCursorBusy() { return c_Cursor::m_main && c_Cursor::m_IsBusy(); }
+
+float roundToGrid(float v) { return std::floor(v / c_BodyToolLimb::m_GRID + 0.5f) * c_BodyToolLimb::m_GRID; }
+
+float degreesOf(float y, float x) { return std::atan2(y, x) / bb_angles_D2R; }
+
+void setOverlay(c_Branch& b, float r, float g, float bl, float alpha) {
+    for (const Ref<c_ZelSprite>& sprite : b.m_bodySprites) sprite->m_tint->p_Set15(r, g, bl, alpha);
+}
+
+}  // namespace
+
+Ref<c_BodyToolLimb> c_BodyToolLimb::m_new(c_BodyWindow* editor) {
+    auto tool = bb_New<c_BodyToolLimb>();
+    tool->m_editor = editor;
+    return tool;
+}
+
+c_BodyToolLimb::~c_BodyToolLimb() {
+    for (const Ref<c_Limb>& limb : {m_heldPart, m_twin}) {
+        if (!limb) continue;
+        for (const Ref<c_Branch>& b : limb->m_heldParts)
+            if (b->m_limb == limb) b->m_limb = nullptr;
+        limb->m_heldParts.clear();
+    }
+}
+
+void c_BodyToolLimb::p_Init() { m_name = "limb"; }
+
+void c_BodyToolLimb::p_Clear() {
+    p_DestroyNewPart();
+    m_limbName.clear();
+}
+
+void c_BodyToolLimb::p_SwitchToLimb(const std::string& name) {
+    m_limbName = name;
+    p_MakeNewPart(name);
+}
+
+void c_BodyToolLimb::p_RemakePart() {
+    if (!m_heldPart) return;
+    p_DestroyNewPart();
+    p_MakeNewPart(m_limbName);
+}
+
+void c_BodyToolLimb::p_MakeNewPart(const std::string& name) {
+    if (name.empty()) return;
+    Ref<c_LimbGenerator> type = c_LimbGenerator::m_Get(bb_text_ToLower(name));
+    if (!type) {
+        bb_printlog_PrintLog("ERROR: could not make new part '" + name + "'");
+        return;
+    }
+    c_Creature* creature = p_creature();
+    c_DishEngine* dish = p_dish();
+    // The creature's own collision group, so the part never pushes the body
+    // it is being fitted to.
+    const int32_t group = creature ? creature->m_group : 0;
+    p_DestroyNewPart();
+    p_SetNewPart(type->p_MakeLimb(dish, 1.0f, group));
+    if (m_editor && m_editor->m_symmetry && m_heldPart) {
+        m_twin = type->p_MakeLimb(dish, 1.0f, group);
+        m_twinTarget = nullptr;
+        if (m_twin && m_twin->m_parts.empty()) {
+            m_twin->p_Destroy();
+            m_twin = nullptr;
+        }
+    }
+    m_heldIsCut = false;
+}
+
+void c_BodyToolLimb::p_SetNewPart(const Ref<c_Limb>& limb) {
+    if (!limb) {
+        bb_printlog_PrintLog("ERROR: tried to set newpart to null!");
+        return;
+    }
+    if (m_heldPart) p_DestroyNewPart();
+    m_heldPart = limb;
+    m_heldTarget = nullptr;
+    if (limb->m_parts.empty()) {
+        limb->p_Destroy();
+        m_heldPart = nullptr;
+    }
+}
+
+bool c_BodyToolLimb::p_PutBackCut() {
+    c_Creature* creature = p_creature();
+    c_Branch* target = m_cutFrom;
+    if (!creature || !target || !m_heldPart || m_heldPart->m_parts.empty()) return false;
+    const bool targetHeld = std::any_of(creature->m_branches.begin(), creature->m_branches.end(),
+                                        [target](const Ref<c_Branch>& b) { return b.get() == target; });
+    if (!targetHeld || !target->p_IsAlive()) return false;
+    m_heldPart->p_SetPositionAndAngle2(m_cutPosition.get(), m_cutAngle);
+    m_heldPart->p_LatchToCreature(creature, target, false);
+    return m_heldPart->m_heldParts.empty();
+}
+
+void c_BodyToolLimb::p_DestroyNewPart() {
+    if (m_heldPart) {
+        if (m_heldIsCut) {
+            // A carried limb goes back where it came from; where it cannot,
+            // its removal is an edit of its own, so an undo brings it back.
+            if (!p_PutBackCut()) m_heldPart->p_Destroy();
+            p_MadeChange();
+        } else {
+            m_heldPart->p_Destroy();
+        }
+        m_heldPart = nullptr;
+    }
+    m_heldIsCut = false;
+    m_cutFrom = nullptr;
+    if (m_twin) {
+        m_twin->p_Destroy();
+        m_twin = nullptr;
+    }
+}
+
+c_Branch* c_BodyToolLimb::p_Latched(const c_Limb* limb) const {
+    if (!limb || limb->m_parts.empty()) return nullptr;
+    if (limb == m_heldPart.get()) return m_heldTarget;
+    if (limb == m_twin.get()) return m_twinTarget;
+    return nullptr;
+}
+
+void c_BodyToolLimb::p_LatchTo(const c_Limb* limb, c_Branch* branch) {
+    if (!limb || limb->m_parts.empty()) return;
+    if (limb == m_heldPart.get()) m_heldTarget = branch;
+    else if (limb == m_twin.get()) m_twinTarget = branch;
+}
+
+bool c_BodyToolLimb::m_TakesLimb(const c_Branch* target) {
+    return target && static_cast<int32_t>(target->m_children.size()) < m_MAX_CHILDREN && target->m_attachable;
+}
+
+float c_BodyToolLimb::m_SnapRadius(float width, float height) {
+    return std::max({m_MIN_RADIUS, width + m_RADIUS_MARGIN, height + m_RADIUS_MARGIN});
+}
+
+c_Vector2 c_BodyToolLimb::m_SnapOffset(const c_Vector2& fromCentre, float radius, bool ctrl) {
+    const float a = std::atan2(fromCentre.p_y(), fromCentre.p_x());
+    c_Vector2 offset(radius * std::cos(a), radius * std::sin(a));
+    if (!ctrl) offset.p_Set11(roundToGrid(offset.p_x()), roundToGrid(offset.p_y()));
+    return offset;
+}
+
+float c_BodyToolLimb::m_AimAngle(const c_Vector2& part, const c_Vector2& mouse, bool ctrl) {
+    float angle = degreesOf(part.p_y() - mouse.p_y(), part.p_x() - mouse.p_x()) + 180;
+    if (!ctrl) angle = std::floor(angle / m_ANGLE_STEP + 0.5f) * m_ANGLE_STEP;
+    return angle;
+}
+
+void c_BodyToolLimb::p_PositionPart(c_Limb* limb, const c_Vector2& target, bool ctrl) {
+    c_Creature* creature = p_creature();
+    if (!limb || !creature) return;
+    c_Vector2 best(target);
+    float bestDistance = -1;
+    float angle = 0;
+    for (const Ref<c_Branch>& b : creature->m_branches) {
+        if (b->m_invisible || !b->m_acceptsLimbs) continue;
+        const Ref<c_Vector2> p = b->p_GetPosition();
+        const Ref<c_Vector2> size = b->p_GetSize();
+        const float r = m_SnapRadius(size->p_x(), size->p_y());
+        const c_Vector2 offset = m_SnapOffset(c_Vector2(target.p_x() - p->p_x(), target.p_y() - p->p_y()), r, ctrl);
+        const c_Vector2 probe(p->p_x() + offset.p_x(), p->p_y() + offset.p_y());
+        const Ref<c_Vector2> e = b->p_GetClosestEdgePoint(probe, nullptr, 0);
+        const float d = std::hypot(e->p_x() - target.p_x(), e->p_y() - target.p_y());
+        if (bestDistance < 0 || d < bestDistance) {
+            bestDistance = d;
+            p_LatchTo(limb, b.get());
+            best.p_Copy(*e);
+            angle = std::trunc(degreesOf(offset.p_y(), offset.p_x()));
+        }
+    }
+    limb->p_SetPositionAndAngle2(&best, angle);
+}
+
+bool c_BodyToolLimb::p_AttachPart(const Ref<c_Limb>& limb) {
+    c_Creature* creature = p_creature();
+    c_Branch* target = p_Latched(limb.get());
+    if (!limb || limb->m_parts.empty() || !target) return true;
+    if (static_cast<int32_t>(target->m_children.size()) >= m_MAX_CHILDREN) return false;
+    limb->p_LatchToCreature(creature, target, true);
+    if (m_editor) m_editor->p_PlaySound(m_editor->m_placeSound, false);
+    p_MadeChange();
+    return true;
+}
+
+void c_BodyToolLimb::p_UpdateHighlighting() {
+    c_Creature* creature = p_creature();
+    if (!creature) return;
+    for (const Ref<c_Branch>& b : creature->m_branches)
+        for (const Ref<c_ZelSprite>& sprite : b->m_bodySprites)
+            if (sprite->m_behaviors.empty()) sprite->m_tint->m_alpha = 0;
+    if (m_selectedBranch) {
+        const float alpha = c_Rotator::m_medium * 0.1f + 0.05f;
+        if (alpha >= 0)
+            for (c_Branch* b : m_selectedBranch->p_GetAllChildren(creature->p_BranchPointers(), true, true))
+                setOverlay(*b, 1, 1, 1, alpha);
+    }
+    if (c_Branch* target = p_Latched(m_heldPart.get())) {
+        const float alpha = c_Rotator::m_medium * 0.2f + 0.75f;
+        if (alpha >= 0) setOverlay(*target, 1, 1, 1, alpha);
+    }
+}
+
+void c_BodyToolLimb::p_Update2(const Ref<c_ZelCanvas>& canvas) {
+    if (!m_editor) return;
+    p_UpdateHighlighting();
+    const c_WorkshopHover& hover = m_editor->m_hovered;
+    if (!m_editor->m_activeTool && !limbCursorBusy() && !hover.m_branches.empty() &&
+        (c_Cursor::m_left().m_hit || c_Cursor::m_right().m_hit) && hover.m_branches.front()->m_parent)
+        m_editor->p_ClearTools();
+    if (m_heldPart || !hover.m_branches.empty()) p_HoldCamera();
+    p_UpdateToolLimbs(canvas);
+    if (!m_editor->m_activeTool || p_IsActiveTool()) p_UpdateToolSelect();
+}
+
+void c_BodyToolLimb::p_UpdateToolLimbs(const Ref<c_ZelCanvas>& canvas) {
+    Ref<c_DrawLayer> main = canvas ? canvas->p_GetLayer(kLimbWorld) : nullptr;
+    if (!main || !c_Cursor::m_main) return;
+    const c_Vector2 m(*canvas->p_CursorPos(main));
+    const bool ctrl = ctrlHeld();
+    if (!m_limbName.empty() && !m_heldPart) p_MakeNewPart(m_limbName);
+    const c_InputButton& left = c_Cursor::m_left();
+    bool placeable = true;
+    if (m_heldPart && !limbCursorBusy()) {
+        if (c_Branch* target = p_Latched(m_heldPart.get())) placeable = m_TakesLimb(target);
+        for (c_Branch* b : m_heldPart->m_parts)
+            for (const Ref<c_ZelSprite>& sprite : b->m_bodySprites) {
+                if (placeable) {
+                    sprite->m_color->m_alpha = 0.5f;
+                    sprite->m_tint->m_alpha = 0;
+                } else {
+                    sprite->m_color->m_alpha = 0.25f;
+                    sprite->m_tint->p_Set15(1.0f, 0.2f, 0.2f, c_Rotator::m_flash ? 0.3f : 0.8f);
+                }
+            }
+        bool position = false, rotate = false;
+        if (!left.m_released) {
+            if (!left.m_down) {
+                position = true;
+            } else if (m_dragStarted) {
+                if (m_heldIsCut) {
+                    if (c_DishEngine* dish = p_dish(); dish && dish->m_camera) dish->m_camera->m_followOn = false;
+                    if (ctrl) rotate = true;
+                    else position = true;
+                } else {
+                    rotate = true;
+                }
+            }
+        }
+        if (rotate) {
+            const Ref<c_Vector2> pos = m_heldPart->p_GetPosition();
+            const float angle = m_AimAngle(*pos, m, ctrl);
+            m_heldPart->p_SetPositionAndAngle2(pos.get(), angle);
+            if (m_editor->m_symmetry && m_twin && m_twinValid) {
+                const Ref<c_Vector2> twinAt = m_twin->p_GetPosition();
+                m_twin->p_SetPositionAndAngle2(twinAt.get(), -angle);
+            }
+        } else if (position) {
+            p_PositionPart(m_heldPart.get(), m, ctrl);
+            if (m_editor->m_symmetry && m_twin) {
+                const c_Vector2 s = m_editor->p_GetSymmetryPos(canvas, kLimbWorld);
+                p_PositionPart(m_twin.get(), s, ctrl);
+                c_Branch* twinTarget = p_Latched(m_twin.get());
+                m_twinValid =
+                    std::hypot(m.p_x() - s.p_x(), m.p_y() - s.p_y()) >= m_TWIN_MIN_GAP && m_TakesLimb(twinTarget);
+            }
+        }
+    }
+    if (left.m_released && m_heldPart && (!limbCursorBusy() || m_heldIsCut) && placeable) {
+        auto settle = [this](Ref<c_Limb>& limb) {
+            // A part with nowhere to go is not left lying in the dish.
+            if (!p_Latched(limb.get()) || !p_AttachPart(limb)) limb->p_Destroy();
+            limb = nullptr;
+        };
+        const bool wasCut = m_heldIsCut;
+        if (wasCut && !p_Latched(m_heldPart.get())) {
+            // Nowhere to go: the carried limb goes back where it was cut.
+            p_DestroyNewPart();
+        } else {
+            settle(m_heldPart);
+            if (m_twin && m_twinValid) settle(m_twin);
+        }
+        m_heldIsCut = false;
+        m_cutFrom = nullptr;
+    }
+}
+
+void c_BodyToolLimb::p_UpdateToolSelect() {
+    c_Creature* creature = p_creature();
+    if (!creature || !c_Cursor::m_main) return;
+    const c_InputButton& left = c_Cursor::m_left();
+    if (!left.m_down && !left.m_released) m_dragStarted = false;
+    bool justStarted = false;
+    if ((m_selectedBranch || m_heldPart) &&
+        c_Vector2::m_NewYorkDist(&c_Cursor::m_Position(), &c_Cursor::m_PressPosition()) > m_DRAG_START) {
+        justStarted = !m_dragStarted;
+        m_dragStarted = true;
+    }
+    const c_WorkshopHover& hover = m_editor->m_hovered;
+    const bool busy = limbCursorBusy();
+    if (!busy && left.m_hit && hover.m_branches.empty()) {
+        m_selectedBranch = nullptr;
+        return;
+    }
+    if (m_selectedBranch && !m_selectedBranch->p_IsAlive()) m_selectedBranch = nullptr;
+    if (busy) return;
+    c_Branch* candidate = nullptr;
+    if (left.m_down && m_selectedBranch && !left.m_hit) candidate = m_selectedBranch;
+    else if (!hover.m_branches.empty()) candidate = bb_bodytool_LimbRootOf(hover.m_branches.front().get());
+    if (!candidate || candidate == creature->m_core || !candidate->m_parent) return;
+    if (left.m_hit) {
+        m_editor->p_BrainLosesTool();
+        p_Clear();
+        m_selectedBranch = candidate;
+    }
+    if (justStarted && !m_editor->p_live()) {
+        p_Clear();
+        c_Branch* from = candidate->m_parent;
+        const Ref<c_Vector2> at = candidate->p_GetPosition();
+        const b2Vec2 limbOffset = candidate->p_GetLimbOffset2();
+        const float angle = candidate->p_GetAngle();
+        Ref<c_Limb> cut = c_LimbEmbodyment::m_MakeLimbFromCreatureBranch(creature, candidate);
+        if (!cut) return;
+        p_SetNewPart(cut);
+        if (!m_heldPart) return;
+        m_heldIsCut = true;
+        m_cutFrom = from;
+        m_cutPosition->p_Set11(at->p_x() - limbOffset.x, at->p_y() - limbOffset.y);
+        m_cutAngle = angle;
+        m_selectedBranch = nullptr;
+        if (c_DishEngine* dish = p_dish(); dish && dish->m_camera) dish->m_camera->m_followOn = false;
+    }
+}
+
+void c_BodyToolLimb::p_Draw5(const Ref<c_ZelCanvas>& canvas) {
+    Ref<c_DrawLayer> main = canvas ? canvas->p_GetLayer(kLimbWorld) : nullptr;
+    if (!main || !m_heldPart || !m_editor) return;
+    if (!m_editor->m_hovered.m_branches.empty() && !m_heldIsCut) return;
+    for (auto it = m_heldPart->m_parts.rbegin(); it != m_heldPart->m_parts.rend(); ++it) (*it)->p_Draw4(main);
+    if (m_twin && m_twinValid)
+        for (auto it = m_twin->m_parts.rbegin(); it != m_twin->m_parts.rend(); ++it) (*it)->p_Draw4(main);
+}

@@ -1,0 +1,96 @@
+// The limb tool (see editors/bodytool.h).
+//
+// A new part follows the mouse along the nearest outline of the creature
+// (on a 3-unit grid unless Ctrl is held), freezes when the left button goes
+// down, turns toward the mouse in 15 degree steps once a drag passes 15
+// units, and is attached on release where its target takes it: a target
+// with 8 children or without the "attach" flag turns it red and blinking.
+// In symmetry mode a twin follows the mouse's mirror image and is attached
+// with it unless the mouse is within 4 units of the mirror line.
+//
+// A press on an existing limb selects it; dragging it past 15 units cuts
+// it out of the creature and carries it like a new part. A carried limb the
+// tool lets go of without attaching it (symmetry toggled, going live, undo,
+// another tool) is put back where it was cut from, or, where that fails,
+// removed with the change mark raised so an undo brings it back. A part
+// released where it has no target at all is destroyed, never left in the
+// dish.
+#pragma once
+
+#include <string>
+
+#include "editors/bodytool.h"
+#include "geom/vector.h"
+
+class c_BodyToolLimb : public c_BodyTool {
+public:
+    // A branch takes at most this many children.
+    static constexpr int32_t m_MAX_CHILDREN = 8;
+    // The mouse moves this far (Manhattan) with the button down to start a
+    // drag.
+    static constexpr float m_DRAG_START = 15;
+    static constexpr float m_GRID = 3;
+    static constexpr float m_MIN_RADIUS = 10;
+    static constexpr float m_RADIUS_MARGIN = 3;
+    static constexpr float m_ANGLE_STEP = 15;
+    // The twin needs the mouse this far from its mirror image (twice the
+    // distance to the mirror line).
+    static constexpr float m_TWIN_MIN_GAP = 8;
+    static constexpr int32_t m_KEY_CONTROL = 17;
+
+    c_Branch* m_selectedBranch = nullptr;
+    Ref<c_Limb> m_heldPart;
+    bool m_heldIsCut = false;
+    Ref<c_Limb> m_twin;
+    std::string m_limbName;
+    bool m_dragStarted = false;
+    bool m_twinValid = false;
+    // Where a carried limb was cut from, to put it back.
+    c_Branch* m_cutFrom = nullptr;
+    Ref<c_Vector2> m_cutPosition = c_Vector2::m_new();
+    float m_cutAngle = 0;
+    // The latch targets of the held part and the twin.
+    c_Branch* m_heldTarget = nullptr;
+    c_Branch* m_twinTarget = nullptr;
+
+    static Ref<c_BodyToolLimb> m_new(c_BodyWindow* editor);
+    // A part still held when the editor goes lets go of its limb (the parts
+    // and their limb hold each other); its bodies go with the dish's world.
+    ~c_BodyToolLimb() override;
+
+    void p_Init() override;
+    void p_Clear() override;
+    void p_Update2(const Ref<c_ZelCanvas>& canvas) override;
+    void p_Draw5(const Ref<c_ZelCanvas>& canvas) override;
+    void p_DrawCursor(const Ref<c_ZelCanvas>&, int32_t, int32_t, bool) override {}
+
+    void p_SwitchToLimb(const std::string& name);
+    void p_RemakePart();
+    void p_MakeNewPart(const std::string& name);
+    void p_SetNewPart(const Ref<c_Limb>& limb);
+    void p_DestroyNewPart();
+    // The branch the limb would latch onto (null for none).
+    c_Branch* p_Latched(const c_Limb* limb) const;
+    void p_LatchTo(const c_Limb* limb, c_Branch* branch);
+    // Snaps the limb onto the outline of the creature's branch nearest to
+    // target (a point of the layer "main"); ctrl turns the grid off.
+    void p_PositionPart(c_Limb* limb, const c_Vector2& target, bool ctrl);
+    bool p_AttachPart(const Ref<c_Limb>& limb);
+    void p_UpdateHighlighting();
+    void p_UpdateToolLimbs(const Ref<c_ZelCanvas>& canvas);
+    void p_UpdateToolSelect();
+
+    // The aiming angle from the part's position toward the mouse, in 15
+    // degree steps unless ctrl.
+    static float m_AimAngle(const c_Vector2& part, const c_Vector2& mouse, bool ctrl);
+    // The snapping probe's direction offset for a target seen from a branch
+    // centre at radius r: on the 3-unit grid unless ctrl.
+    static c_Vector2 m_SnapOffset(const c_Vector2& fromCentre, float radius, bool ctrl);
+    // The probe's distance from a branch of that size.
+    static float m_SnapRadius(float width, float height);
+    // The target takes one more child and lets limbs latch on.
+    static bool m_TakesLimb(const c_Branch* target);
+
+private:
+    bool p_PutBackCut();
+};

@@ -1,0 +1,145 @@
+// The workshop with the editors of this folder installed, on the game screen
+// of a level with every flag at its default ("edit_limbs" on), without the
+// application. The player creature is the blank one (its core) until a test
+// latches shipped limbs onto it; the mouse is moved and pressed as the
+// window system delivers it, and one update runs the cursor service and the
+// game screen as the application does.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "creature/branch.h"
+#include "creature/camera.h"
+#include "creature/creature.h"
+#include "creature/limb.h"
+#include "creature/limbtypes.h"
+#include "editors/bodywindow.h"
+#include "editors/corebutton.h"
+#include "editors/innervationline.h"
+#include "editors/workshopparts.h"
+#include "engine/input.h"
+#include "scene2d/drawlayer.h"
+#include "screens/teskwindow.h"
+#include "tests/screens/game_screen_fixture.h"
+
+namespace vt_test {
+
+class EditorTest : public GameScreenTest {
+protected:
+    static constexpr int32_t kLeft = 0;
+    static constexpr int32_t kRight = 1;
+    static constexpr int kSettleUpdates = 100;
+
+    void SetUp() override {
+        GameScreenTest::SetUp();
+        c_EditorParts::m_Install();
+        // The shipped limb types, loaded as start-up loads them, fill the
+        // palette.
+        savedLimbs_ = c_LimbGenerator::m_manager;
+        c_LimbGenerator::m_manager = c_GeneratorManager::m_new();
+        for (int i = 0; i < 500 && !c_LimbGenerator::m_manager->m_loaded; ++i)
+            c_LimbGenerator::m_manager->p_UpdateLoading2("limbs");
+        // Pictures need a GL context: the palette's are never tried.
+        std::vector<std::string> pictures;
+        for (const char* icon :
+             {"parts", "items", "senses", "aesthetics", "muscles", "paintbrush", "lights", "rainbow"})
+            pictures.push_back("gfx/menus/icon_" + std::string(icon));
+        for (const std::string& name : c_LimbGenerator::m_manager->p_GetLoadedFiles())
+            pictures.push_back("limbs/" + c_LimbGenerator::m_Get(name)->p_icon());
+        for (size_t i = 0, n = pictures.size(); i < n; ++i) pictures.push_back(pictures[i] + ".png");
+        editorPictures_ = std::make_unique<NoPictures>(pictures);
+        beforeStart();
+        writeLevel("edit", "");
+        start("edit");
+        ASSERT_TRUE(game->m_loaded);
+        game->m_canvas->p_SetSize(1024, 768);
+        workshop = game->m_workshop.get();
+        ASSERT_NE(workshop, nullptr);
+        ASSERT_TRUE(workshop->m_loaded);
+        ASSERT_NE(game->m_playerCreature, nullptr);
+        // The camera eases onto the creature; the tests start once it is there.
+        steps(kSettleUpdates);
+    }
+    void TearDown() override {
+        GameScreenTest::TearDown();
+        c_WorkshopParts::m_installed.reset();
+        c_LimbGenerator::m_manager = savedLimbs_;
+        editorPictures_.reset();
+    }
+
+    // What a test adds before the screen loads (the palette is filled then).
+    virtual void beforeStart() {}
+
+    c_Creature& creature() { return *game->m_playerCreature; }
+    c_BodyWindow& body() { return *std::static_pointer_cast<c_BodyWindow>(workshop->m_bodyEditor); }
+    c_CoreButton& coreButton() { return *std::static_pointer_cast<c_CoreButton>(workshop->m_coreButton); }
+    c_InnervationLine& line() { return *std::static_pointer_cast<c_InnervationLine>(workshop->m_innervationLine); }
+    Ref<c_DrawLayer> layer(const std::string& name) { return game->m_canvas->p_GetLayer(name); }
+
+    // A shipped limb latched onto the part (the core when null) at (x, y)
+    // from the creature's position, without the grow-in; its root part.
+    c_Branch* latch(const std::string& type, float x, float y, float angle, c_Branch* target = nullptr) {
+        Ref<c_LimbGenerator> generator = c_LimbGenerator::m_Get(type);
+        EXPECT_NE(generator, nullptr) << type;
+        if (!generator) return nullptr;
+        Ref<c_Limb> limb = generator->p_MakeLimb(game->m_dish.get(), 1.0f, -creature().m_id);
+        const Ref<c_Vector2> centre = creature().p_GetPosition();
+        const c_Vector2 at(centre->p_x() + x, centre->p_y() + y);
+        limb->p_SetPositionAndAngle2(&at, angle);
+        c_Branch* root = limb->m_parts.front();
+        limb->p_LatchToCreature(&creature(), target ? target : creature().m_core, false);
+        return root;
+    }
+
+    // The screen point of a point of the world layer.
+    c_Vector2 screenOf(const c_Vector2& world) {
+        Ref<c_Vector2> s = game->m_canvas->p_LayerToScreen(world, layer("main"));
+        return c_Vector2(s->p_x(), s->p_y());
+    }
+    void moveToWorld(float x, float y) {
+        const c_Vector2 s = screenOf(c_Vector2(x, y));
+        move(s.p_x(), s.p_y());
+    }
+    void move(float x, float y) {
+        mx_ = x;
+        my_ = y;
+        bb_input_device->p_MouseEvent(kHostEventMouseMove, 0, x, y, bb_input_device->m_mouseZ);
+    }
+    void press(int32_t button = kLeft) { bb_input_device->p_MouseEvent(kHostEventMouseDown, button, mx_, my_, 0); }
+    void release(int32_t button = kLeft) { bb_input_device->p_MouseEvent(kHostEventMouseUp, button, mx_, my_, 0); }
+    void hitKey(int32_t code) {
+        bb_input_device->p_KeyEvent(kHostEventKeyDown, code);
+        bb_input_device->p_KeyEvent(kHostEventKeyUp, code);
+    }
+    void holdKey(int32_t code, bool down) {
+        bb_input_device->p_KeyEvent(down ? kHostEventKeyDown : kHostEventKeyUp, code);
+    }
+    // One update as the application runs it.
+    void step() {
+        c_Cursor::m_Update();
+        game->p_UpdateMain();
+        bb_input_device->p_EndUpdate();
+    }
+    void steps(int n) {
+        for (int i = 0; i < n; ++i) step();
+    }
+    void click(int32_t button = kLeft) {
+        press(button);
+        step();
+        release(button);
+        step();
+    }
+
+    c_TeskWindow* workshop = nullptr;
+    float mx_ = 0, my_ = 0;
+
+private:
+    Ref<c_GeneratorManager> savedLimbs_;
+    std::unique_ptr<NoPictures> editorPictures_;
+};
+
+}  // namespace vt_test

@@ -1,0 +1,296 @@
+// The limb tool: snapping a new part onto the nearest outline (the grid, the
+// radius, Ctrl, ties), aiming in 15 degree steps, the 15-unit drag that cuts
+// a limb out, the full target that refuses, the twin near the mirror line,
+// and the edits through the mouse: an attach, a carried limb reattached or
+// put back, each one change mark that an undo takes back.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <ostream>
+#include <string>
+
+#include "core/json.h"
+#include "creature/creaturefile.h"
+#include "editors/bodytoollimb.h"
+#include "scene2d/cursor.h"
+#include "screens/undostack.h"
+#include "tests/editors/editor_fixture.h"
+#include "tests/support/param_names.h"
+
+namespace {
+
+using vt_test::EditorTest;
+
+// ---------------------------------------------------------------- snapping and aiming
+
+struct SnapCase {
+    std::string name;
+    c_Vector2 from;
+    float radius;
+    bool ctrl;
+    c_Vector2 offset;
+};
+void PrintTo(const SnapCase& c, std::ostream* os) { *os << c.name; }
+
+class SnapOffsetTest : public testing::TestWithParam<SnapCase> {};
+
+TEST_P(SnapOffsetTest, TheProbeSitsOnTheGridUnlessCtrl) {
+    const SnapCase& c = GetParam();
+    const c_Vector2 got = c_BodyToolLimb::m_SnapOffset(c.from, c.radius, c.ctrl);
+    EXPECT_NEAR(got.p_x(), c.offset.p_x(), 1e-3f);
+    EXPECT_NEAR(got.p_y(), c.offset.p_y(), 1e-3f);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, SnapOffsetTest,
+                         testing::Values(SnapCase{"Right", c_Vector2(5, 0), 10, false, c_Vector2(9, 0)},
+                                         SnapCase{"RightCtrl", c_Vector2(5, 0), 10, true, c_Vector2(10, 0)},
+                                         SnapCase{"Diagonal", c_Vector2(2, 2), 10, false, c_Vector2(6, 6)},
+                                         SnapCase{"DiagonalCtrl", c_Vector2(2, 2), 10, true,
+                                                  c_Vector2(7.0711f, 7.0711f)},
+                                         SnapCase{"HalfRoundsUp", c_Vector2(1, 0), 10.5f, false, c_Vector2(12, 0)},
+                                         SnapCase{"NegativeSide", c_Vector2(-3, -4), 12, false, c_Vector2(-6, -9)}),
+                         vt_test::NameOf(&SnapCase::name));
+
+struct RadiusCase {
+    std::string name;
+    float width, height, radius;
+};
+void PrintTo(const RadiusCase& c, std::ostream* os) { *os << c.name; }
+
+class SnapRadiusTest : public testing::TestWithParam<RadiusCase> {};
+
+TEST_P(SnapRadiusTest, TheRadiusIsTenOrTheSizePlusThree) {
+    EXPECT_FLOAT_EQ(c_BodyToolLimb::m_SnapRadius(GetParam().width, GetParam().height), GetParam().radius);
+}
+
+INSTANTIATE_TEST_SUITE_P(Sizes, SnapRadiusTest,
+                         testing::Values(RadiusCase{"Small", 2, 2, 10}, RadiusCase{"SevenWide", 7, 1, 10},
+                                         RadiusCase{"Wide", 9, 4, 12}, RadiusCase{"Tall", 4, 11, 14}),
+                         vt_test::NameOf(&RadiusCase::name));
+
+struct AimCase {
+    std::string name;
+    c_Vector2 mouse;
+    bool ctrl;
+    float angle;
+};
+void PrintTo(const AimCase& c, std::ostream* os) { *os << c.name; }
+
+class AimAngleTest : public testing::TestWithParam<AimCase> {};
+
+TEST_P(AimAngleTest, ThePartTurnsTowardTheMouseInFifteenDegreeSteps) {
+    EXPECT_NEAR(c_BodyToolLimb::m_AimAngle(c_Vector2(0, 0), GetParam().mouse, GetParam().ctrl), GetParam().angle,
+                1e-2f);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, AimAngleTest,
+                         testing::Values(AimCase{"Right", c_Vector2(10, 0), false, 360},
+                                         AimCase{"SlightlyDown", c_Vector2(10, 1), false, 0},
+                                         AimCase{"SlightlyDownCtrl", c_Vector2(10, 1), true, 5.71f},
+                                         AimCase{"HalfStepRoundsUp", c_Vector2(10, 1.32f), false, 15},
+                                         AimCase{"Down", c_Vector2(0, 10), false, 90},
+                                         AimCase{"UpLeft", c_Vector2(-10, -10), false, 225},
+                                         AimCase{"SlightlyUp", c_Vector2(10, -1), false, 360}),
+                         vt_test::NameOf(&AimCase::name));
+
+// ---------------------------------------------------------------- on the creature
+
+class LimbToolTest : public EditorTest {
+protected:
+    c_BodyToolLimb& tool() { return *body().m_limbTool; }
+    int branches() { return static_cast<int>(creature().m_branches.size()); }
+    // The updates in which the body editor raised its change mark while fn
+    // ran, then two more.
+    template <class F>
+    int marks(F fn) {
+        int n = 0;
+        countMarks_ = &n;
+        fn();
+        steps(2);
+        countMarks_ = nullptr;
+        return n;
+    }
+    void tick() {
+        step();
+        if (countMarks_ && body().m_changed) ++*countMarks_;
+    }
+    void clickHere() {
+        press();
+        tick();
+        release();
+        tick();
+    }
+    c_Vector2 coreAt() { return *creature().p_GetPosition(); }
+    // A fin on the core's right edge; its outer part is where a press takes
+    // it (its root lies over the core).
+    c_Branch* finOnTheRight() {
+        c_Branch* fin = latch("fin", kCoreEdge, 0, 0);
+        steps(2);
+        return fin;
+    }
+    c_Branch* outerPart() { return creature().m_branches.back().get(); }
+
+    static constexpr float kCoreEdge = 22;
+    int* countMarks_ = nullptr;
+};
+
+TEST_F(LimbToolTest, AClickAtTheEdgeAttachesTheChosenLimbWithOneMarkAndUndoTakesItBack) {
+    const c_UndoStack& history = *workshop->m_undoStack;
+    const std::string before = history.m_snapshots.front();
+    const int partsBefore = branches();
+    body().p_ChangeToLimb("fin");
+    ASSERT_NE(tool().m_heldPart, nullptr);
+    const c_Vector2 core = coreAt();
+    moveToWorld(core.p_x() + 12, core.p_y());
+    tick();
+    EXPECT_EQ(tool().p_Latched(tool().m_heldPart.get()), creature().m_core);
+    EXPECT_EQ(marks([&] { clickHere(); }), 1);
+    EXPECT_GT(branches(), partsBefore);
+    EXPECT_NE(tool().m_heldPart, nullptr) << "a fresh part of the same kind follows";
+    EXPECT_NE(history.m_snapshots.front(), before);
+
+    workshop->p_Undo();
+    steps(5);
+    EXPECT_EQ(branches(), partsBefore);
+    EXPECT_EQ(history.m_snapshots[history.m_cursor], before);
+}
+
+TEST_F(LimbToolTest, APartReleasedWithNowhereToGoIsDestroyedNotLeftInTheDish) {
+    creature().m_core->m_acceptsLimbs = false;
+    body().p_ChangeToLimb("fin");
+    const c_Vector2 core = coreAt();
+    moveToWorld(core.p_x() + 30, core.p_y());
+    tick();
+    ASSERT_EQ(tool().p_Latched(tool().m_heldPart.get()), nullptr);
+    const int bodies = creature().p_world()->GetBodyCount();
+    EXPECT_EQ(marks([&] { clickHere(); }), 0);
+    EXPECT_EQ(creature().p_world()->GetBodyCount(), bodies) << "the fresh part replaces the released one";
+}
+
+TEST_F(LimbToolTest, TiesKeepTheEarlierBranch) {
+    c_Branch* first = latch("stub", 8, 0, 0);
+    c_Branch* second = latch("stub", 8, 0, 0);
+    ASSERT_NE(first, nullptr);
+    ASSERT_NE(second, nullptr);
+    creature().m_core->m_acceptsLimbs = false;
+    body().p_ChangeToLimb("fin");
+    const Ref<c_Vector2> at = first->p_GetPosition();
+    tool().p_PositionPart(tool().m_heldPart.get(), c_Vector2(at->p_x() + 20, at->p_y()), false);
+    EXPECT_EQ(tool().p_Latched(tool().m_heldPart.get()), first);
+}
+
+TEST_F(LimbToolTest, ATargetWithEightChildrenRefusesTheLimbWhichStaysHeld) {
+    for (int i = 0; i < c_BodyToolLimb::m_MAX_CHILDREN; ++i) {
+        const float a = static_cast<float>(i) * 45;
+        latch("stub", 6 * std::cos(a * 0.01745f), 6 * std::sin(a * 0.01745f), a);
+    }
+    ASSERT_EQ(creature().m_core->m_children.size(), static_cast<size_t>(c_BodyToolLimb::m_MAX_CHILDREN));
+    EXPECT_FALSE(c_BodyToolLimb::m_TakesLimb(creature().m_core));
+    body().p_ChangeToLimb("fin");
+    Ref<c_Limb> held = tool().m_heldPart;
+    tool().p_LatchTo(held.get(), creature().m_core);
+    EXPECT_FALSE(tool().p_AttachPart(held));
+    EXPECT_EQ(creature().m_core->m_children.size(), static_cast<size_t>(c_BodyToolLimb::m_MAX_CHILDREN));
+
+    // Through the mouse: released over the full core (the only part that
+    // takes limbs), nothing is attached.
+    for (c_Branch* child : creature().m_core->m_children) child->m_acceptsLimbs = false;
+    const int partsBefore = branches();
+    const c_Vector2 core = coreAt();
+    moveToWorld(core.p_x(), core.p_y() - 30);
+    tick();
+    ASSERT_EQ(tool().p_Latched(tool().m_heldPart.get()), creature().m_core);
+    EXPECT_EQ(marks([&] { clickHere(); }), 0);
+    EXPECT_EQ(branches(), partsBefore);
+    EXPECT_EQ(tool().m_heldPart, held) << "the refused part stays held";
+}
+
+TEST_F(LimbToolTest, TheTwinIsInvalidWithinFourUnitsOfTheMirrorLine) {
+    body().p_ToggleSymmetry();
+    body().p_ChangeToLimb("fin");
+    ASSERT_NE(tool().m_twin, nullptr);
+    const c_Vector2 core = coreAt();
+    struct Probe {
+        float dy;
+        bool valid;
+    };
+    for (const Probe& p : {Probe{3.9f, false}, Probe{-3.9f, false}, Probe{4.1f, true}, Probe{12, true}}) {
+        moveToWorld(core.p_x() + kCoreEdge + 8, core.p_y() + p.dy);
+        tick();
+        EXPECT_EQ(tool().m_twinValid, p.valid) << p.dy;
+    }
+    // With the twin valid, a click attaches two limbs in one edit.
+    const int partsBefore = branches();
+    EXPECT_EQ(marks([&] { clickHere(); }), 1);
+    EXPECT_GE(branches(), partsBefore + 2);
+}
+
+TEST_F(LimbToolTest, ADragOfFifteenPixelsOnlySelectsAndOneMoreCutsTheLimbOut) {
+    c_Branch* fin = finOnTheRight();
+    ASSERT_NE(fin, nullptr);
+    const c_Vector2 at = screenOf(*outerPart()->p_GetPosition());
+    move(at.p_x(), at.p_y());
+    tick();
+    press();
+    tick();
+    EXPECT_EQ(tool().m_selectedBranch, fin);
+    move(at.p_x() + 10, at.p_y() + 5);
+    tick();
+    EXPECT_EQ(tool().m_heldPart, nullptr) << "15 px is not yet a drag";
+    move(at.p_x() + 10, at.p_y() + 6);
+    tick();
+    ASSERT_NE(tool().m_heldPart, nullptr);
+    EXPECT_TRUE(tool().m_heldIsCut);
+    release();
+    tick();
+}
+
+TEST_F(LimbToolTest, ACarriedLimbIsReattachedOnReleaseWithOneMark) {
+    c_Branch* fin = finOnTheRight();
+    ASSERT_NE(fin, nullptr);
+    const int partsBefore = branches();
+    const c_Vector2 core = coreAt();
+    const int n = marks([&] {
+        moveToWorld(outerPart()->p_GetPosition()->p_x(), outerPart()->p_GetPosition()->p_y());
+        tick();
+        press();
+        tick();
+        moveToWorld(core.p_x() - 30, core.p_y());
+        tick();
+        tick();
+        ASSERT_TRUE(tool().m_heldIsCut);
+        release();
+        tick();
+    });
+    EXPECT_EQ(n, 1);
+    EXPECT_EQ(branches(), partsBefore);
+    EXPECT_EQ(tool().m_heldPart, nullptr);
+    c_Branch* moved = nullptr;
+    for (const Ref<c_Branch>& b : creature().m_branches)
+        if (b->m_isLimbBase) moved = b.get();
+    ASSERT_NE(moved, nullptr);
+    EXPECT_LT(moved->p_GetPosition()->p_x(), core.p_x()) << "it went to the other side";
+}
+
+TEST_F(LimbToolTest, ACarriedLimbLetGoByTheToolGoesBackWhereItWasCut) {
+    c_Branch* fin = finOnTheRight();
+    ASSERT_NE(fin, nullptr);
+    const int partsBefore = branches();
+    const c_Vector2 core = coreAt();
+    moveToWorld(outerPart()->p_GetPosition()->p_x(), outerPart()->p_GetPosition()->p_y());
+    tick();
+    press();
+    tick();
+    moveToWorld(core.p_x() - 30, core.p_y());
+    tick();
+    tick();
+    ASSERT_TRUE(tool().m_heldIsCut);
+    ASSERT_LT(branches(), partsBefore);
+    body().p_ToggleSymmetry();
+    EXPECT_EQ(tool().m_heldPart, nullptr);
+    EXPECT_EQ(branches(), partsBefore);
+    release();
+    tick();
+}
+
+}  // namespace
