@@ -257,7 +257,9 @@ TEST_F(AppUpdates, StartUpStagesRunOnePerUpdate) {
     while (!app->m_mainMenu->m_loaded && updates < 200) {
         app->p_OnUpdate();
         ++updates;
-        if (!app->m_mainMenu->m_loaded) EXPECT_EQ(app->m_loadingStage, 3);
+        if (!app->m_mainMenu->m_loaded) {
+            EXPECT_EQ(app->m_loadingStage, 3);
+        }
     }
     EXPECT_EQ(updates, 4 + (2 + levels + 3 + 2) + 1);
     ASSERT_TRUE(app->m_mainMenu->m_mapWindow);

@@ -308,7 +308,9 @@ TEST_F(VoiceLines, ALevelSeesLinesWaitingThroughTheDelayAndPlayingToTheEndOfTheL
     while (!lines.p_LinesPlaying() && updates < 200) {
         lc->p_Update2(canvas);
         ++updates;
-        if (!lines.p_LinesPlaying()) EXPECT_TRUE(lines.p_LinesWaiting()) << updates;
+        if (!lines.p_LinesPlaying()) {
+            EXPECT_TRUE(lines.p_LinesWaiting()) << updates;
+        }
     }
     EXPECT_EQ(updates, 63);
     EXPECT_FALSE(lines.p_LinesWaiting()) << "the only line plays: nothing waits";

@@ -91,7 +91,9 @@ TEST_P(DeleteToolTest, ARightClickTakesALightBeforeAMuscleBeforeALimb) {
     const Ref<c_Vector2> core = creature().p_GetPosition();
     const c_Vector2 target = c.overCore ? c_Vector2(core->p_x() + 10, core->p_y() - 12) : *blade->p_GetPosition();
     EXPECT_EQ(rightClickAt(target), c.mark);
-    if (c.light) EXPECT_EQ(light->m_dead || blade->m_lights.empty(), c.lightGone);
+    if (c.light) {
+        EXPECT_EQ(light->m_dead || blade->m_lights.empty(), c.lightGone);
+    }
     if (c.muscle) {
         bool present = false;
         for (const Ref<c_Muscle>& m : creature().m_muscles) present |= m == muscle;
@@ -100,7 +102,9 @@ TEST_P(DeleteToolTest, ARightClickTakesALightBeforeAMuscleBeforeALimb) {
     EXPECT_EQ(!holds(fin), c.finGone);
     EXPECT_EQ(!holds(blade), c.finGone) << "the limb goes whole";
     EXPECT_TRUE(holds(creature().m_core));
-    if (c.overCore) EXPECT_FLOAT_EQ(camera.m_pan->p_x(), 0) << "over the core the view comes back";
+    if (c.overCore) {
+        EXPECT_FLOAT_EQ(camera.m_pan->p_x(), 0) << "over the core the view comes back";
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(

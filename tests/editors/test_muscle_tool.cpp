@@ -103,7 +103,9 @@ TEST_P(MuscleToolTest, AStrokeMakesItsMuscleWithOneMark) {
     const StrokeCase& c = GetParam();
     run(c.acts);
     ASSERT_EQ(creature().m_muscles.size(), c.muscles);
-    if (c.muscles > 0) EXPECT_EQ(creature().m_muscles.front()->m_units.size(), c.units);
+    if (c.muscles > 0) {
+        EXPECT_EQ(creature().m_muscles.front()->m_units.size(), c.units);
+    }
     EXPECT_EQ(marks_, c.marks);
     EXPECT_EQ(body().m_activeTool, body().m_muscleTool.get());
 }

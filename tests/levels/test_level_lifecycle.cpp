@@ -85,7 +85,9 @@ TEST_F(LevelLife, TheStartComesFromTheMarkerTheRoomCentreOrZeroForAMissingMarker
         EXPECT_FLOAT_EQ(level->m_startPosition.p_y(), c.start.p_y()) << c.initialize;
         EXPECT_NEAR(screen->player->p_GetPosition()->p_x(), c.start.p_x(), 0.01f) << c.initialize;
         EXPECT_NEAR(screen->player->p_GetPosition()->p_y(), c.start.p_y(), 0.01f) << c.initialize;
-        if (*c.line) EXPECT_NE(log.find(c.line), std::string::npos) << log;
+        if (*c.line) {
+            EXPECT_NE(log.find(c.line), std::string::npos) << log;
+        }
         EXPECT_EQ(log.find("ERROR"), std::string::npos) << c.initialize << "\n" << log;
     }
 }

@@ -272,7 +272,9 @@ TEST_F(WorldMap, ALayerMakesOneLevelPerStepTheLastListedFirst) {
     while (!layer->m_done && steps < 100) {
         layer->p_UpdateLoading();
         ++steps;
-        if (steps <= 4) EXPECT_EQ(static_cast<int>(layer->m_levelList.size()), 4 - steps) << "one level per step";
+        if (steps <= 4) {
+            EXPECT_EQ(static_cast<int>(layer->m_levelList.size()), 4 - steps) << "one level per step";
+        }
     }
     EXPECT_EQ(steps, 4 + 3);
     // A level whose setinfo left its name empty gets no dot.
@@ -341,7 +343,9 @@ TEST_P(SubmapChains, AreCutWithALineAndTheMapFinishes) {
     }
     EXPECT_EQ(dots, c.dots);
     EXPECT_NE(log.Text().find(c.refusal), std::string::npos) << log.Text();
-    if (c.neverMade >= 0) EXPECT_EQ(levels_.made["l" + std::to_string(c.neverMade)], 0);
+    if (c.neverMade >= 0) {
+        EXPECT_EQ(levels_.made["l" + std::to_string(c.neverMade)], 0);
+    }
 }
 
 std::map<std::string, StandinLevel> chainOf(int length) {
@@ -513,7 +517,9 @@ TEST_P(DotClicks, DoWhatTheDotIsFor) {
     EXPECT_TRUE(clicked->m_tooltip->m_shown);
     Click(map, kDotX, kDotY);
     EXPECT_EQ(host_.games.size(), c.games);
-    if (c.games) EXPECT_EQ(host_.games[0], "dot.mc");
+    if (c.games) {
+        EXPECT_EQ(host_.games[0], "dot.mc");
+    }
     EXPECT_EQ(map->m_layers.size(), c.layers);
     EXPECT_EQ(map->m_activeLayer, c.active);
 }
@@ -584,7 +590,9 @@ TEST_P(IconScales, BreatheAroundTheirBase) {
         for (const auto& layer : d->m_lockedIconLayers) EXPECT_FLOAT_EQ(layer->m_sprite->p_scale(), 0.85f);
     }
     EXPECT_EQ(d->m_alertBadge->m_shown, c.badge);
-    if (c.badge) EXPECT_FLOAT_EQ(d->m_alertBadge->m_offset->p_y(), 0.5f) << "bobbing by 2 × the wave";
+    if (c.badge) {
+        EXPECT_FLOAT_EQ(d->m_alertBadge->m_offset->p_y(), 0.5f) << "bobbing by 2 × the wave";
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(

@@ -134,7 +134,9 @@ TEST_P(Speed, TheSlidersValueSetsTheDishAndTheLabel) {
     EXPECT_FLOAT_EQ(game->m_dish->p_TimeModifier(), c.value);
     EXPECT_EQ(game->m_dish->p_LoopsPerSecond(), c.loops);
     EXPECT_EQ(label(), c.label);
-    if (c.value != 1) EXPECT_FLOAT_EQ(nav().m_timeMenu->m_clockIcon->m_button->m_highlightColor->m_alpha, 0.35f);
+    if (c.value != 1) {
+        EXPECT_FLOAT_EQ(nav().m_timeMenu->m_clockIcon->m_button->m_highlightColor->m_alpha, 0.35f);
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, Speed, testing::ValuesIn(kSpeedCases),

@@ -58,7 +58,9 @@ TEST_P(FileAnswer, BecomesSaveAndLoadRequests) {
     EXPECT_EQ(nav().m_fileDialog->m_results, nullptr) << "the answer is taken";
     const std::filesystem::path file = *folder / "creatures" / (std::string(c.saved) + ".json");
     EXPECT_EQ(std::filesystem::exists(file), *c.saved != 0);
-    if (*c.saved) EXPECT_EQ(vt_test::ReadFile(file).substr(0, 1), "[");
+    if (*c.saved) {
+        EXPECT_EQ(vt_test::ReadFile(file).substr(0, 1), "[");
+    }
     if (*c.disc) {
         ASSERT_NE(game->m_playerCreature, before);
         EXPECT_EQ(game->m_playerCreature->m_name, c.disc);

@@ -22,15 +22,15 @@ inline const std::string kStandinSubmapPicture = "standin_submap.png";
 
 struct StandinLevel {
     std::string name;
-    std::string desc;
+    std::string desc = {};
     float x = 0, y = 0;
-    std::string icon;
+    std::string icon = {};
     bool locked = false;
     bool highlighted = false;
     bool scenic = false;
     bool zoomsOut = false;
     // With levels, the dot owns a submap listing them.
-    std::vector<std::string> submapLevels;
+    std::vector<std::string> submapLevels = {};
 };
 
 // Gives a layer's picture a size, as a loaded picture of that size would.
