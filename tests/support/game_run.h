@@ -132,6 +132,8 @@ public:
         }
         return false;
     }
+    // Whether the game is still running.
+    bool running() { return pid > 0 && status < 0 && waitpid(pid, &status, WNOHANG) != pid; }
     // Waits for the process to end; its exit status, or -1 after the timeout.
     int exitCode(int seconds = 30) {
         auto until = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
