@@ -24,6 +24,7 @@
 #include "gui/zelguislider.h"
 #include "levels/level.h"
 #include "levels/levelhud.h"
+#include "levels/liveplay.h"
 #include "levels/roomrules.h"
 #include "neuro/brain.h"
 #include "scene2d/asset.h"
@@ -328,35 +329,11 @@ void c_GameWindow::p_SetLive(bool live) {
     if (m_workshop) m_workshop->p_UpdateLive();
     if (live) {
         m_level->p_ExecuteScript(3, "live");
-        if (m_dish->m_physics && m_dish->m_physics->m_world) {
-            // Waking also starts each body's sleep time over.
-            for (b2Body* b = m_dish->m_physics->m_world->GetBodyList(); b; b = b->GetNext()) b->SetAwake(true);
-        }
-        // The level's event may have changed the player creature.
-        if (Ref<c_Creature> creature = m_playerCreature;
-            creature && !creature->m_dead && !creature->m_branches.empty()) {
-            creature->m_homePosition = creature->p_GetPosition();
-            // Without "creature_is_hatched" it waits as the player's egg.
-            if (!m_level->p_IsEnabled2(c_LevelFlag::m_CREATURE_IS_HATCHED) &&
-                c_ItemEgg::m_TurnPlayerCreatureIntoEgg(*creature))
-                m_playerCreature = nullptr;
-        }
+        // After the level's event, which may have changed the player creature.
+        bb_liveplay_GoLive(*m_level, *m_dish, m_playerCreature);
     } else {
         m_level->p_ExecuteScript(3, "edit");
-        Ref<c_JsonArray> saved;
-        if (m_playerCreature) {
-            saved = m_playerCreature->m_savedJson;
-            m_playerCreature->p_Die();
-            m_playerCreature = nullptr;
-        } else {
-            // The last player egg in dish order gives the creature.
-            for (const Ref<c_Item>& item : m_dish->m_items) {
-                auto* egg = dynamic_cast<c_ItemEgg*>(item.get());
-                if (!egg || !egg->m_playerEgg || egg->m_dead) continue;
-                saved = egg->m_creatureFile;
-                egg->p_Die();
-            }
-        }
+        Ref<c_JsonArray> saved = bb_liveplay_TakeBackPlayer(*m_dish, m_playerCreature);
         if (m_level->p_IsEnabled2(c_LevelFlag::m_CREATURE_ON_PAUSE)) p_RestoreAfterLive(saved);
         if (m_canvas) m_canvas->m_cameraDist = m_CAMERA_DISTANCE;
         if (m_workshop && m_workshop->m_navigation)

@@ -31,6 +31,7 @@
 #include "levels/leveldot.h"
 #include "levels/levelhud.h"
 #include "levels/levelscript.h"
+#include "levels/liveplay.h"
 #include "levels/liveroom.h"
 #include "levels/maplayer.h"
 #include "levels/mapwindow.h"
@@ -208,29 +209,10 @@ void c_LevelRunScreen::p_LevelSetLive(bool live) {
     m_level->m_completed = false;
     if (live) {
         if (m_run) m_run->p_RaiseEvent("live");
-        if (m_dish->m_physics && m_dish->m_physics->m_world)
-            for (b2Body* b = m_dish->m_physics->m_world->GetBodyList(); b; b = b->GetNext()) b->SetAwake(true);
-        if (Ref<c_Creature> creature = m_player; creature && !creature->m_dead && !creature->m_branches.empty()) {
-            creature->m_homePosition = creature->p_GetPosition();
-            if (!m_level->p_IsEnabled2(c_LevelFlag::m_CREATURE_IS_HATCHED) &&
-                c_ItemEgg::m_TurnPlayerCreatureIntoEgg(*creature))
-                m_player = nullptr;
-        }
+        bb_liveplay_GoLive(*m_level, *m_dish, m_player);
     } else {
         if (m_run) m_run->p_RaiseEvent("edit");
-        Ref<c_JsonArray> saved;
-        if (m_player) {
-            saved = m_player->m_savedJson;
-            m_player->p_Die();
-            m_player = nullptr;
-        } else {
-            for (const Ref<c_Item>& item : m_dish->m_items) {
-                auto* egg = dynamic_cast<c_ItemEgg*>(item.get());
-                if (!egg || !egg->m_playerEgg || egg->m_dead) continue;
-                saved = egg->m_creatureFile;
-                egg->p_Die();
-            }
-        }
+        Ref<c_JsonArray> saved = bb_liveplay_TakeBackPlayer(*m_dish, m_player);
         if (m_level->p_IsEnabled2(c_LevelFlag::m_CREATURE_ON_PAUSE)) p_RestoreAfterLive(saved);
         m_dish->p_SetTimeMod(1.0f);
     }
