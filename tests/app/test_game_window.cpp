@@ -45,6 +45,10 @@ namespace {
 constexpr int kShallowsX = 378, kShallowsY = 429;
 // What the world map logs while "m" is held on it.
 constexpr const char* kMapCursorLine = "| cursor map coords : ";
+// What the game logs for an error or a file it could not load.
+constexpr const char* kBadLines[] = {"ERROR", "FAILURE", "FAILED to LOAD", "Empty string", "Can't load"};
+// The main menu's TUTORIAL button, at 0.8 of the height.
+constexpr int kTutorialX = 512, kTutorialY = 614;
 // What the game logs when the Shallows dot starts its level.
 constexpr const char* kShallowsStarts = "making new game 'shallows/level.mc'";
 // The pattern book opens with the workshop by default, over the middle of
@@ -919,7 +923,7 @@ TEST_F(WindowGame, TheMenuRoadThroughOptionsAndCreditsKeepsTheVolumeAndEndsWithG
     EXPECT_EQ(game.exitCode(), 0) << game.log();
     const std::string log = game.log();
     EXPECT_NE(log.find("| ~~~~~ ending with grace ~~~~~\n"), std::string::npos) << log;
-    for (const char* bad : {"ERROR", "FAILURE", "FAILED to LOAD", "Empty string", "Can't load"}) {
+    for (const char* bad : kBadLines) {
         EXPECT_EQ(log.find(bad), std::string::npos) << bad << "\n" << log;
     }
     saved = readAll(game.save / "settings.csv");
@@ -1288,4 +1292,52 @@ TEST_F(WindowGame, MusclesAreSwipedAcrossTheDiamondsAndARightClickRemovesOne) {
 
     game.keys("ctrl+q");
     EXPECT_EQ(game.exitCode(), 0) << game.log();
+}
+
+// The tutorial's road as a player meets it: the title's prompt, the menu's
+// TUTORIAL button, First Swim in the workshop with its lone core, which
+// Space cannot take live; "]" twice speeds the dish up to 300 %; Escape asks
+// to return home (an open pattern book takes one Escape first); yes ends the
+// level and the map shows. Nothing logs an error or a missing file.
+TEST_F(WindowGame, TheTutorialRoadLeadsFromTheTitleThroughTheWorkshopToTheMap) {
+    Game game;
+    fs::create_directories(game.save);
+    writeAll(game.save / "settings.csv", settings("0.7.16", "resolution_x\t1024.0\nresolution_y\t768.0\n"));
+    game.start();
+    ASSERT_TRUE(game.waitFor("game is initialized")) << game.log();
+    const std::string started = "making new game 'tutorials/full/level.mc'";
+    for (int attempt = 0; attempt < 4 && !game.waitFor(started, 0); ++attempt) {
+        game.keys("space");
+        std::this_thread::sleep_for(std::chrono::milliseconds(800));
+        clickUntil(game, kTutorialX, kTutorialY, started, 1, 4);
+    }
+    ASSERT_TRUE(game.waitFor(started, 1)) << game.log();
+    ASSERT_TRUE(game.waitFor("setting player creature as", 30)) << game.log();
+    std::this_thread::sleep_for(std::chrono::seconds(1));
+    shotOf(game, "tutorial_workshop.bmp");
+
+    // The tutorial's creature is a lone core: Space leaves it in editing.
+    game.keys("space");
+    game.keys("bracketright bracketright");
+    ASSERT_TRUE(game.waitFor("- simulation speed 300%, 180 loops a second", 20)) << game.log();
+    EXPECT_EQ(game.log().find("[ going live ]"), std::string::npos) << "a lone core stays in editing";
+    const size_t edited = game.log().size();
+    bool asked = false;
+    for (int i = 0; i < 3 && !asked; ++i) {
+        game.keys("Escape");
+        asked = game.waitFor("~ activating modal ~", 3, edited);
+    }
+    ASSERT_TRUE(asked) << game.log();
+    // YES of the return question, left of the centre.
+    ASSERT_TRUE(clickUntil(game, 512 - 270 + 125, 384, "ending game mode")) << game.log();
+    std::this_thread::sleep_for(std::chrono::seconds(1));
+    const Bitmap map = shotOf(game, "tutorial_back_on_the_map.bmp");
+    EXPECT_GT(map.sea(512 - 300, 384 - 180, 512 + 300, 384 + 180), 600 * 360 * 6 / 10) << "the map";
+
+    game.keys("ctrl+q");
+    EXPECT_EQ(game.exitCode(), 0) << game.log();
+    const std::string log = game.log();
+    for (const char* bad : kBadLines) {
+        EXPECT_EQ(log.find(bad), std::string::npos) << bad << "\n" << log;
+    }
 }
