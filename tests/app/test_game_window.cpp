@@ -130,6 +130,31 @@ bool clickUntil(Game& game, int x, int y, const std::string& answer, int tries =
     return false;
 }
 
+// YES of the return question, left of the screen's centre.
+constexpr int kYesX = 512 - 270 + 125, kYesY = 384;
+
+// Answers the return question yes and sees the world map again, its sea
+// filling the middle; false when the level never ended. The shot is kept in
+// $VT_TEST_SHOTS under the name given, if any.
+bool yesLeadsToTheMap(Game& game, const std::string& keepAs = "") {
+    if (!clickUntil(game, kYesX, kYesY, "ending game mode")) return false;
+    std::this_thread::sleep_for(std::chrono::seconds(1));
+    const std::string shot = game.screenshot();
+    Bitmap map;
+    EXPECT_TRUE(map.load(shot)) << shot;
+    if (!keepAs.empty()) vt_test::SaveShotFile(shot, keepAs);
+    fs::remove(shot);
+    EXPECT_GT(map.sea(512 - 300, 384 - 180, 512 + 300, 384 + 180), 600 * 360 * 6 / 10) << "the map again";
+    return true;
+}
+
+// Ctrl+Q ends the game with exit status 0 and no error line.
+void expectCleanQuit(Game& game) {
+    game.keys("ctrl+q");
+    EXPECT_EQ(game.exitCode(), 0) << game.log();
+    EXPECT_EQ(game.log().find("ERROR"), std::string::npos) << game.log();
+}
+
 }  // namespace
 
 TEST_F(WindowGame, StartsIntoThePromptAndQuitsWithCtrlQ) {
@@ -311,18 +336,9 @@ TEST_F(WindowGame, PlayOpensTheWorldMapAndItsDotStartsTheLevel) {
     // the level and the map shows again.
     game.keys("Escape");
     std::this_thread::sleep_for(std::chrono::milliseconds(700));
-    game.click(512 - 270 + 125, 384);
-    ASSERT_TRUE(game.waitFor("ending game mode", 20)) << game.log();
-    std::this_thread::sleep_for(std::chrono::seconds(1));
-    const std::string back = game.screenshot();
-    Bitmap again;
-    ASSERT_TRUE(again.load(back)) << back;
-    EXPECT_GT(again.sea(512 - 300, 384 - 180, 512 + 300, 384 + 180), 600 * 360 * 6 / 10) << "the map again";
-    fs::remove(back);
+    ASSERT_TRUE(yesLeadsToTheMap(game)) << game.log();
 
-    game.keys("ctrl+q");
-    EXPECT_EQ(game.exitCode(), 0) << game.log();
-    EXPECT_EQ(game.log().find("ERROR"), std::string::npos) << game.log();
+    expectCleanQuit(game);
 }
 
 namespace {
@@ -477,20 +493,10 @@ TEST_F(WindowGame, ARaceLevelCountsDownCatchesThePlayerAndItsEndScreenLeadsHome)
     ASSERT_TRUE(game.waitFor("~ activating modal ~", 20)) << log;
     log = game.log();
     EXPECT_NE(log.find("~ activating modal ~", back), std::string::npos) << "the return question opens";
-    // YES of the question, left of the centre, ends the level: the map shows.
-    std::this_thread::sleep_for(std::chrono::milliseconds(700));
-    game.click(512 - 270 + 125, 384);
-    ASSERT_TRUE(game.waitFor("ending game mode", 20)) << game.log();
-    std::this_thread::sleep_for(std::chrono::seconds(1));
-    const std::string map = game.screenshot();
-    Bitmap mapShot;
-    ASSERT_TRUE(mapShot.load(map)) << map;
-    EXPECT_GT(mapShot.sea(512 - 300, 384 - 180, 512 + 300, 384 + 180), 600 * 360 * 6 / 10) << "the map again";
-    fs::remove(map);
+    // YES of the question ends the level: the map shows.
+    ASSERT_TRUE(yesLeadsToTheMap(game)) << game.log();
 
-    game.keys("ctrl+q");
-    EXPECT_EQ(game.exitCode(), 0) << game.log();
-    EXPECT_EQ(game.log().find("ERROR"), std::string::npos) << game.log();
+    expectCleanQuit(game);
 }
 
 namespace {
@@ -595,9 +601,7 @@ TEST_F(WindowGame, TheGameScreenLoadsTheNamedCreatureHatchesItRingsItAndKeepsItI
     // Escape goes back to editing; the creature comes back from its egg.
     game.keys("Escape");
     ASSERT_TRUE(game.waitFor("[ you are loved ]", 20)) << game.log();
-    game.keys("ctrl+q");
-    EXPECT_EQ(game.exitCode(), 0) << game.log();
-    EXPECT_EQ(game.log().find("ERROR"), std::string::npos) << game.log();
+    expectCleanQuit(game);
     EXPECT_EQ(game.log().find("Can't load"), std::string::npos) << game.log();
     const std::string autosave = readAll(game.save / "logs/autosaved_creature.json");
     ASSERT_EQ(autosave.substr(0, 1), "[");
@@ -615,19 +619,10 @@ TEST_F(WindowGame, TheGameScreenLoadsTheNamedCreatureHatchesItRingsItAndKeepsItI
     shot = again.screenshot();
     vt_test::SaveShotFile(shot, "return_question.bmp");
     fs::remove(shot);
-    again.click(512 - 270 + 125, 384);
-    ASSERT_TRUE(again.waitFor("ending game mode", 20)) << again.log();
-    std::this_thread::sleep_for(std::chrono::seconds(1));
-    shot = again.screenshot();
-    Bitmap map;
-    ASSERT_TRUE(map.load(shot)) << shot;
-    fs::remove(shot);
-    EXPECT_GT(map.sea(512 - 300, 384 - 180, 512 + 300, 384 + 180), 600 * 360 * 6 / 10) << "the map again";
+    ASSERT_TRUE(yesLeadsToTheMap(again)) << again.log();
     EXPECT_TRUE(fs::exists(again.save / "logs/autosaved_creature.json"));
     EXPECT_EQ(fs::file_size(again.save / "logs/autosaved_creature.json"), 0u);
-    again.keys("ctrl+q");
-    EXPECT_EQ(again.exitCode(), 0) << again.log();
-    EXPECT_EQ(again.log().find("ERROR"), std::string::npos) << again.log();
+    expectCleanQuit(again);
 }
 
 // Hostile creature files from the fuzz corpus, as the autosave and as the
@@ -788,9 +783,7 @@ TEST_F(WindowGame, TheWorkshopsBarsWebFileMenuAndUndo) {
         << "the jetter\n"
         << game.log().substr(beforeUndo);
 
-    game.keys("ctrl+q");
-    EXPECT_EQ(game.exitCode(), 0) << game.log();
-    EXPECT_EQ(game.log().find("ERROR"), std::string::npos) << game.log();
+    expectCleanQuit(game);
     EXPECT_EQ(game.log().find("Can't load"), std::string::npos) << game.log();
 }
 
@@ -847,9 +840,7 @@ TEST_F(WindowGame, TheFileMenusDialogSavesTheCreatureAndLoadsItBack) {
     const Bitmap back = shotOf(game, "file_dialog_loaded.bmp");
     EXPECT_GT(back.near(77, 128, 204, 12, kMidX - 100, kMidY - 100, kMidX + 100, kMidY + 100), 2000) << "the jetter";
 
-    game.keys("ctrl+q");
-    EXPECT_EQ(game.exitCode(), 0) << game.log();
-    EXPECT_EQ(game.log().find("ERROR"), std::string::npos) << game.log();
+    expectCleanQuit(game);
 }
 
 // The player's road through the menu on a 1024 by 768 window: the prompt, a
@@ -1011,11 +1002,9 @@ TEST_F(WindowGame, TheShippedMapsTutorialUnlocksTheKelpRaceForTheNextStart) {
     ASSERT_TRUE(game.waitFor("~ activating modal ~", 20)) << game.log();
     // YES of the return question, left of the centre, ends the level, and
     // the won level's end unlocks the next ones.
-    ASSERT_TRUE(clickUntil(game, 512 - 270 + 125, 384, "UNLOCKED LEVEL : Kelp Race")) << game.log();
+    ASSERT_TRUE(clickUntil(game, kYesX, kYesY, "UNLOCKED LEVEL : Kelp Race")) << game.log();
     EXPECT_NE(game.log().find("UNLOCKED LEVEL : Second Sight"), std::string::npos);
-    game.keys("ctrl+q");
-    EXPECT_EQ(game.exitCode(), 0) << game.log();
-    EXPECT_EQ(game.log().find("ERROR"), std::string::npos) << game.log();
+    expectCleanQuit(game);
     const std::string unlocked = readAll(game.save / "unlocked_levels.txt");
     EXPECT_NE(unlocked.find("kelp race\n"), std::string::npos) << unlocked;
 
@@ -1028,9 +1017,7 @@ TEST_F(WindowGame, TheShippedMapsTutorialUnlocksTheKelpRaceForTheNextStart) {
     ASSERT_TRUE(game.waitFor("ENCLOSING LEVEL 48 , 16", 20)) << game.log();
     // Its first update asks for the racers.
     ASSERT_TRUE(game.waitFor("set level var 'phase' to 'waiting'", 20)) << game.log();
-    game.keys("ctrl+q");
-    EXPECT_EQ(game.exitCode(), 0) << game.log();
-    EXPECT_EQ(game.log().find("ERROR"), std::string::npos) << game.log();
+    expectCleanQuit(game);
 }
 
 namespace {
@@ -1059,12 +1046,13 @@ bool startBodyEditorLevel(Game& game) {
 constexpr int kBarY = 768 - 30, kBasicX = 34, kSensesX = 162, kDecorationX = 226, kFirstLimbX = 358, kLimbStep = 64;
 
 // The middle of the largest patch of the colour (within the tolerance) in
-// the picture between the top bar and the palette; the screen's middle when
-// there is none.
-std::pair<int, int> centreOf(const Bitmap& bmp, int r, int g, int b, int tolerance) {
+// the picture between the top bar and the palette, within halfBox of the
+// screen's middle (the level's other creatures stand farther out); the
+// screen's middle when there is none.
+std::pair<int, int> centreOf(const Bitmap& bmp, int r, int g, int b, int tolerance, int halfBox = 1024) {
     long sx = 0, sy = 0, n = 0;
-    for (int32_t y = 60; y < 640 && y < bmp.height; ++y)
-        for (int32_t x = 0; x < bmp.width; ++x) {
+    for (int32_t y = std::max(60, kMidY - halfBox); y < std::min(640, kMidY + halfBox) && y < bmp.height; ++y)
+        for (int32_t x = std::max(0, kMidX - halfBox); x < std::min(bmp.width, kMidX + halfBox); ++x) {
             const uint8_t* px = &bmp.rgb[(size_t(y) * size_t(bmp.width) + size_t(x)) * 3];
             if (std::abs(px[0] - r) <= tolerance && std::abs(px[1] - g) <= tolerance &&
                 std::abs(px[2] - b) <= tolerance) {
@@ -1134,9 +1122,7 @@ TEST_F(WindowGame, TheBodyEditorAttachesAFinRemovesItAndAttachesTwoMirrored) {
     vt_test::SaveShotFile(mirrored, "body_editor_symmetry.bmp");
     fs::remove(mirrored);
 
-    game.keys("ctrl+q");
-    EXPECT_EQ(game.exitCode(), 0) << game.log();
-    EXPECT_EQ(game.log().find("ERROR"), std::string::npos) << game.log();
+    expectCleanQuit(game);
 }
 
 // With the brain focused (a click on the core), hovering the eye draws the
@@ -1160,25 +1146,39 @@ TEST_F(WindowGame, AClickOnTheCoreFocusesTheBrainAndTheHoveredEyeGetsItsGoldLine
 
     // The core is the big beige part, the eye the white one right of it; the
     // camera eases after every change, so both are found in the pictures.
-    const auto centre = centreOf;
+    // The camera keeps the player's creature near the middle.
+    const auto centre = [](const Bitmap& bmp, int r, int g, int b, int tolerance) {
+        return centreOf(bmp, r, g, b, tolerance, 200);
+    };
     const auto core = centre(body, 201, 191, 168, 14);
     const auto eye = centre(body, 250, 250, 250, 8);
     game.click(core.first, core.second);
-    std::this_thread::sleep_for(std::chrono::seconds(2));
-    shot = game.screenshot();
-    Bitmap focused;
-    ASSERT_TRUE(focused.load(shot)) << shot;
-    fs::remove(shot);
-    const auto moved = centre(focused, 201, 191, 168, 14);
+    // The view eases toward the brain; on a busy machine that takes longer,
+    // so the core is looked for until it stands still, and the eye hovered
+    // until the line shows.
+    std::pair<int, int> moved{-1000, -1000};
+    for (int look = 0; look < 8; ++look) {
+        std::this_thread::sleep_for(std::chrono::seconds(1));
+        shot = game.screenshot();
+        Bitmap focused;
+        ASSERT_TRUE(focused.load(shot)) << shot;
+        fs::remove(shot);
+        const auto now = centre(focused, 201, 191, 168, 14);
+        const bool still = std::abs(now.first - moved.first) <= 2 && std::abs(now.second - moved.second) <= 2;
+        moved = now;
+        if (still) break;
+    }
     const std::string w = game.window();
-    run("xdotool mousemove --window " + w + " " + std::to_string(moved.first + eye.first - core.first) + " " +
-        std::to_string(moved.second + eye.second - core.second));
-    std::this_thread::sleep_for(std::chrono::milliseconds(800));
-    shot = game.screenshot();
-    vt_test::SaveShotFile(shot, "body_editor_line.bmp");
     Bitmap brain;
-    ASSERT_TRUE(brain.load(shot)) << shot;
-    fs::remove(shot);
+    for (int hover = 0; hover < 4 && gold(brain, 0, 0, 1024, 700) <= 30; ++hover) {
+        run("xdotool mousemove --window " + w + " " + std::to_string(moved.first + eye.first - core.first) + " " +
+            std::to_string(moved.second + eye.second - core.second + hover % 2));
+        std::this_thread::sleep_for(std::chrono::milliseconds(800));
+        shot = game.screenshot();
+        vt_test::SaveShotFile(shot, "body_editor_line.bmp");
+        ASSERT_TRUE(brain.load(shot)) << shot;
+        fs::remove(shot);
+    }
     EXPECT_GT(gold(brain, 0, 0, 1024, 700), 30) << "the gold line";
 
     game.keys("ctrl+q");
@@ -1328,11 +1328,7 @@ TEST_F(WindowGame, TheTutorialRoadLeadsFromTheTitleThroughTheWorkshopToTheMap) {
         asked = game.waitFor("~ activating modal ~", 3, edited);
     }
     ASSERT_TRUE(asked) << game.log();
-    // YES of the return question, left of the centre.
-    ASSERT_TRUE(clickUntil(game, 512 - 270 + 125, 384, "ending game mode")) << game.log();
-    std::this_thread::sleep_for(std::chrono::seconds(1));
-    const Bitmap map = shotOf(game, "tutorial_back_on_the_map.bmp");
-    EXPECT_GT(map.sea(512 - 300, 384 - 180, 512 + 300, 384 + 180), 600 * 360 * 6 / 10) << "the map";
+    ASSERT_TRUE(yesLeadsToTheMap(game, "tutorial_back_on_the_map.bmp")) << game.log();
 
     game.keys("ctrl+q");
     EXPECT_EQ(game.exitCode(), 0) << game.log();
