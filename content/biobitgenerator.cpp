@@ -40,6 +40,13 @@ Ref<c_BiobitGenerator> c_BiobitGenerator::m_Get(const std::string& name) {
 
 void c_BiobitGenerator::m_Clear() { m_types.clear(); }
 
+void c_BiobitGenerator::p_ImprintBiobitProperties(const Ref<c_Biobit>& soma) {
+    if (!soma || !soma->p_soma()) return;
+    soma->p_InitProperties2(m_host.get(), &m_options);
+    if (soma->m_cell) soma->m_cell->m_needsSolverSetup = true;
+    soma->p_MadeChange();
+}
+
 Ref<c_Biobit> c_BiobitGenerator::p_MakeBiobit(const Ref<c_Brain>& brain, const Ref<c_HexTile>& tile,
                                               const Ref<c_Biobit>& parent, std::vector<Ref<c_Biobit>>* list) {
     return p_Make(brain, tile, parent, list, 0);

@@ -59,6 +59,11 @@ public:
     Ref<c_Biobit> p_MakeBiobit(const Ref<c_Brain>& brain, const Ref<c_HexTile>& tile, const Ref<c_Biobit>& parent,
                                std::vector<Ref<c_Biobit>>* list);
 
+    // Turns an existing soma into one of this type in place: the defaults,
+    // then this type's script with its options; the cell's solver is set up
+    // again. A neurite piece or a missing biobit is left alone.
+    void p_ImprintBiobitProperties(const Ref<c_Biobit>& soma);
+
 private:
     Ref<c_Biobit> p_Make(const Ref<c_Brain>& brain, const Ref<c_HexTile>& tile, const Ref<c_Biobit>& parent,
                          std::vector<Ref<c_Biobit>>* list, int32_t depth);

@@ -334,3 +334,9 @@ void c_Creature::p_DrawBody(const Ref<c_DrawLayer>& layer) {
 void c_Creature::p_DrawLights(const Ref<c_DrawLayer>& layer) {
     for (const Ref<c_Branch>& b : m_branches) b->p_DrawLights(layer);
 }
+
+void c_Creature::p_DrawBrain(const Ref<c_DrawLayer>& layer) {
+    if (!m_brainPainter || !layer || !m_brain || m_brain->m_dead || !m_brain->m_currentGanglion || !p_IsCoreAlive())
+        return;
+    m_brainPainter(layer, m_brain->m_currentGanglion, *p_GetPosition(), m_BRAIN_SCALE * m_size, -p_GetAngle());
+}

@@ -24,6 +24,7 @@ class c_JsonArray;
 class c_Branch;
 class c_DishEngine;
 class c_DrawLayer;
+class c_Ganglion;
 class c_Muscle;
 class c_MotorUnit;
 class c_Photophore;
@@ -82,6 +83,16 @@ public:
     void p_DrawBody(const Ref<c_DrawLayer>& layer);
     // Draws the lights of every part.
     void p_DrawLights(const Ref<c_DrawLayer>& layer);
+    // Draws the current ganglion small and simplified inside the body, at
+    // the creature's position, scale m_BRAIN_SCALE x size and the body's
+    // angle negated, while the core lives, through the painter the brain
+    // editor installs (none installed: nothing).
+    void p_DrawBrain(const Ref<c_DrawLayer>& layer);
+    static constexpr float m_BRAIN_SCALE = 0.03f;
+    // The brain view's painter (editors/ installs it): ganglion, position,
+    // scale and angle in degrees, simplified.
+    static inline void (*m_brainPainter)(const Ref<c_DrawLayer>& layer, const Ref<c_Ganglion>& ganglion,
+                                         const c_Vector2& position, float scale, float angle) = nullptr;
     void p_Teleport(const c_Vector2& target);
     void p_SetPositionAndAngle2(const c_Vector2& position, float angleDegrees);
     // Organs of other creatures that hold this one (by a joint) let go.

@@ -268,11 +268,14 @@ void c_DishEngine::p_Draw3() {
     for (const Ref<c_Item>& item : m_items) p_DrawItem(*item);
     const Ref<c_DrawLayer> main = canvas->p_GetLayer("main");
     if (!main) return;
-    // Bodies, then lights over every body.
+    // Bodies, then lights over every body, then the brains.
     for (const Ref<c_Creature>& c : m_creatures)
         if (!c->m_dead) c->p_DrawBody(main);
     for (const Ref<c_Creature>& c : m_creatures)
         if (!c->m_dead) c->p_DrawLights(main);
+    // Each brain inside its body, over the bodies and their lights.
+    for (const Ref<c_Creature>& c : m_creatures)
+        if (!c->m_dead) c->p_DrawBrain(main);
     if (keyDown(kDebugLinesKey) && m_physics) {
         for (const Ref<c_DebugForce>& f : m_physics->m_debugForces) {
             if (f->m_flag) {

@@ -1,11 +1,19 @@
 #include "editors/workshopparts.h"
 
+#include "creature/creature.h"
 #include "editors/bodywindow.h"
+#include "editors/brainrenderer.h"
 #include "editors/circuitwindow.h"
 #include "editors/corebutton.h"
 #include "editors/innervationline.h"
 
-void c_EditorParts::m_Install() { c_WorkshopParts::m_installed = std::make_shared<c_EditorParts>(); }
+void c_EditorParts::m_Install() {
+    c_WorkshopParts::m_installed = std::make_shared<c_EditorParts>();
+    c_Creature::m_brainPainter = [](const Ref<c_DrawLayer>& layer, const Ref<c_Ganglion>& ganglion,
+                                    const c_Vector2& position, float scale, float angle) {
+        c_BrainRenderer::m_DrawBrain(layer, ganglion, position, scale, angle, true);
+    };
+}
 
 Ref<c_WorkshopCoreButton> c_EditorParts::p_MakeCoreButton(t_GuiList* guiList) {
     return c_CoreButton::m_Create(guiList);

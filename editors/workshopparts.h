@@ -8,7 +8,8 @@
 
 class c_EditorParts : public c_WorkshopParts {
 public:
-    // Installs a maker as c_WorkshopParts::m_installed.
+    // Installs a maker as c_WorkshopParts::m_installed, and the brain view's
+    // painter as the creatures' brain painter (c_Creature::m_brainPainter).
     static void m_Install();
 
     Ref<c_WorkshopCoreButton> p_MakeCoreButton(t_GuiList* guiList) override;

@@ -451,6 +451,7 @@ void c_Biobit::p_Unlink() {
 // ---- per frame ----
 
 void c_Biobit::p_Update() {
+    m_hiddenThisFrame = false;
     if (m_growTimer && !m_growTimer->m_fired) {
         bool parentsGrown = true;
         for (const c_Biobit* c : m_connections)

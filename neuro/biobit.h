@@ -112,6 +112,9 @@ public:
     // Left out of the brain view (a level's tutorial hides cells it does not
     // want the player to see yet): neither drawn nor hovered.
     bool m_hidden = false;
+    // Left out of the brain view for this frame only (the brain editor's move
+    // tool hides the piece it carries); the frame update clears it.
+    bool m_hiddenThisFrame = false;
 
     static Ref<c_Biobit> m_new();
     ~c_Biobit() override;

@@ -16,6 +16,8 @@
 #include "creature/egg.h"
 #include "creature/item.h"
 #include "creature/levelflags.h"
+#include "editors/braintools.h"
+#include "editors/circuitwindow.h"
 #include "editors/workshopparts.h"
 #include "gui/modal.h"
 #include "gui/zelguilabel.h"
@@ -35,6 +37,7 @@
 #include "screens/mainmenuwindow.h"
 #include "screens/navimenu.h"
 #include "screens/teskwindow.h"
+#include "screens/undostack.h"
 #include "tests/app/app_fixture.h"
 #include "tests/support/no_pictures.h"
 
@@ -241,6 +244,32 @@ TEST_F(GameScreen, ItAnswersTheLevelThroughItsWorkshop) {
     game->m_level->m_host->p_VMCall(nullptr, "leave_level", {});
     ASSERT_EQ(game->m_currentModal, game->m_confirmModal);
     EXPECT_EQ(game->m_confirmModal->m_questionLabel->m_text, c_GameWindow::m_RETURN_QUESTION);
+}
+
+// An edit in the brain editor is one undo step of the workshop: a ganglion
+// added through the ganglia menu is gone again after an undo.
+TEST_F(GameScreen, ABrainEditIsOneUndoStepAndAnUndoRestoresTheBrain) {
+    writeLevel("brain", "level.name = \"Brain\";", "level.set_start(\"start\");");
+    Ref<c_GameWindow> game = start("brain/level.mc");
+    ASSERT_TRUE(game->m_loaded);
+    auto* editor = dynamic_cast<c_CircuitWindow*>(game->m_workshop->m_brainEditor.get());
+    ASSERT_NE(editor, nullptr);
+    ASSERT_NE(game->m_playerCreature, nullptr);
+    ASSERT_NE(game->m_playerCreature->m_brain, nullptr);
+    const size_t ganglia = game->m_playerCreature->m_brain->m_ganglia.size();
+    game->p_UpdateMain();
+    EXPECT_FALSE(game->m_workshop->m_undoStack->p_UndoAvailable());
+    c_BrainGangliaMenu& menu = *editor->m_gangliaMenu;
+    menu.p_MakeIcons();
+    ASSERT_EQ(menu.m_icons.back()->m_ganglion, nullptr);
+    menu.p_PressIcon(menu.m_icons.back(), false);
+    ASSERT_EQ(game->m_playerCreature->m_brain->m_ganglia.size(), ganglia + 1);
+    game->p_UpdateMain();
+    ASSERT_TRUE(game->m_workshop->m_undoStack->p_UndoAvailable());
+    game->m_workshop->p_Undo();
+    for (int i = 0; i < 20; ++i) game->p_UpdateMain();
+    ASSERT_NE(game->m_playerCreature, nullptr);
+    EXPECT_EQ(game->m_playerCreature->m_brain->m_ganglia.size(), ganglia);
 }
 
 // Escape while the level loads drops the screen (the menu makes it

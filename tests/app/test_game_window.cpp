@@ -521,6 +521,114 @@ constexpr int32_t kMidX = 512, kMidY = 384;
 
 }  // namespace
 
+// The brain editor in the running game with a blank creature: the "Brain"
+// button enlarges the ganglion; a click on a tile opens the cell palette,
+// its first icon chooses the plain neuron (logged) and releases on two
+// empty tiles paint neurons A and B; a drag from A to B grows an axon into
+// a synapse onto B, which the creature file in the log (F2) shows.
+// Ctrl-dragging B regrows its input, a right click removes B and Ctrl+Z
+// restores it. The ganglia menu's "+" shows a new, empty ganglion.
+TEST_F(WindowGame, TheBrainEditorPaintsTwoNeuronsAndWiresThem) {
+    Game game;
+    fs::create_directories(game.save);
+    const fs::path level = game.save / "levels" / "shallows";
+    fs::create_directories(level);
+    fs::copy_file(fs::path(VT_SOURCE_DIR) / "tests/app/fixtures/braineditor/level.mc", level / "level.mc");
+    fs::copy_file(fs::path(VT_SOURCE_DIR) / "data/levels/shallows/room.json", level / "room.json");
+    writeAll(game.save / "settings.csv",
+             settings("0.7.16", "resolution_x\t1024.0\nresolution_y\t768.0\nopen_patterns_on_start\tfalse\n"));
+    game.start();
+    ASSERT_TRUE(game.waitFor("game is initialized")) << game.log();
+    startShallows(game);
+    ASSERT_TRUE(game.waitFor("setting player creature as ", 20)) << game.log();
+    std::this_thread::sleep_for(std::chrono::seconds(1));
+
+    // The ganglion's centre once enlarged: (0.75, 0.415) of the screen; a
+    // tile (x, y, z) lies 28.5 x right and (x / 2 + z) 32.9 down of it.
+    const float cx = 768, cy = 0.415f * 768;
+    auto tileX = [&](int x) { return int(cx + 28.5f * x); };
+    auto tileY = [&](int x, int z) { return int(cy + (0.5f * x + z) * 32.909f); };
+    const int ax = tileX(-3), ay = tileY(-3, 0), bx = tileX(3), by = tileY(3, 0);
+    game.click(1024 - 30, 768 - 30);
+    std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+    game.click(ax, ay);
+    std::this_thread::sleep_for(std::chrono::milliseconds(1000));
+    // The palette lists the cell types left to right in load order; the
+    // first, the plain neuron, stands 13 icons of 64 pixels left of the button.
+    game.click(964 - 13 * 64 + 30, 768 - 30);
+    ASSERT_TRUE(game.waitFor("setting cell paint : 'neuron'", 10)) << game.log();
+    game.click(ax, ay);
+    game.click(bx, by);
+    std::this_thread::sleep_for(std::chrono::milliseconds(800));
+    std::string shot = game.screenshot();
+    Bitmap painted;
+    ASSERT_TRUE(painted.load(shot)) << shot;
+    vt_test::SaveShotFile(shot, "brain_editor.bmp");
+    fs::remove(shot);
+    EXPECT_GT(painted.notWater(int(cx) - 120, int(cy) - 120, int(cx) + 120, int(cy) + 120), 5000)
+        << "the enlarged ganglion";
+
+    // A drag from A to B.
+    const std::string w = game.window();
+    run("xdotool mousemove --window " + w + " " + std::to_string(ax) + " " + std::to_string(ay) +
+        "; sleep 0.3; xdotool mousedown 1; sleep 0.2; xdotool mousemove --window " + w + " " +
+        std::to_string((ax + bx) / 2) + " " + std::to_string((ay + by) / 2) +
+        "; sleep 0.3; xdotool mousemove --window " + w + " " + std::to_string(bx) + " " + std::to_string(by) +
+        "; sleep 0.4; xdotool mouseup 1");
+    std::this_thread::sleep_for(std::chrono::milliseconds(800));
+    shot = game.screenshot();
+    Bitmap wired;
+    ASSERT_TRUE(wired.load(shot)) << shot;
+    vt_test::SaveShotFile(shot, "brain_wired.bmp");
+    fs::remove(shot);
+    // The creature file the workshop keeps, logged by F2: whether a synapse is in it.
+    auto wiredNow = [&] {
+        const size_t before = game.log().size();
+        game.keys("F2");
+        for (int i = 0; i < 100; ++i) {
+            const std::string text = game.log();
+            const size_t file = text.find("[[", before);
+            if (file != std::string::npos && text.find('\n', file) != std::string::npos)
+                return text.find("\"n\":\"Excite\"", file) != std::string::npos;
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        }
+        ADD_FAILURE() << "no creature file in the log";
+        return false;
+    };
+    EXPECT_TRUE(wiredNow()) << "the drag made a synapse onto B";
+
+    // Ctrl-dragging B two tiles on regrows its input; a right click removes
+    // it; Ctrl+Z brings it back with its input.
+    const int nx = tileX(3), ny = tileY(3, -2);
+    run("xdotool windowfocus --sync " + w + " 2>/dev/null; xdotool mousemove --window " + w + " " + std::to_string(bx) +
+        " " + std::to_string(by) + "; xdotool keydown ctrl; sleep 0.3; xdotool mousedown 1; " +
+        "sleep 0.3; xdotool mousemove --window " + w + " " + std::to_string(nx) + " " + std::to_string(ny) +
+        "; sleep 0.4; xdotool mouseup 1; sleep 0.2; xdotool keyup ctrl");
+    std::this_thread::sleep_for(std::chrono::milliseconds(600));
+    EXPECT_TRUE(wiredNow()) << "the input regrown to B's new tile";
+    run("xdotool mousemove --window " + w + " " + std::to_string(nx) + " " + std::to_string(ny) +
+        "; sleep 0.3; xdotool mousedown 3; sleep 0.2; xdotool mouseup 3");
+    std::this_thread::sleep_for(std::chrono::milliseconds(600));
+    EXPECT_FALSE(wiredNow()) << "B removed";
+    game.keys("ctrl+z");
+    std::this_thread::sleep_for(std::chrono::milliseconds(1000));
+    EXPECT_TRUE(wiredNow()) << "B restored by the undo";
+
+    // The ganglia menu's "+", on the ring two hexes up-left of the first
+    // ganglion's icon, adds a ganglion and shows it: empty where A stood.
+    EXPECT_GT(wired.near(0, 0, 0, 40, ax - 6, ay - 6, ax + 6, ay + 6), 20) << "neuron A, dark at rest";
+    game.click(tileX(4), tileY(4, -8));
+    std::this_thread::sleep_for(std::chrono::milliseconds(800));
+    shot = game.screenshot();
+    Bitmap added;
+    ASSERT_TRUE(added.load(shot)) << shot;
+    vt_test::SaveShotFile(shot, "brain_ganglion.bmp");
+    fs::remove(shot);
+    EXPECT_LT(added.near(0, 0, 0, 40, ax - 6, ay - 6, ax + 6, ay + 6), 5) << "an empty ganglion";
+    game.keys("ctrl+q");
+    EXPECT_EQ(game.exitCode(), 0);
+}
+
 // The game screen on the test level with "creature" = "jetter" and the blur
 // on: the creature is loaded and drawn sharp over the blurred world; a click
 // takes the game live and the creature waits as the player's egg; a click

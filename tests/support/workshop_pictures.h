@@ -15,6 +15,15 @@
 
 namespace vt_test {
 
+// The brain editor's tabs, icons, cursors, marks and spark.
+inline std::vector<std::string> BrainEditorPictures() {
+    std::vector<std::string> paths = {"gfx/menus/icon_brain.png", "gfx/effects/spark.png"};
+    for (const char* name : {"ui_tab_base", "ui_tab_selected", "ui_tab_disabled", "icon_stimulate", "icon_connect",
+                             "icon_move", "icon_move_big", "icon_select", "icon_ablate", "opto_blue", "opto_yellow"})
+        paths.push_back("gfx/brain/" + std::string(name) + ".png");
+    return paths;
+}
+
 inline std::vector<std::string> WorkshopPictures() {
     std::vector<std::string> paths;
     for (const char* icon : {"play", "stop", "clock", "undo", "redo", "symmetry", "hamburger", "save", "trash", "book",
@@ -33,6 +42,7 @@ inline std::vector<std::string> WorkshopPictures() {
     paths.push_back(c_ControlCheatsheet::m_PICTURE + ".png");
     paths.push_back(c_EggModal::m_PANEL_PICTURE);
     paths.push_back(c_EggModal::m_BAR_PICTURE);
+    for (const std::string& path : BrainEditorPictures()) paths.push_back(path);
     return paths;
 }
 

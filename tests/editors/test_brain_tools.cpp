@@ -1,0 +1,499 @@
+// The loose ends, ganglia, stimulate, select, move, modify and delete tools,
+// the tool tabs and the palette's visibility on the fixture brain.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <ostream>
+
+#include "gui/zelguibutton.h"
+#include "gui/zelguigraphic.h"
+#include "gui/zelguilabel.h"
+#include "gui/zelguimenubar.h"
+#include "gui/zelguishape.h"
+#include "gui/zelguitooltip.h"
+#include "neuro/options.h"
+#include "scene2d/drawlayer.h"
+#include "shell/globals.h"
+#include "tests/editors/brain_editor_fixture.h"
+
+namespace {
+
+using vt_test::BrainEditorTest;
+
+// ---------------------------------------------------------------- loose ends
+
+using LooseEnds = BrainEditorTest;
+
+TEST_F(LooseEnds, ABrainOfOneGanglionHasNothingToPull) {
+    Ref<c_Brain> single = c_Brain::m_new();
+    editor_->m_ownBrain = single;
+    c_BrainToolLooseEnds& tool = *editor_->m_looseEndsTool;
+    tool.p_RecalculateLooseEndMenu();
+    ASSERT_EQ(tool.m_rows.size(), 1u);
+    EXPECT_EQ(tool.m_rowEnds.front(), nullptr);
+    EXPECT_FALSE(tool.m_rows.front()->m_button->m_enabled);
+    EXPECT_EQ(tool.m_rows.front()->m_label->m_text, c_BrainToolLooseEnds::m_NONE_ROW);
+}
+
+TEST_F(LooseEnds, RowsOfTheCurrentGanglionAreGreyedAndTheMenuStaysBelow62) {
+    c_BrainToolLooseEnds& tool = *editor_->m_looseEndsTool;
+    tool.p_RecalculateLooseEndMenu();
+    ASSERT_EQ(tool.m_rowEnds.size(), 1u);
+    EXPECT_EQ(tool.m_rowEnds.front(), end_.get());
+    EXPECT_TRUE(tool.m_rows.front()->m_button->m_enabled);
+    brain_->p_SetCurrentGanglion(g1_);
+    tool.p_RecalculateLooseEndMenu();
+    EXPECT_FALSE(tool.m_rows.front()->m_button->m_enabled);
+    tool.p_PlaceMenu(600, 20);
+    EXPECT_EQ(tool.m_menu->m_position->p_y(), c_BrainToolLooseEnds::m_MENU_TOP);
+    EXPECT_EQ(tool.m_menu->m_position->p_x(), 600 - tool.m_menu->m_size->p_x() - 20);
+}
+
+TEST_F(LooseEnds, APulledLooseEndGrowsOnTheSlotAsOneUndoStep) {
+    c_BrainToolLooseEnds& tool = *editor_->m_looseEndsTool;
+    Ref<c_Biobit> grown = tool.p_PullLooseEnd(end_.get(), 2);
+    ASSERT_NE(grown, nullptr);
+    EXPECT_EQ(grown->m_tile, g0_->m_cornerSlots[2]);
+    EXPECT_EQ(grown->p_GetParent(), end_.get());
+    EXPECT_EQ(grown->m_name, end_->m_name);
+    EXPECT_EQ(grown->m_graphic, c_->m_graphic);
+    EXPECT_TRUE(editor_->m_changed);
+}
+
+TEST_F(LooseEnds, AnOccupiedSlotJumpsToItsSomaAndItsTooltipOffersNoClearing) {
+    c_BrainToolLooseEnds& tool = *editor_->m_looseEndsTool;
+    tool.p_JumpToSource(end_.get());
+    EXPECT_EQ(brain_->m_currentGanglion, g1_);
+    ASSERT_EQ(editor_->m_selectedBits.size(), 1u);
+    EXPECT_EQ(editor_->m_selectedBits.front(), c_);
+    auto tip = c_ZelGuiTooltip::m_new(nullptr, 240, nullptr);
+    c_BrainToolLooseEnds::p_FillSlotTooltip(tip, end_.get());
+    EXPECT_EQ(tip->p_GetTitleString(), c_BrainToolLooseEnds::p_SlotTitle(end_.get()));
+    EXPECT_EQ(tip->p_GetFinalLabel()->m_text, "Click: Jump to source");
+}
+
+using ToolTabs = BrainEditorTest;
+
+TEST_F(ToolTabs, ATabShowsItsStateAndItsTooltipsExtraLineIsLightGrey) {
+    c_BrainTab& tab = *editor_->m_stimulateTool->m_tab;
+    tab.m_enabled = false;
+    Update([&] { tab.p_Update2(canvas_, true); });
+    EXPECT_EQ(tab.m_baseImage, c_BrainTab::m_DISABLED_IMAGE);
+    EXPECT_FALSE(tab.m_base->m_button->m_enabled);
+    EXPECT_FLOAT_EQ(tab.m_icon->m_color->p_r(), 0.5f);
+    EXPECT_EQ(tab.m_base->m_position->p_x(), c_BrainTab::m_X);
+    tab.m_enabled = true;
+    tab.m_selected = true;
+    Update([&] { tab.p_Update2(canvas_, true); });
+    EXPECT_EQ(tab.m_baseImage, c_BrainTab::m_SELECTED_IMAGE);
+    EXPECT_TRUE(tab.m_base->m_button->m_enabled);
+    Ref<c_ZelGuiLabel> extra = tab.m_tooltip->p_GetFinalLabel();
+    ASSERT_NE(extra, nullptr);
+    EXPECT_EQ(extra->m_text, "[ Z ]");
+    EXPECT_FLOAT_EQ(extra->m_color->p_r(), bb_globals_GUI_GREY_LIGHT->m_v[0]);
+}
+
+using Palette = BrainEditorTest;
+
+TEST_F(Palette, AnOpenDetailPanelHidesThePaletteAtOnce) {
+    c_BrainToolPaint& paint = *editor_->m_paintTool;
+    paint.m_paletteOpen = true;
+    UpdateTool(paint, nullptr);
+    EXPECT_TRUE(editor_->m_cellMenu->m_shown);
+    editor_->p_SelectBit(a_.get());
+    UpdateTool(paint, nullptr);
+    EXPECT_FALSE(editor_->m_cellMenu->m_shown);
+    EXPECT_EQ(editor_->m_cellMenu->m_fade, 0.0f);
+}
+
+// ---------------------------------------------------------------- ganglia
+
+using GangliaMenu = BrainEditorTest;
+
+TEST_F(GangliaMenu, IconsRingTheGanglionFromTheUpperRight) {
+    const std::vector<Ref<c_Vector3>> ring = c_BrainGangliaMenu::m_RingPositions(4);
+    const float expected[4][3] = {{6, 2, -8}, {4, 4, -8}, {2, 6, -8}, {-2, 8, -6}};
+    for (int i = 0; i < 4; ++i)
+        for (int k = 0; k < 3; ++k) EXPECT_EQ(ring[i]->m_v[k], expected[i][k]) << i << "," << k;
+}
+
+TEST_F(GangliaMenu, FifteenGangliaOfferNoAddIconNorDoesALevelWithoutBrainEditing) {
+    c_BrainGangliaMenu& menu = *editor_->m_gangliaMenu;
+    auto adds = [&] {
+        menu.p_MakeIcons();
+        int n = 0;
+        for (const Ref<c_GanglionIcon>& icon : menu.m_icons) n += icon->m_ganglion == nullptr;
+        return n;
+    };
+    while (brain_->m_ganglia.size() < 14) brain_->p_AddNewGanglion();
+    EXPECT_EQ(adds(), 1);
+    brain_->p_AddNewGanglion();
+    EXPECT_EQ(adds(), 0);
+    EXPECT_EQ(menu.m_icons.size(), 15u);
+    brain_->p_DestroyGanglion(brain_->m_ganglia.back(), false);
+    flags_->m_flags[c_LevelFlag::m_EDIT_BRAIN] = false;
+    EXPECT_EQ(adds(), 0);
+}
+
+TEST_F(GangliaMenu, TheAddIconAddsAndShowsAGanglionAndTheLastOneIsRefused) {
+    c_BrainGangliaMenu& menu = *editor_->m_gangliaMenu;
+    menu.p_MakeIcons();
+    menu.p_PressIcon(menu.m_icons.back(), false);
+    ASSERT_EQ(brain_->m_ganglia.size(), 3u);
+    EXPECT_EQ(brain_->m_currentGanglion, brain_->m_ganglia.back());
+    EXPECT_TRUE(editor_->m_changed);
+    Ref<c_Brain> single = c_Brain::m_new();
+    editor_->m_ownBrain = single;
+    editor_->m_changed = false;
+    menu.p_MakeIcons();
+    menu.p_PressIcon(menu.m_icons.front(), true);
+    EXPECT_EQ(single->m_ganglia.size(), 1u);
+    EXPECT_FALSE(editor_->m_changed);
+}
+
+TEST_F(GangliaMenu, TheIconsAndTabsStandInTheBrainView) {
+    c_BrainGangliaMenu& menu = *editor_->m_gangliaMenu;
+    menu.p_MakeIcons();
+    Update([&] { c_ZelGui::m_UpdateGuiList(canvas_, menu.m_widgets); });
+    Ref<c_DrawLayer> view = canvas_->p_GetLayer("brainhud"), hud = canvas_->p_GetLayer("hud");
+    view->p_Reset();
+    hud->p_Reset();
+    c_ZelGui::m_DrawGuiList(canvas_, menu.m_widgets, "brainhud");
+    EXPECT_GT(view->p_VertexCount(), 0);
+    EXPECT_EQ(hud->p_VertexCount(), 0);
+    EXPECT_EQ(editor_->m_connectTool->m_tab->m_base->m_layerName, "brainhud");
+}
+
+// ---------------------------------------------------------------- stimulate
+
+class Stimulate : public BrainEditorTest {
+protected:
+    void SetUp() override {
+        BrainEditorTest::SetUp();
+        editor_->m_activeTool = editor_->m_stimulateTool.get();
+    }
+    // One game update: the tool, then the brain's frame upkeep.
+    void frame(const Ref<c_HexTile>& over) {
+        UpdateTool(*editor_->m_stimulateTool, over);
+        brain_->p_Update7();
+    }
+};
+
+TEST_F(Stimulate, HoldingKeepsTwoForASecondAndTwoFramesAfterReleaseItIsZero) {
+    Mouse(0, true);
+    for (int i = 0; i < 60; ++i) {
+        UpdateTool(*editor_->m_stimulateTool, a_->m_tile);
+        ASSERT_EQ(a_->m_stimulation, 2) << i;
+        brain_->p_Update7();
+        ASSERT_GT(a_->m_stimulation, 0) << i;
+    }
+    // Written as 2 by the last held update, counted down once by its frame.
+    EXPECT_EQ(a_->m_stimulation, 1);
+    Mouse(0, false);
+    frame(a_->m_tile);
+    EXPECT_EQ(a_->m_stimulation, 0);
+    EXPECT_FALSE(editor_->m_stimulateTool->m_emitting);
+}
+
+TEST_F(Stimulate, ShiftInhibits) {
+    Key(c_CircuitWindow::m_KEY_SHIFT, true);
+    Mouse(0, true);
+    UpdateTool(*editor_->m_stimulateTool, b_->m_tile);
+    EXPECT_EQ(b_->m_stimulation, -2);
+}
+
+TEST_F(Stimulate, AnEmptyTileTakesItsFirstOccupiedNeighbourAndALumpedPieceItsRepresentative) {
+    Mouse(0, true);
+    UpdateTool(*editor_->m_stimulateTool, Tile(g0_, -3, 0));
+    EXPECT_EQ(a_->m_stimulation, 2);
+    UpdateTool(*editor_->m_stimulateTool, Tile(g0_, 5, -5));
+    EXPECT_FALSE(editor_->m_stimulateTool->m_emitting);
+    Ref<c_Biobit> a2 = Grow(vt_test::kAxonScript, a1_, Tile(g0_, 0, 0));
+    a2->m_sharesCompartment = true;
+    a2->m_compartmentBit = a1_.get();
+    UpdateTool(*editor_->m_stimulateTool, a2->m_tile);
+    EXPECT_EQ(a1_->m_stimulation, 2);
+    EXPECT_EQ(a2->m_stimulation, 0);
+}
+
+TEST_F(Stimulate, ZTogglesTheToolButNotWhileATextBoxTypes) {
+    c_BrainToolStimulate& tool = *editor_->m_stimulateTool;
+    editor_->m_activeTool = nullptr;
+    Key(c_BrainToolStimulate::m_KEY_Z, true);
+    UpdateTool(tool, nullptr);
+    EXPECT_EQ(editor_->m_activeTool, &tool);
+    Key(c_BrainToolStimulate::m_KEY_Z, false);
+    Key(c_BrainToolStimulate::m_KEY_Z, true);
+    UpdateTool(tool, nullptr);
+    EXPECT_EQ(editor_->m_activeTool, nullptr);
+    Key(c_BrainToolStimulate::m_KEY_Z, false);
+    c_Key::m_FocusOn("textbox");
+    Key(c_BrainToolStimulate::m_KEY_Z, true);
+    UpdateTool(tool, nullptr);
+    EXPECT_EQ(editor_->m_activeTool, nullptr);
+    c_Key::m_ClearFocus();
+}
+
+// ---------------------------------------------------------------- move
+
+class MoveTool : public BrainEditorTest {
+protected:
+    void SetUp() override {
+        BrainEditorTest::SetUp();
+        move_ = editor_->m_moveTool.get();
+        editor_->m_activeTool = move_;
+    }
+    // A's axon running on to a synapse onto B: a1 (-1, 0), a2 (0, 0), a3 (1, 0).
+    void wireAToB() {
+        a2_ = Grow(vt_test::kAxonScript, a1_, Tile(g0_, 0, 0));
+        a3_ = Grow(vt_test::kAxonScript, a2_, Tile(g0_, 1, 0));
+        a3_->p_SynapseWith(b_, "excite.mc");
+    }
+    void grab(const Ref<c_Biobit>& soma) {
+        Mouse(0, true);
+        UpdateTool(*move_, soma->m_tile);
+    }
+    void dropOn(const Ref<c_HexTile>& tile) {
+        UpdateTool(*move_, tile);
+        Mouse(0, false);
+        UpdateTool(*move_, tile);
+    }
+    // Whether a chain of pieces from the soma ends in a synapse onto the target.
+    static bool reaches(c_Biobit* from, const c_Biobit* target, int depth = 0) {
+        if (depth > 40) return false;
+        for (const Ref<c_Synapse>& s : from->m_synapses)
+            if (s->m_postBiobit == target) return true;
+        for (c_Biobit* c : from->m_connections)
+            if (c->m_somaDistance > from->m_somaDistance && reaches(c, target, depth + 1)) return true;
+        return false;
+    }
+    c_BrainToolMove* move_ = nullptr;
+    Ref<c_Biobit> a2_, a3_;
+};
+
+TEST_F(MoveTool, AnUnbranchedInputIsCutBackAndRegrownToTheNewTile) {
+    wireAToB();
+    grab(b_);
+    dropOn(Tile(g0_, 2, -3));
+    EXPECT_EQ(b_->m_tile, Tile(g0_, 2, -3));
+    EXPECT_TRUE(a1_->m_dead);
+    EXPECT_TRUE(a3_->m_dead);
+    EXPECT_TRUE(reaches(a_.get(), b_.get()));
+    EXPECT_TRUE(editor_->m_changed);
+}
+
+TEST_F(MoveTool, ABranchingInputRegrowsFromWhereItIs) {
+    wireAToB();
+    Ref<c_Biobit> d = Soma(g0_, 1, 2);
+    a3_->p_SynapseWith(d, "excite.mc");  // two synapses downstream: left as it is
+    grab(b_);
+    dropOn(Tile(g0_, 2, -3));
+    EXPECT_FALSE(a1_->m_dead);
+    EXPECT_FALSE(a3_->m_dead);
+    EXPECT_TRUE(reaches(a3_.get(), b_.get()));
+}
+
+TEST_F(MoveTool, OffTheBrainADeletableSomaIsDeletedAndAnotherReturns) {
+    grab(b_);
+    dropOn(nullptr);
+    EXPECT_TRUE(b_->m_dead);
+    EXPECT_EQ(clicks_, 1);
+    Ref<c_Biobit> keep = Soma(g0_, 3, -3);
+    keep->m_canDelete = false;
+    grab(keep);
+    UpdateTool(*move_, Tile(g0_, 3, -1));
+    dropOn(nullptr);
+    EXPECT_FALSE(keep->m_dead);
+    EXPECT_EQ(keep->m_tile, Tile(g0_, 3, -1));
+}
+
+TEST_F(MoveTool, CtrlActivatesTheToolAndItsReleaseGivesItBack) {
+    editor_->m_activeTool = editor_->m_connectTool.get();
+    Key(c_CircuitWindow::m_KEY_CTRL, true);
+    UpdateTool(*move_, Tile(g0_, 3, 3));
+    EXPECT_EQ(editor_->m_activeTool, move_);
+    EXPECT_TRUE(move_->m_ctrlMode);
+    Key(c_CircuitWindow::m_KEY_CTRL, false);
+    UpdateTool(*move_, Tile(g0_, 3, 3));
+    EXPECT_EQ(editor_->m_activeTool, nullptr);
+}
+
+TEST_F(MoveTool, ASomaCarriedOntoAGanglionIconLandsOnTheSideFacingIt) {
+    c_BrainGangliaMenu& menu = *editor_->m_gangliaMenu;
+    menu.p_MakeIcons();
+    const Ref<c_GanglionIcon>& icon = menu.m_icons[1];
+    ASSERT_EQ(icon->m_ganglion, g1_);
+    grab(b_);
+    icon->m_button->m_button->m_hover = true;
+    UpdateTool(*move_, nullptr);
+    EXPECT_EQ(brain_->m_currentGanglion, g1_);
+    ASSERT_NE(b_->m_tile, nullptr);
+    EXPECT_EQ(b_->m_tile->p_ganglion(), g1_);
+    Ref<c_Vector2> at = c_Ganglion::m_TilePixelPosition(*b_->m_tile->m_position);
+    // The icon stands up and to the right: the soma lands on that side.
+    EXPECT_GT(at->p_x() * icon->m_position->p_x() + at->p_y() * icon->m_position->p_y(), 0.0f);
+    EXPECT_GT(at->p_x(), 0.0f);
+    EXPECT_LT(at->p_y(), 0.0f);
+}
+
+TEST_F(MoveTool, WithoutBrainEditingTheSelectToolPicksAndCtrlMovesNothing) {
+    flags_->m_flags[c_LevelFlag::m_EDIT_BRAIN] = false;
+    editor_->m_activeTool = nullptr;
+    c_BrainToolSelect& select = *editor_->m_selectTool;
+    Mouse(0, true);
+    UpdateTool(select, b_->m_tile);
+    EXPECT_EQ(editor_->m_activeTool, &select);
+    ASSERT_EQ(editor_->m_selectedBits.size(), 1u);
+    EXPECT_EQ(editor_->m_selectedBits.front(), b_);
+    Mouse(0, false);
+    Key(c_CircuitWindow::m_KEY_CTRL, true);
+    UpdateTool(*move_, b_->m_tile);
+    EXPECT_EQ(editor_->m_activeTool, &select);
+}
+
+// ---------------------------------------------------------------- modify
+
+class ModifyTool : public BrainEditorTest {
+protected:
+    void tab(c_Biobit* over, bool reverseKey) {
+        if (reverseKey) Key(c_CircuitWindow::m_KEY_CTRL, true);
+        Key(c_BrainToolModify::m_KEY_TAB, true);
+        UpdateTool(*editor_->m_modifyTool, over->m_tile);
+        Key(c_BrainToolModify::m_KEY_TAB, false);
+        if (reverseKey) Key(c_CircuitWindow::m_KEY_CTRL, false);
+    }
+    void wheel(c_Biobit* over, float steps) {
+        Wheel(steps);
+        UpdateTool(*editor_->m_modifyTool, over->m_tile);
+    }
+};
+
+TEST_F(ModifyTool, TabStepsTheSynapseTypeForwardWrappingAndCtrlTabBack) {
+    a1_->p_SynapseWith(b_, c_SynapseType::m_GetByIndex(0)->m_scriptName);
+    const int32_t count = c_SynapseType::m_Count();
+    ASSERT_EQ(count, 3);
+    tab(a1_.get(), false);
+    EXPECT_EQ(a1_->m_synapses.front()->m_name, c_SynapseType::m_GetName(1));
+    EXPECT_TRUE(editor_->m_changed);
+    tab(a1_.get(), true);
+    tab(a1_.get(), true);
+    EXPECT_EQ(a1_->m_synapses.front()->m_name, c_SynapseType::m_GetName(count - 1));
+}
+
+TEST_F(ModifyTool, TabStepsASomasFirstOptionBackAndCtrlTabForward) {
+    b_->m_options.insert(b_->m_options.begin(), c_ChoiceVariant::m_new("kind", "A", "B", "C", "", 1));
+    auto selected = [&] {
+        auto* kind = dynamic_cast<c_ChoiceVariant*>(b_->m_options.front().get());
+        return kind ? kind->p_GetSelectedName() : std::string("none");
+    };
+    tab(b_.get(), false);
+    EXPECT_EQ(selected(), "A");
+    EXPECT_TRUE(editor_->m_changed);
+    tab(b_.get(), true);
+    tab(b_.get(), true);
+    EXPECT_EQ(selected(), "C");
+    // A neurite piece of a cell that does not simulate its axons stays as it is.
+    editor_->m_changed = false;
+    tab(a1_.get(), false);
+    EXPECT_EQ(a1_->m_type, c_BiobitType::m_AXON);
+}
+
+struct WheelCase {
+    const char* name;
+    float start;
+    float steps;
+    float strength;
+    bool changed;
+};
+
+void PrintTo(const WheelCase& c, std::ostream* os) { *os << c.name; }
+
+class ModifyWheel : public ModifyTool, public testing::WithParamInterface<WheelCase> {};
+
+TEST_P(ModifyWheel, StepsTheSharedStrengthOneEntryPerStep) {
+    const WheelCase& c = GetParam();
+    a1_->p_SynapseWith(b_, "excite.mc");
+    a1_->p_SynapseWith(Soma(g0_, -1, -2), "excite.mc");
+    a1_->p_SetSynapseStrength(c.start);
+    wheel(a1_.get(), c.steps);
+    for (const Ref<c_Synapse>& s : a1_->m_synapses) EXPECT_FLOAT_EQ(s->m_strength, c.strength);
+    EXPECT_EQ(editor_->m_changed, c.changed);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, ModifyWheel,
+                         testing::Values(WheelCase{"OneUpFromOne", 1.0f, 1, 1.5f, true},
+                                         WheelCase{"OneDownFromOne", 1.0f, -1, 0.75f, true},
+                                         WheelCase{"UpAtTheTop", 2.5f, 1, 2.5f, false},
+                                         WheelCase{"BetweenCountsAsTheLater", 1.25f, 0.0f + 1, 2.0f, true}),
+                         [](const testing::TestParamInfo<WheelCase>& info) { return std::string(info.param.name); });
+
+// ---------------------------------------------------------------- delete
+
+enum class Target { Nothing, Soma, FixedSoma, AxonWithSynapse, MiddleOfAxon, MiddleWithShift, Dendrite };
+
+struct DeleteCase {
+    const char* name;
+    Target target;
+    bool stimulatorActive;
+    bool somaDead, a1Dead, a2Dead, a3Dead;
+    bool changed;
+};
+
+void PrintTo(const DeleteCase& c, std::ostream* os) { *os << c.name; }
+
+class DeleteTool : public BrainEditorTest, public testing::WithParamInterface<DeleteCase> {};
+
+TEST_P(DeleteTool, ARightPress) {
+    const DeleteCase& c = GetParam();
+    Ref<c_Biobit> a2 = Grow(vt_test::kAxonScript, a1_, Tile(g0_, 0, 0));
+    Ref<c_Biobit> a3 = Grow(vt_test::kAxonScript, a2, Tile(g0_, 1, 0));
+    a3->p_SynapseWith(b_, "excite.mc");
+    Ref<c_HexTile> over;
+    switch (c.target) {
+    case Target::Nothing: over = Tile(g0_, 3, 3); break;
+    case Target::Soma: over = a_->m_tile; break;
+    case Target::FixedSoma:
+        a_->m_canDelete = false;
+        over = a_->m_tile;
+        break;
+    case Target::AxonWithSynapse: over = a3->m_tile; break;
+    case Target::MiddleOfAxon: over = a2->m_tile; break;
+    case Target::MiddleWithShift:
+        Key(c_CircuitWindow::m_KEY_SHIFT, true);
+        over = a2->m_tile;
+        break;
+    case Target::Dendrite: {
+        Ref<c_Biobit> d = Grow("neurite_dendrite.mc", a_, Tile(g0_, -2, 1));
+        over = d->m_tile;
+        break;
+    }
+    }
+    editor_->p_SelectBit(b_.get());
+    editor_->m_activeTool =
+        c.stimulatorActive ? static_cast<c_BrainTool*>(editor_->m_stimulateTool.get()) : editor_->m_connectTool.get();
+    Mouse(1, true);
+    UpdateTool(*editor_->m_deleteTool, over);
+    EXPECT_EQ(a_->m_dead, c.somaDead);
+    EXPECT_EQ(a1_->m_dead, c.a1Dead);
+    EXPECT_EQ(a2->m_dead, c.a2Dead);
+    EXPECT_EQ(a3->m_dead, c.a3Dead);
+    EXPECT_EQ(editor_->m_changed, c.changed);
+    EXPECT_EQ(clicks_, c.changed ? 1 : 0);
+    EXPECT_TRUE(editor_->m_selectedBits.empty());
+    EXPECT_EQ(editor_->m_activeTool, nullptr);
+    if (c.target == Target::AxonWithSynapse) EXPECT_TRUE(a3->m_synapses.empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, DeleteTool,
+    testing::Values(DeleteCase{"EmptyPlace", Target::Nothing, false, false, false, false, false, false},
+                    DeleteCase{"Soma", Target::Soma, false, true, true, true, true, true},
+                    DeleteCase{"NonDeletableSomaKeepsItself", Target::FixedSoma, false, false, true, true, true, true},
+                    DeleteCase{"SynapsesAndTheirStretch", Target::AxonWithSynapse, false, false, true, true, true,
+                               true},
+                    DeleteCase{"UnbranchedStretch", Target::MiddleOfAxon, false, false, true, true, true, true},
+                    DeleteCase{"ShiftOnlyThePieceOn", Target::MiddleWithShift, false, false, false, true, true, true},
+                    DeleteCase{"StimulatorDeletesNothing", Target::Soma, true, false, false, false, false, false}),
+    [](const testing::TestParamInfo<DeleteCase>& info) { return std::string(info.param.name); });
+
+}  // namespace
