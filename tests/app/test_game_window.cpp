@@ -1176,8 +1176,8 @@ std::pair<int, int> centreOf(const Bitmap& bmp, int r, int g, int b, int toleran
 
 // The body editor on a blank creature: "Basic", the fin's icon and a click
 // at the creature's right edge attach a fin, which the autosave keeps; a
-// right click on its blade removes it again; with symmetry on (X) one click
-// attaches two mirrored fins.
+// right click on its blade removes it again and Ctrl+Z brings it back; with
+// symmetry on (X) one click attaches two mirrored fins.
 TEST_F(WindowGame, TheBodyEditorAttachesAFinRemovesItAndAttachesTwoMirrored) {
     Game game;
     ASSERT_TRUE(startBodyEditorLevel(game)) << game.log();
@@ -1219,13 +1219,18 @@ TEST_F(WindowGame, TheBodyEditorAttachesAFinRemovesItAndAttachesTwoMirrored) {
     std::this_thread::sleep_for(std::chrono::seconds(1));
     EXPECT_EQ(limbs(), 0) << "the fin is gone again";
 
+    // Ctrl+Z brings the removed fin back.
+    game.keys("ctrl+z");
+    for (int wait = 0; wait < 20 && limbs() != 1; ++wait) std::this_thread::sleep_for(std::chrono::milliseconds(250));
+    EXPECT_EQ(limbs(), 1) << "undo brings the fin back";
+
     // With X the limb tool holds a mirrored twin: a click above the
     // creature's line attaches a fin there and one below.
     game.keys("x");
     std::this_thread::sleep_for(std::chrono::seconds(1));
     game.click(kMidX + 60, kMidY - 70);
     std::this_thread::sleep_for(std::chrono::seconds(1));
-    EXPECT_EQ(limbs(), 2) << "two fins";
+    EXPECT_EQ(limbs(), 3) << "two fins more";
     const std::string mirrored = game.screenshot();
     vt_test::SaveShotFile(mirrored, "body_editor_symmetry.bmp");
     fs::remove(mirrored);
@@ -1260,6 +1265,7 @@ TEST_F(WindowGame, AClickOnTheCoreFocusesTheBrainAndTheHoveredEyeGetsItsGoldLine
     };
     const auto core = centre(body, 201, 191, 168, 14);
     const auto eye = centre(body, 250, 250, 250, 8);
+    constexpr int kFocusedSearch = 360;
     game.click(core.first, core.second);
     // The view eases toward the brain; on a busy machine that takes longer,
     // so the core is looked for until it stands still, and the eye hovered
@@ -1271,7 +1277,9 @@ TEST_F(WindowGame, AClickOnTheCoreFocusesTheBrainAndTheHoveredEyeGetsItsGoldLine
         Bitmap focused;
         ASSERT_TRUE(focused.load(shot)) << shot;
         fs::remove(shot);
-        const auto now = centre(focused, 201, 191, 168, 14);
+        // The camera moves the creature left to make room for the brain
+        // view, further than the box the first picture was searched in.
+        const auto now = centreOf(focused, 201, 191, 168, 14, kFocusedSearch);
         const bool still = std::abs(now.first - moved.first) <= 2 && std::abs(now.second - moved.second) <= 2;
         moved = now;
         if (still) break;

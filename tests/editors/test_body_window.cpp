@@ -14,10 +14,13 @@
 #include "creature/muscle.h"
 #include "editors/bodytoollimb.h"
 #include "editors/bodytoolmuscle.h"
+#include "editors/circuitwindow.h"
 #include "gui/zelguibutton.h"
 #include "gui/zelguimenubar.h"
 #include "levels/level.h"
+#include "neuro/brain.h"
 #include "scene2d/zellight.h"
+#include "screens/teskwindow.h"
 #include "tests/editors/editor_fixture.h"
 #include "tests/support/param_names.h"
 
@@ -96,6 +99,27 @@ TEST_F(BodyWindowTest, WithoutEditLimbsThePaletteVanishesAtOnceAndTakesNoClick) 
     for (const Ref<c_ZelGuiMenubar>& menu : body().m_subMenus) EXPECT_EQ(menu->m_fade, 0);
     pressIcon(body().m_categoryBar->p_LastIcon());
     EXPECT_EQ(body().m_activeTool, nullptr) << "Muscles was not pressed";
+}
+
+// A neuron panel of the brain editor lies over the bottom of the screen
+// where the limb palette sits: while one is open the palette is hidden and
+// takes no click, and it comes back when the panel closes.
+TEST_F(BodyWindowTest, AnOpenNeuronPanelHidesThePaletteUntilItCloses) {
+    ASSERT_NE(latch("eye", 6, 0, 0), nullptr);
+    ASSERT_FALSE(creature().m_brain->m_biobits.empty());
+    auto& brain = static_cast<c_CircuitWindow&>(*workshop->m_brainEditor);
+    workshop->p_SetFocus(c_TeskWindow::m_FOCUS_BRAIN, true);
+    brain.p_SelectBit(creature().m_brain->m_biobits.front().get());
+    step();
+    ASSERT_TRUE(brain.p_IsDetailPanelOpen());
+    EXPECT_FALSE(body().m_categoryBar->m_shown);
+    pressIcon(body().m_categoryBar->p_LastIcon());
+    EXPECT_EQ(body().m_activeTool, nullptr) << "Muscles was not pressed";
+
+    workshop->p_SetFocus(c_TeskWindow::m_FOCUS_BODY, true);
+    step();
+    EXPECT_FALSE(brain.p_IsDetailPanelOpen());
+    EXPECT_TRUE(body().m_categoryBar->m_shown);
 }
 
 struct SlideCase {

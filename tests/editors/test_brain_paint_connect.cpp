@@ -67,7 +67,9 @@ TEST_P(PaintTool, AReleaseWithATypeChosen) {
         EXPECT_TRUE(editor_->m_selectedBits.empty());
     }
     EXPECT_EQ(bb_text_ToLower(b_->m_name) == motor, c.reimprinted);
-    if (c.reimprinted) EXPECT_EQ(editor_->m_selectedBits.front(), b_);
+    if (c.reimprinted) {
+        EXPECT_EQ(editor_->m_selectedBits.front(), b_);
+    }
     EXPECT_EQ(editor_->m_changed, c.built || c.reimprinted);
     EXPECT_EQ(clicks_, c.built || c.reimprinted ? 1 : 0);
 }

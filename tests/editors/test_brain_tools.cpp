@@ -481,7 +481,9 @@ TEST_P(DeleteTool, ARightPress) {
     EXPECT_EQ(clicks_, c.changed ? 1 : 0);
     EXPECT_TRUE(editor_->m_selectedBits.empty());
     EXPECT_EQ(editor_->m_activeTool, nullptr);
-    if (c.target == Target::AxonWithSynapse) EXPECT_TRUE(a3->m_synapses.empty());
+    if (c.target == Target::AxonWithSynapse) {
+        EXPECT_TRUE(a3->m_synapses.empty());
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(

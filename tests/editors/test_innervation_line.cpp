@@ -64,6 +64,11 @@ protected:
         eyeGanglion = eyeTile->p_ganglion();
         ASSERT_NE(eyeGanglion, nullptr);
         steps(2);
+        // The brain view starts at the screen's origin and glides onto the
+        // creature, so the fixture's mouse at (0, 0) hovers one of its tiles
+        // in the first updates, which keeps the cursor busy. These tests
+        // choose the cursor's state themselves.
+        c_Cursor::m_main->m_busy = 0;
     }
     void update(const c_WorkshopHover& hover, bool brainFocused = true) {
         line().p_UpdateLine(&creature(), hover, brainFocused, game->m_canvas);
