@@ -21,6 +21,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <regex>
 #include <sstream>
@@ -128,6 +129,23 @@ bool clickUntil(Game& game, int x, int y, const std::string& answer, int tries =
         if (game.waitFor(answer, seconds)) return true;
     }
     return false;
+}
+
+// Takes a screenshot each second until `holds` is true of one or `seconds`
+// have passed, and returns the last: a busy machine draws the same picture
+// later than a quiet one. `keepAs` names the kept copy in $VT_TEST_SHOTS.
+Bitmap shotUntil(Game& game, const std::function<bool(const Bitmap&)>& holds, int seconds = 10,
+                 const std::string& keepAs = "") {
+    Bitmap bmp;
+    for (int i = 0; i < seconds; ++i) {
+        std::this_thread::sleep_for(std::chrono::seconds(1));
+        const std::string shot = game.screenshot();
+        const bool loaded = bmp.load(shot);
+        if (!keepAs.empty()) vt_test::SaveShotFile(shot, keepAs);
+        fs::remove(shot);
+        if (loaded && holds(bmp)) break;
+    }
+    return bmp;
 }
 
 // YES of the return question, left of the screen's centre.
@@ -551,12 +569,18 @@ TEST_F(WindowGame, TheBrainEditorPaintsTwoNeuronsAndWiresThem) {
     const int ax = tileX(-3), ay = tileY(-3, 0), bx = tileX(3), by = tileY(3, 0);
     game.click(1024 - 30, 768 - 30);
     std::this_thread::sleep_for(std::chrono::milliseconds(1500));
-    game.click(ax, ay);
-    std::this_thread::sleep_for(std::chrono::milliseconds(1000));
-    // The palette lists the cell types left to right in load order; the
-    // first, the plain neuron, stands 13 icons of 64 pixels left of the button.
-    game.click(964 - 13 * 64 + 30, 768 - 30);
-    ASSERT_TRUE(game.waitFor("setting cell paint : 'neuron'", 10)) << game.log();
+    // A click on a tile opens the palette, which lists the cell types left
+    // to right in load order; the first, the plain neuron, stands 13 icons
+    // of 64 pixels left of the button. On a busy machine the view may still
+    // be easing in, so the two clicks are tried again until the paint is set.
+    bool painting = false;
+    for (int attempt = 0; attempt < 5 && !painting; ++attempt) {
+        game.click(ax, ay);
+        std::this_thread::sleep_for(std::chrono::milliseconds(1000));
+        game.click(964 - 13 * 64 + 30, 768 - 30);
+        painting = game.waitFor("setting cell paint : 'neuron'", 4);
+    }
+    ASSERT_TRUE(painting) << game.log();
     game.click(ax, ay);
     game.click(bx, by);
     std::this_thread::sleep_for(std::chrono::milliseconds(800));
@@ -648,14 +672,13 @@ TEST_F(WindowGame, TheGameScreenLoadsTheNamedCreatureHatchesItRingsItAndKeepsItI
     startShallows(game);
     ASSERT_TRUE(game.waitFor("Show: Auto-loading 'jetter'.", 20)) << game.log();
     ASSERT_TRUE(game.waitFor("setting player creature as ", 20)) << game.log();
-    std::this_thread::sleep_for(std::chrono::seconds(1));
 
     // Editing with the blur: the world behind is soft, the creature sharp.
-    std::string shot = game.screenshot();
-    Bitmap edit;
-    ASSERT_TRUE(edit.load(shot)) << shot;
-    vt_test::SaveShotFile(shot, "game_edit_blurred.bmp");
-    fs::remove(shot);
+    const auto creatureShown = [](const Bitmap& b) {
+        return b.notWater(kMidX - 150, kMidY - 150, kMidX + 150, kMidY + 150) > 4000;
+    };
+    Bitmap edit = shotUntil(game, creatureShown, 10, "game_edit_blurred.bmp");
+    std::string shot;
     EXPECT_GT(edit.notWater(kMidX - 150, kMidY - 150, kMidX + 150, kMidY + 150), 4000) << "the creature is drawn";
     EXPECT_GT(edit.sharp(kMidX - 150, kMidY - 150, kMidX + 150, kMidY + 150), 100) << "its outline is sharp";
     // Between the workshop's bars along the top and its band along the
@@ -756,11 +779,8 @@ TEST_F(WindowGame, HostileAutosaveAndNamedCreatureAreRefusedAndABlankCreatureIsM
     EXPECT_NE(log.find("ERROR: the creature was not loaded: "), std::string::npos) << log;
     EXPECT_EQ(readAll(game.save / "logs/autosaved_creature.refused.json"),
               readAll(corpus / "damaged_huge_vertex.json"));
-    std::this_thread::sleep_for(std::chrono::seconds(1));
-    const std::string shot = game.screenshot();
-    Bitmap blank;
-    ASSERT_TRUE(blank.load(shot)) << shot;
-    fs::remove(shot);
+    const Bitmap blank = shotUntil(
+        game, [](const Bitmap& b) { return b.notWater(kMidX - 150, kMidY - 150, kMidX + 150, kMidY + 150) > 4000; });
     EXPECT_GT(blank.notWater(kMidX - 150, kMidY - 150, kMidX + 150, kMidY + 150), 4000) << "the blank creature";
     game.keys("ctrl+q");
     EXPECT_EQ(game.exitCode(), 0) << game.log();
@@ -1219,18 +1239,26 @@ TEST_F(WindowGame, TheBodyEditorAttachesAFinRemovesItAndAttachesTwoMirrored) {
     std::this_thread::sleep_for(std::chrono::seconds(1));
     EXPECT_EQ(limbs(), 0) << "the fin is gone again";
 
-    // Ctrl+Z brings the removed fin back.
+    // Ctrl+Z brings the removed fin back. An undo rebuilds the creature and
+    // writes no autosave, so the log and the picture show it.
+    const size_t beforeUndo = game.log().size();
     game.keys("ctrl+z");
-    for (int wait = 0; wait < 20 && limbs() != 1; ++wait) std::this_thread::sleep_for(std::chrono::milliseconds(250));
-    EXPECT_EQ(limbs(), 1) << "undo brings the fin back";
+    ASSERT_TRUE(game.waitFor("getting undo step 1 out of len 3", 20, beforeUndo)) << game.log();
+    ASSERT_TRUE(game.waitFor("setting player creature as ", 20, beforeUndo)) << game.log();
+    const auto finDrawn = [](const Bitmap& b) { return b.notWater(kMidX + 40, kMidY - 20, kMidX + 140, kMidY + 20); };
+    const Bitmap undone = shotUntil(game, [&finDrawn](const Bitmap& b) { return finDrawn(b) > 1000; });
+    EXPECT_GT(finDrawn(undone), 1000) << "the fin is back";
 
-    // With X the limb tool holds a mirrored twin: a click above the
-    // creature's line attaches a fin there and one below.
+    // The undo cleared the tools: the fin is chosen again. With X the limb
+    // tool holds a mirrored twin: a click above the creature's line attaches
+    // a fin there and one below, and the autosave holds all three.
+    game.click(kFirstLimbX + kLimbStep, kBarY);
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
     game.keys("x");
     std::this_thread::sleep_for(std::chrono::seconds(1));
     game.click(kMidX + 60, kMidY - 70);
-    std::this_thread::sleep_for(std::chrono::seconds(1));
-    EXPECT_EQ(limbs(), 3) << "two fins more";
+    for (int wait = 0; wait < 20 && limbs() != 3; ++wait) std::this_thread::sleep_for(std::chrono::milliseconds(250));
+    EXPECT_EQ(limbs(), 3) << "the fin and two mirrored ones";
     const std::string mirrored = game.screenshot();
     vt_test::SaveShotFile(mirrored, "body_editor_symmetry.bmp");
     fs::remove(mirrored);
