@@ -48,6 +48,7 @@ bool c_PlayerSaveLoadHelper::m_CheckName(const std::string& name, bool subFolder
             if (!last && !subFolders) why = "names a folder";
             else if (segment.empty()) why = "empty folder or file name";
             else if (segment == "." || segment == "..") why = "leaves its folder";
+            else if (segment[0] == '.') why = "a hidden name";
             for (char c : segment)
                 if (why.empty() && !isNameChar(c)) why = "only a-z, 0-9, '.', '_' and '-' may be used";
             if (last) break;

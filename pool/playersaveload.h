@@ -10,9 +10,9 @@
 //
 // Names come from the player and from files, so they are checked before
 // they become paths or pool object names: a creature name is 1 to 64 of
-// [a-z0-9._-], never "." or ".."; loads and deletes on the disc may name a
-// file in a sub-folder, "/" between such segments. Every path is made through
-// bb_data_JoinChecked. A save is written whole (bb_wholefile_Write) or not
+// [a-z0-9._-], never starting with "." (so never "." or ".."); loads and
+// deletes on the disc may name a file in a sub-folder, "/" between such
+// segments. Every path is made through bb_data_JoinChecked. A save is written whole (bb_wholefile_Write) or not
 // at all, and a loaded file is built through the checked creature reader
 // before the player creature is touched.
 #pragma once

@@ -113,6 +113,8 @@ const NameCase kNames[] = {
     {"Empty", "", false, false},
     {"EmptySegment", "a//b", false, false},
     {"DotSegment", "sub/./bob", false, false},
+    {"LeadingDot", ".x", false, false},
+    {"LeadingDotInFolder", "sub/.x", false, false},
     {"Capital", "Bob", false, false},
     {"LineBreak", "bo\nb", false, false},
     {"SixtyFiveCharacters", std::string(65, 'a'), false, false},
