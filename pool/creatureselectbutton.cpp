@@ -1,14 +1,24 @@
 #include "pool/creatureselectbutton.h"
 
+#include "core/printlog.h"
+#include "core/text.h"
+#include "creature/creature.h"
+#include "creature/creaturefile.h"
+#include "creature/dishengine.h"
+#include "geom/timer.h"
 #include "gui/zelguibutton.h"
 #include "gui/zelguilabel.h"
+#include "pool/creatureserver.h"
 #include "pool/filemodal.h"
+#include "pool/httpclient.h"
 #include "pool/playersaveload.h"
 #include "scene2d/drawlayer.h"
+#include "shell/options.h"
 
 namespace {
 
 const std::string kLoad = "load";
+const std::string kRemote = "remote";
 
 }  // namespace
 
@@ -50,12 +60,76 @@ Ref<c_FileModal> c_CreatureSelectButton::p_OpenFileModal() {
     return m_fileDialog->p_Open2(m_FOLDER, "", true, m_EXTENSION, 0);
 }
 
-bool c_CreatureSelectButton::p_IsReady() const { return !m_creatureName.empty(); }
-
-std::string c_CreatureSelectButton::p_GetCreatureJson() const {
-    if (!p_IsReady()) return "";
-    return c_PlayerSaveLoadHelper::m_LoadLocalCreatureJson(m_creatureName);
+bool c_CreatureSelectButton::m_IsCreatureText(const std::string& text, std::string* reason) {
+    if (text.empty()) {
+        *reason = "no creature text";
+        return false;
+    }
+    if (text.size() > c_PlayerSaveLoadHelper::m_MAX_TEXT_BYTES) {
+        *reason = "the text is too large";
+        return false;
+    }
+    Ref<c_DishEngine> scratch = c_DishEngine::m_new();
+    Ref<c_Creature> creature = c_CreatureFile::m_LoadFromJson(text, scratch.get(), reason);
+    if (!creature) return false;
+    creature->p_Die();
+    return true;
 }
+
+void c_CreatureSelectButton::p_Clear() {
+    m_creatureName.clear();
+    m_request = nullptr;
+    m_remote = false;
+    m_json.clear();
+    m_failed = false;
+}
+
+void c_CreatureSelectButton::p_Fail(const std::string& why) {
+    m_request = nullptr;
+    m_json.clear();
+    m_failed = true;
+    bb_printlog_PrintLog("creature '" + m_creatureName + "' cannot be used: " + why);
+}
+
+void c_CreatureSelectButton::p_TakeText(const std::string& text) {
+    std::string reason;
+    if (!m_IsCreatureText(text, &reason)) {
+        p_Fail(reason);
+        return;
+    }
+    m_request = nullptr;
+    m_json = text;
+}
+
+void c_CreatureSelectButton::p_Choose(const std::string& name, bool remote) {
+    p_Clear();
+    m_creatureName = name;
+    m_remote = remote;
+    // Pool objects have no folders; disc creatures may lie in sub-folders.
+    if (!c_PlayerSaveLoadHelper::m_CheckName(name, !remote)) {
+        p_Fail("the name is refused");
+        return;
+    }
+    if (!remote) {
+        const std::string text = c_PlayerSaveLoadHelper::m_LoadLocalCreatureJson(name);
+        if (text.empty()) {
+            p_Fail("no such file");
+            return;
+        }
+        p_TakeText(text);
+        return;
+    }
+    m_request = c_CreatureServer::m_SendLoadCreatureRequest(name, c_Options::m_CheckString(c_Options::m_POOL), false);
+    if (!m_request) p_Fail("there is no pool client");
+}
+
+bool c_CreatureSelectButton::p_IsReady() const {
+    return !m_creatureName.empty() && !m_failed && !m_request && !m_json.empty();
+}
+
+bool c_CreatureSelectButton::p_IsLoading() const { return !m_creatureName.empty() && m_request != nullptr; }
+
+std::string c_CreatureSelectButton::p_GetCreatureJson() const { return p_IsReady() ? m_json : ""; }
 
 void c_CreatureSelectButton::p_Update2(const Ref<c_ZelCanvas>& canvas) {
     c_ZelGuiShape::p_Update2(canvas);
@@ -63,19 +137,31 @@ void c_CreatureSelectButton::p_Update2(const Ref<c_ZelCanvas>& canvas) {
         m_clearButton->m_shown = !m_creatureName.empty();
         if (!m_clearButton->m_shown) m_clearButton->p_Hide();
         m_clearButton->p_Update2(canvas);
-        if (m_clearButton->m_button && m_clearButton->m_button->m_clicked) m_creatureName.clear();
+        if (m_clearButton->m_button && m_clearButton->m_button->m_clicked) p_Clear();
     }
-    const bool ready = p_IsReady();
-    m_color->p_Set18(ready ? m_readyColour : m_idleColour);
-    const std::string caption = ready ? m_creatureName : m_emptyCaption;
+
+    if (m_waitingForDialog && m_fileDialog && m_fileDialog->p_HasResults()) {
+        Ref<t_ResultMap> results = m_fileDialog->p_GetResults();
+        m_waitingForDialog = false;
+        if (results && results->count(kLoad)) {
+            const auto remote = results->find(kRemote);
+            p_Choose((*results)[kLoad], remote != results->end() && remote->second == "yes");
+        }
+    }
+    if (m_request && c_CreatureServer::m_IsRequestComplete(m_request)) {
+        const int32_t status = m_request->p_Status();
+        if (status == 200) p_TakeText(m_request->p_ResponseText());
+        else p_Fail("the pool answered " + bb_text_FromInt(status));
+    }
+
+    std::string caption = m_emptyCaption;
+    if (p_IsLoading()) caption = c_Rotator::m_flash ? m_LOADING_ON : m_LOADING_OFF;
+    else if (m_failed) caption = m_FAILED_PREFIX + m_creatureName;
+    else if (p_IsReady()) caption = m_creatureName;
+    m_color->p_Set18(p_IsReady() ? m_readyColour : m_idleColour);
     if (m_caption && m_caption->m_text != caption) m_caption->p_SetText2(caption, -1);
     // A click on the "X" must not also open the dialog.
     if (m_button) m_button->m_enabled = !(m_clearButton && m_clearButton->m_button && m_clearButton->m_button->m_hover);
-    if (m_waitingForDialog && m_fileDialog && m_fileDialog->p_HasResults()) {
-        Ref<t_ResultMap> results = m_fileDialog->p_GetResults();
-        if (results && results->count(kLoad)) m_creatureName = (*results)[kLoad];
-        m_waitingForDialog = false;
-    }
 }
 
 void c_CreatureSelectButton::p_Draw4(const Ref<c_DrawLayer>& layer) {

@@ -8,11 +8,11 @@
 #include "gui/zelguigraphic.h"
 #include "levels/level.h"
 #include "levels/levelhud.h"
+#include "pool/contestantmodal.h"
 #include "pool/filemodal.h"
 #include "pool/playersaveload.h"
 #include "scene2d/cursor.h"
 #include "scene2d/zelcanvas.h"
-#include "screens/contestantmodal.h"
 #include "screens/gamewindow.h"
 #include "screens/instructionmanual.h"
 #include "screens/optionsmodal.h"
@@ -137,6 +137,11 @@ void c_NaviMenu::p_Update5(c_TeskWindow& workshop, const Ref<c_ZelCanvas>& canva
         if (results->count(c_GameWindow::m_EXIT_KEY) && results->at(c_GameWindow::m_EXIT_KEY) == "yes")
             game->p_LeaveGame();
     }
+
+    // The race set-up dialog closed with "Go!": the level reads its map in
+    // the event. A yes to its leave question leaves the game screen.
+    if (m_contestantDialog->p_TakeChosen() && level) level->p_ExecuteScript(3, m_CONTESTANTS_EVENT);
+    if (m_contestantDialog->p_TakeLeave() && game) game->p_LeaveGame();
 
     if (level) {
         for (const auto& [name, icon] : m_iconsByName) {

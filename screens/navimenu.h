@@ -9,8 +9,10 @@
 // those are hidden), the pattern book kept closed unless the level lets the
 // player edit both body and brain, a picked pattern opened where the book
 // stood, the manual and popout dropped once faded out, the file dialog's
-// answer turned into save and load requests, and a level event "menu_" +
-// name for every icon clicked in the update, in name order.
+// answer turned into save and load requests, the race set-up dialog's
+// "Go!" turned into the level event "contestants_chosen" and its leave
+// answer into leaving the game screen, and a level event "menu_" + name for
+// every icon clicked in the update, in name order.
 //
 // The GIF popout's path comes from a level script (a save-folder level wins
 // over the shipped one): only a path of the data folder's "gfx/" ending in
@@ -54,6 +56,7 @@ public:
     static inline const std::string m_GIF_FOLDER = "gfx";
     static inline const std::string m_GIF_EXTENSION = ".gif";
     static inline const std::string m_EVENT_PREFIX = "menu_";
+    static inline const std::string m_CONTESTANTS_EVENT = "contestants_chosen";
 
     Ref<c_HamburgerMenu> m_hamburgerMenu;
     Ref<c_EditorControlsMenu> m_editorControls;

@@ -1481,3 +1481,77 @@ TEST_F(WindowGame, TheTutorialRoadLeadsFromTheTitleThroughTheWorkshopToTheMap) {
         EXPECT_EQ(log.find(bad), std::string::npos) << bad << "\n" << log;
     }
 }
+
+namespace {
+
+// The race set-up dialog on a 1024 by 768 window: the slots' middles and
+// "Go!", each from the screen's middle.
+constexpr int kSlot0X = 512 - 176, kSlot1X = 512 + 176, kSlotTopY = 384 - 10;
+constexpr int kGoX = 512 - 187, kGoY = 384 + 153;
+constexpr int kSlotHalfW = 170, kSlotHalfH = 20;
+
+// What the file dialog logs when it opens over the creature files.
+const std::string kCreatureDialogOpens = "opening file window for folder 'creatures/'";
+
+// Clicks the slot until its file dialog opens, then loads the creature of
+// the disc by its name.
+bool chooseRacer(Game& game, int x, int y, const std::string& name) {
+    const size_t before = game.log().size();
+    bool opened = false;
+    for (int i = 0; i < 5 && !opened; ++i) {
+        game.click(x, y);
+        opened = game.waitFor(kCreatureDialogOpens, 2, before);
+    }
+    if (!opened) return false;
+    std::string keys;
+    for (char c : name) keys += std::string(1, c) + " ";
+    game.keys(keys + "Return");
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    return true;
+}
+
+}  // namespace
+
+// A race level opens the set-up dialog at once; two disc creatures chosen
+// through their slots' file dialogs turn the slots green, and "Go!" closes
+// the dialog: the level gets "contestants_chosen" and hatches both racers
+// under their names.
+TEST_F(WindowGame, TheRaceSetUpHandsTwoChosenRacersToTheLevel) {
+    Game game;
+    fs::create_directories(game.save);
+    installTestLevel(game.save, "race");
+    writeAll(game.save / "settings.csv",
+             settings("0.7.16", "resolution_x\t1024.0\nresolution_y\t768.0\n" + kNoPatternBook));
+    game.start();
+    ASSERT_TRUE(game.waitFor("game is initialized")) << game.log();
+    startShallows(game);
+    ASSERT_TRUE(game.waitFor("~ activating modal ~", 20)) << game.log();
+    std::this_thread::sleep_for(std::chrono::seconds(1));
+
+    ASSERT_TRUE(chooseRacer(game, kSlot0X, kSlotTopY, "jetter")) << game.log();
+    ASSERT_TRUE(chooseRacer(game, kSlot1X, kSlotTopY, "drifter")) << game.log();
+    // Away from the slots: a hovered one is drawn lighter.
+    game.pointAt(512, 700);
+    std::this_thread::sleep_for(std::chrono::milliseconds(700));
+    const std::string shot = game.screenshot();
+    Bitmap setup;
+    ASSERT_TRUE(setup.load(shot)) << shot;
+    vt_test::SaveShotFile(shot, "race_setup.bmp");
+    fs::remove(shot);
+    for (int x : {kSlot0X, kSlot1X}) {
+        EXPECT_GT(setup.near(155, 197, 61, 10, x - kSlotHalfW, kSlotTopY - kSlotHalfH, x + kSlotHalfW,
+                             kSlotTopY + kSlotHalfH),
+                  kSlotHalfW * kSlotHalfH * 2)
+            << "the slot at " << x << " holds a ready creature";
+    }
+    EXPECT_EQ(game.log().find("contestants_chosen"), std::string::npos);
+
+    ASSERT_TRUE(clickUntil(game, kGoX, kGoY, "Level script event: 'contestants_chosen'")) << game.log();
+    ASSERT_TRUE(game.waitFor("racer 1: ", 10)) << game.log();
+    const std::string log = game.log();
+    EXPECT_NE(log.find(" set contestant jetter json of len "), std::string::npos);
+    EXPECT_NE(log.find(" set contestant drifter json of len "), std::string::npos);
+    EXPECT_NE(log.find("racer 0: jetter\n"), std::string::npos) << log;
+    EXPECT_NE(log.find("racer 1: drifter\n"), std::string::npos) << log;
+    expectCleanQuit(game);
+}

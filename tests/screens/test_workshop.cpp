@@ -16,11 +16,13 @@
 #include "creature/dishengine.h"
 #include "engine/input.h"
 #include "gui/modal.h"
+#include "gui/zelguilabel.h"
 #include "levels/levelscript.h"
+#include "pool/contestantmodal.h"
+#include "pool/creatureselectbutton.h"
 #include "pool/filemodal.h"
 #include "scene2d/asset.h"
 #include "scene2d/drawlayer.h"
-#include "screens/contestantmodal.h"
 #include "screens/instructionmanual.h"
 #include "screens/optionsmodal.h"
 #include "script/value.h"
@@ -361,22 +363,52 @@ TEST_P(FileDialog, OpensInLoadModeWhereTheLevelForbidsSavingOrWhileLive) {
 INSTANTIATE_TEST_SUITE_P(Cases, FileDialog, testing::ValuesIn(kFileCases),
                          [](const testing::TestParamInfo<FileCase>& i) { return std::string(i.param.name); });
 
-// The race set-up dialog in its least form: the level opens it, and Escape
-// closes it with no contestants, without reaching the workshop.
-TEST_F(WorkshopTest, TheLevelsRaceDialogClosesWithNoContestants) {
+// The race set-up dialog the level opens takes Escape itself (its leave
+// question; the workshop's Escape does not run); "Go!" with two ready slots
+// closes it, raises the level event and leaves the map for the level; a yes
+// to the leave question leaves the game screen without the event.
+TEST_F(WorkshopTest, TheLevelsRaceDialogRaisesTheEventOnGoAndLeavesOnYes) {
     open();
     game->m_level->m_host->p_VMCall(nullptr, "open_contestant_modal", {});
+    c_ContestantModal& dialog = *nav().m_contestantDialog;
     ASSERT_EQ(game->m_currentModal, nav().m_contestantDialog);
-    EXPECT_TRUE(nav().m_contestantDialog->m_active);
-    step();
-    EXPECT_TRUE(nav().m_contestantDialog->m_active);
-    takeLog();
+    EXPECT_TRUE(dialog.m_active);
     step({kKeyEscape});
-    EXPECT_FALSE(nav().m_contestantDialog->m_active);
-    EXPECT_NE(takeLog().find("the race set-up dialog closes with no contestants"), std::string::npos);
-    ASSERT_NE(nav().m_contestantDialog->m_results, nullptr);
-    EXPECT_TRUE(nav().m_contestantDialog->m_results->empty());
+    EXPECT_TRUE(dialog.m_active);
+    ASSERT_TRUE(dialog.m_confirm->m_active);
+    EXPECT_EQ(dialog.m_confirm->m_questionLabel->m_text, "Return to the main menu?");
     EXPECT_NE(game->m_currentModal, game->m_confirmModal) << "the workshop's Escape did not run";
+    step({kKeyEscape});
+    EXPECT_FALSE(dialog.m_confirm->m_active);
+    EXPECT_TRUE(dialog.m_active);
+
+    // Two slots hold accepted creatures (their texts stand in here).
+    for (size_t slot : {0u, 3u}) {
+        dialog.m_buttons[slot]->m_creatureName = "racer" + std::to_string(slot);
+        dialog.m_buttons[slot]->m_json = "[\"racer\"]";
+    }
+    step();
+    takeLog();
+    step({kKeyEnter});
+    EXPECT_FALSE(dialog.m_active);
+    EXPECT_EQ(game->m_currentModal, nullptr);
+    const std::string log = takeLog();
+    EXPECT_NE(log.find("Level script event: 'contestants_chosen'"), std::string::npos) << log;
+    const c_LevelScreen::t_Results results = game->p_LevelContestantResults();
+    EXPECT_EQ(results.at("contestant0"), "racer0");
+    EXPECT_EQ(results.at("contestant1"), "");
+    EXPECT_EQ(results.at("contestantjson3"), "[\"racer\"]");
+    EXPECT_FALSE(game->m_endRequested);
+
+    // Again, and leaving.
+    game->m_level->m_host->p_VMCall(nullptr, "open_contestant_modal", {});
+    step({kKeyEscape});
+    ASSERT_TRUE(dialog.m_confirm->m_active);
+    dialog.m_confirm->p_Answer(true);
+    step();
+    EXPECT_FALSE(dialog.m_active);
+    EXPECT_EQ(takeLog().find("contestants_chosen"), std::string::npos);
+    EXPECT_TRUE(game->m_endRequested);
 }
 
 // ---------------------------------------------------------------- the web
