@@ -88,6 +88,8 @@ TEST_P(BucketDialogStub, AsksThePoolOnlyForAnAcceptedName) {
         ASSERT_EQ(asked.size(), 1u);
         EXPECT_EQ(asked[0]->p_GetString("kind"), "bucket");
         EXPECT_EQ(asked[0]->p_GetString("bucket"), Bucket(c.sent));
+        // No frame time passed: the pool's answer decided, not the time-out.
+        EXPECT_EQ(dialog->m_timeout->m_remaining, c_BucketModal::m_TIMEOUT_MS);
     }
 }
 
