@@ -13,6 +13,11 @@
                  icon_select.png, icon_ablate.png
   data/gfx/brain/opto_blue.png, opto_yellow.png         the optogenetic marks of a neuron
   data/gfx/menus/icon_brain.png                         the "Brain" button (60 x 60)
+  data/gfx/brain/graph_expand.png, graph_contract.png   the neuron panel's trace size button (26 x 26)
+  data/gfx/brain/channel_open.png, channel_closed.png,  a channel dot's state marks (open gate,
+                 channel_locked.png                     closed gate, padlock)
+  data/gfx/brain/channel_disabled.png                   the cross over a switched-off channel dot
+  data/gfx/menus/icon_edit.png                          the neuron panel's edit button (a pencil)
 
 Shapes are signed-distance functions sampled by tools/pictext/picture.py;
 the SVGs are written as text. Deterministic.
@@ -121,6 +126,27 @@ def pngs():
     icon("menus/icon_brain.png", 60, subtract(lobes, union(segment(30, 14, 30, 44, 1.6),
                                                            segment(16, 26, 24, 31, 1.4),
                                                            segment(44, 26, 36, 31, 1.4))))
+
+    neuron_panel()
+
+
+def neuron_panel():
+    # Arrows apart (expand) and arrows together (contract), on a diagonal.
+    bar = segment(7, 19, 19, 7, 1.6)
+    apart = union(bar, polygon([(3, 23), (3, 14), (12, 23)]), polygon([(23, 3), (14, 3), (23, 12)]))
+    together = union(bar, polygon([(11, 15), (11, 24), (2, 15)]), polygon([(15, 11), (24, 11), (15, 2)]))
+    icon("brain/graph_expand.png", 26, apart)
+    icon("brain/graph_contract.png", 26, together)
+    # A gate: open has a gap in its middle, closed is shut.
+    icon("brain/channel_open.png", 12, union(rounded_box(2.5, 6, 1.5, 5, 1), rounded_box(9.5, 6, 1.5, 5, 1)))
+    icon("brain/channel_closed.png", 12, union(rounded_box(2.5, 6, 1.5, 5, 1), rounded_box(9.5, 6, 1.5, 5, 1),
+                                               rounded_box(6, 6, 3, 1.5, 0.5)))
+    icon("brain/channel_locked.png", 12, union(rounded_box(6, 8, 4.5, 3.5, 1),
+                                               subtract(circle(6, 4.5, 3.5), circle(6, 4.5, 2))))
+    icon("brain/channel_disabled.png", 24, union(segment(4, 4, 20, 20, 2), segment(20, 4, 4, 20, 2)))
+    # A pencil on a slant.
+    icon("menus/icon_edit.png", 44, union(segment(10, 34, 31, 13, 5), polygon([(4, 40), (6, 30), (14, 38)]),
+                                          segment(34, 10, 36, 8, 5)))
 
 
 if __name__ == "__main__":
