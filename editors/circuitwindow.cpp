@@ -10,6 +10,7 @@
 #include "creature/levelflags.h"
 #include "editors/brainrenderer.h"
 #include "editors/braintools.h"
+#include "editors/neurondetailpanel.h"
 #include "engine/app.h"
 #include "gui/graphdata.h"
 #include "gui/zelguibutton.h"
@@ -101,6 +102,7 @@ void c_CircuitWindow::p_UpdateLoading() {
             m_cellMenu->m_position->p_x2(2.0f * m_cellMenu->m_size->p_x());
         }
         break;
+    case 20: m_detailPanel = c_NeuronDetailPanel::m_Create(this); break;
     case m_LAST_STAGE: m_loaded = true; break;
     default: break;
     }
@@ -175,7 +177,12 @@ bool c_CircuitWindow::p_DetailPanelShown() const { return m_focused && m_selecte
 
 bool c_CircuitWindow::p_TracePanelShown() const { return m_focused && m_selectedBits.size() > 1; }
 
-bool c_CircuitWindow::p_IsDetailPanelOpen() { return m_focused && (p_DetailPanelShown() || p_TracePanelShown()); }
+bool c_CircuitWindow::p_IsDetailPanelOpen() {
+    // The selection decides at once; the panel's own shown flag follows it
+    // at the next update.
+    if (!m_focused) return false;
+    return p_DetailPanelShown() || p_TracePanelShown() || (m_detailPanel && m_detailPanel->p_IsEnabled());
+}
 
 int32_t c_CircuitWindow::p_PaletteRightIcons() { return static_cast<int32_t>(m_paletteIcons.size()); }
 
@@ -235,7 +242,10 @@ void c_CircuitWindow::p_PruneSelection() {
     });
 }
 
-void c_CircuitWindow::p_ToggleTracesExpanded() { m_tracesExpanded = !m_tracesExpanded; }
+void c_CircuitWindow::p_ToggleTracesExpanded() {
+    m_tracesExpanded = !m_tracesExpanded;
+    if (m_detailPanel) m_detailPanel->p_ToggleExpanded(m_tracesExpanded);
+}
 
 int32_t c_CircuitWindow::p_GetCurrentDataGraphZoom() {
     if (m_traces.empty()) return m_TRACE_POINTS;
@@ -379,10 +389,16 @@ void c_CircuitWindow::p_Update2(const Ref<c_ZelCanvas>& canvas) {
         m_workshop->p_HandleNeuronButtonPress();
     Ref<c_Ganglion> ganglion = p_ganglion();
     if (ganglion) ganglion->p_ClearTileHighlights();
-    // The neuron panels stand in least form; their change marks come with them.
-    if (m_brainMenu) {
-        m_brainMenu->m_shown = !p_IsDetailPanelOpen();
+    if (m_detailPanel) {
+        const bool one = p_DetailPanelShown();
+        m_detailPanel->p_SetEnabled(one);
+        if (one) m_detailPanel->p_SelectBiobit(m_selectedBits.front().get(), false);
+        m_detailPanel->p_Update2(canvas);
+        // An edit through the panel is one undo step.
+        if (m_detailPanel->m_madeChange) m_changed = true;
+        if (m_detailPanel->m_expandButton->p_Pressed()) p_ToggleTracesExpanded();
     }
+    if (m_brainMenu) m_brainMenu->m_shown = !p_IsDetailPanelOpen();
     if (ganglion) {
         p_UpdateMouseover(canvas);
         if (m_brainMenu) m_brainMenu->p_Update2(canvas);
@@ -421,6 +437,12 @@ void c_CircuitWindow::p_Update2(const Ref<c_ZelCanvas>& canvas) {
                 tool->p_Update2(canvas);
             }
             if (m_changed) {
+                if (m_detailPanel && m_detailPanel->m_selectedBiobit) {
+                    m_detailPanel->p_SelectBiobit(m_detailPanel->m_selectedBiobit.get(), true);
+                    // After its own edit the panel is not updated again: the
+                    // click that made it still counts in this update.
+                    if (!m_detailPanel->m_madeChange) m_detailPanel->p_Update2(canvas);
+                }
                 if (Ref<c_Brain> brain = p_brain()) {
                     brain->p_Update7(false);
                     for (const Ref<c_Biobit>& b : brain->m_biobits) b->p_VerifySynapses();
@@ -448,6 +470,8 @@ void c_CircuitWindow::p_Draw5(const Ref<c_ZelCanvas>& canvas) {
         for (const Ref<c_ZelGuiSVG>& icon : m_paletteIcons)
             if (icon->m_sprite) icon->m_sprite->p_SetScale(1.0f);
         c_ZelGui::m_DrawGuiList(canvas, m_guiList, "hud");
+        if (m_detailPanel && m_detailPanel->p_IsEnabled())
+            if (Ref<c_DrawLayer> hud = canvas->p_GetLayer("hud")) m_detailPanel->p_Draw4(hud);
         for (const Ref<c_BrainTool>& tool : m_tools) tool->p_Draw5(canvas);
     }
     if (m_brainMenu)

@@ -7,9 +7,11 @@
 // at the bottom right with the cell palette that slides out beside it; the
 // selection of up to six pieces; and one voltage trace per biobit.
 //
-// Loading takes 23 stages plus one per cell type (stage 11 repeats). The
-// neuron panels of stage 20 stand in least form: a selection of one piece
-// counts as an open detail panel, of two to six as an open trace panel.
+// Loading takes 23 stages plus one per cell type (stage 11 repeats). Stage
+// 20 makes the neuron detail panel (editors/neurondetailpanel.h), shown while
+// exactly one piece is selected; the trace panel of two to six pieces stands
+// in least form (such a selection counts as an open trace panel). Backtick
+// or the panel's expand button makes the traces tall and moves the brain up.
 //
 // m_changed is raised by every edit and cleared at the start of every
 // update; the workshop reads it before the next update and keeps one undo
@@ -43,6 +45,7 @@ class c_BrainToolPaint;
 class c_BrainToolSelect;
 class c_BrainToolStimulate;
 class c_Ganglion;
+class c_NeuronDetailPanel;
 class c_Sound;
 class c_ZelGuiMenubar;
 class c_ZelGuiSVG;
@@ -71,6 +74,7 @@ public:
     bool m_focused = false;
     Ref<c_BrainToolPaint> m_paintTool;
     c_BrainTool* m_activeTool = nullptr;
+    Ref<c_NeuronDetailPanel> m_detailPanel;
     Ref<c_ZelGuiMenubar> m_brainMenu;
     Ref<c_ZelGuiElement> m_brainIcon;
     std::map<std::string, Ref<c_ZelGuiSVG>> m_cellIcons;
@@ -148,8 +152,8 @@ public:
     void p_UpdateMouseover(const Ref<c_ZelCanvas>& canvas);
     void p_UpdateMVRecords();
     void p_UpdateBrainPosition(const Ref<c_ZelCanvas>& canvas);
-    // The least neuron panels: one piece selected while focused shows the
-    // detail panel, two to six the trace panel.
+    // One piece selected while focused shows the detail panel, two to six
+    // the trace panel.
     bool p_DetailPanelShown() const;
     bool p_TracePanelShown() const;
     // Plays one of the editor's sounds on the group "gui".

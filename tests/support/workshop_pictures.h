@@ -15,11 +15,14 @@
 
 namespace vt_test {
 
-// The brain editor's tabs, icons, cursors, marks and spark.
+// The brain editor's tabs, icons, cursors, marks and spark, and the neuron
+// panel's buttons and channel marks.
 inline std::vector<std::string> BrainEditorPictures() {
-    std::vector<std::string> paths = {"gfx/menus/icon_brain.png", "gfx/effects/spark.png"};
-    for (const char* name : {"ui_tab_base", "ui_tab_selected", "ui_tab_disabled", "icon_stimulate", "icon_connect",
-                             "icon_move", "icon_move_big", "icon_select", "icon_ablate", "opto_blue", "opto_yellow"})
+    std::vector<std::string> paths = {"gfx/menus/icon_brain.png", "gfx/effects/spark.png", "gfx/menus/icon_edit.png"};
+    for (const char* name :
+         {"ui_tab_base", "ui_tab_selected", "ui_tab_disabled", "icon_stimulate", "icon_connect", "icon_move",
+          "icon_move_big", "icon_select", "icon_ablate", "opto_blue", "opto_yellow", "graph_expand", "graph_contract",
+          "channel_open", "channel_closed", "channel_locked", "channel_disabled"})
         paths.push_back("gfx/brain/" + std::string(name) + ".png");
     return paths;
 }
