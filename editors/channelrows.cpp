@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "core/printlog.h"
 #include "core/text.h"
 #include "editors/channeldot.h"
 #include "editors/circuitwindow.h"
@@ -239,6 +240,9 @@ void c_ChannelRowSection::m_ToggleDot(c_Biobit& biobit, const c_ChannelDot& dot)
     }
     // A switched channel is an edit of the brain: one undo step.
     biobit.p_MadeChange();
+    bb_printlog_PrintLog("channel '" + dot.m_channels.front()->m_name + "' switched " +
+                         (dot.m_channels.back()->m_active ? "on" : "off") + " on '" + biobit.p_GetNiceName(false) +
+                         "'");
 }
 
 bool c_ChannelRowSection::p_Update18(c_Biobit* biobit, c_NeuronPanelParts& parts) {

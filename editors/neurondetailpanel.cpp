@@ -2,7 +2,9 @@
 
 #include <algorithm>
 
+#include "core/printlog.h"
 #include "editors/biobitmvgraph.h"
+#include "editors/channeldot.h"
 #include "editors/channelrows.h"
 #include "editors/circuitwindow.h"
 #include "editors/neuronpanelparts.h"
@@ -13,6 +15,8 @@
 #include "gui/zelguilabel.h"
 #include "gui/zelguitooltip.h"
 #include "neuro/biobit.h"
+#include "neuro/channel.h"
+#include "neuro/ion.h"
 #include "neuro/synapse.h"
 #include "scene2d/cursor.h"
 #include "scene2d/drawlayer.h"
@@ -129,6 +133,7 @@ void c_NeuronDetailPanel::p_Clear() {
 
 void c_NeuronDetailPanel::p_SelectBiobit(c_Biobit* biobit, bool force) {
     if (biobit == m_selectedBiobit.get() && !force) return;
+    const bool another = biobit != m_selectedBiobit.get();
     p_Clear();
     if (!biobit) return;
     m_selectedBiobit = bb_Self(biobit);
@@ -139,6 +144,17 @@ void c_NeuronDetailPanel::p_SelectBiobit(c_Biobit* biobit, bool force) {
     m_channelRows->p_InitializeForBiobit(biobit);
     m_parts->p_InitializeOptions(biobit, m_panelShape, m_expandButton->m_expanded, m_guiList);
     m_voltageGraph->p_InitializeForBiobit(biobit);
+    if (!another) return;
+    // What the panel shows of a newly selected piece: its name and the
+    // channels of each row.
+    std::string line = "neuron panel : '" + m_nameLabel->m_text + "'";
+    for (const Ref<c_ChannelRow>& row : m_channelRows->m_rows) {
+        line += row->m_ionIndex == 0 ? " with" : ",";
+        line += " " + c_Ion::m_GetName(row->m_ionIndex);
+        for (const Ref<c_ChannelDot>& dot : row->p_ChannelDots())
+            if (!dot->m_channels.empty()) line += " '" + dot->m_channels.front()->m_name + "'";
+    }
+    bb_printlog_PrintLog(line);
 }
 
 void c_NeuronDetailPanel::p_Update2(const Ref<c_ZelCanvas>& canvas) {
@@ -219,4 +235,5 @@ void c_NeuronDetailPanel::p_ToggleExpanded(bool expanded) {
     m_voltageGraph->p_SetHeight(height - m_TRACE_INSET);
     if (m_selectedBiobit) p_SelectBiobit(m_selectedBiobit.get(), true);
     m_panelShape->m_position->p_y2(-height);
+    bb_printlog_PrintLog("neuron panel height : " + std::to_string(static_cast<int32_t>(height)));
 }

@@ -6,11 +6,13 @@
 
 #include <cmath>
 #include <string>
+#include <utility>
 
 #include "editors/biobitmvgraph.h"
 #include "editors/channeldot.h"
 #include "editors/channelrows.h"
 #include "editors/neurondetailpanel.h"
+#include "editors/neuronpanelparts.h"
 #include "engine/app.h"
 #include "geom/timer.h"
 #include "gui/graphdata.h"
@@ -520,6 +522,103 @@ TEST_F(NeuronPanel, AClickOnANeuritePieceSetsTheKindOnTheWholeNeurite) {
     c_ChannelRowSection::m_ToggleDot(*a2, *shared);
     EXPECT_TRUE(shared->m_channels.front()->m_active);
     EXPECT_FALSE(a_->m_channels.front()->m_active) << "the soma untouched";
+}
+
+// ---------------------------------------------------------------- the parts beside the panel
+
+// Stand-ins of the options section and the two property panels.
+class StubParts : public c_NeuronPanelParts {
+public:
+    Ref<c_ZelGuiShape> cell = c_ZelGuiShape::m_new(0, 0, 10, 10, c_ZelGuiShape::m_RECT, nullptr);
+    Ref<c_ZelGuiShape> channel = c_ZelGuiShape::m_new(0, 0, 10, 10, c_ZelGuiShape::m_RECT, nullptr);
+    c_IonChannel* selected = nullptr;
+    bool changeNext = false;
+    int32_t width = 0;
+    Ref<c_ZelGuiElement> p_CellPanel() override { return cell; }
+    Ref<c_ZelGuiElement> p_ChannelPanel() override { return channel; }
+    void p_SelectChannel(c_IonChannel* ch) override { selected = ch; }
+    c_IonChannel* p_SelectedChannel() override { return selected; }
+    int32_t p_OptionsWidth() override { return width; }
+    bool p_UpdateOptions(c_Biobit*, c_Synapse*) override { return std::exchange(changeNext, false); }
+};
+
+class NeuronPanelParts : public NeuronPanel {
+protected:
+    void SetUp() override {
+        NeuronPanel::SetUp();
+        parts_ = bb_New<StubParts>();
+        editor_->m_detailPanel = panel_ = c_NeuronDetailPanel::m_Create(editor_.get(), parts_);
+    }
+    void click() {
+        Mouse(0, true);
+        updateEditor();
+        Mouse(0, false);
+        updateEditor();
+    }
+    Ref<StubParts> parts_;
+};
+
+TEST_F(NeuronPanelParts, TheEditButtonShowsAndHidesTheCellPanelWithItsHighlight) {
+    EXPECT_FALSE(parts_->cell->m_shown) << "hidden from the start";
+    show(a_);
+    pointAtCentreOf(*panel_->m_editButton);
+    for (bool shown : {true, false}) {
+        click();
+        EXPECT_EQ(parts_->cell->m_shown, shown);
+        EXPECT_EQ(panel_->m_editButton->m_color->m_alpha, shown ? 1.0f : 0.0f);
+    }
+    click();
+    ASSERT_TRUE(parts_->cell->m_shown);
+    editor_->p_ClearSelectedBits();
+    updateEditor();
+    EXPECT_FALSE(parts_->cell->m_shown) << "hidden with the panel";
+}
+
+TEST_F(NeuronPanelParts, ShiftClickOpensTheChannelPanelOnTheDotsFirstChannelAndMarksTheDot) {
+    show(a_);
+    const Ref<c_ChannelDot> spike = dot(c_Ion::m_NA, "na_spike.mc");
+    ASSERT_NE(spike, nullptr);
+    pointAtCentreOf(*spike);
+    Key(c_CircuitWindow::m_KEY_SHIFT, true);
+    click();
+    Key(c_CircuitWindow::m_KEY_SHIFT, false);
+    updateEditor();
+    EXPECT_EQ(parts_->selected, spike->m_channels.front().get());
+    EXPECT_TRUE(parts_->channel->m_shown);
+    EXPECT_TRUE(spike->m_channels.front()->m_active) << "not switched";
+    EXPECT_EQ(spike->m_color->m_alpha, 1.0f);
+    EXPECT_EQ(dot(c_Ion::m_NA, "leak.mc")->m_color->m_alpha, 0.0f);
+}
+
+TEST_F(NeuronPanelParts, AChangedOptionRebuildsAtOnceAndIsOneUndoStep) {
+    show(a_);
+    const Ref<c_ChannelDot> before = row(c_Ion::m_NA).p_ChannelDots().at(0);
+    parts_->changeNext = true;
+    updateEditor();
+    EXPECT_TRUE(editor_->m_changed);
+    EXPECT_NE(row(c_Ion::m_NA).p_ChannelDots().at(0), before);
+    updateEditor();
+    EXPECT_FALSE(editor_->m_changed);
+}
+
+// The trace takes what the rows and the options leave; each row is centred
+// on its ion's reversal line.
+TEST_F(NeuronPanelParts, TheTraceSharesTheWidthAndTheRowsRideOnTheReversalLines) {
+    parts_->width = 100;
+    show(a_);
+    updateEditor();
+    c_ZelGuiGraph& graph = *panel_->m_voltageGraph->m_mainGraph;
+    EXPECT_EQ(graph.m_size->p_x(), 1000 - 8 - panel_->m_channelRows->p_GetWidth() - 8 - 100);
+    for (int32_t ion : {c_Ion::m_NA, c_Ion::m_K}) {
+        const float line =
+            graph.p_GetDrawPos()->p_y() + (75 - a_->m_cell->m_ionVoltages[ion]) * graph.m_size->p_y() / 190;
+        EXPECT_NEAR(row(ion).p_GetDrawPos()->p_y() + 12.5f, line, 1e-3f) << ion;
+        EXPECT_NEAR(row(ion).p_GetDrawPos()->p_x() + 4 + 25, graph.p_GetDrawPos()->p_x() + graph.m_size->p_x(), 1e-3f)
+            << "the summary dot's centre on the line's end";
+    }
+    canvas_->p_GetLayer("hud")->p_Reset();
+    editor_->p_Draw5(canvas_);
+    EXPECT_GT(canvas_->p_GetLayer("hud")->p_VertexCount(), 0);
 }
 
 }  // namespace
