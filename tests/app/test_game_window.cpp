@@ -653,6 +653,83 @@ TEST_F(WindowGame, TheBrainEditorPaintsTwoNeuronsAndWiresThem) {
     EXPECT_EQ(game.exitCode(), 0);
 }
 
+// The neuron detail panel in the running game: a neuron painted and then
+// clicked shows its name, the sodium and potassium rows and a trace that
+// moves; a click on the leak's dot switches it off and greys it; backtick
+// makes the panel 400 px tall. At 1024 x 768 the panel's top is at 578, its
+// trace at (8, 606), 140 tall and 734 wide (the sodium row has five icons of
+// 54 px), so a row's first channel dot is centred 796 px from the left.
+TEST_F(WindowGame, TheNeuronPanelShowsTheClickedNeuronAndAClickedDotGreys) {
+    Game game;
+    fs::create_directories(game.save);
+    const fs::path level = game.save / "levels" / "shallows";
+    fs::create_directories(level);
+    fs::copy_file(fs::path(VT_SOURCE_DIR) / "tests/app/fixtures/braineditor/level.mc", level / "level.mc");
+    fs::copy_file(fs::path(VT_SOURCE_DIR) / "data/levels/shallows/room.json", level / "room.json");
+    writeAll(game.save / "settings.csv",
+             settings("0.7.16", "resolution_x\t1024.0\nresolution_y\t768.0\nopen_patterns_on_start\tfalse\n"));
+    game.start();
+    ASSERT_TRUE(game.waitFor("game is initialized")) << game.log();
+    startShallows(game);
+    ASSERT_TRUE(game.waitFor("setting player creature as ", 20)) << game.log();
+    std::this_thread::sleep_for(std::chrono::seconds(1));
+
+    const int ax = int(768 + 28.5f * -3), ay = int(0.415f * 768 + (0.5f * -3) * 32.909f);
+    game.click(1024 - 30, 768 - 30);
+    std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+    game.click(ax, ay);
+    std::this_thread::sleep_for(std::chrono::milliseconds(1000));
+    game.click(964 - 13 * 64 + 30, 768 - 30);
+    ASSERT_TRUE(game.waitFor("setting cell paint : 'neuron'", 10)) << game.log();
+    game.click(ax, ay);
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    // A click on the painted neuron leaves the paint tool and selects it.
+    const std::string shown = "neuron panel : 'Neuron Soma' with Na 'Leak' 'Na+' 'Sensory', K 'Leak' 'K+'";
+    ASSERT_TRUE(clickUntil(game, ax, ay, shown, 4, 2)) << game.log();
+    std::this_thread::sleep_for(std::chrono::milliseconds(800));
+
+    const int top = 768 - 190, traceX0 = 8, traceY0 = top + 28, traceX1 = 8 + 734, traceY1 = traceY0 + 140;
+    auto shot = [&](Bitmap& into, const std::string& keepAs) {
+        const std::string path = game.screenshot();
+        ASSERT_TRUE(into.load(path)) << path;
+        if (!keepAs.empty()) vt_test::SaveShotFile(path, keepAs);
+        fs::remove(path);
+    };
+    Bitmap first, second;
+    shot(first, "");
+    std::this_thread::sleep_for(std::chrono::milliseconds(700));
+    shot(second, "");
+    EXPECT_GT(first.bright(40, top + 2, 240, top + 22), 40) << "the name";
+    EXPECT_GT(first.differs(second, traceX0, traceY0, traceX1, traceY1), 0) << "the trace sweeps on";
+    EXPECT_GT(first.near(0, 0, 0, 30, 0, top + 2, 1024, 768), 1024 * 150 / 2) << "the dark panel";
+
+    // Down the column of the rows' first channel dots until one switches.
+    const int dotX = 796;
+    bool switched = false;
+    for (int y = top + 10; y < 768 - 10 && !switched; y += 8) {
+        game.click(dotX, y);
+        switched = game.waitFor("channel 'Leak' switched off on 'Neuron Soma'", 1);
+    }
+    ASSERT_TRUE(switched) << game.log();
+    std::this_thread::sleep_for(std::chrono::milliseconds(600));
+    Bitmap greyed;
+    shot(greyed, "neuron_panel.bmp");
+    EXPECT_GT(second.differs(greyed, dotX - 25, top, dotX + 25, 768), 10) << "the dot greyed, its cross over it";
+
+    game.keys("grave");
+    ASSERT_TRUE(game.waitFor("neuron panel height : 400", 10)) << game.log();
+    std::this_thread::sleep_for(std::chrono::milliseconds(800));
+    Bitmap tall;
+    shot(tall, "");
+    const int tallTop = 768 - 400;
+    EXPECT_GT(tall.near(0, 0, 0, 30, 0, tallTop + 30, 1024, top), 1024 * (top - tallTop - 30) * 6 / 10)
+        << "the panel reaches 400 px up";
+    EXPECT_LT(greyed.near(0, 0, 0, 30, 0, tallTop + 30, 1024, top), 1024 * (top - tallTop - 30) * 6 / 10);
+    // The test level has no event function, which its runs log; nothing else is asked of the log.
+    game.keys("ctrl+q");
+    EXPECT_EQ(game.exitCode(), 0);
+}
+
 // The game screen on the test level with "creature" = "jetter" and the blur
 // on: the creature is loaded and drawn sharp over the blurred world; a click
 // takes the game live and the creature waits as the player's egg; a click
