@@ -7,6 +7,7 @@
 #include <cmath>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "editors/biobitmvgraph.h"
 #include "editors/channeldot.h"
@@ -154,6 +155,8 @@ TEST_P(NeuronPanelExpand, ExpandingSetsBothHeightsAndRebuildsOnlyAShownPiece) {
         for (const Ref<c_ZelGuiGraph>& line : panel_->m_voltageGraph->m_reversalGraphs)
             EXPECT_EQ(line->m_size->p_y(), height - 50);
         EXPECT_EQ(panel_->m_expandButton->m_expanded, expanded);
+        EXPECT_EQ(panel_->m_expandButton->p_GetToolTipForIcon(panel_->m_expandButton->m_icon)->p_GetTitleString(),
+                  expanded ? "Shrink trace" : "Expand trace");
         EXPECT_EQ(panel_->m_expandButton->m_icon->m_icon->m_imagePath,
                   expanded ? "gfx/brain/graph_contract.png" : "gfx/brain/graph_expand.png");
     }
@@ -332,6 +335,51 @@ TEST_F(NeuronPanel, ChannelsOfOneScriptShareADotAndATwoIonChannelShowsInBothRows
     EXPECT_EQ(row(c_Ion::m_K).m_leftIcons.size(), 4u);
     EXPECT_EQ(row(c_Ion::m_NA).m_size->p_x(), 4 + 5 * 54);
 }
+
+struct TooltipCase {
+    const char* name;
+    const char* script;
+    float addedNaUnits;  // given to a channel the script leaves without sodium conductance
+    std::vector<std::string> lines;
+};
+void PrintTo(const TooltipCase& c, std::ostream* os) { *os << c.name; }
+
+class DotTooltip : public NeuronPanel, public testing::WithParamInterface<TooltipCase> {};
+
+// Title, description, units, the speeds below 1, the transmitters, the hints.
+TEST_P(DotTooltip, ListsUnitsSlowSpeedsTransmittersAndTheClickHints) {
+    Ref<c_Biobit> bit = Soma(g0_, 0, -3);
+    bit->m_channels.clear();
+    Ref<c_IonChannel> ch = addChannel(bit, GetParam().script);
+    ASSERT_NE(ch, nullptr);
+    if (GetParam().addedNaUnits > 0)
+        ch->m_maxConductances[c_Ion::m_NA] = GetParam().addedNaUnits * c_ChannelDot::m_UNIT;
+    panel_->p_SelectBiobit(bit.get(), false);
+    const Ref<c_ChannelDot> d = dot(c_Ion::m_NA, GetParam().script);
+    ASSERT_NE(d, nullptr);
+    std::vector<std::string> lines;
+    Ref<c_ZelGuiTooltip> tip = row(c_Ion::m_NA).p_GetToolTipForIcon(d);
+    ASSERT_NE(tip, nullptr);
+    for (int32_t i = 0; tip->p_GetLabel(i); ++i) lines.push_back(tip->p_GetLabel(i)->m_text);
+    std::vector<std::string> expected = {ch->p_GetLongName(), ch->m_description};
+    expected.insert(expected.end(), GetParam().lines.begin(), GetParam().lines.end());
+    expected.push_back("( click : toggle on/off )");
+    expected.push_back("( shift + click : edit )");
+    EXPECT_EQ(lines, expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, DotTooltip,
+    testing::Values(TooltipCase{"SodiumSpike", "na_spike.mc", 0, {"Conductance Units: 120", "Open Speed: 0.800"}},
+                    TooltipCase{"GlutamateReceptor",
+                                "syn_glutamate.mc",
+                                0,
+                                {"Conductance Units: 80", "Close Speed: 0.300", "Accepts:", "Glutamate"}},
+                    TooltipCase{"GlutamateRelease",
+                                "syn_release_glutamate.mc",
+                                4.6f,
+                                {"Conductance Units: 5", "Releases:", "Glutamate"}}),
+    [](const testing::TestParamInfo<TooltipCase>& info) { return std::string(info.param.name); });
 
 TEST_F(NeuronPanel, WithoutBrainEditingARowShowsOnlyTheSummaryAndTheIon) {
     flags_->m_flags[c_LevelFlag::m_EDIT_BRAIN] = false;
@@ -540,6 +588,25 @@ public:
     c_IonChannel* p_SelectedChannel() override { return selected; }
     int32_t p_OptionsWidth() override { return width; }
     bool p_UpdateOptions(c_Biobit*, c_Synapse*) override { return std::exchange(changeNext, false); }
+    // The stimulation bands: what the trace handed them last.
+    class Bands : public c_StimulationOverlay {
+    public:
+        Ref<c_GraphData> synced;
+        int32_t samples = 0, width = 0, length = 0;
+        bool positive = false, negative = false;
+        float height = 0;
+        void p_SyncToData(const Ref<c_GraphData>& recorded) override { synced = recorded; }
+        void p_UpdateData(int32_t w, bool pos, bool neg) override {
+            ++samples;
+            width = w;
+            positive = pos;
+            negative = neg;
+        }
+        void p_ResizeTo(int32_t l) override { length = l; }
+        void p_SetHeight(float h) override { height = h; }
+    };
+    Ref<Bands> bands = bb_New<Bands>();
+    Ref<c_StimulationOverlay> p_MakeStimulationOverlay(const Ref<c_ZelGuiGraph>&, t_GuiList&) override { return bands; }
 };
 
 class NeuronPanelParts : public NeuronPanel {
@@ -619,6 +686,35 @@ TEST_F(NeuronPanelParts, TheTraceSharesTheWidthAndTheRowsRideOnTheReversalLines)
     canvas_->p_GetLayer("hud")->p_Reset();
     editor_->p_Draw5(canvas_);
     EXPECT_GT(canvas_->p_GetLayer("hud")->p_VertexCount(), 0);
+}
+
+// One band sample per simulation step: blue while stimulated or lit blue,
+// yellow while inhibited or lit yellow.
+TEST_F(NeuronPanelParts, TheBandsFollowTheTraceAndTheStimulation) {
+    show(a_);
+    updateEditor();
+    StubParts::Bands& bands = *parts_->bands;
+    EXPECT_EQ(bands.synced, editor_->m_traces.at(a_));
+    struct Step {
+        int32_t stimulation;
+        int32_t light;
+        bool positive, negative;
+    };
+    for (const Step& step : {Step{0, c_Brain::m_LIGHT_NONE, false, false}, Step{5, c_Brain::m_LIGHT_NONE, true, false},
+                             Step{-5, c_Brain::m_LIGHT_NONE, false, true}, Step{0, c_Brain::m_LIGHT_BLUE, true, false},
+                             Step{0, c_Brain::m_LIGHT_YELLOW, false, true}}) {
+        a_->m_stimulation = step.stimulation;
+        brain_->m_optogeneticLight = step.light;
+        a_->m_voltageHistory = {-70, -70};
+        const int32_t before = bands.samples;
+        panel_->m_voltageGraph->p_UpdateMvGraph(a_.get());
+        EXPECT_EQ(bands.samples, before + 2);
+        EXPECT_EQ(bands.positive, step.positive) << step.stimulation << " " << step.light;
+        EXPECT_EQ(bands.negative, step.negative) << step.stimulation << " " << step.light;
+    }
+    EXPECT_EQ(bands.width, int32_t(panel_->m_voltageGraph->m_mainGraph->m_size->p_x()));
+    panel_->p_ToggleExpanded(true);
+    EXPECT_EQ(bands.height, 350);
 }
 
 }  // namespace
