@@ -175,7 +175,7 @@ void c_ChannelRow::p_InitializeForBiobit(c_Biobit* biobit) {
         if (Ref<c_ZelGuiTooltip> tip = p_GetToolTipForIcon(icon)) lift(*tip);
 
     p_FitSizeToIcons(m_ALIGN_LEFT);
-    m_backgroundBar->m_size->p_x2(m_size->p_x() - m_backgroundBar->m_position->p_x());
+    m_backgroundBar->m_size->p_x2(m_size->p_x() - c_ChannelDot::m_WIDTH / 2);
 }
 
 void c_ChannelRow::p_Update2(const Ref<c_ZelCanvas>& canvas) {

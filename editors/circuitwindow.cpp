@@ -470,7 +470,8 @@ void c_CircuitWindow::p_Draw5(const Ref<c_ZelCanvas>& canvas) {
         for (const Ref<c_ZelGuiSVG>& icon : m_paletteIcons)
             if (icon->m_sprite) icon->m_sprite->p_SetScale(1.0f);
         c_ZelGui::m_DrawGuiList(canvas, m_guiList, "hud");
-        if (m_detailPanel && m_detailPanel->p_IsEnabled())
+        // Drawn while hidden too, so it fades out.
+        if (m_detailPanel)
             if (Ref<c_DrawLayer> hud = canvas->p_GetLayer("hud")) m_detailPanel->p_Draw4(hud);
         for (const Ref<c_BrainTool>& tool : m_tools) tool->p_Draw5(canvas);
     }
