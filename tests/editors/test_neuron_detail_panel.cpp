@@ -189,6 +189,16 @@ TEST_F(NeuronPanel, BacktickExpandsTheTracesUnlessATextFieldTypes) {
         EXPECT_EQ(editor_->m_tracesExpanded, !typing);
         EXPECT_EQ(panel_->p_Height(), typing ? 190.0f : 400.0f);
     }
+    // The button in the panel's corner does the same.
+    for (int i = 0; i < 15; ++i) updateEditor();
+    pointAtCentreOf(*panel_->m_expandButton->m_icon);
+    updateEditor();
+    Mouse(0, true);
+    updateEditor();
+    Mouse(0, false);
+    updateEditor();
+    EXPECT_FALSE(editor_->m_tracesExpanded);
+    EXPECT_EQ(panel_->p_Height(), 190.0f);
 }
 
 // ---------------------------------------------------------------- voltage graph
@@ -260,6 +270,10 @@ TEST_F(NeuronPanel, TheWheelOverTheTraceZoomsEveryTraceWithin100And800) {
     pointAtCentreOf(*panel_->m_voltageGraph->m_mainGraph);
     updateEditor();
     ASSERT_TRUE(panel_->m_voltageGraph->m_mainGraph->m_button->m_hover);
+    Update([&] {
+        editor_->p_Update2(canvas_);
+        EXPECT_TRUE(c_Cursor::m_IsBusy()) << "a click on the panel does not reach the brain";
+    });
     const std::pair<float, int32_t> steps[] = {{2, 700}, {20, 100}, {-1, 150}, {-30, 800}};
     for (const auto& [wheel, length] : steps) {
         Wheel(wheel);
