@@ -208,6 +208,31 @@ TEST_F(BiobitOptions, SynapseMenusChangeEveryOutgoingSynapseOfTheTip) {
     type = Menu(c_BiobitOptionSection::m_KEY_SYNAPSE_TYPE);
     EXPECT_TRUE(ClickIcon(type->m_element->p_GetIconByIndex(0), a1_));
     for (const Ref<c_Synapse>& s : a1_->m_synapses) EXPECT_EQ(s->m_name, c_SynapseType::m_GetName(0));
+    c_ZelGui::m_DrawGuiList(canvas_, list_, "hud");
+    c_ZelGui::m_DrawDelayedMediaList(canvas_, "hud");
+}
+
+TEST_F(BiobitOptions, ASynapseOfAFifthTypeTakesTheLastPlaceOfTheTypeMenu) {
+    a1_->p_SynapseWith(b_, "excite.mc");
+    c_SynapseType::m_Initialize(false);
+    const std::vector<Ref<c_Synapse>> saved = *c_SynapseType::m_dummyList;
+    for (const char* name : {"Damp", "Boost"}) {
+        auto dummy = bb_New<c_Synapse>();
+        dummy->m_name = name;
+        dummy->m_scriptName = "excite.mc";
+        c_SynapseType::m_dummyList->push_back(dummy);
+    }
+    ASSERT_EQ(c_SynapseType::m_Count(), 5);
+    for (const char* name : {"Damp", "Boost"}) {
+        a1_->m_synapses.front()->m_name = name;
+        Build(a1_, false);
+        Ref<c_ChoiceMenu> menu = Menu(c_BiobitOptionSection::m_KEY_SYNAPSE_TYPE);
+        ASSERT_EQ(menu->m_element->m_icons.size(), 4u) << name;
+        EXPECT_EQ(menu->m_element->p_GetIconByIndex(3)->m_tag, name);
+        EXPECT_EQ(menu->m_element->p_selectedIndex(), 3) << name;
+        EXPECT_EQ(menu->m_element->p_GetIconByIndex(0)->m_tag, c_SynapseType::m_GetName(0));
+    }
+    *c_SynapseType::m_dummyList = saved;
 }
 
 TEST_F(BiobitOptions, AStrengthOutsideTheSliderSelectsTheNearestEnd) {

@@ -282,6 +282,8 @@ TEST_F(PropertyPanels, TheChannelPanelShowsAShippedChannelWithItsRules) {
     for (const Ref<c_Rule>& r : panel->m_rules)
         height += r->m_ifLabel->m_size->p_y() + 16 + r->m_thenLabel->m_size->p_y() + 4;
     EXPECT_FLOAT_EQ(panel->m_page->m_size->p_y(), height);
+    panel->p_Draw4(canvas_->p_GetLayer("hud"));
+    c_ZelGui::m_DrawDelayedMediaList(canvas_, "hud");
 
     // A channel without rules: the page ends 18 px below the speed row.
     Ref<c_IonChannel> leak = Channel(a_, kLeakChannel);
