@@ -34,12 +34,15 @@ void delayMedia(c_ZelGuiMenubar& bar) {
 // ---------------------------------------------------------------- menu
 
 Ref<c_ChoiceMenu> c_ChoiceMenu::m_Create(const Ref<c_Choice>& choice, float menuWidth, bool compact, t_GuiList* list) {
-    if (!choice) return nullptr;
+    // The kind field is public: the class decides, so a menu never reads an
+    // option as what it is not.
+    const bool variant = std::dynamic_pointer_cast<c_ChoiceVariant>(choice) != nullptr;
+    if (!variant && !std::dynamic_pointer_cast<c_ChoiceSlider>(choice)) return nullptr;
     auto menu = bb_New<c_ChoiceMenu>();
     menu->m_choice = choice;
     menu->m_menuWidth = menuWidth;
     menu->m_compact = compact;
-    if (choice->m_kind == c_Choice::m_KIND_VARIANTS) menu->p_InitFromChoiceVariant();
+    if (variant) menu->p_InitFromChoiceVariant();
     else menu->p_InitFromChoiceSlider();
     if (list) list->push_back(menu->m_element);
     return menu;
@@ -107,7 +110,7 @@ void c_ChoiceMenu::p_InitFromChoiceSlider() {
     m_element = bar;
 }
 
-bool c_ChoiceMenu::p_IsSlider() const { return m_choice && m_choice->m_kind == c_Choice::m_KIND_SLIDER; }
+bool c_ChoiceMenu::p_IsSlider() const { return std::dynamic_pointer_cast<c_ChoiceSlider>(m_choice) != nullptr; }
 
 bool c_ChoiceMenu::p_UpdateChoiceFromMenu() {
     if (!m_element || !m_choice || !m_element->m_selectionChanged) return false;
@@ -264,11 +267,13 @@ void c_BiobitOptionSection::p_ImplementChangedChoice(const Ref<c_ChoiceMenu>& me
             if (!s) continue;
             Ref<c_Choice> option = c_Choice::m_GetByLabelFromList(menu->m_choice->m_optionLabel, s->m_options);
             if (!option) continue;
-            if (option->m_kind == c_Choice::m_KIND_VARIANTS)
-                static_cast<c_ChoiceVariant&>(*option).p_SetByName(selectedName);
-            else
-                static_cast<c_ChoiceSlider&>(*option).p_SetValue2(
-                    static_cast<c_ChoiceSlider&>(*menu->m_choice).m_value);
+            // Another synapse's option of that label may be of the other kind.
+            auto* variant = dynamic_cast<c_ChoiceVariant*>(option.get());
+            auto* slider = dynamic_cast<c_ChoiceSlider*>(option.get());
+            if (variant && !menu->p_IsSlider()) variant->p_SetByName(selectedName);
+            else if (slider && menu->p_IsSlider())
+                slider->p_SetValue2(static_cast<c_ChoiceSlider&>(*menu->m_choice).m_value);
+            else continue;
             const t_ChoiceList options = s->m_options;
             s->p_Replace(s->m_scriptName, &options);
         }

@@ -235,6 +235,21 @@ TEST_F(BiobitOptions, ASynapseOfAFifthTypeTakesTheLastPlaceOfTheTypeMenu) {
     *c_SynapseType::m_dummyList = saved;
 }
 
+TEST_F(BiobitOptions, AnOptionOfTheSameLabelButAnotherKindIsLeftAlone) {
+    a1_->p_SynapseWith(b_, "modulate.mc");
+    a1_->p_SynapseWith(Soma(g0_, 0, -3), "modulate.mc");
+    Ref<c_Synapse> other = a1_->m_synapses[1];
+    other->m_options = {c_ChoiceSlider::m_new("effect", 0, 1, 2, 1)};
+    Build(a1_, false);
+    Ref<c_ChoiceMenu> effect = Menu(c_BiobitOptionSection::m_KEY_SYNAPSE_OPTION);
+    ASSERT_TRUE(effect);
+    EXPECT_TRUE(ClickIcon(effect->m_element->p_GetIconByIndex(1), a1_));
+    Ref<c_Choice> first = c_Choice::m_GetByLabelFromList("effect", a1_->m_synapses[0]->m_options);
+    EXPECT_EQ(static_cast<c_ChoiceVariant&>(*first).p_GetSelectedName(), "lower");
+    ASSERT_EQ(other->m_options.size(), 1u);
+    EXPECT_FLOAT_EQ(static_cast<c_ChoiceSlider&>(*other->m_options[0]).m_value, 1);
+}
+
 TEST_F(BiobitOptions, AStrengthOutsideTheSliderSelectsTheNearestEnd) {
     a1_->p_SynapseWith(b_, "excite.mc");
     for (float strength : {0.0f, 9.0f}) {
