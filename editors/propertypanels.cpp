@@ -320,7 +320,9 @@ void c_ChannelPropertyPanel::p_Build() {
 
 void c_ChannelPropertyPanel::p_SelectChannel(const Ref<c_IonChannel>& channel) {
     m_channel = channel;
+    m_owner.reset();
     if (!channel) return;
+    if (channel->m_biobit) m_owner = bb_Self(channel->m_biobit);
     for (int32_t ion = 0; ion < c_Ion::m_COUNT; ++ion)
         if (channel->m_maxConductances[ion] > 0) m_ionIndex = ion;
     const int32_t width = p_TextWidth();
@@ -357,6 +359,7 @@ void c_ChannelPropertyPanel::p_InitializeForBiobit(const Ref<c_Biobit>& biobit) 
     if (!m_shown) return;
     const int32_t hash = m_channel ? m_channel->m_scriptHash : 0;
     m_channel.reset();
+    m_owner.reset();
     if (biobit)
         for (const Ref<c_IonChannel>& c : biobit->m_channels)
             if (c && c->m_scriptHash == hash) p_SelectChannel(c);
@@ -392,7 +395,7 @@ void c_ChannelPropertyPanel::p_Update2(const Ref<c_ZelCanvas>& canvas) {
     showValue(*m_openSpeedField, wholeText(ch.m_openingSpeed * 100.0f));
     showValue(*m_closeSpeedField, wholeText(ch.m_closingSpeed * 100.0f));
     // One undo step for the edit.
-    if (edited && ch.m_biobit) ch.m_biobit->p_MadeChange();
+    if (Ref<c_Biobit> owner = m_owner.lock(); edited && owner) owner->p_MadeChange();
 }
 
 void c_ChannelPropertyPanel::p_Draw4(const Ref<c_DrawLayer>& layer) {

@@ -118,6 +118,9 @@ public:
     Ref<c_ZelGuiField> m_openSpeedField;
     Ref<c_ZelGuiField> m_closeSpeedField;
     Ref<c_IonChannel> m_channel;
+    // The piece that holds the channel, to mark it changed; weak, so a
+    // piece deleted while its channel is shown is never reached.
+    WeakRef<c_Biobit> m_owner;
     int32_t m_ionIndex = 0;
     std::vector<Ref<c_Rule>> m_rules;
 

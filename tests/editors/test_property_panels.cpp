@@ -324,6 +324,16 @@ TEST_F(PropertyPanels, ChannelFieldsWriteWithinTheirRangesOnly) {
     EXPECT_EQ(panel->m_conductanceField->m_value, "63") << "read back whole";
 }
 
+TEST_F(PropertyPanels, AChannelOutlivingItsPieceStillTakesEdits) {
+    Ref<c_ChannelPropertyPanel> panel = c_ChannelPropertyPanel::m_Create(nullptr);
+    Ref<c_Biobit> piece = c_Biobit::m_new();
+    Ref<c_IonChannel> channel = c_IonChannel::m_new(piece.get());
+    panel->p_SelectChannel(channel);
+    piece.reset();
+    Commit(*panel, *panel->m_openSpeedField, "40");
+    EXPECT_FLOAT_EQ(channel->m_openingSpeed, 0.4f);
+}
+
 TEST_F(PropertyPanels, AChannelOfBothIonsIsShownForPotassium) {
     Ref<c_ChannelPropertyPanel> panel = c_ChannelPropertyPanel::m_Create(nullptr);
     Ref<c_IonChannel> leak = Channel(a_, kLeakChannel);
