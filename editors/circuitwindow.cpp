@@ -11,6 +11,8 @@
 #include "editors/brainrenderer.h"
 #include "editors/braintools.h"
 #include "editors/neurondetailpanel.h"
+#include "editors/multitrace.h"
+#include "editors/neuronrecorder.h"
 #include "engine/app.h"
 #include "gui/graphdata.h"
 #include "gui/zelguibutton.h"
@@ -102,7 +104,12 @@ void c_CircuitWindow::p_UpdateLoading() {
             m_cellMenu->m_position->p_x2(2.0f * m_cellMenu->m_size->p_x());
         }
         break;
-    case 20: m_detailPanel = c_NeuronDetailPanel::m_Create(this); break;
+    case 20:
+        m_detailPanel = c_NeuronDetailPanel::m_Create(this);
+        m_multiTracePanel = c_NeuronMultiTracePanel::m_Create(this);
+        m_recordingPanel = c_NeuronRecordingPanel::m_Create(&m_guiList, this);
+        m_recordingPanel->p_Hide();
+        break;
     case m_LAST_STAGE: m_loaded = true; break;
     default: break;
     }
@@ -245,6 +252,7 @@ void c_CircuitWindow::p_PruneSelection() {
 void c_CircuitWindow::p_ToggleTracesExpanded() {
     m_tracesExpanded = !m_tracesExpanded;
     if (m_detailPanel) m_detailPanel->p_ToggleExpanded(m_tracesExpanded);
+    if (m_multiTracePanel) m_multiTracePanel->p_ToggleExpanded(m_tracesExpanded);
 }
 
 int32_t c_CircuitWindow::p_GetCurrentDataGraphZoom() {
@@ -389,6 +397,9 @@ void c_CircuitWindow::p_Update2(const Ref<c_ZelCanvas>& canvas) {
         m_workshop->p_HandleNeuronButtonPress();
     Ref<c_Ganglion> ganglion = p_ganglion();
     if (ganglion) ganglion->p_ClearTileHighlights();
+    // Only one of the two panels shows at a time; either's expand button
+    // makes the traces tall.
+    bool expand = false;
     if (m_detailPanel) {
         const bool one = p_DetailPanelShown();
         m_detailPanel->p_SetEnabled(one);
@@ -396,8 +407,15 @@ void c_CircuitWindow::p_Update2(const Ref<c_ZelCanvas>& canvas) {
         m_detailPanel->p_Update2(canvas);
         // An edit through the panel is one undo step.
         if (m_detailPanel->m_madeChange) m_changed = true;
-        if (m_detailPanel->m_expandButton->p_Pressed()) p_ToggleTracesExpanded();
+        expand = m_detailPanel->m_expandButton->p_Pressed();
     }
+    if (m_multiTracePanel) {
+        m_multiTracePanel->m_shown = p_TracePanelShown();
+        m_multiTracePanel->p_Update2(canvas);
+        m_multiTracePanel->p_SyncToSelectedList(m_selectedBits, m_traces);
+        expand = expand || m_multiTracePanel->m_expandButton->p_Pressed();
+    }
+    if (expand) p_ToggleTracesExpanded();
     if (m_brainMenu) m_brainMenu->m_shown = !p_IsDetailPanelOpen();
     if (ganglion) {
         p_UpdateMouseover(canvas);
@@ -452,6 +470,7 @@ void c_CircuitWindow::p_Update2(const Ref<c_ZelCanvas>& canvas) {
         }
         if (m_hoverTile) c_Cursor::m_SetBusy();
     }
+    if (m_multiTracePanel) m_multiTracePanel->p_UpdateTileHighlights();
     p_UpdateBrainPosition(canvas);
 }
 
@@ -470,9 +489,12 @@ void c_CircuitWindow::p_Draw5(const Ref<c_ZelCanvas>& canvas) {
         for (const Ref<c_ZelGuiSVG>& icon : m_paletteIcons)
             if (icon->m_sprite) icon->m_sprite->p_SetScale(1.0f);
         c_ZelGui::m_DrawGuiList(canvas, m_guiList, "hud");
-        // Drawn while hidden too, so it fades out.
-        if (m_detailPanel)
-            if (Ref<c_DrawLayer> hud = canvas->p_GetLayer("hud")) m_detailPanel->p_Draw4(hud);
+        // The trace panel, then the detail panel; the detail panel is drawn
+        // while hidden too, so it fades out.
+        if (Ref<c_DrawLayer> hud = canvas->p_GetLayer("hud")) {
+            if (m_multiTracePanel) m_multiTracePanel->p_Draw4(hud);
+            if (m_detailPanel) m_detailPanel->p_Draw4(hud);
+        }
         for (const Ref<c_BrainTool>& tool : m_tools) tool->p_Draw5(canvas);
     }
     if (m_brainMenu)

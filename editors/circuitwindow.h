@@ -9,9 +9,9 @@
 //
 // Loading takes 23 stages plus one per cell type (stage 11 repeats). Stage
 // 20 makes the neuron detail panel (editors/neurondetailpanel.h), shown while
-// exactly one piece is selected; the trace panel of two to six pieces stands
-// in least form (such a selection counts as an open trace panel). Backtick
-// or the panel's expand button makes the traces tall and moves the brain up.
+// exactly one piece is selected, the trace panel for two to six selected
+// pieces and the activity recorder above it. Backtick or a panel's expand
+// button makes the traces tall and moves the brain up.
 //
 // m_changed is raised by every edit and cleared at the start of every
 // update; the workshop reads it before the next update and keeps one undo
@@ -46,6 +46,8 @@ class c_BrainToolSelect;
 class c_BrainToolStimulate;
 class c_Ganglion;
 class c_NeuronDetailPanel;
+class c_NeuronMultiTracePanel;
+class c_NeuronRecordingPanel;
 class c_Sound;
 class c_ZelGuiMenubar;
 class c_ZelGuiSVG;
@@ -111,6 +113,8 @@ public:
     Ref<c_Brain> m_ownBrain;
     // The palette icons by the order they were made (the last type first).
     std::vector<Ref<c_ZelGuiSVG>> m_paletteIcons;
+    Ref<c_NeuronMultiTracePanel> m_multiTracePanel;
+    Ref<c_NeuronRecordingPanel> m_recordingPanel;
 
     static Ref<c_CircuitWindow> m_new(c_TeskWindow* workshop);
 

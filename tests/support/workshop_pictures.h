@@ -15,8 +15,8 @@
 
 namespace vt_test {
 
-// The brain editor's tabs, icons, cursors, marks and spark, and the neuron
-// panel's buttons and channel marks.
+// The brain editor's tabs, icons, cursors, marks and spark, the neuron
+// panel's buttons and channel marks, and the activity recorder's icons.
 inline std::vector<std::string> BrainEditorPictures() {
     std::vector<std::string> paths = {"gfx/menus/icon_brain.png", "gfx/effects/spark.png", "gfx/menus/icon_edit.png"};
     for (const char* name :
@@ -24,6 +24,8 @@ inline std::vector<std::string> BrainEditorPictures() {
           "icon_move_big", "icon_select", "icon_ablate", "opto_blue", "opto_yellow", "graph_expand", "graph_contract",
           "channel_open", "channel_closed", "channel_locked", "channel_disabled"})
         paths.push_back("gfx/brain/" + std::string(name) + ".png");
+    for (const char* name : {"icon_record", "icon_play", "icon_stop_square", "icon_folder"})
+        paths.push_back("gfx/menus/" + std::string(name) + ".png");
     return paths;
 }
 
