@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "core/printlog.h"
+#include "core/text.h"
 #include "editors/circuitwindow.h"
 #include "gui/graphdata.h"
 #include "gui/zelguibutton.h"
@@ -195,6 +196,7 @@ void c_NeuronMultiTracePanel::p_TrackBiobit(const Ref<c_Biobit>& bit, const Ref<
                                       m_LABEL_STEP * static_cast<float>(slot) + m_LABEL_X, m_LABEL_Y, nullptr);
     label->p_SetParent(self, bb_zelgui::SNAP_NONE, bb_zelgui::SNAP_NONE, 0);
     label->m_color->p_Set17(*m_slotColors[slot]);
+    bb_printlog_PrintLog("tracing '" + label->m_text + "' in slot " + bb_text_FromInt(slot));
     m_slotBits[slot] = bit;
     m_slotGraphs[slot] = graph;
     m_slotLabels[slot] = label;

@@ -108,7 +108,8 @@ public:
     // Empties the slots of pieces no longer selected, then gives each new
     // selected piece a slot.
     void p_SyncToSelectedList(const std::vector<Ref<c_Biobit>>& selection, const c_BiobitMap& traces);
-    // Puts the piece into the first free slot (nothing when all are taken).
+    // Puts the piece into the first free slot (nothing when all are taken),
+    // logging "tracing '<name>' in slot <i>".
     void p_TrackBiobit(const Ref<c_Biobit>& bit, const Ref<c_GraphData>& history);
     void p_ToggleExpanded(bool expanded);
     // Each traced piece's tile glows in its slot's colour; a later slot wins

@@ -1631,4 +1631,138 @@ TEST_F(WindowGame, TheRaceSetUpHandsTwoChosenRacersToTheLevel) {
     EXPECT_NE(log.find("racer 0: jetter\n"), std::string::npos) << log;
     EXPECT_NE(log.find("racer 1: drifter\n"), std::string::npos) << log;
     expectCleanQuit(game);
+
+// The trace panel and the activity recorder in the running game, with
+// "enable_recorder" on: three painted neurons, one clicked and two more
+// Shift-clicked, show three traces in their slot colours in the strip at the
+// bottom; holding the stimulate tool (Z) on one paints a blue band behind
+// them. With one deselected again, the recorder at the strip's top left
+// opens, records about three seconds and stops, which leaves
+// "recordings/<stem>1.csv": a header of three fields and lines of three
+// numbers, every field followed by ",".
+TEST_F(WindowGame, ShiftSelectedNeuronsShowColouredTracesOverStimulationBandsAndTheRecorderWritesThem) {
+    Game game;
+    fs::create_directories(game.save);
+    const fs::path level = game.save / "levels" / "shallows";
+    fs::create_directories(level);
+    fs::copy_file(fs::path(VT_SOURCE_DIR) / "tests/app/fixtures/braineditor/level.mc", level / "level.mc");
+    fs::copy_file(fs::path(VT_SOURCE_DIR) / "data/levels/shallows/room.json", level / "room.json");
+    writeAll(game.save / "settings.csv", settings("0.7.16", "resolution_x\t1024.0\nresolution_y\t768.0\n" +
+                                                                kNoPatternBook + "enable_recorder\ttrue\n"));
+    game.start();
+    ASSERT_TRUE(game.waitFor("game is initialized")) << game.log();
+    startShallows(game);
+    ASSERT_TRUE(game.waitFor("setting player creature as ", 20)) << game.log();
+    std::this_thread::sleep_for(std::chrono::seconds(1));
+
+    // Tiles of the enlarged ganglion, as in the painting test above.
+    const float cx = 768, cy = 0.415f * 768;
+    auto tileX = [&](int x) { return int(cx + 28.5f * x); };
+    auto tileY = [&](int x, int z) { return int(cy + (0.5f * x + z) * 32.909f); };
+    const int ax = tileX(-3), ay = tileY(-3, 0), bx = tileX(3), by = tileY(3, 0), qx = tileX(0), qy = tileY(0, 2);
+    game.click(1024 - 30, 768 - 30);
+    std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+    game.click(ax, ay);
+    std::this_thread::sleep_for(std::chrono::milliseconds(1000));
+    game.click(964 - 13 * 64 + 30, 768 - 30);
+    ASSERT_TRUE(game.waitFor("setting cell paint : 'neuron'", 10)) << game.log();
+    // Each painted neuron is one undo step; the next click waits for it.
+    for (const auto& [x, y] : {std::pair{ax, ay}, std::pair{bx, by}, std::pair{qx, qy}}) {
+        const size_t before = game.log().size();
+        game.click(x, y);
+        ASSERT_TRUE(game.waitFor("adding step, new total", 10, before)) << game.log().substr(before);
+    }
+
+    const std::string w = game.window();
+    auto shiftClick = [&](int x, int y) {
+        run("xdotool windowfocus --sync " + w + " 2>/dev/null; xdotool mousemove --window " + w + " " +
+            std::to_string(x) + " " + std::to_string(y) +
+            "; xdotool keydown shift; sleep 0.4; xdotool mousedown 1; sleep 0.5; xdotool mouseup 1; sleep 0.4; "
+            "xdotool keyup shift");
+    };
+    // A click on a painted neuron selects it; Shift adds the others, which
+    // the trace panel takes in slots 0, 1 and 2.
+    const size_t painted = game.log().size();
+    game.click(ax, ay);
+    ASSERT_TRUE(game.waitFor("' in slot 0", 10, painted)) << game.log().substr(painted);
+    shiftClick(bx, by);
+    ASSERT_TRUE(game.waitFor("' in slot 1", 10, painted)) << game.log().substr(painted);
+    shiftClick(qx, qy);
+    ASSERT_TRUE(game.waitFor("' in slot 2", 10, painted)) << game.log().substr(painted);
+    // Away from the brain and the strip, so no tile is hovered.
+    game.pointAt(200, 200);
+    std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+
+    // The strip's graph box: 24 below its top, 4 in from the sides and bottom.
+    const int top = 768 - 190 + 24, bottom = 768 - 4;
+    auto shot = [&](const std::string& keepAs) {
+        const std::string path = game.screenshot();
+        Bitmap picture;
+        EXPECT_TRUE(picture.load(path)) << path;
+        if (!keepAs.empty()) vt_test::SaveShotFile(path, keepAs);
+        fs::remove(path);
+        return picture;
+    };
+    // Pixels in the blue of a stimulation band over the dark strip.
+    auto bluish = [&](const Bitmap& b) {
+        int n = 0;
+        for (int y = top; y < bottom; ++y)
+            for (int x = 4; x < 1020; ++x) {
+                const uint8_t* px = &b.rgb[(size_t(y) * size_t(b.width) + size_t(x)) * 3];
+                n += px[2] > px[0] + 25 && px[2] > px[1] + 20;
+            }
+        return n;
+    };
+    const Bitmap traced = shot("multi_trace.bmp");
+    // Gold, pink and green: the first three slots' traces and labels.
+    EXPECT_GT(traced.near(232, 171, 49, 40, 0, 768 - 190, 1024, bottom), 300) << "the gold trace";
+    EXPECT_GT(traced.near(209, 106, 191, 40, 0, 768 - 190, 1024, bottom), 300) << "the pink trace";
+    EXPECT_GT(traced.near(91, 173, 77, 40, 0, 768 - 190, 1024, bottom), 300) << "the green trace";
+    EXPECT_GT(traced.near(232, 171, 49, 60, ax - 14, ay - 14, ax + 14, ay + 14), 20) << "A's tile in gold";
+    EXPECT_LT(bluish(traced), 200) << "no band before a stimulation";
+
+    // Two seconds of stimulation on A with the stimulate tool.
+    game.keys("z");
+    run("xdotool mousemove --window " + w + " " + std::to_string(ax) + " " + std::to_string(ay) +
+        "; sleep 0.3; xdotool mousedown 1; sleep 2; xdotool mouseup 1");
+    game.pointAt(200, 200);
+    game.keys("z");
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    const Bitmap banded = shot("multi_trace_band.bmp");
+    EXPECT_GT(bluish(banded), 20 * (bottom - top)) << "a blue band at least 20 pixels wide";
+
+    // Two neurons recorded for about three seconds.
+    shiftClick(qx, qy);
+    game.pointAt(200, 200);
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    const int recX = 45, recY = 768 - 230 + 20;
+    const size_t before = game.log().size();
+    ASSERT_TRUE(clickUntil(game, recX, recY, "generating file name", 3, 2)) << game.log();
+    std::this_thread::sleep_for(std::chrono::milliseconds(800));
+    ASSERT_TRUE(clickUntil(game, recX, recY, "Started neuron recording.", 3, 2)) << game.log().substr(before);
+    std::this_thread::sleep_for(std::chrono::seconds(3));
+    ASSERT_TRUE(clickUntil(game, recX, recY, "Closing recording file stream.", 3, 2)) << game.log().substr(before);
+
+    std::vector<fs::path> files;
+    for (const auto& e : fs::directory_iterator(game.save / "recordings")) files.push_back(e.path());
+    ASSERT_EQ(files.size(), 1u);
+    const std::string name = files[0].filename().string();
+    EXPECT_EQ(name.substr(name.size() - 5), "1.csv") << name;
+    std::istringstream csv(readAll(files[0]));
+    std::string line;
+    ASSERT_TRUE(std::getline(csv, line));
+    EXPECT_EQ(line.rfind("time (sec),", 0), 0u) << line;
+    EXPECT_EQ(std::count(line.begin(), line.end(), ','), 3) << line;
+    EXPECT_EQ(line.back(), ',') << line;
+    int lines = 0;
+    for (; std::getline(csv, line); ++lines) {
+        ASSERT_EQ(std::count(line.begin(), line.end(), ','), 3) << line;
+        ASSERT_EQ(line.back(), ',') << line;
+    }
+    EXPECT_GT(lines, 30) << "samples of about three seconds";
+    game.keys("ctrl+q");
+    EXPECT_EQ(game.exitCode(), 0) << game.log();
+    // The test level has no event handler of its own, which its start logs;
+    // from the painting on the log stays clean.
+    EXPECT_EQ(game.log().find("ERROR", painted), std::string::npos) << game.log().substr(painted);
 }
