@@ -196,7 +196,7 @@ TEST_F(Recorder, TheTimerCountsSecondsWithTwoDigits) {
     for (const auto& [ms, text] : cases) EXPECT_EQ(c_NeuronRecordingPanel::m_TimerText(ms), text) << ms;
 }
 
-TEST_F(Recorder, ThePanelStopsAtThirtySecondsAfterThatUpdatesLinesAndClosesWhenTheSettingGoes) {
+TEST_F(Recorder, ThePanelStopsAtThirtySecondsAfterThatUpdatesLines) {
     editor_->m_selectedBits = {a_, b_};
     rec_->p_Open4();
     rec_->p_Record();
@@ -216,11 +216,51 @@ TEST_F(Recorder, ThePanelStopsAtThirtySecondsAfterThatUpdatesLinesAndClosesWhenT
     const std::string tail = "\n29.968999862670898,-70.0,-71.0,\n29.969999313354492,-70.0,-71.0,\n";
     ASSERT_GE(text.size(), tail.size());
     EXPECT_EQ(text.substr(text.size() - tail.size()), tail);
+}
 
-    c_Options::m_Set(c_NeuronRecordingPanel::m_SETTING, false, false);
-    updatePanel(kStartMs + 30100);
+struct HideCase {
+    const char* name;
+    bool settingOn;
+    bool selected;
+};
+
+void PrintTo(const HideCase& c, std::ostream* os) { *os << c.name; }
+
+class RecorderHidden : public Recorder, public testing::WithParamInterface<HideCase> {};
+
+TEST_P(RecorderHidden, HidingTheStripEndsARunningRecordingWithItsFileClosed) {
+    const HideCase& c = GetParam();
+    editor_->m_selectedBits = {a_};
+    rec_->p_Open4();
+    rec_->p_Record();
+    ASSERT_NE(rec_->m_stream, nullptr);
+    c_Options::m_Set(c_NeuronRecordingPanel::m_SETTING, c.settingOn, false);
+    if (!c.selected) editor_->m_selectedBits.clear();
+    a_->m_voltageHistory = {-70.0f};
+    Update([&] { rec_->p_Update2(canvas_); });
     EXPECT_EQ(rec_->m_recorderState, c_NeuronRecordingPanel::m_CLOSED);
+    EXPECT_EQ(rec_->m_stream, nullptr);
     EXPECT_FALSE(rec_->m_shown);
+    EXPECT_FALSE(rec_->m_fileBox->m_shown);
+    EXPECT_EQ(ReadFile(Path(Label(a_, "alpha") + "_1.csv")), "time (sec)," + Label(a_, "alpha") + " (mv),\n");
+}
+
+INSTANTIATE_TEST_SUITE_P(Recorder, RecorderHidden,
+                         testing::Values(HideCase{"SettingOff", false, true}, HideCase{"NothingSelected", true, false}),
+                         [](const testing::TestParamInfo<HideCase>& info) { return std::string(info.param.name); });
+
+TEST_F(Recorder, ARightPressForgetsTheLimbOnlyAfterTheNameIsMade) {
+    editor_->m_selectedBits = {a_};
+    rec_->m_trackedPart = Limb("Fin");
+    rec_->p_Open4();
+    Mouse(1, true);
+    Update([&] { rec_->p_Update2(canvas_); });
+    Mouse(1, false);
+    EXPECT_EQ(rec_->m_fileName, Label(a_, "alpha") + "_Fin_1.csv");
+    EXPECT_EQ(rec_->m_trackedPart.lock(), nullptr);
+    rec_->p_Record();
+    rec_->p_Stop();
+    EXPECT_EQ(ReadFile(Path(rec_->m_fileName)), "time (sec)," + Label(a_, "alpha") + " (mv),\n");
 }
 
 TEST_F(Recorder, StoppingEndsOnlyTheTapeLoopItStarted) {
