@@ -1,7 +1,10 @@
 #include "editors/neuronpanelparts.h"
 
 #include "editors/biobitoptions.h"
+#include "editors/multitrace.h"
 #include "editors/propertypanels.h"
+#include "gui/graphdata.h"
+#include "gui/zelguigraph.h"
 #include "gui/zelguishape.h"
 #include "neuro/biobit.h"
 #include "neuro/channel.h"
@@ -16,8 +19,24 @@ Ref<T> panelRefOf(T* object) {
     return object ? bb_Self(object) : nullptr;
 }
 
-// The brain editor's parts: the piece's option menus, and the two floating
-// property panels, which start hidden and float on their own layer.
+// The detail panel's bands are the trace panel's stimulation graph, laid
+// over the main trace.
+class c_StimulationBands : public c_StimulationOverlay {
+public:
+    explicit c_StimulationBands(Ref<c_StimulationGraph> graph) : m_graph(std::move(graph)) {}
+    void p_SyncToData(const Ref<c_GraphData>& recorded) override { m_graph->p_SyncToData(recorded); }
+    void p_UpdateData(int32_t width, bool positive, bool negative) override {
+        m_graph->p_UpdateData(static_cast<float>(width), positive, negative);
+    }
+    void p_ResizeTo(int32_t length) override { m_graph->p_sweep().p_ResizeTo(length); }
+    void p_SetHeight(float height) override { m_graph->m_size->p_y2(height); }
+
+private:
+    Ref<c_StimulationGraph> m_graph;
+};
+
+// The brain editor's parts: the piece's option menus, the two floating
+// property panels, which start hidden, and the stimulation bands.
 class c_BrainNeuronPanelParts : public c_NeuronPanelParts {
 public:
     c_BrainNeuronPanelParts()
@@ -46,6 +65,10 @@ public:
     }
     void p_SelectChannel(c_IonChannel* channel) override { m_channelPanel->p_SelectChannel(panelRefOf(channel)); }
     c_IonChannel* p_SelectedChannel() override { return m_channelPanel->m_channel.get(); }
+    Ref<c_StimulationOverlay> p_MakeStimulationOverlay(const Ref<c_ZelGuiGraph>& trace, t_GuiList& list) override {
+        return bb_New<c_StimulationBands>(
+            c_StimulationGraph::m_Create(0, 0, trace->m_size->p_x(), trace->m_size->p_y(), trace, &list));
+    }
 
 private:
     Ref<c_BiobitOptionSection> m_options;

@@ -7,7 +7,8 @@
 // class stands for none of them: no options (width 0), no property panels,
 // no bands. bb_neuronpanelparts_Make is the one place that decides which
 // parts the brain editor's panel gets; it is where the real sections are
-// handed in.
+// handed in (the options section, the property panels and the trace
+// panel's stimulation graph).
 #pragma once
 
 #include <cstdint>

@@ -1631,6 +1631,7 @@ TEST_F(WindowGame, TheRaceSetUpHandsTwoChosenRacersToTheLevel) {
     EXPECT_NE(log.find("racer 0: jetter\n"), std::string::npos) << log;
     EXPECT_NE(log.find("racer 1: drifter\n"), std::string::npos) << log;
     expectCleanQuit(game);
+}
 
 // The trace panel and the activity recorder in the running game, with
 // "enable_recorder" on: three painted neurons, one clicked and two more
@@ -1762,7 +1763,5 @@ TEST_F(WindowGame, ShiftSelectedNeuronsShowColouredTracesOverStimulationBandsAnd
     EXPECT_GT(lines, 30) << "samples of about three seconds";
     game.keys("ctrl+q");
     EXPECT_EQ(game.exitCode(), 0) << game.log();
-    // The test level has no event handler of its own, which its start logs;
-    // from the painting on the log stays clean.
-    EXPECT_EQ(game.log().find("ERROR", painted), std::string::npos) << game.log().substr(painted);
+    EXPECT_EQ(game.log().find("ERROR"), std::string::npos) << game.log();
 }

@@ -16,7 +16,8 @@
 namespace vt_test {
 
 // The brain editor's tabs, icons, cursors, marks and spark, the neuron
-// panel's buttons and channel marks, and the activity recorder's icons.
+// panel's buttons, channel marks and option icons, the property panels'
+// close cross, and the activity recorder's icons.
 inline std::vector<std::string> BrainEditorPictures() {
     std::vector<std::string> paths = {"gfx/menus/icon_brain.png", "gfx/effects/spark.png", "gfx/menus/icon_edit.png"};
     for (const char* name :
@@ -24,8 +25,11 @@ inline std::vector<std::string> BrainEditorPictures() {
           "icon_move_big", "icon_select", "icon_ablate", "opto_blue", "opto_yellow", "graph_expand", "graph_contract",
           "channel_open", "channel_closed", "channel_locked", "channel_disabled"})
         paths.push_back("gfx/brain/" + std::string(name) + ".png");
+    for (const char* name : {"icon_axon", "icon_dendrite", "icon_excite", "icon_inhibit", "icon_modulate"})
+        paths.push_back("gfx/brain/" + std::string(name) + ".png");
     for (const char* name : {"icon_record", "icon_play", "icon_stop_square", "icon_folder"})
         paths.push_back("gfx/menus/" + std::string(name) + ".png");
+    paths.push_back(c_DraggablePanel::m_CLOSE_ICON);
     return paths;
 }
 
