@@ -1,28 +1,51 @@
 #include "pool/filemodal.h"
 
+#include <algorithm>
 #include <filesystem>
 #include <system_error>
 
 #include "core/printlog.h"
+#include "core/text.h"
 #include "engine/data.h"
 #include "engine/input.h"
-#include "engine/savefolder.h"
+#include "geom/timer.h"
 #include "gui/zelguibutton.h"
+#include "gui/zelguicheckbox.h"
 #include "gui/zelguilabel.h"
 #include "gui/zelguitextbox.h"
+#include "gui/zelguitextcolumn.h"
+#include "pool/bucketmodal.h"
+#include "pool/creatureserver.h"
+#include "pool/filemodalpanels.h"
+#include "pool/playersaveload.h"
+#include "pool/profanityfilter.h"
+#include "scene2d/cursor.h"
 #include "scene2d/key.h"
 #include "scene2d/zelcanvas.h"
 #include "shell/globals.h"
+#include "shell/options.h"
 
 namespace {
 
 const std::string kOverwriteKey = "overwrite";
+const std::string kDeleteKey = "delete";
 const std::string kExitKey = "exit";
-// The title's place above the name box, below the screen centre.
-constexpr float kTitleY = -102;
+const std::string kShucksKey = "shucks";
+const std::string kBucketKey = "bucket";
+const std::string kModalLayer = "hudmodal";
 
+bool pressed(const Ref<c_ZelGuiShape>& shape) {
+    return shape && shape->m_shown && shape->m_button && shape->m_button->m_pressed;
+}
 bool released(const Ref<c_ZelGuiShape>& shape) {
     return shape && shape->m_shown && shape->m_button && shape->m_button->m_released;
+}
+bool clicked(const Ref<c_ZelGuiShape>& shape) {
+    return shape && shape->m_shown && shape->m_button && shape->m_button->m_clicked;
+}
+
+void drawList(const t_GuiList& list, const Ref<c_DrawLayer>& layer) {
+    for (const auto& element : list) element->p_Draw4(layer);
 }
 
 }  // namespace
@@ -30,38 +53,115 @@ bool released(const Ref<c_ZelGuiShape>& shape) {
 Ref<c_FileModal> c_FileModal::m_new() {
     auto modal = bb_New<c_FileModal>();
     modal->p_AddDarkenedScreen();
-    modal->p_CreateEggPanelGraphic();
-    modal->p_CreateTextbox(m_NAME_CHARS);
-    modal->p_CreateEnterCancelButtons("Enter", "Cancel");
-    modal->m_titleLabel = c_ZelGuiLabel::m_new("", "devarorav_bold", 0, kTitleY, &modal->m_guiList);
-    modal->m_titleLabel->m_centered = true;
-    modal->m_titleLabel->m_margin = 0;
-    modal->m_titleLabel->m_snapRatio->p_Set11(0.5f, 0.5f);
-    modal->m_titleLabel->m_snap->p_Set11(bb_zelgui::SNAP_SCREEN, bb_zelgui::SNAP_SCREEN);
+    modal->m_selector = c_FileModalSelector::m_new();
+    modal->m_textBox = modal->m_selector->m_textBox;
+    modal->m_resultsPanel = c_FileModalResults::m_new();
     modal->m_confirm = c_ConfirmModal::m_new();
+    modal->m_poolDialog = c_BucketModal::m_new();
+    modal->m_refetchDelay = c_Timer::m_Create2(m_REFETCH_DELAY_MS, false);
+    modal->m_refetchDelay->m_paused = true;
     return modal;
+}
+
+bool c_FileModal::m_IsUsableName(const std::string& name, bool subFolders) {
+    if (!c_PlayerSaveLoadHelper::m_CheckName(name, subFolders)) return false;
+    // Hidden names stay hidden: no part may begin with a dot.
+    for (size_t at = 0;;) {
+        if (name[at] == '.') {
+            bb_printlog_PrintError(true, "refused creature name '" + name + "' (a part begins with '.')");
+            return false;
+        }
+        const size_t slash = name.find('/', at);
+        if (slash == std::string::npos) break;
+        at = slash + 1;
+    }
+    return true;
 }
 
 Ref<c_FileModal> c_FileModal::p_Open2(const std::string& folder, const std::string& defaultName, bool forcedLoad,
                                       const std::string& extension, int32_t source) {
     bb_printlog_PrintLog("opening file window for folder '" + folder + "' and extension '" + extension + "'");
-    p_Activate();
+    p_ActivateModal(bb_Self<c_Modal>(this));
     m_saveName.clear();
     m_loadName.clear();
+    m_onlineRows.reset();
+    m_localRows.reset();
     m_folder = folder;
     m_extension = extension;
-    if (m_textBox) m_textBox->p_SetText3(defaultName, true);
-    m_forcedLoad = forcedLoad;
+    m_textBox->p_SetText3(defaultName, true);
     m_lockMode = forcedLoad ? m_STATE_LOAD : -1;
-    m_modeLocked = false;
-    // Without a cancel button a forced load can only be left through Escape.
-    if (m_enterButton) m_enterButton->p_SetPosition2(forcedLoad ? 0 : -m_PAIR_X, m_BUTTON_Y);
-    if (m_closeButton) {
-        m_closeButton->m_shown = !forcedLoad;
-        if (m_closeButton->m_button) m_closeButton->m_button->m_released = false;
-    }
+    m_forcedLoad = forcedLoad;
+    m_selector->m_modeToggle->m_locked = false;
+    m_selector->p_SetForcedLoad(forcedLoad);
     m_source = source;
+    const bool creatures = folder == m_CREATURE_FOLDER;
+    if (creatures) c_CreatureEntryHelper::m_Refetch();
+    m_selector->p_SetOnlineEnabled(creatures);
     return bb_Self(this);
+}
+
+bool c_FileModal::p_Online() const { return m_selector->p_FileOnline(); }
+
+bool c_FileModal::p_IsPathAnEntry(const std::string& path) const {
+    if (m_extension.empty()) return true;
+    if (m_extension == "/") return path.find('.') == std::string::npos;
+    return path.size() >= m_extension.size() &&
+           path.compare(path.size() - m_extension.size(), m_extension.size(), m_extension) == 0;
+}
+
+std::vector<std::string> c_FileModal::p_ListFolder(const std::string& root) const {
+    std::vector<std::string> out;
+    namespace fs = std::filesystem;
+    std::error_code ec;
+    const fs::path base(root);
+    if (root.empty() || !fs::is_directory(base, ec)) return out;
+    fs::recursive_directory_iterator it(base, fs::directory_options::skip_permission_denied, ec);
+    for (; !ec && it != fs::recursive_directory_iterator(); it.increment(ec)) {
+        const std::string leaf = it->path().filename().string();
+        if (!leaf.empty() && leaf[0] == '.') {
+            if (it->is_directory(ec)) it.disable_recursion_pending();
+            continue;
+        }
+        out.push_back(it->path().lexically_relative(base).generic_string());
+    }
+    if (ec) bb_printlog_PrintError(true, "could not list all of '" + root + "': " + ec.message());
+    std::sort(out.begin(), out.end());
+    return out;
+}
+
+void c_FileModal::p_UseRows(const t_Rows& rows) {
+    if (m_selector->m_list->m_entries == rows) return;
+    m_selector->m_list->m_entries = rows;
+    m_selector->m_list->p_UpdateEntryList();
+}
+
+void c_FileModal::p_ManageAvailableFiles() {
+    const bool online = p_Online();
+    const Ref<c_CreatureEntryHelper>& fetcher = c_CreatureEntryHelper::m_main;
+    if (online && m_folder == m_CREATURE_FOLDER && c_CreatureEntryHelper::m_IsFetchSuccessful()) {
+        if (m_onlineRows && m_onlineRows->size() == fetcher->m_names.size()) {
+            p_UseRows(*m_onlineRows);
+        } else {
+            m_selector->p_SetNewEntryList(fetcher->m_names);
+            m_onlineRows = m_selector->m_list->m_entries;
+        }
+    }
+    if (online) return;
+    if (m_localRows) {
+        p_UseRows(*m_localRows);
+        return;
+    }
+    std::vector<std::string> names;
+    std::vector<std::string> roots;
+    if (m_source == 0 || m_source == 1) roots.push_back(bb_data_PathToFilePath(bb_data_FixDataPath(m_folder)));
+    if ((m_source == 0 || m_source == 2) && !bb_globals_PATH_SAVE.empty())
+        roots.push_back(bb_globals_PATH_SAVE + m_folder);
+    for (const std::string& root : roots) {
+        for (const std::string& path : p_ListFolder(root))
+            if (p_IsPathAnEntry(path)) names.push_back(bb_functions_StripExt(path));
+    }
+    m_selector->p_SetNewEntryList(names);
+    m_localRows = m_selector->m_list->m_entries;
 }
 
 void c_FileModal::p_Update2(const Ref<c_ZelCanvas>& canvas) {
@@ -70,48 +170,221 @@ void c_FileModal::p_Update2(const Ref<c_ZelCanvas>& canvas) {
         m_confirm->p_Update2(canvas);
         if (m_confirm->m_active) return;
     }
-    if (m_lockMode == m_STATE_SAVE || m_lockMode == m_STATE_LOAD) {
-        m_modeSide = m_lockMode;
-        m_modeLocked = true;
+    if (m_poolDialog->m_active) {
+        m_poolDialog->p_Update2(canvas);
+        if (m_poolDialog->m_active) return;
     }
-    if (m_state == m_STATE_SAVE || m_state == m_STATE_LOAD) p_UpdateSelectorGui(canvas);
+    if (m_lockMode == m_STATE_SAVE || m_lockMode == m_STATE_LOAD) m_selector->p_SetLockToMode(m_lockMode);
+    p_ManageAvailableFiles();
+    // The key or click that brought up a results view does not also leave it.
+    const int32_t stateBefore = m_state;
+    const std::string name = m_textBox->m_text;
+    switch (m_state) {
+    case m_STATE_SAVE:
+    case m_STATE_LOAD:
+        p_UpdateSelectorGui(canvas);
+        if (m_state != m_STATE_SAVE && m_state != m_STATE_LOAD) m_selector->p_ClearButtons();
+        break;
+    case m_STATE_SAVED:
+    case m_STATE_FAILED: m_resultsPanel->p_UpdateGui2(m_state, name, p_Online(), canvas); break;
+    case m_STATE_WAITING:
+        m_resultsPanel->p_UpdateGui2(m_state, name, p_Online(), canvas);
+        if (m_deleteRequest && c_CreatureServer::m_IsRequestComplete(m_deleteRequest)) {
+            m_refetchDelay->m_paused = false;
+            m_refetchDelay->p_Reset2(1, true);
+            m_deleteRequest = nullptr;
+        }
+        if (!m_refetchDelay->m_paused && m_refetchDelay->p_Tick(-1)) {
+            m_refetchDelay->m_paused = true;
+            c_CreatureEntryHelper::m_Refetch();
+            m_state = m_selector->m_modeToggle->m_state;
+        }
+        if (m_uploadRequest && c_CreatureServer::m_IsRequestComplete(m_uploadRequest)) {
+            m_state = m_uploadRequest->m_status == 200 ? m_STATE_SAVED : m_STATE_FAILED;
+            m_uploadRequest = nullptr;
+            bb_printlog_PrintLog(m_state == m_STATE_SAVED ? c_FileModalResults::m_SavedLine(name)
+                                                          : c_FileModalResults::m_FailedLine(name));
+        }
+        break;
+    default: break;
+    }
     if (!m_active) return;
-    p_UpdateExit(canvas);
+    if (stateBefore == m_state || (m_state != m_STATE_SAVED && m_state != m_STATE_FAILED)) p_UpdateExit(canvas);
     if (!m_active) return;
     c_Modal::p_Update2(canvas);
 }
 
-void c_FileModal::p_UpdateSelectorGui(const Ref<c_ZelCanvas>&) {
-    const std::string name = m_textBox ? m_textBox->m_text : "";
-    if (c_Key::m_Hit(kKeyTab, "") > 0 && !m_modeLocked) m_modeSide = 1 - m_modeSide;
-    m_state = m_modeSide;
+void c_FileModal::p_UpdateSelectorGui(const Ref<c_ZelCanvas>& canvas) {
+    c_FileModalSelector& selector = *m_selector;
+    const std::string name = m_textBox->m_text;
+    const bool online = p_Online();
 
-    const bool enterEnabled = m_enterButton && m_enterButton->m_button && m_enterButton->m_button->m_enabled;
-    const bool enterHit = c_Key::m_Hit(kKeyEnter, "") > 0 || (enterEnabled && m_enterButton->m_button->m_clicked);
-    if (enterEnabled && enterHit && !name.empty()) {
-        p_Accept(name);
-        if (!m_active || m_confirm->m_active) return;
-    }
-    if (m_confirm->p_GetAnswer(kOverwriteKey)) {
-        p_ConfirmedSave(name);
+    if (clicked(selector.m_serverButton)) {
+        const std::string pool = c_Options::m_CheckString(c_Options::m_POOL);
+        p_ActivateModal(m_poolDialog->p_Open3(c_FileModalSelector::m_IsPublicPool(pool) ? "" : pool));
         return;
     }
+    if (m_poolDialog->p_HasResult(kBucketKey)) {
+        const Ref<t_ResultMap> results = m_poolDialog->p_GetResults();
+        const std::string pool = results->at(kBucketKey);
+        if (m_IsUsableName(pool, false)) {
+            c_Options::m_Set2(c_Options::m_POOL, pool, false);
+            c_CreatureEntryHelper::m_Refetch();
+            selector.m_onlineToggle->m_state = 1;
+        }
+    }
+    if (c_Key::m_Hit(kKeyTab, "") > 0 && !selector.m_modeToggle->m_locked) selector.m_modeToggle->p_Toggle();
+    m_state = selector.m_modeToggle->m_state;
 
-    const std::string title = m_state == m_STATE_SAVE ? "SAVE to DISC" : "LOAD from DISC";
-    if (m_titleLabel && m_titleLabel->m_text != title) m_titleLabel->p_SetText2(title, -1);
-    if (m_enterButton && m_enterButton->m_label && m_enterButton->m_label->m_text != title)
-        m_enterButton->m_label->p_SetText2(title, -1);
-    if (name.empty()) p_InactivateEnterButton();
-    else p_ActivateEnterButton();
+    if (pressed(selector.m_refreshButton) && selector.m_refreshButton->m_button->m_enabled) {
+        c_CreatureEntryHelper::m_Refetch();
+        m_onlineRows.reset();
+        selector.m_onlineToggle->m_state = 1;
+    }
+    if (pressed(selector.m_deleteButton)) {
+        p_ActivateModal(m_confirm->p_Ask("Delete creature " + name + " from the " + (online ? "server?" : "disc?"),
+                                         kDeleteKey, false));
+        return;
+    }
+    if (m_confirm->p_GetAnswer(kDeleteKey)) {
+        p_Delete(name);
+        if (m_state != m_STATE_SAVE && m_state != m_STATE_LOAD) return;
+    }
+
+    const Ref<c_ZelGuiShape>& enter = selector.m_enterButton;
+    const bool enterEnabled = enter && enter->m_button && enter->m_button->m_enabled;
+    bool accept = enterEnabled && (c_Key::m_Hit(kKeyEnter, "") > 0 || enter->m_button->m_clicked);
+    if (Ref<c_ZelGuiLabel> row = selector.p_ShownRow(name))
+        accept = accept || (row->m_shown && row->m_button && row->m_button->m_pressed);
+    if (accept && !name.empty()) {
+        p_Accept(name);
+        if (!m_active || m_confirm->m_active || (m_state != m_STATE_SAVE && m_state != m_STATE_LOAD)) return;
+    }
+    if (m_confirm->p_GetAnswer(kOverwriteKey)) {
+        p_ConfirmedSave(name, true);
+        if (!m_active || (m_state != m_STATE_SAVE && m_state != m_STATE_LOAD)) return;
+    }
+
+    selector.m_deleteOffered = m_folder == m_CREATURE_FOLDER && !m_saveLoad.expired();
+    selector.p_UpdateGui(m_state, canvas);
+}
+
+bool c_FileModal::p_PassesNameCheck(const std::string& name, bool subFolders) {
+    if (m_IsUsableName(name, subFolders)) return true;
+    m_state = m_STATE_FAILED;
+    return false;
+}
+
+void c_FileModal::p_Accept(const std::string& name) {
+    if (name.empty()) {
+        p_Close();
+        return;
+    }
+    const bool online = p_Online();
+    // Only loads from the disc reach into sub-folders; saves go to the folder itself.
+    const bool subFolders = !online && m_folder == m_CREATURE_FOLDER && m_state == m_STATE_LOAD;
+    if (!p_PassesNameCheck(name, subFolders)) return;
+    if (!p_PassesProfanityCheck(name)) return;
+    if (m_state == m_STATE_LOAD) {
+        m_loadName = name;
+        p_Close();
+        return;
+    }
+    if (m_state != m_STATE_SAVE) return;
+    if (!m_selector->p_ShownRow(name)) {
+        p_ConfirmedSave(name, false);
+    } else if (online) {
+        // A pool creature is never replaced by another player's save.
+        p_ConfirmedSave(name, true);
+    } else {
+        p_ActivateModal(m_confirm->p_Ask(p_GetOverwriteConfirmationText(name, false), kOverwriteKey, false));
+    }
+}
+
+void c_FileModal::p_ConfirmedSave(const std::string& name, bool logRefusal) {
+    if (!p_Online()) {
+        m_saveName = name;
+        p_Close();
+        return;
+    }
+    if (!p_PassesNameCheck(name, false)) return;
+    const Ref<c_CreatureEntryHelper>& fetcher = c_CreatureEntryHelper::m_main;
+    const bool listed =
+        fetcher && std::find(fetcher->m_names.begin(), fetcher->m_names.end(), name) != fetcher->m_names.end();
+    if (logRefusal || listed) {
+        bb_printlog_PrintError(true, m_NO_POOL_OVERWRITE);
+        m_state = m_STATE_FAILED;
+        return;
+    }
+    const Ref<c_PlayerSaveLoadHelper> service = m_saveLoad.lock();
+    m_uploadRequest = service ? service->p_RequestSave(name, true) : nullptr;
+    m_state = m_uploadRequest ? m_STATE_WAITING : m_STATE_FAILED;
+}
+
+void c_FileModal::p_Delete(const std::string& name) {
+    const Ref<c_PlayerSaveLoadHelper> service = m_saveLoad.lock();
+    if (!service || m_folder != m_CREATURE_FOLDER) return;
+    const bool online = p_Online();
+    if (!p_PassesNameCheck(name, !online)) return;
+    if (!online) {
+        service->p_RequestDelete(name, false);
+        // Back to the selector with the folder listed anew.
+        m_localRows.reset();
+        return;
+    }
+    m_deleteRequest = service->p_RequestDelete(name, true);
+    m_state = m_deleteRequest ? m_STATE_WAITING : m_STATE_FAILED;
+    c_CreatureEntryHelper::m_Refetch();
+}
+
+std::string c_FileModal::p_GetOverwriteConfirmationText(const std::string& name, bool online) const {
+    if (online) {
+        return "Overwrite '" + name + "' on server '" + bb_text_ToUpper(c_Options::m_CheckString(c_Options::m_POOL)) +
+               "'?";
+    }
+    return "Overwrite '" + name + "' on disc?";
+}
+
+bool c_FileModal::p_PassesProfanityCheck(const std::string& name) {
+    if (!p_Online() || c_ProfanityFilter::m_IsOk(name)) return true;
+    m_state = m_STATE_FAILED;
+    // However often the player tries, the game keeps running; the question stays.
+    if (c_ProfanityFilter::m_catches > m_COOL_IT_CATCHES)
+        p_ActivateModal(m_confirm->p_Ask(m_COOL_IT, kShucksKey, true));
+    return false;
+}
+
+void c_FileModal::p_Close() {
+    m_state = m_STATE_SAVE;
+    m_selector->p_Reset();
+    m_resultsPanel->p_Reset();
+    auto results = bb_New<t_ResultMap>();
+    if (!m_saveName.empty()) (*results)[m_SAVE_KEY] = m_saveName;
+    if (!m_loadName.empty()) (*results)[m_LOAD_KEY] = m_loadName;
+    if (p_Online()) (*results)[m_REMOTE_KEY] = "yes";
+    p_Deactivate(results);
 }
 
 void c_FileModal::p_UpdateExit(const Ref<c_ZelCanvas>&) {
+    if (m_state == m_STATE_SAVED || m_state == m_STATE_FAILED) {
+        bool any = false;
+        if (bb_input_device)
+            for (int32_t code = bb_input_device->p_GetChar(); code > 0; code = bb_input_device->p_GetChar()) any = true;
+        if (c_Cursor::m_main && c_Cursor::m_left().m_released) any = true;
+        if (!any) return;
+        if (m_state == m_STATE_SAVED) {
+            p_Close();
+        } else {
+            m_state = m_selector->m_modeToggle->m_state;
+        }
+        return;
+    }
     if (m_forcedLoad) {
         if (m_confirm->p_GetAnswer(kExitKey)) {
             auto results = bb_New<t_ResultMap>();
             (*results)[kExitKey] = "yes";
             m_state = m_STATE_SAVE;
-            if (m_textBox) m_textBox->p_SetText3("", true);
+            m_selector->p_Reset();
             p_Deactivate(results);
             return;
         }
@@ -121,58 +394,25 @@ void c_FileModal::p_UpdateExit(const Ref<c_ZelCanvas>&) {
         }
         return;
     }
-    if (c_Key::m_Hit(m_KEY_ESCAPE, "") > 0 || released(m_closeButton)) p_Close();
-}
-
-void c_FileModal::p_Accept(const std::string& name) {
-    if (name.empty()) {
-        p_Close();
-        return;
-    }
-    if (m_state == m_STATE_LOAD) {
-        m_loadName = name;
-        p_Close();
-        return;
-    }
-    if (m_state != m_STATE_SAVE) return;
-    if (p_SavedEntryExists(name)) {
-        p_ActivateModal(m_confirm->p_Ask(p_GetOverwriteConfirmationText(name), kOverwriteKey, false));
-        return;
-    }
-    p_ConfirmedSave(name);
-}
-
-void c_FileModal::p_ConfirmedSave(const std::string& name) {
-    m_saveName = name;
-    p_Close();
-}
-
-std::string c_FileModal::p_GetOverwriteConfirmationText(const std::string& name) const {
-    return "Overwrite '" + name + "' on disc?";
-}
-
-bool c_FileModal::p_SavedEntryExists(const std::string& name) const {
-    const std::string entry = m_extension == "/" ? name : name + m_extension;
-    const std::string path = bb_data_JoinChecked(bb_globals_PATH_SAVE + m_folder, entry);
-    std::error_code ec;
-    return !path.empty() && std::filesystem::exists(path, ec);
-}
-
-void c_FileModal::p_Close() {
-    m_state = m_STATE_SAVE;
-    if (m_textBox) m_textBox->p_SetText3("", true);
-    auto results = bb_New<t_ResultMap>();
-    if (!m_saveName.empty()) (*results)["save"] = m_saveName;
-    if (!m_loadName.empty()) (*results)["load"] = m_loadName;
-    p_Deactivate(results);
+    if (c_Key::m_Hit(m_KEY_ESCAPE, "") > 0 || released(m_selector->m_closeButton)) p_Close();
 }
 
 void c_FileModal::p_Draw5(const Ref<c_ZelCanvas>& canvas) {
     if (!m_active) return;
+    if (m_poolDialog->m_active) {
+        m_poolDialog->p_Draw5(canvas);
+        return;
+    }
     c_Modal::p_Draw5(canvas);
+    if (Ref<c_DrawLayer> layer = canvas ? canvas->p_GetLayer(kModalLayer) : nullptr) {
+        if (m_state == m_STATE_SAVE || m_state == m_STATE_LOAD) drawList(m_selector->m_guiList, layer);
+        else drawList(m_resultsPanel->m_guiList, layer);
+    }
     if (m_confirm->m_active) m_confirm->p_Draw5(canvas);
 }
 
 void c_FileModal::p_ActivateModal(const Ref<c_Modal>& modal) {
-    if (modal) modal->p_Activate();
+    if (!modal) return;
+    modal->p_Activate();
+    if (modal.get() != this) m_selector->p_ClearButtons();
 }

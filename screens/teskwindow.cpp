@@ -282,6 +282,7 @@ void c_TeskWindow::p_OpenFileModal() {
     if (!m_game || !m_navigation) return;
     const bool saving = m_game->m_level && m_game->m_level->p_IsEnabled2(c_LevelFlag::m_FILE_SAVE);
     const bool forced = !saving || p_live();
+    m_navigation->m_fileDialog->m_saveLoad = m_game->m_saveLoadHelper;
     m_game->p_ActivateModal(
         m_navigation->m_fileDialog->p_Open2(m_CREATURE_FOLDER, "", forced, m_CREATURE_EXTENSION, 0));
 }

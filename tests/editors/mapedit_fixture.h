@@ -28,6 +28,7 @@
 #include "levels/liveroom.h"
 #include "levels/roomfile.h"
 #include "levels/roomgenerator.h"
+#include "pool/filemodalpanels.h"
 #include "scene2d/asset.h"
 #include "scene2d/cursor.h"
 #include "scene2d/key.h"
@@ -43,7 +44,8 @@ namespace vt_test {
 // The pictures the editor loads as it is made; headless tests cannot load
 // pictures, so they count as missing.
 inline std::vector<std::string> MapEditPictures() {
-    std::vector<std::string> paths = {c_EggModal::m_PANEL_PICTURE, c_EggModal::m_BAR_PICTURE};
+    std::vector<std::string> paths = {c_EggModal::m_PANEL_PICTURE, c_EggModal::m_BAR_PICTURE,
+                                      c_FileModalSelector::m_REFRESH_ICON};
     for (const char* name :
          {"icon_walls", "icon_walls_open", "icon_walls_closed", "icon_points", "icon_markers", "icon_currents",
           "icon_creatures", "icon_objects", "icon_hamburger", "icon_trash", "icon_save", "icon_play", "icon_home",

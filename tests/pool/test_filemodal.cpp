@@ -8,83 +8,35 @@
 #include <sstream>
 #include <string>
 
+#include "engine/data.h"
 #include "gui/eggmodal.h"
+#include "gui/zelguibutton.h"
+#include "gui/zelguicheckbox.h"
 #include "gui/zelguilabel.h"
 #include "gui/zelguitextbox.h"
+#include "gui/zelguitextcolumn.h"
+#include "pool/creatureserver.h"
 #include "pool/filemodal.h"
+#include "pool/filemodalpanels.h"
+#include "pool/playersaveload.h"
+#include "pool/profanityfilter.h"
 #include "scene2d/asset.h"
+#include "shell/options.h"
 #include "tests/gui/gui_util.h"
+#include "tests/pool/filemodal_fixture.h"
 #include "tests/support/log_capture.h"
 #include "tests/support/param_names.h"
 #include "tests/support/save_sandbox.h"
 
 namespace {
 
-// The panel pictures load into GL images; without a window they stand in
-// as missing pictures.
-const char* const kPictures[] = {"gfx/unsheeted/menupanels/save_panel.png",
-                                 "gfx/unsheeted/menupanels/save_panel_bar.png"};
-
-class FileDialog : public guitest::GuiTest {
-protected:
-    void SetUp() override {
-        GuiTest::SetUp();
-        savedFontPath_ = c_ZelCanvas::m_fontPath;
-        c_ZelCanvas::m_fontPath = "gfx/fonts/";
-        for (const char* p : kPictures)
-            if (c_Asset::m_gfxMap.emplace(p, nullptr).second) standIns_.push_back(p);
-        vt_test::LogCapture quiet;
-        folder_ = std::make_unique<vt_test::TempSaveFolder>("filemodal");
-        dialog_ = c_FileModal::m_new();
-    }
-    void TearDown() override {
-        dialog_.reset();
-        folder_.reset();
-        for (const std::string& p : standIns_) c_Asset::m_gfxMap.erase(p);
-        c_ZelCanvas::m_fontPath = savedFontPath_;
-        GuiTest::TearDown();
-    }
-    void updateDialog() {
-        c_Cursor::m_Update();
-        dialog_->p_Update2(canvas_);
-        bb_input_device->p_EndUpdate();
-    }
-    void key(int32_t code) {
-        bb_input_device->p_KeyEvent(kHostEventKeyDown, code);
-        updateDialog();
-        bb_input_device->p_KeyEvent(kHostEventKeyUp, code);
-    }
-    // A click, and the update that reads it.
-    void clickAt(float x, float y) {
-        move(x, y);
-        updateDialog();
-        press();
-        updateDialog();
-        release();
-        updateDialog();
-        updateDialog();
-    }
-    // "save=bob" and the like, or "open" while the dialog is up.
-    std::string outcome() const {
-        if (dialog_->m_active) return "open";
-        std::string out;
-        if (dialog_->m_results)
-            for (const auto& [k, v] : *dialog_->m_results) out += (out.empty() ? "" : ";") + k + "=" + v;
-        return out;
-    }
-
-    std::unique_ptr<vt_test::TempSaveFolder> folder_;
-    Ref<c_FileModal> dialog_;
-
-private:
-    std::string savedFontPath_;
-    std::vector<std::string> standIns_;
-};
+using vt_test::FileDialog;
 
 struct DialogCase {
     const char* name;
     bool forced;
-    // "file:NAME" puts NAME.json into the save folder's creatures, "type:T"
+    // "file:NAME" puts NAME.json into the save folder's creatures before the
+    // dialog opens, "type:T"
     // types T; "tab", "enter", "esc"; "yes" and "no" click the question's
     // buttons, "cancel" the cancel button.
     const char* script;
@@ -99,13 +51,15 @@ class FileDialogKeys : public FileDialog, public testing::WithParamInterface<Dia
 TEST_P(FileDialogKeys, AnswerThroughTheResults) {
     const DialogCase& c = GetParam();
     vt_test::LogCapture log;
+    // The folder is listed once per opening, so its files come first.
+    std::stringstream files(c.script);
+    for (std::string op; files >> op;)
+        if (op.rfind("file:", 0) == 0) vt_test::WriteFile(*folder_ / ("creatures/" + op.substr(5) + ".json"), "[]");
     dialog_->p_Open2("creatures/", "", c.forced, ".json", 0);
     updateDialog();
     std::stringstream script(c.script);
     for (std::string op; script >> op;) {
-        if (op.rfind("file:", 0) == 0) {
-            vt_test::WriteFile(*folder_ / ("creatures/" + op.substr(5) + ".json"), "[]");
-        } else if (op.rfind("type:", 0) == 0) {
+        if (op.rfind("type:", 0) == 0) {
             for (char ch : op.substr(5)) {
                 bb_input_device->p_KeyEvent(kHostEventKeyChar, ch);
                 updateDialog();
@@ -134,7 +88,8 @@ TEST_P(FileDialogKeys, AnswerThroughTheResults) {
 
 const DialogCase kDialogCases[] = {
     {"EnterSaves", false, "type:bob enter", "save=bob", ""},
-    {"TabThenEnterLoads", false, "tab type:bob enter", "load=bob", ""},
+    {"TabThenEnterLoads", false, "tab type:jetter enter", "load=jetter", ""},
+    {"LoadingANameNoRowCarriesIsNotOffered", false, "tab type:bob enter", "open", ""},
     {"TabTwiceSavesAgain", false, "tab tab type:bob enter", "save=bob", ""},
     {"EnterWithoutANameDoesNothing", false, "enter", "open", ""},
     {"EscapeClosesWithoutAName", false, "type:bob esc", "", ""},
@@ -155,21 +110,356 @@ const DialogCase kDialogCases[] = {
 INSTANTIATE_TEST_SUITE_P(Script, FileDialogKeys, testing::ValuesIn(kDialogCases), vt_test::NameOf(&DialogCase::name));
 
 TEST_F(FileDialog, OpensWithTheDefaultNameAndAForcedLoadHasNoCancelButton) {
+    vt_test::WriteFile(*folder_ / "creatures/jetter.json", "[]");
     vt_test::LogCapture log;
     dialog_->p_Open2("creatures/", "jetter", true, ".json", 2);
     updateDialog();
     EXPECT_EQ(dialog_->m_textBox->m_text, "jetter");
     EXPECT_EQ(dialog_->m_state, c_FileModal::m_STATE_LOAD);
-    EXPECT_FALSE(dialog_->m_closeButton->m_shown);
+    EXPECT_FALSE(dialog_->m_selector->m_closeButton->m_shown);
     EXPECT_EQ(dialog_->m_source, 2);
     key(kKeyEnter);
     EXPECT_EQ(outcome(), "load=jetter");
     // Opened again normally: the cancel button is back and the toggle free.
     dialog_->p_Open2("creatures/", "", false, ".json", 0);
     updateDialog();
-    EXPECT_TRUE(dialog_->m_closeButton->m_shown);
+    EXPECT_TRUE(dialog_->m_selector->m_closeButton->m_shown);
     key(kKeyTab);
     EXPECT_EQ(dialog_->m_state, c_FileModal::m_STATE_SAVE);
+}
+
+// Maps the data folder to a folder of the test while it exists.
+class DataFolderHost : public HostFiles {
+public:
+    explicit DataFolderHost(std::filesystem::path root) : root_(std::move(root)), saved_(bb_data_hostFiles) {
+        bb_data_hostFiles = this;
+    }
+    ~DataFolderHost() override { bb_data_hostFiles = saved_; }
+    std::string PathToFilePath(const std::string& path) override {
+        const std::string prefix = "mardovan://data/";
+        return path.rfind(prefix, 0) == 0 ? (root_ / path.substr(prefix.size())).string() : path;
+    }
+    std::FILE* OpenFile(const std::string& path, const char* mode) override {
+        return std::fopen(PathToFilePath(path).c_str(), mode);
+    }
+
+private:
+    std::filesystem::path root_;
+    HostFiles* saved_;
+};
+
+struct ListingCase {
+    const char* name;
+    const char* extension;
+    int32_t source;
+    const char* listed;
+};
+
+void PrintTo(const ListingCase& c, std::ostream* os) { *os << c.name; }
+
+class FileDialogListing : public FileDialog, public testing::WithParamInterface<ListingCase> {};
+
+TEST_P(FileDialogListing, ListsTheFoldersOncePerOpening) {
+    const ListingCase& c = GetParam();
+    const std::filesystem::path data = *folder_ / "gamedata";
+    for (const char* f : {"a.json", "both.json", "sub/deep.json", ".hidden.json", "notes.txt", ".git/x.json"})
+        vt_test::WriteFile(data / "creatures" / f, "[]");
+    for (const char* f : {"both.json", "mine.json", "z.txt", ".secret.json"})
+        vt_test::WriteFile(*folder_ / "creatures" / f, "[]");
+    std::filesystem::create_directories(*folder_ / "creatures/folder");
+    DataFolderHost host(data);
+    vt_test::LogCapture log;
+    dialog_->p_Open2("creatures/", "", false, c.extension, c.source);
+    updateDialog();
+    EXPECT_EQ(listed(), c.listed);
+    // Listed once per opening: entries added meanwhile show at the next.
+    for (const std::filesystem::path& root : {data, folder_->Root()}) {
+        vt_test::WriteFile(root / "creatures/late.json", "[]");
+        std::filesystem::create_directories(root / "creatures/late");
+    }
+    updateDialog();
+    EXPECT_EQ(listed(), c.listed);
+    dialog_->p_Open2("creatures/", "", false, c.extension, c.source);
+    updateDialog();
+    EXPECT_NE(listed().find("late"), std::string::npos);
+}
+
+const ListingCase kListingCases[] = {
+    {"CreatureFilesOfBothFoldersDataFirst", ".json", 0, "a,both,sub/deep,both,mine"},
+    {"OnlyTheDataFolder", ".json", 1, "a,both,sub/deep"},
+    {"OnlyTheSaveFolder", ".json", 2, "both,mine"},
+    {"FoldersAreNamesWithoutADot", "/", 0, "sub,folder"},
+    {"EverythingWithoutItsEnding", "", 2, "both,folder,mine,z"},
+};
+
+INSTANTIATE_TEST_SUITE_P(Folders, FileDialogListing, testing::ValuesIn(kListingCases),
+                         vt_test::NameOf(&ListingCase::name));
+
+TEST(FileDialogCaption, ShowsTheEndOfLongNames) {
+    EXPECT_EQ(c_FileModalSelector::m_Caption("abcdefghijklmnopqrs"), "abcdefghijklmnopqrs");
+    EXPECT_EQ(c_FileModalSelector::m_Caption("abcdefghijklmnopqrst"), "...bcdefghijklmnopqrst");
+    EXPECT_EQ(c_FileModalSelector::m_Caption("abcdefghijklmnopqrstuvwxy"), "...ghijklmnopqrstuvwxy");
+}
+
+TEST_F(FileDialog, AClickedRowGivesItsFullNameAndASecondPressAccepts) {
+    const std::string longName = "abcdefghijklmnopqrstuvwxy";
+    vt_test::WriteFile(*folder_ / ("creatures/" + longName + ".json"), "[]");
+    vt_test::LogCapture log;
+    dialog_->p_Open2("creatures/", "", false, ".json", 2);
+    updateDialog();
+    ASSERT_EQ(listed(), longName);
+    EXPECT_EQ(dialog_->m_selector->m_list->m_entries[0]->m_text, "...ghijklmnopqrstuvwxy");
+    clickRow(longName);
+    EXPECT_EQ(dialog_->m_textBox->m_text, longName);
+    clickRow(longName);
+    ASSERT_TRUE(dialog_->m_confirm->m_active);
+    EXPECT_EQ(dialog_->m_confirm->m_questionLabel->m_text, "Overwrite '" + longName + "' on disc?");
+}
+
+// Names no creature may have, from a caller, typed or from a listed file:
+// each shows the failure view and nothing is returned to be read or written.
+struct HostileCase {
+    const char* name;
+    std::string text;
+    bool onDisc;  // a file of the save folder, clicked twice in LOAD
+};
+
+void PrintTo(const HostileCase& c, std::ostream* os) { *os << c.name << ": " << c.text; }
+
+class FileDialogHostileNames : public FileDialog, public testing::WithParamInterface<HostileCase> {};
+
+TEST_P(FileDialogHostileNames, ShowTheFailureViewAndReturnNothing) {
+    const HostileCase& c = GetParam();
+    vt_test::LogCapture log;
+    if (c.onDisc) {
+        vt_test::WriteFile(*folder_ / ("creatures/" + c.text + ".json"), "[]");
+        dialog_->p_Open2("creatures/", "", false, ".json", 2);
+        updateDialog();
+        key(kKeyTab);
+        clickRow(c.text);
+        clickRow(c.text);
+    } else {
+        dialog_->p_Open2("creatures/", c.text, false, ".json", 2);
+        updateDialog();
+        key(kKeyEnter);
+    }
+    updateDialog();
+    EXPECT_EQ(outcome(), "open");
+    EXPECT_EQ(dialog_->m_state, c_FileModal::m_STATE_FAILED);
+    EXPECT_EQ(dialog_->m_resultsPanel->m_lines[0]->m_text, "Failed to save as '" + c.text + "'.");
+    EXPECT_GE(log.Count("refused creature name"), 1);
+    // Any key leads back to the selector, which does not take the name again.
+    typeText("q");
+    updateDialog();
+    EXPECT_EQ(dialog_->m_state, c_FileModal::m_STATE_LOAD * c.onDisc);
+    EXPECT_EQ(outcome(), "open");
+}
+
+const HostileCase kHostileCases[] = {
+    {"CallerLeavesTheFolder", "../x", false},
+    {"CallerClimbsInside", "a/../b", false},
+    {"CallerHiddenName", ".x", false},
+    {"CallerQuestionMark", "x?y", false},
+    {"CallerQuote", "it's", false},
+    {"Caller65Characters", std::string(65, 'k'), false},
+    {"RowQuestionMark", "x?y", true},
+    {"RowQuote", "it's", true},
+    {"RowCapitals", "Bob", true},
+    {"Row65Characters", std::string(65, 'k'), true},
+};
+
+INSTANTIATE_TEST_SUITE_P(Names, FileDialogHostileNames, testing::ValuesIn(kHostileCases),
+                         vt_test::NameOf(&HostileCase::name));
+
+// A dialog with a name list that the test fills in and a save and load
+// service without a screen (enough to delete from the disc).
+class FileDialogSelector : public FileDialog {
+protected:
+    void SetUp() override {
+        FileDialog::SetUp();
+        savedOptions_ = c_Options::m_main;
+        savedFetcher_ = c_CreatureEntryHelper::m_main;
+        c_Options::m_Init();
+        c_CreatureEntryHelper::m_main = bb_New<c_CreatureEntryHelper>();
+        service_ = c_PlayerSaveLoadHelper::m_new(nullptr);
+    }
+    void TearDown() override {
+        c_CreatureEntryHelper::m_main = savedFetcher_;
+        c_Options::m_main = savedOptions_;
+        FileDialog::TearDown();
+    }
+    // Opens over the save folder's creatures with the pool listing names.
+    void open(const std::vector<std::string>& poolNames, int32_t fetchState) {
+        dialog_->m_saveLoad = service_;
+        dialog_->p_Open2("creatures/", "", false, ".json", 2);
+        c_CreatureEntryHelper::m_main->m_names = poolNames;
+        c_CreatureEntryHelper::m_main->m_state = fetchState;
+        updateDialog();
+    }
+    void clickOnline() { clickCentre(c_FileModalSelector::m_TOGGLE_X, c_FileModalSelector::m_TOGGLE_Y); }
+    std::string enterCaption() const { return dialog_->m_selector->m_enterButton->m_label->m_text; }
+    bool enterEnabled() const { return dialog_->m_selector->m_enterButton->m_button->m_enabled; }
+
+    Ref<c_PlayerSaveLoadHelper> service_;
+
+private:
+    Ref<c_Options> savedOptions_;
+    Ref<c_CreatureEntryHelper> savedFetcher_;
+};
+
+struct EnterCase {
+    const char* name;
+    bool load;
+    bool online;
+    const char* typed;
+    const char* caption;
+    bool enabled;
+};
+
+void PrintTo(const EnterCase& c, std::ostream* os) { *os << c.name; }
+
+class FileDialogEnter : public FileDialogSelector, public testing::WithParamInterface<EnterCase> {};
+
+TEST_P(FileDialogEnter, CaptionAndEnabledFollowTheTypedName) {
+    const EnterCase& c = GetParam();
+    vt_test::WriteFile(*folder_ / "creatures/bob.json", "[]");
+    vt_test::LogCapture log;
+    open({"bob", "pal"}, c_CreatureEntryHelper::m_STATE_SUCCEEDED);
+    if (c.load) key(kKeyTab);
+    if (c.online) clickOnline();
+    ASSERT_EQ(dialog_->m_selector->p_FileOnline(), c.online);
+    typeText(c.typed);
+    updateDialog();
+    EXPECT_EQ(enterCaption(), c.caption);
+    EXPECT_EQ(enterEnabled(), c.enabled);
+}
+
+const EnterCase kEnterCases[] = {
+    {"SaveNewOnDisc", false, false, "ann", "SAVE to DISC", true},
+    {"SaveListedOnDiscOverwrites", false, false, "bob", "OVERWRITE", true},
+    {"SaveEmptyName", false, false, "", "SAVE to DISC", false},
+    {"SaveNewOnline", false, true, "ann", "SAVE to SERVER", true},
+    {"SaveListedOnlineIsNotAvailable", false, true, "pal", "Name not available", false},
+    {"LoadListedFromDisc", true, false, "bob", "LOAD from DISC", true},
+    {"LoadUnlistedFromDisc", true, false, "pal", "LOAD from DISC", false},
+    {"LoadListedFromServer", true, true, "pal", "LOAD from SERVER", true},
+    {"LoadUnlistedFromServer", true, true, "ann", "LOAD from SERVER", false},
+};
+
+INSTANTIATE_TEST_SUITE_P(Names, FileDialogEnter, testing::ValuesIn(kEnterCases), vt_test::NameOf(&EnterCase::name));
+
+struct DeleteCase {
+    const char* name;
+    const char* pool;
+    bool online;
+    const char* folder;
+    bool shown;
+    const char* serverCaption;
+};
+
+void PrintTo(const DeleteCase& c, std::ostream* os) { *os << c.name; }
+
+class FileDialogDeleteButton : public FileDialogSelector, public testing::WithParamInterface<DeleteCase> {};
+
+TEST_P(FileDialogDeleteButton, ShowsWhereSomethingMayBeDeleted) {
+    const DeleteCase& c = GetParam();
+    c_Options::m_Set2(c_Options::m_POOL, c.pool, false);
+    vt_test::LogCapture log;
+    dialog_->m_saveLoad = service_;
+    dialog_->p_Open2(c.folder, "", false, ".json", 2);
+    c_CreatureEntryHelper::m_main->m_names = {"bob"};
+    c_CreatureEntryHelper::m_main->m_state = c_CreatureEntryHelper::m_STATE_SUCCEEDED;
+    updateDialog();
+    if (c.online) clickOnline();
+    typeText("bob");
+    updateDialog();
+    EXPECT_EQ(dialog_->m_selector->m_deleteButton->m_shown, c.shown);
+    EXPECT_EQ(dialog_->m_selector->m_serverButton->m_label->m_text, c.serverCaption);
+}
+
+const DeleteCase kDeleteCases[] = {
+    {"PublicPoolByName", "teskinals", true, "creatures/", false, "Public server"},
+    {"PublicPoolLeftEmpty", "", true, "creatures/", false, "Public server"},
+    {"PrivatePool", "private", true, "creatures/", true, "Server: PRIVATE"},
+    {"DiscOnThePublicPool", "teskinals", false, "creatures/", true, "Public server"},
+    {"RoomEditorFolders", "teskinals", false, "levels/", false, "Public server"},
+};
+
+INSTANTIATE_TEST_SUITE_P(Pools, FileDialogDeleteButton, testing::ValuesIn(kDeleteCases),
+                         vt_test::NameOf(&DeleteCase::name));
+
+TEST_F(FileDialogSelector, ADiscDeleteRemovesTheFileAndListsTheFolderAnew) {
+    vt_test::WriteFile(*folder_ / "creatures/bob.json", "[]");
+    vt_test::WriteFile(*folder_ / "creatures/pal.json", "[]");
+    vt_test::LogCapture log;
+    open({}, c_CreatureEntryHelper::m_STATE_SUCCEEDED);
+    ASSERT_EQ(listed(), "bob,pal");
+    typeText("bob");
+    updateDialog();
+    clickElement(dialog_->m_selector->m_deleteButton);
+    ASSERT_TRUE(dialog_->m_confirm->m_active);
+    EXPECT_EQ(dialog_->m_confirm->m_questionLabel->m_text, "Delete creature bob from the disc?");
+    clickAt(355, 400);
+    updateDialog();
+    EXPECT_FALSE(std::filesystem::exists(*folder_ / "creatures/bob.json"));
+    EXPECT_TRUE(std::filesystem::exists(*folder_ / "creatures/pal.json"));
+    EXPECT_EQ(dialog_->m_state, c_FileModal::m_STATE_SAVE);
+    EXPECT_EQ(listed(), "pal");
+    EXPECT_EQ(outcome(), "open");
+}
+
+TEST_F(FileDialogSelector, AFailedNameFetchShowsRefreshAndHoldsDisc) {
+    vt_test::LogCapture log;
+    open({}, c_CreatureEntryHelper::m_STATE_FAILED);
+    clickOnline();
+    EXPECT_TRUE(dialog_->m_selector->p_FileLocally());
+    EXPECT_TRUE(dialog_->m_selector->m_onlineToggle->m_locked);
+    EXPECT_TRUE(dialog_->m_selector->m_refreshButton->m_shown);
+    // Refresh asks again and selects ONLINE once the names are there.
+    clickElement(dialog_->m_selector->m_refreshButton);
+    EXPECT_EQ(c_CreatureEntryHelper::m_main->m_state, c_CreatureEntryHelper::m_STATE_SEND);
+    c_CreatureEntryHelper::m_main->m_names = {"pal"};
+    c_CreatureEntryHelper::m_main->m_state = c_CreatureEntryHelper::m_STATE_SUCCEEDED;
+    updateDialog();
+    EXPECT_TRUE(dialog_->m_selector->p_FileOnline());
+    EXPECT_EQ(listed(), "pal");
+}
+
+TEST_F(FileDialogSelector, FilteredNamesFailFromTheThirdTheyAskToCoolItAndTheGameGoesOn) {
+    const int32_t savedCatches = c_ProfanityFilter::m_catches;
+    c_ProfanityFilter::m_catches = 0;
+    vt_test::LogCapture log;
+    open({}, c_CreatureEntryHelper::m_STATE_SUCCEEDED);
+    clickOnline();
+    typeText("twat");
+    for (int32_t refusal = 1; refusal <= 6; ++refusal) {
+        key(kKeyEnter);
+        EXPECT_EQ(dialog_->m_state, c_FileModal::m_STATE_FAILED) << refusal;
+        EXPECT_EQ(c_ProfanityFilter::m_catches, refusal);
+        const bool asked = dialog_->m_confirm->m_active;
+        EXPECT_EQ(asked, refusal >= 3) << refusal;
+        if (asked) {
+            EXPECT_EQ(dialog_->m_confirm->m_questionLabel->m_text, c_FileModal::m_COOL_IT);
+            key(kKeyEscape);
+            EXPECT_FALSE(dialog_->m_confirm->m_active);
+        }
+        for (int i = 0; i < 3 && dialog_->m_state == c_FileModal::m_STATE_FAILED; ++i) typeText("q");
+        ASSERT_EQ(dialog_->m_state, c_FileModal::m_STATE_SAVE);
+        ASSERT_EQ(dialog_->m_textBox->m_text, "twat");
+    }
+    EXPECT_EQ(outcome(), "open");
+    c_ProfanityFilter::m_catches = savedCatches;
+}
+
+// On DISC the filter is not asked: names there never leave the machine.
+TEST_F(FileDialogSelector, DiscNamesPassTheFilterUncounted) {
+    const int32_t before = c_ProfanityFilter::m_catches;
+    vt_test::LogCapture log;
+    open({}, c_CreatureEntryHelper::m_STATE_SUCCEEDED);
+    typeText("twat");
+    key(kKeyEnter);
+    EXPECT_EQ(outcome(), "save=twat");
+    EXPECT_EQ(c_ProfanityFilter::m_catches, before);
 }
 
 }  // namespace

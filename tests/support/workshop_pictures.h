@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "gui/eggmodal.h"
+#include "pool/filemodalpanels.h"
 #include "scene2d/asset.h"
 #include "screens/instructionmanual.h"
 
@@ -51,6 +52,7 @@ inline std::vector<std::string> WorkshopPictures() {
     paths.push_back(c_ControlCheatsheet::m_PICTURE + ".png");
     paths.push_back(c_EggModal::m_PANEL_PICTURE);
     paths.push_back(c_EggModal::m_BAR_PICTURE);
+    paths.push_back(c_FileModalSelector::m_REFRESH_ICON);
     for (const std::string& path : BrainEditorPictures()) paths.push_back(path);
     return paths;
 }

@@ -3,6 +3,7 @@
 
   data/gfx/unsheeted/menupanels/save_panel.png      the framed dialog panel
   data/gfx/unsheeted/menupanels/save_panel_bar.png  the bar behind its text box
+  data/gfx/unsheeted/menupanels/icon_refresh.png    the file dialog's refresh: a circling arrow
   data/gfx/menus/icon_trash.png                     delete button icon
   data/gfx/menus/icon_close.png                     close cross of a panel bar
   data/gfx/menus/icon_patterns.png                  title icon of the patterns panel
@@ -136,6 +137,21 @@ def save_panel_bar():
 
 
 WHITE = (1, 1, 1, 1)
+
+
+def icon_refresh():
+    """Three quarters of a ring, open at the upper right, its end an arrowhead turning clockwise."""
+    c = Canvas(24, 24)
+    cx = cy = 12
+
+    def arc(x, y):
+        # The quarter between 12 and 3 o'clock stays open.
+        if x > cx and y < cy:
+            return 1
+        return abs(math.hypot(x - cx, y - cy) - 7.5) - 1.8
+    c.fill(arc, WHITE)
+    c.fill(convex((12, 0.5), (12, 9.5), (17.5, 5)), WHITE)
+    c.save("unsheeted/menupanels/icon_refresh.png")
 
 
 def icon_trash():
@@ -475,6 +491,7 @@ def cheatsheet():
 if __name__ == "__main__":
     save_panel()
     save_panel_bar()
+    icon_refresh()
     icon_trash()
     icon_close()
     icon_patterns()
