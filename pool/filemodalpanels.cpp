@@ -74,7 +74,8 @@ Ref<c_FileModalSelector> c_FileModalSelector::m_new() {
 
     panel->m_titleLabel = c_ZelGuiLabel::m_new("", "devaroravPcs", 0, 0, &panel->m_guiList);
     atScreenCentre(*panel->m_titleLabel, 0, -65);
-    panel->m_titleLabel->m_color->p_Set15(0.16f, 0.16f, 0.16f);
+    // Light on the panel's dark body.
+    panel->m_titleLabel->m_color->p_Set15(0.792f, 0.792f, 0.792f);
 
     panel->m_list = c_ZelGuiTextColumn::m_new(0, 0, m_LIST_W, m_LIST_H, m_LIST_COLUMNS, &panel->m_guiList);
     atScreenCentre(*panel->m_list, 0, m_LIST_Y);

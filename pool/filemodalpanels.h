@@ -35,7 +35,9 @@ public:
     static constexpr size_t m_CAPTION_CHARS = 20;
     static constexpr size_t m_CAPTION_TAIL = 19;
     static constexpr float m_TOGGLE_X = 172, m_TOGGLE_Y = -102, m_TOGGLE_W = 180, m_TOGGLE_H = 44;
-    static constexpr float m_LIST_Y = -10, m_LIST_W = 540, m_LIST_H = 140;
+    // The list fills the room between the title and the name box, clear of
+    // both and of the server button.
+    static constexpr float m_LIST_Y = 9, m_LIST_W = 540, m_LIST_H = 120;
     static constexpr int32_t m_LIST_COLUMNS = 3;
     // The refresh icon's turn per update while the name list is fetched.
     static constexpr float m_REFRESH_TURN = -5;

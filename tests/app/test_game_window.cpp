@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "tests/support/game_run.h"
+#include "tests/support/pool_stub.h"
 #include "tests/support/screenshot.h"
 
 // X11 defines macros such as None: it comes after gtest.
@@ -1044,6 +1045,102 @@ TEST_F(WindowGame, TheFileMenusDialogSavesTheCreatureAndLoadsItBack) {
     std::this_thread::sleep_for(std::chrono::seconds(1));
     const Bitmap back = shotOf(game, "file_dialog_loaded.bmp");
     EXPECT_GT(back.near(77, 128, 204, 12, kMidX - 100, kMidY - 100, kMidX + 100, kMidY + 100), 2000) << "the jetter";
+
+    expectCleanQuit(game);
+}
+
+// The file dialog over the disc and the pool, the pool being the HTTPS stub:
+// "bob" saved on DISC becomes the save folder's file; on ONLINE it is
+// uploaded once and the dialog says so; LOAD "bob" from ONLINE replaces the
+// creature from the pool. With the pool gone the next opening shows the
+// refresh button and holds the dialog on DISC, so "bob" loads from the disc.
+// The SAVE/LOAD toggle keeps its side from one opening to the next.
+TEST_F(WindowGame, TheFileDialogSavesOnDiscAndOnlineAndHoldsDiscWithoutThePool) {
+    if (!vt_test::PoolStubMissing().empty()) GTEST_SKIP() << vt_test::PoolStubMissing();
+    const std::string publicPool = "teskinals" + vt_test::kPoolTestSuffix;
+    vt_test::PoolStub stub;
+    vt_test::PoolStub::Options options;
+    options.buckets.push_back(publicPool);
+    ASSERT_EQ(stub.Start(options), "");
+    Game game;
+    fs::create_directories(game.save);
+    installTestLevel(game.save, "workshop");
+    writeAll(game.save / "settings.csv",
+             settings("0.7.16", "resolution_x\t1024.0\nresolution_y\t768.0\ncreature\tjetter\n" + kNoPatternBook +
+                                    "pool_host\t" + stub.Host() + "\npool_key\t" + vt_test::kPoolTestKey +
+                                    "\npool_suffix\t" + vt_test::kPoolTestSuffix + "\npool_ca_file\t" +
+                                    vt_test::PoolStubCerts::Get().ca.string() + "\n"));
+    game.start();
+    ASSERT_TRUE(game.waitFor("game is initialized")) << game.log();
+    startShallows(game);
+    ASSERT_TRUE(game.waitFor("setting player creature as ", 20)) << game.log();
+    std::this_thread::sleep_for(std::chrono::seconds(1));
+    const std::string opened = "opening file window for folder 'creatures/' and extension '.json'";
+    const std::string fetched = "Successfully received creatures from server.";
+    // The DISC/ONLINE toggle right of the centre, the refresh button beside it.
+    constexpr int32_t kOnlineX = kMidX + 172, kOnlineY = kMidY - 102;
+    constexpr int32_t kRefreshX = kOnlineX + 90 + 9, kRefreshY = kOnlineY - 6;
+
+    game.click(kFileX, kFileY);
+    ASSERT_TRUE(game.waitFor("Level script event: 'menu_hamburger'", 20)) << game.log();
+    std::this_thread::sleep_for(std::chrono::milliseconds(800));
+    game.click(kSaveX, kFileY);
+    ASSERT_TRUE(game.waitFor(opened, 20)) << game.log();
+    std::this_thread::sleep_for(std::chrono::milliseconds(800));
+    game.keys("b o b Return");
+    ASSERT_TRUE(game.waitFor("Show: Saved bob.", 20)) << game.log();
+    EXPECT_EQ(readAll(game.save / "creatures/bob.json").substr(0, 1), "[");
+    std::this_thread::sleep_for(std::chrono::milliseconds(800));
+
+    size_t before = game.log().size();
+    game.keys("ctrl+s");
+    ASSERT_TRUE(game.waitFor(opened, 20, before)) << game.log();
+    ASSERT_TRUE(game.waitFor(fetched, 20, before)) << game.log();
+    std::this_thread::sleep_for(std::chrono::milliseconds(800));
+    game.click(kOnlineX, kOnlineY);
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    game.keys("b o b Return");
+    ASSERT_TRUE(game.waitFor("Saved ONLINE as 'bob'!", 20, before)) << game.log();
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    shotOf(game, "file_dialog.bmp");
+    int posts = 0;
+    for (const auto& e : stub.Entries("request")) posts += e->p_GetString("method") == "POST";
+    EXPECT_EQ(posts, 1);
+    game.keys("space");
+    std::this_thread::sleep_for(std::chrono::milliseconds(800));
+
+    // Cleared from the File drop-down, still open, then bob again from the pool.
+    game.click(kBurnX, kFileY);
+    ASSERT_TRUE(game.waitFor("Level script event: 'menu_burn'", 20)) << game.log();
+    std::this_thread::sleep_for(std::chrono::seconds(1));
+    before = game.log().size();
+    game.keys("ctrl+s");
+    ASSERT_TRUE(game.waitFor(opened, 20, before)) << game.log();
+    ASSERT_TRUE(game.waitFor(fetched, 20, before)) << game.log();
+    std::this_thread::sleep_for(std::chrono::milliseconds(800));
+    game.keys("Tab b o b Return");
+    ASSERT_TRUE(game.waitFor("requesting a load of bob     (from server? : 1)", 20, before)) << game.log();
+    ASSERT_TRUE(game.waitFor("setting player creature as ", 20, before)) << game.log();
+    std::this_thread::sleep_for(std::chrono::seconds(1));
+    const Bitmap back = shotOf(game, "file_dialog_loaded_online.bmp");
+    EXPECT_GT(back.near(77, 128, 204, 12, kMidX - 100, kMidY - 100, kMidX + 100, kMidY + 100), 2000) << "the jetter";
+
+    // The pool gone: the refresh button shows and LOAD stays on DISC.
+    stub.Stop();
+    before = game.log().size();
+    game.keys("ctrl+s");
+    ASSERT_TRUE(game.waitFor(opened, 20, before)) << game.log();
+    ASSERT_TRUE(game.waitFor("Fetch request ", 30, before)) << game.log();
+    std::this_thread::sleep_for(std::chrono::milliseconds(800));
+    game.click(kOnlineX, kOnlineY);
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    const Bitmap held = shotOf(game, "file_dialog_no_pool.bmp");
+    EXPECT_GT(held.near(255, 255, 255, 40, kRefreshX - 14, kRefreshY - 14, kRefreshX + 14, kRefreshY + 14), 40)
+        << "the refresh icon";
+    // The toggle is still on LOAD from the last opening.
+    game.keys("b o b Return");
+    ASSERT_TRUE(game.waitFor("requesting a load of bob     (from server? : 0)", 20, before)) << game.log();
+    std::this_thread::sleep_for(std::chrono::seconds(1));
 
     expectCleanQuit(game);
 }
