@@ -15,6 +15,7 @@
 #include "gui/zelguilabel.h"
 #include "gui/zelguitextbox.h"
 #include "gui/zelguitextcolumn.h"
+#include "pool/bucketmodal.h"
 #include "pool/creatureserver.h"
 #include "pool/filemodal.h"
 #include "pool/filemodalpanels.h"
@@ -461,5 +462,45 @@ TEST_F(FileDialogSelector, DiscNamesPassTheFilterUncounted) {
     EXPECT_EQ(outcome(), "save=twat");
     EXPECT_EQ(c_ProfanityFilter::m_catches, before);
 }
+
+// The pool dialog's answer: a usable pool name becomes the setting (not
+// written to the file), ONLINE is selected and the names are asked for; a
+// name no pool may have changes nothing.
+struct BucketCase {
+    const char* name;
+    const char* answer;
+    const char* pool;
+    bool online;
+    const char* serverCaption;
+};
+
+void PrintTo(const BucketCase& c, std::ostream* os) { *os << c.name << ": " << c.answer; }
+
+class FileDialogBucketAnswer : public FileDialogSelector, public testing::WithParamInterface<BucketCase> {};
+
+TEST_P(FileDialogBucketAnswer, ChoosesThePoolOrChangesNothing) {
+    const BucketCase& c = GetParam();
+    c_Options::m_Set2(c_Options::m_POOL, c_Options::m_DEFAULT_POOL, false);
+    vt_test::LogCapture log;
+    open({"bob"}, c_CreatureEntryHelper::m_STATE_SUCCEEDED);
+    dialog_->m_poolDialog->m_results = bb_New<t_ResultMap>(t_ResultMap{{"bucket", c.answer}});
+    updateDialog();
+    EXPECT_EQ(c_Options::m_CheckString(c_Options::m_POOL), c.pool);
+    EXPECT_EQ(dialog_->m_selector->p_FileOnline(), c.online);
+    EXPECT_EQ(c_CreatureEntryHelper::m_main->m_state,
+              c.online ? c_CreatureEntryHelper::m_STATE_SEND : c_CreatureEntryHelper::m_STATE_SUCCEEDED);
+    EXPECT_EQ(dialog_->m_selector->m_serverButton->m_label->m_text, c.serverCaption);
+    EXPECT_FALSE(dialog_->m_poolDialog->p_HasResults()) << "the answer is taken";
+}
+
+const BucketCase kBucketCases[] = {
+    {"APrivatePool", "private", "private", true, "Server: PRIVATE"},
+    {"ThePublicPool", "teskinals", "teskinals", true, "Public server"},
+    {"LeavesItsFolder", "../x", "teskinals", false, "Public server"},
+    {"HiddenName", ".x", "teskinals", false, "Public server"},
+};
+
+INSTANTIATE_TEST_SUITE_P(Answers, FileDialogBucketAnswer, testing::ValuesIn(kBucketCases),
+                         vt_test::NameOf(&BucketCase::name));
 
 }  // namespace
