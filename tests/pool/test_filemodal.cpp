@@ -5,6 +5,7 @@
 
 #include <memory>
 #include <ostream>
+#include <set>
 #include <sstream>
 #include <string>
 
@@ -502,5 +503,46 @@ const BucketCase kBucketCases[] = {
 
 INSTANTIATE_TEST_SUITE_P(Answers, FileDialogBucketAnswer, testing::ValuesIn(kBucketCases),
                          vt_test::NameOf(&BucketCase::name));
+
+TEST_F(FileDialogSelector, ANewListOpensOnARandomPageOfItsOwn) {
+    vt_test::LogCapture log;
+    open({}, c_CreatureEntryHelper::m_STATE_SUCCEEDED);
+    c_ZelGuiTextColumn& list = *dialog_->m_selector->m_list;
+    std::vector<std::string> names;
+    for (int32_t i = 0; i < 10 * list.m_entriesPerPage; ++i) names.push_back("n" + std::to_string(i));
+    std::set<int32_t> pages;
+    for (int i = 0; i < 60; ++i) {
+        dialog_->m_selector->p_SetNewEntryList(names);
+        ASSERT_EQ(list.m_pageCount, 10);
+        ASSERT_GE(list.m_page, 0);
+        ASSERT_LT(list.m_page, 10);
+        pages.insert(list.m_page);
+    }
+    EXPECT_GE(pages.size(), 5u) << "pages chosen at random";
+    // One page more than a page holds: still a page that exists.
+    names.resize(static_cast<size_t>(list.m_entriesPerPage) + 1);
+    for (int i = 0; i < 20; ++i) {
+        dialog_->m_selector->p_SetNewEntryList(names);
+        ASSERT_LT(list.m_page, 2);
+    }
+}
+
+TEST_F(FileDialogSelector, RefreshTurnsWhileTheNamesAreFetchedAndSettlesAfter) {
+    vt_test::LogCapture log;
+    open({"bob"}, c_CreatureEntryHelper::m_STATE_SUCCEEDED);
+    clickOnline();
+    const c_FileModalSelector& selector = *dialog_->m_selector;
+    c_CreatureEntryHelper::m_main->m_state = c_CreatureEntryHelper::m_STATE_WAITING;
+    for (int i = 0; i < 3; ++i) updateDialog();
+    EXPECT_FLOAT_EQ(selector.m_refreshAngle, 3 * c_FileModalSelector::m_REFRESH_TURN);
+    EXPECT_TRUE(selector.m_refreshButton->m_shown);
+    EXPECT_FALSE(selector.m_refreshButton->m_button->m_enabled);
+    c_CreatureEntryHelper::m_main->m_state = c_CreatureEntryHelper::m_STATE_SUCCEEDED;
+    updateDialog();
+    EXPECT_FLOAT_EQ(selector.m_refreshAngle, 0.8f * 3 * c_FileModalSelector::m_REFRESH_TURN);
+    EXPECT_TRUE(selector.m_refreshButton->m_button->m_enabled);
+    for (int i = 0; i < 100; ++i) updateDialog();
+    EXPECT_EQ(selector.m_refreshAngle, 0.0f);
+}
 
 }  // namespace
