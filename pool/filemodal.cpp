@@ -86,6 +86,10 @@ Ref<c_FileModal> c_FileModal::p_Open2(const std::string& folder, const std::stri
     m_loadName.clear();
     m_onlineRows.reset();
     m_localRows.reset();
+    // A request left behind by Escape is not this opening's to report.
+    m_uploadRequest = nullptr;
+    m_deleteRequest = nullptr;
+    m_refetchDelay->m_paused = true;
     m_folder = folder;
     m_extension = extension;
     m_textBox->p_SetText3(defaultName, true);

@@ -215,4 +215,29 @@ TEST_F(FileDialogPoolTest, ADeleteAsksDeletesOnceAndListsThePoolAnew) {
     EXPECT_EQ(ui.outcome(), "open");
 }
 
+// An upload left waiting by Escape finishes while a later opening waits for
+// a slow delete: its outcome is not shown there.
+TEST_F(FileDialogPoolTest, AnUploadLeftByEscapeIsNotReportedLater) {
+    StartStub(vt_test::PoolStub::Options().Seeds({Bucket(kPool) + "/wait-1500.json=[]"}));
+    open();
+    run("online type:wait-300 enter");
+    ASSERT_EQ(ui.dialog_->m_state, c_FileModal::m_STATE_WAITING);
+    run("esc");
+    ASSERT_EQ(ui.outcome(), "remote=yes");
+    open();
+    run("type:wait-1500");
+    ui.clickElement(ui.dialog_->m_selector->m_deleteButton);
+    ui.clickAt(355, 400);
+    ASSERT_EQ(ui.dialog_->m_state, c_FileModal::m_STATE_WAITING);
+    bool shown = false;
+    ASSERT_TRUE(until([&] {
+        shown = shown || ui.dialog_->m_state == c_FileModal::m_STATE_SAVED ||
+                ui.dialog_->m_state == c_FileModal::m_STATE_FAILED;
+        return shown || ui.dialog_->m_state == c_FileModal::m_STATE_SAVE;
+    }));
+    EXPECT_FALSE(shown);
+    EXPECT_EQ(objectRequests("POST"), 1);
+    EXPECT_EQ(objectRequests("DELETE"), 1);
+}
+
 }  // namespace
