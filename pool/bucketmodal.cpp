@@ -64,7 +64,11 @@ Ref<c_BucketModal> c_BucketModal::m_new() {
 
     modal->p_CreateEnterCancelButtons("Enter", "Cancel");
     modal->m_timeout = c_Timer::m_Create2(m_TIMEOUT_MS, false);
-    modal->p_SetStatus(m_STATUS_READY);
+    // Made closed and ready: the text box takes the keyboard only when the
+    // dialog opens, or the owner's keys would go to a hidden box.
+    modal->m_status = m_STATUS_READY;
+    modal->m_prompt->p_SetText2(m_READY_PROMPT, m_WRAP);
+    modal->p_ActivateEnterButton();
     return modal;
 }
 

@@ -19,6 +19,7 @@
 #include "gui/eggmodal.h"
 #include "gui/modal.h"
 #include "pool/creatureserver.h"
+#include "pool/filemodalpanels.h"
 #include "pool/httpclient.h"
 #include "scene2d/asset.h"
 #include "shell/options.h"
@@ -38,8 +39,10 @@ protected:
         capturing_ = true;
         savedFontPath_ = c_ZelCanvas::m_fontPath;
         c_ZelCanvas::m_fontPath = "gfx/fonts/";
-        for (const char* p : {"gfx/unsheeted/menupanels/save_panel.png", "gfx/unsheeted/menupanels/save_panel_bar.png",
-                              "gfx/menus/icon_trash"})
+        for (const std::string& p :
+             {std::string("gfx/unsheeted/menupanels/save_panel.png"),
+              std::string("gfx/unsheeted/menupanels/save_panel_bar.png"), std::string("gfx/menus/icon_trash"),
+              std::string("gfx/menus/icon_trash.png"), c_FileModalSelector::m_REFRESH_ICON})
             if (c_Asset::m_gfxMap.emplace(p, nullptr).second) standIns_.push_back(p);
         c_Options::m_Init();
         c_Options::m_Set2(c_Options::m_POOL, c_Options::m_DEFAULT_POOL, false);

@@ -110,6 +110,15 @@ const StubCase kStubCases[] = {
 
 INSTANTIATE_TEST_SUITE_P(Script, BucketDialogStub, testing::ValuesIn(kStubCases), vt_test::NameOf(&StubCase::name));
 
+// The file dialog makes its pool dialog as it is made itself, long before
+// the player opens it: a dialog only made leaves the keyboard to its owner.
+TEST_F(BucketDialog, ADialogOnlyMadeLeavesTheKeyboardAlone) {
+    c_Key::m_ClearFocus();
+    const Ref<c_BucketModal> made = c_BucketModal::m_new();
+    EXPECT_EQ(c_Key::m_main->m_focus, "");
+    EXPECT_EQ(made->m_status, c_BucketModal::m_STATUS_READY);
+}
+
 TEST_F(BucketDialog, OpensWithThePoolInCapitalsAndTheHint) {
     // The file dialog's box may hold the keyboard when this one opens.
     c_Key::m_FocusOn("the file dialog's box");
