@@ -179,6 +179,30 @@ TEST_F(BrainEditorWindow, AClickOnATileOpensThePaletteUnlessAnotherToolsTabIsSel
     EXPECT_FALSE(editor_->m_paintTool->m_paletteOpen);
 }
 
+// A piece of a damaged file (no cell) lies first on B's tile: the hover
+// passes over it to B; alone on a tile it leaves the tile without a piece.
+TEST_F(BrainEditorWindow, TheHoverSkipsAPieceWithoutACell) {
+    auto broken = c_Biobit::m_new();
+    broken->m_graphic = "cell_basic.svg";
+    broken->m_tile = b_->m_tile;
+    b_->m_tile->m_biobits.insert(b_->m_tile->m_biobits.begin(), broken.get());
+    editor_->p_Draw5(canvas_);
+    pointAt(b_->m_tile);
+    Update([&] { editor_->p_UpdateMouseover(canvas_); });
+    EXPECT_EQ(editor_->m_hoverTile, b_->m_tile.get());
+    EXPECT_EQ(editor_->m_hoverBit, b_.get());
+    std::erase(b_->m_tile->m_biobits, broken.get());
+    Ref<c_HexTile> empty = Tile(g0_, 1, 2);
+    broken->m_tile = empty;
+    empty->m_biobits.push_back(broken.get());
+    pointAt(empty);
+    Update([&] { editor_->p_UpdateMouseover(canvas_); });
+    EXPECT_EQ(editor_->m_hoverTile, empty.get());
+    EXPECT_EQ(editor_->m_hoverBit, nullptr);
+    empty->m_biobits.clear();
+    broken->m_tile = nullptr;
+}
+
 TEST_F(BrainEditorWindow, ThePaletteSlidesInByEasingAndOutAtOnce) {
     editor_->p_OpenPaintTool();
     const float start = editor_->m_cellMenu->m_position->p_x();

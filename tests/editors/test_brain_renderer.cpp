@@ -1,7 +1,7 @@
 // The brain view's painter on the fixture brain: neuron colours by voltage,
 // line alphas by stack index, synapse symbol sizes by strength, the growth
 // of a new piece, a frozen brain, cell graphics that cannot be made, and
-// synapses whose target stands in another ganglion.
+// synapses whose target stands in another ganglion or on no tile.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -119,6 +119,16 @@ TEST_F(BrainRenderer, ASynapseOntoAnotherGanglionDrawsNoLineOrSymbolHere) {
     EXPECT_EQ(drawnVertices(g0_), before);
     a1_->p_SynapseWith(b_, "excite.mc");
     EXPECT_GT(drawnVertices(g0_), before);
+}
+
+TEST_F(BrainRenderer, ASynapseOntoAPieceOnNoTileDrawsNoLineOrSymbol) {
+    const int32_t before = drawnVertices(g0_);
+    Ref<c_Biobit> d = Soma(g0_, 1, 2);
+    a1_->p_SynapseWith(d, "excite.mc");
+    ASSERT_EQ(a1_->m_synapses.size(), 1u);
+    EXPECT_GT(drawnVertices(g0_), before);
+    d->p_RemoveFromTile();
+    EXPECT_EQ(drawnVertices(g0_), before);
 }
 
 TEST_F(BrainRenderer, PiecesWithoutATileOrCellAreSkipped) {

@@ -19,6 +19,7 @@
 namespace {
 
 using vt_test::BrainEditorTest;
+using vt_test::LogCapture;
 
 // ---------------------------------------------------------------- loose ends
 
@@ -149,6 +150,20 @@ TEST_F(GangliaMenu, TheAddIconAddsAndShowsAGanglionAndTheLastOneIsRefused) {
     menu.p_PressIcon(menu.m_icons.front(), true);
     EXPECT_EQ(single->m_ganglia.size(), 1u);
     EXPECT_FALSE(editor_->m_changed);
+}
+
+TEST_F(GangliaMenu, ALeftClickOnAGanglionIconShowsThatGanglionAndChangesNothing) {
+    c_BrainGangliaMenu& menu = *editor_->m_gangliaMenu;
+    menu.p_MakeIcons();
+    ASSERT_EQ(menu.m_icons[1]->m_ganglion, g1_);
+    editor_->p_SelectBit(a_.get());
+    menu.p_PressIcon(menu.m_icons[1], false);
+    EXPECT_EQ(brain_->m_currentGanglion, g1_);
+    EXPECT_EQ(brain_->m_ganglia.size(), 2u);
+    EXPECT_FALSE(editor_->m_changed);
+    menu.p_PressIcon(menu.m_icons[0], false);
+    EXPECT_EQ(brain_->m_currentGanglion, g0_);
+    EXPECT_FALSE(c_->m_dead) << "showing another ganglion destroys nothing";
 }
 
 TEST_F(GangliaMenu, TheIconsAndTabsStandInTheBrainView) {
@@ -318,6 +333,24 @@ TEST_F(MoveTool, CtrlActivatesTheToolAndItsReleaseGivesItBack) {
     EXPECT_EQ(editor_->m_activeTool, nullptr);
 }
 
+TEST_F(MoveTool, APressOnASomaThatCannotConnectIsTakenOverFromTheConnectToolAndGivenBack) {
+    wireAToB();
+    b_->m_canConnect = false;
+    editor_->m_activeTool = editor_->m_connectTool.get();
+    grab(b_);
+    EXPECT_EQ(editor_->m_activeTool, move_);
+    EXPECT_EQ(move_->m_draggedBit, b_);
+    dropOn(Tile(g0_, 2, -3));
+    EXPECT_EQ(b_->m_tile, Tile(g0_, 2, -3));
+    EXPECT_TRUE(reaches(a_.get(), b_.get()));
+    UpdateTool(*move_, Tile(g0_, 3, 3));
+    EXPECT_EQ(editor_->m_activeTool, nullptr);
+    // A soma that can connect stays with the connect tool.
+    editor_->m_activeTool = editor_->m_connectTool.get();
+    UpdateTool(*move_, a_->m_tile);
+    EXPECT_EQ(editor_->m_activeTool, editor_->m_connectTool.get());
+}
+
 TEST_F(MoveTool, ASomaCarriedOntoAGanglionIconLandsOnTheSideFacingIt) {
     c_BrainGangliaMenu& menu = *editor_->m_gangliaMenu;
     menu.p_MakeIcons();
@@ -398,6 +431,23 @@ TEST_F(ModifyTool, TabStepsASomasFirstOptionBackAndCtrlTabForward) {
     EXPECT_EQ(a1_->m_type, c_BiobitType::m_AXON);
 }
 
+TEST_F(ModifyTool, ShiftTabFlipsTheOnlySelectedSomaBackAndDropsItFromTheSelection) {
+    b_->m_options.insert(b_->m_options.begin(), c_ChoiceVariant::m_new("kind", "A", "B", "C", "", 1));
+    auto selected = [&] { return dynamic_cast<c_ChoiceVariant&>(*b_->m_options.front()).p_GetSelectedName(); };
+    editor_->p_SelectBit(b_.get());
+    tab(b_.get(), false);
+    EXPECT_EQ(selected(), "A");
+    ASSERT_EQ(editor_->m_selectedBits.size(), 1u) << "plain Tab keeps the piece selected";
+    Key(c_CircuitWindow::m_KEY_SHIFT, true);
+    Key(c_BrainToolModify::m_KEY_TAB, true);
+    UpdateTool(*editor_->m_modifyTool, b_->m_tile);
+    Key(c_BrainToolModify::m_KEY_TAB, false);
+    Key(c_CircuitWindow::m_KEY_SHIFT, false);
+    EXPECT_EQ(selected(), "B");
+    EXPECT_TRUE(editor_->m_changed);
+    EXPECT_TRUE(editor_->m_selectedBits.empty());
+}
+
 struct WheelCase {
     const char* name;
     float start;
@@ -429,7 +479,16 @@ INSTANTIATE_TEST_SUITE_P(Cases, ModifyWheel,
 
 // ---------------------------------------------------------------- delete
 
-enum class Target { Nothing, Soma, FixedSoma, AxonWithSynapse, MiddleOfAxon, MiddleWithShift, Dendrite };
+enum class Target {
+    Nothing,
+    Soma,
+    SomaByDeleteKey,
+    FixedSoma,
+    AxonWithSynapse,
+    MiddleOfAxon,
+    MiddleWithShift,
+    Dendrite
+};
 
 struct DeleteCase {
     const char* name;
@@ -449,9 +508,11 @@ TEST_P(DeleteTool, ARightPress) {
     Ref<c_Biobit> a3 = Grow(vt_test::kAxonScript, a2, Tile(g0_, 1, 0));
     a3->p_SynapseWith(b_, "excite.mc");
     Ref<c_HexTile> over;
+    Ref<c_Biobit> dendrite;
     switch (c.target) {
     case Target::Nothing: over = Tile(g0_, 3, 3); break;
-    case Target::Soma: over = a_->m_tile; break;
+    case Target::Soma:
+    case Target::SomaByDeleteKey: over = a_->m_tile; break;
     case Target::FixedSoma:
         a_->m_canDelete = false;
         over = a_->m_tile;
@@ -462,16 +523,17 @@ TEST_P(DeleteTool, ARightPress) {
         Key(c_CircuitWindow::m_KEY_SHIFT, true);
         over = a2->m_tile;
         break;
-    case Target::Dendrite: {
-        Ref<c_Biobit> d = Grow("neurite_dendrite.mc", a_, Tile(g0_, -2, 1));
-        over = d->m_tile;
+    case Target::Dendrite:
+        dendrite = Grow("neurite_dendrite.mc", a_, Tile(g0_, -2, 1));
+        ASSERT_EQ(dendrite->m_type, c_BiobitType::m_DENDRITE);
+        over = dendrite->m_tile;
         break;
-    }
     }
     editor_->p_SelectBit(b_.get());
     editor_->m_activeTool =
         c.stimulatorActive ? static_cast<c_BrainTool*>(editor_->m_stimulateTool.get()) : editor_->m_connectTool.get();
-    Mouse(1, true);
+    if (c.target == Target::SomaByDeleteKey) Key(c_BrainToolDelete::m_KEY_DELETE, true);
+    else Mouse(1, true);
     UpdateTool(*editor_->m_deleteTool, over);
     EXPECT_EQ(a_->m_dead, c.somaDead);
     EXPECT_EQ(a1_->m_dead, c.a1Dead);
@@ -484,18 +546,143 @@ TEST_P(DeleteTool, ARightPress) {
     if (c.target == Target::AxonWithSynapse) {
         EXPECT_TRUE(a3->m_synapses.empty());
     }
+    if (dendrite) {
+        EXPECT_TRUE(dendrite->m_dead);
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, DeleteTool,
     testing::Values(DeleteCase{"EmptyPlace", Target::Nothing, false, false, false, false, false, false},
                     DeleteCase{"Soma", Target::Soma, false, true, true, true, true, true},
+                    DeleteCase{"DeleteKeyOnASoma", Target::SomaByDeleteKey, false, true, true, true, true, true},
                     DeleteCase{"NonDeletableSomaKeepsItself", Target::FixedSoma, false, false, true, true, true, true},
                     DeleteCase{"SynapsesAndTheirStretch", Target::AxonWithSynapse, false, false, true, true, true,
                                true},
                     DeleteCase{"UnbranchedStretch", Target::MiddleOfAxon, false, false, true, true, true, true},
                     DeleteCase{"ShiftOnlyThePieceOn", Target::MiddleWithShift, false, false, false, true, true, true},
+                    DeleteCase{"ADendriteOnlyItself", Target::Dendrite, false, false, false, false, false, true},
                     DeleteCase{"StimulatorDeletesNothing", Target::Soma, true, false, false, false, false, false}),
     [](const testing::TestParamInfo<DeleteCase>& info) { return std::string(info.param.name); });
+
+// ---------------------------------------------------------------- keys and a text box
+
+// Each key once while a text box holds the keyboard focus (nothing acts),
+// then once more with the focus free (it acts), so the case shows the key
+// is really the one read.
+struct FocusCase {
+    const char* name;
+    int32_t key;
+};
+
+void PrintTo(const FocusCase& c, std::ostream* os) { *os << c.name; }
+
+class KeysWhileATextBoxTypes : public BrainEditorTest, public testing::WithParamInterface<FocusCase> {
+protected:
+    inline static const std::string kLabelFont = "devarorav_small";
+    void drawBrain() {
+        Ref<c_DrawLayer> layer = canvas_->p_GetLayer("brainhud");
+        layer->p_Reset();
+        c_BrainRenderer::m_DrawBrain(layer, g0_, c_Vector2(0, 0), 1, 0, false);
+    }
+    // Presses the case's key for one update; whether it acted.
+    bool press(int32_t key) {
+        bool acted = false;
+        Key(key, true);
+        switch (key) {
+        case c_BrainToolModify::m_KEY_TAB: {
+            const std::string before = a1_->m_synapses.front()->m_name;
+            UpdateTool(*editor_->m_modifyTool, a1_->m_tile);
+            acted = a1_->m_synapses.front()->m_name != before;
+            break;
+        }
+        case c_BrainToolDelete::m_KEY_DELETE:
+            UpdateTool(*editor_->m_deleteTool, b_->m_tile);
+            acted = b_->m_dead;
+            break;
+        case c_CircuitWindow::m_KEY_CTRL:
+            editor_->m_activeTool = editor_->m_connectTool.get();
+            UpdateTool(*editor_->m_moveTool, Tile(g0_, 3, 3));
+            acted = editor_->m_activeTool == editor_->m_moveTool.get();
+            break;
+        case c_BrainRenderer::m_KEY_VOLTAGES: {
+            // The voltages are written in the small font, which a test
+            // canvas lacks: asking for it is the sign that they were.
+            c_ZelCanvas::m_loadedFonts.erase(kLabelFont);
+            LogCapture log;
+            drawBrain();
+            acted = log.Count("Font '" + kLabelFont + "' not loaded") > 0;
+            break;
+        }
+        default: ADD_FAILURE() << "no check for key " << key;
+        }
+        Key(key, false);
+        Update([] {});
+        return acted;
+    }
+};
+
+TEST_P(KeysWhileATextBoxTypes, DoNothing) {
+    a1_->p_SynapseWith(b_, c_SynapseType::m_GetByIndex(0)->m_scriptName);
+    c_Key::m_FocusOn("textbox");
+    EXPECT_FALSE(press(GetParam().key));
+    EXPECT_FALSE(editor_->m_changed);
+    c_Key::m_ClearFocus();
+    EXPECT_TRUE(press(GetParam().key));
+}
+
+INSTANTIATE_TEST_SUITE_P(Keys, KeysWhileATextBoxTypes,
+                         testing::Values(FocusCase{"Tab", c_BrainToolModify::m_KEY_TAB},
+                                         FocusCase{"Delete", c_BrainToolDelete::m_KEY_DELETE},
+                                         FocusCase{"Ctrl", c_CircuitWindow::m_KEY_CTRL},
+                                         FocusCase{"V", c_BrainRenderer::m_KEY_VOLTAGES}),
+                         [](const testing::TestParamInfo<FocusCase>& info) { return std::string(info.param.name); });
+
+// ---------------------------------------------------------------- a piece killed this update
+
+// The hover found B, then something killed it in the same update: no tool
+// acts on it, raises `changed` or clicks.
+struct KilledCase {
+    const char* name;
+    c_BrainTool* (*tool)(c_CircuitWindow&);
+    int32_t key;    // pressed for the update, or 0
+    int32_t mouse;  // button held for the update, or -1
+};
+
+void PrintTo(const KilledCase& c, std::ostream* os) { *os << c.name; }
+
+class AHoveredPieceKilledThisUpdate : public BrainEditorTest, public testing::WithParamInterface<KilledCase> {};
+
+TEST_P(AHoveredPieceKilledThisUpdate, IsLeftAlone) {
+    const KilledCase& c = GetParam();
+    b_->m_options.insert(b_->m_options.begin(), c_ChoiceVariant::m_new("kind", "A", "B", "C", "", 1));
+    c_BrainTool* tool = c.tool(*editor_);
+    editor_->m_activeTool = tool;
+    Ref<c_HexTile> tile = b_->m_tile;
+    b_->p_Kill();
+    if (c.key) Key(c.key, true);
+    if (c.mouse >= 0) Mouse(c.mouse, true);
+    Update([&] {
+        editor_->m_hoverTile = tile.get();
+        editor_->m_hoverBit = b_.get();
+        tool->p_Update2(canvas_);
+    });
+    EXPECT_FALSE(editor_->m_changed);
+    EXPECT_EQ(clicks_, 0);
+    EXPECT_EQ(b_->m_stimulation, 0);
+    EXPECT_EQ(editor_->m_moveTool->m_draggedBit, nullptr);
+    EXPECT_EQ(dynamic_cast<c_ChoiceVariant&>(*b_->m_options.front()).p_GetSelectedName(), "B");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Tools, AHoveredPieceKilledThisUpdate,
+    testing::Values(
+        KilledCase{"Stimulate", [](c_CircuitWindow& e) -> c_BrainTool* { return e.m_stimulateTool.get(); }, 0, 0},
+        KilledCase{"Move", [](c_CircuitWindow& e) -> c_BrainTool* { return e.m_moveTool.get(); }, 0, 0},
+        KilledCase{"ModifyTab", [](c_CircuitWindow& e) -> c_BrainTool* { return e.m_modifyTool.get(); },
+                   c_BrainToolModify::m_KEY_TAB, -1},
+        KilledCase{"Delete", [](c_CircuitWindow& e) -> c_BrainTool* { return e.m_deleteTool.get(); }, 0, 1},
+        KilledCase{"Connect", [](c_CircuitWindow& e) -> c_BrainTool* { return e.m_connectTool.get(); }, 0, 0}),
+    [](const testing::TestParamInfo<KilledCase>& info) { return std::string(info.param.name); });
 
 }  // namespace
