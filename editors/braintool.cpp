@@ -85,7 +85,7 @@ c_Biobit* c_BrainTool::p_mouseOverBit() const {
     // The hover is found once per update; a tool earlier in the list may have
     // killed that piece since, and the tools after it must not act on it.
     c_Biobit* b = m_editor ? m_editor->m_hoverBit : nullptr;
-    return b && !b->m_dead && b->m_tile && b->m_cell && b->m_tile->p_ganglion() ? b : nullptr;
+    return b && !b->m_dead ? b : nullptr;
 }
 
 Ref<c_Brain> c_BrainTool::p_brain() const { return m_editor ? m_editor->p_brain() : nullptr; }

@@ -544,7 +544,8 @@ constexpr int32_t kMidX = 512, kMidY = 384;
 // button enlarges the ganglion; a click on a tile opens the cell palette,
 // its first icon chooses the plain neuron (logged) and releases on two
 // empty tiles paint neurons A and B; a drag from A to B grows an axon into
-// a synapse onto B, which the creature file in the log (F2) shows.
+// a synapse onto B, which the creature file in the log (F2) shows. With
+// the stimulator (Z) held on A, A lights up and B follows.
 // Ctrl-dragging B regrows its input, a right click removes B and Ctrl+Z
 // restores it. The ganglia menu's "+" shows a new, empty ganglion.
 TEST_F(WindowGame, TheBrainEditorPaintsTwoNeuronsAndWiresThem) {
@@ -621,6 +622,42 @@ TEST_F(WindowGame, TheBrainEditorPaintsTwoNeuronsAndWiresThem) {
         return false;
     };
     EXPECT_TRUE(wiredNow()) << "the drag made a synapse onto B";
+
+    // Z takes the stimulator; holding the mouse on A drives A, and through
+    // the synapse B. The picture is taken while the button is still held:
+    // Ctrl (of Ctrl+P) hands the view to the move tool, so P follows it at
+    // once, before A can settle. The neurons' yellow (red and green well
+    // above blue) is summed over their centres, at rest and stimulated.
+    auto yellow = [](const Bitmap& b, int x, int y) {
+        int sum = 0;
+        for (int py = y - 6; py <= y + 6; ++py)
+            for (int px = x - 6; px <= x + 6; ++px) {
+                const uint8_t* c = &b.rgb[(size_t(py) * size_t(b.width) + size_t(px)) * 3];
+                sum += std::max(0, (c[0] + c[1]) / 2 - c[2]);
+            }
+        return sum;
+    };
+    game.keys("z");
+    const size_t beforeHeld = game.log().size();
+    run("xdotool mousemove --window " + w + " " + std::to_string(ax) + " " + std::to_string(ay) +
+        "; sleep 0.3; xdotool mousedown 1; sleep 2; xdotool keydown ctrl; xdotool key p; sleep 0.6; "
+        "xdotool keyup ctrl; xdotool mouseup 1");
+    std::string heldShot;
+    for (int i = 0; i < 200 && heldShot.empty(); ++i) {
+        const std::string text = game.log();
+        const std::string marker = "screenshot saved to '";
+        const size_t at = text.find(marker, beforeHeld);
+        const size_t end = at == std::string::npos ? at : text.find('\'', at + marker.size());
+        if (end != std::string::npos) heldShot = text.substr(at + marker.size(), end - at - marker.size());
+        else std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+    Bitmap stimulated;
+    ASSERT_TRUE(stimulated.load(heldShot)) << game.log();
+    vt_test::SaveShotFile(heldShot, "brain_stimulated.bmp");
+    fs::remove(heldShot);
+    const int restA = yellow(wired, ax, ay), restB = yellow(wired, bx, by);
+    EXPECT_GT(yellow(stimulated, ax, ay), restA + 700) << "A brightens (at rest " << restA << ")";
+    EXPECT_GT(yellow(stimulated, bx, by), restB + 350) << "B follows (at rest " << restB << ")";
 
     // Ctrl-dragging B two tiles on regrows its input; a right click removes
     // it; Ctrl+Z brings it back with its input.
