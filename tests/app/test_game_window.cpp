@@ -583,19 +583,32 @@ TEST_F(WindowGame, TheBrainEditorPaintsTwoNeuronsAndWiresThem) {
         painting = game.waitFor("setting cell paint : 'neuron'", 4);
     }
     ASSERT_TRUE(painting) << game.log();
-    game.click(ax, ay);
-    game.click(bx, by);
-    std::this_thread::sleep_for(std::chrono::milliseconds(800));
-    std::string shot = game.screenshot();
+    // A neuron at rest is a dark hexagon. On a busy machine a click can be
+    // lost between two frames: a tile still empty is clicked again, with
+    // the pointer moved off the view for the picture.
+    const std::string w = game.window();
+    auto neuronAt = [](const Bitmap& b, int x, int y) { return b.near(0, 0, 0, 40, x - 6, y - 6, x + 6, y + 6) > 20; };
+    std::string shot;
     Bitmap painted;
-    ASSERT_TRUE(painted.load(shot)) << shot;
+    bool hasA = false, hasB = false;
+    for (int attempt = 0; attempt < 3 && !(hasA && hasB); ++attempt) {
+        if (!hasA) game.click(ax, ay);
+        if (!hasB) game.click(bx, by);
+        run("xdotool mousemove --window " + w + " 100 100");
+        std::this_thread::sleep_for(std::chrono::milliseconds(800));
+        if (!shot.empty()) fs::remove(shot);
+        shot = game.screenshot();
+        ASSERT_TRUE(painted.load(shot)) << shot;
+        hasA = neuronAt(painted, ax, ay);
+        hasB = neuronAt(painted, bx, by);
+    }
+    EXPECT_TRUE(hasA && hasB) << "neurons A and B painted";
     vt_test::SaveShotFile(shot, "brain_editor.bmp");
     fs::remove(shot);
     EXPECT_GT(painted.notWater(int(cx) - 120, int(cy) - 120, int(cx) + 120, int(cy) + 120), 5000)
         << "the enlarged ganglion";
 
     // A drag from A to B.
-    const std::string w = game.window();
     run("xdotool mousemove --window " + w + " " + std::to_string(ax) + " " + std::to_string(ay) +
         "; sleep 0.3; xdotool mousedown 1; sleep 0.2; xdotool mousemove --window " + w + " " +
         std::to_string((ax + bx) / 2) + " " + std::to_string((ay + by) / 2) +
