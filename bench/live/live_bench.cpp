@@ -10,7 +10,9 @@
 // layers, then played back by GL; glFinish waits for the software
 // rasteriser, so the figure is the whole frame). Both count the heap
 // allocations per frame after a warm-up of two seconds, through the global
-// operator new replaced below.
+// operator new replaced below, in all and by part of the frame (level, dish,
+// particles), so the counts show where they come from. The game screen's
+// workshop, HUD bars and blur are not part of the frame here.
 //
 // Drawing needs a display (Xvfb with Mesa's software GL in our runs); without
 // one BM_LiveDraw is skipped with a message and the pictures are stand-ins of
@@ -23,11 +25,14 @@
 #include <GLFW/glfw3.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
+#include <initializer_list>
+#include <iterator>
 #include <new>
 #include <string>
 #include <vector>
@@ -144,6 +149,20 @@ Ref<c_Image2> StandInImage(const std::string& path) {
     return image;
 }
 
+// The heap allocations of each part of a frame, so the counts show where
+// they come from.
+enum Part { kLevelUpdate, kDishUpdate, kParticlesUpdate, kDishDraw, kParticlesDraw, kLevelDraw, kParts };
+const char* const kPartNames[kParts] = {"allocs_level_update", "allocs_dish_update",    "allocs_particles_update",
+                                        "allocs_dish_draw",    "allocs_particles_draw", "allocs_level_draw"};
+int64_t g_partAllocations[kParts] = {};
+
+template <class F>
+void Tally(Part part, F&& work) {
+    const int64_t before = g_allocations.load(std::memory_order_relaxed);
+    work();
+    g_partAllocations[part] += g_allocations.load(std::memory_order_relaxed) - before;
+}
+
 // ---------------------------------------------------------------- the screen
 
 // The game screen as the level sees it: its dish on the mode's canvas, the
@@ -161,15 +180,27 @@ public:
     void p_Cleanup() override {}
     // In the game screen's order.
     void p_Update() override {
-        if (m_level) m_level->p_Update();
-        c_ZelGui::m_UpdateGuiList(m_canvas, m_hudList);
-        if (m_dish) m_dish->p_Update();
-        if (m_particles) m_particles->p_Update();
+        Tally(kLevelUpdate, [&] {
+            if (m_level) m_level->p_Update();
+            c_ZelGui::m_UpdateGuiList(m_canvas, m_hudList);
+        });
+        Tally(kDishUpdate, [&] {
+            if (m_dish) m_dish->p_Update();
+        });
+        Tally(kParticlesUpdate, [&] {
+            if (m_particles) m_particles->p_Update();
+        });
     }
     void p_Draw3() override {
-        if (m_dish) m_dish->p_Draw3();
-        if (m_particles) m_particles->p_Render2();
-        if (m_level) m_level->p_Draw3();
+        Tally(kDishDraw, [&] {
+            if (m_dish) m_dish->p_Draw3();
+        });
+        Tally(kParticlesDraw, [&] {
+            if (m_particles) m_particles->p_Render2();
+        });
+        Tally(kLevelDraw, [&] {
+            if (m_level) m_level->p_Draw3();
+        });
     }
 
     Ref<c_DishEngine> p_LevelDish() override { return m_dish; }
@@ -366,12 +397,20 @@ LiveLevel& World() {
     return world;
 }
 
-void Counters(benchmark::State& state, const LiveLevel& world, int64_t allocations) {
+// The parts' counts of one benchmark: those at its end less those at its
+// start.
+void Counters(benchmark::State& state, const LiveLevel& world, int64_t allocations,
+              const int64_t (&partsBefore)[kParts], std::initializer_list<Part> parts) {
     const double frames = static_cast<double>(state.iterations());
     state.counters["allocs_per_frame"] = frames > 0 ? static_cast<double>(allocations) / frames : 0.0;
+    for (Part part : parts) {
+        const int64_t n = g_partAllocations[part] - partsBefore[part];
+        state.counters[kPartNames[part]] = frames > 0 ? static_cast<double>(n) / frames : 0.0;
+    }
     state.counters["creatures"] = world.LivingCreatures();
     state.counters["lights"] = world.lights;
     state.counters["currents"] = world.currents;
+    state.counters["particles"] = static_cast<double>(world.screen->m_particles->m_particles.size());
 }
 
 void BM_LiveUpdate(benchmark::State& state) {
@@ -381,13 +420,15 @@ void BM_LiveUpdate(benchmark::State& state) {
         return;
     }
     QuietStdout quiet;
+    int64_t partsBefore[kParts];
+    std::copy(std::begin(g_partAllocations), std::end(g_partAllocations), partsBefore);
     int64_t allocations = 0;
     for (auto _ : state) {
         const int64_t before = g_allocations.load(std::memory_order_relaxed);
         world.Update();
         allocations += g_allocations.load(std::memory_order_relaxed) - before;
     }
-    Counters(state, world, allocations);
+    Counters(state, world, allocations, partsBefore, {kLevelUpdate, kDishUpdate, kParticlesUpdate});
     state.counters["steps_run"] = static_cast<double>(world.dish().m_stepsRun);
 }
 BENCHMARK(BM_LiveUpdate)->Unit(benchmark::kMillisecond)->Iterations(600);
@@ -404,6 +445,9 @@ void BM_LiveDraw(benchmark::State& state) {
     }
     QuietStdout quiet;
     int64_t allocations = 0;
+    // The updates between the frames count in the update's parts only.
+    int64_t partsBefore[kParts];
+    std::copy(std::begin(g_partAllocations), std::end(g_partAllocations), partsBefore);
     for (auto _ : state) {
         // The world moves on between frames, untimed, as in the game.
         state.PauseTiming();
@@ -413,7 +457,7 @@ void BM_LiveDraw(benchmark::State& state) {
         world.Draw();
         allocations += g_allocations.load(std::memory_order_relaxed) - before;
     }
-    Counters(state, world, allocations);
+    Counters(state, world, allocations, partsBefore, {kDishDraw, kParticlesDraw, kLevelDraw});
 }
 BENCHMARK(BM_LiveDraw)->Unit(benchmark::kMillisecond)->Iterations(300)->UseRealTime();
 
