@@ -1556,7 +1556,10 @@ TEST_F(WindowGame, AClickOnTheCoreFocusesTheBrainAndTheHoveredEyeGetsItsGoldLine
     }
     const std::string w = game.window();
     Bitmap brain;
-    for (int hover = 0; hover < 4 && gold(brain, 0, 0, 1024, 700) <= 30; ++hover) {
+    for (int hover = 0; hover < 6 && gold(brain, 0, 0, 1024, 700) <= 30; ++hover) {
+        // A slow machine may still be easing the view: the core is found
+        // again in the last picture before each new try.
+        if (hover > 0) moved = centreOf(brain, 201, 191, 168, 14, kFocusedSearch);
         run("xdotool mousemove --window " + w + " " + std::to_string(moved.first + eye.first - core.first) + " " +
             std::to_string(moved.second + eye.second - core.second + hover % 2));
         std::this_thread::sleep_for(std::chrono::milliseconds(800));
