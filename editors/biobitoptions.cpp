@@ -15,6 +15,7 @@
 #include "neuro/cell.h"
 #include "neuro/options.h"
 #include "neuro/synapse.h"
+#include "scene2d/spritekinds.h"
 #include "shell/globals.h"
 
 namespace {
@@ -129,8 +130,11 @@ void c_ChoiceMenu::p_SetButtonContent(int32_t index, const std::string& title, c
     if (!icon) return;
     m_element->p_AddTooltipForIcon(icon, kTooltipAlign, title, text);
     if (image.empty()) return;
+    // A picture that is not there would leave a blank button: its name stays.
+    Ref<c_ZelGuiGraphic> picture = c_ZelGuiGraphic::m_new(image, 0, 0, 1, nullptr);
+    if (!picture->m_sprite || !picture->m_sprite->m_image) return;
     auto button = std::static_pointer_cast<c_ZelGuiShape>(icon);
-    button->p_AddGraphicIcon(c_ZelGuiGraphic::m_new(image, 0, 0, 1, nullptr));
+    button->p_AddGraphicIcon(picture);
     if (button->m_label) button->m_label->m_shown = false;
 }
 

@@ -154,6 +154,9 @@ void c_NeuronDetailPanel::p_SelectBiobit(c_Biobit* biobit, bool force) {
         for (const Ref<c_ChannelDot>& dot : row->p_ChannelDots())
             if (!dot->m_channels.empty()) line += " '" + dot->m_channels.front()->m_name + "'";
     }
+    const std::vector<std::string> keys = m_parts->p_OptionKeys();
+    if (!keys.empty()) line += "; options";
+    for (const std::string& key : keys) line += " '" + key + "'";
     bb_printlog_PrintLog(line);
 }
 
@@ -180,8 +183,10 @@ void c_NeuronDetailPanel::p_Update2(const Ref<c_ZelCanvas>& canvas) {
         p_Clear();
     } else if (m_selectedBiobit) {
         c_Biobit* bit = m_selectedBiobit.get();
-        if (m_editButton->m_button && m_editButton->m_button->m_pressed && cellPanel)
+        if (m_editButton->m_button && m_editButton->m_button->m_pressed && cellPanel) {
             cellPanel->m_shown = !cellPanel->m_shown;
+            bb_printlog_PrintLog(m_CELL_PANEL_LOG + (cellPanel->m_shown ? " shown" : " hidden"));
+        }
         m_editButton->m_color->m_alpha = cellPanel && cellPanel->m_shown ? 1.0f : 0.0f;
         const float width = m_panelShape->m_size->p_x() - m_GAP - static_cast<float>(m_channelRows->p_GetWidth()) -
                             m_GAP - static_cast<float>(m_parts->p_OptionsWidth());

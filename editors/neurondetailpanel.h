@@ -57,6 +57,8 @@ public:
     static constexpr float m_GAP = 8.0f;
     static constexpr float m_ROW_HALF = 12.5f;
     static inline const std::string m_NO_NEURON = "( No neuron selected )";
+    // Logged with " shown" or " hidden" when the edit button toggles it.
+    static inline const std::string m_CELL_PANEL_LOG = "cell property panel";
     static inline const std::string m_EDIT_ICON = "gfx/menus/icon_edit.png";
     static inline const std::string m_PROPERTY_LAYER = "draggable_panel";
     static inline const std::string m_FONT = "devarorav_small";

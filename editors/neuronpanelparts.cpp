@@ -1,10 +1,12 @@
 #include "editors/neuronpanelparts.h"
 
+#include "core/printlog.h"
 #include "editors/biobitoptions.h"
 #include "editors/multitrace.h"
 #include "editors/propertypanels.h"
 #include "gui/graphdata.h"
 #include "gui/zelguigraph.h"
+#include "gui/zelguilabel.h"
 #include "gui/zelguishape.h"
 #include "neuro/biobit.h"
 #include "neuro/channel.h"
@@ -53,6 +55,11 @@ public:
     }
     void p_ClearOptions(t_GuiList& list) override { m_options->p_Clear7(&list); }
     int32_t p_OptionsWidth() override { return m_options->p_GetWidth(); }
+    std::vector<std::string> p_OptionKeys() override {
+        std::vector<std::string> keys;
+        for (const Ref<c_ChoiceMenu>& m : m_options->m_menus) keys.push_back(m->p_Key());
+        return keys;
+    }
     bool p_UpdateOptions(c_Biobit* piece, c_Synapse* synapse) override {
         return m_options->p_Update19(panelRefOf(piece), panelRefOf(synapse));
     }
@@ -63,7 +70,15 @@ public:
     void p_InitializeChannelPanel(c_Biobit* piece) override {
         m_channelPanel->p_InitializeForBiobit(panelRefOf(piece));
     }
-    void p_SelectChannel(c_IonChannel* channel) override { m_channelPanel->p_SelectChannel(panelRefOf(channel)); }
+    // Opened on a channel: the log names it and reads its rules as shown.
+    void p_SelectChannel(c_IonChannel* channel) override {
+        m_channelPanel->p_SelectChannel(panelRefOf(channel));
+        if (!channel) return;
+        std::string line = c_ChannelPropertyPanel::m_TITLE + " : '" + channel->m_name + "'";
+        for (const Ref<c_Rule>& r : m_channelPanel->m_rules)
+            line += " | " + r->m_ifLabel->m_text + " " + r->m_thenLabel->m_text;
+        bb_printlog_PrintLog(line);
+    }
     c_IonChannel* p_SelectedChannel() override { return m_channelPanel->m_channel.get(); }
     Ref<c_StimulationOverlay> p_MakeStimulationOverlay(const Ref<c_ZelGuiGraph>& trace, t_GuiList& list) override {
         return bb_New<c_StimulationBands>(

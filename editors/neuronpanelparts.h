@@ -12,6 +12,8 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
+#include <vector>
 
 #include "gui/zelguielement.h"
 
@@ -39,6 +41,8 @@ public:
     virtual void p_InitializeOptions(c_Biobit*, const Ref<c_ZelGuiShape>&, bool, t_GuiList&) {}
     virtual void p_ClearOptions(t_GuiList&) {}
     virtual int32_t p_OptionsWidth() { return 0; }
+    // The keys of the menus shown, in their order (for the log).
+    virtual std::vector<std::string> p_OptionKeys() { return {}; }
     // True when a choice changed in this update (the panel rebuilds).
     virtual bool p_UpdateOptions(c_Biobit*, c_Synapse*) { return false; }
 

@@ -189,6 +189,12 @@ void c_CellPropertyPanel::p_Update2(const Ref<c_ZelCanvas>& canvas) {
                     if (c) c->p_CalculateIonVoltages();
                 edited = true;
             }
+        if (edited && cell) {
+            std::string line = m_LOG_REVERSALS;
+            for (int32_t ion = 0; ion < c_Ion::m_COUNT; ++ion)
+                line += (ion ? ", " : " ") + c_Ion::m_GetName(ion) + " " + wholeText(cell->m_ionVoltages[ion]) + " mV";
+            bb_printlog_PrintLog(line);
+        }
     }
     if (m_capacitanceField->m_changed && m_biobit) {
         if (cell) cell->p_SetupSolver();

@@ -49,6 +49,8 @@ public:
     static inline const std::string m_NO_VALUE = "-";
     static inline const std::string m_NO_REVERSAL = "- mV";
     static inline const std::string m_LOG_IONS = "recalculating voltages...";
+    // After a concentration change: the shown cell's new reversal potentials.
+    static inline const std::string m_LOG_REVERSALS = "reversal potentials :";
     static inline const std::string m_LOG_SOLVER = "re-setting up solver";
 
     Ref<c_ZelGuiTable> m_table;

@@ -1933,3 +1933,135 @@ TEST_F(WindowGame, ShiftSelectedNeuronsShowColouredTracesOverStimulationBandsAnd
     EXPECT_EQ(game.exitCode(), 0) << game.log();
     EXPECT_EQ(game.log().find("ERROR"), std::string::npos) << game.log();
 }
+
+// The neuron panel's property panels and option menus in the running game:
+// two painted neurons wired A to B. With A selected, a Shift-click on its
+// sodium spike channel's dot opens "Channel Properties" reading the
+// channel's rules; the edit button at the panel's bottom left opens "Cell
+// Properties", where a new outside K concentration, typed and committed
+// with Enter, moves the K reversal label. A click on the wire's last piece
+// before B, which holds the synapse, shows the synapse's option menus at
+// the panel's right. The panel geometry is that of the neuron panel test
+// above: the top at 578, a row's first channel dot at x 796, its next at
+// 850 (icons 54 px apart).
+TEST_F(WindowGame, TheNeuronPanelOpensItsPropertyPanelsAndShowsASynapseTipsOptions) {
+    Game game;
+    fs::create_directories(game.save);
+    const fs::path level = game.save / "levels" / "shallows";
+    fs::create_directories(level);
+    fs::copy_file(fs::path(VT_SOURCE_DIR) / "tests/app/fixtures/braineditor/level.mc", level / "level.mc");
+    fs::copy_file(fs::path(VT_SOURCE_DIR) / "data/levels/shallows/room.json", level / "room.json");
+    writeAll(game.save / "settings.csv",
+             settings("0.7.16", "resolution_x\t1024.0\nresolution_y\t768.0\n" + kNoPatternBook));
+    game.start();
+    ASSERT_TRUE(game.waitFor("game is initialized")) << game.log();
+    startShallows(game);
+    ASSERT_TRUE(game.waitFor("setting player creature as ", 20)) << game.log();
+    std::this_thread::sleep_for(std::chrono::seconds(1));
+
+    const float cx = 768, cy = 0.415f * 768;
+    auto tileX = [&](int x) { return int(cx + 28.5f * x); };
+    auto tileY = [&](int x, int z) { return int(cy + (0.5f * x + z) * 32.909f); };
+    const int ax = tileX(-3), ay = tileY(-3, 0), bx = tileX(3), by = tileY(3, 0);
+    game.click(1024 - 30, 768 - 30);
+    std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+    game.click(ax, ay);
+    std::this_thread::sleep_for(std::chrono::milliseconds(1000));
+    game.click(964 - 13 * 64 + 30, 768 - 30);
+    ASSERT_TRUE(game.waitFor("setting cell paint : 'neuron'", 10)) << game.log();
+    for (const auto& [x, y] : {std::pair{ax, ay}, std::pair{bx, by}}) {
+        const size_t before = game.log().size();
+        game.click(x, y);
+        ASSERT_TRUE(game.waitFor("adding step, new total", 10, before)) << game.log().substr(before);
+    }
+    {
+        const size_t before = game.log().size();
+        game.drag(ax, ay, bx, by);
+        ASSERT_TRUE(game.waitFor("adding step, new total", 10, before)) << game.log().substr(before);
+    }
+    const std::string soma = "neuron panel : 'Neuron Soma' with Na 'Leak' 'Na+' 'Sensory', K 'Leak' 'K+'";
+    ASSERT_TRUE(clickUntil(game, ax, ay, soma, 4, 2)) << game.log();
+    game.pointAt(200, 200);
+    std::this_thread::sleep_for(std::chrono::milliseconds(800));
+
+    const int top = 768 - 190;
+    auto shot = [&](const std::string& keepAs) {
+        const std::string path = game.screenshot();
+        Bitmap picture;
+        EXPECT_TRUE(picture.load(path)) << path;
+        if (!keepAs.empty()) vt_test::SaveShotFile(path, keepAs);
+        fs::remove(path);
+        return picture;
+    };
+    const Bitmap plain = shot("");
+
+    // Down the column of the rows' second dots, Shift held, until a
+    // channel's panel opens: the sodium spike channel, whose rules read as
+    // sentences.
+    const std::string w = game.window();
+    const std::string opened = "Channel Properties : '";
+    size_t from = game.log().size();
+    bool open = false;
+    for (int y = top + 10; y < 768 - 10 && !open; y += 8) {
+        run("xdotool windowfocus --sync " + w + " 2>/dev/null; xdotool mousemove --window " + w + " 850 " +
+            std::to_string(y) + "; xdotool keydown shift; sleep 0.3; xdotool mousedown 1; sleep 0.3; " +
+            "xdotool mouseup 1; sleep 0.2; xdotool keyup shift");
+        open = game.waitFor(opened, 1, from);
+    }
+    ASSERT_TRUE(open) << game.log().substr(from);
+    const std::string log = game.log();
+    const size_t at = log.find(opened, from);
+    const std::string channelLine = log.substr(at, log.find('\n', at) - at);
+    EXPECT_EQ(channelLine.rfind("Channel Properties : 'Na+' | If VOLTAGE ABOVE -55mV, OPEN. | If VOLTAGE ABOVE 20mV, ", 0),
+              0u)
+        << channelLine;
+    EXPECT_NE(channelLine.find("'refractory'"), std::string::npos) << "the timer named" << channelLine;
+    EXPECT_EQ(game.log().find("switched", from), std::string::npos) << "a Shift-click switches nothing";
+    game.pointAt(200, 200);
+    std::this_thread::sleep_for(std::chrono::milliseconds(800));
+    const Bitmap channel = shot("");
+    // The channel panel stands at x 280, 400 wide, from under the top bars.
+    EXPECT_GT(plain.differs(channel, 280, 120, 680, top), 400 * 100) << "the channel panel over the dish";
+
+    // The edit button opens the cell panel: 450 wide at the left, its
+    // 180 px page ending on the neuron panel's top, under a 24 px bar.
+    from = game.log().size();
+    ASSERT_TRUE(clickUntil(game, 23, 768 - 17, "cell property panel shown", 3, 2)) << game.log().substr(from);
+    game.pointAt(200, 200);
+    std::this_thread::sleep_for(std::chrono::milliseconds(800));
+    const Bitmap cellShown = shot("");
+    const int pageTop = top - 180;
+    EXPECT_GT(channel.differs(cellShown, 0, pageTop, 270, top), 270 * 180 / 2) << "the cell panel";
+
+    // The table: four columns of 108.5 px from 8 px in, rows of a third of
+    // 100 px from 15 px down the page; outside K is column 1 of row 2, its
+    // reversal column 3.
+    const int kRowY = pageTop + 15 + 100 * 5 / 6, outsideX = 8 + 108 * 3 / 2, reversalX = 8 + 108 * 7 / 2;
+    from = game.log().size();
+    game.click(outsideX, kRowY);
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    game.keys("4 0 Return");
+    ASSERT_TRUE(game.waitFor("reversal potentials : Na ", 10, from)) << game.log().substr(from);
+    game.pointAt(200, 200);
+    std::this_thread::sleep_for(std::chrono::milliseconds(800));
+    const Bitmap committed = shot("neuron_panel_properties.bmp");
+    EXPECT_GT(cellShown.differs(committed, reversalX - 50, kRowY - 14, reversalX + 50, kRowY + 14), 10)
+        << "the K reversal label moved";
+
+    // The synapse sits on the wire's last piece, next to B: a click there
+    // shows the synapse's type menu and strength slider at the right.
+    from = game.log().size();
+    bool tip = false;
+    for (int z : {0, 1}) {
+        if (tip) break;
+        tip = clickUntil(game, tileX(2), tileY(2, z), "'synapse_strength'", 2, 2);
+    }
+    ASSERT_TRUE(tip) << game.log().substr(from);
+    const std::string menus = game.log().substr(from);
+    EXPECT_NE(menus.find("options 'synapse_type'"), std::string::npos) << menus;
+    game.pointAt(200, 200);
+    std::this_thread::sleep_for(std::chrono::milliseconds(800));
+    const Bitmap tipShot = shot("neuron_panel_synapse.bmp");
+    EXPECT_GT(committed.differs(tipShot, 1024 - 8 - 160, top + 24, 1024 - 8, 768), 300) << "the option menus";
+    expectCleanQuit(game);
+}

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "editors/biobitoptions.h"
+#include "gui/zelguilabel.h"
 #include "gui/zelguimenubar.h"
 #include "gui/zelguislider.h"
 #include "neuro/options.h"
@@ -273,3 +274,30 @@ TEST_F(BiobitOptions, ClearingTakesEveryMenuOutOfTheList) {
 }
 
 }  // namespace
+
+// The neurite and synapse type buttons name their pictures, which may not be
+// there (the synapse icons are drawings, the neurite icons are not shipped):
+// a button without its picture keeps its name shown rather than going blank.
+TEST_F(BiobitOptions, AButtonWhosePictureIsMissingKeepsItsName) {
+    Ref<c_Biobit> soma = Soma(g0_, 0, -3);
+    Ref<c_Biobit> axon = Grow("neurite_axon_simulated.mc", soma, Tile(g0_, 1, -3));
+    axon->p_SynapseWith(b_, "excite.mc");
+    Build(axon, false);
+    struct Case {
+        std::string key;
+        std::vector<std::string> names;
+    };
+    for (const Case& c :
+         {Case{c_BiobitOptionSection::m_KEY_NEURITE, {"Axon", "Dendrite"}},
+          Case{c_BiobitOptionSection::m_KEY_SYNAPSE_TYPE, {c_SynapseType::m_GetName(0), c_SynapseType::m_GetName(1)}}}) {
+        Ref<c_ChoiceMenu> menu = Menu(c.key);
+        ASSERT_TRUE(menu) << c.key;
+        for (size_t i = 0; i < c.names.size(); ++i) {
+            auto button = std::static_pointer_cast<c_ZelGuiShape>(menu->m_element->p_GetIconByIndex(int32_t(i)));
+            ASSERT_TRUE(button && button->m_label) << c.key << " " << i;
+            EXPECT_TRUE(button->m_label->m_shown) << c.key << " " << i;
+            EXPECT_EQ(button->m_label->m_text, c.names[i]) << c.key << " " << i;
+            EXPECT_FALSE(button->m_icon) << "no picture: " << c.key << " " << i;
+        }
+    }
+}

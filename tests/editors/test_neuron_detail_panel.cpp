@@ -26,6 +26,7 @@
 #include "neuro/ion.h"
 #include "shell/globals.h"
 #include "tests/editors/brain_editor_fixture.h"
+#include "tests/support/log_capture.h"
 
 namespace {
 
@@ -601,6 +602,8 @@ public:
     void p_SelectChannel(c_IonChannel* ch) override { selected = ch; }
     c_IonChannel* p_SelectedChannel() override { return selected; }
     int32_t p_OptionsWidth() override { return width; }
+    std::vector<std::string> keys;
+    std::vector<std::string> p_OptionKeys() override { return keys; }
     bool p_UpdateOptions(c_Biobit*, c_Synapse*) override { return std::exchange(changeNext, false); }
     // The stimulation bands: what the trace handed them last.
     class Bands : public c_StimulationOverlay {
@@ -644,9 +647,11 @@ TEST_F(NeuronPanelParts, TheEditButtonShowsAndHidesTheCellPanelWithItsHighlight)
     show(a_);
     pointAtCentreOf(*panel_->m_editButton);
     for (bool shown : {true, false}) {
+        vt_test::LogCapture log;
         click();
         EXPECT_EQ(parts_->cell->m_shown, shown);
         EXPECT_EQ(panel_->m_editButton->m_color->m_alpha, shown ? 1.0f : 0.0f);
+        EXPECT_EQ(log.Count(c_NeuronDetailPanel::m_CELL_PANEL_LOG + (shown ? " shown" : " hidden")), 1);
     }
     click();
     ASSERT_TRUE(parts_->cell->m_shown);
@@ -669,6 +674,28 @@ TEST_F(NeuronPanelParts, ShiftClickOpensTheChannelPanelOnTheDotsFirstChannelAndM
     EXPECT_TRUE(spike->m_channels.front()->m_active) << "not switched";
     EXPECT_EQ(spike->m_color->m_alpha, 1.0f);
     EXPECT_EQ(dot(c_Ion::m_NA, "leak.mc")->m_color->m_alpha, 0.0f);
+}
+
+// The line naming a newly shown piece ends with its menus' keys, if any.
+TEST_F(NeuronPanelParts, TheShownPiecesLineNamesItsOptionMenus) {
+    struct Case {
+        std::vector<std::string> keys;
+        std::string tail;
+    };
+    for (const Case& c : {Case{{}, ""}, Case{{"synapse_type", "synapse_strength"},
+                                             "; options 'synapse_type' 'synapse_strength'"}}) {
+        parts_->keys = c.keys;
+        // Another piece each time: the line is for a newly shown one.
+        const Ref<c_Biobit>& piece = c.keys.empty() ? a_ : b_;
+        vt_test::LogCapture log;
+        show(piece);
+        const std::string text = log.Text();
+        const size_t at = text.find("neuron panel : ");
+        ASSERT_NE(at, std::string::npos) << text;
+        const std::string line = text.substr(at, text.find('\n', at) - at);
+        EXPECT_EQ(line.find("; options"), c.tail.empty() ? std::string::npos : line.size() - c.tail.size()) << line;
+        EXPECT_EQ(line.substr(line.size() - c.tail.size()), c.tail) << line;
+    }
 }
 
 TEST_F(NeuronPanelParts, AChangedOptionRebuildsAtOnceAndIsOneUndoStep) {

@@ -96,6 +96,14 @@ TEST_P(CellConcentrations, ACommittedValueMovesTheReversalOfEveryCell) {
         EXPECT_FLOAT_EQ(cell->m_ionVoltages[c.ion], expected) << "cell " << cell->m_id;
     }
     EXPECT_EQ(b_->m_changeCountdown, c_Biobit::m_CHANGE_FRAMES) << "one undo step";
+    // The log reads the shown cell's new reversal, as its label will.
+    const std::string reversal = c_Ion::m_GetName(c.ion) + " " +
+                                 bb_text_FromInt(static_cast<int64_t>(std::trunc(b_->m_cell->m_ionVoltages[c.ion]))) +
+                                 " mV";
+    const std::string text = log.Text();
+    const size_t line = text.find(c_CellPropertyPanel::m_LOG_REVERSALS);
+    ASSERT_NE(line, std::string::npos) << text;
+    EXPECT_NE(text.substr(line, text.find('\n', line) - line).find(reversal), std::string::npos) << text;
     Tick(*panel);
     EXPECT_EQ(panel->p_ReversalLabel(c.ion)->m_text,
               bb_text_FromInt(static_cast<int64_t>(std::trunc(b_->m_cell->m_ionVoltages[c.ion]))) + " mV");
