@@ -85,6 +85,20 @@ export DISPLAY="$DISP"
 export LIBGL_ALWAYS_SOFTWARE=1
 export ALSOFT_DRIVERS=null
 
+# ctest starts the tests that took longest in the last run first, so no long
+# one is left to run alone at the end of a stage; a fresh build has no last
+# run and takes the times kept in tools/test-costs/ (the tests that took a
+# second or more, per build) instead.
+seed_costs() {
+  local dir="$1/Testing/Temporary"
+  if [ ! -e "$dir/CTestCostData.txt" ] && [ -e "$2" ]; then
+    mkdir -p "$dir"
+    cp "$2" "$dir/CTestCostData.txt"
+  fi
+}
+seed_costs build tools/test-costs/normal.txt
+seed_costs build-asan tools/test-costs/sanitizer.txt
+
 run_tests() { (cd build && ctest --output-on-failure -j "$JOBS" --timeout 600); }
 run_asan_tests() {
   (cd build-asan && ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
