@@ -43,9 +43,10 @@ stage_table() {
   printf '  %-28s %7s\n' "whole run" "$(fmt_secs "$total")"
 }
 
-XVFB_PID=""
+XVFB_PIDS=()
 finish() {
-  [ -n "$XVFB_PID" ] && kill "$XVFB_PID" 2>/dev/null || true
+  local p
+  for p in "${XVFB_PIDS[@]}"; do kill "$p" 2>/dev/null || true; done
   stage_table
 }
 trap finish EXIT
@@ -70,18 +71,40 @@ must "configure (sanitizer)" configure build-asan -DCMAKE_BUILD_TYPE=Debug -DVT_
   -DVT_BUILD_GAME=OFF -DVT_BUILD_BENCH=OFF -DCMAKE_CXX_FLAGS_DEBUG=-g1 -DCMAKE_C_FLAGS_DEBUG=-g1
 must "build (sanitizer)" build build-asan --target vt_tests
 
-# A private X display for the window tests.
-for n in $(seq 90 140); do
-  if [ ! -e "/tmp/.X11-unix/X$n" ] && [ ! -e "/tmp/.X$n-lock" ]; then DISP=":$n"; break; fi
+# Private X displays for the window tests. A window test needs a display to
+# itself (a second game on it would take the first one's focus, pointer and
+# keys); ctest hands the displays out from a resource file that lists their
+# numbers (tests/support/display_slot.cpp points DISPLAY at the one a test
+# got), and the unit tests run beside the window tests at a lower priority,
+# so a game a window test drives keeps the cores its times need. One display
+# per four jobs, at least one ($VT_WINDOW_DISPLAYS sets another number): two
+# games on two cores fall behind the times their tests allow.
+WINDOW_DISPLAYS=${VT_WINDOW_DISPLAYS:-$(( JOBS / 4 > 1 ? JOBS / 4 : 1 ))}
+DISPLAYS=()
+n=90
+while [ "${#DISPLAYS[@]}" -lt "$WINDOW_DISPLAYS" ] && [ "$n" -le 160 ]; do
+  if [ ! -e "/tmp/.X11-unix/X$n" ] && [ ! -e "/tmp/.X$n-lock" ]; then
+    Xvfb ":$n" -screen 0 1280x1024x24 -nolisten tcp -noreset >/dev/null 2>&1 &
+    XVFB_PIDS+=($!)
+    DISPLAYS+=("$n")
+  fi
+  n=$((n + 1))
 done
-Xvfb "$DISP" -screen 0 1280x1024x24 -nolisten tcp -noreset >/dev/null 2>&1 &
-XVFB_PID=$!
-for _ in $(seq 1 50); do
-  xdpyinfo -display "$DISP" >/dev/null 2>&1 && break
-  sleep 0.1
+ready=()
+for d in "${DISPLAYS[@]}"; do
+  for _ in $(seq 1 50); do
+    if xdpyinfo -display ":$d" >/dev/null 2>&1; then ready+=("$d"); break; fi
+    sleep 0.1
+  done
 done
+DISPLAYS=("${ready[@]}")
+[ "${#DISPLAYS[@]}" -gt 0 ] || { echo "no X display could be started for the window tests" >&2; exit 1; }
+ids=""
+for d in "${DISPLAYS[@]}"; do ids+="${ids:+, }{\"id\": \"$d\", \"slots\": 1}"; done
+printf '{"version": {"major": 1, "minor": 0}, "local": [{"display": [%s]}]}\n' "$ids" >build/window-displays.json
 
-export DISPLAY="$DISP"
+export DISPLAY=":${DISPLAYS[0]}"
+export VT_TESTS_YIELD_TO_WINDOWS=1
 export LIBGL_ALWAYS_SOFTWARE=1
 export ALSOFT_DRIVERS=null
 
@@ -99,7 +122,9 @@ seed_costs() {
 seed_costs build tools/test-costs/normal.txt
 seed_costs build-asan tools/test-costs/sanitizer.txt
 
-run_tests() { (cd build && ctest --output-on-failure -j "$JOBS" --timeout 600); }
+run_tests() {
+  (cd build && ctest --output-on-failure -j "$JOBS" --timeout 600 --resource-spec-file window-displays.json)
+}
 run_asan_tests() {
   (cd build-asan && ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
     ctest --output-on-failure -j "$JOBS" -L unit --timeout 600)
