@@ -77,9 +77,10 @@ must "build (sanitizer)" build build-asan --target vt_tests
 # numbers (tests/support/display_slot.cpp points DISPLAY at the one a test
 # got), and the unit tests run beside the window tests at a lower priority,
 # so a game a window test drives keeps the cores its times need. One display
-# per four jobs, at least one ($VT_WINDOW_DISPLAYS sets another number): two
-# games on two cores fall behind the times their tests allow.
-WINDOW_DISPLAYS=${VT_WINDOW_DISPLAYS:-$(( JOBS / 4 > 1 ? JOBS / 4 : 1 ))}
+# by default ($VT_WINDOW_DISPLAYS sets another number): two games side by
+# side fall behind the times their tests allow on a machine that is busy or
+# has two cores.
+WINDOW_DISPLAYS=${VT_WINDOW_DISPLAYS:-1}
 DISPLAYS=()
 n=90
 while [ "${#DISPLAYS[@]}" -lt "$WINDOW_DISPLAYS" ] && [ "$n" -le 160 ]; do
