@@ -2064,7 +2064,7 @@ TEST_F(WindowGame, TheNeuronPanelOpensItsPropertyPanelsAndShowsASynapseTipsOptio
     const Bitmap tipShot = shot("neuron_panel_synapse.bmp");
     EXPECT_GT(committed.differs(tipShot, 1024 - 8 - 160, top + 24, 1024 - 8, 768), 300) << "the option menus";
     // The type menu's unselected buttons, under the selected first one,
-    // carry their names in white.
-    EXPECT_GT(tipShot.bright(1024 - 8 - 76, top + 50, 1024 - 12, top + 125), 40) << "the other types named";
+    // show their white pictures.
+    EXPECT_GT(tipShot.bright(1024 - 8 - 76, top + 50, 1024 - 12, top + 125), 40) << "the other types shown";
     expectCleanQuit(game);
 }

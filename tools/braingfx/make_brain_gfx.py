@@ -18,6 +18,9 @@
                  channel_locked.png                     closed gate, padlock)
   data/gfx/brain/channel_disabled.png                   the cross over a switched-off channel dot
   data/gfx/menus/icon_edit.png                          the neuron panel's edit button (a pencil)
+  data/gfx/brain/icon_excite.png, icon_inhibit.png,     the option menus' buttons: the synapse
+                 icon_modulate.png, icon_axon.png,      types and the two neurite kinds (40 x 40)
+                 icon_dendrite.png
 
 Shapes are signed-distance functions sampled by tools/pictext/picture.py;
 the SVGs are written as text. Deterministic.
@@ -147,6 +150,20 @@ def neuron_panel():
     # A pencil on a slant.
     icon("menus/icon_edit.png", 44, union(segment(10, 34, 31, 13, 5), polygon([(4, 40), (6, 30), (14, 38)]),
                                           segment(34, 10, 36, 8, 5)))
+    option_icons()
+
+
+def option_icons():
+    # The synapse types as the brain view draws them: an arrowhead, a bar
+    # across the line's end, a diamond; each on a short stem.
+    stem = segment(4, 20, 22, 20, 2.5)
+    icon("brain/icon_excite.png", 40, union(stem, polygon([(20, 8), (36, 20), (20, 32)])))
+    icon("brain/icon_inhibit.png", 40, union(stem, rounded_box(27, 20, 3, 12, 1.5)))
+    icon("brain/icon_modulate.png", 40, union(stem, polygon([(28, 8), (37, 20), (28, 32), (19, 20)])))
+    # An axon runs out to one tip; a dendrite branches in.
+    icon("brain/icon_axon.png", 40, union(segment(4, 20, 28, 20, 2.5), polygon([(26, 12), (37, 20), (26, 28)])))
+    icon("brain/icon_dendrite.png", 40, union(segment(36, 20, 18, 20, 2.5), segment(18, 20, 5, 8, 2.2),
+                                              segment(18, 20, 5, 32, 2.2), segment(11, 14, 4, 17, 1.8)))
 
 
 if __name__ == "__main__":
