@@ -583,17 +583,31 @@ TEST_F(WindowGame, TheBrainEditorPaintsTwoNeuronsAndWiresThem) {
         painting = game.waitFor("setting cell paint : 'neuron'", 4);
     }
     ASSERT_TRUE(painting) << game.log();
-    // A neuron at rest is a dark hexagon. On a busy machine a click can be
-    // lost between two frames: a tile still empty is clicked again, with
-    // the pointer moved off the view for the picture.
+    // Each painted neuron is one undo step: the next click waits for it, as
+    // a click that comes while the step is taken is lost. A neuron at rest
+    // is a dark hexagon; a tile still empty is clicked again, with the
+    // pointer moved off the view for the picture.
+    const auto paint = [&game](int x, int y) {
+        bool added = false;
+        for (int attempt = 0; attempt < 3 && !added; ++attempt) {
+            const size_t before = game.log().size();
+            game.click(x, y);
+            added = game.waitFor("adding step, new total", 5, before);
+        }
+        return added;
+    };
     const std::string w = game.window();
     auto neuronAt = [](const Bitmap& b, int x, int y) { return b.near(0, 0, 0, 40, x - 6, y - 6, x + 6, y + 6) > 20; };
     std::string shot;
     Bitmap painted;
     bool hasA = false, hasB = false;
     for (int attempt = 0; attempt < 3 && !(hasA && hasB); ++attempt) {
-        if (!hasA) game.click(ax, ay);
-        if (!hasB) game.click(bx, by);
+        if (!hasA) {
+            EXPECT_TRUE(paint(ax, ay)) << "A";
+        }
+        if (!hasB) {
+            EXPECT_TRUE(paint(bx, by)) << "B";
+        }
         run("xdotool mousemove --window " + w + " 100 100");
         std::this_thread::sleep_for(std::chrono::milliseconds(800));
         if (!shot.empty()) fs::remove(shot);
@@ -2012,8 +2026,9 @@ TEST_F(WindowGame, TheNeuronPanelOpensItsPropertyPanelsAndShowsASynapseTipsOptio
     const std::string log = game.log();
     const size_t at = log.find(opened, from);
     const std::string channelLine = log.substr(at, log.find('\n', at) - at);
-    EXPECT_EQ(channelLine.rfind("Channel Properties : 'Na+' | If VOLTAGE ABOVE -55mV, OPEN. | If VOLTAGE ABOVE 20mV, ", 0),
-              0u)
+    EXPECT_EQ(
+        channelLine.rfind("Channel Properties : 'Na+' | If VOLTAGE ABOVE -55mV, OPEN. | If VOLTAGE ABOVE 20mV, ", 0),
+        0u)
         << channelLine;
     EXPECT_NE(channelLine.find("'refractory'"), std::string::npos) << "the timer named" << channelLine;
     EXPECT_EQ(game.log().find("switched", from), std::string::npos) << "a Shift-click switches nothing";

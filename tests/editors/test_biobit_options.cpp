@@ -287,9 +287,9 @@ TEST_F(BiobitOptions, AButtonWhosePictureIsMissingKeepsItsName) {
         std::string key;
         std::vector<std::string> names;
     };
-    for (const Case& c :
-         {Case{c_BiobitOptionSection::m_KEY_NEURITE, {"Axon", "Dendrite"}},
-          Case{c_BiobitOptionSection::m_KEY_SYNAPSE_TYPE, {c_SynapseType::m_GetName(0), c_SynapseType::m_GetName(1)}}}) {
+    for (const Case& c : {Case{c_BiobitOptionSection::m_KEY_NEURITE, {"Axon", "Dendrite"}},
+                          Case{c_BiobitOptionSection::m_KEY_SYNAPSE_TYPE,
+                               {c_SynapseType::m_GetName(0), c_SynapseType::m_GetName(1)}}}) {
         Ref<c_ChoiceMenu> menu = Menu(c.key);
         ASSERT_TRUE(menu) << c.key;
         for (size_t i = 0; i < c.names.size(); ++i) {

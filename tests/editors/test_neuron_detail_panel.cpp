@@ -682,8 +682,8 @@ TEST_F(NeuronPanelParts, TheShownPiecesLineNamesItsOptionMenus) {
         std::vector<std::string> keys;
         std::string tail;
     };
-    for (const Case& c : {Case{{}, ""}, Case{{"synapse_type", "synapse_strength"},
-                                             "; options 'synapse_type' 'synapse_strength'"}}) {
+    for (const Case& c :
+         {Case{{}, ""}, Case{{"synapse_type", "synapse_strength"}, "; options 'synapse_type' 'synapse_strength'"}}) {
         parts_->keys = c.keys;
         // Another piece each time: the line is for a newly shown one.
         const Ref<c_Biobit>& piece = c.keys.empty() ? a_ : b_;
