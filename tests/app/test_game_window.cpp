@@ -149,6 +149,21 @@ Bitmap shotUntil(Game& game, const std::function<bool(const Bitmap&)>& holds, in
     return bmp;
 }
 
+// With the brain view open, a click on an empty tile opens the cell palette,
+// which lists the cell types left to right in load order; the first, the
+// plain neuron, stands 13 icons of 64 pixels left of the "Brain" button. On
+// a busy machine the view may still be easing in, so the two clicks are
+// tried again until the paint is set.
+bool chooseTheNeuronPaint(Game& game, int tileX, int tileY) {
+    for (int attempt = 0; attempt < 5; ++attempt) {
+        game.click(tileX, tileY);
+        std::this_thread::sleep_for(std::chrono::milliseconds(1000));
+        game.click(964 - 13 * 64 + 30, 768 - 30);
+        if (game.waitFor("setting cell paint : 'neuron'", 4)) return true;
+    }
+    return false;
+}
+
 // YES of the return question, left of the screen's centre.
 constexpr int kYesX = 512 - 270 + 125, kYesY = 384;
 
@@ -571,18 +586,7 @@ TEST_F(WindowGame, TheBrainEditorPaintsTwoNeuronsAndWiresThem) {
     const int ax = tileX(-3), ay = tileY(-3, 0), bx = tileX(3), by = tileY(3, 0);
     game.click(1024 - 30, 768 - 30);
     std::this_thread::sleep_for(std::chrono::milliseconds(1500));
-    // A click on a tile opens the palette, which lists the cell types left
-    // to right in load order; the first, the plain neuron, stands 13 icons
-    // of 64 pixels left of the button. On a busy machine the view may still
-    // be easing in, so the two clicks are tried again until the paint is set.
-    bool painting = false;
-    for (int attempt = 0; attempt < 5 && !painting; ++attempt) {
-        game.click(ax, ay);
-        std::this_thread::sleep_for(std::chrono::milliseconds(1000));
-        game.click(964 - 13 * 64 + 30, 768 - 30);
-        painting = game.waitFor("setting cell paint : 'neuron'", 4);
-    }
-    ASSERT_TRUE(painting) << game.log();
+    ASSERT_TRUE(chooseTheNeuronPaint(game, ax, ay)) << game.log();
     // Each painted neuron is one undo step: the next click waits for it, as
     // a click that comes while the step is taken is lost. A neuron at rest
     // is a dark hexagon; a tile still empty is clicked again, with the
@@ -742,10 +746,7 @@ TEST_F(WindowGame, TheNeuronPanelShowsTheClickedNeuronAndAClickedDotGreys) {
     const int ax = int(768 + 28.5f * -3), ay = int(0.415f * 768 + (0.5f * -3) * 32.909f);
     game.click(1024 - 30, 768 - 30);
     std::this_thread::sleep_for(std::chrono::milliseconds(1500));
-    game.click(ax, ay);
-    std::this_thread::sleep_for(std::chrono::milliseconds(1000));
-    game.click(964 - 13 * 64 + 30, 768 - 30);
-    ASSERT_TRUE(game.waitFor("setting cell paint : 'neuron'", 10)) << game.log();
+    ASSERT_TRUE(chooseTheNeuronPaint(game, ax, ay)) << game.log();
     game.click(ax, ay);
     std::this_thread::sleep_for(std::chrono::milliseconds(500));
     // A click on the painted neuron leaves the paint tool and selects it.
@@ -1845,10 +1846,7 @@ TEST_F(WindowGame, ShiftSelectedNeuronsShowColouredTracesOverStimulationBandsAnd
     const int ax = tileX(-3), ay = tileY(-3, 0), bx = tileX(3), by = tileY(3, 0), qx = tileX(0), qy = tileY(0, 2);
     game.click(1024 - 30, 768 - 30);
     std::this_thread::sleep_for(std::chrono::milliseconds(1500));
-    game.click(ax, ay);
-    std::this_thread::sleep_for(std::chrono::milliseconds(1000));
-    game.click(964 - 13 * 64 + 30, 768 - 30);
-    ASSERT_TRUE(game.waitFor("setting cell paint : 'neuron'", 10)) << game.log();
+    ASSERT_TRUE(chooseTheNeuronPaint(game, ax, ay)) << game.log();
     // Each painted neuron is one undo step; the next click waits for it.
     for (const auto& [x, y] : {std::pair{ax, ay}, std::pair{bx, by}, std::pair{qx, qy}}) {
         const size_t before = game.log().size();
@@ -1979,10 +1977,7 @@ TEST_F(WindowGame, TheNeuronPanelOpensItsPropertyPanelsAndShowsASynapseTipsOptio
     const int ax = tileX(-3), ay = tileY(-3, 0), bx = tileX(3), by = tileY(3, 0);
     game.click(1024 - 30, 768 - 30);
     std::this_thread::sleep_for(std::chrono::milliseconds(1500));
-    game.click(ax, ay);
-    std::this_thread::sleep_for(std::chrono::milliseconds(1000));
-    game.click(964 - 13 * 64 + 30, 768 - 30);
-    ASSERT_TRUE(game.waitFor("setting cell paint : 'neuron'", 10)) << game.log();
+    ASSERT_TRUE(chooseTheNeuronPaint(game, ax, ay)) << game.log();
     for (const auto& [x, y] : {std::pair{ax, ay}, std::pair{bx, by}}) {
         const size_t before = game.log().size();
         game.click(x, y);
