@@ -1,6 +1,7 @@
 #include "engine/image2.h"
 
 #include "core/fatal.h"
+#include "engine/data.h"
 #include "engine/material.h"
 #include "engine/renderinit.h"
 #include "engine/texture.h"
@@ -55,6 +56,21 @@ Ref<c_Image2> c_Image2::m_new4(const Ref<c_Material>& material, int32_t x, int32
     image->m__width = width;
     image->m__height = height;
     image->p_SetHandle(hx, hy);
+    return image;
+}
+
+Ref<c_Image2> c_Image2::m_StandIn(const std::string& path) {
+    std::vector<uint8_t> pixels;
+    int32_t width = 0, height = 0, components = 0;
+    if (!LoadImageData(bb_data_FixDataPath(path), pixels, width, height, components) || width <= 0 || height <= 0)
+        return nullptr;
+    auto image = bb_New<c_Image2>();
+    image->m__width = width;
+    image->m__height = height;
+    image->m__x0 = -0.5f * static_cast<float>(width);
+    image->m__x1 = 0.5f * static_cast<float>(width);
+    image->m__y0 = -0.5f * static_cast<float>(height);
+    image->m__y1 = 0.5f * static_cast<float>(height);
     return image;
 }
 

@@ -39,6 +39,11 @@ public:
     // Null when the file cannot be loaded (nothing is reported).
     static Ref<c_Image2> m_Load(const std::string& path, float hx, float hy, int32_t flags,
                                 const Ref<c_Shader>& shader);
+    // For programs that run without a GL context (the level runner, the
+    // benchmarks): an image of the file's size, its handle in the middle as
+    // the image cache loads pictures, with no texture, which nothing draws.
+    // Null when the file cannot be read.
+    static Ref<c_Image2> m_StandIn(const std::string& path);
     static std::vector<Ref<c_Image2>> m_LoadFrames(const std::string& path, int32_t count, bool padded, float hx,
                                                    float hy, int32_t flags, const Ref<c_Shader>& shader);
 

@@ -37,6 +37,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/support/count_allocations.h"
 #include "bench/support/quiet_stdout.h"
 #include "content/lightscripts.h"
 #include "content/neurohosts.h"
@@ -67,30 +68,6 @@
 #include "scene2d/timekeeper.h"
 #include "scene2d/zelcanvas.h"
 #include "scene2d/zellight.h"
-
-// ---------------------------------------------------------------- allocation count
-
-namespace {
-std::atomic<int64_t> g_allocations{0};
-}  // namespace
-
-void* operator new(std::size_t size) {
-    g_allocations.fetch_add(1, std::memory_order_relaxed);
-    if (void* p = std::malloc(size == 0 ? 1 : size)) return p;
-    throw std::bad_alloc();
-}
-void* operator new[](std::size_t size) { return operator new(size); }
-void* operator new(std::size_t size, const std::nothrow_t&) noexcept {
-    g_allocations.fetch_add(1, std::memory_order_relaxed);
-    return std::malloc(size == 0 ? 1 : size);
-}
-void* operator new[](std::size_t size, const std::nothrow_t& tag) noexcept { return operator new(size, tag); }
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete[](void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
-void operator delete[](void* p, std::size_t) noexcept { std::free(p); }
-void operator delete(void* p, const std::nothrow_t&) noexcept { std::free(p); }
-void operator delete[](void* p, const std::nothrow_t&) noexcept { std::free(p); }
 
 namespace {
 
@@ -132,23 +109,6 @@ bool MakeDisplay() {
 
 constexpr const char* kNoDisplay = "no display: set DISPLAY (e.g. Xvfb with Mesa's software GL) to measure drawing";
 
-// A picture without a GL context: an image of the file's size with no
-// texture, which nothing draws.
-Ref<c_Image2> StandInImage(const std::string& path) {
-    std::vector<uint8_t> pixels;
-    int32_t width = 0, height = 0, components = 0;
-    if (!LoadImageData(bb_data_FixDataPath(path), pixels, width, height, components) || width <= 0 || height <= 0)
-        return nullptr;
-    auto image = bb_New<c_Image2>();
-    image->m__width = width;
-    image->m__height = height;
-    image->m__x0 = -0.5f * static_cast<float>(width);
-    image->m__x1 = 0.5f * static_cast<float>(width);
-    image->m__y0 = -0.5f * static_cast<float>(height);
-    image->m__y1 = 0.5f * static_cast<float>(height);
-    return image;
-}
-
 // The heap allocations of each part of a frame, so the counts show where
 // they come from.
 enum Part { kLevelUpdate, kDishUpdate, kParticlesUpdate, kDishDraw, kParticlesDraw, kLevelDraw, kParts };
@@ -158,9 +118,9 @@ int64_t g_partAllocations[kParts] = {};
 
 template <class F>
 void Tally(Part part, F&& work) {
-    const int64_t before = g_allocations.load(std::memory_order_relaxed);
+    const int64_t before = vt_bench::g_allocations.load(std::memory_order_relaxed);
     work();
-    g_partAllocations[part] += g_allocations.load(std::memory_order_relaxed) - before;
+    g_partAllocations[part] += vt_bench::g_allocations.load(std::memory_order_relaxed) - before;
 }
 
 // ---------------------------------------------------------------- the screen
@@ -251,7 +211,7 @@ struct LiveLevel {
     LiveLevel() {
         QuietStdout quiet;
         drawn = MakeDisplay();
-        if (!drawn) c_Asset::m_imageLoader = StandInImage;
+        if (!drawn) c_Asset::m_imageLoader = c_Image2::m_StandIn;
         bb_globals_InitializeSavePathAt(save.string() + "/");
         c_TimeKeeper::m_clock = FakeNow;
         c_TimeKeeper::m_Init(kUpdatesPerSecond);
@@ -424,9 +384,9 @@ void BM_LiveUpdate(benchmark::State& state) {
     std::copy(std::begin(g_partAllocations), std::end(g_partAllocations), partsBefore);
     int64_t allocations = 0;
     for (auto _ : state) {
-        const int64_t before = g_allocations.load(std::memory_order_relaxed);
+        const int64_t before = vt_bench::g_allocations.load(std::memory_order_relaxed);
         world.Update();
-        allocations += g_allocations.load(std::memory_order_relaxed) - before;
+        allocations += vt_bench::g_allocations.load(std::memory_order_relaxed) - before;
     }
     Counters(state, world, allocations, partsBefore, {kLevelUpdate, kDishUpdate, kParticlesUpdate});
     state.counters["steps_run"] = static_cast<double>(world.dish().m_stepsRun);
@@ -453,9 +413,9 @@ void BM_LiveDraw(benchmark::State& state) {
         state.PauseTiming();
         world.Update();
         state.ResumeTiming();
-        const int64_t before = g_allocations.load(std::memory_order_relaxed);
+        const int64_t before = vt_bench::g_allocations.load(std::memory_order_relaxed);
         world.Draw();
-        allocations += g_allocations.load(std::memory_order_relaxed) - before;
+        allocations += vt_bench::g_allocations.load(std::memory_order_relaxed) - before;
     }
     Counters(state, world, allocations, partsBefore, {kDishDraw, kParticlesDraw, kLevelDraw});
 }

@@ -23,6 +23,7 @@
 #include <new>
 #include <vector>
 
+#include "bench/support/count_allocations.h"
 #include "engine/app.h"
 #include "engine/canvas.h"
 #include "engine/drawlist.h"
@@ -31,30 +32,6 @@
 #include "engine/image2.h"
 #include "engine/material.h"
 #include "engine/texture.h"
-
-// ---------------------------------------------------------------- allocation count
-
-namespace {
-std::atomic<int64_t> g_allocations{0};
-}  // namespace
-
-void* operator new(std::size_t size) {
-    g_allocations.fetch_add(1, std::memory_order_relaxed);
-    if (void* p = std::malloc(size == 0 ? 1 : size)) return p;
-    throw std::bad_alloc();
-}
-void* operator new[](std::size_t size) { return operator new(size); }
-void* operator new(std::size_t size, const std::nothrow_t&) noexcept {
-    g_allocations.fetch_add(1, std::memory_order_relaxed);
-    return std::malloc(size == 0 ? 1 : size);
-}
-void* operator new[](std::size_t size, const std::nothrow_t& tag) noexcept { return operator new(size, tag); }
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete[](void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
-void operator delete[](void* p, std::size_t) noexcept { std::free(p); }
-void operator delete(void* p, const std::nothrow_t&) noexcept { std::free(p); }
-void operator delete[](void* p, const std::nothrow_t&) noexcept { std::free(p); }
 
 namespace {
 
@@ -109,9 +86,9 @@ void BM_FrameRecord(benchmark::State& state) {
 
     int64_t allocations = 0;
     for (auto _ : state) {
-        const int64_t before = g_allocations.load(std::memory_order_relaxed);
+        const int64_t before = vt_bench::g_allocations.load(std::memory_order_relaxed);
         RecordFrame(list, sprite, plain);
-        allocations += g_allocations.load(std::memory_order_relaxed) - before;
+        allocations += vt_bench::g_allocations.load(std::memory_order_relaxed) - before;
         benchmark::DoNotOptimize(list.m__data.data());
         list.p_Reset();
     }
@@ -191,11 +168,11 @@ void BM_WindowFrameRecordAndPlayback(benchmark::State& state) {
     const auto start = std::chrono::steady_clock::now();
     for (auto _ : state) {
         window.p_Clear2(0, 0, 0, 1);
-        const int64_t before = g_allocations.load(std::memory_order_relaxed);
+        const int64_t before = vt_bench::g_allocations.load(std::memory_order_relaxed);
         RecordFrame(window, scene.sprite, scene.plain);
-        const int64_t recorded = g_allocations.load(std::memory_order_relaxed);
+        const int64_t recorded = vt_bench::g_allocations.load(std::memory_order_relaxed);
         window.p_Flush();
-        playbackAllocations += g_allocations.load(std::memory_order_relaxed) - recorded;
+        playbackAllocations += vt_bench::g_allocations.load(std::memory_order_relaxed) - recorded;
         recordAllocations += recorded - before;
         // Count the frame only once GL has drawn it.
         glFinish();

@@ -64,24 +64,6 @@ std::string countdownLabel(size_t index) {
     return dot == std::string::npos ? name : name.substr(0, dot);
 }
 
-// A picture without a GL context: an image of the file's size that has no
-// texture, which nothing here draws.
-Ref<c_Image2> standInImage(const std::string& path) {
-    std::vector<uint8_t> pixels;
-    int32_t width = 0, height = 0, components = 0;
-    if (!LoadImageData(bb_data_FixDataPath(path), pixels, width, height, components) || width <= 0 || height <= 0)
-        return nullptr;
-    auto image = bb_New<c_Image2>();
-    image->m__width = width;
-    image->m__height = height;
-    // The handle in the middle, as the image cache loads pictures.
-    image->m__x0 = -0.5f * static_cast<float>(width);
-    image->m__x1 = 0.5f * static_cast<float>(width);
-    image->m__y0 = -0.5f * static_cast<float>(height);
-    image->m__y1 = 0.5f * static_cast<float>(height);
-    return image;
-}
-
 std::string whole(float x) { return bb_text_FromInt(bb_maths_Trunc(x)); }
 
 std::string place(const c_Vector2& at) { return whole(at.p_x()) + " " + whole(at.p_y()); }
@@ -269,7 +251,7 @@ void c_LevelRun::m_InstallOnce() {
     c_EggHooks::m_InstallEggMaker();
     c_Tileset::m_InstallPlacer();
     c_ZelCanvas::m_fontPath = "gfx/fonts/";
-    c_Asset::m_imageLoader = standInImage;
+    c_Asset::m_imageLoader = c_Image2::m_StandIn;
     c_Level::m_InstallMapMaker();
 }
 
