@@ -148,6 +148,9 @@ void c_FileModal::p_ManageAvailableFiles() {
         } else {
             m_selector->p_SetNewEntryList(fetcher->m_names);
             m_onlineRows = m_selector->m_list->m_entries;
+            std::string listed;
+            for (const std::string& n : fetcher->m_names) listed += (listed.empty() ? "" : ", ") + n;
+            bb_printlog_PrintLog("listing the pool's creature names: " + c_CreatureEntryHelper::m_LogSafe(listed));
         }
     }
     if (online) return;
@@ -234,6 +237,8 @@ void c_FileModal::p_UpdateSelectorGui(const Ref<c_ZelCanvas>& canvas) {
         if (m_IsUsableName(pool, false)) {
             c_Options::m_Set2(c_Options::m_POOL, pool, false);
             c_CreatureEntryHelper::m_Refetch();
+            // Another pool may list as many names as the last one: its rows are built anew.
+            m_onlineRows.reset();
             selector.m_onlineToggle->m_state = 1;
         }
     }

@@ -504,6 +504,21 @@ const BucketCase kBucketCases[] = {
 INSTANTIATE_TEST_SUITE_P(Answers, FileDialogBucketAnswer, testing::ValuesIn(kBucketCases),
                          vt_test::NameOf(&BucketCase::name));
 
+// Another pool may list as many names as the one before it; the list still
+// shows the new pool's names, not the old rows.
+TEST_F(FileDialogSelector, AnotherPoolOfAsManyNamesListsItsOwn) {
+    vt_test::LogCapture log;
+    open({"alfa", "bravo"}, c_CreatureEntryHelper::m_STATE_SUCCEEDED);
+    clickOnline();
+    ASSERT_EQ(listed(), "alfa,bravo");
+    dialog_->m_poolDialog->m_results = bb_New<t_ResultMap>(t_ResultMap{{"bucket", "private"}});
+    updateDialog();
+    c_CreatureEntryHelper::m_main->m_names = {"carrot", "delta"};
+    c_CreatureEntryHelper::m_main->m_state = c_CreatureEntryHelper::m_STATE_SUCCEEDED;
+    updateDialog();
+    EXPECT_EQ(listed(), "carrot,delta");
+}
+
 TEST_F(FileDialogSelector, ANewListOpensOnARandomPageOfItsOwn) {
     vt_test::LogCapture log;
     open({}, c_CreatureEntryHelper::m_STATE_SUCCEEDED);
