@@ -77,6 +77,7 @@ std::string c_BucketModal::m_FailedPrompt() {
 }
 
 Ref<c_BucketModal> c_BucketModal::p_Open3(const std::string& poolName) {
+    bb_printlog_PrintLog("opening the pool dialog");
     m_existsRequest = nullptr;
     if (m_textBox) m_textBox->p_SetText3(bb_text_ToUpper(poolName), true);
     p_SetStatus(m_STATUS_READY);

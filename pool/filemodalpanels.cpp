@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "core/printlog.h"
 #include "core/random.h"
 #include "core/text.h"
 #include "geom/timer.h"
@@ -206,8 +207,10 @@ void c_FileModalSelector::p_UpdateGui(int32_t mode, const Ref<c_ZelCanvas>& canv
         m_deleteOffered && !m_textBox->m_text.empty() && m_closeButton->m_shown && !(online && m_IsPublicPool(pool));
 
     if (m_serverButton->m_label) {
-        m_serverButton->m_label->p_SetText2(m_IsPublicPool(pool) ? m_PUBLIC_SERVER : "Server: " + bb_text_ToUpper(pool),
-                                            -1);
+        const std::string caption = m_IsPublicPool(pool) ? m_PUBLIC_SERVER : "Server: " + bb_text_ToUpper(pool);
+        if (caption != m_serverButton->m_label->m_text)
+            bb_printlog_PrintLog("the server button reads '" + caption + "'");
+        m_serverButton->m_label->p_SetText2(caption, -1);
     }
 
     const bool failed = c_CreatureEntryHelper::m_IsFetchFailure();

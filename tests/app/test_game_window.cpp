@@ -2078,3 +2078,96 @@ TEST_F(WindowGame, TheNeuronPanelOpensItsPropertyPanelsAndShowsASynapseTipsOptio
     EXPECT_GT(tipShot.bright(1024 - 8 - 76, top + 50, 1024 - 12, top + 125), 40) << "the other types shown";
     expectCleanQuit(game);
 }
+
+// The server button of the file dialog switches the pool: "private", typed
+// in the pool dialog and entered, is checked with the stub, the button then
+// reads "Server: PRIVATE" and the list holds that pool's names, though the
+// public pool lists as many.
+TEST_F(WindowGame, TheFileDialogsServerButtonSwitchesToAPrivatePool) {
+    if (!vt_test::PoolStubMissing().empty()) GTEST_SKIP() << vt_test::PoolStubMissing();
+    const std::string publicPool = "teskinals" + vt_test::kPoolTestSuffix;
+    const std::string privatePool = "private" + vt_test::kPoolTestSuffix;
+    vt_test::PoolStub stub;
+    vt_test::PoolStub::Options options;
+    options.buckets = {publicPool, privatePool};
+    options.seeds = {publicPool + "/alfa.json=[]", publicPool + "/bravo.json=[]", privatePool + "/carrot.json=[]",
+                     privatePool + "/delta.json=[]"};
+    ASSERT_EQ(stub.Start(options), "");
+    Game game;
+    fs::create_directories(game.save);
+    installTestLevel(game.save, "workshop");
+    writeAll(game.save / "settings.csv",
+             settings("0.7.16", "resolution_x\t1024.0\nresolution_y\t768.0\ncreature\tjetter\n" + kNoPatternBook +
+                                    "pool_host\t" + stub.Host() + "\npool_key\t" + vt_test::kPoolTestKey +
+                                    "\npool_suffix\t" + vt_test::kPoolTestSuffix + "\npool_ca_file\t" +
+                                    vt_test::PoolStubCerts::Get().ca.string() + "\n"));
+    game.start();
+    ASSERT_TRUE(game.waitFor("game is initialized")) << game.log();
+    startShallows(game);
+    ASSERT_TRUE(game.waitFor("setting player creature as ", 20)) << game.log();
+    std::this_thread::sleep_for(std::chrono::seconds(1));
+    const std::string opened = "opening file window for folder 'creatures/' and extension '.json'";
+    const std::string listing = "listing the pool's creature names: ";
+    // The DISC/ONLINE toggle right of the centre, the server button under it.
+    constexpr int32_t kOnlineX = kMidX + 172, kOnlineY = kMidY - 102;
+    constexpr int32_t kServerX = kOnlineX, kServerY = kOnlineY + 26;
+    // The names' list across the middle of the panel.
+    constexpr int32_t kListLeft = kMidX - 270, kListTop = kMidY - 51, kListRight = kMidX + 270,
+                      kListBottom = kMidY + 69;
+    // The listing line logged from `from` on, without the line's start.
+    auto listedSince = [&](size_t from) {
+        const std::string log = game.log();
+        const size_t at = log.find(listing, from);
+        if (at == std::string::npos) return std::string();
+        const size_t start = at + listing.size();
+        return log.substr(start, log.find('\n', start) - start);
+    };
+
+    size_t before = game.log().size();
+    // Ctrl+S opens the dialog; a key a busy game missed is given again.
+    bool open = false;
+    for (int i = 0; i < 3 && !open; ++i) {
+        game.keys("ctrl+s");
+        open = game.waitFor(opened, 10, before);
+    }
+    ASSERT_TRUE(open) << game.log();
+    ASSERT_TRUE(game.waitFor("Successfully received creatures from server.", 20, before)) << game.log();
+    std::this_thread::sleep_for(std::chrono::milliseconds(800));
+    // ONLINE lists the public pool; a click a busy game missed is given again.
+    ASSERT_TRUE(clickUntil(game, kOnlineX + 45, kOnlineY, listing, 3, 10)) << game.log();
+    EXPECT_EQ(listedSince(before), "alfa, bravo");
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+
+    before = game.log().size();
+    bool asking = false;
+    for (int i = 0; i < 3 && !asking; ++i) {
+        game.click(kServerX, kServerY);
+        asking = game.waitFor("opening the pool dialog", 10, before);
+    }
+    ASSERT_TRUE(asking) << game.log();
+    std::this_thread::sleep_for(std::chrono::milliseconds(800));
+    game.keys("p r i v a t e Return");
+    ASSERT_TRUE(game.waitFor("checking whether the pool 'private' exists", 20, before)) << game.log();
+    ASSERT_TRUE(game.waitFor("the pool exists", 20, before)) << game.log();
+    ASSERT_TRUE(game.waitFor("the server button reads 'Server: PRIVATE'", 20, before)) << game.log();
+    ASSERT_TRUE(game.waitFor(listing, 20, before)) << game.log();
+    EXPECT_EQ(listedSince(before), "carrot, delta");
+    bool askedPrivate = false;
+    for (const auto& e : stub.Entries("request"))
+        askedPrivate = askedPrivate || (e->p_GetString("method") == "GET" && e->p_GetString("bucket") == privatePool);
+    EXPECT_TRUE(askedPrivate);
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    game.pointAt(kMidX, kMidY + 300);
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    const Bitmap shown = shotOf(game, "file_dialog_private.bmp");
+    // "Public server" keeps within 40 pixels of the button's middle; the
+    // longer caption reaches out on both sides in its light grey.
+    EXPECT_GT(shown.near(202, 202, 202, 40, kServerX - 85, kServerY - 10, kServerX - 45, kServerY + 10), 0)
+        << "the caption's start";
+    EXPECT_GT(shown.near(202, 202, 202, 40, kServerX + 45, kServerY - 10, kServerX + 85, kServerY + 10), 0)
+        << "the caption's end";
+    // The names in dark letters on the list's white.
+    EXPECT_GT(shown.near(0, 0, 0, 60, kListLeft, kListTop, kListRight, kListBottom), 30) << "the pool's names";
+
+    expectCleanQuit(game);
+}
