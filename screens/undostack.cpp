@@ -109,10 +109,12 @@ void c_UndoStack::p_ClearAutosave() {
 
 std::string c_UndoStack::p_GetAutosavedFile() {
     if (!p_IsAutosaving()) return "";
-    // No file yet is the usual case at a first start, not worth the text
+    // No file yet is the usual case at a first start, and an emptied one
+    // the usual case after a level was left: neither is worth the text
     // cache's missing-file line.
     std::error_code ec;
     if (!std::filesystem::is_regular_file(m_autosavePath, ec)) return "";
+    if (std::filesystem::file_size(m_autosavePath, ec) == 0 || ec) return "";
     return c_Asset::m_txt(m_autosavePath);
 }
 

@@ -4,6 +4,7 @@
 // exit status and its own screenshot.
 #include <gtest/gtest.h>
 
+#include "tests/app/game_window_helpers.h"
 #include "tests/support/game_run.h"
 #include "tests/support/pool_stub.h"
 #include "tests/support/screenshot.h"
@@ -39,24 +40,9 @@ using vt_test::kPlayY;
 using vt_test::readAll;
 using vt_test::run;
 using vt_test::writeAll;
+using namespace vt_test;
 
 namespace {
-
-// The Shallows dot stands at (-0.35, 0.2) of the map picture's half size from
-// its centre: (512 - 0.35 * 384, 384 + 0.2 * 224).
-constexpr int kShallowsX = 378, kShallowsY = 429;
-// What the world map logs while "m" is held on it.
-constexpr const char* kMapCursorLine = "| cursor map coords : ";
-// What the game logs for an error or a file it could not load.
-constexpr const char* kBadLines[] = {"ERROR", "FAILURE", "FAILED to LOAD", "Empty string", "Can't load"};
-// The main menu's TUTORIAL button, at 0.8 of the height.
-constexpr int kTutorialX = 512, kTutorialY = 614;
-// What the game logs when the Shallows dot starts its level.
-constexpr const char* kShallowsStarts = "making new game 'shallows/level.mc'";
-// The pattern book opens with the workshop by default, over the middle of
-// the screen, and takes the first Escape: tests of the game screen's other
-// parts turn it off.
-const std::string kNoPatternBook = "open_patterns_on_start\tfalse\n";
 
 // Asks the window to close the way a desktop does: the WM_DELETE_WINDOW
 // message. Xlib is opened at run time so the tests need no extra link.
@@ -98,96 +84,6 @@ protected:
         return "version\t" + version + "\nframerate\t60.0\n" + extra;
     }
 };
-
-// From the prompt through PLAY to the world map, open at its full size:
-// holding M logs the cursor's map coordinates, which only the map does. On a
-// busy machine the prompt or the buttons may not take the first key or click
-// (nothing logs them), so the road is taken again until the map answers; a
-// key or a click there on the map does nothing.
-bool openMap(Game& game) {
-    for (int attempt = 0; attempt < 4; ++attempt) {
-        game.keys("space");
-        std::this_thread::sleep_for(std::chrono::milliseconds(500));
-        game.click(kPlayX, kPlayY);
-        for (int i = 0; i < 5; ++i) {
-            game.hold("m", 0.5);
-            if (game.waitFor(kMapCursorLine, 1)) {
-                // The picture opens to its full size.
-                std::this_thread::sleep_for(std::chrono::seconds(1));
-                return true;
-            }
-        }
-    }
-    return false;
-}
-
-// Clicks a button that answers only once it shows (the end screen's, a
-// dialog's), or that a busy game's long update can miss (a map dot), until
-// the log shows its answer.
-bool clickUntil(Game& game, int x, int y, const std::string& answer, int tries = 10, int seconds = 2) {
-    for (int i = 0; i < tries; ++i) {
-        game.click(x, y);
-        if (game.waitFor(answer, seconds)) return true;
-    }
-    return false;
-}
-
-// Takes a screenshot each second until `holds` is true of one or `seconds`
-// have passed, and returns the last: a busy machine draws the same picture
-// later than a quiet one. `keepAs` names the kept copy in $VT_TEST_SHOTS.
-Bitmap shotUntil(Game& game, const std::function<bool(const Bitmap&)>& holds, int seconds = 10,
-                 const std::string& keepAs = "") {
-    Bitmap bmp;
-    for (int i = 0; i < seconds; ++i) {
-        std::this_thread::sleep_for(std::chrono::seconds(1));
-        const std::string shot = game.screenshot();
-        const bool loaded = bmp.load(shot);
-        if (!keepAs.empty()) vt_test::SaveShotFile(shot, keepAs);
-        fs::remove(shot);
-        if (loaded && holds(bmp)) break;
-    }
-    return bmp;
-}
-
-// With the brain view open, a click on an empty tile opens the cell palette,
-// which lists the cell types left to right in load order; the first, the
-// plain neuron, stands 13 icons of 64 pixels left of the "Brain" button. On
-// a busy machine the view may still be easing in, so the two clicks are
-// tried again until the paint is set.
-bool chooseTheNeuronPaint(Game& game, int tileX, int tileY) {
-    for (int attempt = 0; attempt < 5; ++attempt) {
-        game.click(tileX, tileY);
-        std::this_thread::sleep_for(std::chrono::milliseconds(1000));
-        game.click(964 - 13 * 64 + 30, 768 - 30);
-        if (game.waitFor("setting cell paint : 'neuron'", 4)) return true;
-    }
-    return false;
-}
-
-// YES of the return question, left of the screen's centre.
-constexpr int kYesX = 512 - 270 + 125, kYesY = 384;
-
-// Answers the return question yes and sees the world map again, its sea
-// filling the middle; false when the level never ended. The shot is kept in
-// $VT_TEST_SHOTS under the name given, if any.
-bool yesLeadsToTheMap(Game& game, const std::string& keepAs = "") {
-    if (!clickUntil(game, kYesX, kYesY, "ending game mode")) return false;
-    std::this_thread::sleep_for(std::chrono::seconds(1));
-    const std::string shot = game.screenshot();
-    Bitmap map;
-    EXPECT_TRUE(map.load(shot)) << shot;
-    if (!keepAs.empty()) vt_test::SaveShotFile(shot, keepAs);
-    fs::remove(shot);
-    EXPECT_GT(map.sea(512 - 300, 384 - 180, 512 + 300, 384 + 180), 600 * 360 * 6 / 10) << "the map again";
-    return true;
-}
-
-// Ctrl+Q ends the game with exit status 0 and no error line.
-void expectCleanQuit(Game& game) {
-    game.keys("ctrl+q");
-    EXPECT_EQ(game.exitCode(), 0) << game.log();
-    EXPECT_EQ(game.log().find("ERROR"), std::string::npos) << game.log();
-}
 
 }  // namespace
 
@@ -424,29 +320,6 @@ var event = func() {
 };
 )";
 
-// Pixels of the box in the countdown's and end screen's gold (#e8ab31 and
-// the numerals' face), which the reef and the sea never show.
-int gold(const Bitmap& bmp, int32_t x0, int32_t y0, int32_t x1, int32_t y1) {
-    int n = 0;
-    for (int32_t y = std::max(0, y0); y < std::min(bmp.height, y1); ++y)
-        for (int32_t x = std::max(0, x0); x < std::min(bmp.width, x1); ++x) {
-            const uint8_t* px = &bmp.rgb[(size_t(y) * size_t(bmp.width) + size_t(x)) * 3];
-            n += (px[0] > 190 && px[1] > 130 && px[1] < 200 && px[2] < 110 && px[0] > px[1] + 30);
-        }
-    return n;
-}
-
-// Pixels of the box that differ between two shots of the same size.
-int changed(const Bitmap& a, const Bitmap& b, int32_t x0, int32_t y0, int32_t x1, int32_t y1) {
-    int n = 0;
-    for (int32_t y = std::max(0, y0); y < std::min(a.height, y1); ++y)
-        for (int32_t x = std::max(0, x0); x < std::min(a.width, x1); ++x) {
-            const size_t at = (size_t(y) * size_t(a.width) + size_t(x)) * 3;
-            n += a.rgb[at] != b.rgb[at] || a.rgb[at + 1] != b.rgb[at + 1] || a.rgb[at + 2] != b.rgb[at + 2];
-        }
-    return n;
-}
-
 }  // namespace
 
 // A level of the player's save folder runs a race: the clock counts down
@@ -532,28 +405,6 @@ TEST_F(WindowGame, ARaceLevelCountsDownCatchesThePlayerAndItsEndScreenLeadsHome)
 
     expectCleanQuit(game);
 }
-
-namespace {
-
-// The save folder's "shallows" becomes a test level: its script from the
-// fixtures' folder given, the shipped room beside it.
-void installTestLevel(const fs::path& save, const std::string& fixture = "gamescreen") {
-    const fs::path level = save / "levels" / "shallows";
-    fs::create_directories(level);
-    fs::copy_file(fs::path(VT_SOURCE_DIR) / "tests/app/fixtures" / fixture / "level.mc", level / "level.mc");
-    fs::copy_file(fs::path(VT_SOURCE_DIR) / "data/levels/shallows/room.json", level / "room.json");
-}
-
-// From the prompt through PLAY to the Shallows dot, which starts the level.
-void startShallows(Game& game) {
-    ASSERT_TRUE(openMap(game)) << game.log();
-    ASSERT_TRUE(clickUntil(game, kShallowsX, kShallowsY, kShallowsStarts, 3, 6)) << game.log();
-}
-
-// The player creature stands in the middle of the screen, the camera on it.
-constexpr int32_t kMidX = 512, kMidY = 384;
-
-}  // namespace
 
 // The brain editor in the running game with a blank creature: the "Brain"
 // button enlarges the ganglion; a click on a tile opens the cell palette,
@@ -931,27 +782,6 @@ TEST_F(WindowGame, HostileAutosaveAndNamedCreatureAreRefusedAndABlankCreatureIsM
 
 namespace {
 
-// The game's own screenshot, copied into $VT_TEST_SHOTS under the name
-// given and read back.
-Bitmap shotOf(Game& game, const std::string& name) {
-    const std::string path = game.screenshot();
-    Bitmap shot;
-    EXPECT_TRUE(shot.load(path)) << path;
-    vt_test::SaveShotFile(path, name);
-    fs::remove(path);
-    return shot;
-}
-
-// The workshop's bars along the top of a 1024 by 768 window: the play bar
-// at the left, the File icon at the right; the File menu's drop-down ends
-// where the File icon begins.
-constexpr int32_t kFileX = 994, kFileY = 30;
-// The drop-down's icons from the right: save, clear, patterns, controls,
-// options, home, 56 pixels apart.
-constexpr int32_t kSaveX = 926, kBurnX = 869, kGearX = 701;
-// The clock of the speed bar, its percentage below its middle.
-constexpr int32_t kClockX = 175;
-
 // Pixels of the box around the creature in the web's colour: the grey at
 // a fifth over the dish's water.
 int web(const Bitmap& shot) { return shot.near(58, 87, 90, 10, kMidX - 400, kMidY - 300, kMidX + 400, kMidY + 300); }
@@ -1306,29 +1136,6 @@ TEST_F(WindowGame, TheMenuRoadThroughOptionsAndCreditsKeepsTheVolumeAndEndsWithG
     EXPECT_NE(saved.find("volume_music\t0.5\n"), std::string::npos) << saved;
 }
 
-namespace {
-
-// The shipped world map on the 1024 by 768 screen: the 768 by 448 picture is
-// centred, and a dot at map coordinates (x, y) stands at (512 + 384 x,
-// 384 + 224 y). The tutorials' submap has the same size.
-struct MapPoint {
-    int x, y;
-};
-constexpr MapPoint kTutorials{512 - 211, 384 - 67};    // (-0.55, -0.3)
-constexpr MapPoint kKelpRace{512 + 115, 384 - 45};     // (0.3, -0.2)
-constexpr MapPoint kAbyss{512 + 288, 384 - 134};       // (0.75, -0.6)
-constexpr MapPoint kShallows{kShallowsX, kShallowsY};  // (-0.35, 0.2)
-constexpr MapPoint kFirstSwim{512 - 173, 384 + 11};    // (-0.45, 0.05) on the submap
-// The icons' rim: the compass's gold, and the greys of a locked icon.
-constexpr int kGoldRim[3] = {216, 196, 138};
-constexpr int kGreyRim[3] = {106, 106, 106};
-
-int rimAround(const Bitmap& bmp, const MapPoint& at, const int (&rgb)[3]) {
-    return bmp.near(rgb[0], rgb[1], rgb[2], 24, at.x - 26, at.y - 26, at.x + 26, at.y + 26);
-}
-
-}  // namespace
-
 // The shipped map: its four world dots (Kelp Race locked); Tutorials opens
 // the tutorials' submap; First Swim starts the tutorial, which queues its
 // first voice line; Shift+Page Down (a developer key) completes it, and
@@ -1404,52 +1211,6 @@ TEST_F(WindowGame, TheShippedMapsTutorialUnlocksTheKelpRaceForTheNextStart) {
     ASSERT_TRUE(game.waitFor("set level var 'phase' to 'waiting'", 20)) << game.log();
     expectCleanQuit(game);
 }
-
-namespace {
-
-// The body editor's test level over the Shallows, started with a blank
-// creature and the pattern book closed; false when the creature never came.
-bool startBodyEditorLevel(Game& game) {
-    fs::create_directories(game.save);
-    const fs::path level = game.save / "levels" / "shallows";
-    fs::create_directories(level);
-    fs::copy_file(fs::path(VT_SOURCE_DIR) / "tests/app/fixtures/bodyeditor/level.mc", level / "level.mc");
-    fs::copy_file(fs::path(VT_SOURCE_DIR) / "data/levels/shallows/room.json", level / "room.json");
-    writeAll(game.save / "settings.csv",
-             "version\t0.7.16\nframerate\t60.0\nresolution_x\t1024.0\nresolution_y\t768.0\n"
-             "open_patterns_on_start\tfalse\n");
-    game.start();
-    if (!game.waitFor("game is initialized")) return false;
-    startShallows(game);
-    if (!game.waitFor("setting player creature as ", 20)) return false;
-    std::this_thread::sleep_for(std::chrono::seconds(2));
-    return true;
-}
-
-// The category bar along the bottom left, the chosen category's limbs
-// beside it in descending name order, 64 px apart.
-constexpr int kBarY = 768 - 30, kBasicX = 34, kSensesX = 162, kDecorationX = 226, kFirstLimbX = 358, kLimbStep = 64;
-
-// The middle of the largest patch of the colour (within the tolerance) in
-// the picture between the top bar and the palette, within halfBox of the
-// screen's middle (the level's other creatures stand farther out); the
-// screen's middle when there is none.
-std::pair<int, int> centreOf(const Bitmap& bmp, int r, int g, int b, int tolerance, int halfBox = 1024) {
-    long sx = 0, sy = 0, n = 0;
-    for (int32_t y = std::max(60, kMidY - halfBox); y < std::min(640, kMidY + halfBox) && y < bmp.height; ++y)
-        for (int32_t x = std::max(0, kMidX - halfBox); x < std::min(bmp.width, kMidX + halfBox); ++x) {
-            const uint8_t* px = &bmp.rgb[(size_t(y) * size_t(bmp.width) + size_t(x)) * 3];
-            if (std::abs(px[0] - r) <= tolerance && std::abs(px[1] - g) <= tolerance &&
-                std::abs(px[2] - b) <= tolerance) {
-                sx += x;
-                sy += y;
-                ++n;
-            }
-        }
-    return n ? std::pair<int, int>(int(sx / n), int(sy / n)) : std::pair<int, int>(kMidX, kMidY);
-}
-
-}  // namespace
 
 // The body editor on a blank creature: "Basic", the fin's icon and a click
 // at the creature's right edge attach a fin, which the autosave keeps; a
@@ -1741,36 +1502,6 @@ TEST_F(WindowGame, TheTutorialRoadLeadsFromTheTitleThroughTheWorkshopToTheMap) {
         EXPECT_EQ(log.find(bad), std::string::npos) << bad << "\n" << log;
     }
 }
-
-namespace {
-
-// The race set-up dialog on a 1024 by 768 window: the slots' middles and
-// "Go!", each from the screen's middle.
-constexpr int kSlot0X = 512 - 176, kSlot1X = 512 + 176, kSlotTopY = 384 - 10;
-constexpr int kGoX = 512 - 187, kGoY = 384 + 153;
-constexpr int kSlotHalfW = 170, kSlotHalfH = 20;
-
-// What the file dialog logs when it opens over the creature files.
-const std::string kCreatureDialogOpens = "opening file window for folder 'creatures/'";
-
-// Clicks the slot until its file dialog opens, then loads the creature of
-// the disc by its name.
-bool chooseRacer(Game& game, int x, int y, const std::string& name) {
-    const size_t before = game.log().size();
-    bool opened = false;
-    for (int i = 0; i < 5 && !opened; ++i) {
-        game.click(x, y);
-        opened = game.waitFor(kCreatureDialogOpens, 2, before);
-    }
-    if (!opened) return false;
-    std::string keys;
-    for (char c : name) keys += std::string(1, c) + " ";
-    game.keys(keys + "Return");
-    std::this_thread::sleep_for(std::chrono::milliseconds(500));
-    return true;
-}
-
-}  // namespace
 
 // A race level opens the set-up dialog at once; two disc creatures chosen
 // through their slots' file dialogs turn the slots green, and "Go!" closes

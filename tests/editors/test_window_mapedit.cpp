@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "tests/support/game_run.h"
+#include "tests/support/room_editor_screen.h"
 #include "tests/support/screenshot.h"
 
 namespace fs = std::filesystem;
@@ -19,80 +20,12 @@ using vt_test::Game;
 using vt_test::readAll;
 using vt_test::run;
 using vt_test::writeAll;
+using namespace vt_test;
 
 namespace {
 
-// On a 1024 by 768 window the editor shows its first 24 by 24 room with the
-// room's centre (600, 600) in the window's middle, 31 room pixels in 20.
-constexpr float kRoomCentre = 600.0f;
-constexpr float kScale = 20.0f / 31.0f;
-constexpr int kMidX = 512, kMidY = 384;
-// Where widgets stand on that window: the world map's "Room Editor" button,
-// the marker tool's name box, the hamburger icon and the test icon above it,
-// the third tileset letter ("reef" of "game", "ocean", "reef"), the batch
-// bar's second picture ("rock" of "plant", "rock", "weed"), the stamps icon
-// and the first entry of its list ("reef").
-constexpr int kEditorButtonX = 100, kEditorButtonY = 16;
-constexpr int kNameBoxX = 583, kNameBoxY = 32;
-constexpr int kHamburgerX = 34, kHamburgerY = 738;
-constexpr int kTestX = 34, kTestY = 610;
-constexpr int kReefX = 550, kReefY = 30;
-constexpr int kRockX = 98, kRockY = 90;
-constexpr int kStampsX = 994, kStampsY = 30;
-constexpr int kFirstStampX = 700, kFirstStampY = 124;
 // The YES button of a question box.
 constexpr int kYesX = 512 - 270 + 125, kYesY = 384;
-// Where the pointer waits while a screenshot is taken: over the room, so
-// every shot draws the same highlighted cell there.
-constexpr int kParkX = 820, kParkY = 680;
-
-struct Site {
-    float x = 0, y = 0;
-    bool open = false;
-};
-
-struct ScreenPoint {
-    int x, y;
-};
-
-ScreenPoint screenOf(float x, float y) {
-    return {int(std::lround(kMidX + (x - kRoomCentre) * kScale)), int(std::lround(kMidY + (y - kRoomCentre) * kScale))};
-}
-
-// The room JSON the editor logged last (F2) from the offset on.
-std::string lastRoom(const std::string& log, size_t from) {
-    const std::string head = "[{\"creature\":";
-    const size_t at = log.rfind(head);
-    if (at == std::string::npos || at < from) return "";
-    return log.substr(at, log.find('\n', at) - at);
-}
-
-// The cell sites of a room JSON, open when the cell has no flag at all.
-std::vector<Site> sitesOf(const std::string& room) {
-    std::vector<Site> out;
-    const std::regex cell(R"re(\{([^{}]*)"x":(-?[0-9]+),"y":(-?[0-9]+)\})re");
-    for (auto it = std::sregex_iterator(room.begin(), room.end(), cell); it != std::sregex_iterator(); ++it)
-        out.push_back({std::stof((*it)[2]), std::stof((*it)[3]), (*it)[1].length() == 0});
-    return out;
-}
-
-// The open site nearest the point whose open neighbours reach at least 45
-// pixels around it: a stroke there fills water.
-Site openSiteNear(const std::vector<Site>& sites, float x, float y) {
-    Site best;
-    float bestD = 1e9f;
-    for (const Site& s : sites) {
-        if (!s.open) continue;
-        bool walled = false;
-        for (const Site& o : sites) walled |= !o.open && std::hypot(o.x - s.x, o.y - s.y) < 45.0f;
-        const float d = std::hypot(s.x - x, s.y - y);
-        if (!walled && d < bestD) {
-            bestD = d;
-            best = s;
-        }
-    }
-    return best;
-}
 
 class WindowMapEditor : public testing::Test {
 protected:

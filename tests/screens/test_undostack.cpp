@@ -252,6 +252,7 @@ TEST_F(Autosave, OffReadsNothingAndClearingEmptiesTheFileAndItsCacheEntry) {
     EXPECT_EQ(std::filesystem::file_size(path_), 0u);
     stack->m_autosave = true;
     EXPECT_EQ(stack->p_GetAutosavedFile(), "") << "the cached text went with the file";
+    EXPECT_EQ(vt_test::CountLinesWith(log.Text(), "Empty string"), 0) << "an emptied autosave is no missing file";
 }
 
 // The frame clock at a given time, for the autosave's interval.

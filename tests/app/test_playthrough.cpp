@@ -1,0 +1,509 @@
+// The whole road a player walks, on the real executable: from the title's
+// prompt through the options, the world map and the first tutorial (body and
+// brain editors, going live, the file dialog, a win), the Kelp Race, the
+// room editor, to quitting from the map. Every step waits for its log line or its picture
+// with a bound and fails with what it saw; each step's screenshot goes to
+// $VT_TEST_SHOTS when that is set.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <filesystem>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "tests/app/game_window_helpers.h"
+#include "tests/support/game_run.h"
+#include "tests/support/room_editor_screen.h"
+#include "tests/support/screenshot.h"
+
+namespace fs = std::filesystem;
+using namespace vt_test;
+
+namespace {
+
+// A file the game could not find or read, besides the error lines.
+constexpr const char* kUnreadLine = "could not be read";
+// The main menu's buttons on a 1024 by 768 window: "options" at 0.85 of the
+// width and 0.73 of the height, the options dialog's fourth Music dot and
+// its "Close".
+constexpr int kOptionsX = 870, kOptionsY = 561;
+constexpr int kMusicDotX = 614, kMusicDotY = 362;
+constexpr int kCloseX = 512, kCloseY = 537;
+// The workshop's bottom bar: the organs' category right of "Basic", the
+// jet fifth of its limbs (tooth, sucker, mouth, larynx, jet, ...), and the
+// "Brain" button in the bottom right corner.
+constexpr int kOrgansX = 98, kJetIcon = 4, kFinIcon = 1;
+constexpr int kBrainX = 1024 - 30, kBrainY = 768 - 30;
+// The enlarged ganglion's centre and its tiles: (x, y, z) lies 28.5 x right
+// and (x / 2 + z) 32.9 down of it; the plain neuron's icon in the cell
+// palette, 13 icons of 64 pixels left of the "Brain" button.
+constexpr float kGanglionX = 768, kGanglionY = 0.415f * 768;
+constexpr int kNeuronIconX = 964 - 13 * 64 + 30;
+// The motor neurons of a creature with a fin and two jets, on the right rim
+// of the enlarged ganglion.
+constexpr std::pair<int, int> kMotorNeurons[] = {{910, 203}, {938, 285}, {938, 351}, {881, 417}};
+// The end screen's "< back", left of its panel's centre and 40 below it.
+constexpr int kEndBackX = (1024 - 430) / 2 - 80, kEndBackY = 768 - 190 / 2 + 40;
+// The submap's way back to the world map.
+constexpr MapPoint kSubmapBack{512 + 269, 384 + 134};  // (0.7, 0.6)
+
+int tileX(int x) { return int(kGanglionX + 28.5f * x); }
+int tileY(int x, int z) { return int(kGanglionY + (0.5f * x + z) * 32.909f); }
+
+// How often a text stands in another.
+int occurrences(const std::string& text, const std::string& what) {
+    int n = 0;
+    for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) ++n;
+    return n;
+}
+
+class WindowPlaythrough : public testing::Test {
+protected:
+    Game game;
+    int step = 0;
+
+    void SetUp() override {
+        if (!std::getenv("DISPLAY")) GTEST_SKIP() << "needs a display";
+        if (!fs::exists(Game::executable())) GTEST_SKIP() << "the game is not built here";
+        if (run("command -v xdotool").empty()) GTEST_SKIP() << "needs xdotool";
+    }
+    size_t mark() const { return game.log().size(); }
+    // The step's screenshot, numbered in the order of the walk. A busy
+    // game (a level loading) may miss the first Ctrl+P.
+    Bitmap shot(const std::string& name) {
+        char number[8];
+        std::snprintf(number, sizeof number, "%02d_", ++step);
+        std::string path;
+        for (int i = 0; i < 3 && path.empty(); ++i) path = game.screenshot();
+        Bitmap bmp;
+        EXPECT_TRUE(bmp.load(path)) << name << ": " << path;
+        vt_test::SaveShotFile(path, std::string("playthrough_") + number + name + ".bmp");
+        fs::remove(path);
+        return bmp;
+    }
+    // Waits for a line written after the mark; fails with the log since.
+    bool after(size_t from, const std::string& line, int seconds = 20) {
+        if (game.waitFor(line, seconds, from)) return true;
+        ADD_FAILURE() << "no \"" << line << "\" in:\n" << game.log().substr(std::min(from, game.log().size()));
+        return false;
+    }
+    // The creature file the workshop keeps, as F2 logs it.
+    std::string creatureFile() {
+        const size_t before = mark();
+        game.keys("F2");
+        for (int i = 0; i < 100; ++i) {
+            const std::string text = game.log();
+            const size_t file = text.find("[[", before);
+            const size_t end = file == std::string::npos ? file : text.find('\n', file);
+            if (end != std::string::npos) return text.substr(file, end - file);
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        }
+        ADD_FAILURE() << "no creature file in the log";
+        return "";
+    }
+    // Picks a limb of a category of the bottom bar and clicks the body, again
+    // while a busy game lets the clicks pass, until the edit is a step.
+    void attach(int categoryX, int icon, int x, int y) {
+        const size_t from = mark();
+        for (int i = 0; i < 3 && !game.waitFor("adding step, new total", 2, from); ++i) {
+            game.click(categoryX, kBarY);
+            std::this_thread::sleep_for(std::chrono::milliseconds(800));
+            game.click(kFirstLimbX + icon * kLimbStep, kBarY);
+            std::this_thread::sleep_for(std::chrono::milliseconds(500));
+            game.click(x, y);
+        }
+        after(from, "adding step, new total");
+    }
+    // The file dialog opens on the side of its SAVE/LOAD toggle it was left
+    // on; Tab turns it.
+    bool dialogOnLoad = false;
+    // The file dialog opened with Ctrl+S: on LOAD, a name, Enter.
+    bool load(const std::string& name) {
+        const size_t from = mark();
+        game.keys("ctrl+s");
+        if (!after(from, kCreatureDialogOpens)) return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(800));
+        std::string typed = dialogOnLoad ? "" : "Tab";
+        dialogOnLoad = true;
+        for (char c : name) typed += std::string(" ") + c;
+        game.keys(typed);
+        game.keys("Return");
+        return after(from, "requesting a load of " + name + "     (from server? : 0)") &&
+               after(from, "setting player creature as ");
+    }
+};
+
+}  // namespace
+
+TEST_F(WindowPlaythrough, FromTheTitleToQuitting) {
+    fs::create_directories(game.save);
+    writeAll(game.save / "settings.csv",
+             "version\t0.7.16\nframerate\t60.0\nresolution_x\t1024.0\nresolution_y\t768.0\nvolume_music\t0.0\n"
+             "enable_map_editor\ttrue\n" +
+                 kNoPatternBook);
+    // Two shipped racers that reach the Kelp Race's finish wait among the
+    // player's creatures under names the file dialog's box can take (it
+    // refuses "_").
+    fs::create_directories(game.save / "creatures");
+    for (const char* racer : {"dart", "minnow"})
+        fs::copy_file(fs::path(VT_SOURCE_DIR) / "data/creatures" / (std::string("racer_") + racer + ".json"),
+                      game.save / "creatures" / (std::string(racer) + ".json"));
+    game.start();
+    ASSERT_TRUE(game.waitFor("game is initialized")) << game.log();
+
+    // The title's prompt; a key shows the menu; the options' fourth Music
+    // dot reaches the settings file with "Close".
+    const Bitmap prompt = shotUntil(
+        game, [](const Bitmap& b) { return b.bright(512 - 120, 768 - 38 - 20, 512 + 120, 768 - 38 + 20) > 40; });
+    EXPECT_GT(prompt.bright(512 - 120, 768 - 38 - 20, 512 + 120, 768 - 38 + 20), 40) << "( press any key )";
+    shot("prompt");
+    {
+        size_t from = mark();
+        bool asked = false;
+        for (int i = 0; i < 5 && !asked; ++i) {
+            game.keys("space");
+            std::this_thread::sleep_for(std::chrono::milliseconds(800));
+            game.click(kOptionsX, kOptionsY);
+            asked = game.waitFor("~ activating modal ~", 3, from);
+        }
+        ASSERT_TRUE(asked) << game.log().substr(from);
+        std::this_thread::sleep_for(std::chrono::milliseconds(800));
+        game.click(kMusicDotX, kMusicDotY);
+        shot("options");
+        from = mark();
+        ASSERT_TRUE(clickUntil(game, kCloseX, kCloseY, "- saving options to file -", 5)) << game.log().substr(from);
+        const std::string saved = readAll(game.save / "settings.csv");
+        EXPECT_NE(saved.find("volume_music\t0.5\n"), std::string::npos) << saved;
+        shot("menu");
+    }
+
+    // PLAY opens the world map; Tutorials its submap; First Swim starts the
+    // tutorial, whose first voice line and objective ask for a fin.
+    {
+        size_t from = mark();
+        for (int i = 0; i < 5 && !game.waitFor(kMapCursorLine, 1, from); ++i) {
+            game.click(kPlayX, kPlayY);
+            game.hold("m", 0.5);
+        }
+        ASSERT_TRUE(after(from, kMapCursorLine, 5));
+        const Bitmap world = shotUntil(game, [](const Bitmap& b) {
+            return b.sea(512 - 300, 384 - 180, 512 + 300, 384 + 180) > 600 * 360 * 6 / 10;
+        });
+        EXPECT_GT(world.sea(512 - 300, 384 - 180, 512 + 300, 384 + 180), 600 * 360 * 6 / 10) << "the world map";
+        shot("world_map");
+        const auto lagoon = [](const Bitmap& b) {
+            return b.near(44, 122, 140, 30, 512 - 150, 384 - 60, 512 + 150, 384 + 60) > 300 * 120 / 2;
+        };
+        Bitmap submap;
+        for (int i = 0; i < 3 && !lagoon(submap); ++i) {
+            game.click(kTutorials.x, kTutorials.y);
+            submap = shotUntil(game, lagoon, 4);
+        }
+        EXPECT_TRUE(lagoon(submap)) << "the tutorials' submap";
+        shot("tutorials");
+        from = mark();
+        ASSERT_TRUE(clickUntil(game, kFirstSwim.x, kFirstSwim.y, "making new game 'tutorials/full/level.mc'", 3, 6))
+            << game.log().substr(from);
+        ASSERT_TRUE(after(from, "setting player creature as", 30));
+        ASSERT_TRUE(after(from, "QUEUEING line first_fin"));
+        // The objective's text in the top bar right of the editor controls.
+        const Bitmap first = shotUntil(game, [](const Bitmap& b) { return b.bright(404, 0, 800, 60) > 100; });
+        EXPECT_GT(first.bright(404, 0, 800, 60), 100) << "Add a fin to your creature";
+        shot("first_swim");
+    }
+
+    // The body editor: a fin on the right, then a jet with symmetry (X),
+    // which attaches two; Ctrl+Z takes the pair back and Ctrl+Shift+Z
+    // brings it again. A fin makes the tutorial ask for the brain editor.
+    {
+        size_t from = mark();
+        attach(kBasicX, kFinIcon, kMidX + 80, kMidY);
+        ASSERT_TRUE(after(from, "QUEUEING line first_brain"));
+        EXPECT_EQ(occurrences(creatureFile(), "\"n\":\"Fin\""), 1);
+        shot("fin");
+        game.keys("x");
+        std::this_thread::sleep_for(std::chrono::milliseconds(800));
+        from = mark();
+        attach(kOrgansX, kJetIcon, kMidX + 60, kMidY - 70);
+        std::string file = creatureFile();
+        EXPECT_EQ(occurrences(file, "\"n\":\"Jet\""), 2) << file;
+        shot("jets_mirrored");
+        from = mark();
+        game.keys("ctrl+z");
+        ASSERT_TRUE(after(from, "getting undo step 1 out of len "));
+        ASSERT_TRUE(after(from, "setting player creature as "));
+        file = creatureFile();
+        EXPECT_EQ(occurrences(file, "\"n\":\"Jet\""), 0) << file;
+        EXPECT_EQ(occurrences(file, "\"n\":\"Fin\""), 1) << file;
+        from = mark();
+        game.keys("ctrl+shift+z");
+        ASSERT_TRUE(after(from, "setting player creature as "));
+        file = creatureFile();
+        EXPECT_EQ(occurrences(file, "\"n\":\"Jet\""), 2) << file;
+        shot("redone");
+    }
+
+    // The brain editor: "Brain" opens it (the tutorial asks for a neuron),
+    // the palette's plain neuron is painted on a free tile (the tutorial asks
+    // to go live).
+    {
+        size_t from = mark();
+        ASSERT_TRUE(clickUntil(game, kBrainX, kBrainY, "QUEUEING line first_neuron", 3, 4)) << game.log().substr(from);
+        std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+        shot("brain_editor");
+        const int ax = tileX(-3), ay = tileY(-3, 0);
+        bool painting = false;
+        for (int attempt = 0; attempt < 5 && !painting; ++attempt) {
+            game.click(ax, ay);
+            std::this_thread::sleep_for(std::chrono::milliseconds(1000));
+            game.click(kNeuronIconX, kBarY);
+            painting = game.waitFor("setting cell paint : 'neuron'", 4, from);
+        }
+        ASSERT_TRUE(painting) << game.log().substr(from);
+        game.click(ax, ay);
+        ASSERT_TRUE(after(from, "QUEUEING line first_live"));
+        shot("neuron");
+        // The motor neurons of the fin and the two jets wait on the
+        // ganglion's right rim; a drag from the new neuron to each grows an
+        // axon to it.
+        for (const auto& [mx, my] : kMotorNeurons) {
+            game.drag(ax, ay, mx, my);
+            std::this_thread::sleep_for(std::chrono::milliseconds(500));
+        }
+        std::string file = creatureFile();
+        EXPECT_EQ(occurrences(file, "\"n\":\"Excite\""), 4) << file;
+        const Bitmap still = shot("connected");
+        // The painted neuron's voltage reaches along the four axons: their
+        // nodes, black rimmed at rest, light up olive. Z takes the
+        // stimulator; the button is held on the neuron until they do.
+        const auto firing = [&](const Bitmap& b) {
+            return b.near(153, 137, 45, 20, ax + 40, 80, 960, 560) +
+                   b.near(153, 137, 45, 20, 560, ay + 40, ax + 40, 560);
+        };
+        game.keys("z");
+        std::this_thread::sleep_for(std::chrono::milliseconds(500));
+        run("xdotool mousemove --window " + game.window() + " " + std::to_string(ax) + " " + std::to_string(ay) +
+            "; sleep 0.3; xdotool mousedown 1");
+        const Bitmap zapped = shotUntil(
+            game, [&](const Bitmap& b) { return firing(b) > 400; }, 15, "playthrough_stimulated.bmp");
+        run("xdotool mouseup 1");
+        EXPECT_LT(firing(still), 50) << "at rest";
+        EXPECT_GT(firing(zapped), 400) << "stimulated";
+    }
+
+    // Live at 300 %: the tutorial asks for the swim; Escape goes back to
+    // editing, where an edit is one more step of the undo history.
+    {
+        size_t from = mark();
+        game.keys("space");
+        ASSERT_TRUE(after(from, "[ going live ]"));
+        ASSERT_TRUE(after(from, "QUEUEING line first_swim"));
+        game.keys("bracketright bracketright");
+        ASSERT_TRUE(after(from, "- simulation speed 300%, 180 loops a second"));
+        const Bitmap a = shot("live");
+        std::this_thread::sleep_for(std::chrono::seconds(1));
+        const Bitmap b = shot("live_later");
+        EXPECT_GT(changed(a, b, 0, 60, 1024, 700), 1000) << "the creature moves";
+        from = mark();
+        // The open brain view takes the first Escape.
+        for (int i = 0; i < 3 && !game.waitFor("[ you are loved ]", 3, from); ++i) game.keys("Escape");
+        ASSERT_TRUE(after(from, "[ you are loved ]"));
+        std::this_thread::sleep_for(std::chrono::seconds(1));
+        shot("back_to_edit");
+        attach(kBasicX, kFinIcon, kMidX - 80, kMidY);
+        std::string file = creatureFile();
+        EXPECT_EQ(occurrences(file, "\"n\":\"Fin\""), 2) << file;
+        from = mark();
+        game.keys("ctrl+z");
+        ASSERT_TRUE(after(from, "getting undo step 1 out of len "));
+        ASSERT_TRUE(after(from, "setting player creature as "));
+        file = creatureFile();
+        EXPECT_EQ(occurrences(file, "\"n\":\"Fin\""), 1) << "the fin added after going live is undone\n" << file;
+        EXPECT_EQ(occurrences(file, "\"n\":\"Excite\""), 4) << file;
+    }
+
+    // The File menu saves the creature as "mine"; the shipped "jetter" and
+    // then "mine" load back.
+    {
+        size_t from = mark();
+        ASSERT_TRUE(clickUntil(game, kFileX, kFileY, "Level script event: 'menu_hamburger'", 3, 4))
+            << game.log().substr(from);
+        std::this_thread::sleep_for(std::chrono::milliseconds(800));
+        ASSERT_TRUE(clickUntil(game, kSaveX, kFileY, kCreatureDialogOpens, 3, 4)) << game.log().substr(from);
+        std::this_thread::sleep_for(std::chrono::milliseconds(800));
+        game.keys("m i n e");
+        shot("save_mine");
+        game.keys("Return");
+        ASSERT_TRUE(after(from, "Show: Saved mine."));
+        const std::string mine = readAll(game.save / "creatures/mine.json");
+        EXPECT_EQ(occurrences(mine, "\"n\":\"Jet\""), 2) << mine;
+        std::this_thread::sleep_for(std::chrono::milliseconds(800));
+        ASSERT_TRUE(load("jetter"));
+        shot("jetter");
+        ASSERT_TRUE(load("mine"));
+        EXPECT_EQ(occurrences(creatureFile(), "\"n\":\"Jet\""), 2);
+        shot("mine");
+    }
+
+    // The shipped swimmer reaches the beacon: the beacon catches it, the
+    // tutorial is won, its end screen's "< back" and yes lead to the map,
+    // where the Kelp Race is unlocked.
+    {
+        size_t from = mark();
+        ASSERT_TRUE(load("swimmer"));
+        from = mark();
+        game.keys("space");
+        ASSERT_TRUE(after(from, "[ going live ]"));
+        game.keys("bracketright bracketright");
+        ASSERT_TRUE(after(from, "- simulation speed 300%, 180 loops a second"));
+        const bool caught = game.waitFor("set level var 'caught' to '1'", 120, from);
+        shot("swimmer_live");
+        ASSERT_TRUE(caught || after(from, "set level var 'caught' to '1'", 1));
+        ASSERT_TRUE(after(from, "QUEUEING line first_done"));
+        ASSERT_TRUE(clickUntil(game, kEndBackX, kEndBackY, "Level script event: 'level_complete_back'"))
+            << game.log().substr(from);
+        shot("end_screen");
+        ASSERT_TRUE(after(from, "~ activating modal ~"));
+        ASSERT_TRUE(clickUntil(game, kYesX, kYesY, "UNLOCKED LEVEL : Kelp Race")) << game.log().substr(from);
+        std::this_thread::sleep_for(std::chrono::seconds(1));
+        shot("after_tutorial");
+        game.click(kSubmapBack.x, kSubmapBack.y);
+        const Bitmap world = shotUntil(game, [](const Bitmap& b) { return rimAround(b, kKelpRace, kGoldRim) > 30; });
+        EXPECT_GT(rimAround(world, kKelpRace, kGoldRim), 30) << "the Kelp Race unlocked";
+        shot("map_unlocked");
+    }
+
+    // Kelp Race: its set-up dialog takes two shipped racers from the disc;
+    // "Go!" starts the countdown, then the race clock runs at 300 %, the
+    // minnow reaches the finish and the end screen lists it; "< back" and
+    // yes lead home.
+    {
+        size_t from = mark();
+        ASSERT_TRUE(clickUntil(game, kKelpRace.x, kKelpRace.y, "making new game 'race/level.mc'", 3, 6))
+            << game.log().substr(from);
+        ASSERT_TRUE(after(from, "~ activating modal ~"));
+        std::this_thread::sleep_for(std::chrono::seconds(1));
+        ASSERT_TRUE(chooseRacer(game, kSlot0X, kSlotTopY, "dart")) << game.log().substr(from);
+        ASSERT_TRUE(chooseRacer(game, kSlot1X, kSlotTopY, "minnow")) << game.log().substr(from);
+        game.pointAt(512, 700);
+        const auto ready = [](const Bitmap& b) {
+            int n = 0;
+            for (int x : {kSlot0X, kSlot1X})
+                n += b.near(155, 197, 61, 10, x - kSlotHalfW, kSlotTopY - kSlotHalfH, x + kSlotHalfW,
+                            kSlotTopY + kSlotHalfH) > kSlotHalfW * kSlotHalfH * 2;
+            return n == 2;
+        };
+        EXPECT_TRUE(ready(shotUntil(game, ready, 5))) << "both slots hold a ready creature";
+        shot("race_setup");
+        from = mark();
+        ASSERT_TRUE(clickUntil(game, kGoX, kGoY, "Level script event: 'contestants_chosen'"))
+            << game.log().substr(from);
+        const Bitmap countdown = shotUntil(
+            game, [](const Bitmap& b) { return gold(b, 512 - 80, 384 - 100, 512 + 80, 384 + 100) > 1500; }, 5,
+            "playthrough_race_countdown.bmp");
+        EXPECT_GT(gold(countdown, 512 - 80, 384 - 100, 512 + 80, 384 + 100), 1500) << "the countdown's numeral";
+        ASSERT_TRUE(after(from, "set level var 'phase' to 'racing'"));
+        // The race clock, left of where the editor controls stand while
+        // editing.
+        const Bitmap early = shot("race_clock");
+        game.keys("bracketright bracketright");
+        ASSERT_TRUE(after(from, "- simulation speed 300%, 180 loops a second"));
+        const Bitmap later = shot("race_clock_later");
+        EXPECT_GT(gold(early, 200, 0, 320, 60), 40) << "the race clock";
+        EXPECT_GT(changed(early, later, 200, 0, 320, 60), 20) << "the race clock runs";
+        // The minnow reaches the finish; the race is over when both are in or
+        // the two minutes are up.
+        ASSERT_TRUE(after(from, "Contestant 'minnow' finished in with time", 120));
+        ASSERT_TRUE(after(from, "set level var 'phase' to 'over'", 120));
+        const Bitmap results = shotUntil(
+            game, [](const Bitmap& b) { return gold(b, 600, 580, 1020, 620) > 8000; }, 10,
+            "playthrough_race_results.bmp");
+        EXPECT_GT(gold(results, 600, 580, 1020, 620), 8000) << "the first place's gold bar";
+        ASSERT_TRUE(clickUntil(game, kEndBackX, kEndBackY, "Level script event: 'level_complete_back'"))
+            << game.log().substr(from);
+        ASSERT_TRUE(after(from, "~ activating modal ~"));
+        ASSERT_TRUE(yesLeadsToTheMap(game, "playthrough_race_home.bmp")) << game.log().substr(from);
+    }
+
+    // The room editor: terrain painted into open water, "start" marked,
+    // the room saved as "testroom", test-played from its start and left
+    // again; leaving the editor shows the map.
+    {
+        size_t from = mark();
+        ASSERT_TRUE(clickUntil(game, kEditorButtonX, kEditorButtonY, "entering map editor", 5))
+            << game.log().substr(from);
+        ASSERT_TRUE(after(from, "map editor finished loading", 30));
+        from = mark();
+        game.keys("F2");
+        ASSERT_TRUE(after(from, "[{\"creature\":"));
+        const std::vector<Site> sites = sitesOf(lastRoom(game.log(), from));
+        ASSERT_GT(sites.size(), 50u);
+        shot("room_editor");
+
+        const Site water = openSiteNear(sites, 420, 760);
+        ASSERT_TRUE(water.open);
+        game.keys("q");
+        from = mark();
+        const ScreenPoint w = screenOf(water.x, water.y);
+        game.click(w.x, w.y);
+        ASSERT_TRUE(after(from, "adding step, new total"));
+        shot("room_painted");
+
+        // The marker box takes typing after a click; the x typed and taken
+        // back shows the box, not the room, has the keys.
+        const Site spot = openSiteNear(sites, 800, 420);
+        ASSERT_TRUE(spot.open);
+        game.keys("r");
+        game.click(kNameBoxX, kNameBoxY);
+        game.keys("s t a r t x BackSpace");
+        from = mark();
+        const ScreenPoint m = screenOf(spot.x, spot.y);
+        game.click(m.x, m.y);
+        ASSERT_TRUE(after(from, "adding step, new total"));
+        shot("room_start");
+
+        from = mark();
+        game.keys("ctrl+s");
+        ASSERT_TRUE(after(from, "~ activating modal ~"));
+        game.keys("t e s t r o o m Return");
+        const fs::path folder = game.save / "levels" / "testroom";
+        ASSERT_TRUE(after(from, "Successfully saved '" + (folder / "map.json").string() + "'"));
+        EXPECT_NE(readAll(folder / "map.json").find("\"marker\":[\"start\","), std::string::npos)
+            << readAll(folder / "map.json");
+
+        from = mark();
+        game.click(kHamburgerX, kHamburgerY);
+        ASSERT_TRUE(clickUntil(game, kTestX, kTestY, "Testing map : testroom/level.mc", 5)) << game.log().substr(from);
+        ASSERT_TRUE(after(from, "making new game 'testroom/level.mc'"));
+        ASSERT_TRUE(after(from, "setting player creature as", 30));
+        shot("room_testplay");
+        from = mark();
+        for (int i = 0; i < 3 && !game.waitFor("~ activating modal ~", 3, from); ++i) game.keys("Escape");
+        ASSERT_TRUE(after(from, "~ activating modal ~"));
+        ASSERT_TRUE(clickUntil(game, kYesX, kYesY, "ending game mode")) << game.log().substr(from);
+        // The editor again, with the room as it was saved.
+        std::this_thread::sleep_for(std::chrono::seconds(1));
+        from = mark();
+        game.keys("F2");
+        ASSERT_TRUE(after(from, "[{\"creature\":"));
+        EXPECT_EQ(lastRoom(game.log(), from), readAll(folder / "map.json"));
+        shot("room_editor_again");
+
+        from = mark();
+        game.keys("Escape");
+        ASSERT_TRUE(after(from, "~ activating modal ~"));
+        ASSERT_TRUE(clickUntil(game, kYesX, kYesY, "ending game mode")) << game.log().substr(from);
+        const Bitmap map = shotUntil(game, [](const Bitmap& b) {
+            return b.sea(512 - 300, 384 - 180, 512 + 300, 384 + 180) > 600 * 360 * 6 / 10;
+        });
+        EXPECT_GT(map.sea(512 - 300, 384 - 180, 512 + 300, 384 + 180), 600 * 360 * 6 / 10) << "the map again";
+        shot("map_before_quitting");
+    }
+
+    expectCleanQuit(game);
+    const std::string log = game.log();
+    EXPECT_NE(log.find("| ~~~~~ ending with grace ~~~~~\n"), std::string::npos) << log;
+    for (const char* bad : kBadLines) EXPECT_EQ(log.find(bad), std::string::npos) << bad << "\n" << log;
+    EXPECT_EQ(log.find(kUnreadLine), std::string::npos) << log;
+}
