@@ -962,9 +962,7 @@ TEST_F(WindowGame, TheFileDialogSavesOnDiscAndOnlineAndHoldsDiscWithoutThePool) 
     installTestLevel(game.save, "workshop");
     writeAll(game.save / "settings.csv",
              settings("0.7.16", "resolution_x\t1024.0\nresolution_y\t768.0\ncreature\tjetter\n" + kNoPatternBook +
-                                    "pool_host\t" + stub.Host() + "\npool_key\t" + vt_test::kPoolTestKey +
-                                    "\npool_suffix\t" + vt_test::kPoolTestSuffix + "\npool_ca_file\t" +
-                                    vt_test::PoolStubCerts::Get().ca.string() + "\n"));
+                                    vt_test::PoolStubSettings(stub.Host())));
     game.start();
     ASSERT_TRUE(game.waitFor("game is initialized")) << game.log();
     startShallows(game);
@@ -1829,9 +1827,7 @@ TEST_F(WindowGame, TheFileDialogsServerButtonSwitchesToAPrivatePool) {
     installTestLevel(game.save, "workshop");
     writeAll(game.save / "settings.csv",
              settings("0.7.16", "resolution_x\t1024.0\nresolution_y\t768.0\ncreature\tjetter\n" + kNoPatternBook +
-                                    "pool_host\t" + stub.Host() + "\npool_key\t" + vt_test::kPoolTestKey +
-                                    "\npool_suffix\t" + vt_test::kPoolTestSuffix + "\npool_ca_file\t" +
-                                    vt_test::PoolStubCerts::Get().ca.string() + "\n"));
+                                    vt_test::PoolStubSettings(stub.Host())));
     game.start();
     ASSERT_TRUE(game.waitFor("game is initialized")) << game.log();
     startShallows(game);

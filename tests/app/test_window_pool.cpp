@@ -33,8 +33,7 @@ public:
         fs::create_directories(save);
         std::ofstream(save / "settings.csv")
             << "version\t0.7.16\nframerate\t60.0\nresolution_x\t900.0\nresolution_y\t700.0\n"
-            << "pool_host\t" << host << "\npool_key\t" << vt_test::kPoolTestKey << "\npool_suffix\t"
-            << vt_test::kPoolTestSuffix << "\npool_ca_file\t" << vt_test::PoolStubCerts::Get().ca.string() << "\n";
+            << vt_test::PoolStubSettings(host);
     }
 };
 

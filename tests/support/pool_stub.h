@@ -117,6 +117,13 @@ struct PoolStubCerts {
     }
 };
 
+// The lines of a game's settings file that point its pool at the stub at
+// host: the host, the test key and suffix, and the stub's authority.
+inline std::string PoolStubSettings(const std::string& host) {
+    return "pool_host\t" + host + "\npool_key\t" + kPoolTestKey + "\npool_suffix\t" + kPoolTestSuffix +
+           "\npool_ca_file\t" + PoolStubCerts::Get().ca.string() + "\n";
+}
+
 // One run of the stub, stopped when this is dropped.
 class PoolStub {
 public:
