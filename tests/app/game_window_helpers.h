@@ -101,6 +101,19 @@ inline bool chooseTheNeuronPaint(Game& game, int tileX, int tileY) {
     return false;
 }
 
+// With the neuron paint chosen, a click on an empty tile paints a neuron,
+// which is one undo step. A click that comes while a step is taken, or
+// that a busy game misses between frames, is lost: the tile is clicked
+// again until the step is logged.
+inline bool paintNeuron(Game& game, int tileX, int tileY) {
+    for (int attempt = 0; attempt < 3; ++attempt) {
+        const size_t before = game.log().size();
+        game.click(tileX, tileY);
+        if (game.waitFor("adding step, new total", 5, before)) return true;
+    }
+    return false;
+}
+
 // YES of the return question, left of the screen's centre.
 inline constexpr int kYesX = 512 - 270 + 125, kYesY = 384;
 

@@ -442,15 +442,6 @@ TEST_F(WindowGame, TheBrainEditorPaintsTwoNeuronsAndWiresThem) {
     // a click that comes while the step is taken is lost. A neuron at rest
     // is a dark hexagon; a tile still empty is clicked again, with the
     // pointer moved off the view for the picture.
-    const auto paint = [&game](int x, int y) {
-        bool added = false;
-        for (int attempt = 0; attempt < 3 && !added; ++attempt) {
-            const size_t before = game.log().size();
-            game.click(x, y);
-            added = game.waitFor("adding step, new total", 5, before);
-        }
-        return added;
-    };
     const std::string w = game.window();
     auto neuronAt = [](const Bitmap& b, int x, int y) { return b.near(0, 0, 0, 40, x - 6, y - 6, x + 6, y + 6) > 20; };
     std::string shot;
@@ -458,10 +449,10 @@ TEST_F(WindowGame, TheBrainEditorPaintsTwoNeuronsAndWiresThem) {
     bool hasA = false, hasB = false;
     for (int attempt = 0; attempt < 3 && !(hasA && hasB); ++attempt) {
         if (!hasA) {
-            EXPECT_TRUE(paint(ax, ay)) << "A";
+            EXPECT_TRUE(paintNeuron(game, ax, ay)) << "A";
         }
         if (!hasB) {
-            EXPECT_TRUE(paint(bx, by)) << "B";
+            EXPECT_TRUE(paintNeuron(game, bx, by)) << "B";
         }
         run("xdotool mousemove --window " + w + " 100 100");
         std::this_thread::sleep_for(std::chrono::milliseconds(800));
@@ -1314,8 +1305,12 @@ TEST_F(WindowGame, AClickOnTheCoreFocusesTheBrainAndTheHoveredEyeGetsItsGoldLine
     // The view eases toward the brain; on a busy machine that takes longer,
     // so the core is looked for until it stands still, and the eye hovered
     // until the line shows.
+    // The enlarged brain view covers the water right of the middle; a click
+    // a busy game missed leaves the water there, and the core is clicked
+    // again.
     std::pair<int, int> moved{-1000, -1000};
-    for (int look = 0; look < 8; ++look) {
+    bool brainShown = false;
+    for (int look = 0; look < 12; ++look) {
         std::this_thread::sleep_for(std::chrono::seconds(1));
         shot = game.screenshot();
         Bitmap focused;
@@ -1324,18 +1319,24 @@ TEST_F(WindowGame, AClickOnTheCoreFocusesTheBrainAndTheHoveredEyeGetsItsGoldLine
         // The camera moves the creature left to make room for the brain
         // view, further than the box the first picture was searched in.
         const auto now = centreOf(focused, 201, 191, 168, 14, kFocusedSearch);
+        brainShown = focused.differs(body, 668, 218, 868, 418) > 20000;
+        if (!brainShown && look % 3 == 2) game.click(now.first, now.second);
         const bool still = std::abs(now.first - moved.first) <= 2 && std::abs(now.second - moved.second) <= 2;
         moved = now;
-        if (still) break;
+        if (still && brainShown) break;
     }
+    EXPECT_TRUE(brainShown) << "the brain view";
     const std::string w = game.window();
     Bitmap brain;
-    for (int hover = 0; hover < 6 && gold(brain, 0, 0, 1024, 700) <= 30; ++hover) {
+    for (int hover = 0; hover < 12 && gold(brain, 0, 0, 1024, 700) <= 30; ++hover) {
         // A slow machine may still be easing the view: the core is found
-        // again in the last picture before each new try.
+        // again in the last picture before each new try. The eye stands on
+        // the creature's line right of the core; the pointer walks along that
+        // line around the place the body's picture gave, 12 px a step.
         if (hover > 0) moved = centreOf(brain, 201, 191, 168, 14, kFocusedSearch);
-        run("xdotool mousemove --window " + w + " " + std::to_string(moved.first + eye.first - core.first) + " " +
-            std::to_string(moved.second + eye.second - core.second + hover % 2));
+        const int along = (hover % 6 - 2) * 12;
+        run("xdotool mousemove --window " + w + " " + std::to_string(moved.first + eye.first - core.first + along) +
+            " " + std::to_string(moved.second + eye.second - core.second));
         std::this_thread::sleep_for(std::chrono::milliseconds(800));
         shot = game.screenshot();
         vt_test::SaveShotFile(shot, "body_editor_line.bmp");
@@ -1578,9 +1579,7 @@ TEST_F(WindowGame, ShiftSelectedNeuronsShowColouredTracesOverStimulationBandsAnd
     ASSERT_TRUE(chooseTheNeuronPaint(game, ax, ay)) << game.log();
     // Each painted neuron is one undo step; the next click waits for it.
     for (const auto& [x, y] : {std::pair{ax, ay}, std::pair{bx, by}, std::pair{qx, qy}}) {
-        const size_t before = game.log().size();
-        game.click(x, y);
-        ASSERT_TRUE(game.waitFor("adding step, new total", 10, before)) << game.log().substr(before);
+        ASSERT_TRUE(paintNeuron(game, x, y)) << game.log();
     }
 
     const std::string w = game.window();
@@ -1708,9 +1707,7 @@ TEST_F(WindowGame, TheNeuronPanelOpensItsPropertyPanelsAndShowsASynapseTipsOptio
     std::this_thread::sleep_for(std::chrono::milliseconds(1500));
     ASSERT_TRUE(chooseTheNeuronPaint(game, ax, ay)) << game.log();
     for (const auto& [x, y] : {std::pair{ax, ay}, std::pair{bx, by}}) {
-        const size_t before = game.log().size();
-        game.click(x, y);
-        ASSERT_TRUE(game.waitFor("adding step, new total", 10, before)) << game.log().substr(before);
+        ASSERT_TRUE(paintNeuron(game, x, y)) << game.log();
     }
     {
         const size_t before = game.log().size();
