@@ -28,6 +28,11 @@ bool bb_printlog_PrintError(bool condition, const std::string& text) {
     return condition;
 }
 
+bool bb_printlog_PrintError(bool condition, const char* text) {
+    if (condition) bb_printlog_PrintLog(std::string("ERROR: ") + (text ? text : ""));
+    return condition;
+}
+
 Ref<c_PrintLogger> c_PrintLogger::m_new() { return bb_New<c_PrintLogger>(); }
 
 namespace {

@@ -17,6 +17,9 @@ void bb_printlog_PrintLog(const std::string& text);
 // Logs "ERROR: " + text when the condition holds and returns the condition,
 // so callers write `if (bb_printlog_PrintError(bad, "...")) return {};`.
 bool bb_printlog_PrintError(bool condition, const std::string& text);
+// The same for a fixed message: the text is copied only when the condition
+// holds, so a check on a path run thousands of times a frame costs nothing.
+bool bb_printlog_PrintError(bool condition, const char* text);
 
 class c_PrintLogger : public c_Object {
 public:

@@ -202,9 +202,13 @@ Ref<c_Vector2> c_ZelCanvas::p_LayerSizeToScreen(const c_Vector2& s, const Ref<c_
 }
 
 bool c_ZelCanvas::p_IsOnscreen(const Ref<c_DrawLayer>& layer, const c_Vector2& p, float margin) {
-    auto q = p_LayerToScreen(p, layer);
+    // Asked for every sprite drawn, so the point is mapped here rather than
+    // through p_LayerToScreen, which makes a new vector.
+    const auto& mat = p_ReadMatrix(*layer);
+    const float qx = std::fabs(mat[0]) * p.p_x() + mat[4] + m_position->p_x();
+    const float qy = std::fabs(mat[3]) * p.p_y() + mat[5] + m_position->p_y();
     const float m = std::fabs(m_scratchMatrix[0]) * margin;
-    return -m < q->p_x() && q->p_x() < m_size->p_x() + m && -m < q->p_y() && q->p_y() < m_size->p_y() + m;
+    return -m < qx && qx < m_size->p_x() + m && -m < qy && qy < m_size->p_y() + m;
 }
 
 bool c_ZelCanvas::p_IsOnscreen3(const std::string& layerName, const c_Vector2& p, float margin) {
