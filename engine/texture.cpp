@@ -2,6 +2,8 @@
 
 #include <epoxy/gl.h>
 
+#include <algorithm>
+
 #include "core/fatal.h"
 #include "core/printlog.h"
 #include "core/text.h"
@@ -175,8 +177,53 @@ void c_Texture::p_LoadData(const std::vector<uint8_t>* pixels) {
     bb_glutil_glPushTexture2d(m_glTexture);
     glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
     glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, m_width, m_height, 0, GL_RGBA, GL_UNSIGNED_BYTE, bytes);
+    if (bytes && (m_flags & MIPMAP)) {
+        // The pixels are at hand: the smaller levels are made here and
+        // uploaded. A software GL builds each one with a blit whose shaders it
+        // compiles first, which made loading the title's pictures slow.
+        std::vector<uint8_t> above, level;
+        const std::vector<uint8_t>* source = pixels;
+        int32_t width = m_width, height = m_height;
+        for (GLint index = 1; width > 1 || height > 1; ++index) {
+            bb_texture_HalveImage(*source, width, height, level);
+            width = std::max(1, width / 2);
+            height = std::max(1, height / 2);
+            glTexImage2D(GL_TEXTURE_2D, index, GL_RGBA, width, height, 0, GL_RGBA, GL_UNSIGNED_BYTE, level.data());
+            above.swap(level);
+            source = &above;
+        }
+        bb_glutil_glPopTexture2d();
+        return;
+    }
     bb_glutil_glPopTexture2d();
     p_UpdateMipmaps();
+}
+
+void bb_texture_HalveImage(const std::vector<uint8_t>& pixels, int32_t width, int32_t height,
+                           std::vector<uint8_t>& out) {
+    const int32_t halfWidth = std::max(1, width / 2), halfHeight = std::max(1, height / 2);
+    out.resize(byteSize(halfWidth, halfHeight));
+    if (width < 1 || height < 1 || pixels.size() < byteSize(width, height)) {
+        std::fill(out.begin(), out.end(), uint8_t{0});
+        return;
+    }
+    const size_t row = static_cast<size_t>(width) * 4u;
+    for (int32_t y = 0; y < halfHeight; ++y) {
+        // A side of one texel has no pair: its texel stands in for both.
+        const size_t y0 = static_cast<size_t>(std::min(2 * y, height - 1));
+        const size_t y1 = static_cast<size_t>(std::min(2 * y + 1, height - 1));
+        const uint8_t* top = pixels.data() + y0 * row;
+        const uint8_t* bottom = pixels.data() + y1 * row;
+        uint8_t* dst = out.data() + static_cast<size_t>(y) * static_cast<size_t>(halfWidth) * 4u;
+        for (int32_t x = 0; x < halfWidth; ++x) {
+            const size_t x0 = static_cast<size_t>(std::min(2 * x, width - 1)) * 4u;
+            const size_t x1 = static_cast<size_t>(std::min(2 * x + 1, width - 1)) * 4u;
+            for (size_t c = 0; c < 4; ++c) {
+                const unsigned sum = top[x0 + c] + top[x1 + c] + bottom[x0 + c] + bottom[x1 + c];
+                *dst++ = static_cast<uint8_t>((sum + 2u) / 4u);
+            }
+        }
+    }
 }
 
 void c_Texture::p_WritePixels(int32_t x, int32_t y, int32_t w, int32_t h, const std::vector<uint8_t>& buffer,

@@ -63,7 +63,9 @@ public:
     void p_Init4(int32_t width, int32_t height, int32_t format, int32_t flags);
     void p_Init();
     void p_Validate();
-    // Uploads the whole image; null pixels allocate without data.
+    // Uploads the whole image; null pixels allocate without data. With the
+    // mipmap flag the smaller levels follow: made from the pixels, or by GL
+    // when there are none.
     void p_LoadData(const std::vector<uint8_t>* pixels);
     // Uploads a w x h rectangle from buffer at offset, rows stride bytes apart
     // (0 means w x 4). A rectangle outside the texture or a buffer too short
@@ -79,6 +81,14 @@ public:
     bool p_Loading() const { return false; }
     void p_Destroy() override;
 };
+
+// The next smaller mipmap level of width x height RGBA pixels (rows first),
+// into out: max(1, width / 2) x max(1, height / 2) texels, each the rounded
+// mean of the 2 x 2 block it covers; an odd last row or column is left out,
+// and a side of one texel pairs its texel with itself. Pixels too few for
+// the size give a level of zeros.
+void bb_texture_HalveImage(const std::vector<uint8_t>& pixels, int32_t width, int32_t height,
+                           std::vector<uint8_t>& out);
 
 // A texture path without a scheme and not starting with "." or "/" is a data
 // path: "mardovan://data/" is put in front.
