@@ -239,6 +239,26 @@ inline bool startBodyEditorLevel(Game& game) {
     return true;
 }
 
+// The brain editor's level (a blank creature in the Shallows room) started
+// at 1024 x 768 without the pattern book, with any further settings lines;
+// false when the game or the player's creature did not come up.
+inline bool startBrainEditorLevel(Game& game, const std::string& moreSettings = "") {
+    fs::create_directories(game.save);
+    const fs::path level = game.save / "levels" / "shallows";
+    fs::create_directories(level);
+    fs::copy_file(fs::path(VT_SOURCE_DIR) / "tests/app/fixtures/braineditor/level.mc", level / "level.mc");
+    fs::copy_file(fs::path(VT_SOURCE_DIR) / "data/levels/shallows/room.json", level / "room.json");
+    writeAll(game.save / "settings.csv",
+             "version\t0.7.16\nframerate\t60.0\nresolution_x\t1024.0\nresolution_y\t768.0\n" + kNoPatternBook +
+                 moreSettings);
+    game.start();
+    if (!game.waitFor("game is initialized")) return false;
+    startShallows(game);
+    if (!game.waitFor("setting player creature as ", 20)) return false;
+    std::this_thread::sleep_for(std::chrono::seconds(1));
+    return true;
+}
+
 // The category bar along the bottom left, the chosen category's limbs
 // beside it in descending name order, 64 px apart.
 inline constexpr int kBarY = 768 - 30, kBasicX = 34, kSensesX = 162, kDecorationX = 226, kFirstLimbX = 358,

@@ -416,18 +416,7 @@ TEST_F(WindowGame, ARaceLevelCountsDownCatchesThePlayerAndItsEndScreenLeadsHome)
 // restores it. The ganglia menu's "+" shows a new, empty ganglion.
 TEST_F(WindowGame, TheBrainEditorPaintsTwoNeuronsAndWiresThem) {
     Game game;
-    fs::create_directories(game.save);
-    const fs::path level = game.save / "levels" / "shallows";
-    fs::create_directories(level);
-    fs::copy_file(fs::path(VT_SOURCE_DIR) / "tests/app/fixtures/braineditor/level.mc", level / "level.mc");
-    fs::copy_file(fs::path(VT_SOURCE_DIR) / "data/levels/shallows/room.json", level / "room.json");
-    writeAll(game.save / "settings.csv",
-             settings("0.7.16", "resolution_x\t1024.0\nresolution_y\t768.0\nopen_patterns_on_start\tfalse\n"));
-    game.start();
-    ASSERT_TRUE(game.waitFor("game is initialized")) << game.log();
-    startShallows(game);
-    ASSERT_TRUE(game.waitFor("setting player creature as ", 20)) << game.log();
-    std::this_thread::sleep_for(std::chrono::seconds(1));
+    ASSERT_TRUE(startBrainEditorLevel(game)) << game.log();
 
     // The ganglion's centre once enlarged: (0.75, 0.415) of the screen; a
     // tile (x, y, z) lies 28.5 x right and (x / 2 + z) 32.9 down of it.
@@ -572,18 +561,7 @@ TEST_F(WindowGame, TheBrainEditorPaintsTwoNeuronsAndWiresThem) {
 // 54 px), so a row's first channel dot is centred 796 px from the left.
 TEST_F(WindowGame, TheNeuronPanelShowsTheClickedNeuronAndAClickedDotGreys) {
     Game game;
-    fs::create_directories(game.save);
-    const fs::path level = game.save / "levels" / "shallows";
-    fs::create_directories(level);
-    fs::copy_file(fs::path(VT_SOURCE_DIR) / "tests/app/fixtures/braineditor/level.mc", level / "level.mc");
-    fs::copy_file(fs::path(VT_SOURCE_DIR) / "data/levels/shallows/room.json", level / "room.json");
-    writeAll(game.save / "settings.csv",
-             settings("0.7.16", "resolution_x\t1024.0\nresolution_y\t768.0\nopen_patterns_on_start\tfalse\n"));
-    game.start();
-    ASSERT_TRUE(game.waitFor("game is initialized")) << game.log();
-    startShallows(game);
-    ASSERT_TRUE(game.waitFor("setting player creature as ", 20)) << game.log();
-    std::this_thread::sleep_for(std::chrono::seconds(1));
+    ASSERT_TRUE(startBrainEditorLevel(game)) << game.log();
 
     const int ax = int(768 + 28.5f * -3), ay = int(0.415f * 768 + (0.5f * -3) * 32.909f);
     game.click(1024 - 30, 768 - 30);
@@ -1556,18 +1534,7 @@ TEST_F(WindowGame, TheRaceSetUpHandsTwoChosenRacersToTheLevel) {
 // numbers, every field followed by ",".
 TEST_F(WindowGame, ShiftSelectedNeuronsShowColouredTracesOverStimulationBandsAndTheRecorderWritesThem) {
     Game game;
-    fs::create_directories(game.save);
-    const fs::path level = game.save / "levels" / "shallows";
-    fs::create_directories(level);
-    fs::copy_file(fs::path(VT_SOURCE_DIR) / "tests/app/fixtures/braineditor/level.mc", level / "level.mc");
-    fs::copy_file(fs::path(VT_SOURCE_DIR) / "data/levels/shallows/room.json", level / "room.json");
-    writeAll(game.save / "settings.csv", settings("0.7.16", "resolution_x\t1024.0\nresolution_y\t768.0\n" +
-                                                                kNoPatternBook + "enable_recorder\ttrue\n"));
-    game.start();
-    ASSERT_TRUE(game.waitFor("game is initialized")) << game.log();
-    startShallows(game);
-    ASSERT_TRUE(game.waitFor("setting player creature as ", 20)) << game.log();
-    std::this_thread::sleep_for(std::chrono::seconds(1));
+    ASSERT_TRUE(startBrainEditorLevel(game, "enable_recorder\ttrue\n")) << game.log();
 
     // Tiles of the enlarged ganglion, as in the painting test above.
     const float cx = 768, cy = 0.415f * 768;
@@ -1686,18 +1653,7 @@ TEST_F(WindowGame, ShiftSelectedNeuronsShowColouredTracesOverStimulationBandsAnd
 // 850 (icons 54 px apart).
 TEST_F(WindowGame, TheNeuronPanelOpensItsPropertyPanelsAndShowsASynapseTipsOptions) {
     Game game;
-    fs::create_directories(game.save);
-    const fs::path level = game.save / "levels" / "shallows";
-    fs::create_directories(level);
-    fs::copy_file(fs::path(VT_SOURCE_DIR) / "tests/app/fixtures/braineditor/level.mc", level / "level.mc");
-    fs::copy_file(fs::path(VT_SOURCE_DIR) / "data/levels/shallows/room.json", level / "room.json");
-    writeAll(game.save / "settings.csv",
-             settings("0.7.16", "resolution_x\t1024.0\nresolution_y\t768.0\n" + kNoPatternBook));
-    game.start();
-    ASSERT_TRUE(game.waitFor("game is initialized")) << game.log();
-    startShallows(game);
-    ASSERT_TRUE(game.waitFor("setting player creature as ", 20)) << game.log();
-    std::this_thread::sleep_for(std::chrono::seconds(1));
+    ASSERT_TRUE(startBrainEditorLevel(game)) << game.log();
 
     const float cx = 768, cy = 0.415f * 768;
     auto tileX = [&](int x) { return int(cx + 28.5f * x); };
