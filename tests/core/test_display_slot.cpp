@@ -97,6 +97,9 @@ TEST(WindowDisplaySlotChild, ReportsItsDisplay) {
 TEST_P(DisplaySlot, TheProgramTakesTheDisplayCtestGaveIt) {
     const SlotCase& c = GetParam();
     EXPECT_EQ(finish(startChild(c.display, c.given, c.name)), c.seen);
+    // A program that kept its display took that display's lock file; the
+    // made-up display's file is not left behind in /tmp.
+    if (c.given.empty() && !c.display.empty()) std::remove(("/tmp/.vt-window-tests-_" + c.display.substr(1)).c_str());
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, DisplaySlot,
