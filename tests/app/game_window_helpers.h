@@ -86,6 +86,17 @@ inline Bitmap shotUntil(Game& game, const std::function<bool(const Bitmap&)>& ho
     return bmp;
 }
 
+// Waits until the game has handled every key and click sent so far: F2
+// logs the creature file only in an update after the events sent before it.
+// The paint is chosen when the icon's button goes down; a slow game that had
+// not yet seen it come up would see it come up over the next tile the
+// pointer moves to, and paint there.
+inline bool settle(Game& game) {
+    const size_t before = game.log().size();
+    game.keys("F2");
+    return game.waitFor("[[", 20, before);
+}
+
 // With the brain view open, a click on an empty tile opens the cell palette,
 // which lists the cell types left to right in load order; the first, the
 // plain neuron, stands 13 icons of 64 pixels left of the "Brain" button. On
@@ -96,7 +107,7 @@ inline bool chooseTheNeuronPaint(Game& game, int tileX, int tileY) {
         game.click(tileX, tileY);
         std::this_thread::sleep_for(std::chrono::milliseconds(1000));
         game.click(964 - 13 * 64 + 30, 768 - 30);
-        if (game.waitFor("setting cell paint : 'neuron'", 4)) return true;
+        if (game.waitFor("setting cell paint : 'neuron'", 4)) return settle(game);
     }
     return false;
 }
@@ -111,6 +122,10 @@ inline bool paintNeuron(Game& game, int tileX, int tileY) {
         game.click(tileX, tileY);
         if (game.waitFor("adding step, new total", 5, before)) return true;
     }
+    // What the screen showed instead, for the one who reads the failure.
+    const std::string shot = game.screenshot();
+    vt_test::SaveShotFile(shot, "paint_missed.bmp");
+    fs::remove(shot);
     return false;
 }
 
