@@ -40,6 +40,9 @@ constexpr int kBrainX = 1024 - 30, kBrainY = 768 - 30;
 // palette, 13 icons of 64 pixels left of the "Brain" button.
 constexpr float kGanglionX = 768, kGanglionY = 0.415f * 768;
 constexpr int kNeuronIconX = 964 - 13 * 64 + 30;
+// The tutorial's gold ring, 40 to 60 px wide, around the play button at the
+// top left.
+int ringAtPlay(const Bitmap& b) { return gold(b, 0, 0, 150, 100); }
 // The motor neurons of a creature with a fin and two jets, on the right rim
 // of the enlarged ganglion.
 constexpr std::pair<int, int> kMotorNeurons[] = {{910, 203}, {938, 285}, {938, 351}, {881, 417}};
@@ -263,7 +266,13 @@ TEST_F(WindowPlaythrough, FromTheTitleToQuitting) {
         ASSERT_TRUE(painting) << game.log().substr(from);
         game.click(ax, ay);
         ASSERT_TRUE(after(from, "QUEUEING line first_live"));
-        shot("neuron");
+        // The tutorial's ring leaves the palette's neuron for the play
+        // button its voice line names.
+        shotUntil(
+            game, [](const Bitmap& b) { return ringAtPlay(b) > 600; }, 5);
+        const Bitmap painted = shot("neuron");
+        EXPECT_GT(ringAtPlay(painted), 600) << "the ring around the play button";
+        EXPECT_LT(gold(painted, kNeuronIconX - 70, 768 - 100, kNeuronIconX + 70, 768), 50) << "no ring at the palette";
         // The motor neurons of the fin and the two jets wait on the
         // ganglion's right rim; a drag from the new neuron to each grows an
         // axon to it.
