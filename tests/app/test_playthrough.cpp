@@ -1,9 +1,10 @@
-// The whole road a player walks, on the real executable: from the title's
-// prompt through the options, the world map and the first tutorial (body and
-// brain editors, going live, the file dialog, a win), the Kelp Race, the
-// room editor, to quitting from the map. Every step waits for its log line or its picture
-// with a bound and fails with what it saw; each step's screenshot goes to
-// $VT_TEST_SHOTS when that is set.
+// The whole road a player walks, on the real executable, its pool the HTTPS
+// stub where that can run: from the title's prompt through the options, the
+// world map and the first tutorial (body and brain editors, going live, the
+// file dialog, a win), the Kelp Race, the room editor, to quitting from the
+// map. Every step waits for its log line or its picture with a bound and
+// fails with what it saw; each step's screenshot goes to $VT_TEST_SHOTS when
+// that is set.
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -12,8 +13,10 @@
 #include <thread>
 #include <vector>
 
+#include "shell/options.h"
 #include "tests/app/game_window_helpers.h"
 #include "tests/support/game_run.h"
+#include "tests/support/pool_stub.h"
 #include "tests/support/room_editor_screen.h"
 #include "tests/support/screenshot.h"
 
@@ -24,6 +27,9 @@ namespace {
 
 // A file the game could not find or read, besides the error lines.
 constexpr const char* kUnreadLine = "could not be read";
+// The pool's names arrived after start, or did not.
+constexpr const char* kNamesFetched = "Successfully received creatures from server.";
+constexpr const char* kNamesNotFetched = "Fetch request";
 // The main menu's buttons on a 1024 by 768 window: "options" at 0.85 of the
 // width and 0.73 of the height, the options dialog's fourth Music dot and
 // its "Close".
@@ -40,9 +46,21 @@ constexpr int kBrainX = 1024 - 30, kBrainY = 768 - 30;
 // palette, 13 icons of 64 pixels left of the "Brain" button.
 constexpr float kGanglionX = 768, kGanglionY = 0.415f * 768;
 constexpr int kNeuronIconX = 964 - 13 * 64 + 30;
+// The tutorial's gold ring, 40 to 60 px wide, around the play button at the
+// top left.
+int ringAtPlay(const Bitmap& b) { return gold(b, 0, 0, 150, 100); }
 // The motor neurons of a creature with a fin and two jets, on the right rim
 // of the enlarged ganglion.
 constexpr std::pair<int, int> kMotorNeurons[] = {{910, 203}, {938, 285}, {938, 351}, {881, 417}};
+// The neuron detail panel along the bottom, 190 px tall: its voltage trace
+// 8 px in and 28 px down, 140 px tall for -115..75 mV, reaching past 720
+// beside the channel rows.
+constexpr int kTraceLeft = 8, kTraceRight = 720, kTraceTop = 768 - 190 + 28;
+int traceY(float mV) { return kTraceTop + int((75.0f - mV) * 140.0f / 190.0f); }
+// The trace's gold above 5 mV, where only spikes reach; and along the
+// resting voltage (-68 mV).
+int traceRisen(const Bitmap& b) { return gold(b, kTraceLeft, kTraceTop, kTraceRight, traceY(5)); }
+int traceAtRest(const Bitmap& b) { return gold(b, kTraceLeft, traceY(-60), kTraceRight, traceY(-76)); }
 // The end screen's "< back", left of its panel's centre and 40 below it.
 constexpr int kEndBackX = (1024 - 430) / 2 - 80, kEndBackY = 768 - 190 / 2 + 40;
 // The submap's way back to the world map.
@@ -137,11 +155,22 @@ protected:
 }  // namespace
 
 TEST_F(WindowPlaythrough, FromTheTitleToQuitting) {
+    // The pool is the stub with an empty public pool, so the title's fetch
+    // of the creature names succeeds; where the stub cannot run, the road is
+    // walked without a pool.
+    PoolStub stub;
+    std::string pool;
+    if (PoolStubMissing().empty()) {
+        PoolStub::Options options;
+        options.buckets.push_back(c_Options::m_DEFAULT_POOL + kPoolTestSuffix);
+        ASSERT_EQ(stub.Start(options), "");
+        pool = PoolStubSettings(stub.Host());
+    }
     fs::create_directories(game.save);
     writeAll(game.save / "settings.csv",
              "version\t0.7.16\nframerate\t60.0\nresolution_x\t1024.0\nresolution_y\t768.0\nvolume_music\t0.0\n"
              "enable_map_editor\ttrue\n" +
-                 kNoPatternBook);
+                 kNoPatternBook + pool);
     // Two shipped racers that reach the Kelp Race's finish wait among the
     // player's creatures under names the file dialog's box can take (it
     // refuses "_").
@@ -263,7 +292,13 @@ TEST_F(WindowPlaythrough, FromTheTitleToQuitting) {
         ASSERT_TRUE(painting) << game.log().substr(from);
         game.click(ax, ay);
         ASSERT_TRUE(after(from, "QUEUEING line first_live"));
-        shot("neuron");
+        // The tutorial's ring leaves the palette's neuron for the play
+        // button its voice line names.
+        shotUntil(
+            game, [](const Bitmap& b) { return ringAtPlay(b) > 600; }, 5);
+        const Bitmap painted = shot("neuron");
+        EXPECT_GT(ringAtPlay(painted), 600) << "the ring around the play button";
+        EXPECT_LT(gold(painted, kNeuronIconX - 70, 768 - 100, kNeuronIconX + 70, 768), 50) << "no ring at the palette";
         // The motor neurons of the fin and the two jets wait on the
         // ganglion's right rim; a drag from the new neuron to each grows an
         // axon to it.
@@ -274,9 +309,20 @@ TEST_F(WindowPlaythrough, FromTheTitleToQuitting) {
         std::string file = creatureFile();
         EXPECT_EQ(occurrences(file, "\"n\":\"Excite\""), 4) << file;
         const Bitmap still = shot("connected");
+        // A click on the painted neuron selects it: the detail panel rises
+        // along the bottom with its voltage trace, flat at rest.
+        from = mark();
+        ASSERT_TRUE(clickUntil(game, ax, ay, "neuron panel : 'Neuron Soma'", 3, 4)) << game.log().substr(from);
+        const Bitmap resting = shotUntil(
+            game, [](const Bitmap& b) { return traceAtRest(b) > 300; }, 10, "playthrough_panel_resting.bmp");
+        EXPECT_GT(traceAtRest(resting), 300) << "the panel's trace at rest";
+        EXPECT_LT(traceRisen(resting), 10) << "no spike at rest";
         // The painted neuron's voltage reaches along the four axons: their
-        // nodes, black rimmed at rest, light up olive. Z takes the
-        // stimulator; the button is held on the neuron until they do.
+        // nodes, black rimmed at rest, light up olive; and its trace in the
+        // panel spikes. Z takes the stimulator; the button is held on the
+        // neuron until both show. The screenshot's Ctrl hands the mouse to
+        // the move tool, which ends the stimulation, but the trace keeps
+        // the spikes until its sweep comes round again.
         const auto firing = [&](const Bitmap& b) {
             return b.near(153, 137, 45, 20, ax + 40, 80, 960, 560) +
                    b.near(153, 137, 45, 20, 560, ay + 40, ax + 40, 560);
@@ -286,10 +332,12 @@ TEST_F(WindowPlaythrough, FromTheTitleToQuitting) {
         run("xdotool mousemove --window " + game.window() + " " + std::to_string(ax) + " " + std::to_string(ay) +
             "; sleep 0.3; xdotool mousedown 1");
         const Bitmap zapped = shotUntil(
-            game, [&](const Bitmap& b) { return firing(b) > 400; }, 15, "playthrough_stimulated.bmp");
+            game, [&](const Bitmap& b) { return firing(b) > 400 && traceRisen(b) > 40; }, 15,
+            "playthrough_stimulated.bmp");
         run("xdotool mouseup 1");
         EXPECT_LT(firing(still), 50) << "at rest";
         EXPECT_GT(firing(zapped), 400) << "stimulated";
+        EXPECT_GT(traceRisen(zapped), 40) << "the panel's trace spikes";
     }
 
     // Live at 300 %: the tutorial asks for the swim; Escape goes back to
@@ -506,4 +554,8 @@ TEST_F(WindowPlaythrough, FromTheTitleToQuitting) {
     EXPECT_NE(log.find("| ~~~~~ ending with grace ~~~~~\n"), std::string::npos) << log;
     for (const char* bad : kBadLines) EXPECT_EQ(log.find(bad), std::string::npos) << bad << "\n" << log;
     EXPECT_EQ(log.find(kUnreadLine), std::string::npos) << log;
+    if (!pool.empty()) {
+        EXPECT_NE(log.find(kNamesFetched), std::string::npos) << log;
+        EXPECT_EQ(log.find(kNamesNotFetched), std::string::npos) << log;
+    }
 }
