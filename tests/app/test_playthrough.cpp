@@ -290,12 +290,18 @@ TEST_F(WindowPlaythrough, FromTheTitleToQuitting) {
             painting = game.waitFor("setting cell paint : 'neuron'", 4, from);
         }
         ASSERT_TRUE(painting) << game.log().substr(from);
+        ASSERT_TRUE(settle(game));
         game.click(ax, ay);
         ASSERT_TRUE(after(from, "QUEUEING line first_live"));
         // The tutorial's ring leaves the palette's neuron for the play
         // button its voice line names.
+        // On a slow machine the ring takes a while to fade from the palette.
         shotUntil(
-            game, [](const Bitmap& b) { return ringAtPlay(b) > 600; }, 5);
+            game,
+            [](const Bitmap& b) {
+                return ringAtPlay(b) > 600 && gold(b, kNeuronIconX - 70, 768 - 100, kNeuronIconX + 70, 768) < 50;
+            },
+            10);
         const Bitmap painted = shot("neuron");
         EXPECT_GT(ringAtPlay(painted), 600) << "the ring around the play button";
         EXPECT_LT(gold(painted, kNeuronIconX - 70, 768 - 100, kNeuronIconX + 70, 768), 50) << "no ring at the palette";
@@ -338,6 +344,13 @@ TEST_F(WindowPlaythrough, FromTheTitleToQuitting) {
         EXPECT_LT(firing(still), 50) << "at rest";
         EXPECT_GT(firing(zapped), 400) << "stimulated";
         EXPECT_GT(traceRisen(zapped), 40) << "the panel's trace spikes";
+        // Escape leaves the brain view for the body editor; the selected
+        // neuron's panel goes with it, so the body's palette is there again
+        // for the edit after going live.
+        game.keys("Escape");
+        const Bitmap body = shotUntil(
+            game, [](const Bitmap& b) { return traceAtRest(b) < 20 && traceRisen(b) < 20; }, 10);
+        EXPECT_LT(traceAtRest(body), 20) << "the panel closed with the brain view";
     }
 
     // Live at 300 %: the tutorial asks for the swim; Escape goes back to

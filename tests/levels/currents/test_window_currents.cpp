@@ -156,6 +156,7 @@ DragApp::Step until(std::function<bool(DragApp&)> f) { return f; }
 
 TEST(WindowCurrents, TheMouseDragsACreatureWithTheBeamOnlyWhenAllowedAndTheWaterGrowsLouderNearby) {
     [[maybe_unused]] volatile const void* linked[] = {&bb_graphics_device, &bb_audio_device};
+    if (!std::getenv("DISPLAY")) GTEST_SKIP() << "needs a display";
     glfwSetErrorCallback(onGlfwError);
     ASSERT_TRUE(vt_test::StartWindowing()) << "this test needs a display";
     hostInit();
