@@ -235,33 +235,16 @@ inline int rimAround(const Bitmap& bmp, const MapPoint& at, const int (&rgb)[3])
     return bmp.near(rgb[0], rgb[1], rgb[2], 24, at.x - 26, at.y - 26, at.x + 26, at.y + 26);
 }
 
-// The body editor's test level over the Shallows, started with a blank
-// creature and the pattern book closed; false when the creature never came.
-inline bool startBodyEditorLevel(Game& game) {
+// An editor's test level (tests/app/fixtures/<fixture>/level.mc) over the
+// Shallows room, started at 1024 x 768 with a blank creature, the pattern
+// book closed and any further settings lines; false when the game or the
+// player's creature did not come up.
+inline bool startEditorLevel(Game& game, const std::string& fixture, const std::string& moreSettings,
+                             int settleSeconds) {
     fs::create_directories(game.save);
     const fs::path level = game.save / "levels" / "shallows";
     fs::create_directories(level);
-    fs::copy_file(fs::path(VT_SOURCE_DIR) / "tests/app/fixtures/bodyeditor/level.mc", level / "level.mc");
-    fs::copy_file(fs::path(VT_SOURCE_DIR) / "data/levels/shallows/room.json", level / "room.json");
-    writeAll(game.save / "settings.csv",
-             "version\t0.7.16\nframerate\t60.0\nresolution_x\t1024.0\nresolution_y\t768.0\n"
-             "open_patterns_on_start\tfalse\n");
-    game.start();
-    if (!game.waitFor("game is initialized")) return false;
-    startShallows(game);
-    if (!game.waitFor("setting player creature as ", 20)) return false;
-    std::this_thread::sleep_for(std::chrono::seconds(2));
-    return true;
-}
-
-// The brain editor's level (a blank creature in the Shallows room) started
-// at 1024 x 768 without the pattern book, with any further settings lines;
-// false when the game or the player's creature did not come up.
-inline bool startBrainEditorLevel(Game& game, const std::string& moreSettings = "") {
-    fs::create_directories(game.save);
-    const fs::path level = game.save / "levels" / "shallows";
-    fs::create_directories(level);
-    fs::copy_file(fs::path(VT_SOURCE_DIR) / "tests/app/fixtures/braineditor/level.mc", level / "level.mc");
+    fs::copy_file(fs::path(VT_SOURCE_DIR) / "tests/app/fixtures" / fixture / "level.mc", level / "level.mc");
     fs::copy_file(fs::path(VT_SOURCE_DIR) / "data/levels/shallows/room.json", level / "room.json");
     writeAll(game.save / "settings.csv",
              "version\t0.7.16\nframerate\t60.0\nresolution_x\t1024.0\nresolution_y\t768.0\n" + kNoPatternBook +
@@ -270,8 +253,16 @@ inline bool startBrainEditorLevel(Game& game, const std::string& moreSettings = 
     if (!game.waitFor("game is initialized")) return false;
     startShallows(game);
     if (!game.waitFor("setting player creature as ", 20)) return false;
-    std::this_thread::sleep_for(std::chrono::seconds(1));
+    std::this_thread::sleep_for(std::chrono::seconds(settleSeconds));
     return true;
+}
+
+// The body editor's test level.
+inline bool startBodyEditorLevel(Game& game) { return startEditorLevel(game, "bodyeditor", "", 2); }
+
+// The brain editor's test level, with any further settings lines.
+inline bool startBrainEditorLevel(Game& game, const std::string& moreSettings = "") {
+    return startEditorLevel(game, "braineditor", moreSettings, 1);
 }
 
 // The category bar along the bottom left, the chosen category's limbs
