@@ -1256,12 +1256,18 @@ TEST_F(WindowGame, TheBodyEditorAttachesAFinRemovesItAndAttachesTwoMirrored) {
 TEST_F(WindowGame, AClickOnTheCoreFocusesTheBrainAndTheHoveredEyeGetsItsGoldLine) {
     Game game;
     ASSERT_TRUE(startBodyEditorLevel(game)) << game.log();
-    // "Senses" lists whisker, statocyst, eye.
-    game.click(kSensesX, kBarY);
-    std::this_thread::sleep_for(std::chrono::milliseconds(800));
-    game.click(kFirstLimbX + 2 * kLimbStep, kBarY);
-    std::this_thread::sleep_for(std::chrono::milliseconds(500));
-    game.click(kMidX + 80, kMidY);
+    // "Senses" lists whisker, statocyst, eye. The eye on the body is one
+    // undo step; a busy game that let a click pass is asked again.
+    const size_t beforeEye = game.log().size();
+    for (int i = 0; i < 3; ++i) {
+        game.click(kSensesX, kBarY);
+        std::this_thread::sleep_for(std::chrono::milliseconds(800));
+        game.click(kFirstLimbX + 2 * kLimbStep, kBarY);
+        std::this_thread::sleep_for(std::chrono::milliseconds(500));
+        game.click(kMidX + 80, kMidY);
+        if (game.waitFor("adding step, new total", 3, beforeEye)) break;
+    }
+    ASSERT_TRUE(game.waitFor("adding step, new total", 5, beforeEye)) << "the eye\n" << game.log();
     std::this_thread::sleep_for(std::chrono::seconds(2));
     std::string shot = game.screenshot();
     vt_test::SaveShotFile(shot, "body_editor_eye.bmp");
@@ -1321,7 +1327,7 @@ TEST_F(WindowGame, AClickOnTheCoreFocusesTheBrainAndTheHoveredEyeGetsItsGoldLine
         ASSERT_TRUE(brain.load(shot)) << shot;
         fs::remove(shot);
     }
-    EXPECT_GT(gold(brain, 0, 0, 1024, 700), 30) << "the gold line";
+    EXPECT_GT(gold(brain, 0, 0, 1024, 700), 30) << "the gold line\n" << game.log();
 
     game.keys("ctrl+q");
     EXPECT_EQ(game.exitCode(), 0) << game.log();
