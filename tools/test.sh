@@ -43,10 +43,32 @@ stage_table() {
   printf '  %-28s %7s\n' "whole run" "$(fmt_secs "$total")"
 }
 
+# The tests that failed, each with the end of what it printed, gathered from
+# ctest's log of each test stage: a long run's output is often read only from
+# its end, where the stage table is.
+FAILED_TREES=()
+failed_tests() {
+  local tree log name shown=0
+  for tree in "${FAILED_TREES[@]}"; do
+    log="$tree/Testing/Temporary/LastTest.log"
+    [ -e "$tree/Testing/Temporary/LastTestsFailed.log" ] || continue
+    while IFS=: read -r _ name; do
+      echo
+      echo "---- failed in $tree: $name (the end of its output; all of it is in $log)"
+      if [ "$shown" -lt 6 ]; then
+        awk -v t="$name" '$0 ~ "Testing: " && index($0, "Testing: " t) && length($0) == index($0, t) + length(t) - 1 {on=1; next}
+             on && /^<end of output>/ {exit} on' "$log" | tail -n 40
+      fi
+      shown=$((shown + 1))
+    done <"$tree/Testing/Temporary/LastTestsFailed.log"
+  done
+}
+
 XVFB_PIDS=()
 finish() {
   local p
   for p in "${XVFB_PIDS[@]}"; do kill "$p" 2>/dev/null || true; done
+  failed_tests
   stage_table
 }
 trap finish EXIT
@@ -124,11 +146,12 @@ seed_costs build tools/test-costs/normal.txt
 seed_costs build-asan tools/test-costs/sanitizer.txt
 
 run_tests() {
-  (cd build && ctest --output-on-failure -j "$JOBS" --timeout 600 --resource-spec-file window-displays.json)
+  (cd build && ctest --output-on-failure -j "$JOBS" --timeout 600 --resource-spec-file window-displays.json) ||
+    { FAILED_TREES+=(build); return 1; }
 }
 run_asan_tests() {
   (cd build-asan && ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
-    ctest --output-on-failure -j "$JOBS" -L unit --timeout 600)
+    ctest --output-on-failure -j "$JOBS" -L unit --timeout 600) || { FAILED_TREES+=(build-asan); return 1; }
 }
 stage "tests (normal)" run_tests
 stage "tests (sanitizer)" run_asan_tests
