@@ -5,6 +5,7 @@
 // queue waiting for the dish.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <ostream>
 #include <string>
 
@@ -176,11 +177,16 @@ INSTANTIATE_TEST_SUITE_P(Creatures, NothingToSave,
                                          NoCreatureCase{"NoBodyParts", true}),
                          vt_test::NameOf(&NoCreatureCase::name));
 
+// A case's text is made only when its test runs: every test process
+// registers every case, and the case over the limit is 64 MB.
 struct TextCase {
     const char* name;
-    std::string text;
+    std::function<std::string()> text;
     const char* logged;  // "" when nothing is logged
 };
+std::function<std::string()> Text(const char* text) {
+    return [text] { return std::string(text); };
+}
 
 void PrintTo(const TextCase& c, std::ostream* os) { *os << c.name; }
 
@@ -191,7 +197,7 @@ TEST_P(QueuedTexts, QueueNothingAndKeepWhatWasQueued) {
     Ref<c_JsonArray> before = bb_json_ParseArray(vt_test::ShippedCreature("jetter"));
     helper->p_QueueCreatureJsonLoad2(before);
     vt_test::LogCapture log;
-    helper->p_QueueCreatureJsonLoad(c.text);
+    helper->p_QueueCreatureJsonLoad(c.text());
     EXPECT_EQ(helper->m_queuedCreature, before);
     if (*c.logged) {
         EXPECT_EQ(log.Count(c.logged), 1) << log.Text();
@@ -202,10 +208,11 @@ TEST_P(QueuedTexts, QueueNothingAndKeepWhatWasQueued) {
 
 INSTANTIATE_TEST_SUITE_P(
     Texts, QueuedTexts,
-    testing::Values(TextCase{"Empty", "", ""}, TextCase{"Object", "{}", "must begin with \"[\""},
-                    TextCase{"Broken", "[broken", "not well-formed JSON"},
+    testing::Values(TextCase{"Empty", Text(""), ""}, TextCase{"Object", Text("{}"), "must begin with \"[\""},
+                    TextCase{"Broken", Text("[broken"), "not well-formed JSON"},
                     TextCase{"OverTheRunnerLimit",
-                             "[" + std::string(c_PlayerSaveLoadHelper::m_MAX_TEXT_BYTES, ' ') + "]", "larger than"}),
+                             [] { return "[" + std::string(c_PlayerSaveLoadHelper::m_MAX_TEXT_BYTES, ' ') + "]"; },
+                             "larger than"}),
     vt_test::NameOf(&TextCase::name));
 
 class RefusedFiles : public SaveLoadTest, public testing::WithParamInterface<const char*> {};
