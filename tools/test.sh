@@ -88,9 +88,12 @@ build() { local dir="$1"; shift; cmake --build "$dir" -j "$JOBS" "$@"; }
 must "configure (normal)" configure build -DCMAKE_BUILD_TYPE=RelWithDebInfo
 must "build (normal)" build build
 # The sanitizer build makes only the test programs and the tools they start,
-# with line tables for its reports rather than full debug information.
+# with line tables for its reports rather than full debug information. Its
+# test programs take a fifth of a second each to start, so each program's
+# tests run in eight processes that share them out, not one process per test.
 must "configure (sanitizer)" configure build-asan -DCMAKE_BUILD_TYPE=Debug -DVT_SANITIZE=ON \
-  -DVT_BUILD_GAME=OFF -DVT_BUILD_BENCH=OFF -DCMAKE_CXX_FLAGS_DEBUG=-g1 -DCMAKE_C_FLAGS_DEBUG=-g1
+  -DVT_BUILD_GAME=OFF -DVT_BUILD_BENCH=OFF -DCMAKE_CXX_FLAGS_DEBUG=-g1 -DCMAKE_C_FLAGS_DEBUG=-g1 \
+  -DVT_TEST_BATCHES=8
 must "build (sanitizer)" build build-asan --target vt_tests
 
 # Private X displays for the window tests. A window test needs a display to

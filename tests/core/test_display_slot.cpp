@@ -15,6 +15,7 @@
 #include <thread>
 #include <vector>
 
+#include "tests/support/child_test.h"
 #include "tests/support/param_names.h"
 
 namespace {
@@ -42,6 +43,7 @@ Child startChild(const std::string& display, const std::string& given, const std
         ::unsetenv("CTEST_RESOURCE_GROUP_COUNT");
         ::unsetenv("CTEST_RESOURCE_GROUP_0");
         ::unsetenv("CTEST_RESOURCE_GROUP_0_DISPLAY");
+        for (const char* share : vt_test::kShareVariables) ::unsetenv(share);
         if (display.empty()) ::unsetenv("DISPLAY");
         else ::setenv("DISPLAY", display.c_str(), 1);
         if (!given.empty()) {

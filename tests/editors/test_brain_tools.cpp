@@ -607,11 +607,18 @@ protected:
             break;
         case c_BrainRenderer::m_KEY_VOLTAGES: {
             // The voltages are written in the small font, which a test
-            // canvas lacks: asking for it is the sign that they were.
+            // canvas lacks: asking for it is the sign that they were. The
+            // font folder is one without fonts for the draw, whatever an
+            // earlier test in this process left loaded or pointed it at, so
+            // no text reaches the missing GL context.
+            const std::string fontPath = c_ZelCanvas::m_fontPath;
+            c_ZelCanvas::m_fontPath = "";
             c_ZelCanvas::m_loadedFonts.erase(kLabelFont);
             LogCapture log;
             drawBrain();
             acted = log.Count("Font '" + kLabelFont + "' not loaded") > 0;
+            c_ZelCanvas::m_loadedFonts.erase(kLabelFont);
+            c_ZelCanvas::m_fontPath = fontPath;
             break;
         }
         default: ADD_FAILURE() << "no check for key " << key;

@@ -7,6 +7,7 @@
 #include <spawn.h>
 #include <sys/wait.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <fstream>
@@ -15,6 +16,7 @@
 #include <thread>
 
 #include "engine/audio.h"
+#include "tests/support/child_test.h"
 #include "wav_builder.h"
 
 extern char** environ;
@@ -31,7 +33,9 @@ int runChild(const std::map<std::string, std::string>& env, std::string& out, co
     for (char** e = environ; *e; ++e) {
         std::string v = *e;
         std::string key = v.substr(0, v.find('='));
-        if (!env.count(key)) vars.push_back(v);
+        const bool share = std::find(std::begin(vt_test::kShareVariables), std::end(vt_test::kShareVariables),
+                                     key) != std::end(vt_test::kShareVariables);
+        if (!env.count(key) && !share) vars.push_back(v);
     }
     for (auto& [k, v] : env) vars.push_back(k + "=" + v);
     std::vector<char*> envp;
