@@ -20,6 +20,13 @@ if(VT_SANITIZE)
   add_link_options(-fsanitize=address,undefined)
 endif()
 
+# The test command links its many large test programs with LLVM's linker,
+# which takes half the time of the default one for the same program.
+option(VT_LINK_WITH_LLD "Link with ld.lld (-fuse-ld=lld)" OFF)
+if(VT_LINK_WITH_LLD)
+  add_link_options(-fuse-ld=lld)
+endif()
+
 # Debug sections are stored compressed: the test command's three builds
 # (normal and sanitizer, each with sixty test programs, and fuzz) shrink from
 # about 10 GB to 7 GB, the normal build from 3.6 GB to 1.7 GB. gdb, addr2line

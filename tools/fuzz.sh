@@ -28,16 +28,18 @@ if ! command -v clang++ >/dev/null 2>&1; then
   exit 1
 fi
 
-LAUNCHER=()
+CONFIGURE_OPTIONS=()
 if command -v ccache >/dev/null 2>&1; then
-  LAUNCHER=(-DCMAKE_C_COMPILER_LAUNCHER=ccache -DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
+  CONFIGURE_OPTIONS=(-DCMAKE_C_COMPILER_LAUNCHER=ccache -DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
 fi
+# LLVM's linker when it is there (tools/install-deps.sh test installs it).
+if command -v ld.lld >/dev/null 2>&1; then CONFIGURE_OPTIONS+=(-DVT_LINK_WITH_LLD=ON); fi
 # One build at a time: runs of single targets may be started side by side.
 mkdir -p "$BUILD"
 exec 9>"$BUILD/.build-lock"
 flock 9
 CC=clang CXX=clang++ cmake -S . -B "$BUILD" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVT_FUZZ=ON \
-  -DVT_BUILD_GAME=OFF -DVT_BUILD_BENCH=OFF "${LAUNCHER[@]}" >/dev/null
+  -DVT_BUILD_GAME=OFF -DVT_BUILD_BENCH=OFF "${CONFIGURE_OPTIONS[@]}" >/dev/null
 
 if [ "$TARGET" = "all" ] || [ "$TARGET" = "build" ]; then
   TARGETS=()

@@ -20,6 +20,8 @@ if [ "${1:-}" = "play" ]; then PKGS+=(zenity); fi
 # The fuzz targets (tools/fuzz.sh): clang with its libFuzzer and sanitizer
 # runtimes.
 if [ "${1:-}" = "test" ]; then PKGS+=(clang libclang-rt-14-dev); fi
+# The linker the test command's builds link with.
+if [ "${1:-}" = "test" ]; then PKGS+=(lld); fi
 # The layout check of the test command (tools/check-format.sh).
 if [ "${1:-}" = "test" ]; then PKGS+=(clang-format); fi
 # The pool tests' HTTPS stand-in (tests/pool/pool_stub.py): python3, and
