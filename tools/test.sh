@@ -85,11 +85,12 @@ stage "format check" tools/check-format.sh
 
 configure() { local dir="$1"; shift; cmake -S . -B "$dir" "$@" >/dev/null; }
 build() { local dir="$1"; shift; cmake --build "$dir" -j "$JOBS" "$@"; }
-# Both builds link with ld.lld. The normal build keeps the game's -O2 and
+# Both builds link with ld.lld and compile each test program's sources six
+# to a unit (VT_TEST_UNITY). The normal build keeps the game's -O2 and
 # its warnings, with line tables for debug information: full debug
 # information costs a third more to compile, and a failing test's report
 # needs only files and lines.
-must "configure (normal)" configure build -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVT_LINK_WITH_LLD=ON \
+must "configure (normal)" configure build -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVT_LINK_WITH_LLD=ON -DVT_TEST_UNITY=ON \
   -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O2 -g1 -DNDEBUG" -DCMAKE_C_FLAGS_RELWITHDEBINFO="-O2 -g1 -DNDEBUG"
 must "build (normal)" build build
 # The sanitizer build makes only the test programs and the tools they start,
@@ -98,7 +99,7 @@ must "build (normal)" build build
 # tests run in eight processes that share them out, not one process per test.
 must "configure (sanitizer)" configure build-asan -DCMAKE_BUILD_TYPE=Debug -DVT_SANITIZE=ON \
   -DVT_BUILD_GAME=OFF -DVT_BUILD_BENCH=OFF -DCMAKE_CXX_FLAGS_DEBUG=-g1 -DCMAKE_C_FLAGS_DEBUG=-g1 \
-  -DVT_TEST_BATCHES=8 -DVT_LINK_WITH_LLD=ON
+  -DVT_TEST_BATCHES=8 -DVT_LINK_WITH_LLD=ON -DVT_TEST_UNITY=ON
 must "build (sanitizer)" build build-asan --target vt_tests
 
 # Private X displays for the window tests. A window test needs a display to

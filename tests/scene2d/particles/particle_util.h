@@ -12,18 +12,10 @@
 #include "scene2d/particleemitter.h"
 #include "scene2d/spritekinds.h"
 #include "scene2d/timekeeper.h"
+#include "tests/support/frame_clock.h"
 #include "tests/support/seed_guard.h"
 
 namespace vt_test {
-
-// The frame clock at a time, with the delta and tween of 60 updates per
-// second unless told otherwise.
-inline void SetClock(int32_t time, float delta = 16.0f, float tween = 0.5f) {
-    if (!c_TimeKeeper::m_main) c_TimeKeeper::m_main = c_TimeKeeper::m_new();
-    c_TimeKeeper::m_main->m_time = time;
-    c_TimeKeeper::m_main->m_delta = delta;
-    c_TimeKeeper::m_main->m_tween = tween;
-}
 
 // Moves the clock on by its delta, as one update does.
 inline void Tick() { c_TimeKeeper::m_main->m_time += static_cast<int32_t>(c_TimeKeeper::m_main->m_delta); }

@@ -11,19 +11,11 @@
 #include "scene2d/drawlayer.h"
 #include "scene2d/timekeeper.h"
 #include "scene2d/zelcanvas.h"
+#include "tests/support/frame_clock.h"
 #include "tests/support/seed_guard.h"
 #include "tests/support/vertices.h"
 
 namespace vt_test {
-
-// The frame clock at a given time, with the delta and tween of 60 updates
-// per second unless told otherwise.
-inline void SetClock(int32_t time, float delta = 16.0f, float tween = 0.5f) {
-    if (!c_TimeKeeper::m_main) c_TimeKeeper::m_main = c_TimeKeeper::m_new();
-    c_TimeKeeper::m_main->m_time = time;
-    c_TimeKeeper::m_main->m_delta = delta;
-    c_TimeKeeper::m_main->m_tween = tween;
-}
 
 // A layer of no canvas: identity matrix, nothing culled.
 inline Ref<c_DrawLayer> LoneLayer(const std::string& name = "lone") {
