@@ -33,8 +33,8 @@ int runChild(const std::map<std::string, std::string>& env, std::string& out, co
     for (char** e = environ; *e; ++e) {
         std::string v = *e;
         std::string key = v.substr(0, v.find('='));
-        const bool share = std::find(std::begin(vt_test::kShareVariables), std::end(vt_test::kShareVariables),
-                                     key) != std::end(vt_test::kShareVariables);
+        const bool share = std::find(std::begin(vt_test::kShareVariables), std::end(vt_test::kShareVariables), key) !=
+                           std::end(vt_test::kShareVariables);
         if (!env.count(key) && !share) vars.push_back(v);
     }
     for (auto& [k, v] : env) vars.push_back(k + "=" + v);
