@@ -7,6 +7,9 @@
 #   tools/fuzz.sh all SECONDS     every target for SECONDS each
 #   tools/fuzz.sh build           builds every target, runs none
 #
+# With FUZZ_BUILD set to a tree configured with -DVT_WITH_FUZZ=ON (the test
+# command's sanitizer build), the targets are built and run there instead.
+#
 # Each target starts from its seeds in fuzz/corpus/<target>/ and keeps what
 # it finds in build-fuzz/corpus/<target>/ (the tree is never written). A
 # crash, a leak, a sanitizer report, a failed check, an input slower than one
@@ -18,6 +21,11 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 ROOT=$(pwd)
 BUILD="$ROOT/build-fuzz"
+OWN_TREE=1
+if [ -n "${FUZZ_BUILD:-}" ]; then
+  BUILD=$(cd "$FUZZ_BUILD" && pwd)
+  OWN_TREE=0
+fi
 
 TARGET="${1:-all}"
 SECONDS_EACH="${2:-20}"
@@ -38,8 +46,10 @@ if command -v ld.lld >/dev/null 2>&1; then CONFIGURE_OPTIONS+=(-DVT_LINK_WITH_LL
 mkdir -p "$BUILD"
 exec 9>"$BUILD/.build-lock"
 flock 9
-CC=clang CXX=clang++ cmake -S . -B "$BUILD" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVT_FUZZ=ON \
-  -DVT_BUILD_GAME=OFF -DVT_BUILD_BENCH=OFF "${CONFIGURE_OPTIONS[@]}" >/dev/null
+if [ "$OWN_TREE" = 1 ]; then
+  CC=clang CXX=clang++ cmake -S . -B "$BUILD" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVT_FUZZ=ON \
+    -DVT_BUILD_GAME=OFF -DVT_BUILD_BENCH=OFF "${CONFIGURE_OPTIONS[@]}" >/dev/null
+fi
 
 if [ "$TARGET" = "all" ] || [ "$TARGET" = "build" ]; then
   TARGETS=()

@@ -97,10 +97,25 @@ must "build (normal)" build build
 # with line tables for its reports rather than full debug information. Its
 # test programs take a fifth of a second each to start, so each program's
 # tests run in eight processes that share them out, not one process per test.
-must "configure (sanitizer)" configure build-asan -DCMAKE_BUILD_TYPE=Debug -DVT_SANITIZE=ON \
+#
+# With clang, the sanitizer build is also the fuzzing build: its libraries
+# carry the fuzzers' coverage, and the fuzz targets are built beside the test
+# programs, so no third tree compiles the libraries again.
+SANITIZER_CC=()
+SANITIZER_FUZZ=()
+SANITIZER_TARGETS=(vt_tests)
+if command -v clang++ >/dev/null 2>&1; then
+  SANITIZER_CC=(CC=clang CXX=clang++)
+  SANITIZER_FUZZ=(-DVT_WITH_FUZZ=ON)
+  SANITIZER_TARGETS+=(fuzz_all)
+else
+  echo "clang++ not found: the sanitizer build uses the default compiler and no fuzz target is run" >&2
+fi
+must "configure (sanitizer)" env "${SANITIZER_CC[@]}" bash -c 'cmake -S . -B "$@" >/dev/null' _ build-asan \
+  -DCMAKE_BUILD_TYPE=Debug -DVT_SANITIZE=ON \
   -DVT_BUILD_GAME=OFF -DVT_BUILD_BENCH=OFF -DCMAKE_CXX_FLAGS_DEBUG=-g1 -DCMAKE_C_FLAGS_DEBUG=-g1 \
-  -DVT_TEST_BATCHES=8 -DVT_LINK_WITH_LLD=ON -DVT_TEST_UNITY=ON
-must "build (sanitizer)" build build-asan --target vt_tests
+  -DVT_TEST_BATCHES=8 -DVT_LINK_WITH_LLD=ON -DVT_TEST_UNITY=ON "${SANITIZER_FUZZ[@]}"
+must "build (sanitizer)" build build-asan --target "${SANITIZER_TARGETS[@]}"
 
 # Private X displays for the window tests. A window test needs a display to
 # itself (a second game on it would take the first one's focus, pointer and
@@ -158,21 +173,20 @@ run_tests() {
   (cd build && ctest --output-on-failure -j "$JOBS" --timeout 600 --resource-spec-file window-displays.json) ||
     { FAILED_TREES+=(build); return 1; }
 }
+# The script interpreter allows 1500 levels of evaluation, which the game's
+# optimised frames fit in the usual 8 MB stack many times over; unoptimised
+# frames with the sanitizers' red zones need more.
 run_asan_tests() {
-  (cd build-asan && ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
+  (cd build-asan && ulimit -s 65536 && ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
     ctest --output-on-failure -j "$JOBS" -L unit --timeout 600) || { FAILED_TREES+=(build-asan); return 1; }
 }
 stage "tests (normal)" run_tests
 stage "tests (sanitizer)" run_asan_tests
 
-# Every fuzz target for a short bounded time (tools/fuzz.sh, build-fuzz/),
-# up to $JOBS at once.
-if command -v clang++ >/dev/null 2>&1; then
-  if stage "fuzz build" tools/fuzz.sh build && [ "${STAGE_RESULTS[-1]}" = ok ]; then
-    stage "fuzz run" tools/fuzz.sh all "${VT_FUZZ_SECONDS:-20}"
-  fi
-else
-  echo "clang++ not found: fuzz targets not run" >&2
+# Every fuzz target for a short bounded time (tools/fuzz.sh, in the
+# sanitizer build), up to $JOBS at once.
+if [ "${#SANITIZER_FUZZ[@]}" -gt 0 ]; then
+  stage "fuzz run" env FUZZ_BUILD=build-asan tools/fuzz.sh all "${VT_FUZZ_SECONDS:-20}"
 fi
 
 if [ "$status" -eq 0 ]; then echo "all tests passed"; fi

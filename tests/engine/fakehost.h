@@ -50,7 +50,15 @@ public:
 
 // Resets the framework's globals between tests (one application per test).
 struct FrameworkFixtureReset {
+    // The hooks the graphics and audio modules installed as the program
+    // started, taken before the first reset clears them: a test of those
+    // hooks puts them back, whichever tests ran before it in the process.
+    static const HostDeviceHooks& moduleHooks() {
+        static const HostDeviceHooks hooks = bb_app_deviceHooks;
+        return hooks;
+    }
     static void reset() {
+        moduleHooks();
         hostInit();
         // Framework calls reach whichever host object exists at the time.
         bb_app__game = nullptr;

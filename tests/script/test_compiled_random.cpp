@@ -12,6 +12,10 @@ namespace {
 using script_test::CompiledForms;
 using script_test::RunScript;
 
+// The operands of a chain of string additions are evaluated in an order the
+// compiler chooses, and the same seed must make the same programs with every
+// compiler: where a chain would draw more than once, all but one draw are made
+// in statements of their own before it, last part first.
 struct NumberProgramGenerator {
     uint32_t seed;
     uint32_t Next(uint32_t n) {
@@ -36,13 +40,18 @@ struct NumberProgramGenerator {
         if (depth <= 0 || Next(3) == 0) return Leaf(inFunction);
         switch (Next(inFunction ? 5 : 3)) {
         case 0:
-        case 1:
-            return "(" + Expr(depth - 1, inFunction) + ") " + kOps[Next(18)] + " (" + Expr(depth - 1, inFunction) + ")";
+        case 1: {
+            const std::string right = Expr(depth - 1, inFunction);
+            const char* op = kOps[Next(18)];
+            const std::string left = Expr(depth - 1, inFunction);
+            return "(" + left + ") " + op + " (" + right + ")";
+        }
         case 2: return "-(" + Expr(depth - 1, inFunction) + ")";
         default: {
             // Calls pass a smaller first argument, so most recursion ends.
             const uint32_t f = Next(3);
-            return "f" + std::to_string(f) + "(p - 1, " + Expr(depth - 1, true) + ")";
+            const std::string argument = Expr(depth - 1, true);
+            return "f" + std::to_string(f) + "(p - 1, " + argument + ")";
         }
         }
     }
@@ -52,11 +61,22 @@ struct NumberProgramGenerator {
         for (uint32_t i = 0; i < count; ++i) {
             switch (Next(depth > 0 ? 4 : 1)) {
             case 0: out += "return " + (Next(2) ? Expr(2, true) : Returned()) + "; "; break;
-            case 1: out += "if (" + Expr(1, true) + ") { " + Body(depth - 1) + "} "; break;
-            case 2:
-                out += "if (" + Expr(1, true) + ") { " + Body(depth - 1) + "} else { " + Body(depth - 1) + "} ";
+            case 1: {
+                const std::string then = Body(depth - 1);
+                out += "if (" + Expr(1, true) + ") { " + then + "} ";
                 break;
-            default: out += "if (p < " + std::to_string(Next(3)) + ") { return " + Returned() + "; } "; break;
+            }
+            case 2: {
+                const std::string otherwise = Body(depth - 1);
+                const std::string then = Body(depth - 1);
+                out += "if (" + Expr(1, true) + ") { " + then + "} else { " + otherwise + "} ";
+                break;
+            }
+            default: {
+                const std::string returned = Returned();
+                out += "if (p < " + std::to_string(Next(3)) + ") { return " + returned + "; } ";
+                break;
+            }
             }
         }
         return out;
@@ -65,22 +85,28 @@ struct NumberProgramGenerator {
     // functions it calls; a and b also name top-level numbers.
     std::string Locals() {
         std::string out;
-        for (uint32_t n = Next(3); n > 0; --n)
-            out += std::string("var ") + (Next(2) ? "a" : "b") + " = " + Expr(2, true) + "; ";
+        for (uint32_t n = Next(3); n > 0; --n) {
+            const std::string value = Expr(2, true);
+            out += std::string("var ") + (Next(2) ? "a" : "b") + " = " + value + "; ";
+        }
         return out;
     }
     std::string Program() {
         std::string text =
             "g = 3; k = 2; a = 1; b = 4; x = 5;\n"
             "o = { var x = 2, var m = func(p, q) { return this.x * p + q; } };\n";
-        for (int f = 0; f < 3; ++f)
-            text += "f" + std::to_string(f) + " = func(p, q) { if (p < 0) { return q; } " + Locals() + Body(2) + "};\n";
+        for (int f = 0; f < 3; ++f) {
+            const std::string body = Body(2);
+            text += "f" + std::to_string(f) + " = func(p, q) { if (p < 0) { return q; } " + Locals() + body + "};\n";
+        }
         if (Next(6) == 0) text += "k = \"text\";\n";
         text += "r = [f0(3, 1), f1(4, 2), f2(2, 0.5), o.m(2, 3)];\n";
-        text += "s = 0;\nfor (var i = 0; i < " + std::to_string(5 + Next(30)) + "; i++) { s = " + Expr(3, false) +
+        const std::string forStep = Expr(3, false);
+        text += "s = 0;\nfor (var i = 0; i < " + std::to_string(5 + Next(30)) + "; i++) { s = " + forStep +
                 "; }\nr.push(s);\n";
-        text += "i = 0;\nwhile (i < " + std::to_string(Next(20)) + ") { s = " + Expr(3, false) +
-                "; i = i + 1; }\nr.push(s);\n";
+        const std::string whileStep = Expr(3, false);
+        text +=
+            "i = 0;\nwhile (i < " + std::to_string(Next(20)) + ") { s = " + whileStep + "; i = i + 1; }\nr.push(s);\n";
         return text;
     }
 };

@@ -3,6 +3,7 @@
 #include "engine/app.h"
 #include "engine/graphics.h"
 #include "engine/gridfont.h"
+#include "tests/engine/fakehost.h"
 
 TEST(RenderFonts, GridGlyphsOfAPaddedRow) {
     auto glyphs = c_Font2::m_GridGlyphs(960, 18, 32, 96, true);
@@ -87,6 +88,7 @@ TEST(RenderFonts, LegacyImageLoadOfAMissingFileIsNull) {
 }
 
 TEST(RenderFonts, TheHostsGraphicsHookMakesTheDeviceAndFont) {
+    bb_app_deviceHooks = FrameworkFixtureReset::moduleHooks();
     ASSERT_TRUE(bb_app_deviceHooks.createGraphics);
     bb_graphics_context->m_font = nullptr;
     auto device = bb_app_deviceHooks.createGraphics();
