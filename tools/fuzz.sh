@@ -69,6 +69,10 @@ exec 9>&-
 [ "$TARGET" = "build" ] && exit 0
 
 mkdir -p "$BUILD/artifacts" "$BUILD/logs"
+# The script interpreter allows 1500 levels of evaluation; in an unoptimised
+# build (the test command's sanitizer build) those frames need more than the
+# usual 8 MB stack.
+ulimit -s 65536
 
 # One target: its working corpus first (new inputs go there), the seeds
 # second (only read).
