@@ -27,9 +27,13 @@ stage() {
   t0=$(date +%s)
   echo "== $name" >&2
   "$@" || rc=$?
-  STAGE_NAMES+=("$name")
-  STAGE_SECS+=($(( $(date +%s) - t0 )))
-  if [ "$rc" -eq 0 ]; then STAGE_RESULTS+=("ok"); else STAGE_RESULTS+=("FAILED"); status=1; fi
+  record "$name" $(( $(date +%s) - t0 )) "$rc"
+}
+# record NAME SECONDS EXIT-STATUS: one line of the stage table.
+record() {
+  STAGE_NAMES+=("$1")
+  STAGE_SECS+=("$2")
+  if [ "$3" -eq 0 ]; then STAGE_RESULTS+=("ok"); else STAGE_RESULTS+=("FAILED"); status=1; fi
   return 0
 }
 fmt_secs() { printf '%d:%02d' $(( $1 / 60 )) $(( $1 % 60 )); }
@@ -65,9 +69,11 @@ failed_tests() {
 }
 
 XVFB_PIDS=()
+BESIDE_PID=""
 finish() {
   local p
   for p in "${XVFB_PIDS[@]}"; do kill "$p" 2>/dev/null || true; done
+  [ -z "$BESIDE_PID" ] || kill -- "-$BESIDE_PID" 2>/dev/null || true
   failed_tests
   stage_table
 }
@@ -115,7 +121,26 @@ must "configure (sanitizer)" env "${SANITIZER_CC[@]}" bash -c 'cmake -S . -B "$@
   -DCMAKE_BUILD_TYPE=Debug -DVT_SANITIZE=ON \
   -DVT_BUILD_GAME=OFF -DVT_BUILD_BENCH=OFF -DCMAKE_CXX_FLAGS_DEBUG=-g1 -DCMAKE_C_FLAGS_DEBUG=-g1 \
   -DVT_TEST_BATCHES=8 -DVT_LINK_WITH_LLD=ON -DVT_TEST_UNITY=ON "${SANITIZER_FUZZ[@]}"
-must "build (sanitizer)" build build-asan --target "${SANITIZER_TARGETS[@]}"
+# The sanitizer build runs beside the normal tests, at the lowest priority:
+# the window tests mostly wait on the games they drive, which keep the cores
+# their pictures need, and the build takes the rest. Its output goes to
+# build-asan/build.log, whose end is shown when it fails.
+BESIDE_START=$(date +%s)
+set -m
+nice -n 19 cmake --build build-asan -j "$JOBS" --target "${SANITIZER_TARGETS[@]}" >build-asan/build.log 2>&1 &
+BESIDE_PID=$!
+set +m
+echo "== build (sanitizer), beside the normal tests: its output is in build-asan/build.log" >&2
+sanitizer_build_ends() {
+  local rc=0
+  wait "$BESIDE_PID" || rc=$?
+  BESIDE_PID=""
+  record "build (sanitizer, beside)" $(( $(date +%s) - BESIDE_START )) "$rc"
+  if [ "$rc" -ne 0 ]; then
+    tail -n 80 build-asan/build.log >&2
+    exit 1
+  fi
+}
 
 # Private X displays for the window tests. A window test needs a display to
 # itself (a second game on it would take the first one's focus, pointer and
@@ -181,6 +206,7 @@ run_asan_tests() {
     ctest --output-on-failure -j "$JOBS" -L unit --timeout 600) || { FAILED_TREES+=(build-asan); return 1; }
 }
 stage "tests (normal)" run_tests
+sanitizer_build_ends
 stage "tests (sanitizer)" run_asan_tests
 
 # Every fuzz target for a short bounded time (tools/fuzz.sh, in the
