@@ -61,7 +61,11 @@ failed_tests() {
       echo "---- failed in $tree: $name (the end of its output; all of it is in $log)"
       if [ "$shown" -lt 6 ]; then
         awk -v t="$name" '$0 ~ "Testing: " && index($0, "Testing: " t) && length($0) == index($0, t) + length(t) - 1 {on=1; next}
-             on && /^<end of output>/ {exit} on' "$log" | tail -n 40
+             on && /^<end of output>/ {exit} on' "$log" >"$tree/failed-output.txt"
+        # A share of a program's tests that crashed names no failed test:
+        # the last one it started is the one.
+        grep '^\[ RUN      \]' "$tree/failed-output.txt" | tail -n 1 | sed 's/^/(the last test it started) /' || true
+        tail -n 40 "$tree/failed-output.txt"
       fi
       shown=$((shown + 1))
     done <"$tree/Testing/Temporary/LastTestsFailed.log"
