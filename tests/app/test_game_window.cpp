@@ -275,9 +275,12 @@ namespace {
 
 // A race run by a level of the save folder that takes the place of the
 // shipped Shallows: a 30 s level timer as the objective, a countdown of four
-// seconds, then a beacon 300 pixels from the player that catches it; three
-// seconds later (the capture takes about two) the level is complete. Its
-// back event does nothing, so the game asks to return home by itself.
+// seconds, then a beacon 300 pixels from the player that catches it; once
+// the player is gone the level is complete. The beam reaches out a little
+// each frame while the level's timers count the clock's time, so a slow
+// game takes more of the clock to catch: the level counts the creatures
+// rather than giving the capture a time. Its back event does nothing, so
+// the game asks to return home by itself.
 const char* const kRaceLevel = R"(// A race for the window test.
 var setinfo = func() {
   var level = registerlevel();
@@ -302,13 +305,14 @@ var update = func() {
   level.set_objective("race");
   if (level.phase == "countdown") {
     if (level.timer_tick("go") == 1) {
+      level.crowd = level.count_creatures();
       level.add_beacon("goal", level.creature_x + 300, level.creature_y);
       level.beacon_capture("goal", "player");
-      level.timer_create("caught", 3);
       level.phase = "catching";
     }
   } else if (level.phase == "catching") {
-    if (level.timer_tick("caught") == 1) {
+    // Level variables keep text: the count is read back as a number.
+    if (level.count_creatures() < (level.crowd as "number")) {
       level.complete("Well done");
       print("race over");
       level.phase = "over";
@@ -340,27 +344,30 @@ TEST_F(WindowGame, ARaceLevelCountsDownCatchesThePlayerAndItsEndScreenLeadsHome)
         << "the save folder's copy is played";
     ASSERT_TRUE(game.waitFor("setting player creature as", 20)) << game.log();
 
-    // The countdown: a gold numeral on a dark band across the middle.
-    std::this_thread::sleep_for(std::chrono::milliseconds(900));
-    const std::string first = game.screenshot();
-    ASSERT_FALSE(first.empty()) << game.log();
-    vt_test::SaveShotFile(first, "countdown.bmp");
-    Bitmap countdown;
-    ASSERT_TRUE(countdown.load(first)) << first;
-    ASSERT_EQ(countdown.width, 1024);
-    EXPECT_GT(gold(countdown, 512 - 80, 384 - 100, 512 + 80, 384 + 100), 1500) << "the numeral";
-    EXPECT_LT(countdown.bright(60, 320, 360, 480), 100) << "the band behind it is dark";
-    // The objective is the level timer's clock, in the workshop's top bar right of the
-    // editor controls, and it counts down.
-    std::this_thread::sleep_for(std::chrono::milliseconds(1300));
-    const std::string second = game.screenshot();
-    Bitmap later;
-    ASSERT_TRUE(later.load(second)) << second;
-    EXPECT_GT(gold(countdown, 404, 0, 600, 60), 40) << "the clock's text";
+    // The countdown: a gold numeral on a dark band across the middle. The
+    // objective is the level timer's clock, in the workshop's top bar right
+    // of the editor controls. A busy machine draws the level's first frames
+    // late: the pictures are taken until they show it.
+    const auto numeral = [](const Bitmap& b) { return gold(b, 512 - 80, 384 - 100, 512 + 80, 384 + 100); };
+    const auto band = [](const Bitmap& b) { return b.bright(60, 320, 360, 480); };
+    const auto clock = [](const Bitmap& b) { return gold(b, 404, 0, 600, 60); };
+    const Bitmap countdown = shotUntil(
+        game, [&](const Bitmap& b) { return numeral(b) > 1500 && band(b) < 100 && clock(b) > 40; }, 20,
+        "countdown.bmp");
+    ASSERT_EQ(countdown.width, 1024) << game.log();
+    EXPECT_GT(numeral(countdown), 1500) << "the numeral";
+    EXPECT_LT(band(countdown), 100) << "the band behind it is dark";
+    EXPECT_GT(clock(countdown), 40) << "the clock's text";
+    // The clock counts down and the next numeral follows.
+    const Bitmap later = shotUntil(
+        game,
+        [&](const Bitmap& b) {
+            return changed(countdown, b, 404, 0, 600, 60) > 20 &&
+                   changed(countdown, b, 512 - 80, 384 - 100, 512 + 80, 384 + 100) > 1000;
+        },
+        20, "countdown_later.bmp");
     EXPECT_GT(changed(countdown, later, 404, 0, 600, 60), 20) << "the clock moved on";
     EXPECT_GT(changed(countdown, later, 512 - 80, 384 - 100, 512 + 80, 384 + 100), 1000) << "the next numeral";
-    fs::remove(first);
-    fs::remove(second);
 
     // The beacon catches the player, who dies; the level is complete.
     ASSERT_TRUE(game.waitFor("Making beacon at ", 20)) << game.log();
@@ -383,18 +390,17 @@ TEST_F(WindowGame, ARaceLevelCountsDownCatchesThePlayerAndItsEndScreenLeadsHome)
     std::this_thread::sleep_until(completed + std::chrono::milliseconds(3500));
     EXPECT_EQ(game.log().find("Level script event: 'level_complete_back'"), std::string::npos)
         << "a click before the end screen shows does nothing";
-    const std::string end = game.screenshot();
-    ASSERT_FALSE(end.empty()) << game.log();
-    vt_test::SaveShotFile(end, "end_screen.bmp");
-    Bitmap endScreen;
-    ASSERT_TRUE(endScreen.load(end)) << end;
-    EXPECT_GT(gold(endScreen, 297 - 120, 641 - 20, 297 + 120, 641 + 20), 100) << "- Well done -";
-    EXPECT_GT(gold(endScreen, 600, 580, 1020, 620), 8000) << "the first place's gold bar";
-    fs::remove(end);
+    // The end screen, once a busy machine has drawn it.
+    const auto wellDone = [](const Bitmap& b) { return gold(b, 297 - 120, 641 - 20, 297 + 120, 641 + 20); };
+    const auto goldBar = [](const Bitmap& b) { return gold(b, 600, 580, 1020, 620); };
+    const Bitmap endScreen = shotUntil(
+        game, [&](const Bitmap& b) { return wellDone(b) > 100 && goldBar(b) > 8000; }, 20, "end_screen.bmp");
+    ASSERT_EQ(endScreen.width, 1024) << game.log();
+    EXPECT_GT(wellDone(endScreen), 100) << "- Well done -";
+    EXPECT_GT(goldBar(endScreen), 8000) << "the first place's gold bar";
 
-    std::this_thread::sleep_until(completed + std::chrono::seconds(4));
-    game.click(backX, backY);
-    ASSERT_TRUE(game.waitFor("Level script event: 'level_complete_back'", 20)) << game.log();
+    // Now "< back" answers; a click a slow game misses is given again.
+    ASSERT_TRUE(clickUntil(game, backX, backY, "Level script event: 'level_complete_back'")) << game.log();
     std::string log = game.log();
     const size_t back = log.find("Level script event: 'level_complete_back'");
     ASSERT_TRUE(game.waitFor("~ activating modal ~", 20)) << log;
