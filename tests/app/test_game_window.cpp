@@ -779,15 +779,29 @@ TEST_F(WindowGame, TheWorkshopsBarsWebFileMenuAndUndo) {
     ASSERT_TRUE(game.waitFor("game is initialized")) << game.log();
     startShallows(game);
     ASSERT_TRUE(game.waitFor("setting player creature as ", 20)) << game.log();
-    std::this_thread::sleep_for(std::chrono::seconds(1));
 
     // Editing: the bars along the top, black behind white icons, the web
-    // around the creature in the water's colour lightened by its grey.
-    const Bitmap edit = shotOf(game, "workshop_edit.bmp");
-    EXPECT_GT(edit.near(0, 0, 0, 8, 0, 0, 400, 60), 400 * 60 / 2) << "the play, time and editor bars";
-    const int playIcon = edit.bright(0, 0, 140, 60);
+    // around the creature in the water's colour lightened by its grey. Each
+    // picture below is taken until it shows what is checked: a busy machine
+    // draws a change seconds after the log tells of it, and eases the camera
+    // onto the creature over more of the clock.
+    const auto bars = [](const Bitmap& b) { return b.near(0, 0, 0, 8, 0, 0, 400, 60); };
+    const auto play = [](const Bitmap& b) { return b.bright(0, 0, 140, 60); };
+    const auto file = [](const Bitmap& b) { return b.bright(964, 0, 1024, 60); };
+    // The jetter's blue parts around the middle, where the camera holds it.
+    const auto blue = [](const Bitmap& b) {
+        return b.near(77, 128, 204, 12, kMidX - 100, kMidY - 100, kMidX + 100, kMidY + 100);
+    };
+    const Bitmap edit = shotUntil(
+        game,
+        [&](const Bitmap& b) {
+            return bars(b) > 400 * 60 / 2 && play(b) > 200 && file(b) > 1000 && web(b) > 2000 && blue(b) > 2000;
+        },
+        20, "workshop_edit.bmp");
+    EXPECT_GT(bars(edit), 400 * 60 / 2) << "the play, time and editor bars";
+    const int playIcon = play(edit);
     EXPECT_GT(playIcon, 200) << "the play icon";
-    EXPECT_GT(edit.bright(964, 0, 1024, 60), 1000) << "the File icon";
+    EXPECT_GT(file(edit), 1000) << "the File icon";
     EXPECT_GT(web(edit), 2000) << "the web";
 
     // Space goes live: the stop icon, a square, fills more of the bar than
@@ -795,19 +809,25 @@ TEST_F(WindowGame, TheWorkshopsBarsWebFileMenuAndUndo) {
     // so is the web.
     game.keys("space");
     ASSERT_TRUE(game.waitFor("[ going live ]", 20)) << game.log();
-    std::this_thread::sleep_for(std::chrono::seconds(1));
-    const Bitmap live = shotOf(game, "workshop_live.bmp");
-    EXPECT_GT(live.bright(0, 0, 140, 60), playIcon * 3 / 2) << "the stop icon";
-    EXPECT_EQ(live.bright(964, 0, 1024, 60), 0) << "no File while live";
+    const auto percentage = [](const Bitmap& b) { return b.bright(kClockX - 25, 40, kClockX + 25, 58); };
+    const Bitmap live = shotUntil(
+        game,
+        [&](const Bitmap& b) {
+            return play(b) > playIcon * 3 / 2 && file(b) == 0 && web(b) < 500 && percentage(b) > 30;
+        },
+        20, "workshop_live.bmp");
+    EXPECT_GT(play(live), playIcon * 3 / 2) << "the stop icon";
+    EXPECT_EQ(file(live), 0) << "no File while live";
     EXPECT_LT(web(live), 500) << "no web while live";
 
     game.keys("bracketright bracketright");
     ASSERT_TRUE(game.waitFor("- simulation speed 300%, 180 loops a second", 20)) << game.log();
     EXPECT_NE(game.log().find("- simulation speed 200%, 120 loops a second"), std::string::npos) << "one step a key";
     // The percentage under the clock reads anew.
-    std::this_thread::sleep_for(std::chrono::milliseconds(500));
-    const Bitmap faster = shotOf(game, "workshop_300.bmp");
-    EXPECT_GT(live.bright(kClockX - 25, 40, kClockX + 25, 58), 30) << "100%";
+    const Bitmap faster = shotUntil(
+        game, [&](const Bitmap& b) { return changed(live, b, kClockX - 25, 40, kClockX + 25, 58) > 20; }, 20,
+        "workshop_300.bmp");
+    EXPECT_GT(percentage(live), 30) << "100%";
     EXPECT_GT(changed(live, faster, kClockX - 25, 40, kClockX + 25, 58), 20) << "300%";
     game.keys("Escape");
     ASSERT_TRUE(game.waitFor("[ you are loved ]", 20)) << game.log();
@@ -817,17 +837,22 @@ TEST_F(WindowGame, TheWorkshopsBarsWebFileMenuAndUndo) {
     EXPECT_LT(edit.near(0, 0, 0, 8, 600, 0, 964, 60), 1000);
     game.click(kFileX, kFileY);
     ASSERT_TRUE(game.waitFor("Level script event: 'menu_hamburger'", 20)) << game.log();
-    std::this_thread::sleep_for(std::chrono::milliseconds(800));
-    const Bitmap menu = shotOf(game, "workshop_file_menu.bmp");
-    EXPECT_GT(menu.near(0, 0, 0, 8, 600, 0, 964, 60), 10000) << "the drop-down";
-    EXPECT_GT(menu.bright(600, 0, 964, 60), 1500) << "its icons";
+    const auto dropDown = [](const Bitmap& b) { return b.near(0, 0, 0, 8, 600, 0, 964, 60); };
+    const auto icons = [](const Bitmap& b) { return b.bright(600, 0, 964, 60); };
+    const Bitmap menu = shotUntil(
+        game, [&](const Bitmap& b) { return dropDown(b) > 10000 && icons(b) > 1500; }, 20, "workshop_file_menu.bmp");
+    EXPECT_GT(dropDown(menu), 10000) << "the drop-down";
+    EXPECT_GT(icons(menu), 1500) << "its icons";
 
     // The gear opens the options dialog, whose Close closes it.
     game.click(kGearX, kFileY);
     ASSERT_TRUE(game.waitFor("~ activating modal ~", 20)) << game.log();
-    std::this_thread::sleep_for(std::chrono::milliseconds(800));
-    const Bitmap options = shotOf(game, "workshop_options.bmp");
-    EXPECT_GT(options.near(232, 171, 48, 30, 512 - 140, 537 - 20, 512 + 140, 537 + 20), 5000) << "Close";
+    const auto close = [](const Bitmap& b) {
+        return b.near(232, 171, 48, 30, 512 - 140, 537 - 20, 512 + 140, 537 + 20);
+    };
+    const Bitmap options = shotUntil(
+        game, [&](const Bitmap& b) { return close(b) > 5000; }, 20, "workshop_options.bmp");
+    EXPECT_GT(close(options), 5000) << "Close";
     game.click(512, 537);
     ASSERT_TRUE(game.waitFor("- saving options to file -", 20)) << game.log();
     std::this_thread::sleep_for(std::chrono::milliseconds(800));
@@ -835,29 +860,30 @@ TEST_F(WindowGame, TheWorkshopsBarsWebFileMenuAndUndo) {
     // H shows the pattern book with the previews of its manuals.
     game.keys("h");
     ASSERT_TRUE(game.waitFor("- toggling pattern book", 20)) << game.log();
-    std::this_thread::sleep_for(std::chrono::milliseconds(1500));
-    const Bitmap book = shotOf(game, "workshop_patterns.bmp");
-    EXPECT_GT(book.near(36, 64, 71, 4, 280, 134, 820, 640), 540 * 506 / 2) << "the book's page";
-    EXPECT_GT(book.near(77, 128, 204, 12, 340, 185, 540, 345), 500) << "the jetter's preview, its blue part";
+    const auto page = [](const Bitmap& b) { return b.near(36, 64, 71, 4, 280, 134, 820, 640); };
+    const auto preview = [](const Bitmap& b) { return b.near(77, 128, 204, 12, 340, 185, 540, 345); };
+    const Bitmap book = shotUntil(
+        game, [&](const Bitmap& b) { return page(b) > 540 * 506 / 2 && preview(b) > 500; }, 20,
+        "workshop_patterns.bmp");
+    EXPECT_GT(page(book), 540 * 506 / 2) << "the book's page";
+    EXPECT_GT(preview(book), 500) << "the jetter's preview, its blue part";
     game.keys("h");
     std::this_thread::sleep_for(std::chrono::milliseconds(800));
 
     // Clear burns the creature for a blank one; Ctrl+Z brings it back.
     game.click(kBurnX, kFileY);
     ASSERT_TRUE(game.waitFor("Level script event: 'menu_burn'", 20)) << game.log();
-    std::this_thread::sleep_for(std::chrono::seconds(1));
-    const Bitmap blank = shotOf(game, "workshop_cleared.bmp");
-    EXPECT_GT(edit.near(77, 128, 204, 12, kMidX - 100, kMidY - 100, kMidX + 100, kMidY + 100), 2000) << "the jetter";
-    EXPECT_EQ(blank.near(77, 128, 204, 12, kMidX - 100, kMidY - 100, kMidX + 100, kMidY + 100), 0) << "a core alone";
+    const Bitmap blank = shotUntil(
+        game, [&](const Bitmap& b) { return blue(b) == 0; }, 20, "workshop_cleared.bmp");
+    EXPECT_GT(blue(edit), 2000) << "the jetter";
+    EXPECT_EQ(blue(blank), 0) << "a core alone";
     const size_t beforeUndo = game.log().size();
     game.keys("ctrl+z");
     ASSERT_TRUE(game.waitFor("getting undo step 1 out of len 2", 20, beforeUndo)) << game.log();
     ASSERT_TRUE(game.waitFor("setting player creature as ", 20, beforeUndo)) << game.log();
-    std::this_thread::sleep_for(std::chrono::seconds(1));
-    const Bitmap back = shotOf(game, "workshop_undone.bmp");
-    EXPECT_GT(back.near(77, 128, 204, 12, kMidX - 100, kMidY - 100, kMidX + 100, kMidY + 100), 2000)
-        << "the jetter\n"
-        << game.log().substr(beforeUndo);
+    const Bitmap back = shotUntil(
+        game, [&](const Bitmap& b) { return blue(b) > 2000; }, 20, "workshop_undone.bmp");
+    EXPECT_GT(blue(back), 2000) << "the jetter\n" << game.log().substr(beforeUndo);
 
     expectCleanQuit(game);
     EXPECT_EQ(game.log().find("Can't load"), std::string::npos) << game.log();
