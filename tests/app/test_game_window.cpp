@@ -1371,11 +1371,19 @@ TEST_F(WindowGame, AClickOnTheCoreFocusesTheBrainAndTheHoveredEyeGetsItsGoldLine
 TEST_F(WindowGame, DecorationPaintsTheCoreAndPlacesALight) {
     Game game;
     ASSERT_TRUE(startBodyEditorLevel(game)) << game.log();
-    std::string shot = game.screenshot();
-    Bitmap before;
-    ASSERT_TRUE(before.load(shot)) << shot;
-    fs::remove(shot);
-    const auto core = centreOf(before, 201, 191, 168, 14);
+    // The camera eases onto the creature, over more of the clock on a busy
+    // machine: the picture is taken again until the core stands still.
+    std::pair<int, int> core{-1, -1};
+    const Bitmap before = shotUntil(
+        game,
+        [&core](const Bitmap& b) {
+            const auto now = centreOf(b, 201, 191, 168, 14);
+            const bool still = std::abs(now.first - core.first) <= 2 && std::abs(now.second - core.second) <= 2;
+            core = now;
+            return still && b.near(201, 191, 168, 14, 0, 60, 1024, 640) > 1000;
+        },
+        20);
+    ASSERT_EQ(before.width, 1024) << game.log();
     EXPECT_LT(before.near(34, 91, 188, 20, core.first - 60, core.second - 60, core.first + 60, core.second + 60), 50);
 
     // The tool bar right of the category bar (paint, lights); the swatches
@@ -1386,27 +1394,43 @@ TEST_F(WindowGame, DecorationPaintsTheCoreAndPlacesALight) {
     std::this_thread::sleep_for(std::chrono::milliseconds(800));
     game.click(768, 678);
     std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    // A stroke is a step once the button comes up; a busy game may let a
+    // short stroke pass between two of its frames, so it is drawn again
+    // until the step is logged, and the picture is taken until it shows
+    // the paint.
     const std::string w = game.window();
     const int x = core.first + 40, y = core.second - 20;
-    run("xdotool mousemove --window " + w + " " + std::to_string(x) + " " + std::to_string(y) +
-        "; sleep 0.3; xdotool mousedown 1; sleep 0.2; xdotool mousemove --window " + w + " " + std::to_string(x + 5) +
-        " " + std::to_string(y + 5) + "; sleep 0.2; xdotool mouseup 1");
-    std::this_thread::sleep_for(std::chrono::milliseconds(800));
-    shot = game.screenshot();
-    vt_test::SaveShotFile(shot, "body_editor_painted.bmp");
-    Bitmap painted;
-    ASSERT_TRUE(painted.load(shot)) << shot;
-    fs::remove(shot);
-    EXPECT_GT(painted.near(34, 91, 188, 20, core.first - 60, core.second - 60, core.first + 60, core.second + 60), 1000)
-        << "the core is blue";
+    size_t from = game.log().size();
+    bool stroked = false;
+    for (int i = 0; i < 3 && !stroked; ++i) {
+        run("xdotool mousemove --window " + w + " " + std::to_string(x) + " " + std::to_string(y) +
+            "; sleep 0.3; xdotool mousedown 1; sleep 0.2; xdotool mousemove --window " + w + " " +
+            std::to_string(x + 5) + " " + std::to_string(y + 5) + "; sleep 0.2; xdotool mouseup 1");
+        stroked = game.waitFor("adding step, new total", 8, from);
+    }
+    EXPECT_TRUE(stroked) << "the stroke is a step\n" << game.log().substr(from);
+    const auto blueCore = [&core](const Bitmap& b) {
+        return b.near(34, 91, 188, 20, core.first - 60, core.second - 60, core.first + 60, core.second + 60);
+    };
+    const Bitmap painted = shotUntil(
+        game, [&](const Bitmap& b) { return blueCore(b) > 1000; }, 20, "body_editor_painted.bmp");
+    EXPECT_GT(blueCore(painted), 1000) << "the core is blue";
 
-    // "Bioluminescence" beside the paintbrush; a click on the core.
+    // "Bioluminescence" beside the paintbrush; a click on the core, again
+    // while no step comes. The autosave is written a moment after the step.
     game.click(422, kBarY);
     std::this_thread::sleep_for(std::chrono::milliseconds(800));
-    game.click(core.first - 40, core.second + 20);
-    std::this_thread::sleep_for(std::chrono::seconds(1));
-    EXPECT_NE(readAll(game.save / "logs/autosaved_creature.json").find("\"lights\""), std::string::npos)
-        << "the light is kept";
+    from = game.log().size();
+    bool lit = false;
+    for (int i = 0; i < 3 && !lit; ++i) {
+        game.click(core.first - 40, core.second + 20);
+        lit = game.waitFor("adding step, new total", 8, from);
+    }
+    EXPECT_TRUE(lit) << "the light is a step\n" << game.log().substr(from);
+    const fs::path autosave = game.save / "logs/autosaved_creature.json";
+    for (int i = 0; i < 100 && readAll(autosave).find("\"lights\"") == std::string::npos; ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    EXPECT_NE(readAll(autosave).find("\"lights\""), std::string::npos) << "the light is kept\n" << readAll(autosave);
 
     game.keys("ctrl+q");
     EXPECT_EQ(game.exitCode(), 0) << game.log();
