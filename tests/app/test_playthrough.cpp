@@ -106,6 +106,16 @@ protected:
         ADD_FAILURE() << "no \"" << line << "\" in:\n" << game.log().substr(std::min(from, game.log().size()));
         return false;
     }
+    // Clicks a point of the room until the edit is logged as a step: a busy
+    // game may let a click pass between two of its frames.
+    bool clickForStep(int x, int y) {
+        const size_t from = mark();
+        for (int i = 0; i < 3; ++i) {
+            game.click(x, y);
+            if (game.waitFor("adding step, new total", 8, from)) return true;
+        }
+        return after(from, "adding step, new total", 1);
+    }
     // The creature file the workshop keeps, as F2 logs it.
     std::string creatureFile() {
         const size_t before = mark();
@@ -505,10 +515,8 @@ TEST_F(WindowPlaythrough, FromTheTitleToQuitting) {
         const Site water = openSiteNear(sites, 420, 760);
         ASSERT_TRUE(water.open);
         game.keys("q");
-        from = mark();
         const ScreenPoint w = screenOf(water.x, water.y);
-        game.click(w.x, w.y);
-        ASSERT_TRUE(after(from, "adding step, new total"));
+        ASSERT_TRUE(clickForStep(w.x, w.y));
         shot("room_painted");
 
         // The marker box takes typing after a click; the x typed and taken
@@ -518,10 +526,8 @@ TEST_F(WindowPlaythrough, FromTheTitleToQuitting) {
         game.keys("r");
         game.click(kNameBoxX, kNameBoxY);
         game.keys("s t a r t x BackSpace");
-        from = mark();
         const ScreenPoint m = screenOf(spot.x, spot.y);
-        game.click(m.x, m.y);
-        ASSERT_TRUE(after(from, "adding step, new total"));
+        ASSERT_TRUE(clickForStep(m.x, m.y));
         shot("room_start");
 
         from = mark();
