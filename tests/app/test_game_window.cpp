@@ -1094,15 +1094,30 @@ TEST_F(WindowGame, TheMenuRoadThroughOptionsAndCreditsKeepsTheVolumeAndEndsWithG
 
     game.click(870, 561);
     ASSERT_TRUE(game.waitFor("~ activating modal ~", 20)) << game.log();
-    std::this_thread::sleep_for(std::chrono::milliseconds(800));
+    // The panel eases in, over more of the clock on a busy machine: its
+    // gold "Close" button, 153 pixels under the middle, shows it in place.
+    const auto close = [](const Bitmap& b) {
+        return b.near(232, 171, 48, 30, 512 - 140, 537 - 20, 512 + 140, 537 + 20);
+    };
+    const Bitmap opened = shotUntil(
+        game, [&](const Bitmap& b) { return close(b) > 5000; }, 20);
+    EXPECT_GT(close(opened), 5000) << "Close";
     // The Music slider's fourth dot: the slider hangs 428 pixels left of the
-    // 700-wide panel's right edge, 36 above the screen's middle.
-    game.click(614, 362);
-    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    // 700-wide panel's right edge, 36 above the screen's middle. Another
+    // click on the same dot sets the same volume, so the dot is clicked
+    // again while the slider shows no change.
+    const auto slider = [&opened](const Bitmap& b) {
+        return b.width == opened.width && b.height == opened.height
+                   ? changed(opened, b, 862 - 440, 362 - 20, 862, 362 + 20)
+                   : 0;
+    };
     Bitmap options;
-    screen("menu_options.bmp", options);
-    // The gold "Close" button 153 pixels under the middle.
-    EXPECT_GT(options.near(232, 171, 48, 30, 512 - 140, 537 - 20, 512 + 140, 537 + 20), 5000) << "Close";
+    for (int i = 0; i < 3 && slider(options) <= 50; ++i) {
+        game.click(614, 362);
+        options = shotUntil(
+            game, [&](const Bitmap& b) { return slider(b) > 50; }, 5, "menu_options.bmp");
+    }
+    EXPECT_GT(slider(options), 50) << "the Music slider moved";
     EXPECT_NE(readAll(game.save / "settings.csv").find("volume_music\t0.0\n"), std::string::npos)
         << "the file waits for Close";
 
