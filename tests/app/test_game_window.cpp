@@ -1387,15 +1387,19 @@ TEST_F(WindowGame, DecorationPaintsTheCoreAndPlacesALight) {
     Game game;
     ASSERT_TRUE(startBodyEditorLevel(game)) << game.log();
     // The camera eases onto the creature, over more of the clock on a busy
-    // machine: the picture is taken again until the core stands still.
+    // machine: the picture is taken again until the core stands still. The
+    // core is sought near the middle: the level's other creatures, of the
+    // same colours, swim in from farther out.
+    constexpr int kCoreSearch = 200;
     std::pair<int, int> core{-1, -1};
     const Bitmap before = shotUntil(
         game,
         [&core](const Bitmap& b) {
-            const auto now = centreOf(b, 201, 191, 168, 14);
+            const auto now = centreOf(b, 201, 191, 168, 14, kCoreSearch);
             const bool still = std::abs(now.first - core.first) <= 2 && std::abs(now.second - core.second) <= 2;
             core = now;
-            return still && b.near(201, 191, 168, 14, 0, 60, 1024, 640) > 1000;
+            return still && b.near(201, 191, 168, 14, kMidX - kCoreSearch, kMidY - kCoreSearch, kMidX + kCoreSearch,
+                                   kMidY + kCoreSearch) > 1000;
         },
         20);
     ASSERT_EQ(before.width, 1024) << game.log();
