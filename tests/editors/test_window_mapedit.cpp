@@ -157,8 +157,7 @@ TEST_F(WindowMapEditor, OpensFromTheMapPaintsMarksSavesTestPlaysAndPlacesWithEve
     const ScreenPoint m = screenOf(spot.x, spot.y);
     game.keys("r");
     const Bitmap unmarked = shot();
-    game.click(kNameBoxX, kNameBoxY);
-    game.keys("s t a r t x BackSpace");
+    ASSERT_TRUE(typeMarkerName(game, "s t a r t x BackSpace")) << "the name box takes the name";
     editAt(spot);
     const Bitmap marked =
         shotUntil([&](const Bitmap& b) { return b.differs(unmarked, m.x - 25, m.y - 35, m.x + 25, m.y + 20) > 100; },
@@ -183,8 +182,16 @@ TEST_F(WindowMapEditor, OpensFromTheMapPaintsMarksSavesTestPlaysAndPlacesWithEve
     EXPECT_EQ(std::stof(marker[2]), spot.y);
 
     // The test icon plays the folder's level with the creature at "start".
-    const Bitmap editing = shot();
-    game.click(kHamburgerX, kHamburgerY);
+    // The room is first taken as the editor shows it once the save dialog
+    // has gone: two pictures in a row alike.
+    const int roomBox = (900 - 150) * (700 - 100);
+    Bitmap previous;
+    const Bitmap editing = shotUntil([&previous, roomBox](const Bitmap& b) {
+        const int moved = b.differs(previous, 150, 100, 900, 700);
+        previous = b;
+        return moved >= 0 && moved < roomBox / 100;
+    });
+    ASSERT_TRUE(openEditorMenu(game)) << game.log().substr(from);
     ASSERT_TRUE(clickUntil(kTestX, kTestY, "Testing map : testroom/level.mc")) << game.log();
     from = mark();
     ASSERT_TRUE(game.waitFor("making new game 'testroom/level.mc'", 20)) << game.log();
@@ -204,7 +211,6 @@ TEST_F(WindowMapEditor, OpensFromTheMapPaintsMarksSavesTestPlaysAndPlacesWithEve
     ASSERT_TRUE(game.waitFor("~ activating modal ~", 20, from)) << game.log();
     ASSERT_TRUE(clickUntil(kYesX, kYesY, "ending game mode")) << game.log();
     EXPECT_EQ(room(), saved);
-    const int roomBox = (900 - 150) * (700 - 100);
     const Bitmap back = shotUntil(
         [&](const Bitmap& b) { return b.differs(editing, 150, 100, 900, 700) < roomBox / 100; }, "map_editor_back.bmp");
     EXPECT_LT(back.differs(editing, 150, 100, 900, 700), roomBox / 100) << "the room as it was";

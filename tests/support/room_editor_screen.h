@@ -4,9 +4,12 @@
 #pragma once
 
 #include <cmath>
+#include <filesystem>
 #include <regex>
 #include <string>
 #include <vector>
+
+#include "tests/support/game_run.h"
 
 namespace vt_test {
 
@@ -32,6 +35,49 @@ inline constexpr int kFirstStampX = 700, kFirstStampY = 124;
 // Where the pointer waits while a screenshot is taken: over the room, so
 // every shot draws the same highlighted cell there.
 inline constexpr int kParkX = 820, kParkY = 680;
+
+// The game's screenshot with the pointer parked, read back; an empty picture
+// when none came.
+inline Bitmap parkedShot(Game& game) {
+    game.pointAt(kParkX, kParkY);
+    const std::string path = game.screenshot();
+    Bitmap bmp;
+    if (!path.empty()) bmp.load(path);
+    std::filesystem::remove(path);
+    return bmp;
+}
+
+// Opens the hamburger's column of icons, the test icon among them: clicked
+// again while the column does not show, as a dialog still closing on a busy
+// game takes the clicks. The icon toggles the column, so a click is given
+// again only after a few pictures without it.
+inline bool openEditorMenu(Game& game) {
+    const Bitmap closed = parkedShot(game);
+    const auto shown = [&closed](const Bitmap& b) { return b.differs(closed, 0, kTestY - 30, 70, kTestY + 30) > 300; };
+    for (int i = 0; i < 4; ++i) {
+        game.click(kHamburgerX, kHamburgerY);
+        for (int look = 0; look < 3; ++look)
+            if (shown(parkedShot(game))) return true;
+    }
+    return false;
+}
+
+// Types a name into the marker tool's name box. A click on the box only
+// gives it the keys, so it is clicked twice with a frame between: a busy
+// game may let one click pass between two of its frames, and the letters
+// would then reach the room as the tools' keys. True when the box shows
+// the text afterwards.
+inline bool typeMarkerName(Game& game, const std::string& keys) {
+    const Bitmap empty = parkedShot(game);
+    game.click(kNameBoxX, kNameBoxY);
+    parkedShot(game);
+    game.click(kNameBoxX, kNameBoxY);
+    game.keys(keys);
+    for (int look = 0; look < 5; ++look)
+        if (parkedShot(game).differs(empty, kNameBoxX - 80, kNameBoxY - 15, kNameBoxX + 80, kNameBoxY + 15) > 30)
+            return true;
+    return false;
+}
 
 struct Site {
     float x = 0, y = 0;
