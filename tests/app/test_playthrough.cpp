@@ -524,8 +524,7 @@ TEST_F(WindowPlaythrough, FromTheTitleToQuitting) {
         const Site spot = openSiteNear(sites, 800, 420);
         ASSERT_TRUE(spot.open);
         game.keys("r");
-        game.click(kNameBoxX, kNameBoxY);
-        game.keys("s t a r t x BackSpace");
+        ASSERT_TRUE(typeMarkerName(game, "s t a r t x BackSpace")) << "the name box takes the name";
         const ScreenPoint m = screenOf(spot.x, spot.y);
         ASSERT_TRUE(clickForStep(m.x, m.y));
         shot("room_start");
@@ -540,7 +539,7 @@ TEST_F(WindowPlaythrough, FromTheTitleToQuitting) {
             << readAll(folder / "map.json");
 
         from = mark();
-        game.click(kHamburgerX, kHamburgerY);
+        ASSERT_TRUE(openEditorMenu(game)) << game.log().substr(from);
         ASSERT_TRUE(clickUntil(game, kTestX, kTestY, "Testing map : testroom/level.mc", 5)) << game.log().substr(from);
         ASSERT_TRUE(after(from, "making new game 'testroom/level.mc'"));
         ASSERT_TRUE(after(from, "setting player creature as", 30));
