@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "tests/support/game_run.h"
+#include "tests/support/screenshot.h"
 
 namespace vt_test {
 
@@ -36,13 +37,16 @@ inline constexpr int kFirstStampX = 700, kFirstStampY = 124;
 // every shot draws the same highlighted cell there.
 inline constexpr int kParkX = 820, kParkY = 680;
 
-// The game's screenshot with the pointer parked, read back; an empty picture
-// when none came.
-inline Bitmap parkedShot(Game& game) {
+// The game's screenshot with the pointer parked, read back (kept in
+// $VT_TEST_SHOTS under the name given, if any); an empty picture when none
+// came.
+inline Bitmap parkedShot(Game& game, const std::string& keepAs = "") {
     game.pointAt(kParkX, kParkY);
     const std::string path = game.screenshot();
     Bitmap bmp;
-    if (!path.empty()) bmp.load(path);
+    if (path.empty()) return bmp;
+    bmp.load(path);
+    if (!keepAs.empty()) SaveShotFile(path, keepAs);
     std::filesystem::remove(path);
     return bmp;
 }
@@ -57,24 +61,32 @@ inline bool openEditorMenu(Game& game) {
     for (int i = 0; i < 4; ++i) {
         game.click(kHamburgerX, kHamburgerY);
         for (int look = 0; look < 3; ++look)
-            if (shown(parkedShot(game))) return true;
+            if (shown(parkedShot(game, "editor_menu.bmp"))) return true;
     }
     return false;
 }
 
-// Types a name into the marker tool's name box. A click on the box only
-// gives it the keys, so it is clicked twice with a frame between: a busy
-// game may let one click pass between two of its frames, and the letters
-// would then reach the room as the tools' keys. True when the box shows
-// the text afterwards.
+// Types a name into the marker tool's name box. The box shows, white,
+// a while after the tool's key on a busy game, and a click on it before
+// then is lost: the pictures are taken until it shows. A click on the box
+// only gives it the keys, so it is clicked twice with a frame between, as
+// a busy game may also let one click pass between two of its frames; the
+// letters would otherwise reach the room as the tools' keys. True when the
+// box shows the text afterwards.
 inline bool typeMarkerName(Game& game, const std::string& keys) {
-    const Bitmap empty = parkedShot(game);
+    const auto box = [](const Bitmap& b) {
+        return b.near(255, 255, 255, 10, kNameBoxX - 80, kNameBoxY - 12, kNameBoxX + 80, kNameBoxY + 12);
+    };
+    Bitmap empty = parkedShot(game);
+    for (int look = 0; look < 10 && box(empty) < 1000; ++look) empty = parkedShot(game, "editor_name_box.bmp");
+    if (box(empty) < 1000) return false;
     game.click(kNameBoxX, kNameBoxY);
     parkedShot(game);
     game.click(kNameBoxX, kNameBoxY);
     game.keys(keys);
     for (int look = 0; look < 5; ++look)
-        if (parkedShot(game).differs(empty, kNameBoxX - 80, kNameBoxY - 15, kNameBoxX + 80, kNameBoxY + 15) > 30)
+        if (parkedShot(game, "editor_name_box.bmp")
+                .differs(empty, kNameBoxX - 80, kNameBoxY - 15, kNameBoxX + 80, kNameBoxY + 15) > 30)
             return true;
     return false;
 }
