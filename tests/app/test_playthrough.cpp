@@ -439,8 +439,15 @@ TEST_F(WindowPlaythrough, FromTheTitleToQuitting) {
         ASSERT_TRUE(clickUntil(game, kYesX, kYesY, "UNLOCKED LEVEL : Kelp Race")) << game.log().substr(from);
         std::this_thread::sleep_for(std::chrono::seconds(1));
         shot("after_tutorial");
-        game.click(kSubmapBack.x, kSubmapBack.y);
-        const Bitmap world = shotUntil(game, [](const Bitmap& b) { return rimAround(b, kKelpRace, kGoldRim) > 30; });
+        // The submap's way back is clicked again while the world map does
+        // not show: a busy game may let a click pass between two frames, and
+        // no dot of the world map stands where the way back stood.
+        const auto unlocked = [](const Bitmap& b) { return rimAround(b, kKelpRace, kGoldRim) > 30; };
+        Bitmap world;
+        for (int i = 0; i < 3 && !unlocked(world); ++i) {
+            game.click(kSubmapBack.x, kSubmapBack.y);
+            world = shotUntil(game, unlocked, 8, "playthrough_world_map.bmp");
+        }
         EXPECT_GT(rimAround(world, kKelpRace, kGoldRim), 30) << "the Kelp Race unlocked";
         shot("map_unlocked");
     }
