@@ -531,7 +531,7 @@ TEST_F(WindowPlaythrough, FromTheTitleToQuitting) {
         const Site spot = openSiteNear(sites, 800, 420);
         ASSERT_TRUE(spot.open);
         game.keys("r");
-        ASSERT_TRUE(typeMarkerName(game, "s t a r t x BackSpace")) << "the name box takes the name";
+        ASSERT_TRUE(typeMarkerName(game, "s t a r t x BackSpace")) << "the marker name box shows";
         const ScreenPoint m = screenOf(spot.x, spot.y);
         ASSERT_TRUE(clickForStep(m.x, m.y));
         shot("room_start");

@@ -157,7 +157,7 @@ TEST_F(WindowMapEditor, OpensFromTheMapPaintsMarksSavesTestPlaysAndPlacesWithEve
     const ScreenPoint m = screenOf(spot.x, spot.y);
     game.keys("r");
     const Bitmap unmarked = shot();
-    ASSERT_TRUE(typeMarkerName(game, "s t a r t x BackSpace")) << "the name box takes the name";
+    ASSERT_TRUE(typeMarkerName(game, "s t a r t x BackSpace")) << "the marker name box shows";
     editAt(spot);
     const Bitmap marked =
         shotUntil([&](const Bitmap& b) { return b.differs(unmarked, m.x - 25, m.y - 35, m.x + 25, m.y + 20) > 100; },

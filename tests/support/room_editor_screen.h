@@ -68,27 +68,21 @@ inline bool openEditorMenu(Game& game) {
 
 // Types a name into the marker tool's name box. The box shows, white,
 // a while after the tool's key on a busy game, and a click on it before
-// then is lost: the pictures are taken until it shows. A click on the box
-// only gives it the keys, so it is clicked twice with a frame between, as
-// a busy game may also let one click pass between two of its frames; the
-// letters would otherwise reach the room as the tools' keys. True when the
-// box shows the text afterwards.
+// then is lost: the pictures are taken until it shows; false when it never
+// does. A click on the box only gives it the keys, so it is clicked twice,
+// as a busy game may let one click pass between two of its frames. While
+// the box has the keys it takes Ctrl+P too, so no picture is taken then.
 inline bool typeMarkerName(Game& game, const std::string& keys) {
     const auto box = [](const Bitmap& b) {
         return b.near(255, 255, 255, 10, kNameBoxX - 80, kNameBoxY - 12, kNameBoxX + 80, kNameBoxY + 12);
     };
-    Bitmap empty = parkedShot(game);
-    for (int look = 0; look < 10 && box(empty) < 1000; ++look) empty = parkedShot(game, "editor_name_box.bmp");
-    if (box(empty) < 1000) return false;
+    Bitmap shown = parkedShot(game);
+    for (int look = 0; look < 10 && box(shown) < 1000; ++look) shown = parkedShot(game, "editor_name_box.bmp");
+    if (box(shown) < 1000) return false;
     game.click(kNameBoxX, kNameBoxY);
-    parkedShot(game);
     game.click(kNameBoxX, kNameBoxY);
     game.keys(keys);
-    for (int look = 0; look < 5; ++look)
-        if (parkedShot(game, "editor_name_box.bmp")
-                .differs(empty, kNameBoxX - 80, kNameBoxY - 15, kNameBoxX + 80, kNameBoxY + 15) > 30)
-            return true;
-    return false;
+    return true;
 }
 
 struct Site {
