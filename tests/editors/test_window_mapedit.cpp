@@ -39,10 +39,12 @@ protected:
         if (run("command -v xdotool").empty()) GTEST_SKIP() << "needs xdotool";
     }
     size_t mark() const { return game.log().size(); }
-    // The game's screenshot with the pointer parked, read back.
+    // The game's screenshot with the pointer parked, read back. A busy game
+    // (a level loading) may miss the first Ctrl+P.
     Bitmap shot(const std::string& keepAs = "") {
         game.pointAt(kParkX, kParkY);
-        const std::string path = game.screenshot();
+        std::string path;
+        for (int i = 0; i < 3 && path.empty(); ++i) path = game.screenshot();
         Bitmap bmp;
         EXPECT_TRUE(bmp.load(path)) << path << "\n" << game.log();
         if (!keepAs.empty()) vt_test::SaveShotFile(path, keepAs);
