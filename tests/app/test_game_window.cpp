@@ -275,9 +275,12 @@ namespace {
 
 // A race run by a level of the save folder that takes the place of the
 // shipped Shallows: a 30 s level timer as the objective, a countdown of four
-// seconds, then a beacon 300 pixels from the player that catches it; three
-// seconds later (the capture takes about two) the level is complete. Its
-// back event does nothing, so the game asks to return home by itself.
+// seconds, then a beacon 300 pixels from the player that catches it; once
+// the player is gone the level is complete. The beam reaches out a little
+// each frame while the level's timers count the clock's time, so a slow
+// game takes more of the clock to catch: the level counts the creatures
+// rather than giving the capture a time. Its back event does nothing, so
+// the game asks to return home by itself.
 const char* const kRaceLevel = R"(// A race for the window test.
 var setinfo = func() {
   var level = registerlevel();
@@ -302,13 +305,14 @@ var update = func() {
   level.set_objective("race");
   if (level.phase == "countdown") {
     if (level.timer_tick("go") == 1) {
+      level.crowd = level.count_creatures();
       level.add_beacon("goal", level.creature_x + 300, level.creature_y);
       level.beacon_capture("goal", "player");
-      level.timer_create("caught", 3);
       level.phase = "catching";
     }
   } else if (level.phase == "catching") {
-    if (level.timer_tick("caught") == 1) {
+    // Level variables keep text: the count is read back as a number.
+    if (level.count_creatures() < (level.crowd as "number")) {
       level.complete("Well done");
       print("race over");
       level.phase = "over";
@@ -340,27 +344,30 @@ TEST_F(WindowGame, ARaceLevelCountsDownCatchesThePlayerAndItsEndScreenLeadsHome)
         << "the save folder's copy is played";
     ASSERT_TRUE(game.waitFor("setting player creature as", 20)) << game.log();
 
-    // The countdown: a gold numeral on a dark band across the middle.
-    std::this_thread::sleep_for(std::chrono::milliseconds(900));
-    const std::string first = game.screenshot();
-    ASSERT_FALSE(first.empty()) << game.log();
-    vt_test::SaveShotFile(first, "countdown.bmp");
-    Bitmap countdown;
-    ASSERT_TRUE(countdown.load(first)) << first;
-    ASSERT_EQ(countdown.width, 1024);
-    EXPECT_GT(gold(countdown, 512 - 80, 384 - 100, 512 + 80, 384 + 100), 1500) << "the numeral";
-    EXPECT_LT(countdown.bright(60, 320, 360, 480), 100) << "the band behind it is dark";
-    // The objective is the level timer's clock, in the workshop's top bar right of the
-    // editor controls, and it counts down.
-    std::this_thread::sleep_for(std::chrono::milliseconds(1300));
-    const std::string second = game.screenshot();
-    Bitmap later;
-    ASSERT_TRUE(later.load(second)) << second;
-    EXPECT_GT(gold(countdown, 404, 0, 600, 60), 40) << "the clock's text";
+    // The countdown: a gold numeral on a dark band across the middle. The
+    // objective is the level timer's clock, in the workshop's top bar right
+    // of the editor controls. A busy machine draws the level's first frames
+    // late: the pictures are taken until they show it.
+    const auto numeral = [](const Bitmap& b) { return gold(b, 512 - 80, 384 - 100, 512 + 80, 384 + 100); };
+    const auto band = [](const Bitmap& b) { return b.bright(60, 320, 360, 480); };
+    const auto clock = [](const Bitmap& b) { return gold(b, 404, 0, 600, 60); };
+    const Bitmap countdown = shotUntil(
+        game, [&](const Bitmap& b) { return numeral(b) > 1500 && band(b) < 100 && clock(b) > 40; }, 20,
+        "countdown.bmp");
+    ASSERT_EQ(countdown.width, 1024) << game.log();
+    EXPECT_GT(numeral(countdown), 1500) << "the numeral";
+    EXPECT_LT(band(countdown), 100) << "the band behind it is dark";
+    EXPECT_GT(clock(countdown), 40) << "the clock's text";
+    // The clock counts down and the next numeral follows.
+    const Bitmap later = shotUntil(
+        game,
+        [&](const Bitmap& b) {
+            return changed(countdown, b, 404, 0, 600, 60) > 20 &&
+                   changed(countdown, b, 512 - 80, 384 - 100, 512 + 80, 384 + 100) > 1000;
+        },
+        20, "countdown_later.bmp");
     EXPECT_GT(changed(countdown, later, 404, 0, 600, 60), 20) << "the clock moved on";
     EXPECT_GT(changed(countdown, later, 512 - 80, 384 - 100, 512 + 80, 384 + 100), 1000) << "the next numeral";
-    fs::remove(first);
-    fs::remove(second);
 
     // The beacon catches the player, who dies; the level is complete.
     ASSERT_TRUE(game.waitFor("Making beacon at ", 20)) << game.log();
@@ -383,18 +390,17 @@ TEST_F(WindowGame, ARaceLevelCountsDownCatchesThePlayerAndItsEndScreenLeadsHome)
     std::this_thread::sleep_until(completed + std::chrono::milliseconds(3500));
     EXPECT_EQ(game.log().find("Level script event: 'level_complete_back'"), std::string::npos)
         << "a click before the end screen shows does nothing";
-    const std::string end = game.screenshot();
-    ASSERT_FALSE(end.empty()) << game.log();
-    vt_test::SaveShotFile(end, "end_screen.bmp");
-    Bitmap endScreen;
-    ASSERT_TRUE(endScreen.load(end)) << end;
-    EXPECT_GT(gold(endScreen, 297 - 120, 641 - 20, 297 + 120, 641 + 20), 100) << "- Well done -";
-    EXPECT_GT(gold(endScreen, 600, 580, 1020, 620), 8000) << "the first place's gold bar";
-    fs::remove(end);
+    // The end screen, once a busy machine has drawn it.
+    const auto wellDone = [](const Bitmap& b) { return gold(b, 297 - 120, 641 - 20, 297 + 120, 641 + 20); };
+    const auto goldBar = [](const Bitmap& b) { return gold(b, 600, 580, 1020, 620); };
+    const Bitmap endScreen = shotUntil(
+        game, [&](const Bitmap& b) { return wellDone(b) > 100 && goldBar(b) > 8000; }, 20, "end_screen.bmp");
+    ASSERT_EQ(endScreen.width, 1024) << game.log();
+    EXPECT_GT(wellDone(endScreen), 100) << "- Well done -";
+    EXPECT_GT(goldBar(endScreen), 8000) << "the first place's gold bar";
 
-    std::this_thread::sleep_until(completed + std::chrono::seconds(4));
-    game.click(backX, backY);
-    ASSERT_TRUE(game.waitFor("Level script event: 'level_complete_back'", 20)) << game.log();
+    // Now "< back" answers; a click a slow game misses is given again.
+    ASSERT_TRUE(clickUntil(game, backX, backY, "Level script event: 'level_complete_back'")) << game.log();
     std::string log = game.log();
     const size_t back = log.find("Level script event: 'level_complete_back'");
     ASSERT_TRUE(game.waitFor("~ activating modal ~", 20)) << log;
@@ -773,15 +779,29 @@ TEST_F(WindowGame, TheWorkshopsBarsWebFileMenuAndUndo) {
     ASSERT_TRUE(game.waitFor("game is initialized")) << game.log();
     startShallows(game);
     ASSERT_TRUE(game.waitFor("setting player creature as ", 20)) << game.log();
-    std::this_thread::sleep_for(std::chrono::seconds(1));
 
     // Editing: the bars along the top, black behind white icons, the web
-    // around the creature in the water's colour lightened by its grey.
-    const Bitmap edit = shotOf(game, "workshop_edit.bmp");
-    EXPECT_GT(edit.near(0, 0, 0, 8, 0, 0, 400, 60), 400 * 60 / 2) << "the play, time and editor bars";
-    const int playIcon = edit.bright(0, 0, 140, 60);
+    // around the creature in the water's colour lightened by its grey. Each
+    // picture below is taken until it shows what is checked: a busy machine
+    // draws a change seconds after the log tells of it, and eases the camera
+    // onto the creature over more of the clock.
+    const auto bars = [](const Bitmap& b) { return b.near(0, 0, 0, 8, 0, 0, 400, 60); };
+    const auto play = [](const Bitmap& b) { return b.bright(0, 0, 140, 60); };
+    const auto file = [](const Bitmap& b) { return b.bright(964, 0, 1024, 60); };
+    // The jetter's blue parts around the middle, where the camera holds it.
+    const auto blue = [](const Bitmap& b) {
+        return b.near(77, 128, 204, 12, kMidX - 100, kMidY - 100, kMidX + 100, kMidY + 100);
+    };
+    const Bitmap edit = shotUntil(
+        game,
+        [&](const Bitmap& b) {
+            return bars(b) > 400 * 60 / 2 && play(b) > 200 && file(b) > 1000 && web(b) > 2000 && blue(b) > 2000;
+        },
+        20, "workshop_edit.bmp");
+    EXPECT_GT(bars(edit), 400 * 60 / 2) << "the play, time and editor bars";
+    const int playIcon = play(edit);
     EXPECT_GT(playIcon, 200) << "the play icon";
-    EXPECT_GT(edit.bright(964, 0, 1024, 60), 1000) << "the File icon";
+    EXPECT_GT(file(edit), 1000) << "the File icon";
     EXPECT_GT(web(edit), 2000) << "the web";
 
     // Space goes live: the stop icon, a square, fills more of the bar than
@@ -789,19 +809,25 @@ TEST_F(WindowGame, TheWorkshopsBarsWebFileMenuAndUndo) {
     // so is the web.
     game.keys("space");
     ASSERT_TRUE(game.waitFor("[ going live ]", 20)) << game.log();
-    std::this_thread::sleep_for(std::chrono::seconds(1));
-    const Bitmap live = shotOf(game, "workshop_live.bmp");
-    EXPECT_GT(live.bright(0, 0, 140, 60), playIcon * 3 / 2) << "the stop icon";
-    EXPECT_EQ(live.bright(964, 0, 1024, 60), 0) << "no File while live";
+    const auto percentage = [](const Bitmap& b) { return b.bright(kClockX - 25, 40, kClockX + 25, 58); };
+    const Bitmap live = shotUntil(
+        game,
+        [&](const Bitmap& b) {
+            return play(b) > playIcon * 3 / 2 && file(b) == 0 && web(b) < 500 && percentage(b) > 30;
+        },
+        20, "workshop_live.bmp");
+    EXPECT_GT(play(live), playIcon * 3 / 2) << "the stop icon";
+    EXPECT_EQ(file(live), 0) << "no File while live";
     EXPECT_LT(web(live), 500) << "no web while live";
 
     game.keys("bracketright bracketright");
     ASSERT_TRUE(game.waitFor("- simulation speed 300%, 180 loops a second", 20)) << game.log();
     EXPECT_NE(game.log().find("- simulation speed 200%, 120 loops a second"), std::string::npos) << "one step a key";
     // The percentage under the clock reads anew.
-    std::this_thread::sleep_for(std::chrono::milliseconds(500));
-    const Bitmap faster = shotOf(game, "workshop_300.bmp");
-    EXPECT_GT(live.bright(kClockX - 25, 40, kClockX + 25, 58), 30) << "100%";
+    const Bitmap faster = shotUntil(
+        game, [&](const Bitmap& b) { return changed(live, b, kClockX - 25, 40, kClockX + 25, 58) > 20; }, 20,
+        "workshop_300.bmp");
+    EXPECT_GT(percentage(live), 30) << "100%";
     EXPECT_GT(changed(live, faster, kClockX - 25, 40, kClockX + 25, 58), 20) << "300%";
     game.keys("Escape");
     ASSERT_TRUE(game.waitFor("[ you are loved ]", 20)) << game.log();
@@ -811,17 +837,22 @@ TEST_F(WindowGame, TheWorkshopsBarsWebFileMenuAndUndo) {
     EXPECT_LT(edit.near(0, 0, 0, 8, 600, 0, 964, 60), 1000);
     game.click(kFileX, kFileY);
     ASSERT_TRUE(game.waitFor("Level script event: 'menu_hamburger'", 20)) << game.log();
-    std::this_thread::sleep_for(std::chrono::milliseconds(800));
-    const Bitmap menu = shotOf(game, "workshop_file_menu.bmp");
-    EXPECT_GT(menu.near(0, 0, 0, 8, 600, 0, 964, 60), 10000) << "the drop-down";
-    EXPECT_GT(menu.bright(600, 0, 964, 60), 1500) << "its icons";
+    const auto dropDown = [](const Bitmap& b) { return b.near(0, 0, 0, 8, 600, 0, 964, 60); };
+    const auto icons = [](const Bitmap& b) { return b.bright(600, 0, 964, 60); };
+    const Bitmap menu = shotUntil(
+        game, [&](const Bitmap& b) { return dropDown(b) > 10000 && icons(b) > 1500; }, 20, "workshop_file_menu.bmp");
+    EXPECT_GT(dropDown(menu), 10000) << "the drop-down";
+    EXPECT_GT(icons(menu), 1500) << "its icons";
 
     // The gear opens the options dialog, whose Close closes it.
     game.click(kGearX, kFileY);
     ASSERT_TRUE(game.waitFor("~ activating modal ~", 20)) << game.log();
-    std::this_thread::sleep_for(std::chrono::milliseconds(800));
-    const Bitmap options = shotOf(game, "workshop_options.bmp");
-    EXPECT_GT(options.near(232, 171, 48, 30, 512 - 140, 537 - 20, 512 + 140, 537 + 20), 5000) << "Close";
+    const auto close = [](const Bitmap& b) {
+        return b.near(232, 171, 48, 30, 512 - 140, 537 - 20, 512 + 140, 537 + 20);
+    };
+    const Bitmap options = shotUntil(
+        game, [&](const Bitmap& b) { return close(b) > 5000; }, 20, "workshop_options.bmp");
+    EXPECT_GT(close(options), 5000) << "Close";
     game.click(512, 537);
     ASSERT_TRUE(game.waitFor("- saving options to file -", 20)) << game.log();
     std::this_thread::sleep_for(std::chrono::milliseconds(800));
@@ -829,29 +860,30 @@ TEST_F(WindowGame, TheWorkshopsBarsWebFileMenuAndUndo) {
     // H shows the pattern book with the previews of its manuals.
     game.keys("h");
     ASSERT_TRUE(game.waitFor("- toggling pattern book", 20)) << game.log();
-    std::this_thread::sleep_for(std::chrono::milliseconds(1500));
-    const Bitmap book = shotOf(game, "workshop_patterns.bmp");
-    EXPECT_GT(book.near(36, 64, 71, 4, 280, 134, 820, 640), 540 * 506 / 2) << "the book's page";
-    EXPECT_GT(book.near(77, 128, 204, 12, 340, 185, 540, 345), 500) << "the jetter's preview, its blue part";
+    const auto page = [](const Bitmap& b) { return b.near(36, 64, 71, 4, 280, 134, 820, 640); };
+    const auto preview = [](const Bitmap& b) { return b.near(77, 128, 204, 12, 340, 185, 540, 345); };
+    const Bitmap book = shotUntil(
+        game, [&](const Bitmap& b) { return page(b) > 540 * 506 / 2 && preview(b) > 500; }, 20,
+        "workshop_patterns.bmp");
+    EXPECT_GT(page(book), 540 * 506 / 2) << "the book's page";
+    EXPECT_GT(preview(book), 500) << "the jetter's preview, its blue part";
     game.keys("h");
     std::this_thread::sleep_for(std::chrono::milliseconds(800));
 
     // Clear burns the creature for a blank one; Ctrl+Z brings it back.
     game.click(kBurnX, kFileY);
     ASSERT_TRUE(game.waitFor("Level script event: 'menu_burn'", 20)) << game.log();
-    std::this_thread::sleep_for(std::chrono::seconds(1));
-    const Bitmap blank = shotOf(game, "workshop_cleared.bmp");
-    EXPECT_GT(edit.near(77, 128, 204, 12, kMidX - 100, kMidY - 100, kMidX + 100, kMidY + 100), 2000) << "the jetter";
-    EXPECT_EQ(blank.near(77, 128, 204, 12, kMidX - 100, kMidY - 100, kMidX + 100, kMidY + 100), 0) << "a core alone";
+    const Bitmap blank = shotUntil(
+        game, [&](const Bitmap& b) { return blue(b) == 0; }, 20, "workshop_cleared.bmp");
+    EXPECT_GT(blue(edit), 2000) << "the jetter";
+    EXPECT_EQ(blue(blank), 0) << "a core alone";
     const size_t beforeUndo = game.log().size();
     game.keys("ctrl+z");
     ASSERT_TRUE(game.waitFor("getting undo step 1 out of len 2", 20, beforeUndo)) << game.log();
     ASSERT_TRUE(game.waitFor("setting player creature as ", 20, beforeUndo)) << game.log();
-    std::this_thread::sleep_for(std::chrono::seconds(1));
-    const Bitmap back = shotOf(game, "workshop_undone.bmp");
-    EXPECT_GT(back.near(77, 128, 204, 12, kMidX - 100, kMidY - 100, kMidX + 100, kMidY + 100), 2000)
-        << "the jetter\n"
-        << game.log().substr(beforeUndo);
+    const Bitmap back = shotUntil(
+        game, [&](const Bitmap& b) { return blue(b) > 2000; }, 20, "workshop_undone.bmp");
+    EXPECT_GT(blue(back), 2000) << "the jetter\n" << game.log().substr(beforeUndo);
 
     expectCleanQuit(game);
     EXPECT_EQ(game.log().find("Can't load"), std::string::npos) << game.log();
@@ -1062,15 +1094,30 @@ TEST_F(WindowGame, TheMenuRoadThroughOptionsAndCreditsKeepsTheVolumeAndEndsWithG
 
     game.click(870, 561);
     ASSERT_TRUE(game.waitFor("~ activating modal ~", 20)) << game.log();
-    std::this_thread::sleep_for(std::chrono::milliseconds(800));
+    // The panel eases in, over more of the clock on a busy machine: its
+    // gold "Close" button, 153 pixels under the middle, shows it in place.
+    const auto close = [](const Bitmap& b) {
+        return b.near(232, 171, 48, 30, 512 - 140, 537 - 20, 512 + 140, 537 + 20);
+    };
+    const Bitmap opened = shotUntil(
+        game, [&](const Bitmap& b) { return close(b) > 5000; }, 20);
+    EXPECT_GT(close(opened), 5000) << "Close";
     // The Music slider's fourth dot: the slider hangs 428 pixels left of the
-    // 700-wide panel's right edge, 36 above the screen's middle.
-    game.click(614, 362);
-    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    // 700-wide panel's right edge, 36 above the screen's middle. Another
+    // click on the same dot sets the same volume, so the dot is clicked
+    // again while the slider shows no change.
+    const auto slider = [&opened](const Bitmap& b) {
+        return b.width == opened.width && b.height == opened.height
+                   ? changed(opened, b, 862 - 440, 362 - 20, 862, 362 + 20)
+                   : 0;
+    };
     Bitmap options;
-    screen("menu_options.bmp", options);
-    // The gold "Close" button 153 pixels under the middle.
-    EXPECT_GT(options.near(232, 171, 48, 30, 512 - 140, 537 - 20, 512 + 140, 537 + 20), 5000) << "Close";
+    for (int i = 0; i < 3 && slider(options) <= 50; ++i) {
+        game.click(614, 362);
+        options = shotUntil(
+            game, [&](const Bitmap& b) { return slider(b) > 50; }, 5, "menu_options.bmp");
+    }
+    EXPECT_GT(slider(options), 50) << "the Music slider moved";
     EXPECT_NE(readAll(game.save / "settings.csv").find("volume_music\t0.0\n"), std::string::npos)
         << "the file waits for Close";
 
@@ -1339,11 +1386,23 @@ TEST_F(WindowGame, AClickOnTheCoreFocusesTheBrainAndTheHoveredEyeGetsItsGoldLine
 TEST_F(WindowGame, DecorationPaintsTheCoreAndPlacesALight) {
     Game game;
     ASSERT_TRUE(startBodyEditorLevel(game)) << game.log();
-    std::string shot = game.screenshot();
-    Bitmap before;
-    ASSERT_TRUE(before.load(shot)) << shot;
-    fs::remove(shot);
-    const auto core = centreOf(before, 201, 191, 168, 14);
+    // The camera eases onto the creature, over more of the clock on a busy
+    // machine: the picture is taken again until the core stands still. The
+    // core is sought near the middle: the level's other creatures, of the
+    // same colours, swim in from farther out.
+    constexpr int kCoreSearch = 200;
+    std::pair<int, int> core{-1, -1};
+    const Bitmap before = shotUntil(
+        game,
+        [&core](const Bitmap& b) {
+            const auto now = centreOf(b, 201, 191, 168, 14, kCoreSearch);
+            const bool still = std::abs(now.first - core.first) <= 2 && std::abs(now.second - core.second) <= 2;
+            core = now;
+            return still && b.near(201, 191, 168, 14, kMidX - kCoreSearch, kMidY - kCoreSearch, kMidX + kCoreSearch,
+                                   kMidY + kCoreSearch) > 1000;
+        },
+        20);
+    ASSERT_EQ(before.width, 1024) << game.log();
     EXPECT_LT(before.near(34, 91, 188, 20, core.first - 60, core.second - 60, core.first + 60, core.second + 60), 50);
 
     // The tool bar right of the category bar (paint, lights); the swatches
@@ -1354,27 +1413,43 @@ TEST_F(WindowGame, DecorationPaintsTheCoreAndPlacesALight) {
     std::this_thread::sleep_for(std::chrono::milliseconds(800));
     game.click(768, 678);
     std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    // A stroke is a step once the button comes up; a busy game may let a
+    // short stroke pass between two of its frames, so it is drawn again
+    // until the step is logged, and the picture is taken until it shows
+    // the paint.
     const std::string w = game.window();
     const int x = core.first + 40, y = core.second - 20;
-    run("xdotool mousemove --window " + w + " " + std::to_string(x) + " " + std::to_string(y) +
-        "; sleep 0.3; xdotool mousedown 1; sleep 0.2; xdotool mousemove --window " + w + " " + std::to_string(x + 5) +
-        " " + std::to_string(y + 5) + "; sleep 0.2; xdotool mouseup 1");
-    std::this_thread::sleep_for(std::chrono::milliseconds(800));
-    shot = game.screenshot();
-    vt_test::SaveShotFile(shot, "body_editor_painted.bmp");
-    Bitmap painted;
-    ASSERT_TRUE(painted.load(shot)) << shot;
-    fs::remove(shot);
-    EXPECT_GT(painted.near(34, 91, 188, 20, core.first - 60, core.second - 60, core.first + 60, core.second + 60), 1000)
-        << "the core is blue";
+    size_t from = game.log().size();
+    bool stroked = false;
+    for (int i = 0; i < 3 && !stroked; ++i) {
+        run("xdotool mousemove --window " + w + " " + std::to_string(x) + " " + std::to_string(y) +
+            "; sleep 0.3; xdotool mousedown 1; sleep 0.2; xdotool mousemove --window " + w + " " +
+            std::to_string(x + 5) + " " + std::to_string(y + 5) + "; sleep 0.2; xdotool mouseup 1");
+        stroked = game.waitFor("adding step, new total", 8, from);
+    }
+    EXPECT_TRUE(stroked) << "the stroke is a step\n" << game.log().substr(from);
+    const auto blueCore = [&core](const Bitmap& b) {
+        return b.near(34, 91, 188, 20, core.first - 60, core.second - 60, core.first + 60, core.second + 60);
+    };
+    const Bitmap painted = shotUntil(
+        game, [&](const Bitmap& b) { return blueCore(b) > 1000; }, 20, "body_editor_painted.bmp");
+    EXPECT_GT(blueCore(painted), 1000) << "the core is blue";
 
-    // "Bioluminescence" beside the paintbrush; a click on the core.
+    // "Bioluminescence" beside the paintbrush; a click on the core, again
+    // while no step comes. The autosave is written a moment after the step.
     game.click(422, kBarY);
     std::this_thread::sleep_for(std::chrono::milliseconds(800));
-    game.click(core.first - 40, core.second + 20);
-    std::this_thread::sleep_for(std::chrono::seconds(1));
-    EXPECT_NE(readAll(game.save / "logs/autosaved_creature.json").find("\"lights\""), std::string::npos)
-        << "the light is kept";
+    from = game.log().size();
+    bool lit = false;
+    for (int i = 0; i < 3 && !lit; ++i) {
+        game.click(core.first - 40, core.second + 20);
+        lit = game.waitFor("adding step, new total", 8, from);
+    }
+    EXPECT_TRUE(lit) << "the light is a step\n" << game.log().substr(from);
+    const fs::path autosave = game.save / "logs/autosaved_creature.json";
+    for (int i = 0; i < 100 && readAll(autosave).find("\"lights\"") == std::string::npos; ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    EXPECT_NE(readAll(autosave).find("\"lights\""), std::string::npos) << "the light is kept\n" << readAll(autosave);
 
     game.keys("ctrl+q");
     EXPECT_EQ(game.exitCode(), 0) << game.log();

@@ -106,6 +106,16 @@ protected:
         ADD_FAILURE() << "no \"" << line << "\" in:\n" << game.log().substr(std::min(from, game.log().size()));
         return false;
     }
+    // Clicks a point of the room until the edit is logged as a step: a busy
+    // game may let a click pass between two of its frames.
+    bool clickForStep(int x, int y) {
+        const size_t from = mark();
+        for (int i = 0; i < 3; ++i) {
+            game.click(x, y);
+            if (game.waitFor("adding step, new total", 8, from)) return true;
+        }
+        return after(from, "adding step, new total", 1);
+    }
     // The creature file the workshop keeps, as F2 logs it.
     std::string creatureFile() {
         const size_t before = mark();
@@ -429,8 +439,15 @@ TEST_F(WindowPlaythrough, FromTheTitleToQuitting) {
         ASSERT_TRUE(clickUntil(game, kYesX, kYesY, "UNLOCKED LEVEL : Kelp Race")) << game.log().substr(from);
         std::this_thread::sleep_for(std::chrono::seconds(1));
         shot("after_tutorial");
-        game.click(kSubmapBack.x, kSubmapBack.y);
-        const Bitmap world = shotUntil(game, [](const Bitmap& b) { return rimAround(b, kKelpRace, kGoldRim) > 30; });
+        // The submap's way back is clicked again while the world map does
+        // not show: a busy game may let a click pass between two frames, and
+        // no dot of the world map stands where the way back stood.
+        const auto unlocked = [](const Bitmap& b) { return rimAround(b, kKelpRace, kGoldRim) > 30; };
+        Bitmap world;
+        for (int i = 0; i < 3 && !unlocked(world); ++i) {
+            game.click(kSubmapBack.x, kSubmapBack.y);
+            world = shotUntil(game, unlocked, 8, "playthrough_world_map.bmp");
+        }
         EXPECT_GT(rimAround(world, kKelpRace, kGoldRim), 30) << "the Kelp Race unlocked";
         shot("map_unlocked");
     }
@@ -505,10 +522,8 @@ TEST_F(WindowPlaythrough, FromTheTitleToQuitting) {
         const Site water = openSiteNear(sites, 420, 760);
         ASSERT_TRUE(water.open);
         game.keys("q");
-        from = mark();
         const ScreenPoint w = screenOf(water.x, water.y);
-        game.click(w.x, w.y);
-        ASSERT_TRUE(after(from, "adding step, new total"));
+        ASSERT_TRUE(clickForStep(w.x, w.y));
         shot("room_painted");
 
         // The marker box takes typing after a click; the x typed and taken
@@ -516,12 +531,9 @@ TEST_F(WindowPlaythrough, FromTheTitleToQuitting) {
         const Site spot = openSiteNear(sites, 800, 420);
         ASSERT_TRUE(spot.open);
         game.keys("r");
-        game.click(kNameBoxX, kNameBoxY);
-        game.keys("s t a r t x BackSpace");
-        from = mark();
+        ASSERT_TRUE(typeMarkerName(game, "s t a r t x BackSpace")) << "the marker name box shows";
         const ScreenPoint m = screenOf(spot.x, spot.y);
-        game.click(m.x, m.y);
-        ASSERT_TRUE(after(from, "adding step, new total"));
+        ASSERT_TRUE(clickForStep(m.x, m.y));
         shot("room_start");
 
         from = mark();
@@ -534,7 +546,7 @@ TEST_F(WindowPlaythrough, FromTheTitleToQuitting) {
             << readAll(folder / "map.json");
 
         from = mark();
-        game.click(kHamburgerX, kHamburgerY);
+        ASSERT_TRUE(openEditorMenu(game)) << game.log().substr(from);
         ASSERT_TRUE(clickUntil(game, kTestX, kTestY, "Testing map : testroom/level.mc", 5)) << game.log().substr(from);
         ASSERT_TRUE(after(from, "making new game 'testroom/level.mc'"));
         ASSERT_TRUE(after(from, "setting player creature as", 30));

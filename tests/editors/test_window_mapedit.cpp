@@ -4,7 +4,9 @@
 // level folder it writes and the game's own screenshots.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cmath>
+#include <functional>
 #include <regex>
 #include <string>
 #include <vector>
@@ -37,14 +39,27 @@ protected:
         if (run("command -v xdotool").empty()) GTEST_SKIP() << "needs xdotool";
     }
     size_t mark() const { return game.log().size(); }
-    // The game's screenshot with the pointer parked, read back.
+    // The game's screenshot with the pointer parked, read back. A busy game
+    // (a level loading) may miss the first Ctrl+P.
     Bitmap shot(const std::string& keepAs = "") {
         game.pointAt(kParkX, kParkY);
-        const std::string path = game.screenshot();
+        std::string path;
+        for (int i = 0; i < 3 && path.empty(); ++i) path = game.screenshot();
         Bitmap bmp;
         EXPECT_TRUE(bmp.load(path)) << path << "\n" << game.log();
         if (!keepAs.empty()) vt_test::SaveShotFile(path, keepAs);
         fs::remove(path);
+        return bmp;
+    }
+    // Shots as above until `holds` is true of one or `seconds` have passed;
+    // the last, kept as keepAs. The editor logs a step in the update that
+    // takes it and draws it in a later frame, which a busy machine draws
+    // seconds later.
+    Bitmap shotUntil(const std::function<bool(const Bitmap&)>& holds, const std::string& keepAs = "",
+                     int seconds = 30) {
+        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
+        Bitmap bmp = shot(keepAs);
+        while (!holds(bmp) && std::chrono::steady_clock::now() < until) bmp = shot(keepAs);
         return bmp;
     }
     // F2: the room JSON as the editor logs it.
@@ -54,12 +69,18 @@ protected:
         EXPECT_TRUE(game.waitFor("[{\"creature\":", 20, from)) << game.log();
         return lastRoom(game.log(), from);
     }
-    // A click on the room that the editor records as a step of its history.
+    // A click on the room that the editor records as a step of its history;
+    // given again while no step comes, as a busy game may let a click pass
+    // between two of its frames.
     void editAt(const Site& s, int button = 1) {
         const size_t from = mark();
         const ScreenPoint p = screenOf(s.x, s.y);
-        game.click(p.x, p.y, button);
-        ASSERT_TRUE(game.waitFor("adding step, new total", 20, from)) << game.log();
+        bool stepped = false;
+        for (int i = 0; i < 3 && !stepped; ++i) {
+            game.click(p.x, p.y, button);
+            stepped = game.waitFor("adding step, new total", 8, from);
+        }
+        ASSERT_TRUE(stepped) << game.log().substr(from);
     }
     // A press on the room dragged 30 room pixels to the right, recorded as
     // a step of the history.
@@ -114,14 +135,20 @@ TEST_F(WindowMapEditor, OpensFromTheMapPaintsMarksSavesTestPlaysAndPlacesWithEve
     game.keys("q");
     const Bitmap before = shot();
     editAt(water);
-    const Bitmap painted = shot("map_editor_painted.bmp");
     const int box = 30;
+    const Bitmap painted = shotUntil(
+        [&](const Bitmap& b) { return b.differs(before, w.x - box, w.y - box, w.x + box, w.y + box) > box * box; },
+        "map_editor_painted.bmp");
     const int paintedPixels = painted.differs(before, w.x - box, w.y - box, w.x + box, w.y + box);
     EXPECT_GT(paintedPixels, box * box) << "the stroke filled the water around " << w.x << ", " << w.y;
     from = mark();
     game.keys("ctrl+z");
     ASSERT_TRUE(game.waitFor("getting undo step", 20, from)) << game.log();
-    const Bitmap reverted = shot();
+    const Bitmap reverted = shotUntil(
+        [&](const Bitmap& b) {
+            return b.differs(before, w.x - box, w.y - box, w.x + box, w.y + box) < paintedPixels / 5;
+        },
+        "map_editor_undone.bmp");
     EXPECT_LT(reverted.differs(before, w.x - box, w.y - box, w.x + box, w.y + box), paintedPixels / 5)
         << "the water is back";
 
@@ -132,10 +159,11 @@ TEST_F(WindowMapEditor, OpensFromTheMapPaintsMarksSavesTestPlaysAndPlacesWithEve
     const ScreenPoint m = screenOf(spot.x, spot.y);
     game.keys("r");
     const Bitmap unmarked = shot();
-    game.click(kNameBoxX, kNameBoxY);
-    game.keys("s t a r t x BackSpace");
+    ASSERT_TRUE(typeMarkerName(game, "s t a r t x BackSpace")) << "the marker name box shows";
     editAt(spot);
-    const Bitmap marked = shot("map_editor_marker.bmp");
+    const Bitmap marked =
+        shotUntil([&](const Bitmap& b) { return b.differs(unmarked, m.x - 25, m.y - 35, m.x + 25, m.y + 20) > 100; },
+                  "map_editor_marker.bmp");
     EXPECT_GT(marked.differs(unmarked, m.x - 25, m.y - 35, m.x + 25, m.y + 20), 100) << "the marker is drawn";
 
     // Ctrl+S, a folder name, Enter: the level folder with its room and script.
@@ -156,8 +184,16 @@ TEST_F(WindowMapEditor, OpensFromTheMapPaintsMarksSavesTestPlaysAndPlacesWithEve
     EXPECT_EQ(std::stof(marker[2]), spot.y);
 
     // The test icon plays the folder's level with the creature at "start".
-    const Bitmap editing = shot();
-    game.click(kHamburgerX, kHamburgerY);
+    // The room is first taken as the editor shows it once the save dialog
+    // has gone: two pictures in a row alike.
+    const int roomBox = (900 - 150) * (700 - 100);
+    Bitmap previous;
+    const Bitmap editing = shotUntil([&previous, roomBox](const Bitmap& b) {
+        const int moved = b.differs(previous, 150, 100, 900, 700);
+        previous = b;
+        return moved >= 0 && moved < roomBox / 100;
+    });
+    ASSERT_TRUE(openEditorMenu(game)) << game.log().substr(from);
     ASSERT_TRUE(clickUntil(kTestX, kTestY, "Testing map : testroom/level.mc")) << game.log();
     from = mark();
     ASSERT_TRUE(game.waitFor("making new game 'testroom/level.mc'", 20)) << game.log();
@@ -177,8 +213,8 @@ TEST_F(WindowMapEditor, OpensFromTheMapPaintsMarksSavesTestPlaysAndPlacesWithEve
     ASSERT_TRUE(game.waitFor("~ activating modal ~", 20, from)) << game.log();
     ASSERT_TRUE(clickUntil(kYesX, kYesY, "ending game mode")) << game.log();
     EXPECT_EQ(room(), saved);
-    const Bitmap back = shot("map_editor_back.bmp");
-    const int roomBox = (900 - 150) * (700 - 100);
+    const Bitmap back = shotUntil(
+        [&](const Bitmap& b) { return b.differs(editing, 150, 100, 900, 700) < roomBox / 100; }, "map_editor_back.bmp");
     EXPECT_LT(back.differs(editing, 150, 100, 900, 700), roomBox / 100) << "the room as it was";
 
     // Three presses of the current tool, each dragged out to a width of 30,
@@ -190,8 +226,10 @@ TEST_F(WindowMapEditor, OpensFromTheMapPaintsMarksSavesTestPlaysAndPlacesWithEve
     const std::string withCurrent = room();
     EXPECT_TRUE(std::regex_search(withCurrent, std::regex(R"re("currents":\[\[(-?[0-9]+,){8}-?[0-9]+\]\])re")))
         << withCurrent;
-    const Bitmap stream = shot("map_editor_current.bmp");
     const ScreenPoint sa = screenOf(a.x, a.y), sc = screenOf(c.x, c.y);
+    const Bitmap stream =
+        shotUntil([&](const Bitmap& b) { return b.differs(still, sa.x, sa.y - 20, sc.x, sc.y + 40, 30) > 200; },
+                  "map_editor_current.bmp");
     EXPECT_GT(stream.differs(still, sa.x, sa.y - 20, sc.x, sc.y + 40, 30), 200) << "the stream is drawn";
 
     // The object tool places a rock of the reef and a right click takes it
@@ -217,7 +255,8 @@ TEST_F(WindowMapEditor, OpensFromTheMapPaintsMarksSavesTestPlaysAndPlacesWithEve
     game.click(kStampsX, kStampsY);
     ASSERT_TRUE(clickUntil(kFirstStampX, kFirstStampY, "ROOM EDITOR: restamping the room with: reef")) << game.log();
     EXPECT_NE(room().find("\"stamp\":[\"reef\"]"), std::string::npos);
-    const Bitmap stamped = shot("map_editor.bmp");
+    const Bitmap stamped =
+        shotUntil([&](const Bitmap& b) { return b.differs(unstamped, 150, 100, 600, 700) > 200; }, "map_editor.bmp");
     EXPECT_GT(stamped.differs(unstamped, 150, 100, 600, 700), 200) << "the reef's contents";
 
     game.keys("ctrl+q");

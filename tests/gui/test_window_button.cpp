@@ -161,7 +161,9 @@ TEST(WindowGuiButton, FadesInLightsUpUnderTheMouseAndClicksOncePerPressAndReleas
             hoverFrom = a.bodyPixels.size();
             return true;
         },
-        waitUpdates(20),
+        // Twenty pictures under the mouse: a busy machine renders fewer
+        // frames than it updates, and the pictures are what is read below.
+        [&](ButtonApp& a) { return a.bodyPixels.size() >= hoverFrom + 20; },
         act([] {
             vt_test::Xdotool({"mousedown", "1"});
         }),

@@ -4,9 +4,13 @@
 #pragma once
 
 #include <cmath>
+#include <filesystem>
 #include <regex>
 #include <string>
 #include <vector>
+
+#include "tests/support/game_run.h"
+#include "tests/support/screenshot.h"
 
 namespace vt_test {
 
@@ -32,6 +36,54 @@ inline constexpr int kFirstStampX = 700, kFirstStampY = 124;
 // Where the pointer waits while a screenshot is taken: over the room, so
 // every shot draws the same highlighted cell there.
 inline constexpr int kParkX = 820, kParkY = 680;
+
+// The game's screenshot with the pointer parked, read back (kept in
+// $VT_TEST_SHOTS under the name given, if any); an empty picture when none
+// came.
+inline Bitmap parkedShot(Game& game, const std::string& keepAs = "") {
+    game.pointAt(kParkX, kParkY);
+    const std::string path = game.screenshot();
+    Bitmap bmp;
+    if (path.empty()) return bmp;
+    bmp.load(path);
+    if (!keepAs.empty()) SaveShotFile(path, keepAs);
+    std::filesystem::remove(path);
+    return bmp;
+}
+
+// Opens the hamburger's column of icons, the test icon among them: clicked
+// again while the column does not show, as a dialog still closing on a busy
+// game takes the clicks. The icon toggles the column, so a click is given
+// again only after a few pictures without it.
+inline bool openEditorMenu(Game& game) {
+    const Bitmap closed = parkedShot(game);
+    const auto shown = [&closed](const Bitmap& b) { return b.differs(closed, 0, kTestY - 30, 70, kTestY + 30) > 300; };
+    for (int i = 0; i < 4; ++i) {
+        game.click(kHamburgerX, kHamburgerY);
+        for (int look = 0; look < 3; ++look)
+            if (shown(parkedShot(game, "editor_menu.bmp"))) return true;
+    }
+    return false;
+}
+
+// Types a name into the marker tool's name box. The box shows, white,
+// a while after the tool's key on a busy game, and a click on it before
+// then is lost: the pictures are taken until it shows; false when it never
+// does. A click on the box only gives it the keys, so it is clicked twice,
+// as a busy game may let one click pass between two of its frames. While
+// the box has the keys it takes Ctrl+P too, so no picture is taken then.
+inline bool typeMarkerName(Game& game, const std::string& keys) {
+    const auto box = [](const Bitmap& b) {
+        return b.near(255, 255, 255, 10, kNameBoxX - 80, kNameBoxY - 12, kNameBoxX + 80, kNameBoxY + 12);
+    };
+    Bitmap shown = parkedShot(game);
+    for (int look = 0; look < 10 && box(shown) < 1000; ++look) shown = parkedShot(game, "editor_name_box.bmp");
+    if (box(shown) < 1000) return false;
+    game.click(kNameBoxX, kNameBoxY);
+    game.click(kNameBoxX, kNameBoxY);
+    game.keys(keys);
+    return true;
+}
 
 struct Site {
     float x = 0, y = 0;
