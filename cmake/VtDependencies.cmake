@@ -27,10 +27,10 @@ if(VT_LINK_WITH_LLD)
   add_link_options(-fuse-ld=lld)
 endif()
 
-# Debug sections are stored compressed: the test command's three builds
-# (normal and sanitizer, each with sixty test programs, and fuzz) shrink from
-# about 10 GB to 7 GB, the normal build from 3.6 GB to 1.7 GB. gdb, addr2line
-# and the sanitizers' stack traces read them all the same.
+# Debug sections are stored compressed: with full debug information the
+# normal build shrinks from 3.6 GB to 1.7 GB, and the test command's builds
+# shrink too. gdb, addr2line and the sanitizers' stack traces read them all
+# the same.
 include(CheckCXXCompilerFlag)
 check_cxx_compiler_flag(-gz VT_HAS_COMPRESSED_DEBUG)
 if(VT_HAS_COMPRESSED_DEBUG)
