@@ -1315,23 +1315,70 @@ TEST_F(WindowGame, AClickOnTheCoreFocusesTheBrainAndTheHoveredEyeGetsItsGoldLine
         if (game.waitFor("adding step, new total", 3, beforeEye)) break;
     }
     ASSERT_TRUE(game.waitFor("adding step, new total", 5, beforeEye)) << "the eye\n" << game.log();
-    std::this_thread::sleep_for(std::chrono::seconds(2));
-    std::string shot = game.screenshot();
-    vt_test::SaveShotFile(shot, "body_editor_eye.bmp");
-    Bitmap body;
-    ASSERT_TRUE(body.load(shot)) << shot;
-    fs::remove(shot);
-    EXPECT_LT(gold(body, 0, 0, 1024, 700), 30) << "no line while the body is edited";
-
-    // The core is the big beige part, the eye the white one right of it; the
-    // camera eases after every change, so both are found in the pictures.
-    // The camera keeps the player's creature near the middle.
+    // The core is the big beige part, the eye the whitish one right of it on
+    // the creature's line; the camera eases after every change, so both are
+    // found in the pictures. The camera keeps the player's creature near the
+    // middle. The light on the eye changes with the room's light, so the eye
+    // is found by being whitish (every channel above the core's blue, all
+    // three close) rather than by one colour: a colour it does not have would
+    // give the middle of the screen, and a pointer on the eye only by luck.
+    // Bubbles rise from a new part and may still veil the eye on a slow
+    // machine, so the picture is taken again until the eye shows.
     const auto centre = [](const Bitmap& bmp, int r, int g, int b, int tolerance) {
         return centreOf(bmp, r, g, b, tolerance, 200);
     };
+    struct Found {
+        int pixels = 0;
+        std::pair<int, int> at{kMidX, kMidY};
+    };
+    const auto findEye = [](const Bitmap& bmp, std::pair<int, int> core) {
+        Found eye;
+        long sx = 0, sy = 0;
+        for (int32_t y = std::max(0, core.second - 25); y < std::min(bmp.height, core.second + 25); ++y)
+            for (int32_t x = std::max(0, core.first); x < std::min(bmp.width, core.first + 200); ++x) {
+                const uint8_t* px = &bmp.rgb[(size_t(y) * size_t(bmp.width) + size_t(x)) * 3];
+                const int lo = std::min({px[0], px[1], px[2]}), hi = std::max({px[0], px[1], px[2]});
+                if (lo > 195 && hi - lo < 40) {
+                    sx += x;
+                    sy += y;
+                    ++eye.pixels;
+                }
+            }
+        if (eye.pixels) eye.at = {int(sx / eye.pixels), int(sy / eye.pixels)};
+        return eye;
+    };
+    Bitmap body;
+    std::string shot;
+    const auto eyeOnBody = [&] { return findEye(body, centre(body, 201, 191, 168, 14)); };
+    for (int look = 0; look < 10 && eyeOnBody().pixels <= 100; ++look) {
+        std::this_thread::sleep_for(std::chrono::seconds(look == 0 ? 2 : 1));
+        shot = game.screenshot();
+        vt_test::SaveShotFile(shot, "body_editor_eye.bmp");
+        ASSERT_TRUE(body.load(shot)) << shot;
+        fs::remove(shot);
+    }
+    ASSERT_GT(eyeOnBody().pixels, 100) << "the eye on the body";
+    EXPECT_LT(gold(body, 0, 0, 1024, 700), 30) << "no line while the body is edited";
+
     const auto core = centre(body, 201, 191, 168, 14);
-    const auto eye = centre(body, 250, 250, 250, 8);
-    constexpr int kFocusedSearch = 360;
+    const auto eye = eyeOnBody().at;
+    // Once the brain shows, the camera moves the creature left, further than
+    // the box the first picture was searched in. It keeps the creature's
+    // height, so the core is looked for in a band around it: a shipped
+    // creature that swims past lower down must not pull its middle away.
+    const auto coreInBand = [&](const Bitmap& bmp) {
+        long sx = 0, sy = 0, n = 0;
+        for (int32_t y = std::max(60, core.second - 100); y < std::min(bmp.height, core.second + 100); ++y)
+            for (int32_t x = 0; x < std::min(bmp.width, kMidX + 200); ++x) {
+                const uint8_t* px = &bmp.rgb[(size_t(y) * size_t(bmp.width) + size_t(x)) * 3];
+                if (std::abs(px[0] - 201) <= 14 && std::abs(px[1] - 191) <= 14 && std::abs(px[2] - 168) <= 14) {
+                    sx += x;
+                    sy += y;
+                    ++n;
+                }
+            }
+        return n ? std::pair<int, int>(int(sx / n), int(sy / n)) : core;
+    };
     game.click(core.first, core.second);
     // The view eases toward the brain; on a busy machine that takes longer,
     // so the core is looked for until it stands still, and the eye hovered
@@ -1347,9 +1394,7 @@ TEST_F(WindowGame, AClickOnTheCoreFocusesTheBrainAndTheHoveredEyeGetsItsGoldLine
         Bitmap focused;
         ASSERT_TRUE(focused.load(shot)) << shot;
         fs::remove(shot);
-        // The camera moves the creature left to make room for the brain
-        // view, further than the box the first picture was searched in.
-        const auto now = centreOf(focused, 201, 191, 168, 14, kFocusedSearch);
+        const auto now = coreInBand(focused);
         brainShown = focused.differs(body, 668, 218, 868, 418) > 20000;
         if (!brainShown && look % 3 == 2) game.click(now.first, now.second);
         const bool still = std::abs(now.first - moved.first) <= 2 && std::abs(now.second - moved.second) <= 2;
@@ -1359,22 +1404,36 @@ TEST_F(WindowGame, AClickOnTheCoreFocusesTheBrainAndTheHoveredEyeGetsItsGoldLine
     EXPECT_TRUE(brainShown) << "the brain view";
     const std::string w = game.window();
     Bitmap brain;
+    std::string tried;
     for (int hover = 0; hover < 12 && gold(brain, 0, 0, 1024, 700) <= 30; ++hover) {
-        // A slow machine may still be easing the view: the core is found
-        // again in the last picture before each new try. The eye stands on
-        // the creature's line right of the core; the pointer walks along that
-        // line around the place the body's picture gave, 12 px a step.
-        if (hover > 0) moved = centreOf(brain, 201, 191, 168, 14, kFocusedSearch);
-        const int along = (hover % 6 - 2) * 12;
-        run("xdotool mousemove --window " + w + " " + std::to_string(moved.first + eye.first - core.first + along) +
-            " " + std::to_string(moved.second + eye.second - core.second));
+        // A slow machine may still be easing the view, so the eye is found
+        // again in the last picture before each new try: whitish on the
+        // creature's line right of the core (dimmed under the brain view, but
+        // still whitish). Where it is not seen, the place the body's picture
+        // gave, measured from the core, stands in. The pointer steps a few
+        // pixels along the line around it.
+        const auto fromCore = [&](std::pair<int, int> c) {
+            return std::pair<int, int>(c.first + eye.first - core.first, c.second + eye.second - core.second);
+        };
+        std::pair<int, int> target = fromCore(moved);
+        if (hover > 0) {
+            moved = coreInBand(brain);
+            const Found seen = findEye(brain, moved);
+            target = seen.pixels > 50 ? seen.at : fromCore(moved);
+        }
+        const int x = target.first + (hover % 3 - 1) * 6, y = target.second;
+        tried += " (" + std::to_string(x) + "," + std::to_string(y) + ")";
+        run("xdotool mousemove --window " + w + " " + std::to_string(x) + " " + std::to_string(y));
         std::this_thread::sleep_for(std::chrono::milliseconds(800));
         shot = game.screenshot();
         vt_test::SaveShotFile(shot, "body_editor_line.bmp");
         ASSERT_TRUE(brain.load(shot)) << shot;
         fs::remove(shot);
     }
-    EXPECT_GT(gold(brain, 0, 0, 1024, 700), 30) << "the gold line\n" << game.log();
+    EXPECT_GT(gold(brain, 0, 0, 1024, 700), 30)
+        << "the gold line; core on the body (" << core.first << "," << core.second << "), eye (" << eye.first << ","
+        << eye.second << "), pointer at" << tried << "\n"
+        << game.log();
 
     game.keys("ctrl+q");
     EXPECT_EQ(game.exitCode(), 0) << game.log();

@@ -13,7 +13,8 @@ Every request is appended to DIR/requests.log as one JSON line:
    "bucket", "object" (decoded), "query" (decoded), "body_len",
    "content_type", "key_ok"}
 and, once answered, {"event": "answered", "raw", "status", "sent"}. The
-slow-body mode adds {"event": "half"} after the first half of an answer; the
+slow-body mode adds {"event": "half"} after the first half of an answer and
+{"event": "rest"} just before the rest; the
 plain listener of the redirect mode adds {"event": "plain"} for every
 connection it gets.
 
@@ -163,6 +164,9 @@ class Handler(BaseHTTPRequestHandler):
         self.wfile.flush()
         log({"event": "half"})
         time.sleep(ARGS.delay_ms / 1000.0)
+        # Logged before the rest is written, so a reader that has not seen
+        # this entry knows the last byte is not yet on its way.
+        log({"event": "rest"})
         self.wfile.write(data[half:])
         return 200, len(data)
 

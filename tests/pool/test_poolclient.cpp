@@ -353,7 +353,9 @@ TEST_F(PoolClient, ASlowAnswerNeverReadsCompleteBeforeItsLastByte) {
     Ref<c_HttpRequest> load = c_CreatureServer::m_SendLoadCreatureRequest("slow", kPool, false);
     ASSERT_TRUE(stub->WaitForEntries("half", 1));
     int polls = 0;
-    while (stub->Entries("answered").empty()) {
+    // Until the stub says it is writing the rest, the last byte cannot have
+    // arrived; after that the client may finish at any moment.
+    while (stub->Entries("rest").empty()) {
         c_CreatureServer::m_Update();
         ASSERT_FALSE(c_CreatureServer::m_IsRequestComplete(load)) << "half an answer";
         EXPECT_NE(load->m_status, 200);

@@ -232,7 +232,7 @@ public:
     std::string Host() const { return "127.0.0.1:" + std::to_string(port); }
 
     // The logged entries of one event ("request", "answered", "half",
-    // "plain"), oldest first.
+    // "rest", "plain"), oldest first.
     std::vector<Ref<c_JsonObject>> Entries(const std::string& event) const {
         std::vector<Ref<c_JsonObject>> out;
         const std::string text = PoolStubRead(dir / "requests.log");
