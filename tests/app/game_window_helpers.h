@@ -270,6 +270,32 @@ inline bool startBrainEditorLevel(Game& game, const std::string& moreSettings = 
 inline constexpr int kBarY = 768 - 30, kBasicX = 34, kSensesX = 162, kDecorationX = 226, kFirstLimbX = 358,
                      kLimbStep = 64;
 
+// Polls a condition the game reaches in its own time (a file it writes)
+// every quarter second until it holds or the seconds have passed.
+inline bool eventually(const std::function<bool()>& holds, int seconds = 10) {
+    for (int i = 0; i < seconds * 4; ++i) {
+        if (holds()) return true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(250));
+    }
+    return holds();
+}
+
+// Chooses a limb (its category's button, then the limb's place in the list)
+// and clicks it onto the body at (x, y), until the attachment is an undo
+// step: a busy game may let one of the three clicks pass.
+inline bool attachLimb(Game& game, int categoryX, int limbIndex, int x, int y) {
+    const size_t before = game.log().size();
+    for (int i = 0; i < 3; ++i) {
+        game.click(categoryX, kBarY);
+        std::this_thread::sleep_for(std::chrono::milliseconds(800));
+        game.click(kFirstLimbX + limbIndex * kLimbStep, kBarY);
+        std::this_thread::sleep_for(std::chrono::milliseconds(500));
+        game.click(x, y);
+        if (game.waitFor("adding step, new total", 3, before)) return true;
+    }
+    return game.waitFor("adding step, new total", 5, before);
+}
+
 // The middle of the largest patch of the colour (within the tolerance) in
 // the picture between the top bar and the palette, within halfBox of the
 // screen's middle (the level's other creatures stand farther out); the

@@ -228,19 +228,17 @@ TEST_F(WindowGame, PlayOpensTheWorldMapAndItsDotStartsTheLevel) {
     game.start();
     ASSERT_TRUE(game.waitFor("game is initialized")) << game.log();
     ASSERT_TRUE(openMap(game)) << game.log();
-    const std::string shot = game.screenshot();
-    ASSERT_FALSE(shot.empty()) << game.log();
-    Bitmap bmp;
-    ASSERT_TRUE(bmp.load(shot)) << shot;
-    ASSERT_EQ(bmp.width, 1024);
-    vt_test::SaveShotFile(shot, "world_map.bmp");
     // The 768 by 448 picture is centred on the screen: its water fills the
-    // middle, and the backdrop beside it stays dark.
-    const int inner = bmp.sea(512 - 300, 384 - 180, 512 + 300, 384 + 180);
-    EXPECT_GT(inner, 600 * 360 * 6 / 10) << "the world map's sea";
+    // middle, and the backdrop beside it stays dark. It grows to its size,
+    // which a slow game takes longer to show.
+    const auto inner = [](const Bitmap& b) { return b.sea(512 - 300, 384 - 180, 512 + 300, 384 + 180); };
+    const auto caption = [](const Bitmap& b) { return b.bright(512 - 150, 160 - 40, 512 + 150, 160); };
+    const Bitmap bmp = shotUntil(
+        game, [&](const Bitmap& b) { return inner(b) > 600 * 360 * 6 / 10 && caption(b) > 40; }, 20, "world_map.bmp");
+    ASSERT_EQ(bmp.width, 1024) << game.log();
+    EXPECT_GT(inner(bmp), 600 * 360 * 6 / 10) << "the world map's sea";
     EXPECT_EQ(bmp.sea(0, 300, 100, 468), 0) << "nothing left of the picture";
-    EXPECT_GT(bmp.bright(512 - 150, 160 - 40, 512 + 150, 160), 40) << "the caption above the picture";
-    fs::remove(shot);
+    EXPECT_GT(caption(bmp), 40) << "the caption above the picture";
 
     ASSERT_TRUE(clickUntil(game, kShallowsX, kShallowsY, kShallowsStarts, 3, 6)) << game.log();
     ASSERT_TRUE(game.waitFor("&&&&&&&&&& level load &&&&&&&&&&", 20)) << game.log();
@@ -548,13 +546,10 @@ TEST_F(WindowGame, TheBrainEditorPaintsTwoNeuronsAndWiresThem) {
     // ganglion's icon, adds a ganglion and shows it: empty where A stood.
     EXPECT_GT(wired.near(0, 0, 0, 40, ax - 6, ay - 6, ax + 6, ay + 6), 20) << "neuron A, dark at rest";
     game.click(tileX(4), tileY(4, -8));
-    std::this_thread::sleep_for(std::chrono::milliseconds(800));
-    shot = game.screenshot();
-    Bitmap added;
-    ASSERT_TRUE(added.load(shot)) << shot;
-    vt_test::SaveShotFile(shot, "brain_ganglion.bmp");
-    fs::remove(shot);
-    EXPECT_LT(added.near(0, 0, 0, 40, ax - 6, ay - 6, ax + 6, ay + 6), 5) << "an empty ganglion";
+    const auto neuronA = [&](const Bitmap& b) { return b.near(0, 0, 0, 40, ax - 6, ay - 6, ax + 6, ay + 6); };
+    const Bitmap added = shotUntil(
+        game, [&](const Bitmap& b) { return neuronA(b) < 5; }, 20, "brain_ganglion.bmp");
+    EXPECT_LT(neuronA(added), 5) << "an empty ganglion";
     game.keys("ctrl+q");
     EXPECT_EQ(game.exitCode(), 0);
 }
@@ -661,14 +656,11 @@ TEST_F(WindowGame, TheGameScreenLoadsTheNamedCreatureHatchesItRingsItAndKeepsItI
     game.click(200, 650);
     ASSERT_TRUE(game.waitFor("[ going live ]", 20)) << game.log();
     ASSERT_TRUE(game.waitFor("removing creature 'jetter'", 20)) << game.log();
-    std::this_thread::sleep_for(std::chrono::seconds(1));
+    const auto eggShown = [](const Bitmap& b) { return b.notWater(kMidX - 60, kMidY - 60, kMidX + 60, kMidY + 60); };
+    const Bitmap egg = shotUntil(
+        game, [&](const Bitmap& b) { return eggShown(b) > 300; }, 20, "player_egg.bmp");
     EXPECT_EQ(game.log().find("egg is hatching"), std::string::npos);
-    shot = game.screenshot();
-    Bitmap egg;
-    ASSERT_TRUE(egg.load(shot)) << shot;
-    vt_test::SaveShotFile(shot, "player_egg.bmp");
-    fs::remove(shot);
-    EXPECT_GT(egg.notWater(kMidX - 60, kMidY - 60, kMidX + 60, kMidY + 60), 300) << "the egg, the camera on it";
+    EXPECT_GT(eggShown(egg), 300) << "the egg, the camera on it";
     // A click hatches it.
     game.click(200, 650);
     ASSERT_TRUE(game.waitFor("egg is hatching", 20)) << game.log();
@@ -687,15 +679,18 @@ TEST_F(WindowGame, TheGameScreenLoadsTheNamedCreatureHatchesItRingsItAndKeepsItI
     // the calories went.
     game.click(200, 650);
     ASSERT_TRUE(game.waitFor("Level setting creature's calories to: 40", 20)) << game.log();
-    std::this_thread::sleep_for(std::chrono::milliseconds(400));
-    shot = game.screenshot();
-    Bitmap ring;
-    ASSERT_TRUE(ring.load(shot)) << shot;
-    vt_test::SaveShotFile(shot, "calorie_ring.bmp");
-    fs::remove(shot);
-    EXPECT_GT(ring.near(0, 0, 0, 8, kMidX - 120, kMidY - 120, kMidX + 120, kMidY + 120), 150) << "the ring";
-    EXPECT_GT(ring.near(154, 90, 90, 12, kMidX - 120, kMidY - 120, kMidX + 120, kMidY + 120), 40) << "the loss";
-    EXPECT_GT(ring.near(91, 173, 77, 12, kMidX - 120, kMidY - 120, kMidX + 120, kMidY + 120), 40) << "the calories";
+    const auto around = [](const Bitmap& b, int r, int g, int bl, int tolerance) {
+        return b.near(r, g, bl, tolerance, kMidX - 120, kMidY - 120, kMidX + 120, kMidY + 120);
+    };
+    const Bitmap ring = shotUntil(
+        game,
+        [&](const Bitmap& b) {
+            return around(b, 0, 0, 0, 8) > 150 && around(b, 154, 90, 90, 12) > 40 && around(b, 91, 173, 77, 12) > 40;
+        },
+        20, "calorie_ring.bmp");
+    EXPECT_GT(around(ring, 0, 0, 0, 8), 150) << "the ring";
+    EXPECT_GT(around(ring, 154, 90, 90, 12), 40) << "the loss";
+    EXPECT_GT(around(ring, 91, 173, 77, 12), 40) << "the calories";
     EXPECT_EQ(readAll(game.save / "logs/autosaved_creature.json").substr(0, 1), "[");
 
     // Escape goes back to editing; the creature comes back from its egg.
@@ -921,12 +916,16 @@ TEST_F(WindowGame, TheFileMenusDialogSavesTheCreatureAndLoadsItBack) {
     ASSERT_EQ(saved.substr(0, 1), "[") << saved;
     std::this_thread::sleep_for(std::chrono::milliseconds(800));
 
-    // Cleared: a core alone.
+    // Cleared: a core alone. The jetter's blue part is looked for around the
+    // middle; a slow game may take a few frames to show the change.
+    const auto jetterBlue = [](const Bitmap& b) {
+        return b.near(77, 128, 204, 12, kMidX - 100, kMidY - 100, kMidX + 100, kMidY + 100);
+    };
     game.click(kBurnX, kFileY);
     ASSERT_TRUE(game.waitFor("Level script event: 'menu_burn'", 20)) << game.log();
-    std::this_thread::sleep_for(std::chrono::seconds(1));
-    const Bitmap blank = shotOf(game, "file_dialog_cleared.bmp");
-    EXPECT_EQ(blank.near(77, 128, 204, 12, kMidX - 100, kMidY - 100, kMidX + 100, kMidY + 100), 0) << "a core alone";
+    const Bitmap blank = shotUntil(
+        game, [&](const Bitmap& b) { return jetterBlue(b) == 0; }, 20, "file_dialog_cleared.bmp");
+    EXPECT_EQ(jetterBlue(blank), 0) << "a core alone";
 
     const size_t beforeLoad = game.log().size();
     game.keys("ctrl+s");
@@ -938,9 +937,9 @@ TEST_F(WindowGame, TheFileMenusDialogSavesTheCreatureAndLoadsItBack) {
     game.keys("Return");
     ASSERT_TRUE(game.waitFor("requesting a load of mine     (from server? : 0)", 20, beforeLoad)) << game.log();
     ASSERT_TRUE(game.waitFor("setting player creature as ", 20, beforeLoad)) << game.log();
-    std::this_thread::sleep_for(std::chrono::seconds(1));
-    const Bitmap back = shotOf(game, "file_dialog_loaded.bmp");
-    EXPECT_GT(back.near(77, 128, 204, 12, kMidX - 100, kMidY - 100, kMidX + 100, kMidY + 100), 2000) << "the jetter";
+    const Bitmap back = shotUntil(
+        game, [&](const Bitmap& b) { return jetterBlue(b) > 2000; }, 20, "file_dialog_loaded.bmp");
+    EXPECT_GT(jetterBlue(back), 2000) << "the jetter";
 
     expectCleanQuit(game);
 }
@@ -1045,10 +1044,12 @@ TEST_F(WindowGame, TheFileDialogSavesOnDiscAndOnlineAndHoldsDiscWithoutThePool) 
     ASSERT_TRUE(game.waitFor("Fetch request ", 30, before)) << game.log();
     std::this_thread::sleep_for(std::chrono::milliseconds(800));
     game.click(kOnlineX, kOnlineY);
-    std::this_thread::sleep_for(std::chrono::milliseconds(500));
-    const Bitmap held = shotOf(game, "file_dialog_no_pool.bmp");
-    EXPECT_GT(held.near(255, 255, 255, 40, kRefreshX - 14, kRefreshY - 14, kRefreshX + 14, kRefreshY + 14), 40)
-        << "the refresh icon";
+    const auto refreshIcon = [](const Bitmap& b) {
+        return b.near(255, 255, 255, 40, kRefreshX - 14, kRefreshY - 14, kRefreshX + 14, kRefreshY + 14);
+    };
+    const Bitmap held = shotUntil(
+        game, [&](const Bitmap& b) { return refreshIcon(b) > 40; }, 20, "file_dialog_no_pool.bmp");
+    EXPECT_GT(refreshIcon(held), 40) << "the refresh icon";
     // The toggle is still on LOAD from the last opening.
     game.keys("b o b Return");
     ASSERT_TRUE(game.waitFor("requesting a load of bob     (from server? : 0)", 20, before)) << game.log();
@@ -1163,13 +1164,13 @@ TEST_F(WindowGame, TheShippedMapsTutorialUnlocksTheKelpRaceForTheNextStart) {
     game.start();
     ASSERT_TRUE(game.waitFor("game is initialized")) << game.log();
     ASSERT_TRUE(openMap(game)) << game.log();
-    std::string shot = game.screenshot();
-    ASSERT_FALSE(shot.empty()) << game.log();
-    Bitmap world;
-    ASSERT_TRUE(world.load(shot)) << shot;
-    ASSERT_EQ(world.width, 1024);
-    vt_test::SaveShotFile(shot, "world_map_levels.bmp");
-    fs::remove(shot);
+    const auto dotsShown = [](const Bitmap& b) {
+        for (const MapPoint& dot : {kShallows, kTutorials, kAbyss})
+            if (rimAround(b, dot, kGoldRim) <= 30) return false;
+        return rimAround(b, kKelpRace, kGreyRim) > 30;
+    };
+    const Bitmap world = shotUntil(game, dotsShown, 20, "world_map_levels.bmp");
+    ASSERT_EQ(world.width, 1024) << game.log();
     for (const MapPoint& dot : {kShallows, kTutorials, kAbyss})
         EXPECT_GT(rimAround(world, dot, kGoldRim), 30) << "an unlocked dot at " << dot.x << ", " << dot.y;
     EXPECT_GT(rimAround(world, kKelpRace, kGreyRim), 30) << "the locked Kelp Race";
@@ -1177,16 +1178,15 @@ TEST_F(WindowGame, TheShippedMapsTutorialUnlocksTheKelpRaceForTheNextStart) {
 
     // Tutorials zooms into its submap, the lagoon.
     game.click(kTutorials.x, kTutorials.y);
-    std::this_thread::sleep_for(std::chrono::milliseconds(1500));
-    shot = game.screenshot();
-    ASSERT_FALSE(shot.empty()) << game.log();
-    Bitmap submap;
-    ASSERT_TRUE(submap.load(shot)) << shot;
-    vt_test::SaveShotFile(shot, "tutorials_submap.bmp");
-    fs::remove(shot);
     // The lagoon's shallows fill the middle, which the world map shows as
-    // deep sea.
-    EXPECT_GT(submap.near(44, 122, 140, 30, 512 - 150, 384 - 60, 512 + 150, 384 + 60), 300 * 120 / 2);
+    // deep sea; the map zooms into it.
+    const auto lagoon = [](const Bitmap& b) {
+        return b.near(44, 122, 140, 30, 512 - 150, 384 - 60, 512 + 150, 384 + 60);
+    };
+    const Bitmap submap = shotUntil(
+        game, [&](const Bitmap& b) { return lagoon(b) > 300 * 120 / 2 && rimAround(b, kFirstSwim, kGoldRim) > 30; }, 20,
+        "tutorials_submap.bmp");
+    EXPECT_GT(lagoon(submap), 300 * 120 / 2);
     EXPECT_GT(rimAround(submap, kFirstSwim, kGoldRim), 30) << "First Swim";
 
     game.click(kFirstSwim.x, kFirstSwim.y);
@@ -1244,22 +1244,14 @@ TEST_F(WindowGame, TheBodyEditorAttachesAFinRemovesItAndAttachesTwoMirrored) {
     ASSERT_EQ(readAll(autosave).substr(0, 1), "[") << "the blank creature's snapshot";
     EXPECT_EQ(limbs(), 0);
 
-    // "Basic" lists stub, fin, arm.
-    game.click(kBasicX, kBarY);
-    std::this_thread::sleep_for(std::chrono::milliseconds(800));
-    game.click(kFirstLimbX + kLimbStep, kBarY);
-    std::this_thread::sleep_for(std::chrono::milliseconds(500));
-    // The core's right edge lies 22 units (about 73 px) right of its middle.
-    game.click(kMidX + 80, kMidY);
-    std::this_thread::sleep_for(std::chrono::seconds(1));
-    EXPECT_EQ(limbs(), 1) << "the autosave gains the fin";
-    const std::string shot = game.screenshot();
-    ASSERT_FALSE(shot.empty()) << game.log();
-    vt_test::SaveShotFile(shot, "body_editor.bmp");
-    Bitmap attached;
-    ASSERT_TRUE(attached.load(shot)) << shot;
-    fs::remove(shot);
-    EXPECT_GT(attached.notWater(kMidX + 40, kMidY - 20, kMidX + 140, kMidY + 20), 1000) << "the fin is drawn";
+    // "Basic" lists stub, fin, arm. The core's right edge lies 22 units
+    // (about 73 px) right of its middle.
+    ASSERT_TRUE(attachLimb(game, kBasicX, 1, kMidX + 80, kMidY)) << "the fin\n" << game.log();
+    EXPECT_TRUE(eventually([&] { return limbs() == 1; })) << "the autosave gains the fin";
+    const auto finDrawn = [](const Bitmap& b) { return b.notWater(kMidX + 40, kMidY - 20, kMidX + 140, kMidY + 20); };
+    const Bitmap attached = shotUntil(
+        game, [&finDrawn](const Bitmap& b) { return finDrawn(b) > 1000; }, 20, "body_editor.bmp");
+    EXPECT_GT(finDrawn(attached), 1000) << "the fin is drawn";
 
     // A right click on the blade removes the fin, whichever tool is active
     // (the view has eased left to the grown creature: the blade lies about
@@ -1268,8 +1260,7 @@ TEST_F(WindowGame, TheBodyEditorAttachesAFinRemovesItAndAttachesTwoMirrored) {
     const std::string w = game.window();
     run("xdotool mousemove --window " + w + " " + std::to_string(kMidX + 90) + " " + std::to_string(kMidY) +
         "; sleep 0.3; xdotool mousedown 3; sleep 0.2; xdotool mouseup 3");
-    std::this_thread::sleep_for(std::chrono::seconds(1));
-    EXPECT_EQ(limbs(), 0) << "the fin is gone again";
+    EXPECT_TRUE(eventually([&] { return limbs() == 0; })) << "the fin is gone again";
 
     // Ctrl+Z brings the removed fin back. An undo rebuilds the creature and
     // writes no autosave, so the log and the picture show it.
@@ -1277,7 +1268,6 @@ TEST_F(WindowGame, TheBodyEditorAttachesAFinRemovesItAndAttachesTwoMirrored) {
     game.keys("ctrl+z");
     ASSERT_TRUE(game.waitFor("getting undo step 1 out of len 3", 20, beforeUndo)) << game.log();
     ASSERT_TRUE(game.waitFor("setting player creature as ", 20, beforeUndo)) << game.log();
-    const auto finDrawn = [](const Bitmap& b) { return b.notWater(kMidX + 40, kMidY - 20, kMidX + 140, kMidY + 20); };
     const Bitmap undone = shotUntil(game, [&finDrawn](const Bitmap& b) { return finDrawn(b) > 1000; });
     EXPECT_GT(finDrawn(undone), 1000) << "the fin is back";
 
@@ -1289,8 +1279,7 @@ TEST_F(WindowGame, TheBodyEditorAttachesAFinRemovesItAndAttachesTwoMirrored) {
     game.keys("x");
     std::this_thread::sleep_for(std::chrono::seconds(1));
     game.click(kMidX + 60, kMidY - 70);
-    for (int wait = 0; wait < 20 && limbs() != 3; ++wait) std::this_thread::sleep_for(std::chrono::milliseconds(250));
-    EXPECT_EQ(limbs(), 3) << "the fin and two mirrored ones";
+    EXPECT_TRUE(eventually([&] { return limbs() == 3; }, 5)) << "the fin and two mirrored ones";
     const std::string mirrored = game.screenshot();
     vt_test::SaveShotFile(mirrored, "body_editor_symmetry.bmp");
     fs::remove(mirrored);
@@ -1303,18 +1292,8 @@ TEST_F(WindowGame, TheBodyEditorAttachesAFinRemovesItAndAttachesTwoMirrored) {
 TEST_F(WindowGame, AClickOnTheCoreFocusesTheBrainAndTheHoveredEyeGetsItsGoldLine) {
     Game game;
     ASSERT_TRUE(startBodyEditorLevel(game)) << game.log();
-    // "Senses" lists whisker, statocyst, eye. The eye on the body is one
-    // undo step; a busy game that let a click pass is asked again.
-    const size_t beforeEye = game.log().size();
-    for (int i = 0; i < 3; ++i) {
-        game.click(kSensesX, kBarY);
-        std::this_thread::sleep_for(std::chrono::milliseconds(800));
-        game.click(kFirstLimbX + 2 * kLimbStep, kBarY);
-        std::this_thread::sleep_for(std::chrono::milliseconds(500));
-        game.click(kMidX + 80, kMidY);
-        if (game.waitFor("adding step, new total", 3, beforeEye)) break;
-    }
-    ASSERT_TRUE(game.waitFor("adding step, new total", 5, beforeEye)) << "the eye\n" << game.log();
+    // "Senses" lists whisker, statocyst, eye.
+    ASSERT_TRUE(attachLimb(game, kSensesX, 2, kMidX + 80, kMidY)) << "the eye\n" << game.log();
     // The core is the big beige part, the eye the whitish one right of it on
     // the creature's line; the camera eases after every change, so both are
     // found in the pictures. The camera keeps the player's creature near the
@@ -1528,30 +1507,24 @@ TEST_F(WindowGame, MusclesAreSwipedAcrossTheDiamondsAndARightClickRemovesOne) {
         return n;
     };
     // A fin on the right gives the core a part to join.
-    game.click(kBasicX, kBarY);
-    std::this_thread::sleep_for(std::chrono::milliseconds(800));
-    game.click(kFirstLimbX + kLimbStep, kBarY);
-    std::this_thread::sleep_for(std::chrono::milliseconds(500));
-    game.click(kMidX + 80, kMidY);
+    ASSERT_TRUE(attachLimb(game, kBasicX, 1, kMidX + 80, kMidY)) << "the fin\n" << game.log();
     std::this_thread::sleep_for(std::chrono::seconds(2));
     const int before = muscles();
 
     game.click(290, kBarY);
-    std::this_thread::sleep_for(std::chrono::seconds(1));
-    std::string shot = game.screenshot();
-    vt_test::SaveShotFile(shot, "body_editor_diamonds.bmp");
-    Bitmap marks;
-    ASSERT_TRUE(marks.load(shot)) << shot;
-    fs::remove(shot);
     // The diamonds' red, in 8 px cells: the leftmost and rightmost cells.
     int left = 10000, right = -1, leftY = 0, rightY = 0;
-    for (int32_t cy = 60; cy < 640; cy += 8)
-        for (int32_t cx = 0; cx < 1024; cx += 8)
-            if (marks.near(230, 51, 51, 25, cx, cy, cx + 8, cy + 8) >= 12) {
-                if (cx < left) left = cx, leftY = cy;
-                if (cx > right) right = cx, rightY = cy;
-            }
-    ASSERT_GT(right, left + 40) << "diamonds on both sides";
+    const auto diamonds = [&](const Bitmap& marks) {
+        left = 10000, right = -1;
+        for (int32_t cy = 60; cy < 640; cy += 8)
+            for (int32_t cx = 0; cx < 1024; cx += 8)
+                if (marks.near(230, 51, 51, 25, cx, cy, cx + 8, cy + 8) >= 12) {
+                    if (cx < left) left = cx, leftY = cy;
+                    if (cx > right) right = cx, rightY = cy;
+                }
+        return right > left + 40;
+    };
+    ASSERT_TRUE(diamonds(shotUntil(game, diamonds, 20, "body_editor_diamonds.bmp"))) << "diamonds on both sides";
     const std::string w = game.window();
     std::string swipe = "xdotool mousemove --window " + w + " " + std::to_string(left + 4) + " " +
                         std::to_string(leftY + 4) + "; sleep 0.3; xdotool mousedown 1; sleep 0.2";
@@ -1563,14 +1536,12 @@ TEST_F(WindowGame, MusclesAreSwipedAcrossTheDiamondsAndARightClickRemovesOne) {
     run(swipe + "; sleep 0.2; xdotool mouseup 1");
     // A release on a mark waits for a click off the body to end the muscle.
     game.click(kMidX, 100);
-    std::this_thread::sleep_for(std::chrono::seconds(1));
-    EXPECT_GT(muscles(), before) << "a muscle made";
+    EXPECT_TRUE(eventually([&] { return muscles() > before; })) << "a muscle made";
 
     const int made = muscles();
     run("xdotool mousemove --window " + w + " " + std::to_string((left + right) / 2 + 4) + " " +
         std::to_string((leftY + rightY) / 2 + 4) + "; sleep 0.3; xdotool mousedown 3; sleep 0.2; xdotool mouseup 3");
-    std::this_thread::sleep_for(std::chrono::seconds(1));
-    EXPECT_LT(muscles(), made) << "the right click removes it";
+    EXPECT_TRUE(eventually([&] { return muscles() < made; })) << "the right click removes it";
 
     game.keys("ctrl+q");
     EXPECT_EQ(game.exitCode(), 0) << game.log();
@@ -1640,18 +1611,13 @@ TEST_F(WindowGame, TheRaceSetUpHandsTwoChosenRacersToTheLevel) {
     ASSERT_TRUE(chooseRacer(game, kSlot1X, kSlotTopY, "drifter")) << game.log();
     // Away from the slots: a hovered one is drawn lighter.
     game.pointAt(512, 700);
-    std::this_thread::sleep_for(std::chrono::milliseconds(700));
-    const std::string shot = game.screenshot();
-    Bitmap setup;
-    ASSERT_TRUE(setup.load(shot)) << shot;
-    vt_test::SaveShotFile(shot, "race_setup.bmp");
-    fs::remove(shot);
-    for (int x : {kSlot0X, kSlot1X}) {
-        EXPECT_GT(setup.near(155, 197, 61, 10, x - kSlotHalfW, kSlotTopY - kSlotHalfH, x + kSlotHalfW,
-                             kSlotTopY + kSlotHalfH),
-                  kSlotHalfW * kSlotHalfH * 2)
-            << "the slot at " << x << " holds a ready creature";
-    }
+    const auto ready = [](const Bitmap& b, int x) {
+        return b.near(155, 197, 61, 10, x - kSlotHalfW, kSlotTopY - kSlotHalfH, x + kSlotHalfW,
+                      kSlotTopY + kSlotHalfH) > kSlotHalfW * kSlotHalfH * 2;
+    };
+    const Bitmap setup = shotUntil(
+        game, [&](const Bitmap& b) { return ready(b, kSlot0X) && ready(b, kSlot1X); }, 20, "race_setup.bmp");
+    for (int x : {kSlot0X, kSlot1X}) EXPECT_TRUE(ready(setup, x)) << "the slot at " << x << " holds a ready creature";
     EXPECT_EQ(game.log().find("contestants_chosen"), std::string::npos);
 
     ASSERT_TRUE(clickUntil(game, kGoX, kGoY, "Level script event: 'contestants_chosen'")) << game.log();
@@ -1978,16 +1944,24 @@ TEST_F(WindowGame, TheFileDialogsServerButtonSwitchesToAPrivatePool) {
     EXPECT_TRUE(askedPrivate);
     std::this_thread::sleep_for(std::chrono::milliseconds(500));
     game.pointAt(kMidX, kMidY + 300);
-    std::this_thread::sleep_for(std::chrono::milliseconds(300));
-    const Bitmap shown = shotOf(game, "file_dialog_private.bmp");
     // "Public server" keeps within 40 pixels of the button's middle; the
-    // longer caption reaches out on both sides in its light grey.
-    EXPECT_GT(shown.near(202, 202, 202, 40, kServerX - 85, kServerY - 10, kServerX - 45, kServerY + 10), 0)
-        << "the caption's start";
-    EXPECT_GT(shown.near(202, 202, 202, 40, kServerX + 45, kServerY - 10, kServerX + 85, kServerY + 10), 0)
-        << "the caption's end";
-    // The names in dark letters on the list's white.
-    EXPECT_GT(shown.near(0, 0, 0, 60, kListLeft, kListTop, kListRight, kListBottom), 30) << "the pool's names";
+    // longer caption reaches out on both sides in its light grey. The names
+    // are in dark letters on the list's white.
+    const auto captionStart = [](const Bitmap& b) {
+        return b.near(202, 202, 202, 40, kServerX - 85, kServerY - 10, kServerX - 45, kServerY + 10);
+    };
+    const auto captionEnd = [](const Bitmap& b) {
+        return b.near(202, 202, 202, 40, kServerX + 45, kServerY - 10, kServerX + 85, kServerY + 10);
+    };
+    const auto names = [](const Bitmap& b) {
+        return b.near(0, 0, 0, 60, kListLeft, kListTop, kListRight, kListBottom);
+    };
+    const Bitmap shown = shotUntil(
+        game, [&](const Bitmap& b) { return captionStart(b) > 0 && captionEnd(b) > 0 && names(b) > 30; }, 20,
+        "file_dialog_private.bmp");
+    EXPECT_GT(captionStart(shown), 0) << "the caption's start";
+    EXPECT_GT(captionEnd(shown), 0) << "the caption's end";
+    EXPECT_GT(names(shown), 30) << "the pool's names";
 
     expectCleanQuit(game);
 }
