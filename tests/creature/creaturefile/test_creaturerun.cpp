@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "creaturefile_helpers.h"
+#include "tests/support/scratch_folder.h"
 
 using namespace vt_test;
 namespace fs = std::filesystem;
@@ -21,8 +22,7 @@ struct ToolRun {
 };
 
 fs::path TempDir() {
-    fs::path d = fs::temp_directory_path() / ("vt_creaturerun_" + std::to_string(getpid()));
-    fs::create_directories(d);
+    static const fs::path d = vt_test::ScratchFolder("creaturerun");
     return d;
 }
 

@@ -15,6 +15,7 @@
 
 #include "engine/app.h"
 #include "engine/host.h"
+#include "tests/support/scratch_folder.h"
 
 namespace {
 
@@ -60,10 +61,4 @@ bool writePng(const std::string& path, int32_t width, int32_t height, const std:
     return stbi_write_png(path.c_str(), width, height, 4, rgba.data(), width * 4) != 0;
 }
 
-std::string tempFolder(const std::string& name) {
-    namespace fs = std::filesystem;
-    fs::path dir = fs::temp_directory_path() / ("vt_render_" + std::to_string(::getpid()) + "_" + name);
-    fs::remove_all(dir);
-    fs::create_directories(dir);
-    return dir.string() + "/";
-}
+std::string tempFolder(const std::string& name) { return vt_test::ScratchFolder("render_" + name).string() + "/"; }

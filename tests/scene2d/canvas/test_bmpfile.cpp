@@ -8,6 +8,8 @@
 #include <fstream>
 #include <iterator>
 
+#include "tests/support/scratch_folder.h"
+
 namespace {
 
 uint32_t le(const std::vector<uint8_t>& b, size_t at, int bytes) {
@@ -21,13 +23,7 @@ std::vector<uint8_t> readFile(const std::string& path) {
     return std::vector<uint8_t>(std::istreambuf_iterator<char>(in), {});
 }
 
-std::string scratch(const std::string& name) {
-    namespace fs = std::filesystem;
-    fs::path dir = fs::temp_directory_path() / ("vt_canvas_" + std::to_string(::getpid()) + "_" + name);
-    fs::remove_all(dir);
-    fs::create_directories(dir);
-    return dir.string() + "/";
-}
+std::string scratch(const std::string& name) { return vt_test::ScratchFolder("canvas_" + name).string() + "/"; }
 
 // Pixels whose bytes say where they are: R = column, G = row, B = 7, A = 255.
 std::vector<uint8_t> numbered(int32_t w, int32_t h) {

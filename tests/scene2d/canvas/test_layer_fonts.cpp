@@ -12,6 +12,7 @@
 #include "engine/material.h"
 #include "engine/texture.h"
 #include "scene2d/glyphfont.h"
+#include "tests/support/scratch_folder.h"
 
 using namespace vt_test;
 
@@ -62,13 +63,7 @@ private:
     std::vector<std::string> m_names;
 };
 
-std::string Scratch(const std::string& name) {
-    namespace fs = std::filesystem;
-    fs::path dir = fs::path(::testing::TempDir()) / ("vt_canvas_fonts_" + name);
-    fs::remove_all(dir);
-    fs::create_directories(dir);
-    return dir.string() + "/";
-}
+std::string Scratch(const std::string& name) { return vt_test::ScratchFolder("canvas_fonts_" + name).string() + "/"; }
 
 }  // namespace
 

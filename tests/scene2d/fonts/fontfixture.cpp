@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/scratch_folder.h"
+
 namespace vt_test {
 
 std::string TinyFontXml(const std::string& pageFile) {
@@ -37,10 +39,7 @@ std::string TinyFontXml(const std::string& pageFile) {
 
 std::string MakeScratchFolder(const std::string& testName) {
     namespace fs = std::filesystem;
-    // ctest runs test cases as parallel processes: keep each process apart.
-    fs::path dir = fs::path(::testing::TempDir()) / ("vt_fonts_" + testName + "_" + std::to_string(::getpid()));
-    fs::remove_all(dir);
-    fs::create_directories(dir);
+    const fs::path dir = vt_test::ScratchFolder("fonts_" + testName);
     // Opaque white where the glyphs are, transparent elsewhere.
     const int w = 32, h = 16;
     std::vector<unsigned char> px(w * h * 4, 0);
