@@ -576,19 +576,17 @@ TEST_F(WindowGame, TheNeuronPanelShowsTheClickedNeuronAndAClickedDotGreys) {
     std::this_thread::sleep_for(std::chrono::milliseconds(800));
 
     const int top = 768 - 190, traceX0 = 8, traceY0 = top + 28, traceX1 = 8 + 734, traceY1 = traceY0 + 140;
-    auto shot = [&](Bitmap& into, const std::string& keepAs) {
-        const std::string path = game.screenshot();
-        ASSERT_TRUE(into.load(path)) << path;
-        if (!keepAs.empty()) vt_test::SaveShotFile(path, keepAs);
-        fs::remove(path);
-    };
-    Bitmap first, second;
-    shot(first, "");
-    std::this_thread::sleep_for(std::chrono::milliseconds(700));
-    shot(second, "");
-    EXPECT_GT(first.bright(40, top + 2, 240, top + 22), 40) << "the name";
+    // The panel rises into place, which a slow game shows later; the trace
+    // then sweeps on from one picture to the next.
+    const auto name = [&](const Bitmap& b) { return b.bright(40, top + 2, 240, top + 22); };
+    const auto darkPanel = [&](const Bitmap& b) { return b.near(0, 0, 0, 30, 0, top + 2, 1024, 768); };
+    const Bitmap first = shotUntil(
+        game, [&](const Bitmap& b) { return name(b) > 40 && darkPanel(b) > 1024 * 150 / 2; }, 20);
+    const Bitmap second = shotUntil(
+        game, [&](const Bitmap& b) { return first.differs(b, traceX0, traceY0, traceX1, traceY1) > 0; }, 10);
+    EXPECT_GT(name(first), 40) << "the name";
     EXPECT_GT(first.differs(second, traceX0, traceY0, traceX1, traceY1), 0) << "the trace sweeps on";
-    EXPECT_GT(first.near(0, 0, 0, 30, 0, top + 2, 1024, 768), 1024 * 150 / 2) << "the dark panel";
+    EXPECT_GT(darkPanel(first), 1024 * 150 / 2) << "the dark panel";
 
     // Down the column of the rows' first channel dots until one switches.
     const int dotX = 796;
@@ -598,20 +596,20 @@ TEST_F(WindowGame, TheNeuronPanelShowsTheClickedNeuronAndAClickedDotGreys) {
         switched = game.waitFor("channel 'Leak' switched off on 'Neuron Soma'", 1);
     }
     ASSERT_TRUE(switched) << game.log();
-    std::this_thread::sleep_for(std::chrono::milliseconds(600));
-    Bitmap greyed;
-    shot(greyed, "neuron_panel.bmp");
-    EXPECT_GT(second.differs(greyed, dotX - 25, top, dotX + 25, 768), 10) << "the dot greyed, its cross over it";
+    const auto dotChanged = [&](const Bitmap& b) { return second.differs(b, dotX - 25, top, dotX + 25, 768); };
+    const Bitmap greyed = shotUntil(
+        game, [&](const Bitmap& b) { return dotChanged(b) > 10; }, 10, "neuron_panel.bmp");
+    EXPECT_GT(dotChanged(greyed), 10) << "the dot greyed, its cross over it";
 
     game.keys("grave");
     ASSERT_TRUE(game.waitFor("neuron panel height : 400", 10)) << game.log();
-    std::this_thread::sleep_for(std::chrono::milliseconds(800));
-    Bitmap tall;
-    shot(tall, "");
     const int tallTop = 768 - 400;
-    EXPECT_GT(tall.near(0, 0, 0, 30, 0, tallTop + 30, 1024, top), 1024 * (top - tallTop - 30) * 6 / 10)
-        << "the panel reaches 400 px up";
-    EXPECT_LT(greyed.near(0, 0, 0, 30, 0, tallTop + 30, 1024, top), 1024 * (top - tallTop - 30) * 6 / 10);
+    const auto darkAbove = [&](const Bitmap& b) { return b.near(0, 0, 0, 30, 0, tallTop + 30, 1024, top); };
+    const int tallEnough = 1024 * (top - tallTop - 30) * 6 / 10;
+    const Bitmap tall = shotUntil(
+        game, [&](const Bitmap& b) { return darkAbove(b) > tallEnough; }, 10);
+    EXPECT_GT(darkAbove(tall), tallEnough) << "the panel reaches 400 px up";
+    EXPECT_LT(darkAbove(greyed), tallEnough);
     // The test level has no event function, which its runs log; nothing else is asked of the log.
     game.keys("ctrl+q");
     EXPECT_EQ(game.exitCode(), 0);
