@@ -296,23 +296,43 @@ inline bool attachLimb(Game& game, int categoryX, int limbIndex, int x, int y) {
     return game.waitFor("adding step, new total", 5, before);
 }
 
+// The pixels of a box (clipped to the picture) that pass `is` (given a
+// pixel's red, green and blue): how many, and their middle (the screen's
+// middle when there are none).
+struct Patch {
+    int pixels = 0;
+    std::pair<int, int> middle{kMidX, kMidY};
+};
+template <typename Test>
+Patch patchIn(const Bitmap& bmp, int32_t x0, int32_t y0, int32_t x1, int32_t y1, Test is) {
+    Patch patch;
+    long sx = 0, sy = 0;
+    for (int32_t y = std::max(0, y0); y < std::min(bmp.height, y1); ++y)
+        for (int32_t x = std::max(0, x0); x < std::min(bmp.width, x1); ++x)
+            if (is(&bmp.rgb[(size_t(y) * size_t(bmp.width) + size_t(x)) * 3])) {
+                sx += x;
+                sy += y;
+                ++patch.pixels;
+            }
+    if (patch.pixels) patch.middle = {int(sx / patch.pixels), int(sy / patch.pixels)};
+    return patch;
+}
+
+// A test for `patchIn`: the colour within the tolerance.
+inline auto colour(int r, int g, int b, int tolerance) {
+    return [=](const uint8_t* px) {
+        return std::abs(px[0] - r) <= tolerance && std::abs(px[1] - g) <= tolerance && std::abs(px[2] - b) <= tolerance;
+    };
+}
+
 // The middle of the largest patch of the colour (within the tolerance) in
 // the picture between the top bar and the palette, within halfBox of the
 // screen's middle (the level's other creatures stand farther out); the
 // screen's middle when there is none.
 inline std::pair<int, int> centreOf(const Bitmap& bmp, int r, int g, int b, int tolerance, int halfBox = 1024) {
-    long sx = 0, sy = 0, n = 0;
-    for (int32_t y = std::max(60, kMidY - halfBox); y < std::min(640, kMidY + halfBox) && y < bmp.height; ++y)
-        for (int32_t x = std::max(0, kMidX - halfBox); x < std::min(bmp.width, kMidX + halfBox); ++x) {
-            const uint8_t* px = &bmp.rgb[(size_t(y) * size_t(bmp.width) + size_t(x)) * 3];
-            if (std::abs(px[0] - r) <= tolerance && std::abs(px[1] - g) <= tolerance &&
-                std::abs(px[2] - b) <= tolerance) {
-                sx += x;
-                sy += y;
-                ++n;
-            }
-        }
-    return n ? std::pair<int, int>(int(sx / n), int(sy / n)) : std::pair<int, int>(kMidX, kMidY);
+    return patchIn(bmp, std::max(0, kMidX - halfBox), std::max(60, kMidY - halfBox), kMidX + halfBox,
+                   std::min(640, kMidY + halfBox), colour(r, g, b, tolerance))
+        .middle;
 }
 
 // The race set-up dialog on a 1024 by 768 window: the slots' middles and

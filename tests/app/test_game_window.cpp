@@ -1304,25 +1304,11 @@ TEST_F(WindowGame, AClickOnTheCoreFocusesTheBrainAndTheHoveredEyeGetsItsGoldLine
     const auto centre = [](const Bitmap& bmp, int r, int g, int b, int tolerance) {
         return centreOf(bmp, r, g, b, tolerance, 200);
     };
-    struct Found {
-        int pixels = 0;
-        std::pair<int, int> at{kMidX, kMidY};
-    };
     const auto findEye = [](const Bitmap& bmp, std::pair<int, int> core) {
-        Found eye;
-        long sx = 0, sy = 0;
-        for (int32_t y = std::max(0, core.second - 25); y < std::min(bmp.height, core.second + 25); ++y)
-            for (int32_t x = std::max(0, core.first); x < std::min(bmp.width, core.first + 200); ++x) {
-                const uint8_t* px = &bmp.rgb[(size_t(y) * size_t(bmp.width) + size_t(x)) * 3];
-                const int lo = std::min({px[0], px[1], px[2]}), hi = std::max({px[0], px[1], px[2]});
-                if (lo > 195 && hi - lo < 40) {
-                    sx += x;
-                    sy += y;
-                    ++eye.pixels;
-                }
-            }
-        if (eye.pixels) eye.at = {int(sx / eye.pixels), int(sy / eye.pixels)};
-        return eye;
+        return patchIn(bmp, core.first, core.second - 25, core.first + 200, core.second + 25, [](const uint8_t* px) {
+            const int lo = std::min({px[0], px[1], px[2]}), hi = std::max({px[0], px[1], px[2]});
+            return lo > 195 && hi - lo < 40;
+        });
     };
     Bitmap body;
     std::string shot;
@@ -1338,23 +1324,15 @@ TEST_F(WindowGame, AClickOnTheCoreFocusesTheBrainAndTheHoveredEyeGetsItsGoldLine
     EXPECT_LT(gold(body, 0, 0, 1024, 700), 30) << "no line while the body is edited";
 
     const auto core = centre(body, 201, 191, 168, 14);
-    const auto eye = eyeOnBody().at;
+    const auto eye = eyeOnBody().middle;
     // Once the brain shows, the camera moves the creature left, further than
     // the box the first picture was searched in. It keeps the creature's
     // height, so the core is looked for in a band around it: a shipped
     // creature that swims past lower down must not pull its middle away.
     const auto coreInBand = [&](const Bitmap& bmp) {
-        long sx = 0, sy = 0, n = 0;
-        for (int32_t y = std::max(60, core.second - 100); y < std::min(bmp.height, core.second + 100); ++y)
-            for (int32_t x = 0; x < std::min(bmp.width, kMidX + 200); ++x) {
-                const uint8_t* px = &bmp.rgb[(size_t(y) * size_t(bmp.width) + size_t(x)) * 3];
-                if (std::abs(px[0] - 201) <= 14 && std::abs(px[1] - 191) <= 14 && std::abs(px[2] - 168) <= 14) {
-                    sx += x;
-                    sy += y;
-                    ++n;
-                }
-            }
-        return n ? std::pair<int, int>(int(sx / n), int(sy / n)) : core;
+        const Patch found =
+            patchIn(bmp, 0, std::max(60, core.second - 100), kMidX + 200, core.second + 100, colour(201, 191, 168, 14));
+        return found.pixels ? found.middle : core;
     };
     game.click(core.first, core.second);
     // The view eases toward the brain; on a busy machine that takes longer,
@@ -1395,8 +1373,8 @@ TEST_F(WindowGame, AClickOnTheCoreFocusesTheBrainAndTheHoveredEyeGetsItsGoldLine
         std::pair<int, int> target = fromCore(moved);
         if (hover > 0) {
             moved = coreInBand(brain);
-            const Found seen = findEye(brain, moved);
-            target = seen.pixels > 50 ? seen.at : fromCore(moved);
+            const Patch seen = findEye(brain, moved);
+            target = seen.pixels > 50 ? seen.middle : fromCore(moved);
         }
         const int x = target.first + (hover % 3 - 1) * 6, y = target.second;
         tried += " (" + std::to_string(x) + "," + std::to_string(y) + ")";
