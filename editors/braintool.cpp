@@ -1,12 +1,16 @@
 #include "editors/braintool.h"
 
 #include "editors/circuitwindow.h"
+#include "engine/image2.h"
 #include "gui/zelguibutton.h"
 #include "gui/zelguigraphic.h"
 #include "gui/zelguilabel.h"
 #include "gui/zelguitooltip.h"
 #include "neuro/biobit.h"
+#include "neuro/brain.h"
+#include "neuro/cell.h"
 #include "scene2d/cursor.h"
+#include "scene2d/key.h"
 #include "scene2d/zelcanvas.h"
 #include "shell/globals.h"
 
@@ -95,3 +99,42 @@ void c_BrainTool::p_UpdateTab(const Ref<c_ZelCanvas>& canvas) {
     m_tab->m_selected = p_IsActiveTool();
     m_tab->p_Update2(canvas, p_brain() != nullptr);
 }
+
+namespace bb_braintool {
+
+bool shiftDown() { return c_Key::m_main && c_Key::m_Down(c_CircuitWindow::m_KEY_SHIFT, ""); }
+bool ctrlDown() { return c_Key::m_main && c_Key::m_Down(c_CircuitWindow::m_KEY_CTRL, ""); }
+bool keyHit(int32_t key) { return c_Key::m_main && c_Key::m_Hit(key, "") > 0; }
+bool leftHit() { return c_Cursor::m_main && c_Cursor::m_left().m_hit; }
+bool leftDown() { return c_Cursor::m_main && c_Cursor::m_left().m_down; }
+bool leftReleased() { return c_Cursor::m_main && c_Cursor::m_left().m_released; }
+bool rightHit() { return c_Cursor::m_main && c_Cursor::m_right().m_hit; }
+bool rightDown() { return c_Cursor::m_main && c_Cursor::m_right().m_down; }
+
+bool toolUsable(const c_Biobit* b) { return b && !b->m_dead && b->m_tile && b->m_cell && b->m_tile->p_ganglion(); }
+
+Ref<c_HexTile> selfTile(c_HexTile* t) { return t ? bb_Self(t) : nullptr; }
+
+bool isCornerSlot(const c_Ganglion& g, const c_HexTile* t) {
+    for (const Ref<c_HexTile>& c : g.m_cornerSlots)
+        if (c.get() == t) return true;
+    return false;
+}
+
+void killWithRebuild(c_Biobit* b) {
+    if (!b || b->m_dead) return;
+    if (b->m_cell) b->m_cell->m_needsSolverSetup = true;
+    b->p_Kill();
+}
+
+void drawCursor(const Ref<c_ZelCanvas>& canvas, const Ref<c_Image2>& image, float dx, float dy, float angle,
+                float scale) {
+    if (!canvas || !image) return;
+    Ref<c_DrawLayer> hud = canvas->p_GetLayer(kHud);
+    if (!hud) return;
+    Ref<c_Vector2> at = canvas->p_CursorPos(hud);
+    hud->p_DrawImage2(image, static_cast<float>(static_cast<int32_t>(at->p_x() + dx)),
+                      static_cast<float>(static_cast<int32_t>(at->p_y() + dy)), angle, scale, scale);
+}
+
+}  // namespace bb_braintool

@@ -3,9 +3,12 @@
 // view is drawn), the way to the editor's shared state (hovered tile and
 // piece, active tool, the brain), and an optional tab in the strip beside
 // the enlarged ganglion. Also the ordered map that keys the editor's voltage
-// traces by biobit id.
+// traces by biobit id, and the small reads and edits the tools share.
 //
 // A tool keeps its editor as a plain pointer: the editor owns its tools.
+// Each tool has its own file pair (editors/braintool*.h); the editor holds
+// them in list order: loose ends, paint, ganglia menu, modify, stimulate,
+// delete, connect, move, select, ablate and label.
 #pragma once
 
 #include <cstdint>
@@ -20,7 +23,9 @@ class c_Brain;
 class c_CircuitWindow;
 class c_DrawLayer;
 class c_GraphData;
+class c_Ganglion;
 class c_HexTile;
+class c_Image2;
 class c_ZelCanvas;
 class c_ZelGuiGraphic;
 class c_ZelGuiTooltip;
@@ -85,3 +90,30 @@ struct t_BiobitIdLess {
     bool operator()(const Ref<c_Biobit>& a, const Ref<c_Biobit>& b) const;
 };
 using c_BiobitMap = std::map<Ref<c_Biobit>, Ref<c_GraphData>, t_BiobitIdLess>;
+
+namespace bb_braintool {
+
+// The layer the tools' cursors and menus are drawn on.
+inline const std::string kHud = "hud";
+
+// Keys and buttons as the tools read them (keys with the empty focus owner).
+bool shiftDown();
+bool ctrlDown();
+bool keyHit(int32_t key);
+bool leftHit();
+bool leftDown();
+bool leftReleased();
+bool rightHit();
+bool rightDown();
+
+// A live piece on a tile of a ganglion, with a cell: one a tool may act on.
+bool toolUsable(const c_Biobit* b);
+Ref<c_HexTile> selfTile(c_HexTile* t);
+bool isCornerSlot(const c_Ganglion& g, const c_HexTile* t);
+// Kills the piece and has its cell's solver set up anew.
+void killWithRebuild(c_Biobit* b);
+// Draws a tool's cursor picture at the mouse, offset by (dx, dy), on kHud.
+void drawCursor(const Ref<c_ZelCanvas>& canvas, const Ref<c_Image2>& image, float dx, float dy, float angle,
+                float scale);
+
+}  // namespace bb_braintool

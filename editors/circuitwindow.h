@@ -1,7 +1,7 @@
 // The brain editor of the creature workshop. It shows the player creature's
 // current ganglion enlarged on the layer "brainhud" while it has the focus,
 // and shrinks it into the creature when it loses it. It hosts the eleven
-// brain tools (editors/braintools.h) in the order loose ends, paint, ganglia
+// brain tools (editors/braintool*.h) in the order loose ends, paint, ganglia
 // menu, modify, stimulate, delete, connect, move, select, ablate, label,
 // which is the order they are cleared, updated and drawn; the "Brain" button
 // at the bottom right with the cell palette that slides out beside it; the

@@ -2,6 +2,7 @@
 // A bar of letter icons picks the tileset, a bar of pictures (filled the
 // first time it shows) picks the batch, a click places one object of it and
 // a right click removes the object under the cursor.
+#include <algorithm>
 #include <limits>
 
 #include "content/scripthandler.h"

@@ -16,7 +16,7 @@
 #include "creature/egg.h"
 #include "creature/item.h"
 #include "creature/levelflags.h"
-#include "editors/braintools.h"
+#include "editors/braintoolganglia.h"
 #include "editors/circuitwindow.h"
 #include "editors/workshopparts.h"
 #include "gui/modal.h"

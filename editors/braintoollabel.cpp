@@ -1,0 +1,3 @@
+#include "editors/braintoollabel.h"
+
+void c_BrainToolLabel::p_Init() { m_toolName = "label"; }

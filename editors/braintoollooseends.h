@@ -1,0 +1,52 @@
+// The loose-ends tool of the brain editor (see editors/braintool.h): a
+// button on each of the six corner slots. An occupied one jumps to its
+// neuron, an empty one lists the loose ends of the other ganglia; a chosen
+// one grows on into this ganglion (one undo step). Its tooltip offers no
+// right-click clearing: the delete tool removes pieces.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "editors/braintool.h"
+#include "neuro/brain.h"
+
+class c_ZelGuiMenubar;
+class c_ZelGuiShape;
+class c_ZelGuiTooltip;
+
+class c_BrainToolLooseEnds : public c_BrainTool {
+public:
+    static constexpr float m_MENU_TOP = 62.0f;
+    static inline const std::string m_NONE_ROW = "< no loose ends available >";
+
+    t_GuiList m_widgets;
+    std::vector<Ref<c_ZelGuiShape>> m_slotButtons;
+    std::vector<Ref<c_ZelGuiTooltip>> m_slotTooltips;
+    std::vector<bool> m_suppressed;
+    Ref<c_ZelGuiMenubar> m_menu;
+    // The rows in menu order and the loose end of each (null for the empty row).
+    std::vector<Ref<c_ZelGuiShape>> m_rows;
+    std::vector<c_Biobit*> m_rowEnds;
+    int32_t m_selectedCorner = -1;
+    Ref<c_Ganglion> m_savedGanglion;
+    Ref<c_Ganglion> m_hoverGanglion;
+
+    void p_Init() override;
+    void p_Clear() override;
+    void p_DeselectCorner();
+    void p_ClearHoverGanglion();
+    void p_RecalculateLooseEndMenu();
+    // Places the open menu beside a slot at (x, y) on screen.
+    void p_PlaceMenu(float x, float y);
+    // Grows a piece from the loose end on the current ganglion's corner slot.
+    Ref<c_Biobit> p_PullLooseEnd(c_Biobit* looseEnd, int32_t corner);
+    // A slot's tooltip: its loose end's name (or "Loose Ends") and what a click does.
+    static std::string p_SlotTitle(c_Biobit* end);
+    static void p_FillSlotTooltip(const Ref<c_ZelGuiTooltip>& tip, c_Biobit* end);
+    // Jumps to the soma of the loose end on a slot.
+    void p_JumpToSource(c_Biobit* looseEnd);
+    void p_Update2(const Ref<c_ZelCanvas>& canvas) override;
+    void p_Draw5(const Ref<c_ZelCanvas>& canvas) override;
+};
