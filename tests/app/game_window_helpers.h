@@ -335,6 +335,12 @@ inline std::pair<int, int> centreOf(const Bitmap& bmp, int r, int g, int b, int 
         .middle;
 }
 
+// The end screen's "< back", left of its panel's centre and 40 below it: the
+// panel spans the window along the bottom 190 pixels, less the results
+// table's 430 once a contestant is placed (a race).
+inline constexpr int kEndBackX = 1024 / 2 - 80, kRaceEndBackX = (1024 - 430) / 2 - 80;
+inline constexpr int kEndBackY = 768 - 190 / 2 + 40;
+
 // The race set-up dialog on a 1024 by 768 window: the slots' middles and
 // "Go!", each from the screen's middle.
 inline constexpr int kSlot0X = 512 - 166, kSlot1X = 512 + 166, kSlotTopY = 384 - 10;
