@@ -55,9 +55,19 @@ bool c_LineController::p_playing() const {
     return bb_audio_ChannelState(channels.back()) == 1;
 }
 
+bool c_LineController::p_LineOn() const { return p_playing() || m_silentMs > 0; }
+
 void c_LineController::p_Update2(const Ref<c_ZelCanvas>& canvas) {
     const float tween = c_TimeKeeper::m_main ? c_TimeKeeper::m_Tween() : 1.0f;
-    // 1. An interrupted line runs on while the fade level falls.
+    // A line shown without its sound runs out by the frame's time.
+    if (m_silentMs > 0 && c_TimeKeeper::m_main)
+        m_silentMs = std::max(0, m_silentMs - static_cast<int32_t>(c_TimeKeeper::m_main->m_delta));
+    // 1. An interrupted line runs on while the fade level falls; one
+    // without sound has nothing to fade and ends at once.
+    if (m_interrupt && !p_playing() && m_silentMs > 0) {
+        p_StopSubtitles();
+        m_silentMs = 0;
+    }
     if (m_interrupt && p_playing()) {
         if (m_fadeLevel > 0) m_fadeLevel -= 0.1f * tween;
         if (m_fadeLevel <= 0) {
@@ -75,7 +85,7 @@ void c_LineController::p_Update2(const Ref<c_ZelCanvas>& canvas) {
     // 3.
     m_startDelay->p_Tick(-1);
     // 4. The next line.
-    if (m_startDelay->m_fired && !p_playing() && !m_queue.empty()) {
+    if (m_startDelay->m_fired && !p_LineOn() && !m_queue.empty()) {
         Ref<c_Line> line = m_queue.front();
         m_queue.pop_front();
         c_SoundGroup::m_Play(line->m_sound, "lines", 1.0f, false, false);
@@ -98,6 +108,10 @@ void c_LineController::p_Update2(const Ref<c_ZelCanvas>& canvas) {
             // The count belongs to the dropped line: the next one gets its
             // own retries.
             m_retries = 0;
+            // Its subtitle still runs its pages over the line's seconds (a
+            // game without a sound device), and the next line waits for it.
+            p_SetSubtitleChunk(0);
+            m_silentMs = p_SubtitleMs();
         }
     }
     // 5.
@@ -114,6 +128,12 @@ void c_LineController::p_Update2(const Ref<c_ZelCanvas>& canvas) {
     // 8.
     m_subtitleBox->p_Update2(canvas);
     m_subtitleLabel->p_Update2(canvas);
+}
+
+int32_t c_LineController::p_SubtitleMs() const {
+    // Every page's share of the seconds, the last page's second more.
+    const double ms = static_cast<double>(m_lineSeconds) * 1000.0 + (m_subtitleLabel->m_text.empty() ? 0.0 : 1000.0);
+    return static_cast<int32_t>(std::clamp(ms, 0.0, 2147483647.0));
 }
 
 void c_LineController::p_StopSubtitles() {
@@ -166,7 +186,7 @@ void c_LineController::p_LinesDelay(int32_t ms) {
 
 void c_LineController::p_LinesInterrupt() { m_interrupt = true; }
 
-bool c_LineController::p_LinesPlaying() { return p_playing(); }
+bool c_LineController::p_LinesPlaying() { return p_LineOn(); }
 
 bool c_LineController::p_LinesWaiting() { return !m_queue.empty(); }
 

@@ -2,7 +2,9 @@
 // sound group "lines", each at most once until p_Reset, with the subtitle
 // shown in chunks timed to the recording (each chunk for its share of the
 // characters, the last one a second longer). A line queued with interrupt
-// drops the waiting ones and fades the playing one out.
+// drops the waiting ones and fades the playing one out. A line whose sound
+// will not play (no sound device) is shown without it: its pages run over
+// its seconds all the same, and the next line waits for them.
 //
 // Levels reach it as their c_LevelLines (levels/levelhooks.h), which the
 // application installs at start-up.
@@ -41,6 +43,8 @@ public:
     int32_t m_lineSeconds = 0;
     int32_t m_chunkIndex = 0;
     int32_t m_retries = 0;
+    // What is left of a line shown without its sound, in milliseconds.
+    int32_t m_silentMs = 0;
 
     static Ref<c_LineController> m_new();
 
@@ -49,6 +53,11 @@ public:
     void p_QueueLine2(const std::string& id, const std::string& set, bool interrupt);
     // Whether the group "lines" is playing on its last channel.
     bool p_playing() const;
+    // A line is on: its sound plays, or it is shown without sound.
+    bool p_LineOn() const;
+    // How long the subtitle of the line set up last runs: its seconds, and
+    // the last page's second.
+    int32_t p_SubtitleMs() const;
     void p_Update2(const Ref<c_ZelCanvas>& canvas);
     void p_StopSubtitles();
     void p_SetSubtitleChunk(int32_t k);

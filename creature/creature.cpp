@@ -336,7 +336,8 @@ void c_Creature::p_DrawLights(const Ref<c_DrawLayer>& layer) {
 }
 
 void c_Creature::p_DrawBrain(const Ref<c_DrawLayer>& layer) {
-    if (!m_brainPainter || !layer || !m_brain || m_brain->m_dead || !m_brain->m_currentGanglion || !p_IsCoreAlive())
+    if (m_hideBrain || !m_brainPainter || !layer || !m_brain || m_brain->m_dead || !m_brain->m_currentGanglion ||
+        !p_IsCoreAlive())
         return;
     m_brainPainter(layer, m_brain->m_currentGanglion, *p_GetPosition(), m_BRAIN_SCALE * m_size, -p_GetAngle());
 }

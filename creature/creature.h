@@ -85,9 +85,13 @@ public:
     void p_DrawLights(const Ref<c_DrawLayer>& layer);
     // Draws the current ganglion small and simplified inside the body, at
     // the creature's position, scale m_BRAIN_SCALE x size and the body's
-    // angle negated, while the core lives, through the painter the brain
-    // editor installs (none installed: nothing).
+    // angle negated, while the core lives and the brain is not hidden,
+    // through the painter the brain editor installs (none installed:
+    // nothing).
     void p_DrawBrain(const Ref<c_DrawLayer>& layer);
+    // The brain is no longer drawn over the body (a beacon catching the
+    // creature swells and shrinks the body, which the brain would not follow).
+    bool m_hideBrain = false;
     static constexpr float m_BRAIN_SCALE = 0.03f;
     // The brain view's painter (editors/ installs it): ganglion, position,
     // scale and angle in degrees, simplified.

@@ -209,7 +209,7 @@ void c_BodyWindow::p_BrainLosesTool() {
 }
 
 bool c_BodyWindow::p_BrainPaletteClosed() const {
-    return !m_workshop || !m_workshop->m_brainEditor || !m_workshop->m_brainEditor->p_PaintToolActive();
+    return !m_workshop || !m_workshop->m_brainEditor || !m_workshop->m_brainEditor->p_PaletteOpen();
 }
 
 void c_BodyWindow::p_PlaySound(const Ref<c_Sound>& sound, bool steal) {
@@ -263,17 +263,29 @@ std::string c_BodyWindow::p_GetCurrentCategory() {
 float c_BodyWindow::p_CategoryBarWidth() { return m_categoryBar ? m_categoryBar->m_size->p_x() : 0; }
 
 c_LevelPointerPlace c_BodyWindow::p_PointerPlace(const std::string& target) {
-    auto placeOf = [](const Ref<c_ZelGuiElement>& e) {
-        const Ref<c_Vector2> at = e->p_GetDrawPos();
-        return c_LevelPointerPlace::m_Rect(at->p_x(), at->p_y(), e->m_size->p_x(), e->m_size->p_y());
-    };
-    if (m_categoryBar)
-        for (const Ref<c_ZelGuiElement>& icon : m_categoryBar->m_icons)
-            if (icon->m_tag == target) return placeOf(icon);
-    if (m_category >= 0 && m_category < m_CATEGORIES && m_subMenus[m_category])
-        for (const Ref<c_ZelGuiElement>& icon : m_subMenus[m_category]->m_icons)
-            if (icon->m_tag == target) return placeOf(icon);
-    return c_LevelPointerPlace::m_None();
+    if (!m_categoryBar) return c_LevelPointerPlace::m_None();
+    if (target == m_POINTER_MUSCLE) {
+        Ref<c_ZelGuiElement> muscles = m_categoryBar->p_LastIcon();
+        return muscles ? bb_workshopeditors_PlaceOf(*muscles) : c_LevelPointerPlace::m_None();
+    }
+    if (target == m_POINTER_PAINT) {
+        if (!m_colorTool || !m_colorTool->m_toolMenu || m_colorTool->m_toolMenu->m_icons.empty())
+            return c_LevelPointerPlace::m_None();
+        return bb_workshopeditors_PlaceOf(*m_colorTool->m_toolMenu->m_icons.front());
+    }
+    // A limb: its icon while its sub-menu is the one on show in the focused
+    // editor, else the tab of its category, which brings that sub-menu out.
+    // The last icon of the name decides.
+    Ref<c_ZelGuiElement> chosen;
+    for (int32_t i = 0; i < m_CATEGORIES; ++i) {
+        if (!m_subMenus[i]) continue;
+        for (const Ref<c_ZelGuiElement>& icon : m_subMenus[i]->m_icons) {
+            if (icon->m_tag != target) continue;
+            auto tab = m_categoryIcons.find(i);
+            chosen = m_focused && m_category == i ? icon : tab != m_categoryIcons.end() ? tab->second : nullptr;
+        }
+    }
+    return chosen ? bb_workshopeditors_PlaceOf(*chosen) : c_LevelPointerPlace::m_None();
 }
 
 // ---------------------------------------------------------------- symmetry

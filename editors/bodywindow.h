@@ -50,6 +50,10 @@ public:
     static inline const std::string m_REMOVE_SOUND = "sfx/ui/limb_remove.ogg";
     static inline const std::string m_OPEN_SOUND = "sfx/ui/category_open.ogg";
     static inline const std::string m_SOUND_GROUP = "gui";
+    // The tutorial pointer's targets besides the limb names: the "Muscles"
+    // tab and the colour tool's first icon.
+    static inline const std::string m_POINTER_MUSCLE = "muscle";
+    static inline const std::string m_POINTER_PAINT = "paint";
 
     Ref<c_BodyToolLimb> m_limbTool;
     std::vector<Ref<c_BodyTool>> m_tools;

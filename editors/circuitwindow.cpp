@@ -190,6 +190,8 @@ void c_CircuitWindow::p_LoseFocus() {
 
 bool c_CircuitWindow::p_PaintToolActive() { return m_paintTool && m_activeTool == m_paintTool.get(); }
 
+bool c_CircuitWindow::p_PaletteOpen() { return m_paintTool && m_paintTool->m_paletteOpen; }
+
 bool c_CircuitWindow::p_DetailPanelShown() const { return m_focused && m_selectedBits.size() == 1; }
 
 bool c_CircuitWindow::p_TracePanelShown() const { return m_focused && m_selectedBits.size() > 1; }
@@ -212,19 +214,17 @@ float c_CircuitWindow::p_BrainButtonBarWidth() { return m_brainMenu ? m_brainMen
 std::string c_CircuitWindow::p_PaintType() { return m_paintTool ? bb_text_ToLower(m_paintTool->m_cellPaint) : ""; }
 
 c_LevelPointerPlace c_CircuitWindow::p_BrainButtonPlace() {
-    if (!m_brainMenu) return c_LevelPointerPlace::m_None();
-    Ref<c_Vector2> at = m_brainMenu->p_GetDrawPos();
-    return c_LevelPointerPlace::m_Rect(at->p_x(), at->p_y(), m_brainMenu->m_size->p_x(), m_brainMenu->m_size->p_y());
+    return m_brainMenu ? bb_workshopeditors_PlaceOf(*m_brainMenu) : c_LevelPointerPlace::m_None();
 }
 
 c_LevelPointerPlace c_CircuitWindow::p_PointerPlace(const std::string& target) {
-    if (!m_paintTool || !m_paintTool->m_paletteOpen || p_IsDetailPanelOpen()) return p_BrainButtonPlace();
+    // The open panel lies where the palette and the "Brain" button were.
+    if (p_IsDetailPanelOpen()) return c_LevelPointerPlace::m_Hide();
+    if (!p_PaletteOpen()) return p_BrainButtonPlace();
+    Ref<c_ZelGuiSVG> found;
     for (const auto& [name, icon] : m_cellIcons)
-        if (bb_text_ToLower(name) == bb_text_ToLower(target)) {
-            Ref<c_Vector2> at = icon->p_GetDrawPos();
-            return c_LevelPointerPlace::m_Rect(at->p_x(), at->p_y(), icon->m_size->p_x(), icon->m_size->p_y());
-        }
-    return p_BrainButtonPlace();
+        if (bb_text_ToLower(name) == target) found = icon;
+    return found ? bb_workshopeditors_PlaceOf(*found) : c_LevelPointerPlace::m_None();
 }
 
 void c_CircuitWindow::p_PlayClick(bool high) {

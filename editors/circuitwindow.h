@@ -131,7 +131,9 @@ public:
     c_LevelPointerPlace p_PointerPlace(const std::string& target) override;
     bool p_CanEditBrain() override { return m_CanEditBrain(); }
     void p_OpenPaintTool() override;
-    bool p_PaintToolActive() override;
+    bool p_PaletteOpen() override;
+    // The paint tool is the active tool (it paints the cell type chosen).
+    bool p_PaintToolActive();
     bool p_IsDetailPanelOpen() override;
     int32_t p_PaletteRightIcons() override;
     float p_PaletteDrawX() override;

@@ -78,8 +78,9 @@ void c_CoreButton::p_FocusOnBody() { p_SetTitle(m_TITLE_BRAIN); }
 
 void c_CoreButton::p_FocusOnBrain() { p_SetTitle(m_TITLE_BODY); }
 
+// Hidden or not, the button stands where the creature's core was last seen:
+// the level asks only while a player creature exists.
 c_LevelPointerPlace c_CoreButton::p_PointerPlace() {
-    if (!m_shown) return c_LevelPointerPlace::m_None();
     const Ref<c_Vector2> at = p_pos();
     return c_LevelPointerPlace::m_Rect(at->p_x(), at->p_y(), m_size->p_x(), m_size->p_y());
 }

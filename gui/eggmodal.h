@@ -19,6 +19,9 @@ class c_ZelGuiTextBox;
 class c_EggModal : public c_Modal {
 public:
     static inline const std::string m_PANEL_PICTURE = "gfx/unsheeted/menupanels/save_panel.png";
+    // The panel picture's gold rim: what stands on the panel keeps this far
+    // inside the picture's edges.
+    static constexpr float m_PANEL_RIM = 7;
     static inline const std::string m_BAR_PICTURE = "gfx/unsheeted/menupanels/save_panel_bar.png";
     static inline const std::string m_TRASH_ICON = "gfx/menus/icon_trash";
     // Distances below the screen centre of the text box and the button row.

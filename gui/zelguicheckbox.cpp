@@ -10,6 +10,7 @@
 #include "scene2d/cursor.h"
 #include "scene2d/drawlayer.h"
 #include "scene2d/key.h"
+#include "scene2d/zelcanvas.h"
 
 // --- checkbox ---
 
@@ -121,8 +122,15 @@ void c_ZelGuiSwitch::p_Update2(const Ref<c_ZelCanvas>& canvas) {
     if (m_button) {
         m_button->m_highlight = !m_locked;
         m_button->m_drawnByShape = true;
-        // A press anywhere on the switch toggles it, whichever half was hit.
-        if (p_IsEnabled() && m_button->m_pressed && !m_locked) m_state = (m_state + 1) % 2;
+        // A press chooses the half it lands on: a press on the half that is
+        // on leaves it on.
+        if (p_IsEnabled() && m_button->m_pressed && !m_locked) {
+            Ref<c_DrawLayer> layer = canvas ? canvas->p_GetLayer(m_layerName) : nullptr;
+            c_Vector2 at;
+            if (layer) at.p_Copy(*canvas->p_CursorPos(layer));
+            else if (c_Cursor::m_main) at.p_Copy(c_Cursor::m_Position());
+            m_state = at.p_x() < p_GetDrawPos()->p_x() + half ? 0 : 1;
+        }
     }
 }
 

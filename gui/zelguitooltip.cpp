@@ -126,22 +126,40 @@ void c_ZelGuiTooltip::p_Update2(const Ref<c_ZelCanvas>& canvas) {
 }
 
 void c_ZelGuiTooltip::p_KeepOnScreen(const Ref<c_ZelCanvas>& canvas) {
-    Ref<c_Vector2> d = p_GetDrawPos();
-    const float cw = canvas->m_size->p_x(), ch = canvas->m_size->p_y();
-    const int32_t v = static_cast<int32_t>(m_snap->p_y());
-    if (v != bb_zelgui::SNAP_BEFORE2 && v != bb_zelgui::SNAP_AFTER2) {
-        if (d->p_x() < 0) p_SnapToRight();
-        if (d->p_x() > cw) p_SnapToLeft();
-        return;
-    }
-    if (d->p_y() < 0) p_SnapToBottom();
-    if (d->p_y() > ch) p_SnapToTop();
-    const float b = static_cast<float>(m_borderWidth);
+    // The visible part of the canvas, and the box with its border.
     const float left = std::trunc(-canvas->m_position->p_x());
-    if (left > d->p_x() - b) m_position->p_x2(left - d->p_x() + b);
-    const float right = std::trunc(cw - canvas->m_position->p_x());
-    const float w = m_size->p_x();
-    if (d->p_x() + w + b > right) m_position->p_x2(-(d->p_x() + w + b - right));
+    const float top = std::trunc(-canvas->m_position->p_y());
+    const float right = std::trunc(canvas->m_size->p_x() - canvas->m_position->p_x());
+    const float bottom = std::trunc(canvas->m_size->p_y() - canvas->m_position->p_y());
+    const float b = static_cast<float>(m_borderWidth);
+    const float w = m_size->p_x(), h = m_size->p_y();
+    auto fitsAcross = [&] {
+        const Ref<c_Vector2> d = p_GetDrawPos();
+        return d->p_x() - b >= left && d->p_x() + w + b <= right;
+    };
+    auto fitsDown = [&] {
+        const Ref<c_Vector2> d = p_GetDrawPos();
+        return d->p_y() - b >= top && d->p_y() + h + b <= bottom;
+    };
+    // A box cut by an edge goes to the other side of its owner when it is
+    // whole there; else it stays on its side.
+    const int32_t hc = static_cast<int32_t>(m_snap->p_x()), vc = static_cast<int32_t>(m_snap->p_y());
+    if ((hc == bb_zelgui::SNAP_BEFORE || hc == bb_zelgui::SNAP_AFTER) && !fitsAcross()) {
+        hc == bb_zelgui::SNAP_BEFORE ? p_SnapToRight() : p_SnapToLeft();
+        if (!fitsAcross()) hc == bb_zelgui::SNAP_BEFORE ? p_SnapToLeft() : p_SnapToRight();
+    } else if ((vc == bb_zelgui::SNAP_BEFORE2 || vc == bb_zelgui::SNAP_AFTER2) && !fitsDown()) {
+        vc == bb_zelgui::SNAP_BEFORE2 ? p_SnapToBottom() : p_SnapToTop();
+        if (!fitsDown()) vc == bb_zelgui::SNAP_BEFORE2 ? p_SnapToTop() : p_SnapToBottom();
+    }
+    // What still sticks out is shifted in, the left and top edges last so
+    // that a box larger than the screen shows its start.
+    const Ref<c_Vector2> d = p_GetDrawPos();
+    float dx = 0, dy = 0;
+    if (d->p_x() + w + b > right) dx = right - (d->p_x() + w + b);
+    if (d->p_x() + dx - b < left) dx = left - (d->p_x() - b);
+    if (d->p_y() + h + b > bottom) dy = bottom - (d->p_y() + h + b);
+    if (d->p_y() + dy - b < top) dy = top - (d->p_y() - b);
+    m_position->p_Set11(m_position->p_x() + dx, m_position->p_y() + dy);
 }
 
 void c_ZelGuiTooltip::p_DrawArrow(const Ref<c_DrawLayer>& layer) {

@@ -1,8 +1,10 @@
 // The box a menubar (or any widget) shows next to an element: black with a
 // grey outline and an arrow toward its owner, holding a title label and
 // description labels (or other elements) stacked from top to bottom. It sits
-// above, below, left or right of its owner, 20 pixels off its side, and can
-// flip to stay on a screen-fixed layer.
+// above, below, left or right of its owner, 20 pixels off its side. On a
+// screen-fixed layer it stays whole on the screen: cut by an edge, it goes
+// to the other side of its owner where it is whole there, and whatever
+// still sticks out is shifted in.
 //
 // A tooltip is parented to its owner, so it is never more visible than the
 // owner; its entries are parented to the box and to each other and belong to

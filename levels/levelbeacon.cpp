@@ -188,6 +188,7 @@ void c_BeaconBeam::p_Update15(const c_Vector2& beaconPosition, float timeModifie
 void c_BeaconBeam::p_CatchCreatureAnimation() {
     Ref<c_Creature> creature = p_Held(nullptr);
     if (!creature) return;
+    creature->m_hideBrain = true;
     for (const Ref<c_Branch>& part : creature->m_branches) {
         if (!part) continue;
         for (const Ref<c_ZelSprite>& sprite : part->m_bodySprites) {

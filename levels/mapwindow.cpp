@@ -64,10 +64,19 @@ void c_MapWindow::p_UpdateLoading() {
     case 0: {
         Ref<c_MapLayer> world = c_MapLayer::m_new(m_WORLD_PICTURE);
         m_layers.push_back(world);
-        m_caption = c_ZelGuiLabel::m_new(m_CAPTION, "devarorav_bold", 0, -6, &m_guiList);
+        m_caption = c_ZelGuiLabel::m_new(m_CAPTION, "devarorav_bold", 0, -6, nullptr);
         m_caption->m_color->p_Set15(0.85f, 0.85f, 0.85f);
         m_caption->m_centered = true;
         m_caption->p_SetParent(world->m_image, bb_zelgui::SNAP_CENTER, bb_zelgui::SNAP_BEFORE2, 0);
+        // A dark plate under the caption keeps it readable over the bright
+        // sunset behind the map.
+        m_captionPlate =
+            c_ZelGuiShape::m_new(0, 0, m_caption->m_size->p_x() + 2 * m_PLATE_MARGIN_X,
+                                 m_caption->m_size->p_y() + 2 * m_PLATE_MARGIN_Y, c_ZelGuiShape::m_RECT, &m_guiList);
+        m_captionPlate->m_color->p_Set15(0, 0, 0, m_PLATE_ALPHA);
+        m_captionPlate->m_centered = true;
+        m_captionPlate->p_SetParent(m_caption, bb_zelgui::SNAP_CENTER, bb_zelgui::SNAP_CENTER, 0);
+        m_guiList.push_back(m_caption);
         break;
     }
     case 1:

@@ -55,6 +55,9 @@ public:
     std::vector<Ref<c_MapLayer>> m_layers;
     t_GuiList m_guiList;
     Ref<c_ZelGuiLabel> m_caption;
+    // The dark plate under the caption, reaching this far past its text.
+    Ref<c_ZelGuiShape> m_captionPlate;
+    static constexpr float m_PLATE_MARGIN_X = 12, m_PLATE_MARGIN_Y = 6, m_PLATE_ALPHA = 0.75f;
     int32_t m_activeLayer = 0;
     Ref<c_ZelGuiShape> m_editorButton;
     bool m_loaded = false;

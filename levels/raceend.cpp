@@ -134,7 +134,6 @@ Ref<c_RaceEnd> c_RaceEnd::m_new(t_GuiList* list) {
     end->m_panel->p_SetSnap(bb_zelgui::SNAP_NONE, bb_zelgui::SNAP_SCREEN, 0);
     // Panel and table span the screen's width, also after a resize.
     end->m_panel->m_widthFromScreen = true;
-    end->m_panel->m_sizeOffset->p_x2(-m_TABLE_WIDTH);
     copyColor(*end->m_panel->m_color, bb_globals_GUI_SMOKE);
     end->m_panel->p_Hide();
     end->m_backButton = panelButton(end->m_panel, -80, m_BACK_TEXT, list);
@@ -145,6 +144,7 @@ Ref<c_RaceEnd> c_RaceEnd::m_new(t_GuiList* list) {
     end->p_SetMessage(m_DEFAULT_MESSAGE);
     end->m_timeTable = c_ContestantTimeTable::m_new(0, 0, m_TABLE_WIDTH, m_HEIGHT, c_ZelGuiShape::m_RECT, list);
     end->m_timeTable->p_SetParent(end->m_panel, bb_zelgui::SNAP_AFTER, bb_zelgui::SNAP_NONE, 0);
+    end->p_ShowTable(false);
     end->m_showTimer = c_Timer::m_Create2(m_SHOW_MS, false);
     end->m_showTimer->m_paused = true;
     return end;
@@ -161,6 +161,15 @@ void c_RaceEnd::p_Deactivate2() {
     m_panel->p_Hide();
     m_showTimer->m_paused = true;
     m_timeTable->p_Reset();
+    p_ShowTable(false);
+}
+
+void c_RaceEnd::p_ShowTable(bool shown) {
+    // The panel spans the screen's width with the table at its right end,
+    // or alone.
+    m_panel->m_sizeOffset->p_x2(shown ? -m_TABLE_WIDTH : 0.0f);
+    if (shown) m_timeTable->p_Show();
+    else m_timeTable->p_Hide();
 }
 
 bool c_RaceEnd::p_Active() const { return !m_showTimer->m_paused || m_panel->m_shown; }
@@ -173,6 +182,7 @@ void c_RaceEnd::p_SetMessage(const std::string& message) {
 void c_RaceEnd::p_PlaceContestant(const std::string& name, float timeMs) {
     const std::string text = clockText(timeMs);
     m_timeTable->p_PlaceContestant2(name, text);
+    p_ShowTable(true);
     bb_printlog_PrintLog("Contestant '" + name + "' finished in with time " + text);
 }
 

@@ -2,7 +2,9 @@
 // level is completed, a panel slides up along the bottom of the screen with
 // a message ("- Level complete! -" unless the script gives another), a
 // "< back" and a "replay?" button and, at its right, the race results: four
-// places filled in the order the script reports its contestants.
+// places filled in the order the script reports its contestants. The table
+// shows from the first contestant placed; until then the panel spans the
+// whole width.
 //
 // The buttons answer only while the panel is shown. The level reads them
 // after each update (p_Update gives what was clicked) and raises the level
@@ -85,6 +87,9 @@ public:
     // The next free place gets the name and the time (milliseconds, shown
     // as a clock); logged either way.
     void p_PlaceContestant(const std::string& name, float timeMs);
+    // The results table at the panel's right end, or none: a level that
+    // places no contestant (a tutorial) shows no empty table.
+    void p_ShowTable(bool shown);
     // Once per update while the level is completed: which button was
     // clicked (only while the panel is shown); the wait runs on.
     int32_t p_Update();

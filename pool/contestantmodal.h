@@ -27,8 +27,10 @@ class c_ZelGuiLabel;
 class c_ContestantModal : public c_EggModal {
 public:
     static constexpr int32_t m_SLOTS = 4;
-    static constexpr float m_BUTTON_W = 340, m_BUTTON_H = 40;
-    static constexpr float m_SLOT_X = 176, m_TOP_Y = -10, m_BOTTOM_Y = 50;
+    // Two columns of slots with a 12-pixel gap between them, inside the
+    // panel's gold rim with their borders.
+    static constexpr float m_BUTTON_W = 320, m_BUTTON_H = 40;
+    static constexpr float m_SLOT_X = 166, m_TOP_Y = -10, m_BOTTOM_Y = 50;
     static constexpr float m_TITLE_Y = -80;
     static inline const std::string m_TITLE = "Choose creatures to race";
     static inline const std::string m_NAME_KEY = "contestant";

@@ -536,9 +536,7 @@ c_LevelPointerPlace c_GameWindow::p_LevelPointerPlace(const std::string& place, 
     } else if (auto it = navigation->m_iconsByName.find(target); it != navigation->m_iconsByName.end()) {
         element = it->second;
     }
-    if (!element) return c_LevelPointerPlace::m_None();
-    const Ref<c_Vector2> at = element->p_GetDrawPos();
-    return c_LevelPointerPlace::m_Rect(at->p_x(), at->p_y(), element->m_size->p_x(), element->m_size->p_y());
+    return element ? bb_workshopeditors_PlaceOf(*element) : c_LevelPointerPlace::m_None();
 }
 
 bool c_GameWindow::p_IsDishReady() { return m_dish != nullptr; }

@@ -6,6 +6,7 @@
 #include "content/scripthandler.h"
 #include "core/printlog.h"
 #include "core/text.h"
+#include "engine/app.h"
 #include "engine/data.h"
 #include "engine/input.h"
 #include "geom/zelcolor.h"
@@ -407,6 +408,13 @@ void c_InstructionManual::p_Update2(const Ref<c_ZelCanvas>& canvas) {
         if (auto entries = std::dynamic_pointer_cast<c_PageWithEntries>(p_CurrentPage())) {
             m_selected = entries->p_ClickedTag();
         }
+    }
+    // The whole panel stays on the screen: a window too short for it lifts
+    // it, so the page's foot (the index's "open on start" box) shows.
+    if (page && !m_minimised) {
+        const float screen = static_cast<float>(bb_app_DeviceHeight());
+        const float bottom = p_GetDrawPos()->p_y() + m_size->p_y() + page->m_size->p_y() + m_STRIP_HEIGHT;
+        if (bottom > screen) m_position->p_y2(std::max(0.0f, m_position->p_y() - (bottom - screen)));
     }
     if (c_Cursor::m_main &&
         (hovered(p_CurrentPage()) || hovered(m_prevArrow) || hovered(m_nextArrow) || hovered(m_sizeToggle))) {

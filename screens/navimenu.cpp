@@ -80,7 +80,10 @@ void c_NaviMenu::p_Init13(t_GuiList* guiList) {
     placeBesides(m_experimentMenu, m_timeMenu);
     m_hamburgerMenu = c_HamburgerMenu::m_Create(m_iconsByName, guiList);
     m_patternBook = c_InstructionManual::m_CreateSelectionMenu(guiList);
-    if (c_Options::m_Check(c_OpenOnStartBox::m_KEY)) m_patternBook->p_Show();
+    // The book is for building: a level that starts without a player
+    // creature (a race) does not open it.
+    if (c_Options::m_Check(c_OpenOnStartBox::m_KEY) && bb_levelflags_IsEnabled(c_LevelFlag::m_CREATURE_AT_START))
+        m_patternBook->p_Show();
     else m_patternBook->p_Hide();
     m_optionsDialog = c_OptionsModal::m_new();
     m_fileDialog = c_FileModal::m_new();
@@ -107,6 +110,11 @@ void c_NaviMenu::p_Update5(c_TeskWindow& workshop, const Ref<c_ZelCanvas>& canva
     const bool editsBoth =
         level && level->p_IsEnabled2(c_LevelFlag::m_EDIT_LIMBS) && level->p_IsEnabled2(c_LevelFlag::m_EDIT_BRAIN);
     if (!editsBoth) m_patternBook->p_Hide();
+    // A race's countdown is never covered by the book or a manual.
+    if (level && level->m_countdown && level->m_countdown->p_Running()) {
+        m_patternBook->p_Hide();
+        if (m_openManual) m_openManual->p_Hide();
+    }
 
     if (m_patternBook->m_shown && !m_patternBook->m_selected.empty()) {
         const std::string name = m_patternBook->m_selected;

@@ -18,8 +18,9 @@ constexpr float kSliderW = 300, kSliderH = 28;
 // The sliders stand this far left of the panel's right edge, above and
 // below its centre line.
 constexpr float kSliderX = -428, kSliderY = 36;
-// The boxes stand this far right of the panel's left edge.
-constexpr float kBoxX = 160;
+// The boxes stand this far right of the panel's left edge, so that the
+// longest caption ends well before the sliders' titles.
+constexpr float kBoxX = 100;
 constexpr float kCaptionGrey = 0.9f;
 
 Ref<c_ZelGuiCheckbox> makeBox(float y, const std::string& caption, const Ref<c_ZelGuiElement>& panel, t_GuiList& list) {

@@ -263,7 +263,10 @@ void c_TeskWindow::p_ToggleFocus() {
 
 void c_TeskWindow::p_HandleNeuronButtonPress() {
     if (!m_bodyEditor || !m_brainEditor) return;
-    if (m_brainEditor->p_Focused() && !m_brainEditor->p_PaintToolActive()) {
+    // Focused with the palette closed, the button opens it; with the palette
+    // open it closes the brain view, whichever tool (the stimulator, a
+    // cell's paint) the player took since.
+    if (m_brainEditor->p_Focused() && !m_brainEditor->p_PaletteOpen()) {
         m_brainEditor->p_OpenPaintTool();
         m_bodyEditor->p_ClearTools();
         return;

@@ -159,6 +159,9 @@ void c_TimeMenu::p_UpdateMenu3(c_TeskWindow& workshop) {
     } else {
         p_UnhighlightIcon(m_clockIcon);
     }
+    // The open slider hangs under the clock where its tooltip would stand:
+    // the tooltip stays away while the dots show.
+    if (Ref<c_ZelGuiTooltip> tip = p_GetToolTipForIcon(m_clockIcon)) tip->m_suppressed = slider.m_shown;
     if (keyHit(m_KEY_SLOWER)) slider.p_ScrollSelection(-1);
     if (keyHit(m_KEY_FASTER)) slider.p_ScrollSelection(1);
     if (c_Cursor::m_main && m_clockIcon->m_button && m_clockIcon->m_button->m_hover) {

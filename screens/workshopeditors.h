@@ -35,6 +35,12 @@ public:
     std::vector<Ref<c_ZelLight>> m_lights;
 };
 
+// The tutorial pointer's place for a widget: the box it is drawn in.
+inline c_LevelPointerPlace bb_workshopeditors_PlaceOf(c_ZelGuiElement& element) {
+    const Ref<c_Vector2> at = element.p_GetDrawPos();
+    return c_LevelPointerPlace::m_Rect(at->p_x(), at->p_y(), element.m_size->p_x(), element.m_size->p_y());
+}
+
 // What the workshop asks of either editor.
 class c_WorkshopEditor {
 public:
@@ -78,7 +84,9 @@ public:
     // The level lets the player edit the brain ("edit_brain").
     virtual bool p_CanEditBrain() = 0;
     virtual void p_OpenPaintTool() = 0;
-    virtual bool p_PaintToolActive() = 0;
+    // The cell palette is open (the paint tool's palette), whichever tool
+    // is active.
+    virtual bool p_PaletteOpen() = 0;
     // Focused, with its neuron detail panel or trace panel open.
     virtual bool p_IsDetailPanelOpen() = 0;
     // The cell palette along the bottom: how many icons it holds at its

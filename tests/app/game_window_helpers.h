@@ -335,11 +335,17 @@ inline std::pair<int, int> centreOf(const Bitmap& bmp, int r, int g, int b, int 
         .middle;
 }
 
+// The end screen's "< back", left of its panel's centre and 40 below it: the
+// panel spans the window along the bottom 190 pixels, less the results
+// table's 430 once a contestant is placed (a race).
+inline constexpr int kEndBackX = 1024 / 2 - 80, kRaceEndBackX = (1024 - 430) / 2 - 80;
+inline constexpr int kEndBackY = 768 - 190 / 2 + 40;
+
 // The race set-up dialog on a 1024 by 768 window: the slots' middles and
 // "Go!", each from the screen's middle.
-inline constexpr int kSlot0X = 512 - 176, kSlot1X = 512 + 176, kSlotTopY = 384 - 10;
+inline constexpr int kSlot0X = 512 - 166, kSlot1X = 512 + 166, kSlotTopY = 384 - 10;
 inline constexpr int kGoX = 512 - 187, kGoY = 384 + 153;
-inline constexpr int kSlotHalfW = 170, kSlotHalfH = 20;
+inline constexpr int kSlotHalfW = 160, kSlotHalfH = 20;
 
 // What the file dialog logs when it opens over the creature files.
 inline const std::string kCreatureDialogOpens = "opening file window for folder 'creatures/'";

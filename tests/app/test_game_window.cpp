@@ -239,6 +239,10 @@ TEST_F(WindowGame, PlayOpensTheWorldMapAndItsDotStartsTheLevel) {
     EXPECT_GT(inner(bmp), 600 * 360 * 6 / 10) << "the world map's sea";
     EXPECT_EQ(bmp.sea(0, 300, 100, 468), 0) << "nothing left of the picture";
     EXPECT_GT(caption(bmp), 40) << "the caption above the picture";
+    // Its text stands on a dark plate, readable over whatever of the
+    // sunset scene lies behind it: most of the box around the text is
+    // darker than any of the scene.
+    EXPECT_GT(bmp.near(0, 0, 0, 14, 512 - 100, 124, 512 + 100, 148), 200 * 24 / 2) << "the caption's plate";
 
     ASSERT_TRUE(clickUntil(game, kShallowsX, kShallowsY, kShallowsStarts, 3, 6)) << game.log();
     ASSERT_TRUE(game.waitFor("&&&&&&&&&& level load &&&&&&&&&&", 20)) << game.log();
@@ -380,22 +384,23 @@ TEST_F(WindowGame, ARaceLevelCountsDownCatchesThePlayerAndItsEndScreenLeadsHome)
     }
     const auto completed = std::chrono::steady_clock::now();
 
-    // "< back" stands left of the panel's centre, 40 below it: the panel is
-    // 1024 - 430 wide along the bottom 190 pixels.
-    const int backX = (1024 - 430) / 2 - 80, backY = 768 - 190 / 2 + 40;
+    // "< back" stands left of the panel's centre, 40 below it: with no
+    // contestant placed the panel spans the window along the bottom 190
+    // pixels, without a results table.
+    const int backX = kEndBackX, backY = kEndBackY;
     std::this_thread::sleep_until(completed + std::chrono::seconds(1));
     game.click(backX, backY);
     std::this_thread::sleep_until(completed + std::chrono::milliseconds(3500));
     EXPECT_EQ(game.log().find("Level script event: 'level_complete_back'"), std::string::npos)
         << "a click before the end screen shows does nothing";
     // The end screen, once a busy machine has drawn it.
-    const auto wellDone = [](const Bitmap& b) { return gold(b, 297 - 120, 641 - 20, 297 + 120, 641 + 20); };
+    const auto wellDone = [](const Bitmap& b) { return gold(b, 512 - 120, 641 - 20, 512 + 120, 641 + 20); };
     const auto goldBar = [](const Bitmap& b) { return gold(b, 600, 580, 1020, 620); };
     const Bitmap endScreen = shotUntil(
-        game, [&](const Bitmap& b) { return wellDone(b) > 100 && goldBar(b) > 8000; }, 20, "end_screen.bmp");
+        game, [&](const Bitmap& b) { return wellDone(b) > 100; }, 20, "end_screen.bmp");
     ASSERT_EQ(endScreen.width, 1024) << game.log();
     EXPECT_GT(wellDone(endScreen), 100) << "- Well done -";
-    EXPECT_GT(goldBar(endScreen), 8000) << "the first place's gold bar";
+    EXPECT_LT(goldBar(endScreen), 100) << "no empty results table with its first place's gold bar";
 
     // Now "< back" answers; a click a slow game misses is given again.
     ASSERT_TRUE(clickUntil(game, backX, backY, "Level script event: 'level_complete_back'")) << game.log();
@@ -1199,10 +1204,8 @@ TEST_F(WindowGame, TheShippedMapsTutorialUnlocksTheKelpRaceForTheNextStart) {
     }
     game.keys("shift+Next");
     // The end screen shows 2.7 s after the level is completed, and its
-    // "< back" (left of the panel's centre, 40 below it) answers only then.
-    ASSERT_TRUE(
-        clickUntil(game, (1024 - 430) / 2 - 80, 768 - 190 / 2 + 40, "Level script event: 'level_complete_back'"))
-        << game.log();
+    // "< back" answers only then.
+    ASSERT_TRUE(clickUntil(game, kEndBackX, kEndBackY, "Level script event: 'level_complete_back'")) << game.log();
     ASSERT_TRUE(game.waitFor("~ activating modal ~", 20)) << game.log();
     // YES of the return question, left of the centre, ends the level, and
     // the won level's end unlocks the next ones.

@@ -2,8 +2,11 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <string>
+#include <vector>
 
 #include "app/linecontroller.h"
+#include "engine/app.h"
 #include "engine/audio.h"
 #include "geom/timer.h"
 #include "gui/zelguilabel.h"
@@ -251,6 +254,41 @@ TEST_F(VoiceLines, ALineThatWillNotPlayIsDroppedAndTheNextGetsItsOwnRetries) {
     lc->p_Update2(nullptr);
     ASSERT_EQ(lc->m_queue.size(), 1u);
     EXPECT_EQ(lc->m_retries, 1);
+}
+
+// Without a sound device a line is shown without its sound: every page of
+// its subtitle comes in turn for its share of the line's seconds (the last
+// a second longer), and the next line waits until they are through.
+TEST_F(VoiceLines, WithoutSoundThePagesFollowTheLinesSecondsAndTheNextLineWaits) {
+    const int32_t savedWidth = bb_app__devWidth;
+    bb_app__devWidth = 400;
+    auto lc = c_LineController::m_new();
+    auto canvas = bb_New<c_ZelCanvas>();
+    const std::string text = "Add a fin to your creature: pick it in the palette and place it on the body";
+    lc->p_QueueLine(lineWithSound("first", 6, text), false);
+    lc->p_QueueLine(lineWithSound("second", 2, "Then the next line."), false);
+    std::vector<std::string> shown;
+    int32_t secondAtMs = -1;
+    for (int32_t ms = 0; ms < 12000; ms += 16) {
+        lc->p_Update2(canvas);
+        const std::string& now = lc->m_subtitleLabel->m_text;
+        if (!now.empty() && (shown.empty() || shown.back() != now)) shown.push_back(now);
+        if (secondAtMs < 0 && now == "Then the next line.") secondAtMs = ms;
+    }
+    bb_app__devWidth = savedWidth;
+    ASSERT_GE(lc->m_fullTextLabel->m_lineCount, 1);
+    std::vector<std::string> pages;
+    for (int32_t k = 0; k < 32; ++k) {
+        lc->m_fullTextLabel->p_SetText2(text, 300);
+        if (k >= lc->m_fullTextLabel->m_lineCount) break;
+        pages.push_back(lc->m_fullTextLabel->m_lines[static_cast<size_t>(k)]);
+    }
+    ASSERT_GE(pages.size(), 3u) << "the subtitle wraps into pages";
+    pages.push_back("Then the next line.");
+    EXPECT_EQ(shown, pages) << "every page of the first line, then the second";
+    // The first line's 6 s and its last page's second, after its tries.
+    EXPECT_GE(secondAtMs, 7000);
+    EXPECT_LE(secondAtMs, 7000 + 16 * (c_LineController::m_MAX_RETRIES + 3));
 }
 
 // OpenAL Soft's null backend: lines really play on channel 5.

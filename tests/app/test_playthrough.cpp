@@ -61,8 +61,6 @@ int traceY(float mV) { return kTraceTop + int((75.0f - mV) * 140.0f / 190.0f); }
 // resting voltage (-68 mV).
 int traceRisen(const Bitmap& b) { return gold(b, kTraceLeft, kTraceTop, kTraceRight, traceY(5)); }
 int traceAtRest(const Bitmap& b) { return gold(b, kTraceLeft, traceY(-60), kTraceRight, traceY(-76)); }
-// The end screen's "< back", left of its panel's centre and 40 below it.
-constexpr int kEndBackX = (1024 - 430) / 2 - 80, kEndBackY = 768 - 190 / 2 + 40;
 // The submap's way back to the world map.
 constexpr MapPoint kSubmapBack{512 + 269, 384 + 134};  // (0.7, 0.6)
 
@@ -498,7 +496,7 @@ TEST_F(WindowPlaythrough, FromTheTitleToQuitting) {
             game, [](const Bitmap& b) { return gold(b, 600, 580, 1020, 620) > 8000; }, 10,
             "playthrough_race_results.bmp");
         EXPECT_GT(gold(results, 600, 580, 1020, 620), 8000) << "the first place's gold bar";
-        ASSERT_TRUE(clickUntil(game, kEndBackX, kEndBackY, "Level script event: 'level_complete_back'"))
+        ASSERT_TRUE(clickUntil(game, kRaceEndBackX, kEndBackY, "Level script event: 'level_complete_back'"))
             << game.log().substr(from);
         ASSERT_TRUE(after(from, "~ activating modal ~"));
         ASSERT_TRUE(yesLeadsToTheMap(game, "playthrough_race_home.bmp")) << game.log().substr(from);

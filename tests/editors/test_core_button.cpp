@@ -69,7 +69,8 @@ TEST_F(CoreButtonTest, WithoutALivingCoreTheButtonIsNotThere) {
     creature().m_core->m_health = 0;
     step();
     EXPECT_FALSE(coreButton().m_shown);
-    EXPECT_EQ(coreButton().p_PointerPlace().m_kind, c_LevelPointerPlace::m_NONE);
+    // The tutorial pointer still finds the creature there.
+    EXPECT_EQ(coreButton().p_PointerPlace().m_kind, c_LevelPointerPlace::m_RECT);
     clickCore();
     EXPECT_EQ(workshop->m_focus, c_TeskWindow::m_FOCUS_BODY);
 

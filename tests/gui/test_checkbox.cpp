@@ -110,24 +110,30 @@ TEST_F(Widgets, ADisabledCheckboxShowsUntickedColoursAndIgnoresClicks) {
     EXPECT_TRUE(box->m_ticked) << "not clickable";
 }
 
-TEST_F(Widgets, EitherHalfOfASwitchTogglesItUnlessLocked) {
+// A press on a half chooses that half: on the half that is on it changes
+// nothing, so a click on "LOAD" never turns a switch on LOAD to SAVE.
+TEST_F(Widgets, AClickOnAHalfChoosesThatHalfUnlessLocked) {
     auto sw = c_ZelGuiSwitch::m_new(100, 100, 161, 30, "OFF", "ON", "devarorav_small", &list_);
     update(list_);
     EXPECT_FLOAT_EQ(sw->m_halves[1]->p_GetDrawPos()->p_x(), 100 + 80.5f);
     EXPECT_EQ(sw->m_halves[0]->m_color, sw->m_fillColors[1]) << "the half that is on holds the on colour itself";
-    pointAt(sw, 0.25f);
-    update(list_);
-    click();
-    EXPECT_EQ(sw->m_state, 1);
-    pointAt(sw, 0.75f);
-    update(list_);
-    click();
-    EXPECT_EQ(sw->m_state, 0);
+    const struct {
+        float at;
+        int32_t state;
+    } clicks[] = {{0.25f, 0}, {0.75f, 1}, {0.75f, 1}, {0.49f, 0}, {0.51f, 1}, {0.02f, 0}};
+    for (const auto& c : clicks) {
+        pointAt(sw, c.at);
+        update(list_);
+        click();
+        EXPECT_EQ(sw->m_state, c.state) << "a click at " << c.at << " of the width";
+    }
     sw->m_fillColors[1]->p_Set15(0, 1, 0);
     EXPECT_FLOAT_EQ(sw->m_halves[0]->m_color->p_g(), 1);
 
     sw->m_locked = true;
     sw->p_Toggle();
+    pointAt(sw, 0.75f);
+    update(list_);
     click();
     EXPECT_EQ(sw->m_state, 0);
     EXPECT_TRUE(sw->m_captions[0]->m_shown);

@@ -258,4 +258,52 @@ TEST_F(Menubar, TooltipAtTheTopFlipsBelowAndStaysInsideOnTheLeft) {
     EXPECT_FLOAT_EQ(tip->p_GetDrawPos()->p_x(), 2);
 }
 
+// A tooltip stays whole on the 1000 by 800 canvas wherever its owner stands
+// and whichever side it starts on: it goes to the other side where that
+// side holds it, and is shifted in where neither does.
+struct EdgeCase {
+    const char* name;
+    float ownerX, ownerY;
+    int32_t side;  // 0 left, 1 right, 2 above, 3 below
+    float width;
+    int32_t flippedSnapX, flippedSnapY;
+};
+void PrintTo(const EdgeCase& c, std::ostream* os) { *os << c.name; }
+
+class TooltipEdge : public Menubar, public testing::WithParamInterface<EdgeCase> {};
+
+TEST_P(TooltipEdge, TheBoxStaysWholeOnTheCanvas) {
+    const EdgeCase& c = GetParam();
+    auto owner = BoxElement::m_new(c.ownerX, c.ownerY, 20, 20);
+    t_GuiList ownerList{owner};
+    auto tip = c_ZelGuiTooltip::m_new(owner, static_cast<int32_t>(c.width), nullptr);
+    tip->p_AddInfo(BoxElement::m_new(0, 0, 100, 60), true);
+    if (c.side == 0) tip->p_SnapToLeft();
+    if (c.side == 1) tip->p_SnapToRight();
+    if (c.side == 3) tip->p_SnapToBottom();
+    tip->p_Show();
+    t_GuiList tips{tip};
+    update(ownerList);
+    for (int i = 0; i < 3; ++i) update(tips);
+    const Ref<c_Vector2> d = tip->p_GetDrawPos();
+    const float b = static_cast<float>(tip->m_borderWidth);
+    EXPECT_GE(d->p_x() - b, 0);
+    EXPECT_LE(d->p_x() + tip->m_size->p_x() + b, 1000);
+    EXPECT_GE(d->p_y() - b, 0);
+    EXPECT_LE(d->p_y() + tip->m_size->p_y() + b, 800);
+    EXPECT_EQ(int(tip->m_snap->p_x()), c.flippedSnapX);
+    EXPECT_EQ(int(tip->m_snap->p_y()), c.flippedSnapY);
+}
+
+INSTANTIATE_TEST_SUITE_P(Edges, TooltipEdge,
+                         testing::Values(EdgeCase{"RightOfAnOwnerAtTheRightEdgeGoesLeft", 960, 400, 1, 260, 0, 2},
+                                         EdgeCase{"LeftOfAnOwnerAtTheLeftEdgeGoesRight", 10, 400, 0, 260, 3, 2},
+                                         EdgeCase{"BelowAnOwnerAtTheBottomGoesAbove", 500, 770, 3, 260, 2, 1},
+                                         EdgeCase{"AboveAnOwnerAtTheTopGoesBelow", 500, 5, 2, 260, 2, 4},
+                                         EdgeCase{"RightOfAnOwnerAtTheBottomRightCornerIsLiftedIn", 960, 785, 1, 260, 0,
+                                                  2},
+                                         EdgeCase{"AboveAnOwnerAtTheRightEdgeIsShiftedLeft", 990, 400, 2, 260, 2, 1},
+                                         EdgeCase{"TooWideForEitherSideIsShiftedIn", 500, 400, 1, 700, 3, 2}),
+                         [](const testing::TestParamInfo<EdgeCase>& info) { return std::string(info.param.name); });
+
 }  // namespace

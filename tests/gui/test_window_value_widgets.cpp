@@ -292,7 +292,8 @@ TEST(WindowGuiValueWidgets, RespondToTheMouseAndKeyboardAndDrawWhereTheyShould) 
     // Checkbox and switch.
     append(clickAt([](ValuesApp& a) { return a.checkbox; }));
     append({act([&](ValuesApp& a) { ticked = a.checkbox->m_ticked; })});
-    append(clickAt([](ValuesApp& a) { return a.toggle; }, 0.25f));
+    // A click on the "ON" half turns the switch on.
+    append(clickAt([](ValuesApp& a) { return a.toggle; }, 0.75f));
     append({act([&](ValuesApp& a) { switchState = a.toggle->m_state; })});
     // The field: click in, type 250, Enter.
     append(clickAt([](ValuesApp& a) { return a.field; }));

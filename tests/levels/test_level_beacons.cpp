@@ -18,6 +18,8 @@ using vt_test::LevelOpsTest;
 using vt_test::Num;
 using vt_test::Str;
 
+int brainsPainted = 0;
+
 class Beacons : public LevelOpsTest {
 protected:
     Ref<c_Level> level;
@@ -78,6 +80,15 @@ TEST_F(Beacons, ABeaconCatchesACreatureOnceAndMisnamesAreLogged) {
 }
 
 TEST_F(Beacons, TheCreatureDies1700MsOfSimulatedTimeAfterTheTipTouchesIt) {
+    // The brain inside the body is drawn until the catch.
+    const auto savedPainter = c_Creature::m_brainPainter;
+    c_Creature::m_brainPainter = [](const Ref<c_DrawLayer>&, const Ref<c_Ganglion>&, const c_Vector2&, float, float) {
+        ++brainsPainted;
+    };
+    Ref<c_DrawLayer> main = screen->canvas->p_GetLayer("main");
+    ASSERT_TRUE(main);
+    prey->p_DrawBrain(main);
+    EXPECT_EQ(brainsPainted, 1);
     call(level, "beacon_capture", {Str("home"), Str("player")});
     Ref<c_BeaconBeam> beam = beacon().m_beams.front();
     const int32_t reach = stepUntil([&] { return beam->m_capturing; });
@@ -89,6 +100,10 @@ TEST_F(Beacons, TheCreatureDies1700MsOfSimulatedTimeAfterTheTipTouchesIt) {
     ASSERT_GE(sprite->m_behaviors.size(), 2u);
     EXPECT_EQ(sprite->m_behaviors.front()->m_name, "scale");
     EXPECT_EQ(sprite->m_behaviors.front()->m_followUps.size(), 1u);
+    // The brain does not swell and shrink with it: it is no longer drawn.
+    prey->p_DrawBrain(main);
+    EXPECT_EQ(brainsPainted, 1);
+    c_Creature::m_brainPainter = savedPainter;
 
     // A paused dish freezes the beam: no move, no kill.
     screen->dish->p_SetTimeMod(0.0f);

@@ -163,6 +163,24 @@ TEST_F(EndScreen, FourPlacesTakeContestantsInOrderAndUncompleteFreesThem) {
     EXPECT_EQ(rows(end, false), std::vector<std::string>(4, "---"));
 }
 
+// A level that places no contestant (a tutorial) shows no empty table: the
+// panel spans the screen alone until the first place is taken.
+TEST_F(EndScreen, TheTableShowsFromTheFirstContestantPlaced) {
+    Ref<c_Level> level = loaded();
+    c_RaceEnd& end = *level->m_endScreen;
+    call(level, "complete");
+    run(level, 3000);
+    ASSERT_TRUE(end.m_panel->m_shown);
+    EXPECT_FALSE(end.m_timeTable->p_IsEnabled());
+    EXPECT_FLOAT_EQ(end.m_panel->m_sizeOffset->p_x(), 0.0f) << "the panel spans the width";
+    call(level, "add_contestant_to_endscreen", {Str("Speedy"), Num(5000)});
+    EXPECT_TRUE(end.m_timeTable->p_IsEnabled());
+    EXPECT_FLOAT_EQ(end.m_panel->m_sizeOffset->p_x(), -c_RaceEnd::m_TABLE_WIDTH);
+    call(level, "uncomplete");
+    EXPECT_FALSE(end.m_timeTable->m_shown);
+    EXPECT_FLOAT_EQ(end.m_panel->m_sizeOffset->p_x(), 0.0f);
+}
+
 // What a click on each button leads to, by what the level's event entry
 // does. "< back" always ends in the prompt unless the level was
 // uncompleted; "replay?" always leaves the level playing.

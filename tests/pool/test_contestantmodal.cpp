@@ -10,10 +10,13 @@
 #include <sstream>
 #include <string>
 
+#include "engine/image2.h"
+#include "gui/zelguigraphic.h"
 #include "gui/zelguilabel.h"
 #include "pool/contestantmodal.h"
 #include "pool/creatureselectbutton.h"
 #include "pool/filemodal.h"
+#include "scene2d/asset.h"
 #include "tests/pool/pool_dialog_fixture.h"
 #include "tests/pool/pool_fixture.h"
 #include "tests/support/param_names.h"
@@ -225,9 +228,31 @@ TEST_F(RaceSetup, IsLaidOutInTwoRowsOfTwo) {
         const Ref<c_Vector2> at = button->p_GetDrawPos();
         EXPECT_FLOAT_EQ(at->p_x() + button->m_size->p_x() / 2, SlotX(i)) << i;
         EXPECT_FLOAT_EQ(at->p_y() + button->m_size->p_y() / 2, SlotY(i)) << i;
-        EXPECT_FLOAT_EQ(button->m_size->p_x(), 340);
+        EXPECT_FLOAT_EQ(button->m_size->p_x(), c_ContestantModal::m_BUTTON_W);
         EXPECT_EQ(button->m_fileDialog, modal->m_fileDialog) << "one file dialog for all";
     }
+    // On the panel picture as it is drawn, every slot with its border stands
+    // inside the gold rim.
+    const std::string& path = c_EggModal::m_PANEL_PICTURE;
+    const bool had = c_Asset::m_gfxMap.count(path) > 0;
+    const Ref<c_Image2> before = had ? c_Asset::m_gfxMap[path] : nullptr;
+    c_Asset::m_gfxMap[path] = c_Image2::m_StandIn(path);
+    ASSERT_TRUE(c_Asset::m_gfxMap[path]);
+    Ref<c_ContestantModal> drawn = c_ContestantModal::m_new();
+    drawn->p_Activate();
+    UpdateModal(*drawn);
+    const Ref<c_Vector2> panel = drawn->m_panelGraphic->p_GetDrawPos();
+    const float rim = c_EggModal::m_PANEL_RIM, border = c_CreatureSelectButton::m_BORDER;
+    ASSERT_GT(drawn->m_panelGraphic->m_size->p_x(), 0);
+    for (const auto& button : drawn->m_buttons) {
+        const Ref<c_Vector2> at = button->p_GetDrawPos();
+        EXPECT_GE(at->p_x() - border, panel->p_x() + rim);
+        EXPECT_LE(at->p_x() + button->m_size->p_x() + border,
+                  panel->p_x() + drawn->m_panelGraphic->m_size->p_x() - rim);
+    }
+    drawn.reset();
+    if (had) c_Asset::m_gfxMap[path] = before;
+    else c_Asset::m_gfxMap.erase(path);
 }
 
 // The file dialog opens as a forced load over the creature files, and only

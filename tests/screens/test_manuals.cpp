@@ -301,6 +301,21 @@ TEST_F(Manuals, OpenOnStartIsSavedAtOnce) {
     EXPECT_TRUE(box->m_ticked);
 }
 
+// A window shorter than the index lifts the panel: its "open on start" box
+// shows whole above the bottom edge.
+TEST_F(Manuals, OnAShortWindowTheOpenOnStartBoxShowsWhole) {
+    bb_app__devHeight = 600;
+    Ref<Manual> index = Index(kFive);
+    Update(index, 3);
+    Ref<c_OpenOnStartBox> box;
+    for (const auto& e : index->m_guiList)
+        if (auto b = std::dynamic_pointer_cast<c_OpenOnStartBox>(e)) box = b;
+    ASSERT_NE(box, nullptr);
+    const Ref<c_Vector2> at = box->p_GetDrawPos();
+    EXPECT_LE(at->p_y() + box->m_size->p_y() + box->m_borderWidth, 600);
+    EXPECT_GE(index->p_GetDrawPos()->p_y(), 0) << "the title bar stays on the screen";
+}
+
 // ---------------------------------------------------------------- cheatsheet
 
 TEST_F(Manuals, TheControlsSheetHangsItsPictureUnderItsTitle) {

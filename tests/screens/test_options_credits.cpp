@@ -4,11 +4,14 @@
 // each kind of line makes.
 #include <gtest/gtest.h>
 
+#include <array>
+#include <map>
 #include <ostream>
 #include <string>
 #include <tuple>
 #include <vector>
 
+#include "engine/image2.h"
 #include "gui/zelguibutton.h"
 #include "gui/zelguicheckbox.h"
 #include "gui/zelguilabel.h"
@@ -85,6 +88,40 @@ TEST_F(OptionsDialog, TheSlidersShowVolumesChangedElsewhere) {
 // The window-size boxes stay hidden whatever the settings, and a click where
 // they would stand changes nothing; the shaders box writes its setting
 // without saving.
+// On the panel picture as it is drawn, no caption of a shown box runs into
+// a slider or its title.
+class OptionsLayout : public vt_test::ScreenStage {};
+
+TEST_F(OptionsLayout, TheBoxCaptionsStandClearOfTheSliders) {
+    Ref<c_Image2> panel = c_Image2::m_StandIn(c_EggModal::m_PANEL_PICTURE);
+    ASSERT_TRUE(panel);
+    const std::map<std::string, std::pair<int, int>> sizes{
+        {c_EggModal::m_PANEL_PICTURE, {panel->m__width, panel->m__height}}};
+    vt_test::SizedPictures sized(sizes);
+    Ref<c_OptionsModal> modal = c_OptionsModal::m_new();
+    modal->p_Activate();
+    for (int i = 0; i < 3; ++i) modal->p_Update2(canvas_);
+    auto box = [](const Ref<c_ZelGuiElement>& e) {
+        const Ref<c_Vector2> at = e->p_GetDrawPos();
+        return std::array<float, 4>{at->p_x(), at->p_y(), at->p_x() + e->m_size->p_x(), at->p_y() + e->m_size->p_y()};
+    };
+    for (const Ref<c_ZelGuiCheckbox>& check : {modal->m_shadersBox, modal->m_recorderBox}) {
+        ASSERT_TRUE(check->m_shown);
+        const auto caption = box(check->m_graphic);
+        for (const Ref<c_ZelGuiSlider>& slider : modal->m_sliders) {
+            for (const Ref<c_ZelGuiElement>& part :
+                 {Ref<c_ZelGuiElement>(slider), Ref<c_ZelGuiElement>(slider->m_label)}) {
+                if (!part) continue;
+                const auto other = box(part);
+                const bool apart = caption[2] <= other[0] || other[2] <= caption[0] || caption[3] <= other[1] ||
+                                   other[3] <= caption[1];
+                EXPECT_TRUE(apart) << "\"" << std::static_pointer_cast<c_ZelGuiLabel>(check->m_graphic)->m_text
+                                   << "\" ends at " << caption[2] << ", a slider starts at " << other[0];
+            }
+        }
+    }
+}
+
 TEST_F(OptionsDialog, TheWindowSizeBoxesNeverShow) {
     c_Options::m_Set(c_OptionsModal::m_KEY_FULLSCREEN, true, false);
     modal_->m_fullscreenBox->p_Show();

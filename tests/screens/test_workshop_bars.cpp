@@ -226,6 +226,34 @@ TEST_F(Bars, TheClockOpensTheSliderAndARightClickAnywhereClosesIt) {
     EXPECT_TRUE(nav().m_timeMenu->m_highlighted.empty());
 }
 
+// The slider hangs under the clock, where the clock's tooltip would flip
+// to from the top edge: while the dots show, the clock's tooltip does not
+// cover them; closed, the tooltip comes back.
+TEST_F(Bars, WhileTheSliderIsOpenTheClocksTooltipLeavesTheDotsFree) {
+    open();
+    click(nav().m_timeMenu->m_clockIcon);
+    ASSERT_TRUE(slider().m_shown);
+    moveTo(nav().m_timeMenu->m_clockIcon);
+    steps(20);
+    Ref<c_ZelGuiTooltip> tip = nav().m_timeMenu->p_GetToolTipForIcon(nav().m_timeMenu->m_clockIcon);
+    ASSERT_TRUE(tip);
+    const Ref<c_Vector2> t = tip->p_GetDrawPos();
+    for (const Ref<c_ZelGuiElement>& dot : slider().m_dotIcons) {
+        const Ref<c_Vector2> d = dot->p_GetDrawPos();
+        const bool apart = t->p_x() + tip->m_size->p_x() <= d->p_x() || d->p_x() + dot->m_size->p_x() <= t->p_x() ||
+                           t->p_y() + tip->m_size->p_y() <= d->p_y() || d->p_y() + dot->m_size->p_y() <= t->p_y();
+        EXPECT_TRUE(apart || tip->p_GetFade() <= 0) << "the clock's tooltip over a dot";
+    }
+    moveTo(700, 500);
+    down(2);
+    step();
+    up(2);
+    ASSERT_FALSE(slider().m_shown);
+    moveTo(nav().m_timeMenu->m_clockIcon);
+    steps(20);
+    EXPECT_GT(tip->p_GetFade(), 0) << "the tooltip again with the slider closed";
+}
+
 // The dish steps as the frame clock goes on: each update here is one step
 // long (16 ms at 60 loops a second), so a single step shows as one.
 TEST_F(Bars, EnterTakesOneStepOnlyWhilePaused) {

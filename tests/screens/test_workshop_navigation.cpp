@@ -122,26 +122,35 @@ struct BookCase {
     bool limbs;
     bool brain;
     Opened by;
+    // The level starts with a player creature (a race does not).
+    bool creature = true;
 };
 
 void PrintTo(const BookCase& c, std::ostream* os) { *os << c.name; }
 
 const BookCase kBookCases[] = {
-    {"both_on_start", true, true, Opened::OnStart},      {"both_by_h", true, true, Opened::ByH},
-    {"no_brain_on_start", true, false, Opened::OnStart}, {"no_brain_by_h", true, false, Opened::ByH},
-    {"no_limbs_on_start", false, true, Opened::OnStart}, {"no_limbs_by_h", false, true, Opened::ByH},
+    {"both_on_start", true, true, Opened::OnStart},
+    {"both_by_h", true, true, Opened::ByH},
+    {"no_brain_on_start", true, false, Opened::OnStart},
+    {"no_brain_by_h", true, false, Opened::ByH},
+    {"no_limbs_on_start", false, true, Opened::OnStart},
+    {"no_limbs_by_h", false, true, Opened::ByH},
+    {"no_creature_on_start", true, true, Opened::OnStart, false},
+    {"no_creature_by_h", true, true, Opened::ByH, false},
 };
 
 class PatternBook : public WorkshopTest, public testing::WithParamInterface<BookCase> {};
 
 // Without both edit flags the book that opens (with the workshop or by H)
-// is closed again in the same update, before anything is drawn.
+// is closed again in the same update, before anything is drawn. A level
+// without a creature at its start (a race) does not open it by itself.
 TEST_P(PatternBook, ShowsOnlyWhereTheLevelLetsThePlayerEditBodyAndBrain) {
     const BookCase& c = GetParam();
     c_Options::m_Set(c_OpenOnStartBox::m_KEY, c.by == Opened::OnStart, false);
     std::string flags;
     if (!c.limbs) flags += "level.disable(\"edit_limbs\"); ";
     if (!c.brain) flags += "level.disable(\"edit_brain\"); ";
+    if (!c.creature) flags += "level.disable(\"creature_at_start\"); ";
     writeLevel("book", flags);
     start("book");
     ASSERT_TRUE(game->m_loaded);
@@ -151,9 +160,29 @@ TEST_P(PatternBook, ShowsOnlyWhereTheLevelLetsThePlayerEditBodyAndBrain) {
         EXPECT_FALSE(nav().m_patternBook->m_shown);
         step({c_HamburgerMenu::m_KEY_PATTERNS});
     }
-    const bool both = c.limbs && c.brain;
-    EXPECT_EQ(nav().m_patternBook->m_shown, both);
-    EXPECT_EQ(nav().m_patternBook->m_fade, both ? 1.0f : 0.0f);
+    const bool shown = c.limbs && c.brain && (c.creature || c.by == Opened::ByH);
+    EXPECT_EQ(nav().m_patternBook->m_shown, shown);
+    EXPECT_EQ(nav().m_patternBook->m_fade, shown ? 1.0f : 0.0f);
+}
+
+// The race's countdown closes the book and an open manual, and they stay
+// closed over the countdown.
+TEST_F(WorkshopTest, TheCountdownClosesTheBookAndAnOpenManual) {
+    vt_test::NoPictures pages({"manuals/demo_1.png"});
+    c_Options::m_Set(c_OpenOnStartBox::m_KEY, true, false);
+    writeLevel("countdown", "");
+    start("countdown");
+    ASSERT_TRUE(game->m_loaded);
+    step();
+    ASSERT_TRUE(nav().m_patternBook->m_shown);
+    nav().m_openManual = c_InstructionManual::m_CreateManual("demo_1.gif", nullptr);
+    ASSERT_NE(nav().m_openManual, nullptr);
+    game->m_level->m_host->p_VMCall(nullptr, "run_countdown", {c_VMValue::m_CreateFloat(3)});
+    for (int i = 0; i < 30; ++i) {
+        step({c_HamburgerMenu::m_KEY_PATTERNS});
+        EXPECT_FALSE(nav().m_patternBook->m_shown) << "update " << i;
+        EXPECT_TRUE(!nav().m_openManual || nav().m_openManual->m_fade == 0) << "update " << i;
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, PatternBook, testing::ValuesIn(kBookCases),

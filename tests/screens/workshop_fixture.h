@@ -78,7 +78,7 @@ public:
 
     bool p_CanEditBrain() override { return bb_levelflags_IsEnabled(c_LevelFlag::m_EDIT_BRAIN); }
     void p_OpenPaintTool() override { paintTool = true; }
-    bool p_PaintToolActive() override { return paintTool; }
+    bool p_PaletteOpen() override { return paintTool; }
     bool p_IsDetailPanelOpen() override { return detailPanel; }
     int32_t p_PaletteRightIcons() override { return 0; }
     float p_PaletteDrawX() override { return 0; }
