@@ -4,7 +4,8 @@
 // the player took in between, also while live.
 #include <gtest/gtest.h>
 
-#include "editors/braintools.h"
+#include "editors/braintoolpaint.h"
+#include "editors/braintoolstimulate.h"
 #include "editors/circuitwindow.h"
 #include "gui/zelguimenubar.h"
 #include "screens/gamewindow.h"
