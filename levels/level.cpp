@@ -57,6 +57,12 @@ Ref<c_Level> c_Level::m_new(const std::string& path) {
     return level;
 }
 
+c_Level::~c_Level() {
+    // A suspended entry keeps its names for its next run; they may hold the
+    // host, which holds the entry.
+    if (m_host) m_host->p_ClearScopes();
+}
+
 c_LevelScreen* c_Level::p_screen() const { return m_screen.lock().get(); }
 
 Ref<c_DishEngine> c_Level::p_dish() const {

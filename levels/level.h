@@ -99,6 +99,8 @@ public:
     static Ref<c_Level> m_new(const std::string& path);
     // Constructor defaults only: no host, no dot.
     static Ref<c_Level> m_new2();
+    // Lets go of what a yielded entry kept, which may hold the host.
+    ~c_Level() override;
     // Points the world map's layers at m_new, so every listed level makes
     // its dot through its own setinfo (the game's start-up and the level
     // runner call it; map tests install a stand-in instead).

@@ -57,6 +57,42 @@ TEST_F(LevelHost, SubScriptsResolveInTheirOwnFolderAndCompileOncePerNameAndFunct
     EXPECT_EQ(log.find("loading txt"), std::string::npos) << log;
 }
 
+// An entry or sub-script that yields continues from its yield on its next
+// run, with the names it had; once it has ended, its next run starts from
+// the top.
+TEST_F(LevelHost, AnEntryOrSubScriptThatYieldsContinuesFromItsYield) {
+    write(
+        "y/level.mc",
+        Script(
+            "", "",
+            R"(level.runscript("sub"); level.updates = level.updates + "b"; yield; level.updates = level.updates + "a";)",
+            R"(var first = level.event_name; yield; level.events = level.events + first + ">" + level.event_name + ";";)"));
+    write("y/sub.mc", R"(var l = registerlevel(); l.subs = l.subs + "1"; yield; l.subs = l.subs + "2";)");
+    Ref<c_Level> level = make("y/level.mc");
+    for (const char* name : {"updates", "subs", "events"}) level->m_variables[name] = "";
+    const std::string log = update(level, 5);
+    EXPECT_EQ(level->m_variables["updates"], "babab");
+    // The sub-script runs at the first, third and fifth update.
+    EXPECT_EQ(level->m_variables["subs"], "121");
+    for (const char* event : {"live", "edit", "menu_file"})
+        level->p_ExecuteScript(c_LevelScriptInterface::m_EVENT, event);
+    EXPECT_EQ(level->m_variables["events"], "live>edit;") << "the third event waits at the yield";
+    EXPECT_EQ(log.find("ERROR"), std::string::npos) << log;
+}
+
+// What a waiting entry keeps may hold the host; the level lets it go.
+TEST_F(LevelHost, ALevelWhoseEntryWaitsAtAYieldStillTakesItsHostAlong) {
+    write("w/level.mc", Script("", "", "var held = registerlevel(); yield;"));
+    WeakRef<c_LevelScriptInterface> host;
+    {
+        Ref<c_Level> level = make("w/level.mc");
+        update(level);
+        host = level->m_host;
+        ASSERT_TRUE(level->m_host->m_scopes[c_LevelScriptInterface::m_UPDATE]->m_resumeAt) << "the entry waits";
+    }
+    EXPECT_TRUE(host.expired());
+}
+
 // ------------------------------------------------------------ properties
 
 struct PropertyCase {
