@@ -86,15 +86,30 @@ c_Vector2 c_Level::p_MarkerPosition(const std::string& name) const {
         bb_printlog_PrintLog("ERROR: no room to find marker '" + name + "' in; (0, 0) is used");
         return c_Vector2(0.0f, 0.0f);
     }
-    if (!room->p_HasMarker(name)) {
-        // Room files keep marker names lower-cased, so a script's "Start"
-        // finds "start".
-        const std::string wanted = bb_text_ToLower(name);
-        for (const auto& [key, position] : room->m_markers)
-            if (bb_text_ToLower(key) == wanted) return c_Vector2(position.p_x(), position.p_y());
-    }
+    c_Vector2 found;
+    if (p_FindMarker(name, &found)) return found;
+    // The room's own line for a marker it does not hold, and (0, 0).
     const Ref<c_Vector2> at = room->p_GetMarker(name);
     return c_Vector2(at->p_x(), at->p_y());
+}
+
+bool c_Level::p_FindMarker(const std::string& name, c_Vector2* at) const {
+    const c_Room* room = p_room();
+    if (!room) return false;
+    if (room->p_HasMarker(name)) {
+        const Ref<c_Vector2> exact = room->p_GetMarker(name);
+        *at = c_Vector2(exact->p_x(), exact->p_y());
+        return true;
+    }
+    // Room files keep marker names lower-cased, so a script's "Start" finds
+    // "start".
+    const std::string wanted = bb_text_ToLower(name);
+    for (const auto& [key, position] : room->m_markers)
+        if (bb_text_ToLower(key) == wanted) {
+            *at = c_Vector2(position.p_x(), position.p_y());
+            return true;
+        }
+    return false;
 }
 
 c_Vector2 c_Level::p_RoomCentre() const {

@@ -142,6 +142,9 @@ public:
     // finds them; a name the room does not hold logs the room's line and
     // gives (0, 0), and so does a level without a room (with its own line).
     c_Vector2 p_MarkerPosition(const std::string& name) const;
+    // The room marker of that name, found ignoring case, without a line;
+    // false when there is no room or it holds no such marker.
+    bool p_FindMarker(const std::string& name, c_Vector2* at) const;
     // The room's centre in pixels ((0, 0), logged, without a room).
     c_Vector2 p_RoomCentre() const;
 };

@@ -280,10 +280,9 @@ c_Vector2 placeOf(const Ops& o, const std::string& name) {
             return c_Vector2(at->p_x(), at->p_y());
         }
     if (Ref<c_LevelBeacon> beacon = c_LevelBeacon::m_GetFromList(name, o.level.m_beacons)) return beacon->m_position;
-    if (const c_Room* room = o.level.p_room(); room && room->p_HasMarker(name)) {
-        const Ref<c_Vector2> at = room->p_GetMarker(name);
-        return c_Vector2(at->p_x(), at->p_y());
-    }
+    // Markers are found ignoring case, as every other level command finds
+    // them.
+    if (c_Vector2 marker; o.level.p_FindMarker(name, &marker)) return marker;
     Ref<c_DishEngine> dish = o.dish();
     const int32_t id = bb_text_ToInt(name);
     if (c_Creature* c = creatureById(dish.get(), id)) {

@@ -371,6 +371,8 @@ TEST_F(PlayerOperations, DistancesAreMeasuredBetweenNamedPlacesIn25PixelUnits) {
         loadedWithPlayer(c_Vector2(125.0f + 150.0f, 75.0f + 200.0f), "level.add_beacon(\"Gate\", 125, 375);");
     EXPECT_NEAR(number(call(level, "check_distance", {Str("player"), Str("spot")})), 10.0f, 0.01f);
     EXPECT_NEAR(number(call(level, "check_distance", {Str("GATE"), Str("spot")})), 12.0f, 0.01f);
+    // Markers are found ignoring case, as the other commands find them.
+    EXPECT_NEAR(number(call(level, "check_distance", {Str("player"), Str("Spot")})), 10.0f, 0.01f);
     const std::string id = std::to_string(player->m_id);
     EXPECT_NEAR(number(call(level, "check_distance", {Str(id), Str("spot")})), 10.0f, 0.01f);
     // An ID passed as a number has no text: it measures from (0, 0).
