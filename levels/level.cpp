@@ -203,11 +203,14 @@ void c_Level::p_Update() {
     const bool keys = c_Key::m_main != nullptr;
     if (keys && developerKeys() && c_Key::m_Down(kKeyShift, "") && c_Key::m_Hit(kKeyPageDown, "") > 0)
         p_CompleteLevel("");
+    // Two updates in the same millisecond have no rate of their own
+    // (1000 / 0); the readout keeps the last figure it had.
+    if (c_TimeKeeper::m_main && c_TimeKeeper::m_main->m_delta > 0.0f)
+        m_framesPerSecond = bb_maths_Trunc(c_TimeKeeper::m_FPS());
     if (m_fpsLabel) {
         if (keys && (c_Key::m_Down(kKeyComma, "") || c_Key::m_Down(kKeyPeriod, ""))) {
             m_fpsLabel->p_Show();
-            m_fpsLabel->p_SetText2(bb_text_FromInt(bb_maths_Trunc(c_TimeKeeper::m_main ? c_TimeKeeper::m_FPS() : 0)),
-                                   -1);
+            m_fpsLabel->p_SetText2(bb_text_FromInt(m_framesPerSecond), -1);
         } else {
             m_fpsLabel->p_Hide();
         }

@@ -88,6 +88,8 @@ public:
     int32_t m_loadingStep = 0;
     t_GuiList m_hudList;
     Ref<c_ZelGuiLabel> m_fpsLabel;
+    // The frame rate the readout shows: the last one an update measured.
+    int32_t m_framesPerSecond = 0;
     bool m_loaded = false;
 
     // The game screen that plays this level (held weakly: the screen holds
