@@ -312,6 +312,7 @@ void c_Level::p_ShowDebugText(const std::string& text) {
         m_messageTimer->m_remaining = m_messageTimer->m_duration;
         m_messageTimer->m_fired = false;
     }
+    if (c_LevelScreen* screen = p_screen()) screen->p_LevelDid(c_LevelScreen::m_DID_TEXT, text);
 }
 
 void c_Level::p_AddBeacon(const std::string& name, const c_Vector2& position) {

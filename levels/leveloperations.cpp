@@ -450,7 +450,15 @@ void setObjective(const Ops& o) {
         shown = bb_strings_MillisecsToTimeString(timer->m_remaining);
     if (o.level.m_completed) shown = "";
     c_LevelScreen* screen = o.needScreen("set_objective");
-    if (Ref<c_LevelObjective> panel = screen ? screen->p_LevelObjective() : nullptr) panel->p_SetObjective(shown);
+    if (Ref<c_LevelObjective> panel = screen ? screen->p_LevelObjective() : nullptr) {
+        panel->p_SetObjective(shown);
+        screen->p_LevelDid(c_LevelScreen::m_DID_OBJECTIVE, shown);
+    }
+}
+
+// The screen hears that the pointer may have moved.
+void pointerMoved(const Ops& o) {
+    if (c_LevelScreen* screen = o.screen()) screen->p_LevelDid(c_LevelScreen::m_DID_POINTER, "");
 }
 
 void setGifPopout(const Ops& o) {
@@ -610,8 +618,10 @@ bool c_LevelScriptOperation::m_VMCall(c_LevelScriptInterface* h, c_VMScope*, con
         if (c_LevelScreen* screen = o.needScreen(name)) screen->p_LevelSetUndoLimit(held);
     } else if (name == "set_tutorialpointer") {
         setTutorialPointer(o);
+        pointerMoved(o);
     } else if (name == "hide_tutorialpointer") {
         level->m_tutorialPointer->p_Deactivate2();
+        pointerMoved(o);
     } else if (name == "run_countdown") {
         if (o.tooFew(name, 1)) return true;
         const float seconds = Number(a, 0);
