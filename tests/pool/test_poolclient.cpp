@@ -397,6 +397,10 @@ struct TransportCase {
     t_HttpFailure failure;
     // Whether the stub itself gets the request.
     bool reachesStub;
+    // The cause the log gives for a failure ("" none).
+    std::string cause;
+    // The stub is stopped before the request, so nothing listens at its port.
+    bool stopped = false;
 };
 
 void PrintTo(const TransportCase& c, std::ostream* os) { *os << c.label; }
@@ -407,10 +411,20 @@ TEST_P(PoolTransport, AnAnswerTheTransportRefusesEndsTheRequestAsAFailure) {
     const TransportCase& c = GetParam();
     c_HttpRequest::m_ShortenLimitsForTests(2000, 3000, 256 * 1024);
     StartStub(c.stub);
+    if (c.stopped) stub->Stop();
     Ref<c_HttpRequest> list = c_CreatureServer::m_SendGetAllNamesRequest(kPool);
     ASSERT_TRUE(Finish(list, 10));
     EXPECT_EQ(list->m_status, c.status);
     EXPECT_EQ(list->m_failure, c.failure);
+    // The cause in the game's words; neither the URL nor a text of the
+    // transfer library reaches the log.
+    EXPECT_EQ(Count("HTTP request failed: "), c.cause.empty() ? 0 : 1);
+    if (!c.cause.empty()) {
+        EXPECT_EQ(Count("| HTTP request failed: " + c.cause + "\n"), 1) << Log();
+    }
+    EXPECT_EQ(Count(stub->Host()), 0);
+    for (const char* library : {"SSL", "curl", "Connection refused", "certificate problem"})
+        EXPECT_EQ(Count(library), 0) << library;
     if (c.status == 0) {
         EXPECT_TRUE(list->m_response.empty());
     }
@@ -427,18 +441,23 @@ TEST_P(PoolTransport, AnAnswerTheTransportRefusesEndsTheRequestAsAFailure) {
 INSTANTIATE_TEST_SUITE_P(
     Faults, PoolTransport,
     testing::Values(
-        TransportCase{"RedirectToPlainHttp", PoolStub::Options().Mode("redirect"), 302, t_HttpFailure::None, true},
+        TransportCase{"RedirectToPlainHttp", PoolStub::Options().Mode("redirect"), 302, t_HttpFailure::None, true, ""},
         TransportCase{"CertificateOfAnotherAuthority", PoolStub::Options().Certificate(PoolStub::Cert::OtherCa), 0,
-                      t_HttpFailure::Tls, false},
+                      t_HttpFailure::Untrusted, false, "the server's certificate could not be verified"},
         TransportCase{"CertificateOfAnotherHost", PoolStub::Options().Certificate(PoolStub::Cert::OtherName), 0,
-                      t_HttpFailure::Tls, false},
+                      t_HttpFailure::WrongHost, false, "the server's certificate is for another host"},
+        TransportCase{"ExpiredCertificate", PoolStub::Options().Certificate(PoolStub::Cert::Expired), 0,
+                      t_HttpFailure::Expired, false, "the server's certificate has expired or is not valid yet"},
+        TransportCase{"NothingListens", {}, 0, t_HttpFailure::ConnectionRefused, false, "connection refused", true},
+        TransportCase{"AnswerCutShort", PoolStub::Options().Mode("cut"), 0, t_HttpFailure::CutShort, true,
+                      "the answer was cut short"},
         TransportCase{"AnswerLargerThanTheCap", PoolStub::Options().Mode("oversize").Size(256LL * 1024 * 1024), 0,
-                      t_HttpFailure::TooLarge, true},
+                      t_HttpFailure::TooLarge, true, "the answer was larger than the game takes"},
         TransportCase{"DeclaredLargerThanTheCap",
                       PoolStub::Options().Mode("oversize-declared").Size(256LL * 1024 * 1024), 0,
-                      t_HttpFailure::TooLarge, true},
+                      t_HttpFailure::TooLarge, true, "the answer was larger than the game takes"},
         TransportCase{"NoAnswerWithinTheTotalTime", PoolStub::Options().Mode("delay").DelayMs(8000), 0,
-                      t_HttpFailure::TimedOut, true}),
+                      t_HttpFailure::TimedOut, true, "the server did not answer in time"}),
     vt_test::NameOf(&TransportCase::label));
 
 TEST_F(PoolClient, AHostSettingThatIsNoHostNameSendsNothing) {
