@@ -1,5 +1,7 @@
 #include "content/hostutil.h"
 
+#include <exception>
+
 #include "scene2d/functions.h"
 #include "script/vm.h"
 
@@ -26,24 +28,44 @@ Ref<c_VMScope> bb_contenthost_Compile(const std::string& text, bool untrusted, s
     return c_ScriptVM::m_main->p_LoadScript(text, nullptr, "");
 }
 
-bool bb_contenthost_Run(const Ref<c_VMScope>& scope, bool untrusted, std::string* error) {
+void bb_contenthost_Forget(c_VMScope& scope) {
+    scope.m_vars.p_Clear();
+    scope.m_resumeAt.reset();
+    scope.m_resumeState.reset();
+    bb_zuzev_Release(scope.m_suspended);
+}
+
+namespace {
+
+bool run(const Ref<c_VMScope>& scope, bool untrusted, bool resumable, std::string* error) {
     if (!scope) return false;
     // However the run ends (a trusted run inside an untrusted one ends with
     // it when that one fails), nothing of it is kept: neither the names it
     // bound nor a part of it that yield suspended, whose names would be seen
-    // by the next run and could hold the host through its own script.
+    // by the next run and could hold the host through its own script. Only
+    // a resumable script that yielded keeps both for its next run.
     struct Forget {
         c_VMScope& scope;
+        bool resumable;
+        int unwinding = std::uncaught_exceptions();
         ~Forget() {
-            scope.m_vars.p_Clear();
-            scope.m_resumeAt.reset();
-            scope.m_resumeState.reset();
-            bb_zuzev_Release(scope.m_suspended);
+            const bool suspended = scope.m_resumeAt || scope.m_suspended;
+            if (!resumable || !suspended || std::uncaught_exceptions() > unwinding) bb_contenthost_Forget(scope);
         }
-    } forget{*scope};
+    } forget{*scope, resumable};
     if (untrusted) return scope->p_ExecUntrusted(bb_contenthost_Limits(), nullptr, error);
     scope->p_Exec();
     return true;
+}
+
+}  // namespace
+
+bool bb_contenthost_Run(const Ref<c_VMScope>& scope, bool untrusted, std::string* error) {
+    return run(scope, untrusted, false, error);
+}
+
+bool bb_contenthost_RunResumable(const Ref<c_VMScope>& scope, bool untrusted, std::string* error) {
+    return run(scope, untrusted, true, error);
 }
 
 bool bb_contenthost_IsNumber(const c_VMArgs& a, size_t i) {

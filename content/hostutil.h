@@ -35,6 +35,15 @@ Ref<c_VMScope> bb_contenthost_Compile(const std::string& text, bool untrusted, s
 // afterwards: they may refer back to the host, and every run starts the
 // script from its beginning.
 bool bb_contenthost_Run(const Ref<c_VMScope>& scope, bool untrusted, std::string* error);
+// Runs a compiled script that continues from a yield on its next run (the
+// level host's entries and sub-scripts). A run that ends suspended keeps its
+// names and what yield left to resume, which its next run needs; a run that
+// finishes or fails is forgotten as bb_contenthost_Run forgets every run.
+// Whoever holds such a script drops what it kept with bb_contenthost_Forget
+// when it lets the script go, since the names may hold the host.
+bool bb_contenthost_RunResumable(const Ref<c_VMScope>& scope, bool untrusted, std::string* error);
+// Drops the script's names and whatever yield left to resume.
+void bb_contenthost_Forget(c_VMScope& scope);
 
 // Counts what a host call makes for the script, a game object of the given
 // size and the bytes of text it copies, against the made-bytes budget of an

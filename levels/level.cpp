@@ -57,6 +57,12 @@ Ref<c_Level> c_Level::m_new(const std::string& path) {
     return level;
 }
 
+c_Level::~c_Level() {
+    // A suspended entry keeps its names for its next run; they may hold the
+    // host, which holds the entry.
+    if (m_host) m_host->p_ClearScopes();
+}
+
 c_LevelScreen* c_Level::p_screen() const { return m_screen.lock().get(); }
 
 Ref<c_DishEngine> c_Level::p_dish() const {
@@ -80,15 +86,30 @@ c_Vector2 c_Level::p_MarkerPosition(const std::string& name) const {
         bb_printlog_PrintLog("ERROR: no room to find marker '" + name + "' in; (0, 0) is used");
         return c_Vector2(0.0f, 0.0f);
     }
-    if (!room->p_HasMarker(name)) {
-        // Room files keep marker names lower-cased, so a script's "Start"
-        // finds "start".
-        const std::string wanted = bb_text_ToLower(name);
-        for (const auto& [key, position] : room->m_markers)
-            if (bb_text_ToLower(key) == wanted) return c_Vector2(position.p_x(), position.p_y());
-    }
+    c_Vector2 found;
+    if (p_FindMarker(name, &found)) return found;
+    // The room's own line for a marker it does not hold, and (0, 0).
     const Ref<c_Vector2> at = room->p_GetMarker(name);
     return c_Vector2(at->p_x(), at->p_y());
+}
+
+bool c_Level::p_FindMarker(const std::string& name, c_Vector2* at) const {
+    const c_Room* room = p_room();
+    if (!room) return false;
+    if (room->p_HasMarker(name)) {
+        const Ref<c_Vector2> exact = room->p_GetMarker(name);
+        *at = c_Vector2(exact->p_x(), exact->p_y());
+        return true;
+    }
+    // Room files keep marker names lower-cased, so a script's "Start" finds
+    // "start".
+    const std::string wanted = bb_text_ToLower(name);
+    for (const auto& [key, position] : room->m_markers)
+        if (bb_text_ToLower(key) == wanted) {
+            *at = c_Vector2(position.p_x(), position.p_y());
+            return true;
+        }
+    return false;
 }
 
 c_Vector2 c_Level::p_RoomCentre() const {
@@ -182,11 +203,14 @@ void c_Level::p_Update() {
     const bool keys = c_Key::m_main != nullptr;
     if (keys && developerKeys() && c_Key::m_Down(kKeyShift, "") && c_Key::m_Hit(kKeyPageDown, "") > 0)
         p_CompleteLevel("");
+    // Two updates in the same millisecond have no rate of their own
+    // (1000 / 0); the readout keeps the last figure it had.
+    if (c_TimeKeeper::m_main && c_TimeKeeper::m_main->m_delta > 0.0f)
+        m_framesPerSecond = bb_maths_Trunc(c_TimeKeeper::m_FPS());
     if (m_fpsLabel) {
         if (keys && (c_Key::m_Down(kKeyComma, "") || c_Key::m_Down(kKeyPeriod, ""))) {
             m_fpsLabel->p_Show();
-            m_fpsLabel->p_SetText2(bb_text_FromInt(bb_maths_Trunc(c_TimeKeeper::m_main ? c_TimeKeeper::m_FPS() : 0)),
-                                   -1);
+            m_fpsLabel->p_SetText2(bb_text_FromInt(m_framesPerSecond), -1);
         } else {
             m_fpsLabel->p_Hide();
         }
@@ -288,6 +312,7 @@ void c_Level::p_ShowDebugText(const std::string& text) {
         m_messageTimer->m_remaining = m_messageTimer->m_duration;
         m_messageTimer->m_fired = false;
     }
+    if (c_LevelScreen* screen = p_screen()) screen->p_LevelDid(c_LevelScreen::m_DID_TEXT, text);
 }
 
 void c_Level::p_AddBeacon(const std::string& name, const c_Vector2& position) {

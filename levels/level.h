@@ -88,6 +88,8 @@ public:
     int32_t m_loadingStep = 0;
     t_GuiList m_hudList;
     Ref<c_ZelGuiLabel> m_fpsLabel;
+    // The frame rate the readout shows: the last one an update measured.
+    int32_t m_framesPerSecond = 0;
     bool m_loaded = false;
 
     // The game screen that plays this level (held weakly: the screen holds
@@ -99,6 +101,8 @@ public:
     static Ref<c_Level> m_new(const std::string& path);
     // Constructor defaults only: no host, no dot.
     static Ref<c_Level> m_new2();
+    // Lets go of what a yielded entry kept, which may hold the host.
+    ~c_Level() override;
     // Points the world map's layers at m_new, so every listed level makes
     // its dot through its own setinfo (the game's start-up and the level
     // runner call it; map tests install a stand-in instead).
@@ -140,6 +144,9 @@ public:
     // finds them; a name the room does not hold logs the room's line and
     // gives (0, 0), and so does a level without a room (with its own line).
     c_Vector2 p_MarkerPosition(const std::string& name) const;
+    // The room marker of that name, found ignoring case, without a line;
+    // false when there is no room or it holds no such marker.
+    bool p_FindMarker(const std::string& name, c_Vector2* at) const;
     // The room's centre in pixels ((0, 0), logged, without a room).
     c_Vector2 p_RoomCentre() const;
 };

@@ -149,18 +149,24 @@ void loadRoom(c_LevelScriptInterface& h, c_Level& level, const c_VMArgs& a) {
     if (!dish) return;
     const std::string name = h.p_AddLocalLevelPath(bb_functions_StripExt(bb_levelargs::Text(a, 0)) + ".json", false);
     const std::string path = h.p_AddSourceLevelPath(name);
+    // A room that does not load leaves the dish's room as it was; the
+    // screen hears which room and why.
+    const auto refused = [&](const std::string& line, const std::string& room, const std::string& why) {
+        refuse(h, "load_room", line + "; the dish keeps its room");
+        if (c_LevelScreen* screen = level.p_screen()) screen->p_LevelDid(c_LevelScreen::m_DID_ROOM, room + " " + why);
+    };
     if (path.empty()) {
-        refuse(h, "load_room", "the room name is refused; the dish keeps its room");
+        refused("the room name is refused", name, "refused: the name is refused");
         return;
     }
     const std::string text = c_Asset::m_txt(path);
     if (text.empty()) {
-        refuse(h, "load_room", "room file '" + path + "' is missing or empty; the dish keeps its room");
+        refused("room file '" + path + "' is missing or empty", path, "refused: missing or empty");
         return;
     }
     Ref<c_RoomGenerator> model = c_RoomGeneratorJson::m_CreateFromString(text, dish.get());
     if (!model) {
-        refuse(h, "load_room", "room file '" + path + "' is refused; the dish keeps its room");
+        refused("room file '" + path + "' is refused", path, "refused: not a room the game reads");
         return;
     }
     model->p_GenerateRoom(dish.get(), true);

@@ -104,6 +104,20 @@ public:
     virtual c_LevelPointerPlace p_LevelPointerPlace(const std::string& place, const std::string& target) = 0;
     // Asks the player whether to return to the main menu.
     virtual void p_LevelOpenReturnHomePrompt() = 0;
+
+    // What the level tells p_LevelDid.
+    static inline const std::string m_DID_TEXT = "text";
+    static inline const std::string m_DID_ROOM = "room";
+    static inline const std::string m_DID_OBJECTIVE = "objective";
+    static inline const std::string m_DID_POINTER = "pointer";
+    // The level has just shown a message (m_DID_TEXT, the message), turned
+    // down a room (m_DID_ROOM, its name and why), set its objective
+    // (m_DID_OBJECTIVE, the text shown) or pointed or hidden its tutorial
+    // pointer (m_DID_POINTER). One update may do each several times, which
+    // a look after the update would not see; a screen that keeps a record
+    // of what the level does (the level runner) notes each here. The game
+    // screen shows the HUD as it is and needs nothing.
+    virtual void p_LevelDid(const std::string& /*what*/, const std::string& /*detail*/) {}
 };
 
 // The voice-line controller as a level sees it. Lines are named by id in a

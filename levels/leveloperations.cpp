@@ -280,10 +280,9 @@ c_Vector2 placeOf(const Ops& o, const std::string& name) {
             return c_Vector2(at->p_x(), at->p_y());
         }
     if (Ref<c_LevelBeacon> beacon = c_LevelBeacon::m_GetFromList(name, o.level.m_beacons)) return beacon->m_position;
-    if (const c_Room* room = o.level.p_room(); room && room->p_HasMarker(name)) {
-        const Ref<c_Vector2> at = room->p_GetMarker(name);
-        return c_Vector2(at->p_x(), at->p_y());
-    }
+    // Markers are found ignoring case, as every other level command finds
+    // them.
+    if (c_Vector2 marker; o.level.p_FindMarker(name, &marker)) return marker;
     Ref<c_DishEngine> dish = o.dish();
     const int32_t id = bb_text_ToInt(name);
     if (c_Creature* c = creatureById(dish.get(), id)) {
@@ -451,7 +450,15 @@ void setObjective(const Ops& o) {
         shown = bb_strings_MillisecsToTimeString(timer->m_remaining);
     if (o.level.m_completed) shown = "";
     c_LevelScreen* screen = o.needScreen("set_objective");
-    if (Ref<c_LevelObjective> panel = screen ? screen->p_LevelObjective() : nullptr) panel->p_SetObjective(shown);
+    if (Ref<c_LevelObjective> panel = screen ? screen->p_LevelObjective() : nullptr) {
+        panel->p_SetObjective(shown);
+        screen->p_LevelDid(c_LevelScreen::m_DID_OBJECTIVE, shown);
+    }
+}
+
+// The screen hears that the pointer may have moved.
+void pointerMoved(const Ops& o) {
+    if (c_LevelScreen* screen = o.screen()) screen->p_LevelDid(c_LevelScreen::m_DID_POINTER, "");
 }
 
 void setGifPopout(const Ops& o) {
@@ -611,8 +618,10 @@ bool c_LevelScriptOperation::m_VMCall(c_LevelScriptInterface* h, c_VMScope*, con
         if (c_LevelScreen* screen = o.needScreen(name)) screen->p_LevelSetUndoLimit(held);
     } else if (name == "set_tutorialpointer") {
         setTutorialPointer(o);
+        pointerMoved(o);
     } else if (name == "hide_tutorialpointer") {
         level->m_tutorialPointer->p_Deactivate2();
+        pointerMoved(o);
     } else if (name == "run_countdown") {
         if (o.tooFew(name, 1)) return true;
         const float seconds = Number(a, 0);

@@ -139,9 +139,9 @@ c_LevelScriptInterface::~c_LevelScriptInterface() { p_ClearScopes(); }
 
 void c_LevelScriptInterface::p_ClearScopes() {
     for (const Ref<c_VMScope>& scope : m_scopes)
-        if (scope) scope->m_vars.p_Clear();
+        if (scope) bb_contenthost_Forget(*scope);
     for (auto& [key, scope] : m_subScripts)
-        if (scope) scope->m_vars.p_Clear();
+        if (scope) bb_contenthost_Forget(*scope);
 }
 
 void c_LevelScriptInterface::p_LogOnce(const std::string& entry, const std::string& message) {
@@ -163,14 +163,15 @@ bool c_LevelScriptInterface::p_RunEntry(int32_t kind) {
         p_LogOnce(entry, "runs already; it is not run again inside itself");
         return false;
     }
-    // A run leaves no names behind (bb_contenthost_Run), so the host
+    // A run that ends leaves no names behind (one that yielded keeps them
+    // for its next run, which continues from the yield), so the host
     // function is bound again before every run.
     scope->p_Register("registerlevel", c_LevelDelegate::m_Instance());
     std::string error;
     bool ok = false;
     {
         RunGuard guard(*this, scope.get());
-        ok = bb_contenthost_Run(scope, m_untrusted, &error);
+        ok = bb_contenthost_RunResumable(scope, m_untrusted, &error);
     }
     if (!ok) p_LogOnce(entry, error);
     return ok;
@@ -395,7 +396,7 @@ void c_LevelScriptInterface::p_RunSubScript(const c_VMArgs& a) {
     bool ok = false;
     {
         RunGuard guard(*this, scope.get());
-        ok = bb_contenthost_Run(scope, m_untrusted, &error);
+        ok = bb_contenthost_RunResumable(scope, m_untrusted, &error);
     }
     if (!ok) p_LogOnce(entry, error);
 }

@@ -8,6 +8,11 @@
 // to the basic functions, the generation commands, the modification commands
 // and the operation commands in turn (levels/levelcommands.h).
 //
+// An entry or sub-script that yields continues from its yield on its next
+// run (the next update, the next event, the next "runscript" of the same
+// name and function), with the names it had; one that ends starts from the
+// top next time. The level drops what a suspended script kept when it goes.
+//
 // Level scripts are untrusted: a copy in the save folder's "levels/" wins
 // over the shipped one, and the player may have written it. Every entry and
 // every sub-script runs with the limits of untrusted scripts; a syntax error,
@@ -109,7 +114,8 @@ public:
     // Logs "ERROR: level '<path>' <entry>: <message>" the first time this
     // level meets that message.
     void p_LogOnce(const std::string& entry, const std::string& message);
-    // Empties every scope's names (they may hold this host).
+    // Empties every scope's names (they may hold this host) and drops what
+    // a yield left to resume.
     void p_ClearScopes();
 };
 

@@ -263,6 +263,10 @@ bool c_CreatureServer::p_IsComplete(const c_HttpRequest& request) {
 
 void c_CreatureServer::p_OnHttpRequestComplete(const Ref<c_HttpRequest>& request) {
     bb_printlog_PrintLog("HTTP request complete!   Status=" + bb_text_FromInt(request->m_status));
+    // A transfer that failed says why, in the game's words: the library's
+    // texts may hold the URL, and the URL holds the key.
+    if (request->m_failure != t_HttpFailure::None)
+        bb_printlog_PrintLog("HTTP request failed: " + bb_httpclient_FailureText(request->m_failure));
     if (std::find(m_pendingGets.begin(), m_pendingGets.end(), request) != m_pendingGets.end()) {
         bb_printlog_PrintLog("====== HTTP GET complete ======");
         m_pendingGets.erase(std::remove(m_pendingGets.begin(), m_pendingGets.end(), request), m_pendingGets.end());

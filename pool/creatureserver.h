@@ -10,7 +10,8 @@
 // and its answer. The client remembers creature downloads (at most
 // m_MAX_CACHED, the oldest going first), keeps a ring of the last 32
 // finished requests and logs every step by request kind, pool and creature
-// name only: the key, which every URL carries, never reaches the log.
+// name only, and a failed transfer's cause in words: the key, which every
+// URL carries, never reaches the log.
 //
 // Host, bucket-name suffix, key, contact and CA file come from the settings
 // (shell/options.h) at each send. Every bucket, object name and key is

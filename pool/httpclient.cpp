@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cerrno>
 #include <cstdlib>
 #include <memory>
 #include <mutex>
@@ -99,20 +100,45 @@ int onProgress(void* user, curl_off_t, curl_off_t, curl_off_t, curl_off_t) {
     return static_cast<t_HttpTransfer*>(user)->abort.load() ? 1 : 0;
 }
 
-t_HttpFailure failureOf(CURLcode code, const t_HttpTransfer& t) {
+// OpenSSL's verify results (the TLS library under Debian's libcurl4) that
+// tell a certificate for another host from an expired one and from one of
+// an unknown authority. A chain that verified leaves "ok"; when the library's
+// own check of the host name then fails it reports "unspecified".
+constexpr long kVerifyOk = 0;
+constexpr long kVerifyUnspecified = 1;
+constexpr long kVerifyNotYetValid = 9;
+constexpr long kVerifyExpired = 10;
+
+// What the transfer library reported beside its code: the verify result of
+// the peer's certificate and the system's error of the connect.
+struct t_FailureDetail {
+    long verifyResult = kVerifyOk;
+    long osErrno = 0;
+};
+
+t_HttpFailure failureOf(CURLcode code, const t_HttpTransfer& t, const t_FailureDetail& detail) {
     if (t.abort.load()) return t_HttpFailure::Aborted;
     if (t.tooLarge || code == CURLE_FILESIZE_EXCEEDED) return t_HttpFailure::TooLarge;
     switch (code) {
     case CURLE_OPERATION_TIMEDOUT: return t_HttpFailure::TimedOut;
     case CURLE_COULDNT_RESOLVE_HOST:
-    case CURLE_COULDNT_RESOLVE_PROXY:
-    case CURLE_COULDNT_CONNECT: return t_HttpFailure::Connect;
-    case CURLE_SSL_CONNECT_ERROR:
+    case CURLE_COULDNT_RESOLVE_PROXY: return t_HttpFailure::NameNotFound;
+    case CURLE_COULDNT_CONNECT:
+        return detail.osErrno == ECONNREFUSED ? t_HttpFailure::ConnectionRefused : t_HttpFailure::Connect;
     case CURLE_PEER_FAILED_VERIFICATION:
+        if (detail.verifyResult == kVerifyOk || detail.verifyResult == kVerifyUnspecified)
+            return t_HttpFailure::WrongHost;
+        if (detail.verifyResult == kVerifyExpired || detail.verifyResult == kVerifyNotYetValid)
+            return t_HttpFailure::Expired;
+        return t_HttpFailure::Untrusted;
+    case CURLE_SSL_CONNECT_ERROR:
     case CURLE_SSL_CACERT_BADFILE:
     case CURLE_SSL_CERTPROBLEM:
     case CURLE_SSL_ISSUER_ERROR:
     case CURLE_SSL_INVALIDCERTSTATUS: return t_HttpFailure::Tls;
+    case CURLE_PARTIAL_FILE:
+    case CURLE_RECV_ERROR:
+    case CURLE_GOT_NOTHING: return t_HttpFailure::CutShort;
     case CURLE_UNSUPPORTED_PROTOCOL:
     case CURLE_URL_MALFORMAT: return t_HttpFailure::Refused;
     default: return t_HttpFailure::Transfer;
@@ -203,6 +229,9 @@ void runTransfer(std::shared_ptr<t_HttpTransfer> transfer) {
     }
     long code = 0;
     curl_easy_getinfo(easy, CURLINFO_RESPONSE_CODE, &code);
+    t_FailureDetail detail;
+    curl_easy_getinfo(easy, CURLINFO_SSL_VERIFYRESULT, &detail.verifyResult);
+    curl_easy_getinfo(easy, CURLINFO_OS_ERRNO, &detail.osErrno);
     curl_multi_remove_handle(multi, easy);
     curl_easy_cleanup(easy);
     curl_multi_cleanup(multi);
@@ -210,7 +239,7 @@ void runTransfer(std::shared_ptr<t_HttpTransfer> transfer) {
     if (result == CURLE_OK && code > 0 && !t.abort.load()) {
         finish(t, static_cast<int32_t>(code), t_HttpFailure::None);
     } else {
-        finish(t, 0, result == CURLE_OK ? t_HttpFailure::Transfer : failureOf(result, t));
+        finish(t, 0, result == CURLE_OK ? t_HttpFailure::Transfer : failureOf(result, t, detail));
     }
 }
 
@@ -258,6 +287,26 @@ void abortWhere(Pick pick) {
 }
 
 }  // namespace
+
+std::string bb_httpclient_FailureText(t_HttpFailure failure) {
+    switch (failure) {
+    case t_HttpFailure::None: return "";
+    case t_HttpFailure::Refused: return "the request was not sent: it is not one the game makes";
+    case t_HttpFailure::NameNotFound: return "the server's name could not be found";
+    case t_HttpFailure::ConnectionRefused: return "connection refused";
+    case t_HttpFailure::Connect: return "the server could not be reached";
+    case t_HttpFailure::Untrusted: return "the server's certificate could not be verified";
+    case t_HttpFailure::Expired: return "the server's certificate has expired or is not valid yet";
+    case t_HttpFailure::WrongHost: return "the server's certificate is for another host";
+    case t_HttpFailure::Tls: return "the secure connection failed";
+    case t_HttpFailure::TimedOut: return "the server did not answer in time";
+    case t_HttpFailure::TooLarge: return "the answer was larger than the game takes";
+    case t_HttpFailure::CutShort: return "the answer was cut short";
+    case t_HttpFailure::Aborted: return "the request was stopped";
+    case t_HttpFailure::Transfer: return "the transfer failed";
+    }
+    return "the transfer failed";
+}
 
 Ref<c_HttpRequest> c_HttpRequest::m_new(const std::string& method, const std::string& url,
                                         const Ref<c_IOnHttpRequestComplete>& handler) {

@@ -14,8 +14,9 @@
 // name verification always on (against the CA file the caller names, or the
 // system's trust store), no signals, a connect and a total time-out and a
 // cap on the answer's size; a transfer that fails any of them ends with
-// status 0 and no answer. URLs, bodies and the library's error texts are
-// never logged: a URL carries the pool's key.
+// status 0, no answer and its cause (t_HttpFailure), which
+// bb_httpclient_FailureText puts in words for the log. URLs, bodies and the
+// library's error texts are never logged: a URL carries the pool's key.
 //
 // At quit bb_httpclient_AbortAll ends every transfer through its progress
 // check and joins every worker; the same happens when the program exits.
@@ -40,14 +41,24 @@ public:
 // callers and tests; never a text of the transfer library.
 enum class t_HttpFailure {
     None,
-    Refused,   // not an https URL, an unknown method, or no worker could start
-    Connect,   // the host could not be reached or resolved
-    Tls,       // the secure connection failed: the peer's certificate or host name did not verify
-    TimedOut,  // the connect or total time-out ran out
-    TooLarge,  // the answer was larger than the cap
-    Aborted,   // ended by bb_httpclient_AbortAll
-    Transfer,  // any other failure of the transfer
+    Refused,            // not an https URL, an unknown method, or no worker could start
+    NameNotFound,       // the host's name could not be resolved
+    ConnectionRefused,  // the host refused the connection
+    Connect,            // the host could not be reached otherwise
+    Untrusted,          // the server's certificate did not verify against the trusted authorities
+    Expired,            // the server's certificate has expired or is not valid yet
+    WrongHost,          // the server's certificate does not name the host
+    Tls,                // the secure connection failed otherwise
+    TimedOut,           // the connect or total time-out ran out
+    TooLarge,           // the answer was larger than the cap
+    CutShort,           // the connection ended before the whole answer came
+    Aborted,            // ended by bb_httpclient_AbortAll
+    Transfer,           // any other failure of the transfer
 };
+
+// The failure in the game's own words, for the log ("" for None). It never
+// holds the URL, the key or a text of the transfer library.
+std::string bb_httpclient_FailureText(t_HttpFailure failure);
 
 // The transfer's limits. The game uses the constants; tests may shorten
 // them (never lengthen) through m_ShortenLimitsForTests.

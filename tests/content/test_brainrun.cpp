@@ -180,6 +180,32 @@ INSTANTIATE_TEST_SUITE_P(
                     BadRun{"SpeedBelowOneStepASecond", "[[],[],[],[],[],[],[]]", "--speed 0.01", 2}),
     [](const testing::TestParamInfo<BadRun>& info) { return info.param.name; });
 
+// A file one byte over the creature file's 64 MB is refused before it is
+// read, as the creature and level runners refuse it.
+TEST(BrainRun, AFileOver64MegabytesIsRefusedUnread) {
+    fs::path dir = TempDir("big");
+    const fs::path big = dir / "big.json";
+    std::ofstream(big) << "[[],[],[],[],[],[],[]]";
+    fs::resize_file(big, 64 * 1024 * 1024 + 1);
+    // Standard error is read here; the table's standard output must stay empty.
+    const std::string command =
+        "'" + (BinDir() / "brainrun").string() + "' '" + big.string() + "' 2>&1 >'" + (dir / "out").string() + "'";
+    std::string err;
+    int status = -1;
+    if (FILE* p = popen(command.c_str(), "r")) {
+        char buf[4096];
+        while (size_t n = fread(buf, 1, sizeof buf, p)) err.append(buf, n);
+        const int st = pclose(p);
+        status = WIFEXITED(st) ? WEXITSTATUS(st) : -1;
+    }
+    EXPECT_EQ(status, 1);
+    EXPECT_NE(err.find("brainrun: cannot use " + big.string() + ": the file is too large for a creature file"),
+              std::string::npos)
+        << err.substr(0, 300);
+    EXPECT_EQ(fs::file_size(dir / "out"), 0u);
+    fs::remove_all(dir);
+}
+
 // The rows of a CSV table, header first.
 std::vector<std::string> Rows(const std::string& csv) {
     std::vector<std::string> rows;

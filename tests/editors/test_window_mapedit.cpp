@@ -188,7 +188,7 @@ TEST_F(WindowMapEditor, OpensFromTheMapPaintsMarksSavesTestPlaysAndPlacesWithEve
     // has gone: two pictures in a row alike.
     const int roomBox = (900 - 150) * (700 - 100);
     Bitmap previous;
-    const Bitmap editing = shotUntil([&previous, roomBox](const Bitmap& b) {
+    const Bitmap editing = shotUntil([&previous](const Bitmap& b) {
         const int moved = b.differs(previous, 150, 100, 900, 700);
         previous = b;
         return moved >= 0 && moved < roomBox / 100;

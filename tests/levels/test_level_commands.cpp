@@ -5,9 +5,12 @@
 
 #include "creature/camera.h"
 #include "creature/item.h"
+#include "engine/image2.h"
 #include "gui/zelguilabel.h"
 #include "level_fixture.h"
 #include "levels/maplayer.h"
+#include "scene2d/drawlayer.h"
+#include "scene2d/sprite.h"
 
 namespace {
 
@@ -176,6 +179,61 @@ TEST_F(LevelCommands, ParallaxSettingsAreKeptForLaterLayers) {
     EXPECT_FLOAT_EQ(later->m_host->m_layerParallax.p_y(), 0.25f);
     // An SVG layer's depth is its third argument.
     EXPECT_NE(all.find("add_layer: needs 3 argument(s)"), std::string::npos);
+}
+
+// A background picture (a stand-in of a real picture) gets a static layer
+// named after it at the depth's priority, the distance max(-depth, 0.1) and
+// the parallax and divisor set before the layer was made; its sprite sits at
+// its place with the distance times the scale asked for, so the layer's
+// division by its distance leaves the picture at that scale. A second
+// picture of the same name shares the layer as it was made.
+TEST_F(LevelCommands, ABackgroundPictureGetsALayerOfItsOwnAtItsDistance) {
+    const std::string folder = "levels/c" + std::to_string(levels + 1) + "/";
+    for (const char* name : {"far.png", "near.png"})
+        c_Asset::m_gfxMap[folder + name] = c_Image2::m_StandIn("gfx/unsheeted/light/light.png");
+    Ref<c_Level> level = roomLevel("", R"(level.set_parallax(0.5, 0.25); level.set_parallax_zoom(2);
+  level.add_layer("far.png", -4, 30, 40, 1.5); level.add_layer("near.png", 2);
+  level.set_parallax(0.9, 0.9); level.set_parallax_zoom(3); level.add_layer("far.png", -1);)");
+    for (const char* name : {"far.png", "near.png"}) c_Asset::m_gfxMap.erase(folder + name);
+    Ref<c_DrawLayer> far = screen->canvas->p_GetLayer(folder + "far.png");
+    Ref<c_DrawLayer> near = screen->canvas->p_GetLayer(folder + "near.png");
+    ASSERT_TRUE(far && near);
+    EXPECT_EQ(far->m_priority, -4);
+    EXPECT_TRUE(far->m_static);
+    EXPECT_FLOAT_EQ(far->m_dist, 4.0f);
+    EXPECT_FLOAT_EQ(far->m_parallax->p_x(), 0.5f);
+    EXPECT_FLOAT_EQ(far->m_parallax->p_y(), 0.25f);
+    EXPECT_FLOAT_EQ(far->m_scaleDivisor, 2.0f);
+    EXPECT_EQ(near->m_priority, 2);
+    EXPECT_FLOAT_EQ(near->m_dist, 0.1f) << "a depth of 0 or more";
+    std::vector<c_ZelSprite*> onFar, onNear;
+    for (const Ref<c_ZelSprite>& sprite : level->p_room()->m_staticSprites) {
+        if (sprite->m_layer.lock() == far) onFar.push_back(sprite.get());
+        if (sprite->m_layer.lock() == near) onNear.push_back(sprite.get());
+    }
+    ASSERT_EQ(onFar.size(), 2u);
+    ASSERT_EQ(onNear.size(), 1u);
+    EXPECT_EQ(onFar[0]->m_type, c_ZelSprite::m_GRAPHIC);
+    EXPECT_FLOAT_EQ(onFar[0]->m_size->p_x(), 192.0f) << "the picture's own size";
+    EXPECT_FLOAT_EQ(onFar[0]->p_x(), 30.0f);
+    EXPECT_FLOAT_EQ(onFar[0]->p_y(), 40.0f);
+    EXPECT_FLOAT_EQ(onFar[0]->p_scale(), 4.0f * 1.5f);
+    EXPECT_FLOAT_EQ(onFar[1]->p_x(), 0.0f);
+    EXPECT_FLOAT_EQ(onFar[1]->p_scale(), 4.0f) << "the shared layer's distance";
+    EXPECT_FLOAT_EQ(onNear[0]->p_scale(), 0.1f);
+    EXPECT_EQ(all.find("gave no picture"), std::string::npos) << all;
+}
+
+// Without a room a picture is refused with a line for each of its sprites.
+TEST_F(LevelCommands, ABackgroundPictureNeedsARoom) {
+    const std::string picture = "levels/bare/far.png";
+    c_Asset::m_gfxMap[picture] = c_Image2::m_StandIn("gfx/unsheeted/light/light.png");
+    write("bare/level.mc", Script("", R"(level.add_layer("far.png", -4);)"));
+    Ref<c_Level> level = make("bare/level.mc");
+    const std::string log = load(level);
+    c_Asset::m_gfxMap.erase(picture);
+    EXPECT_EQ(count(log, "ERROR: must load a room before adding background layers."), 1) << log;
+    EXPECT_EQ(level->p_room(), nullptr);
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include <functional>
 
 #include "creature/camera.h"
+#include "engine/input.h"
 #include "gui/zelguilabel.h"
 #include "level_fixture.h"
 #include "levels/maplayer.h"
@@ -55,6 +56,130 @@ TEST_F(LevelHost, SubScriptsResolveInTheirOwnFolderAndCompileOncePerNameAndFunct
     log = update(level);
     EXPECT_EQ(level->m_variables["inner"], "tools");
     EXPECT_EQ(log.find("loading txt"), std::string::npos) << log;
+}
+
+// An entry or sub-script that yields continues from its yield on its next
+// run, with the names it had; once it has ended, its next run starts from
+// the top.
+TEST_F(LevelHost, AnEntryOrSubScriptThatYieldsContinuesFromItsYield) {
+    write(
+        "y/level.mc",
+        Script(
+            "", "",
+            R"(level.runscript("sub"); level.updates = level.updates + "b"; yield; level.updates = level.updates + "a";)",
+            R"(var first = level.event_name; yield; level.events = level.events + first + ">" + level.event_name + ";";)"));
+    write("y/sub.mc", R"(var l = registerlevel(); l.subs = l.subs + "1"; yield; l.subs = l.subs + "2";)");
+    Ref<c_Level> level = make("y/level.mc");
+    for (const char* name : {"updates", "subs", "events"}) level->m_variables[name] = "";
+    const std::string log = update(level, 5);
+    EXPECT_EQ(level->m_variables["updates"], "babab");
+    // The sub-script runs at the first, third and fifth update.
+    EXPECT_EQ(level->m_variables["subs"], "121");
+    for (const char* event : {"live", "edit", "menu_file"})
+        level->p_ExecuteScript(c_LevelScriptInterface::m_EVENT, event);
+    EXPECT_EQ(level->m_variables["events"], "live>edit;") << "the third event waits at the yield";
+    EXPECT_EQ(log.find("ERROR"), std::string::npos) << log;
+}
+
+// What a waiting entry keeps may hold the host; the level lets it go.
+TEST_F(LevelHost, ALevelWhoseEntryWaitsAtAYieldStillTakesItsHostAlong) {
+    write("w/level.mc", Script("", "", "var held = registerlevel(); yield;"));
+    WeakRef<c_LevelScriptInterface> host;
+    {
+        Ref<c_Level> level = make("w/level.mc");
+        update(level);
+        host = level->m_host;
+        ASSERT_TRUE(level->m_host->m_scopes[c_LevelScriptInterface::m_UPDATE]->m_resumeAt) << "the entry waits";
+    }
+    EXPECT_TRUE(host.expired());
+}
+
+// However a sub-script in another folder ends, a bare name resolves in the
+// caller's folder again afterwards, and calling it over and over never uses
+// up the nesting depth: each call gives back the depth it took.
+struct SubScriptEnding {
+    const char* name;
+    // "deep/x.mc", the sub-script each update runs twenty times; "" none.
+    const char* script;
+    // How often "deep/z.mc", two calls further in, ran.
+    size_t nested = 0;
+    // Whether the first update ends with it (the budget of the update's
+    // run is spent).
+    bool endsTheUpdate = false;
+};
+void PrintTo(const SubScriptEnding& c, std::ostream* os) { *os << c.name; }
+
+class SubScriptEndings : public LevelTest, public testing::WithParamInterface<SubScriptEnding> {};
+
+TEST_P(SubScriptEndings, GiveTheCallerItsFolderAndItsDepthBack) {
+    const SubScriptEnding& c = GetParam();
+    write("s/level.mc",
+          Script("", "",
+                 R"(for (var i = 0; i < 20; i = i + 1) { level.runscript("deep/x"); level.runscript("where"); })"));
+    // A name with a folder part is taken under "levels/": "deep/x" is
+    // "levels/deep/x.mc", and its bare names resolve in "deep".
+    if (*c.script) write("deep/x.mc", c.script);
+    write("deep/y.mc", R"(registerlevel().runscript("z");)");
+    write("deep/z.mc", R"(var l = registerlevel(); l.nested = l.nested + "z";)");
+    write("s/where.mc", R"(var l = registerlevel(); l.where = l.where + "L";)");
+    write("deep/where.mc", R"(var l = registerlevel(); l.where = l.where + "D";)");
+    Ref<c_Level> level = make("s/level.mc");
+    for (const char* name : {"where", "nested", "ran"}) level->m_variables[name] = "";
+    std::string log = update(level);
+    EXPECT_TRUE(level->m_host->m_folderStack.empty());
+    log += update(level);
+    EXPECT_EQ(level->m_variables["where"], std::string(c.endsTheUpdate ? 20 : 40, 'L')) << log;
+    EXPECT_TRUE(level->m_host->m_folderStack.empty());
+    EXPECT_EQ(log.find("nest deeper"), std::string::npos) << log;
+    EXPECT_EQ(level->m_variables["nested"], std::string(c.nested, 'z'));
+}
+
+const SubScriptEnding kSubScriptEndings[] = {
+    {"ends", R"(registerlevel().x = "ran";)"},
+    {"nests_two_deeper", R"(registerlevel().runscript("y");)", 40},
+    {"fails", R"(registerlevel().load_room();)"},
+    {"runs_away_once", R"(var l = registerlevel(); if (l.ran == "") { l.ran = "yes"; while (1) { } })", 0, true},
+    {"yields", "yield;"},
+    {"does_not_compile", "var = ;"},
+    {"is_missing", ""},
+    {"runs_itself_again", R"(registerlevel().runscript("x");)"},
+};
+
+INSTANTIATE_TEST_SUITE_P(Cases, SubScriptEndings, testing::ValuesIn(kSubScriptEndings),
+                         [](const testing::TestParamInfo<SubScriptEnding>& i) {
+                             return vt_test::CaseName(i.param.name);
+                         });
+
+// The cursor properties read the left button held (not only its press) and
+// a cursor a widget holds busy, as the game's input delivers them.
+TEST_F(LevelHost, TheCursorPropertiesReadTheButtonHeldAndTheCursorBusy) {
+    write("m/level.mc",
+          Script("", "", R"(level.out = level.out + level.cursor_down + "," + level.cursor_busy + " ";)"));
+    Ref<c_Level> level = make("m/level.mc");
+    level->m_variables["out"] = "";
+    const Ref<c_InputDevice> savedDevice = bb_input_device;
+    const Ref<c_Cursor> savedCursor = c_Cursor::m_main;
+    bb_input_device = bb_New<c_InputDevice>();
+    c_Cursor::m_main = nullptr;
+    c_Cursor::m_Make();
+    // One update of the game: the cursor reads the device, a widget may
+    // claim the click, the level runs, the update's hits are cleared.
+    auto step = [&](const std::function<void()>& input, bool widgetClaims) {
+        if (input) input();
+        c_Cursor::m_Update();
+        if (widgetClaims) c_Cursor::m_SetBusy();
+        update(level);
+        bb_input_device->p_EndUpdate();
+    };
+    step(nullptr, false);
+    step([] { bb_input_device->p_MouseEvent(kHostEventMouseDown, 0, 10, 10, 0); }, false);
+    step(nullptr, false);  // held
+    step([] { bb_input_device->p_MouseEvent(kHostEventMouseUp, 0, 10, 10, 0); }, false);
+    step(nullptr, true);
+    step(nullptr, false);
+    EXPECT_EQ(level->m_variables["out"], "0.0,0.0 1.0,0.0 1.0,0.0 0.0,0.0 0.0,1.0 0.0,0.0 ");
+    bb_input_device = savedDevice;
+    c_Cursor::m_main = savedCursor;
 }
 
 // ------------------------------------------------------------ properties

@@ -13,6 +13,7 @@
 #include "scene2d/spritekinds.h"
 #include "scene2d/timekeeper.h"
 #include "shell/options.h"
+#include "tests/support/fake_clock.h"
 
 namespace {
 
@@ -216,6 +217,31 @@ TEST_F(LevelLife, UpdateRunsTheScriptAndReadsItsKeys) {
     c_Key::m_main.reset();
     bb_input_device.reset();
     c_Options::m_main.reset();
+}
+
+// Two updates in the same millisecond have no frame rate of their own
+// (1000 / 0): the readout keeps the last figure it showed.
+TEST_F(LevelLife, TheFrameRateReadoutKeepsItsLastFigureWhenNoTimePassed) {
+    write("fps/level.mc", Script(""));
+    Ref<c_Level> level = make("fps/level.mc");
+    load(level);
+    vt_test::FakeClock::Install(1000);
+    c_TimeKeeper::m_Init(60);
+    bb_input_device = bb_New<c_InputDevice>();
+    c_Key::m_Make();
+    bb_input_device->m_keyDown[kKeyPeriod] = 1;
+    std::vector<std::string> shown;
+    for (int32_t ms : {20, 0, 25}) {
+        vt_test::FakeClock::now += ms;
+        c_TimeKeeper::m_Update();
+        update(level);
+        shown.push_back(level->m_fpsLabel->m_text);
+    }
+    EXPECT_EQ(shown, (std::vector<std::string>{"50", "50", "40"}));
+    c_Key::m_main.reset();
+    bb_input_device.reset();
+    c_TimeKeeper::m_main.reset();
+    vt_test::FakeClock::Uninstall();
 }
 
 }  // namespace

@@ -132,6 +132,39 @@ TEST_F(LevelOperations, ALoopingTimerFiresEveryPeriod) {
     EXPECT_EQ(level->m_timers.size(), 1u);
 }
 
+// timer_loop turns a timer's loop on for a number above 0 and off for any
+// other, also after it was on.
+struct TimerLoop {
+    const char* name;
+    float loop;
+    bool loops;
+};
+void PrintTo(const TimerLoop& t, std::ostream* os) { *os << t.name; }
+
+class TimerLoops : public LevelOpsTest, public testing::WithParamInterface<TimerLoop> {};
+
+TEST_P(TimerLoops, AfterTheLoopWasOnTheLastCallDecides) {
+    Ref<c_Level> level = loaded();
+    call(level, "timer_create", {Str("beat"), Num(0.1f)});
+    call(level, "timer_loop", {Str("beat"), Num(1)});
+    call(level, "timer_loop", {Str("beat"), Num(GetParam().loop)});
+    int fired = 0;
+    for (int i = 0; i < 60; ++i) {
+        frame(60);
+        fired += number(call(level, "timer_tick", {Str("beat")})) > 0;
+    }
+    if (GetParam().loops) {
+        EXPECT_GE(fired, 9);
+    } else {
+        EXPECT_EQ(fired, 1) << "it ends once and stays ended";
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Values, TimerLoops,
+                         testing::Values(TimerLoop{"one_loops", 1, true}, TimerLoop{"zero_stops", 0, false},
+                                         TimerLoop{"minus_one_stops", -1, false}),
+                         [](const testing::TestParamInfo<TimerLoop>& i) { return std::string(i.param.name); });
+
 // timer_create reads its seconds as a number: the text "5" is five seconds.
 struct TimerLength {
     const char* name;
@@ -371,6 +404,8 @@ TEST_F(PlayerOperations, DistancesAreMeasuredBetweenNamedPlacesIn25PixelUnits) {
         loadedWithPlayer(c_Vector2(125.0f + 150.0f, 75.0f + 200.0f), "level.add_beacon(\"Gate\", 125, 375);");
     EXPECT_NEAR(number(call(level, "check_distance", {Str("player"), Str("spot")})), 10.0f, 0.01f);
     EXPECT_NEAR(number(call(level, "check_distance", {Str("GATE"), Str("spot")})), 12.0f, 0.01f);
+    // Markers are found ignoring case, as the other commands find them.
+    EXPECT_NEAR(number(call(level, "check_distance", {Str("player"), Str("Spot")})), 10.0f, 0.01f);
     const std::string id = std::to_string(player->m_id);
     EXPECT_NEAR(number(call(level, "check_distance", {Str(id), Str("spot")})), 10.0f, 0.01f);
     // An ID passed as a number has no text: it measures from (0, 0).
@@ -454,6 +489,19 @@ INSTANTIATE_TEST_SUITE_P(Cases, ObjectiveTexts,
                                          Objective{"other_kind", {Str("Swim home"), Str("plain")}, "Swim home"},
                                          Objective{"empty_hides", {Str("")}, ""}),
                          [](const testing::TestParamInfo<Objective>& i) { return std::string(i.param.name); });
+
+// An objective naming a timer shows the time the timer has left, which
+// ticking takes from its length.
+TEST_F(LevelOperations, AnObjectiveNamingATickedTimerShowsTheTimeItHasLeft) {
+    Ref<c_Level> level = loaded();
+    call(level, "timer_create", {Str("race"), Num(65)});
+    for (int i = 0; i < 120; ++i) {
+        frame(60);
+        call(level, "timer_tick", {Str("race")});
+    }
+    call(level, "set_objective", {Str("Race")});
+    EXPECT_EQ(screen->objective->m_label->m_text, "01:03");
+}
 
 TEST_F(LevelOperations, TheObjectiveHidesOnCompletionAndItsPanelFollowsTheText) {
     Ref<c_Level> level = loaded();

@@ -497,6 +497,26 @@ INSTANTIATE_TEST_SUITE_P(
                 "0,info,\"name=Saved, \"\"odd\"\"\nshallows\"\n"}),
     [](const ::testing::TestParamInfo<Refusal>& info) { return info.param.caseName; });
 
+// What a level does several times in one update has a row each time, in
+// order: every message (a field holding a line end is quoted, a plain one
+// is not), every change of the objective and of the pointer. Every room it
+// turns down has its room row with why.
+TEST(LevelRun, EveryMessageObjectivePointerAndTurnedDownRoomHasItsRow) {
+    TempFolder save;
+    InstallLevels(save.path, {{"twice.mc", "twice/level.mc"}, {"badroom.json", "twice/bad.json"}});
+    const ToolRun r = RunTool("--steps 3 --save-folder " + Quoted(save.path.string()) + " twice/level.mc");
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.Details("room"),
+              (std::vector<std::string>{"levels/twice/missing.json refused: missing or empty",
+                                        "save:levels/twice/bad.json refused: not a room the game reads",
+                                        "../../outside.json refused: the name is refused", "none"}))
+        << r.out;
+    EXPECT_EQ(r.Details("text"), (std::vector<std::string>{"a\nb", "a\rb", "plain", "plain"}));
+    EXPECT_NE(r.out.find("1,text,\"a\nb\"\n1,text,\"a\rb\"\n1,text,plain\n1,text,plain\n"), std::string::npos) << r.out;
+    EXPECT_EQ(r.Details("objective"), (std::vector<std::string>{"one", "two"}));
+    EXPECT_EQ(r.Details("pointer"), (std::vector<std::string>{"hud save", "body fin"}));
+}
+
 // A --player file one byte over 64 MB is refused before anything reads it.
 TEST(LevelRun, APlayerFileOver64MegabytesIsRefusedUnread) {
     TempFolder where;

@@ -27,6 +27,8 @@ Fault modes (--mode):
   oversize         every call answers 200 with --size bytes, no length given
   oversize-declared  the same with the length declared
   redirect         every call answers 302 to plain http on a listener of ours
+  cut              every call declares a 200 answer of 1000 bytes, sends 100
+                   and closes the connection
 In every mode an object whose name begins "wait-<ms>" waits that long first.
 
 Written for these tests only; nothing of it ships.
@@ -116,6 +118,8 @@ class Handler(BaseHTTPRequestHandler):
         if mode == "redirect":
             location = "http://127.0.0.1:%d%s" % (PLAIN_PORT, self.path)
             return self.answer(302, "", "text/plain", {"Location": location})
+        if mode == "cut":
+            return self.cut_short()
         if mode in ("oversize", "oversize-declared"):
             return self.stream_oversize(mode == "oversize-declared")
         if mode == "status":
@@ -169,6 +173,16 @@ class Handler(BaseHTTPRequestHandler):
         log({"event": "rest"})
         self.wfile.write(data[half:])
         return 200, len(data)
+
+    def cut_short(self):
+        self.send_response(200)
+        self.send_header("Content-Type", "application/json")
+        self.send_header("Content-Length", "1000")
+        self.end_headers()
+        self.wfile.write(b"[" + b" " * 99)
+        self.wfile.flush()
+        self.close_connection = True
+        return 200, 100
 
     def stream_oversize(self, declared):
         self.send_response(200)

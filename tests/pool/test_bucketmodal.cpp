@@ -101,6 +101,7 @@ const StubCase kStubCases[] = {
     {"ThePoolTheDialogOpensWithIsAsked", "PoolTest", "enter answer", "POOLTEST", "bucket=pooltest", 0, "pooltest"},
     {"AMissingPoolFailsOnTheAnswer", "", "type:nopool enter answer", "NOPOOL", "open", 2, "nopool"},
     {"ARefusedNameFailsUnsent", "", "type:a?b enter", "A?B", "open", 2, ""},
+    {"ASlashFailsUnsent", "", "type:a/b enter", "A/B", "open", 2, ""},
     {"DotsAloneFailUnsent", "", "type:.. enter", "..", "open", 2, ""},
     {"ALeadingDotFailsUnsent", "", "type:.x ok", ".X", "open", 2, ""},
     {"EscapeReturnsNothing", "", "type:pooltest esc", "POOLTEST", "", 0, ""},

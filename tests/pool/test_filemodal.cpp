@@ -224,6 +224,8 @@ struct HostileCase {
     const char* name;
     std::string text;
     bool onDisc;  // a file of the save folder, clicked twice in LOAD
+    // The reason the name rule gives: each case shows one check.
+    const char* why;
 };
 
 void PrintTo(const HostileCase& c, std::ostream* os) { *os << c.name << ": " << c.text; }
@@ -250,6 +252,7 @@ TEST_P(FileDialogHostileNames, ShowTheFailureViewAndReturnNothing) {
     EXPECT_EQ(dialog_->m_state, c_FileModal::m_STATE_FAILED);
     EXPECT_EQ(dialog_->m_resultsPanel->m_lines[0]->m_text, "Failed to save as '" + c.text + "'.");
     EXPECT_GE(log.Count("refused creature name"), 1);
+    EXPECT_GE(log.Count("(" + std::string(c.why) + ")"), 1) << log.Text();
     // Any key leads back to the selector, which does not take the name again.
     typeText("q");
     updateDialog();
@@ -257,17 +260,19 @@ TEST_P(FileDialogHostileNames, ShowTheFailureViewAndReturnNothing) {
     EXPECT_EQ(outcome(), "open");
 }
 
+const char* const kBadCharacter = "only a-z, 0-9, '.', '_' and '-' may be used";
+
 const HostileCase kHostileCases[] = {
-    {"CallerLeavesTheFolder", "../x", false},
-    {"CallerClimbsInside", "a/../b", false},
-    {"CallerHiddenName", ".x", false},
-    {"CallerQuestionMark", "x?y", false},
-    {"CallerQuote", "it's", false},
-    {"Caller65Characters", std::string(65, 'k'), false},
-    {"RowQuestionMark", "x?y", true},
-    {"RowQuote", "it's", true},
-    {"RowCapitals", "Bob", true},
-    {"Row65Characters", std::string(65, 'k'), true},
+    {"CallerSlash", "a/b", false, "names a folder"},
+    {"CallerTwoDots", "..", false, "leaves its folder"},
+    {"CallerHiddenName", ".x", false, "a hidden name"},
+    {"CallerQuestionMark", "x?y", false, kBadCharacter},
+    {"CallerQuote", "it's", false, kBadCharacter},
+    {"Caller65Characters", std::string(65, 'k'), false, "longer than 64 characters"},
+    {"RowQuestionMark", "x?y", true, kBadCharacter},
+    {"RowQuote", "it's", true, kBadCharacter},
+    {"RowCapitals", "Bob", true, kBadCharacter},
+    {"Row65Characters", std::string(65, 'k'), true, "longer than 64 characters"},
 };
 
 INSTANTIATE_TEST_SUITE_P(Names, FileDialogHostileNames, testing::ValuesIn(kHostileCases),

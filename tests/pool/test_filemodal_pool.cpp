@@ -192,6 +192,33 @@ const PoolCase kPoolCases[] = {
 
 INSTANTIATE_TEST_SUITE_P(Script, FileDialogPool, testing::ValuesIn(kPoolCases), vt_test::NameOf(&PoolCase::name));
 
+// The pool's list changed under the open dialog (another player saved
+// "bob" and took "amy" away) and the rows still show the old name: saving
+// under "bob" is refused by the pool's list although no row shows it, and no
+// upload reaches the pool.
+TEST_F(FileDialogPoolTest, SavingUnderANameThePoolListsButNoRowShowsIsRefused) {
+    StartStub(vt_test::PoolStub::Options().Seeds(std::vector<std::string>{Bucket(kPool) + "/amy.json=[]"}));
+    open();
+    run("online");
+    ASSERT_TRUE(Finish(c_CreatureServer::m_SendSaveCreatureRequest("bob", "[]", kPool)));
+    ASSERT_TRUE(Finish(c_CreatureServer::m_SendDeleteCreatureRequest("amy", kPool)));
+    c_CreatureEntryHelper::m_Refetch();
+    ASSERT_TRUE(until([] {
+        return c_CreatureEntryHelper::m_IsFetchSuccessful() &&
+               c_CreatureEntryHelper::m_main->m_names == std::vector<std::string>{"bob"};
+    }));
+    EXPECT_FALSE(ui.dialog_->m_selector->p_ShownRow("bob")) << "no row shows the name";
+    const int uploads = objectRequests("POST");
+    run("type:bob enter");
+    step();
+    EXPECT_EQ(ui.dialog_->m_state, c_FileModal::m_STATE_FAILED);
+    EXPECT_EQ(ui.dialog_->m_resultsPanel->m_lines[0]->m_text, "Failed to save as 'bob'.");
+    EXPECT_EQ(Count(c_FileModal::m_NO_POOL_OVERWRITE), 1);
+    EXPECT_FALSE(ui.dialog_->m_uploadRequest);
+    EXPECT_EQ(bb_httpclient_InFlight(), 0) << "nothing is on its way to the pool";
+    EXPECT_EQ(objectRequests("POST"), uploads);
+}
+
 TEST_F(FileDialogPoolTest, ADeleteAsksDeletesOnceAndListsThePoolAnew) {
     StartStub(vt_test::PoolStub::Options().Seeds({Bucket(kPool) + "/pal.json=[]", Bucket(kPool) + "/bob.json=[]"}));
     open();

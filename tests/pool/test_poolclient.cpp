@@ -199,35 +199,35 @@ TEST_P(PoolNames, ANameTravelsPercentEncodedAsOneSegmentAndLandsUnderItselfInIts
     EXPECT_EQ(del->m_status, 204) << "the delete found the same object";
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Names, PoolNames,
-    testing::Values(NameCase{"Bare", "bob", "bob.json", "bob.json"},
-                    NameCase{"WithExtension", "bob.json", "bob.json", "bob.json"},
-                    NameCase{"OtherExtension", "x.js", "x.js.json", "x.js.json"},
-                    NameCase{"OnlyTheExtension", ".json", ".json", ".json"},
-                    NameCase{"Blank", "a fish", "a fish.json", "a%20fish.json"},
-                    NameCase{"Slash", "deep/fish", "deep/fish.json", "deep%2Ffish.json"},
-                    NameCase{"Question", "why?", "why?.json", "why%3F.json"},
-                    NameCase{"Ampersand", "this&name=that", "this&name=that.json", "this%26name%3Dthat.json"},
-                    NameCase{"Hash", "no#1", "no#1.json", "no%231.json"},
-                    NameCase{"Percent", "100%25", "100%25.json", "100%2525.json"},
-                    NameCase{"Plus", "a+b", "a+b.json", "a%2Bb.json"},
-                    NameCase{"ClimbsOut", "../teskinals", "../teskinals.json", "..%2Fteskinals.json"}),
-    vt_test::NameOf(&NameCase::label));
+INSTANTIATE_TEST_SUITE_P(Names, PoolNames,
+                         testing::Values(NameCase{"Bare", "bob", "bob.json", "bob.json"},
+                                         NameCase{"WithExtension", "bob.json", "bob.json", "bob.json"},
+                                         NameCase{"OtherExtension", "x.js", "x.js.json", "x.js.json"},
+                                         NameCase{"OnlyTheExtension", ".json", ".json", ".json"},
+                                         NameCase{"Blank", "a fish", "a fish.json", "a%20fish.json"},
+                                         NameCase{"Slash", "deep/fish", "deep/fish.json", "deep%2Ffish.json"},
+                                         NameCase{"Question", "why?", "why?.json", "why%3F.json"},
+                                         NameCase{"Ampersand", "this&that", "this&that.json", "this%26that.json"},
+                                         NameCase{"Equals", "name=that", "name=that.json", "name%3Dthat.json"},
+                                         NameCase{"Hash", "no#1", "no#1.json", "no%231.json"},
+                                         NameCase{"Percent", "100%25", "100%25.json", "100%2525.json"},
+                                         NameCase{"Plus", "a+b", "a+b.json", "a%2Bb.json"},
+                                         NameCase{"ClimbsOut", "../teskinals", "../teskinals.json",
+                                                  "..%2Fteskinals.json"}),
+                         vt_test::NameOf(&NameCase::label));
 
 // A pool name with the characters of a path stays one bucket.
 TEST_F(PoolClient, APoolNameIsOneBucketSegment) {
     StartStub({});
-    for (const std::string pool : {"../pooltest", "a/b", "x?key=1", ".", ".."}) {
+    const std::vector<std::string> pools = {"../pooltest", "a/b", "x?key", "key=1", "a#b", ".", ".."};
+    for (const std::string& pool : pools) {
         Ref<c_HttpRequest> list = c_CreatureServer::m_SendGetAllNamesRequest(pool);
         ASSERT_TRUE(Finish(list));
         EXPECT_EQ(list->m_status, 404) << pool;
     }
     std::vector<Ref<c_JsonObject>> seen = stub->Entries("request");
-    ASSERT_EQ(seen.size(), 5u);
-    EXPECT_EQ(seen[0]->p_GetString("bucket"), "../pooltest" + vt_test::kPoolTestSuffix);
-    EXPECT_EQ(seen[1]->p_GetString("bucket"), "a/b" + vt_test::kPoolTestSuffix);
-    EXPECT_EQ(seen[2]->p_GetString("bucket"), "x?key=1" + vt_test::kPoolTestSuffix);
+    ASSERT_EQ(seen.size(), pools.size());
+    for (size_t i = 0; i < 5; ++i) EXPECT_EQ(seen[i]->p_GetString("bucket"), pools[i] + vt_test::kPoolTestSuffix);
     for (const auto& entry : seen) {
         EXPECT_EQ(entry->p_GetString("kind"), "list");
         EXPECT_TRUE(entry->p_GetBool("key_ok"));
@@ -397,6 +397,10 @@ struct TransportCase {
     t_HttpFailure failure;
     // Whether the stub itself gets the request.
     bool reachesStub;
+    // The cause the log gives for a failure ("" none).
+    std::string cause;
+    // The stub is stopped before the request, so nothing listens at its port.
+    bool stopped = false;
 };
 
 void PrintTo(const TransportCase& c, std::ostream* os) { *os << c.label; }
@@ -407,10 +411,20 @@ TEST_P(PoolTransport, AnAnswerTheTransportRefusesEndsTheRequestAsAFailure) {
     const TransportCase& c = GetParam();
     c_HttpRequest::m_ShortenLimitsForTests(2000, 3000, 256 * 1024);
     StartStub(c.stub);
+    if (c.stopped) stub->Stop();
     Ref<c_HttpRequest> list = c_CreatureServer::m_SendGetAllNamesRequest(kPool);
     ASSERT_TRUE(Finish(list, 10));
     EXPECT_EQ(list->m_status, c.status);
     EXPECT_EQ(list->m_failure, c.failure);
+    // The cause in the game's words; neither the URL nor a text of the
+    // transfer library reaches the log.
+    EXPECT_EQ(Count("HTTP request failed: "), c.cause.empty() ? 0 : 1);
+    if (!c.cause.empty()) {
+        EXPECT_EQ(Count("| HTTP request failed: " + c.cause + "\n"), 1) << Log();
+    }
+    EXPECT_EQ(Count(stub->Host()), 0);
+    for (const char* library : {"SSL", "curl", "Connection refused", "certificate problem"})
+        EXPECT_EQ(Count(library), 0) << library;
     if (c.status == 0) {
         EXPECT_TRUE(list->m_response.empty());
     }
@@ -427,31 +441,53 @@ TEST_P(PoolTransport, AnAnswerTheTransportRefusesEndsTheRequestAsAFailure) {
 INSTANTIATE_TEST_SUITE_P(
     Faults, PoolTransport,
     testing::Values(
-        TransportCase{"RedirectToPlainHttp", PoolStub::Options().Mode("redirect"), 302, t_HttpFailure::None, true},
+        TransportCase{"RedirectToPlainHttp", PoolStub::Options().Mode("redirect"), 302, t_HttpFailure::None, true, ""},
         TransportCase{"CertificateOfAnotherAuthority", PoolStub::Options().Certificate(PoolStub::Cert::OtherCa), 0,
-                      t_HttpFailure::Tls, false},
+                      t_HttpFailure::Untrusted, false, "the server's certificate could not be verified"},
         TransportCase{"CertificateOfAnotherHost", PoolStub::Options().Certificate(PoolStub::Cert::OtherName), 0,
-                      t_HttpFailure::Tls, false},
+                      t_HttpFailure::WrongHost, false, "the server's certificate is for another host"},
+        TransportCase{"ExpiredCertificate", PoolStub::Options().Certificate(PoolStub::Cert::Expired), 0,
+                      t_HttpFailure::Expired, false, "the server's certificate has expired or is not valid yet"},
+        TransportCase{"NothingListens", {}, 0, t_HttpFailure::ConnectionRefused, false, "connection refused", true},
+        TransportCase{"AnswerCutShort", PoolStub::Options().Mode("cut"), 0, t_HttpFailure::CutShort, true,
+                      "the answer was cut short"},
         TransportCase{"AnswerLargerThanTheCap", PoolStub::Options().Mode("oversize").Size(256LL * 1024 * 1024), 0,
-                      t_HttpFailure::TooLarge, true},
+                      t_HttpFailure::TooLarge, true, "the answer was larger than the game takes"},
         TransportCase{"DeclaredLargerThanTheCap",
                       PoolStub::Options().Mode("oversize-declared").Size(256LL * 1024 * 1024), 0,
-                      t_HttpFailure::TooLarge, true},
+                      t_HttpFailure::TooLarge, true, "the answer was larger than the game takes"},
         TransportCase{"NoAnswerWithinTheTotalTime", PoolStub::Options().Mode("delay").DelayMs(8000), 0,
-                      t_HttpFailure::TimedOut, true}),
+                      t_HttpFailure::TimedOut, true, "the server did not answer in time"}),
     vt_test::NameOf(&TransportCase::label));
 
-TEST_F(PoolClient, AHostSettingThatIsNoHostNameSendsNothing) {
-    for (const std::string host : {"evil.example/x?key=", "a b", "user@host"}) {
-        c_Options::m_Set2(c_Options::m_POOL_HOST, host, false);
-        EXPECT_EQ(c_CreatureServer::m_GetBucketCreatureListUrl(kPool), "") << host;
-        Ref<c_HttpRequest> list = c_CreatureServer::m_SendGetAllNamesRequest(kPool);
-        ASSERT_TRUE(Finish(list));
-        EXPECT_EQ(list->m_status, 0);
-        EXPECT_EQ(list->m_failure, t_HttpFailure::Refused);
-    }
-    EXPECT_EQ(Count("ERROR: the setting 'pool_host' is not a host name"), 3);
+// A host setting with one character a host name cannot hold, one a case.
+struct HostCase {
+    std::string label;
+    std::string host;
+};
+
+void PrintTo(const HostCase& c, std::ostream* os) { *os << c.label; }
+
+class PoolHostCheck : public vt_test::PoolStubTest, public testing::WithParamInterface<HostCase> {};
+
+TEST_P(PoolHostCheck, AHostSettingThatIsNoHostNameSendsNothing) {
+    const HostCase& c = GetParam();
+    c_Options::m_Set2(c_Options::m_POOL_HOST, c.host, false);
+    EXPECT_EQ(c_CreatureServer::m_GetBucketCreatureListUrl(kPool), "");
+    Ref<c_HttpRequest> list = c_CreatureServer::m_SendGetAllNamesRequest(kPool);
+    ASSERT_TRUE(Finish(list));
+    EXPECT_EQ(list->m_status, 0);
+    EXPECT_EQ(list->m_failure, t_HttpFailure::Refused);
+    EXPECT_EQ(Count("ERROR: the setting 'pool_host' is not a host name"), 1);
 }
+
+INSTANTIATE_TEST_SUITE_P(OneBadCharacter, PoolHostCheck,
+                         testing::Values(HostCase{"Slash", "evil.example/x"}, HostCase{"Question", "evil.example?x"},
+                                         HostCase{"Equals", "evil.example=x"}, HostCase{"Hash", "a#b"},
+                                         HostCase{"Blank", "a b"}, HostCase{"At", "user@host"},
+                                         HostCase{"Percent", "a%2eb"}, HostCase{"Backslash", "a\\b"},
+                                         HostCase{"Ampersand", "a&b"}),
+                         vt_test::NameOf(&HostCase::label));
 
 TEST_F(PoolClient, WithoutAClientEverySendIsNull) {
     c_CreatureServer::m_main.reset();

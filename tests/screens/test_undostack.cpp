@@ -124,6 +124,8 @@ const StackCase kStackCases[] = {
      "undo limit 0.0 is below 2; the limit is 2"},
     {"Limit1IsRaisedTo2", "L1 +1-30", "", "30", 0, false, "adding step, new total : 1",
      "undo limit 1.0 is below 2; the limit is 2"},
+    {"LimitNotANumberIsRaisedTo2", "Lnan +1-30", "", "30", 0, false, "adding step, new total : 1",
+     "undo limit nan is below 2; the limit is 2"},
     {"Limit2KeepsOne", "L2 +1-30", "", "30", 0, false, "adding step, new total : 1", ""},
     {"Limit25IsTheDefault", "L25 +1-30", "", "30..7", 0, false, "adding step, new total : 24", ""},
     {"HugeLimitIsLoweredToTheCap", "L1e12 +1-250", "", "250..52", 0, false, "adding step, new total : 199",

@@ -53,11 +53,12 @@ inline const std::string& PoolStubMissing() {
 
 // The throw-away certificates: a CA the tests trust, a certificate for
 // 127.0.0.1 signed by it, the same host's certificate signed by another CA,
-// and one of the trusted CA for another host name. Made once per program in
-// a temporary folder, removed at exit.
+// the same host's certificate of the trusted CA that expired a day before it
+// was made, and one of the trusted CA for another host name. Made once per
+// program in a temporary folder, removed at exit.
 struct PoolStubCerts {
     std::filesystem::path dir;
-    std::filesystem::path ca, hostKey, host, hostOtherCa, otherNameKey, otherName;
+    std::filesystem::path ca, hostKey, host, hostOtherCa, hostExpired, otherNameKey, otherName;
     std::string error;
 
     PoolStubCerts() {
@@ -68,6 +69,7 @@ struct PoolStubCerts {
         hostKey = dir / "host.key";
         host = dir / "host.pem";
         hostOtherCa = dir / "host-other-ca.pem";
+        hostExpired = dir / "host-expired.pem";
         otherNameKey = dir / "other-name.key";
         otherName = dir / "other-name.pem";
         std::ofstream(dir / "openssl.cnf") << "[req]\n"
@@ -101,6 +103,8 @@ struct PoolStubCerts {
             "-extfile openssl.cnf -extensions host_ext -out host.pem && " +
             "openssl x509 -req -days 2 -in host.csr -CA other-ca.pem -CAkey other-ca.key -CAcreateserial "
             "-extfile openssl.cnf -extensions host_ext -out host-other-ca.pem && " +
+            "openssl x509 -req -days -1 -in host.csr -CA ca.pem -CAkey ca.key -CAcreateserial "
+            "-extfile openssl.cnf -extensions host_ext -out host-expired.pem && " +
             "openssl x509 -req -days 2 -in other-name.csr -CA ca.pem -CAkey ca.key -CAcreateserial "
             "-extfile openssl.cnf -extensions other_name_ext -out other-name.pem" +
             " ) >openssl.out 2>&1";
@@ -127,7 +131,7 @@ inline std::string PoolStubSettings(const std::string& host) {
 // One run of the stub, stopped when this is dropped.
 class PoolStub {
 public:
-    enum class Cert { Trusted, OtherCa, OtherName };
+    enum class Cert { Trusted, OtherCa, Expired, OtherName };
     struct Options {
         std::string mode = "store";
         int status = 500;
@@ -172,6 +176,7 @@ public:
         const PoolStubCerts& certs = PoolStubCerts::Get();
         if (!certs.error.empty()) return certs.error;
         const std::filesystem::path cert = options.cert == Cert::OtherCa     ? certs.hostOtherCa
+                                           : options.cert == Cert::Expired   ? certs.hostExpired
                                            : options.cert == Cert::OtherName ? certs.otherName
                                                                              : certs.host;
         const std::filesystem::path key = options.cert == Cert::OtherName ? certs.otherNameKey : certs.hostKey;

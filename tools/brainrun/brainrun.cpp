@@ -16,7 +16,8 @@
 // NAME at VALUE during steps FROM to TO-1 and releases it at step TO.
 // Scripts carried by the file run untrusted, as in the game. The log goes to
 // standard error, so standard output holds only the CSV. Exit status 0, 1
-// for a file it cannot use, 2 for a wrong command line.
+// for a file it cannot use (also one over 64 MB, which is not read), 2 for
+// a wrong command line.
 #include <unistd.h>
 
 #include <cerrno>
@@ -47,6 +48,9 @@ constexpr int32_t kBiobits = 4;
 constexpr int32_t kCellScripts = 5;
 constexpr int32_t kChannelScripts = 6;
 constexpr int32_t kMaxSteps = 10000000;
+// A creature file is small; a larger one is not read at all (as the
+// creature and level runners refuse it).
+constexpr std::streamoff kMaxFileBytes = 64 * 1024 * 1024;
 // The game's frames per second (its default frame rate) and the frame
 // clock's time at the first frame.
 constexpr int32_t kFramesPerSecond = 60;
@@ -102,12 +106,26 @@ bool parseStimulus(const std::string& text, Stimulus* out) {
     return out->from <= out->to;
 }
 
-bool readWhole(const std::string& path, std::string* text) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return false;
+// The file's whole text; false with the reason. A file larger than a
+// creature file may be is not read at all.
+bool readWhole(const std::string& path, std::string* text, std::string* why) {
+    std::ifstream in(path, std::ios::binary | std::ios::ate);
+    if (!in) {
+        *why = std::strerror(errno);
+        return false;
+    }
+    const std::streamoff size = in.tellg();
+    if (size < 0 || size > kMaxFileBytes) {
+        *why = "the file is too large for a creature file";
+        return false;
+    }
+    in.seekg(0);
     std::ostringstream buffer;
     buffer << in.rdbuf();
-    if (in.bad()) return false;
+    if (in.bad()) {
+        *why = "the file could not be read";
+        return false;
+    }
     *text = buffer.str();
     return true;
 }
@@ -157,8 +175,8 @@ int main(int argc, char** argv) {
     std::FILE* csv = fdopen(dup(STDOUT_FILENO), "w");
     if (!csv || dup2(STDERR_FILENO, STDOUT_FILENO) < 0) return unusable(path, "no standard output");
 
-    std::string text;
-    if (!readWhole(path, &text)) return unusable(path, std::strerror(errno));
+    std::string text, why;
+    if (!readWhole(path, &text, &why)) return unusable(path, why);
     Ref<c_JsonArray> file = bb_json_ParseArray(text);
     if (!file) return unusable(path, "not a creature file (no JSON array)");
     if (file->p_Length() <= kChannelScripts) return unusable(path, "the brain elements are missing");

@@ -233,6 +233,13 @@ void c_LevelRunScreen::p_LevelOpenReturnHomePrompt() {
     if (m_run) m_run->p_Now("modal", "return home");
 }
 
+void c_LevelRunScreen::p_LevelDid(const std::string& what, const std::string& detail) {
+    if (!m_run) return;
+    if (what == m_DID_TEXT) m_run->p_Now("text", detail);
+    else if (what == m_DID_ROOM) m_run->p_Now("room", c_LevelRun::m_Shown(detail));
+    else m_run->p_RecordNow();
+}
+
 c_LevelPointerPlace c_LevelRunScreen::p_LevelPointerPlace(const std::string& place, const std::string& target) {
     // The workshop's buttons are not here: the request is kept for the
     // record and the pointer keeps its state.
@@ -268,6 +275,16 @@ void c_LevelRun::p_Now(const std::string& what, const std::string& detail) {
     // What changed before comes first, so the rows keep the order of events.
     if (!m_recording) p_Record();
     p_Row(what, detail);
+}
+
+void c_LevelRun::p_RecordNow() {
+    if (!m_recording) p_Record();
+}
+
+std::string c_LevelRun::m_Shown(const std::string& path) {
+    if (!bb_globals_PATH_SAVE.empty() && path.rfind(bb_globals_PATH_SAVE, 0) == 0)
+        return "save:" + path.substr(bb_globals_PATH_SAVE.size());
+    return path;
 }
 
 void c_LevelRun::p_RaiseEvent(const std::string& name) {
@@ -460,12 +477,7 @@ void c_LevelRun::p_Record() {
         seen.m_room = room;
         seen.m_roomPath = roomPath;
         seen.m_markers.clear();
-        if (room) {
-            std::string shown = roomPath;
-            if (!bb_globals_PATH_SAVE.empty() && shown.rfind(bb_globals_PATH_SAVE, 0) == 0)
-                shown = "save:" + shown.substr(bb_globals_PATH_SAVE.size());
-            p_Row("room", shown + " " + whole(room->m_size.p_x()) + "x" + whole(room->m_size.p_y()));
-        }
+        if (room) p_Row("room", m_Shown(roomPath) + " " + whole(room->m_size.p_x()) + "x" + whole(room->m_size.p_y()));
     }
     if (loaded && !room && !seen.m_started) p_Row("room", "none");
     if (room) {
@@ -569,15 +581,6 @@ void c_LevelRun::p_Record() {
     if (pointing != seen.m_pointerActive) {
         seen.m_pointerActive = pointing;
         p_Row("pointer", pointing ? "at " + place(level.m_tutorialPointer->m_target) : "hidden");
-    }
-
-    // The message line: new text, or the same text shown again.
-    if (level.m_messageLabel && level.m_messageTimer) {
-        const std::string text = level.m_messageLabel->m_shown ? level.m_messageLabel->m_text : "";
-        const int32_t left = level.m_messageTimer->m_remaining;
-        if (!text.empty() && (text != seen.m_text || left > seen.m_textLeft)) p_Row("text", text);
-        seen.m_text = text;
-        seen.m_textLeft = left;
     }
 
     // The end screen's places, then completion and the panel.

@@ -17,9 +17,11 @@
 // record compares what the level holds with what it held before and writes a
 // row for each difference: flags, room, markers, start, creatures and eggs,
 // beacons and their captures, deaths and hatchings, timers, the objective,
-// the countdown, the tutorial pointer, the message line, completion, the end
-// screen and its places. What the level asks the screen (events, voice
-// lines, focus, dialogs, live) is written when it asks.
+// the countdown, the tutorial pointer, completion, the end screen and its
+// places. What the level asks the screen (events, voice lines, focus,
+// dialogs, live) and what it tells the screen it did (each message, each
+// room it turned down, each change of the objective and the pointer, also
+// several in one update) is written when it happens.
 //
 // Nothing here needs a GL context: pictures are stand-ins of their file's
 // size (c_Asset::m_imageLoader), sounds are not loaded without an audio
@@ -166,6 +168,9 @@ public:
     void p_LevelSetGifPopout(const std::string&, const std::string&) override {}
     c_LevelPointerPlace p_LevelPointerPlace(const std::string& place, const std::string& target) override;
     void p_LevelOpenReturnHomePrompt() override;
+    // A row for each message and turned-down room, and the objective's and
+    // pointer's rows as they change, however often in one update.
+    void p_LevelDid(const std::string& what, const std::string& detail) override;
 
 private:
     // Back to editing: the creature from its saved file at the start.
@@ -190,8 +195,6 @@ struct c_LevelSeen {
     int32_t m_countdown = -1;
     bool m_pointerActive = false;
     std::string m_pointerAsk;
-    std::string m_text;
-    int32_t m_textLeft = 0;
     bool m_completed = false;
     bool m_endShown = false;
     std::vector<bool> m_places;
@@ -231,6 +234,10 @@ public:
     void p_Now(const std::string& what, const std::string& detail);
     // Raises a level event (with its row).
     void p_RaiseEvent(const std::string& name);
+    // The rows of what changed until now, unless they are being written.
+    void p_RecordNow();
+    // A path as rows show it: "save:" for the save folder.
+    static std::string m_Shown(const std::string& path);
 
 private:
     bool p_Load();
