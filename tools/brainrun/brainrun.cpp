@@ -38,6 +38,7 @@
 #include "neuro/brain.h"
 #include "neuro/cellnames.h"
 #include "scene2d/timekeeper.h"
+#include "tools/runfile/readwhole.h"
 
 namespace {
 
@@ -48,9 +49,6 @@ constexpr int32_t kBiobits = 4;
 constexpr int32_t kCellScripts = 5;
 constexpr int32_t kChannelScripts = 6;
 constexpr int32_t kMaxSteps = 10000000;
-// A creature file is small; a larger one is not read at all (as the
-// creature and level runners refuse it).
-constexpr std::streamoff kMaxFileBytes = 64 * 1024 * 1024;
 // The game's frames per second (its default frame rate) and the frame
 // clock's time at the first frame.
 constexpr int32_t kFramesPerSecond = 60;
@@ -106,30 +104,6 @@ bool parseStimulus(const std::string& text, Stimulus* out) {
     return out->from <= out->to;
 }
 
-// The file's whole text; false with the reason. A file larger than a
-// creature file may be is not read at all.
-bool readWhole(const std::string& path, std::string* text, std::string* why) {
-    std::ifstream in(path, std::ios::binary | std::ios::ate);
-    if (!in) {
-        *why = std::strerror(errno);
-        return false;
-    }
-    const std::streamoff size = in.tellg();
-    if (size < 0 || size > kMaxFileBytes) {
-        *why = "the file is too large for a creature file";
-        return false;
-    }
-    in.seekg(0);
-    std::ostringstream buffer;
-    buffer << in.rdbuf();
-    if (in.bad()) {
-        *why = "the file could not be read";
-        return false;
-    }
-    *text = buffer.str();
-    return true;
-}
-
 int unusable(const std::string& path, const std::string& why) {
     std::fprintf(stderr, "brainrun: cannot use %s: %s\n", path.c_str(), why.c_str());
     return kUnusable;
@@ -176,7 +150,7 @@ int main(int argc, char** argv) {
     if (!csv || dup2(STDERR_FILENO, STDOUT_FILENO) < 0) return unusable(path, "no standard output");
 
     std::string text, why;
-    if (!readWhole(path, &text, &why)) return unusable(path, why);
+    if (!bb_runfile_ReadWhole(path, &text, &why)) return unusable(path, why);
     Ref<c_JsonArray> file = bb_json_ParseArray(text);
     if (!file) return unusable(path, "not a creature file (no JSON array)");
     if (file->p_Length() <= kChannelScripts) return unusable(path, "the brain elements are missing");

@@ -40,6 +40,7 @@
 #include "creature/creaturefile.h"
 #include "creature/dishengine.h"
 #include "scene2d/timekeeper.h"
+#include "tools/runfile/readwhole.h"
 
 namespace {
 
@@ -47,8 +48,6 @@ constexpr int kUnusable = 1;
 constexpr int kUsage = 2;
 constexpr int32_t kMaxSteps = 10000000;
 constexpr double kMaxSpeed = 4.0;
-// A creature file is small; a larger one is not read at all.
-constexpr std::streamoff kMaxFileBytes = 64 * 1024 * 1024;
 
 // The runner steps the dish itself: the frame clock stands still, so the
 // dish's own clock never owes a step and runs repeat exactly.
@@ -67,28 +66,6 @@ bool parseCount(const std::string& s, bool allowSign, int32_t* out) {
     const long long v = std::strtoll(s.c_str(), nullptr, 10);
     if (v < -2147483647LL || v > 2147483647LL) return false;
     *out = static_cast<int32_t>(v);
-    return true;
-}
-
-bool readWhole(const std::string& path, std::string* text, std::string* why) {
-    std::ifstream in(path, std::ios::binary | std::ios::ate);
-    if (!in) {
-        *why = std::strerror(errno);
-        return false;
-    }
-    const std::streamoff size = in.tellg();
-    if (size < 0 || size > kMaxFileBytes) {
-        *why = "the file is too large for a creature file";
-        return false;
-    }
-    in.seekg(0);
-    std::ostringstream buffer;
-    buffer << in.rdbuf();
-    if (in.bad()) {
-        *why = "the file could not be read";
-        return false;
-    }
-    *text = buffer.str();
     return true;
 }
 
@@ -163,7 +140,7 @@ int main(int argc, char** argv) {
     c_TimeKeeper::m_clock = stoppedClock;
     c_TimeKeeper::m_Init(60);
     std::string text, why;
-    if (!readWhole(path, &text, &why)) return unusable(path, why);
+    if (!bb_runfile_ReadWhole(path, &text, &why)) return unusable(path, why);
     Ref<c_DishEngine> dish = c_DishEngine::m_new();
     Ref<c_Creature> creature = c_CreatureFile::m_LoadFromJson(text, dish.get(), &why);
     if (!creature) return unusable(path, why);

@@ -56,6 +56,7 @@
 #include "creature/dishengine.h"
 #include "engine/savefolder.h"
 #include "tools/levelrun/levelrunner.h"
+#include "tools/runfile/readwhole.h"
 
 namespace fs = std::filesystem;
 
@@ -67,8 +68,6 @@ constexpr int kStrictErrors = 3;
 constexpr int32_t kMaxSteps = 10000000;
 constexpr double kMaxSpeed = 4.0;
 constexpr int32_t kSlots = 4;
-// A creature file is small; a larger one is not read at all.
-constexpr std::streamoff kMaxFileBytes = 64 * 1024 * 1024;
 
 int32_t g_errorLines = 0;
 
@@ -96,33 +95,6 @@ bool parseCount(const std::string& s, bool allowSign, int32_t* out) {
     return true;
 }
 
-bool readWhole(const std::string& path, std::string* text, std::string* why) {
-    std::error_code ec;
-    if (fs::is_directory(path, ec)) {
-        *why = "it is a folder";
-        return false;
-    }
-    std::ifstream in(path, std::ios::binary | std::ios::ate);
-    if (!in) {
-        *why = std::strerror(errno);
-        return false;
-    }
-    const std::streamoff size = in.tellg();
-    if (size < 0 || size > kMaxFileBytes) {
-        *why = "the file is too large for a creature file";
-        return false;
-    }
-    in.seekg(0);
-    std::ostringstream buffer;
-    buffer << in.rdbuf();
-    if (in.bad()) {
-        *why = "the file could not be read";
-        return false;
-    }
-    *text = buffer.str();
-    return true;
-}
-
 // The creature name the file's metadata gives, "" when none.
 std::string savedName(const std::string& text) {
     Ref<c_JsonArray> file = bb_json_ParseArray(c_CreatureFile::m_Unescape(text));
@@ -137,7 +109,7 @@ std::string savedName(const std::string& text) {
 // A creature file read whole and taken by the checked loader (in a dish of
 // its own, so nothing of it stays); false with the reason otherwise.
 bool checkedCreature(const std::string& path, std::string* text, std::string* why) {
-    if (!readWhole(path, text, why)) return false;
+    if (!bb_runfile_ReadWhole(path, text, why)) return false;
     Ref<c_DishEngine> scratch = c_DishEngine::m_new();
     Ref<c_Creature> creature = c_CreatureFile::m_LoadFromJson(*text, scratch.get(), why);
     if (!creature) return false;
