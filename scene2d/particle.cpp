@@ -155,6 +155,12 @@ void c_ZelParticle::p_Render2() {
 
 Ref<c_ZelParticleManager> c_ZelParticleManager::m_new() { return bb_New<c_ZelParticleManager>(); }
 
+void c_ZelParticleManager::m_Retire(c_ZelParticle& particle) {
+    if (!particle.m_inPool) c_ZelParticle::m_ParticlePool->p_Free2(bb_Self(&particle));
+    particle.m_inPool = true;
+    particle.m_dead = false;
+}
+
 void c_ZelParticleManager::p_Update() {
     // Indexes, not iterators: a burst may register further emitters.
     m_deadEmitters.clear();
@@ -179,11 +185,7 @@ void c_ZelParticleManager::p_Update() {
     // Back to the pool, then out of the live list in one sweep: a burst of
     // deaths costs one pass, not one search each.
     if (!m_deadParticles.empty()) {
-        for (const Ref<c_ZelParticle>& particle : m_deadParticles) {
-            if (!particle->m_inPool) c_ZelParticle::m_ParticlePool->p_Free2(particle);
-            particle->m_inPool = true;
-            particle->m_dead = false;
-        }
+        for (const Ref<c_ZelParticle>& particle : m_deadParticles) m_Retire(*particle);
         std::erase_if(m_particles, [](const Ref<c_ZelParticle>& p) { return p->m_inPool; });
         m_deadParticles.clear();
     }
@@ -211,7 +213,10 @@ void c_ZelParticleManager::p_AddParticle(const Ref<c_ZelParticle>& particle) {
             bb_printlog_PrintLog("ERROR: more than " + bb_text_FromInt(m_MaxParticles) +
                                  " live particles; the oldest are retired early");
         }
-        p_RemoveParticle(m_particles.front());
+        // The oldest is the first: it goes without moving the others.
+        Ref<c_ZelParticle> oldest = std::move(m_particles.front());
+        m_particles.pop_front();
+        m_Retire(*oldest);
     }
     m_particles.push_back(particle);
 }
@@ -221,9 +226,7 @@ void c_ZelParticleManager::p_RemoveParticle(const Ref<c_ZelParticle>& given) {
     // The caller's reference may be the list's own slot, which the erase
     // below overwrites.
     Ref<c_ZelParticle> particle = given;
-    if (!particle->m_inPool) c_ZelParticle::m_ParticlePool->p_Free2(particle);
-    particle->m_inPool = true;
-    particle->m_dead = false;
+    m_Retire(*particle);
     auto at = std::find(m_particles.begin(), m_particles.end(), particle);
     if (at != m_particles.end()) m_particles.erase(at);
 }

@@ -23,6 +23,7 @@
 
 #include <array>
 #include <cstdint>
+#include <deque>
 #include <vector>
 
 #include "core/object.h"
@@ -160,8 +161,9 @@ public:
     // oldest live particle, so a runaway emitter cannot use up memory.
     static constexpr int32_t m_MaxParticles = 10000;
 
-    // Live particles in spawn order, which is the drawing order.
-    std::vector<Ref<c_ZelParticle>> m_particles;
+    // Live particles in spawn order, which is the drawing order. A deque, so
+    // the oldest is retired at the bound without moving the others.
+    std::deque<Ref<c_ZelParticle>> m_particles;
     std::vector<Ref<c_ZelParticleEmitter>> m_emitters;
     float m_speed = 1.0f;
     std::vector<Ref<c_ZelParticleEmitter>> m_deadEmitters;
@@ -180,6 +182,10 @@ public:
     void p_AddParticle(const Ref<c_ZelParticle>& particle);
     // Takes the particle out of the live list and gives it back to the pool.
     void p_RemoveParticle(const Ref<c_ZelParticle>& particle);
+
+private:
+    // Back to the pool, unless it is there already.
+    static void m_Retire(c_ZelParticle& particle);
 };
 
 // The frame clock's time, delta and tween, or 0, 0, 1 before the clock
