@@ -22,17 +22,19 @@ float bb_particle_Tween() { return c_TimeKeeper::m_main ? c_TimeKeeper::m_main->
 
 Ref<c_ZelParticleValues> c_ZelParticleValues::m_new() { return bb_New<c_ZelParticleValues>(); }
 
-void c_ZelParticleValues::p_Update6(float speed) {
-    m_life = bb_maths_Trunc(static_cast<float>(m_life) - bb_particle_Delta() * speed);
-    const float step = speed * bb_particle_Tween();
+void c_ZelParticleValues::p_Update6(float speed) { p_Step(speed, bb_particle_Delta(), bb_particle_Tween()); }
+
+void c_ZelParticleValues::p_Step(float speed, float delta, float tween) {
+    m_life = bb_maths_Trunc(static_cast<float>(m_life) - delta * speed);
+    const float step = speed * tween;
     m_step = step;
     // Position moves with the velocity from before this update's acceleration.
-    m_pos->p_Add12(m_vel->p_x() * step, m_vel->p_y() * step);
-    m_vel->p_Add12(m_acc->p_x() * step, m_acc->p_y() * step);
+    m_pos.p_Add12(m_vel.p_x() * step, m_vel.p_y() * step);
+    m_vel.p_Add12(m_acc.p_x() * step, m_acc.p_y() * step);
     for (int axis = 0; axis < 2; ++axis) {
-        const float limit = m_velLimit->m_v[axis];
+        const float limit = m_velLimit.m_v[axis];
         if (limit != 0.0f) {
-            float& v = m_vel->m_v[axis];
+            float& v = m_vel.m_v[axis];
             if (v < -limit) v = -limit;
             if (v > limit) v = limit;
         }
@@ -41,8 +43,8 @@ void c_ZelParticleValues::p_Update6(float speed) {
     m_spin += m_spinAcc * step;
     m_scale += m_scaleSpeed * step;
     m_alpha += m_alphaSpeed * step;
-    if (m_alpha < m_alphaLimits->p_lo()) m_alpha = m_alphaLimits->p_lo();
-    if (m_alpha > m_alphaLimits->p_hi()) m_alpha = m_alphaLimits->p_hi();
+    if (m_alpha < m_alphaLimits.p_lo()) m_alpha = m_alphaLimits.p_lo();
+    if (m_alpha > m_alphaLimits.p_hi()) m_alpha = m_alphaLimits.p_hi();
 }
 
 // ---------------------------------------------------------------- variations
@@ -66,9 +68,9 @@ float draw(const Ref<c_Vector2>& range) { return bb_random_Rnd2(range->p_lo(), r
 void c_ZelParticleValueVariations::p_Reroll(c_ZelParticleValues& values) const {
     values.m_life = bb_maths_Trunc(draw(m_life));
     for (int axis = 0; axis < 2; ++axis) {
-        values.m_pos->m_v[axis] += draw(m_pos[axis]);
-        values.m_vel->m_v[axis] = draw(m_vel[axis]);
-        values.m_acc->m_v[axis] = draw(m_acc[axis]);
+        values.m_pos.m_v[axis] += draw(m_pos[axis]);
+        values.m_vel.m_v[axis] = draw(m_vel[axis]);
+        values.m_acc.m_v[axis] = draw(m_acc[axis]);
     }
     values.m_rotation = draw(m_rotation);
     values.m_spin = draw(m_spin);
@@ -147,7 +149,7 @@ void c_ZelParticle::p_Render2() {
     }
     f = std::clamp(f, 0.0f, 1.0f);
     m_sprite->m_color->m_alpha = f * v.m_alpha;
-    m_sprite->m_transform = {v.m_pos->p_x(), v.m_pos->p_y(), v.m_rotation, v.m_scale};
+    m_sprite->m_transform = {v.m_pos.p_x(), v.m_pos.p_y(), v.m_rotation, v.m_scale};
     m_sprite->p_Draw6(nullptr, true);
 }
 
@@ -175,20 +177,22 @@ void c_ZelParticleManager::p_Update() {
     }
     m_deadEmitters.clear();
 
-    m_deadParticles.clear();
-    for (size_t i = 0; i < m_particles.size(); ++i) {
-        const Ref<c_ZelParticle>& particle = m_particles[i];
-        particle->m_values->p_Update6(m_speed);
-        if (particle->m_values->m_life <= 0) particle->m_dead = true;
-        if (particle->m_dead) m_deadParticles.push_back(particle);
+    // The frame clock is read once for all; each particle steps with the
+    // same numbers it would read itself.
+    const float delta = bb_particle_Delta(), tween = bb_particle_Tween();
+    bool died = false;
+    for (const Ref<c_ZelParticle>& particle : m_particles) {
+        c_ZelParticleValues& values = *particle->m_values;
+        values.p_Step(m_speed, delta, tween);
+        if (values.m_life <= 0) particle->m_dead = true;
+        // Back to the pool in spawn order, then out of the live list in one
+        // sweep: a burst of deaths costs one pass, not one search each.
+        if (particle->m_dead) {
+            m_Retire(*particle);
+            died = true;
+        }
     }
-    // Back to the pool, then out of the live list in one sweep: a burst of
-    // deaths costs one pass, not one search each.
-    if (!m_deadParticles.empty()) {
-        for (const Ref<c_ZelParticle>& particle : m_deadParticles) m_Retire(*particle);
-        std::erase_if(m_particles, [](const Ref<c_ZelParticle>& p) { return p->m_inPool; });
-        m_deadParticles.clear();
-    }
+    if (died) std::erase_if(m_particles, [](const Ref<c_ZelParticle>& p) { return p->m_inPool; });
 }
 
 void c_ZelParticleManager::p_Render2() {

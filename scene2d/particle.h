@@ -34,12 +34,45 @@ class c_ZelParticle;
 class c_ZelParticleEmitter;
 class c_ZelSprite;
 
-// The kinematic state of one particle.
+// Two numbers held in place in the particle's values. It reads and writes
+// like the shared vectors elsewhere (`->p_x()`, `->p_Set11(...)`), so the
+// values' users read the same way, but it is no object of its own.
+class c_ParticleVector {
+public:
+    // Index 0 is x, 1 is y.
+    float m_v[2] = {0.0f, 0.0f};
+
+    c_ParticleVector() = default;
+    c_ParticleVector(float x, float y) : m_v{x, y} {}
+
+    c_ParticleVector* operator->() { return this; }
+    const c_ParticleVector* operator->() const { return this; }
+
+    float p_x() const { return m_v[0]; }
+    float p_y() const { return m_v[1]; }
+    void p_x2(float v) { m_v[0] = v; }
+    void p_y2(float v) { m_v[1] = v; }
+    // The names of x and y when the pair is a range: low end, high end.
+    float p_lo() const { return m_v[0]; }
+    float p_hi() const { return m_v[1]; }
+    void p_Set11(float x, float y) {
+        m_v[0] = x;
+        m_v[1] = y;
+    }
+    void p_Add12(float x, float y) {
+        m_v[0] += x;
+        m_v[1] += y;
+    }
+    void p_Copy(const c_Vector2& v) { p_Set11(v.p_x(), v.p_y()); }
+    void p_Add14(const c_Vector2& v) { p_Add12(v.p_x(), v.p_y()); }
+};
+
+// The kinematic state of one particle, plain numbers in one object.
 class c_ZelParticleValues : public c_Object {
 public:
-    Ref<c_Vector2> m_pos = c_Vector2::m_new();
-    Ref<c_Vector2> m_vel = c_Vector2::m_new();
-    Ref<c_Vector2> m_acc = c_Vector2::m_new();
+    c_ParticleVector m_pos;
+    c_ParticleVector m_vel;
+    c_ParticleVector m_acc;
     // Remaining life in milliseconds.
     int32_t m_life = 500;
     // Degrees; spin is degrees per step.
@@ -53,9 +86,9 @@ public:
     // The step factor (speed × tween) of the last update.
     float m_step = 0.0f;
     // Per-axis bound of the velocity; 0 leaves that axis unbounded.
-    Ref<c_Vector2> m_velLimit = c_Vector2::m_new();
+    c_ParticleVector m_velLimit;
     // Low and high bound of the alpha.
-    Ref<c_Vector2> m_alphaLimits = c_Vector2::m_new2(0.0f, 1.0f);
+    c_ParticleVector m_alphaLimits{0.0f, 1.0f};
     // Lengths in ms of the fade at the start and at the end of the life.
     int32_t m_fadeIn = 250;
     int32_t m_fadeOut = 250;
@@ -64,6 +97,9 @@ public:
 
     // One update of the frame clock, every step scaled by speed.
     void p_Update6(float speed);
+    // The same with the frame clock's delta and tween given, as the manager
+    // reads them once for all its particles.
+    void p_Step(float speed, float delta, float tween);
 };
 
 // The random ranges a particle's values are rolled from; every range is a
@@ -167,7 +203,6 @@ public:
     std::vector<Ref<c_ZelParticleEmitter>> m_emitters;
     float m_speed = 1.0f;
     std::vector<Ref<c_ZelParticleEmitter>> m_deadEmitters;
-    std::vector<Ref<c_ZelParticle>> m_deadParticles;
     // The bound was reached (logged once per manager).
     bool m_full = false;
 

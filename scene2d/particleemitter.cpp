@@ -90,10 +90,10 @@ Ref<c_ZelParticle> c_ZelParticleEmitter::p_Spawn() {
     if (particle->m_sprite) particle->m_sprite->m_layer = m_layer;
 
     c_ZelParticleValues& values = *particle->m_values;
-    values.m_pos->p_Copy(*m_position);
+    values.m_pos.p_Copy(*m_position);
     p_Ranges().p_Reroll(values);
     p_PostSpawn(particle);
-    values.m_vel->p_Add14(*m_velocity);
+    values.m_vel.p_Add14(*m_velocity);
 
     Ref<c_ZelParticleManager> manager = m_manager.lock();
     if (!manager) manager = m_mainManager.lock();
@@ -151,7 +151,7 @@ void c_EmitterDust::p_SetupVariation(float strength) {
 void c_EmitterDust::p_PostSpawn(const Ref<c_ZelParticle>& particle) {
     c_ZelParticleValues& v = *particle->m_values;
     const float life = static_cast<float>(v.m_life);
-    v.m_acc->p_Set11(-v.m_vel->p_x() / (life * 0.2f), -v.m_vel->p_y() / (life * 0.2f));
+    v.m_acc.p_Set11(-v.m_vel.p_x() / (life * 0.2f), -v.m_vel.p_y() / (life * 0.2f));
     v.m_fadeOut = 350;
 }
 
@@ -170,7 +170,7 @@ void c_EmitterBubbles::p_PostSpawn(const Ref<c_ZelParticle>& particle) {
     c_ZelParticleValues& v = *particle->m_values;
     const float life = static_cast<float>(v.m_life);
     const float t = life * 0.01f;
-    v.m_acc->p_Set11(v.m_vel->p_x() / life * -20.0f, (v.m_vel->p_y() + 5.0f) / (t * t) * -5.0f);
+    v.m_acc.p_Set11(v.m_vel.p_x() / life * -20.0f, (v.m_vel.p_y() + 5.0f) / (t * t) * -5.0f);
 }
 
 void c_EmitterBubbles::p_SetToStream(float angle, float speed, float strength) {
@@ -196,7 +196,7 @@ void c_EmitterBubbles::p_SetToDrifting() {
 void c_EmitterBubbleStream::p_PostSpawn(const Ref<c_ZelParticle>& particle) {
     c_ZelParticleValues& v = *particle->m_values;
     const float life = static_cast<float>(v.m_life);
-    v.m_acc->p_Set11(v.m_vel->p_x() / life * -25.0f, v.m_vel->p_y() / life * -25.0f);
+    v.m_acc.p_Set11(v.m_vel.p_x() / life * -25.0f, v.m_vel.p_y() / life * -25.0f);
 }
 
 void c_EmitterBubbleStream::p_SetToStream(float angle, float speed, float strength) {
@@ -235,7 +235,7 @@ void c_EmitterText::p_SetupVariation(float strength) {
 
 void c_EmitterText::p_PostSpawn(const Ref<c_ZelParticle>& particle) {
     c_ZelParticleValues& v = *particle->m_values;
-    v.m_acc->p_x2(v.m_vel->p_x() / static_cast<float>(v.m_life) * -10.0f);
+    v.m_acc.p_x2(v.m_vel.p_x() / static_cast<float>(v.m_life) * -10.0f);
 }
 
 void c_EmitterZaps::p_SetupVariation(float strength) {
