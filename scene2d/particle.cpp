@@ -1,7 +1,10 @@
 #include "scene2d/particle.h"
 
 #include <algorithm>
+#include <cmath>
+#include <map>
 
+#include "core/json.h"
 #include "core/printlog.h"
 #include "core/random.h"
 #include "core/text.h"
@@ -10,6 +13,7 @@
 #include "scene2d/drawlayer.h"
 #include "scene2d/particleemitter.h"
 #include "scene2d/sprite.h"
+#include "scene2d/spritekinds.h"
 #include "scene2d/timekeeper.h"
 
 int32_t bb_particle_Time() { return c_TimeKeeper::m_main ? c_TimeKeeper::m_main->m_time : 0; }
@@ -116,6 +120,80 @@ void c_Pool::p_Free2(const Ref<c_ZelParticle>& particle) {
         if (auto* hook = dynamic_cast<c_IOnPoolFree*>(particle.get())) hook->p_OnPoolFree();
     }
     m_freeList.push_back(particle);
+}
+
+// ---------------------------------------------------------------- sprites
+
+namespace {
+
+// Puts a copy back into the state the reader gave it: what drawing a
+// particle changes (its place, alpha, layer and highlight, and its
+// children's) and whatever else a node keeps by value, node by node along
+// the template, which has the same shape.
+void resetNode(c_ZelSprite& copy, const c_ZelSprite& original) {
+    copy.m_transform = original.m_transform;
+    for (int i = 0; i < 3; ++i) {
+        copy.m_color->m_rgb->m_v[i] = original.m_color->m_rgb->m_v[i];
+        copy.m_tint->m_rgb->m_v[i] = original.m_tint->m_rgb->m_v[i];
+    }
+    copy.m_color->m_alpha = original.m_color->m_alpha;
+    copy.m_tint->m_alpha = original.m_tint->m_alpha;
+    copy.m_offset->p_Copy(*original.m_offset);
+    copy.m_layer = original.m_layer;
+    copy.m_blend = original.m_blend;
+    copy.m_flipX = original.m_flipX;
+    copy.m_flipY = original.m_flipY;
+    copy.m_alwaysDraw = original.m_alwaysDraw;
+    copy.m_childrenShareLayer = original.m_childrenShareLayer;
+    copy.m_highlighted = original.m_highlighted;
+    copy.m_lastUpdateTime = original.m_lastUpdateTime;
+    copy.m_removed = original.m_removed;
+    const size_t n = std::min(copy.m_children.size(), original.m_children.size());
+    for (size_t i = 0; i < n; ++i) {
+        if (copy.m_children[i] && original.m_children[i]) resetNode(*copy.m_children[i], *original.m_children[i]);
+    }
+}
+
+// Whether a behaviour was attached anywhere in the tree: its state is then
+// the behaviour's, not the template's.
+bool hasBehaviors(const c_ZelSprite& sprite) {
+    if (!sprite.m_behaviors.empty()) return true;
+    for (const Ref<c_ZelSprite>& child : sprite.m_children)
+        if (child && hasBehaviors(*child)) return true;
+    return false;
+}
+
+}  // namespace
+
+Ref<c_ParticleSprites> c_ParticleSprites::m_For(const std::string& key) {
+    // Held by the emitters and particles that use them; an entry whose list
+    // is gone is dropped when the next list is made.
+    static std::map<std::string, WeakRef<c_ParticleSprites>> lists;
+    auto at = lists.find(key);
+    if (at != lists.end()) {
+        if (Ref<c_ParticleSprites> list = at->second.lock()) return list;
+    }
+    std::erase_if(lists, [](const auto& entry) { return entry.second.expired(); });
+    auto list = bb_New<c_ParticleSprites>();
+    list->m_key = key;
+    list->m_json = bb_json_ParseObject(key);
+    if (list->m_json) list->m_template = c_ZelSprite::m_JsonToSprite(list->m_json, nullptr);
+    lists[key] = list;
+    return list;
+}
+
+Ref<c_ZelSprite> c_ParticleSprites::p_Take() {
+    if (!m_template) return nullptr;
+    if (m_free.empty()) return c_ZelSprite::m_JsonToSprite(m_json, nullptr);
+    Ref<c_ZelSprite> sprite = std::move(m_free.back());
+    m_free.pop_back();
+    resetNode(*sprite, *m_template);
+    return sprite;
+}
+
+void c_ParticleSprites::p_Give(Ref<c_ZelSprite> sprite) {
+    if (!sprite || hasBehaviors(*sprite)) return;
+    m_free.push_back(std::move(sprite));
 }
 
 // ---------------------------------------------------------------- particle

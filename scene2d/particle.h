@@ -3,7 +3,7 @@
 //
 // An emitter (c_ZelParticleEmitter, particleemitter.h) keeps a sprite as a
 // JSON template and random ranges (c_ZelParticleValueVariations). Each
-// particle (c_ZelParticle) is a pooled object with a sprite built from that
+// particle (c_ZelParticle) is a pooled object with a sprite made from that
 // template and its own kinematic values (c_ZelParticleValues), rolled from
 // the ranges when it is spawned. A manager (c_ZelParticleManager) owns
 // emitters and live particles; the game mode that owns the manager calls
@@ -14,7 +14,10 @@
 // values and is handed out again by the next spawn, so bursts allocate
 // nothing once the pool is warm; the pool keeps every particle given back.
 // Fields a spawn does not roll (velocity limit, alpha limits, fade lengths)
-// carry over from a particle's previous use.
+// carry over from a particle's previous use. The sprites are pooled too, by
+// template (c_ParticleSprites): a spawn takes a copy of the template and
+// gives the particle's previous sprite back to the template it was made
+// from.
 //
 // Ownership: a manager owns its emitters and live particles; an emitter
 // refers back to its manager and to its draw layer without owning them, so
@@ -24,12 +27,14 @@
 #include <array>
 #include <cstdint>
 #include <deque>
+#include <string>
 #include <vector>
 
 #include "core/object.h"
 #include "geom/vector.h"
 
 class c_DrawLayer;
+class c_JsonObject;
 class c_ZelParticle;
 class c_ZelParticleEmitter;
 class c_ZelSprite;
@@ -163,15 +168,47 @@ public:
     void p_Free2(const Ref<c_ZelParticle>& particle);
 };
 
+// The sprites of one template: the template, read once from its JSON
+// through the checked sprite reader and never drawn, and the copies that
+// particles gave back. Emitters whose templates print the same share one
+// (c_ParticleSprites::m_For), so a particle spawned by one jet and then by
+// another finds its sprites where the last one left them.
+class c_ParticleSprites : public c_Object {
+public:
+    // The template's JSON as printed: the key of the shared list.
+    std::string m_key;
+    // Read from m_key, so a change made later to the emitter's JSON object
+    // cannot reach the copies.
+    Ref<c_JsonObject> m_json;
+    // Null when the reader refused the JSON: particles are then not drawn.
+    Ref<c_ZelSprite> m_template;
+    std::vector<Ref<c_ZelSprite>> m_free;
+
+    // The list of the template that prints as key, made (and its template
+    // read) when no emitter or particle holds one.
+    static Ref<c_ParticleSprites> m_For(const std::string& key);
+
+    // A copy of the template as the reader makes it: one given back, put
+    // back into the template's state, or a new one read from the JSON when
+    // none is free. Null when there is no template.
+    Ref<c_ZelSprite> p_Take();
+    // Keeps the sprite for a later spawn; one a behaviour was attached to is
+    // let go, as its state is the behaviour's.
+    void p_Give(Ref<c_ZelSprite> sprite);
+};
+
 class c_ZelParticle : public c_Object {
 public:
     bool m_inPool = true;
     bool m_dead = false;
     // Frame-clock time of the last spawn.
     int32_t m_spawnTime = 0;
-    // Built from the emitter's template at spawn; null until then, and null
-    // when the template could not be read.
+    // A copy of the emitter's template made at spawn; null until then, and
+    // null when the template could not be read.
     Ref<c_ZelSprite> m_sprite;
+    // Where the sprite goes back at the next spawn; null for a sprite of no
+    // list.
+    Ref<c_ParticleSprites> m_spriteSource;
     Ref<c_ZelParticleValues> m_values = c_ZelParticleValues::m_new();
 
     // The pool every emitter draws from, 100 particles at start-up.
