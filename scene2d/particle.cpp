@@ -15,6 +15,7 @@
 #include "scene2d/sprite.h"
 #include "scene2d/spritekinds.h"
 #include "scene2d/timekeeper.h"
+#include "scene2d/zelcanvas.h"
 
 int32_t bb_particle_Time() { return c_TimeKeeper::m_main ? c_TimeKeeper::m_main->m_time : 0; }
 
@@ -215,6 +216,41 @@ void c_ZelParticle::p_Update6(float speed) {
     if (m_values->m_life < 1) m_dead = true;
 }
 
+namespace {
+
+// Whether the sprite's own on-screen test, which it makes after the draw's
+// translation, rotation and scale, surely fails. The test maps the sprite's
+// test point with the drawing matrix's diagonal and widens the screen by the
+// margin times the matrix's first entry; both entries are at most the
+// scale times the sum of the layer matrix's absolute entries of their row,
+// whatever the rotation, which bounds the mapped point and the margin
+// without the rotation's cosine and sine. The slack covers the rounding, so
+// a particle near the edge goes on to the exact test.
+bool surelyOffscreen(const c_ZelSprite& sprite, const c_DrawLayer& layer, const c_ZelCanvas& canvas) {
+    const float x = sprite.m_transform[0] + sprite.m_offset->p_x();
+    const float y = sprite.m_transform[1] + sprite.m_offset->p_y();
+    const float tx = x * layer.m__ix + y * layer.m__jx + layer.m__tx + canvas.m_position->p_x();
+    const float ty = x * layer.m__iy + y * layer.m__jy + layer.m__ty + canvas.m_position->p_y();
+    const float scale = std::fabs(sprite.m_transform[3]);
+    const float reachX = scale * (std::fabs(layer.m__ix) + std::fabs(layer.m__jx));
+    const float reachY = scale * (std::fabs(layer.m__iy) + std::fabs(layer.m__jy));
+    float cx = 0.0f, cy = 0.0f;
+    if (sprite.m_type == c_ZelSprite::m_POLY) {
+        if (const auto* poly = dynamic_cast<const c_PolySprite*>(&sprite)) {
+            cx = std::fabs(poly->m_centerX);
+            cy = std::fabs(poly->m_centerY);
+        }
+    }
+    const float margin = reachX * std::max({sprite.m_size->p_x(), sprite.m_size->p_y(), 200.0f});
+    const float spreadX = reachX * cx + margin, spreadY = reachY * cy + margin;
+    const float slackX = 1.0f + 1e-4f * (std::fabs(tx) + spreadX);
+    const float slackY = 1.0f + 1e-4f * (std::fabs(ty) + spreadY);
+    return tx + spreadX + slackX < 0.0f || tx - spreadX - slackX > canvas.m_size->p_x() ||
+           ty + spreadY + slackY < 0.0f || ty - spreadY - slackY > canvas.m_size->p_y();
+}
+
+}  // namespace
+
 void c_ZelParticle::p_Render2() {
     if (!m_sprite) return;
     const c_ZelParticleValues& v = *m_values;
@@ -226,9 +262,25 @@ void c_ZelParticle::p_Render2() {
         f = static_cast<float>(v.m_life) / static_cast<float>(v.m_fadeOut);
     }
     f = std::clamp(f, 0.0f, 1.0f);
-    m_sprite->m_color->m_alpha = f * v.m_alpha;
-    m_sprite->m_transform = {v.m_pos.p_x(), v.m_pos.p_y(), v.m_rotation, v.m_scale};
-    m_sprite->p_Draw6(nullptr, true);
+    c_ZelSprite& sprite = *m_sprite;
+    sprite.m_color->m_alpha = f * v.m_alpha;
+    sprite.m_transform = {v.m_pos.p_x(), v.m_pos.p_y(), v.m_rotation, v.m_scale};
+    // What the sprite's draw would skip anyway is let go here: the layer's
+    // and node's reasons to draw regardless are asked first, as the draw
+    // does, and a line keeps its own test.
+    const Ref<c_DrawLayer> layer = sprite.m_layer.lock();
+    if (!layer) return;
+    if (!layer->m_screenFixed && !layer->m_static && !sprite.m_alwaysDraw && sprite.m_type != c_ZelSprite::m_LINE &&
+        sprite.m_parent.expired()) {
+        const Ref<c_ZelCanvas> canvas = layer->m_canvas.lock();
+        if (canvas && surelyOffscreen(sprite, *layer, *canvas)) {
+            // The draw advances the node's behaviours whether or not it is
+            // on screen.
+            sprite.p_Update();
+            return;
+        }
+    }
+    sprite.p_Draw6(layer, true);
 }
 
 // ---------------------------------------------------------------- manager

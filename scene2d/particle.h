@@ -222,7 +222,10 @@ public:
     // Updates the values and marks the particle dead when its life is over.
     void p_Update6(float speed);
     // Draws the sprite into its own layer with the fade and the values'
-    // transform applied; nothing without a sprite or a layer.
+    // transform applied; nothing without a sprite or a layer. A particle
+    // that is surely off screen is let go before any of the drawing's
+    // transform work; what is drawn and culled is exactly what the sprite's
+    // own on-screen test gives.
     void p_Render2();
     // Remaining life in ms.
     int32_t p_time() const { return m_values->m_life; }
