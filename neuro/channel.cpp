@@ -81,8 +81,9 @@ void c_IonChannel::p_Update8(int32_t ticks) {
         return;
     }
     for (const Ref<c_Timer>& t : m_timers) t->p_Tick(ticks);
-    for (const Ref<c_IonTrigger>& t : m_triggers) __builtin_prefetch(t.get());
-    for (const Ref<c_IonTrigger>& t : m_triggers) t->p_Update();
+    // The biobit's voltage is read once for every rule: no effect changes it.
+    const float* voltage = m_biobit ? &m_biobit->m_voltage : nullptr;
+    for (const Ref<c_IonTrigger>& t : m_triggers) t->p_Run(*this, voltage);
     float x = m_openness;
     if (m_targetOpen) {
         if (x < 1.0f) x = (m_openingSpeed >= 1.0f || x >= 0.98f) ? 1.0f : x + (1.0f - x) * m_openingSpeed;

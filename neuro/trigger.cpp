@@ -56,7 +56,7 @@ c_IonTrigger* c_IonTrigger::p_Tail() {
 }
 
 void c_IonTrigger::p_DoEffects() {
-    c_IonTrigger* tail = p_Tail();
+    c_IonTrigger* tail = m_andTriggers.empty() ? this : p_Tail();
     c_IonChannel* ch = m_channel;
     if (!ch) return;
     const size_t count = tail->m_effects.size();
@@ -96,8 +96,7 @@ Ref<c_TriggerVoltage> c_TriggerVoltage::m_Create(c_IonChannel* channel, float th
 
 bool c_TriggerVoltage::p_Check() {
     const c_Biobit* bit = m_channel ? m_channel->m_biobit : nullptr;
-    if (!bit) return false;
-    return m_above ? bit->m_voltage > m_threshold : bit->m_voltage < m_threshold;
+    return bit && p_VoltageHolds(bit->m_voltage);
 }
 
 std::string c_TriggerVoltage::p_ToString() {
