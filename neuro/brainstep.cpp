@@ -73,6 +73,39 @@ void c_MathSolver::p_UpdateIonChannelProperties(c_Biobit* bit) {
 
 namespace {
 
+// What p_UpdateIonChannelProperties stores, with both ions' totals taken in
+// one walk over the channels; each total adds the same terms in the same
+// order as c_Biobit::p_GetTotalConductance. A bit under an optogenetic light
+// asks its brain, and goes the long way.
+inline void storeIonChannelProperties(c_Biobit* bit, c_MathSolver* solver) {
+    if (bit->m_optogeneticKind != c_Brain::m_LIGHT_NONE) {
+        solver->p_UpdateIonChannelProperties(bit);
+        return;
+    }
+    const int32_t c = bit->m_compartment;
+    if (c < 0 || c >= solver->m_count) return;
+    float na = 0.0f, k = 0.0f;
+    for (const Ref<c_IonChannel>& ch : bit->m_channels) {
+        if (!ch) continue;
+        na += ch->p_GetCurrentIonConductance(c_Ion::m_NA);
+        k += ch->p_GetCurrentIonConductance(c_Ion::m_K);
+    }
+    if (bit->m_stimulation > 0) na += c_Biobit::m_STIMULUS_CONDUCTANCE;
+    if (bit->m_stimulation < 0) k += c_Biobit::m_STIMULUS_CONDUCTANCE;
+    na += c_Biobit::m_FLOOR_CONDUCTANCE;
+    k += c_Biobit::m_FLOOR_CONDUCTANCE;
+    float* e = solver->m_compIonVoltages.data() + c * c_Ion::m_COUNT;
+    float* g = solver->m_compConductances.data() + c * c_Ion::m_COUNT;
+    if (const c_Cell* cell = bit->m_cell.get()) {
+        e[c_Ion::m_NA] = cell->m_ionVoltages[c_Ion::m_NA];
+        e[c_Ion::m_K] = cell->m_ionVoltages[c_Ion::m_K];
+    }
+    // A channel conductance that is not finite would poison the voltage of
+    // the whole cell; it counts as no conductance.
+    g[c_Ion::m_NA] = std::isfinite(na) ? na : 0.0f;
+    g[c_Ion::m_K] = std::isfinite(k) ? k : 0.0f;
+}
+
 // The biobit pass step, shared by the cell tick and c_Biobit::p_UpdateInTime3.
 inline void passStep(c_Biobit* b, c_MathSolver* solver, int32_t ticks) {
     if (b->m_sharesCompartment) {
@@ -81,9 +114,8 @@ inline void passStep(c_Biobit* b, c_MathSolver* solver, int32_t ticks) {
             if (s->m_postChannel) s->m_postChannel->p_Update8(ticks);
         }
     } else {
-        for (const Ref<c_IonChannel>& ch : b->m_channels) __builtin_prefetch(ch.get());
         for (const Ref<c_IonChannel>& ch : b->m_channels) ch->p_Update8(ticks);
-        if (solver) solver->p_UpdateIonChannelProperties(b);
+        if (solver) storeIonChannelProperties(b, solver);
         if (b->m_type == c_BiobitType::m_AXON && b->m_voltage > -10.0f) b->m_spikeFlash = c_Biobit::m_SPIKE_FLASH;
     }
     b->m_voltage = solver ? solver->p_Voltage(b->m_compartment) : c_MathSolver::m_REST;
