@@ -145,9 +145,8 @@ void c_Cell::p_UpdateInTime3(float dt) {
     for (size_t i = 0; i < n; ++i) {
         if (i + 2 < n) {
             const c_Biobit* next = bits[i + 2];
-            __builtin_prefetch(&next->m_sharesCompartment);
+            __builtin_prefetch(&next->m_voltage);
             __builtin_prefetch(&next->m_voltageHistory);
-            __builtin_prefetch(&next->m_modulation);
         }
         passStep(bits[i], solver, ticks);
     }
