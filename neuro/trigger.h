@@ -60,15 +60,9 @@ public:
     // An effect with an argument that can never work (an invalid transmitter
     // or timer index) is logged here, once, and left out.
     void p_AddEffect(int32_t code, int32_t arg);
-    // Runs once per channel update: the condition, then the chain, then the
-    // effects, as p_Update does. The channel passes the voltage of its
-    // biobit (none: null), which no rule's effect changes while it updates.
-    void p_Run(const c_IonChannel& running, const float* voltage) {
-        if (p_Holds(running, voltage) != m_expected) return;
-        for (const Ref<c_IonTrigger>& t : m_andTriggers)
-            if (t->p_Holds(running, voltage) != t->m_expected) return;
-        p_DoEffects();
-    }
+    // The condition, then the chain, then the effects. The channel's pass
+    // runs the same steps itself (brainstep.cpp), testing the conditions
+    // with p_Holds.
     void p_Update() {
         if (p_Check() == m_expected && p_CheckAnds()) p_DoEffects();
     }
@@ -85,10 +79,11 @@ public:
     static bool m_IsEffectValid(int32_t code) { return code >= 0 && code < m_EFFECT_COUNT; }
     static std::string m_GetEffectName(int32_t code);
 
-protected:
-    // What p_Check gives, for the kinds tested in the pass without a call;
-    // the voltage is that of the running channel's biobit, which is this
-    // rule's channel's unless the rule sits on another channel.
+    // What p_Check gives, for the kinds tested in the pass without a call.
+    // The channel's pass passes the voltage of the running channel's biobit
+    // (null: none), which no rule's effect changes while the channel
+    // updates; it is this rule's biobit's unless the rule sits on another
+    // channel than its own.
     bool p_Holds(const c_IonChannel& running, const float* voltage) {
         switch (m_kind) {
         case m_KIND_VOLTAGE:
@@ -100,6 +95,8 @@ protected:
         default: return p_Check();
         }
     }
+
+protected:
     bool p_VoltageHolds(float v) const { return m_above ? v > m_threshold : v < m_threshold; }
 };
 
