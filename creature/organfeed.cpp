@@ -123,6 +123,7 @@ void c_OrganMouth::p_EmitGibParticles2(const c_Vector2& position, float amount) 
     if (m_textEmitter && m_textEmitter->m_spriteJson) {
         const auto whole = static_cast<int64_t>(std::floor(amount + 0.5f));
         m_textEmitter->m_spriteJson->p_SetString("txt", "+" + std::to_string(whole));
+        m_textEmitter->p_TemplateChanged();
         m_textEmitter->m_position = c_Vector2::m_new2(position.p_x(), position.p_y());
         if (m_dish && m_dish->m_canvas) m_textEmitter->m_layer = m_dish->m_canvas->p_GetLayer("main_forefront");
         m_textEmitter->p_Spawn();

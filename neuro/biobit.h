@@ -72,15 +72,28 @@ public:
     // have at most seven.
     static constexpr int32_t m_MAX_CHANNELS = 32;
 
+    // What every pass reads and writes comes first, together: the pass
+    // walks the cell's biobits, which lie apart in memory, and each one then
+    // costs a line or two of the cache instead of six.
+    float m_voltage = m_REST_VOLTAGE;
+    int32_t m_compartment = 0;
+    int32_t m_type = c_BiobitType::m_SOMA;
+    int32_t m_stimulation = 0;
+    int32_t m_optogeneticKind = 0;
+    int32_t m_spikeFlash = 0;
+    float m_modulationNext = 0.0f;
+    float m_modulation = 1.0f;
+    bool m_sharesCompartment = false;
     bool m_dead = false;
+    std::vector<Ref<c_IonChannel>> m_channels;
+    std::vector<Ref<c_Synapse>> m_synapses;
+    std::vector<float> m_voltageHistory;
+    Ref<c_Cell> m_cell;
+    c_Biobit* m_compartmentBit = nullptr;
     t_BiobitPtrList m_connections;
     int32_t m_somaDistance = 0;
-    std::vector<Ref<c_Synapse>> m_synapses;
-    std::vector<Ref<c_IonChannel>> m_channels;
     Ref<c_Bundle> m_bundle;
-    Ref<c_Cell> m_cell;
     Ref<c_HexTile> m_tile;
-    int32_t m_type = c_BiobitType::m_SOMA;
     bool m_canDelete = true;
     Ref<c_Timer> m_growTimer;
     int32_t m_id = 0;
@@ -90,24 +103,14 @@ public:
     int32_t m_scriptHash = 0;
     float m_capacitance = 0.0f;
     float m_resistance = 0.0f;
-    float m_voltage = m_REST_VOLTAGE;
     t_ChoiceList m_options;
     int32_t m_changeCountdown = 0;
     std::string m_name;
     std::string m_graphic;
     bool m_hasCustomGraphic = false;
-    int32_t m_compartment = 0;
-    bool m_sharesCompartment = false;
-    c_Biobit* m_compartmentBit = nullptr;
-    int32_t m_stimulation = 0;
-    int32_t m_optogeneticKind = 0;
     std::string m_description;
     float m_smoothedVoltage = 0.0f;
-    std::vector<float> m_voltageHistory;
     std::vector<Ref<c_Synapse>> m_deadSynapses;
-    int32_t m_spikeFlash = 0;
-    float m_modulationNext = 0.0f;
-    float m_modulation = 1.0f;
     std::string m_text;
     // Left out of the brain view (a level's tutorial hides cells it does not
     // want the player to see yet): neither drawn nor hovered.

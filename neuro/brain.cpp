@@ -497,10 +497,12 @@ void c_Brain::p_Clear() {
 
 void c_Brain::p_Update7(bool) {
     m_deadBiobits.clear();
-    // Indexed: a biobit's upkeep may kill others, never add to the list.
+    // Indexed: a biobit's upkeep may kill others, never add to the list, and
+    // the list keeps holding every biobit until after the loop, so none needs
+    // a reference of its own while it updates.
     for (size_t i = 0; i < m_biobits.size(); ++i) {
-        Ref<c_Biobit> b = m_biobits[i];
-        if (b->m_dead) m_deadBiobits.push_back(b);
+        c_Biobit* b = m_biobits[i].get();
+        if (b->m_dead) m_deadBiobits.push_back(m_biobits[i]);
         else b->p_Update();
     }
     // Every live biobit has now dropped its synapses onto these, so they can

@@ -1,12 +1,15 @@
 // The simulation step: the brain's passes, the cell tick, the biobit pass
-// step, the integration step of the solver and the transmitter exchange.
-// This is the innermost loop of the game: it walks flat arrays and the
-// biobits' own lists, never allocates (the voltage history keeps its
-// capacity from frame to frame), looks nothing up by name and logs only
-// when a compartment has to be put back to rest, once per set-up.
+// step with its channels' updates and their rules' effects, the integration
+// step of the solver and the transmitter exchange. This is the innermost
+// loop of the game: it walks flat arrays and the biobits' own lists, never
+// allocates (the voltage history keeps its capacity from frame to frame),
+// looks nothing up by name and logs only when a compartment has to be put
+// back to rest, once per set-up. The channel's update and the effects are
+// here, beside the pass step, so that the step's loops hold them inline.
 #include <cmath>
 
 #include "core/printlog.h"
+#include "core/random.h"
 #include "core/text.h"
 #include "geom/maths.h"
 #include "neuro/biobit.h"
@@ -14,6 +17,7 @@
 #include "neuro/cell.h"
 #include "neuro/channel.h"
 #include "neuro/synapse.h"
+#include "neuro/trigger.h"
 
 void c_MathSolver::p_TimeStep3(float dt) {
     const int32_t n = m_count;
@@ -73,17 +77,114 @@ void c_MathSolver::p_UpdateIonChannelProperties(c_Biobit* bit) {
 
 namespace {
 
+// The effects of the rule's chain, run on the rule's channel.
+[[gnu::always_inline]] inline void doEffects(c_IonTrigger& rule) {
+    c_IonTrigger* tail = rule.m_andTriggers.empty() ? &rule : rule.p_Tail();
+    c_IonChannel* ch = rule.m_channel;
+    if (!ch) return;
+    const size_t count = tail->m_effects.size();
+    for (size_t i = 0; i < count; ++i) {
+        const int32_t arg = tail->m_effectArgs[i];
+        switch (tail->m_effects[i]) {
+        case c_IonTrigger::m_CLOSE:
+            if (!ch->m_locked) ch->m_targetOpen = false;
+            break;
+        case c_IonTrigger::m_OPEN:
+            if (!ch->m_locked) ch->m_targetOpen = true;
+            break;
+        case c_IonTrigger::m_RESET_TIMER:
+            if (arg >= 0 && arg < static_cast<int32_t>(ch->m_timers.size())) {
+                const float f = bb_random_Rnd2(0.95f, 1.0f);
+                ch->m_timers[static_cast<size_t>(arg)]->p_Reset2(f, true);
+            }
+            break;
+        case c_IonTrigger::m_RELEASE_TRANSMITTER: ch->m_releasedTransmitters |= 1 << arg; break;
+        case c_IonTrigger::m_LOCK: ch->m_locked = true; break;
+        case c_IonTrigger::m_UNLOCK: ch->m_locked = false; break;
+        default: break;
+        }
+    }
+}
+
+// One channel update: timers, rules (each its condition, its chain, its
+// effects, as c_IonTrigger::p_Update), then the opening or closing.
+inline void channelPass(c_IonChannel& ch, int32_t ticks) {
+    // A channel without rules is never updated: it keeps the state its
+    // script started it in, a constant leak when open.
+    if (ch.m_triggers.empty()) return;
+    ch.m_releasedTransmitters = 0;
+    if (!ch.m_active) {
+        ch.m_receivedTransmitters = 0;
+        return;
+    }
+    for (const Ref<c_Timer>& t : ch.m_timers) t->p_Tick(ticks);
+    // No rule's effect changes the biobit's voltage.
+    const float* voltage = ch.m_biobit ? &ch.m_biobit->m_voltage : nullptr;
+    for (const Ref<c_IonTrigger>& ref : ch.m_triggers) {
+        c_IonTrigger& rule = *ref;
+        if (rule.p_Holds(ch, voltage) != rule.m_expected) continue;
+        bool chainHolds = true;
+        for (const Ref<c_IonTrigger>& t : rule.m_andTriggers) {
+            if (t->p_Holds(ch, voltage) != t->m_expected) {
+                chainHolds = false;
+                break;
+            }
+        }
+        if (chainHolds) doEffects(rule);
+    }
+    float x = ch.m_openness;
+    if (ch.m_targetOpen) {
+        if (x < 1.0f) x = (ch.m_openingSpeed >= 1.0f || x >= 0.98f) ? 1.0f : x + (1.0f - x) * ch.m_openingSpeed;
+    } else {
+        if (x > 0.0f) x = (ch.m_closingSpeed >= 1.0f || x <= 0.02f) ? 0.0f : x - x * ch.m_closingSpeed;
+    }
+    ch.m_openness = x;
+    ch.m_receivedTransmitters = 0;
+}
+
+// What p_UpdateIonChannelProperties stores, with both ions' totals taken in
+// one walk over the channels; each total adds the same terms in the same
+// order as c_Biobit::p_GetTotalConductance. A bit under an optogenetic light
+// asks its brain, and goes the long way.
+inline void storeIonChannelProperties(c_Biobit* bit, c_MathSolver* solver) {
+    if (bit->m_optogeneticKind != c_Brain::m_LIGHT_NONE) {
+        solver->p_UpdateIonChannelProperties(bit);
+        return;
+    }
+    const int32_t c = bit->m_compartment;
+    if (c < 0 || c >= solver->m_count) return;
+    float na = 0.0f, k = 0.0f;
+    for (const Ref<c_IonChannel>& ch : bit->m_channels) {
+        if (!ch) continue;
+        na += ch->p_GetCurrentIonConductance(c_Ion::m_NA);
+        k += ch->p_GetCurrentIonConductance(c_Ion::m_K);
+    }
+    if (bit->m_stimulation > 0) na += c_Biobit::m_STIMULUS_CONDUCTANCE;
+    if (bit->m_stimulation < 0) k += c_Biobit::m_STIMULUS_CONDUCTANCE;
+    na += c_Biobit::m_FLOOR_CONDUCTANCE;
+    k += c_Biobit::m_FLOOR_CONDUCTANCE;
+    float* e = solver->m_compIonVoltages.data() + c * c_Ion::m_COUNT;
+    float* g = solver->m_compConductances.data() + c * c_Ion::m_COUNT;
+    if (const c_Cell* cell = bit->m_cell.get()) {
+        e[c_Ion::m_NA] = cell->m_ionVoltages[c_Ion::m_NA];
+        e[c_Ion::m_K] = cell->m_ionVoltages[c_Ion::m_K];
+    }
+    // A channel conductance that is not finite would poison the voltage of
+    // the whole cell; it counts as no conductance.
+    g[c_Ion::m_NA] = std::isfinite(na) ? na : 0.0f;
+    g[c_Ion::m_K] = std::isfinite(k) ? k : 0.0f;
+}
+
 // The biobit pass step, shared by the cell tick and c_Biobit::p_UpdateInTime3.
-inline void passStep(c_Biobit* b, c_MathSolver* solver, int32_t ticks) {
+[[gnu::always_inline]] inline void passStep(c_Biobit* b, c_MathSolver* solver, int32_t ticks) {
     if (b->m_sharesCompartment) {
         for (const Ref<c_Synapse>& s : b->m_synapses) {
-            if (s->m_preChannel) s->m_preChannel->p_Update8(ticks);
-            if (s->m_postChannel) s->m_postChannel->p_Update8(ticks);
+            if (s->m_preChannel) channelPass(*s->m_preChannel, ticks);
+            if (s->m_postChannel) channelPass(*s->m_postChannel, ticks);
         }
     } else {
-        for (const Ref<c_IonChannel>& ch : b->m_channels) __builtin_prefetch(ch.get());
-        for (const Ref<c_IonChannel>& ch : b->m_channels) ch->p_Update8(ticks);
-        if (solver) solver->p_UpdateIonChannelProperties(b);
+        for (const Ref<c_IonChannel>& ch : b->m_channels) channelPass(*ch, ticks);
+        if (solver) storeIonChannelProperties(b, solver);
         if (b->m_type == c_BiobitType::m_AXON && b->m_voltage > -10.0f) b->m_spikeFlash = c_Biobit::m_SPIKE_FLASH;
     }
     b->m_voltage = solver ? solver->p_Voltage(b->m_compartment) : c_MathSolver::m_REST;
@@ -93,6 +194,10 @@ inline void passStep(c_Biobit* b, c_MathSolver* solver, int32_t ticks) {
 }
 
 }  // namespace
+
+void c_IonTrigger::p_DoEffects() { doEffects(*this); }
+
+void c_IonChannel::p_Update8(int32_t ticks) { channelPass(*this, ticks); }
 
 void c_Biobit::p_UpdateInTime3(float dt) {
     passStep(this, m_cell ? m_cell->m_solver.get() : nullptr, bb_maths_Trunc(dt));
@@ -106,19 +211,7 @@ void c_Cell::p_UpdateInTime3(float dt) {
     c_MathSolver* solver = m_solver.get();
     solver->p_TimeStep3(dt);
     const int32_t ticks = bb_maths_Trunc(dt);
-    // The biobits lie apart in memory; fetching the next one's fields while
-    // this one is worked on hides most of the wait for them.
-    const size_t n = m_biobits.size();
-    c_Biobit* const* bits = m_biobits.data();
-    for (size_t i = 0; i < n; ++i) {
-        if (i + 2 < n) {
-            const c_Biobit* next = bits[i + 2];
-            __builtin_prefetch(&next->m_sharesCompartment);
-            __builtin_prefetch(&next->m_voltageHistory);
-            __builtin_prefetch(&next->m_modulation);
-        }
-        passStep(bits[i], solver, ticks);
-    }
+    for (c_Biobit* b : m_biobits) passStep(b, solver, ticks);
 }
 
 void c_Cell::p_UpdateTransmittersInTime() {

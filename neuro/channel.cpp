@@ -71,28 +71,6 @@ void c_IonChannel::p_AddTrigger(Ref<c_IonTrigger> trigger) {
     m_triggers.push_back(std::move(trigger));
 }
 
-void c_IonChannel::p_Update8(int32_t ticks) {
-    // A channel without rules is never updated: it keeps the state its
-    // script started it in, a constant leak when open.
-    if (m_triggers.empty()) return;
-    m_releasedTransmitters = 0;
-    if (!m_active) {
-        m_receivedTransmitters = 0;
-        return;
-    }
-    for (const Ref<c_Timer>& t : m_timers) t->p_Tick(ticks);
-    for (const Ref<c_IonTrigger>& t : m_triggers) __builtin_prefetch(t.get());
-    for (const Ref<c_IonTrigger>& t : m_triggers) t->p_Update();
-    float x = m_openness;
-    if (m_targetOpen) {
-        if (x < 1.0f) x = (m_openingSpeed >= 1.0f || x >= 0.98f) ? 1.0f : x + (1.0f - x) * m_openingSpeed;
-    } else {
-        if (x > 0.0f) x = (m_closingSpeed >= 1.0f || x <= 0.02f) ? 0.0f : x - x * m_closingSpeed;
-    }
-    m_openness = x;
-    m_receivedTransmitters = 0;
-}
-
 float c_IonChannel::p_GetHumanReadableConductance(int32_t ion) const {
     if (!c_Ion::m_IsValid(ion)) return 0.0f;
     return p_GetCurrentIonConductance(ion) / 0.001f;

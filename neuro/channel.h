@@ -16,30 +16,31 @@ class c_IonTrigger;
 
 class c_IonChannel : public c_Object {
 public:
+    // What every pass reads and writes comes first, together.
     // The biobit whose channel list holds this channel (null for the channels
     // of the synapse type registry's dummies). A killed biobit stays in its
     // brain's list until the synapses onto it are dropped, so this never
     // outlives the biobit while the brain runs.
     c_Biobit* m_biobit = nullptr;
+    std::vector<Ref<c_IonTrigger>> m_triggers;
+    std::vector<Ref<c_Timer>> m_timers;
     float m_maxConductances[c_Ion::m_COUNT] = {0.0f, 0.0f};
-    int32_t m_scriptHash = 0;
-    std::string m_option;
-    bool m_active = true;
     float m_synapticScale = 1.0f;
     float m_openness = 1.0f;
-    std::string m_name = "Channel";
-    std::vector<Ref<c_IonTrigger>> m_triggers;
-    std::string m_longName;
-    std::string m_description;
-    std::vector<Ref<c_Timer>> m_timers;
     float m_openingSpeed = 1.0f;
     float m_closingSpeed = 1.0f;
     int32_t m_releasedTransmitters = 0;
-    bool m_locked = false;
-    bool m_targetOpen = true;
     int32_t m_receivedTransmitters = 0;
     float m_modulation = 0.0f;
+    bool m_active = true;
+    bool m_locked = false;
+    bool m_targetOpen = true;
     bool m_sensory = false;
+    int32_t m_scriptHash = 0;
+    std::string m_option;
+    std::string m_name = "Channel";
+    std::string m_longName;
+    std::string m_description;
 
     // A bare channel owned by bit (p_Init17).
     static Ref<c_IonChannel> m_new(c_Biobit* bit);

@@ -25,10 +25,11 @@ public:
     // still exists: a synapse onto a biobit that is gone does nothing.
     c_Biobit* m_postBiobit = nullptr;
     WeakRef<c_Biobit> m_postRef;
+    // Read at every transmitter exchange, so it sits with the above.
+    float m_strength = 1.0f;
     std::string m_scriptName;
     t_ChoiceList m_options;
     std::string m_name = "Synapse";
-    float m_strength = 1.0f;
     std::string m_description;
     std::string m_icon;
 

@@ -55,34 +55,6 @@ c_IonTrigger* c_IonTrigger::p_Tail() {
     return tail;
 }
 
-void c_IonTrigger::p_DoEffects() {
-    c_IonTrigger* tail = p_Tail();
-    c_IonChannel* ch = m_channel;
-    if (!ch) return;
-    const size_t count = tail->m_effects.size();
-    for (size_t i = 0; i < count; ++i) {
-        const int32_t arg = tail->m_effectArgs[i];
-        switch (tail->m_effects[i]) {
-        case m_CLOSE:
-            if (!ch->m_locked) ch->m_targetOpen = false;
-            break;
-        case m_OPEN:
-            if (!ch->m_locked) ch->m_targetOpen = true;
-            break;
-        case m_RESET_TIMER:
-            if (arg >= 0 && arg < static_cast<int32_t>(ch->m_timers.size())) {
-                const float f = bb_random_Rnd2(0.95f, 1.0f);
-                ch->m_timers[static_cast<size_t>(arg)]->p_Reset2(f, true);
-            }
-            break;
-        case m_RELEASE_TRANSMITTER: ch->m_releasedTransmitters |= 1 << arg; break;
-        case m_LOCK: ch->m_locked = true; break;
-        case m_UNLOCK: ch->m_locked = false; break;
-        default: break;
-        }
-    }
-}
-
 // ---- voltage ----
 
 Ref<c_TriggerVoltage> c_TriggerVoltage::m_Create(c_IonChannel* channel, float threshold, bool above) {
@@ -96,8 +68,7 @@ Ref<c_TriggerVoltage> c_TriggerVoltage::m_Create(c_IonChannel* channel, float th
 
 bool c_TriggerVoltage::p_Check() {
     const c_Biobit* bit = m_channel ? m_channel->m_biobit : nullptr;
-    if (!bit) return false;
-    return m_above ? bit->m_voltage > m_threshold : bit->m_voltage < m_threshold;
+    return bit && p_VoltageHolds(bit->m_voltage);
 }
 
 std::string c_TriggerVoltage::p_ToString() {

@@ -14,8 +14,7 @@
 #include <vector>
 
 #include "core/object.h"
-
-class c_IonChannel;
+#include "neuro/channel.h"
 
 class c_IonTrigger : public c_Object {
 public:
@@ -28,13 +27,30 @@ public:
     static constexpr int32_t m_EFFECT_COUNT = 6;
     static const char* const m_EFFECT_NAME[m_EFFECT_COUNT];
 
+    // The kinds whose condition the channel's pass tests itself, without a
+    // call through the kind; every other kind is asked through p_Check.
+    static constexpr int32_t m_KIND_OTHER = 0;
+    static constexpr int32_t m_KIND_VOLTAGE = 1;
+    static constexpr int32_t m_KIND_TRANSMITTER = 2;
+    static constexpr int32_t m_KIND_OPEN = 3;
+    static constexpr int32_t m_KIND_LOCKED = 4;
+
+    // What every pass reads comes first, together.
+    // The owner channel; it owns this rule, so it always outlives it.
+    c_IonChannel* m_channel = nullptr;
+    int32_t m_kind = m_KIND_OTHER;
+    bool m_expected = true;
+    // The numbers of the kinds tested in the pass: a voltage rule's
+    // threshold and side, a transmitter rule's bit (0 for an invalid
+    // transmitter), what an open or locked rule wants.
+    bool m_above = true;
+    bool m_wanted = true;
+    float m_threshold = 0.0f;
+    int32_t m_bit = 0;
     // Further conditions of the chain; empty stands for "no chain".
     std::vector<Ref<c_IonTrigger>> m_andTriggers;
     std::vector<int32_t> m_effects;
     std::vector<int32_t> m_effectArgs;
-    // The owner channel; it owns this rule, so it always outlives it.
-    c_IonChannel* m_channel = nullptr;
-    bool m_expected = true;
     std::string m_label = "-";
 
     virtual std::string p_ToString() { return m_label; }
@@ -44,8 +60,9 @@ public:
     // An effect with an argument that can never work (an invalid transmitter
     // or timer index) is logged here, once, and left out.
     void p_AddEffect(int32_t code, int32_t arg);
-    // Runs once per channel update: defined here so the channel's loop
-    // calls only the condition itself.
+    // The condition, then the chain, then the effects. The channel's pass
+    // runs the same steps itself (brainstep.cpp), testing the conditions
+    // with p_Holds.
     void p_Update() {
         if (p_Check() == m_expected && p_CheckAnds()) p_DoEffects();
     }
@@ -61,21 +78,40 @@ public:
 
     static bool m_IsEffectValid(int32_t code) { return code >= 0 && code < m_EFFECT_COUNT; }
     static std::string m_GetEffectName(int32_t code);
+
+    // What p_Check gives, for the kinds tested in the pass without a call.
+    // The channel's pass passes the voltage of the running channel's biobit
+    // (null: none), which no rule's effect changes while the channel
+    // updates; it is this rule's biobit's unless the rule sits on another
+    // channel than its own.
+    bool p_Holds(const c_IonChannel& running, const float* voltage) {
+        switch (m_kind) {
+        case m_KIND_VOLTAGE:
+            if (m_channel == &running) return voltage && p_VoltageHolds(*voltage);
+            return p_Check();
+        case m_KIND_TRANSMITTER: return m_channel && (m_channel->m_receivedTransmitters & m_bit) != 0;
+        case m_KIND_OPEN: return m_channel && m_channel->m_targetOpen == m_wanted;
+        case m_KIND_LOCKED: return m_channel && m_channel->m_locked == m_wanted;
+        default: return p_Check();
+        }
+    }
+
+protected:
+    bool p_VoltageHolds(float v) const { return m_above ? v > m_threshold : v < m_threshold; }
 };
 
-class c_TriggerVoltage : public c_IonTrigger {
+class c_TriggerVoltage final : public c_IonTrigger {
 public:
-    float m_threshold = 0.0f;
-    bool m_above = true;
+    c_TriggerVoltage() { m_kind = m_KIND_VOLTAGE; }
     static Ref<c_TriggerVoltage> m_Create(c_IonChannel* channel, float threshold, bool above);
     bool p_Check() override;
     std::string p_ToString() override;
 };
 
-class c_TriggerTransmitter : public c_IonTrigger {
+class c_TriggerTransmitter final : public c_IonTrigger {
 public:
     int32_t m_transmitter = 0;
-    int32_t m_bit = 0;  // the transmitter's bit; 0 for an invalid transmitter
+    c_TriggerTransmitter() { m_kind = m_KIND_TRANSMITTER; }
     static Ref<c_TriggerTransmitter> m_Create(c_IonChannel* channel, int32_t transmitter);
     bool p_Check() override;
     std::string p_ToString() override;
@@ -109,17 +145,17 @@ public:
     std::string p_ToString() override;
 };
 
-class c_TriggerChannelOpen : public c_IonTrigger {
+class c_TriggerChannelOpen final : public c_IonTrigger {
 public:
-    bool m_wanted = true;
+    c_TriggerChannelOpen() { m_kind = m_KIND_OPEN; }
     static Ref<c_TriggerChannelOpen> m_Create(c_IonChannel* channel, bool wanted);
     bool p_Check() override;
     std::string p_ToString() override;
 };
 
-class c_TriggerChannelLocked : public c_IonTrigger {
+class c_TriggerChannelLocked final : public c_IonTrigger {
 public:
-    bool m_wanted = true;
+    c_TriggerChannelLocked() { m_kind = m_KIND_LOCKED; }
     static Ref<c_TriggerChannelLocked> m_Create(c_IonChannel* channel, bool wanted);
     bool p_Check() override;
     std::string p_ToString() override;

@@ -3,7 +3,7 @@
 //
 // An emitter (c_ZelParticleEmitter, particleemitter.h) keeps a sprite as a
 // JSON template and random ranges (c_ZelParticleValueVariations). Each
-// particle (c_ZelParticle) is a pooled object with a sprite built from that
+// particle (c_ZelParticle) is a pooled object with a sprite made from that
 // template and its own kinematic values (c_ZelParticleValues), rolled from
 // the ranges when it is spawned. A manager (c_ZelParticleManager) owns
 // emitters and live particles; the game mode that owns the manager calls
@@ -14,7 +14,10 @@
 // values and is handed out again by the next spawn, so bursts allocate
 // nothing once the pool is warm; the pool keeps every particle given back.
 // Fields a spawn does not roll (velocity limit, alpha limits, fade lengths)
-// carry over from a particle's previous use.
+// carry over from a particle's previous use. The sprites are pooled too, by
+// template (c_ParticleSprites): a spawn takes a copy of the template and
+// gives the particle's previous sprite back to the template it was made
+// from.
 //
 // Ownership: a manager owns its emitters and live particles; an emitter
 // refers back to its manager and to its draw layer without owning them, so
@@ -23,22 +26,58 @@
 
 #include <array>
 #include <cstdint>
+#include <deque>
+#include <string>
 #include <vector>
 
 #include "core/object.h"
 #include "geom/vector.h"
 
 class c_DrawLayer;
+class c_JsonObject;
 class c_ZelParticle;
 class c_ZelParticleEmitter;
 class c_ZelSprite;
 
-// The kinematic state of one particle.
+// Two numbers held in place in the particle's values. It reads and writes
+// like the shared vectors elsewhere (`->p_x()`, `->p_Set11(...)`), so the
+// values' users read the same way, but it is no object of its own.
+class c_ParticleVector {
+public:
+    // Index 0 is x, 1 is y.
+    float m_v[2] = {0.0f, 0.0f};
+
+    c_ParticleVector() = default;
+    c_ParticleVector(float x, float y) : m_v{x, y} {}
+
+    c_ParticleVector* operator->() { return this; }
+    const c_ParticleVector* operator->() const { return this; }
+
+    float p_x() const { return m_v[0]; }
+    float p_y() const { return m_v[1]; }
+    void p_x2(float v) { m_v[0] = v; }
+    void p_y2(float v) { m_v[1] = v; }
+    // The names of x and y when the pair is a range: low end, high end.
+    float p_lo() const { return m_v[0]; }
+    float p_hi() const { return m_v[1]; }
+    void p_Set11(float x, float y) {
+        m_v[0] = x;
+        m_v[1] = y;
+    }
+    void p_Add12(float x, float y) {
+        m_v[0] += x;
+        m_v[1] += y;
+    }
+    void p_Copy(const c_Vector2& v) { p_Set11(v.p_x(), v.p_y()); }
+    void p_Add14(const c_Vector2& v) { p_Add12(v.p_x(), v.p_y()); }
+};
+
+// The kinematic state of one particle, plain numbers in one object.
 class c_ZelParticleValues : public c_Object {
 public:
-    Ref<c_Vector2> m_pos = c_Vector2::m_new();
-    Ref<c_Vector2> m_vel = c_Vector2::m_new();
-    Ref<c_Vector2> m_acc = c_Vector2::m_new();
+    c_ParticleVector m_pos;
+    c_ParticleVector m_vel;
+    c_ParticleVector m_acc;
     // Remaining life in milliseconds.
     int32_t m_life = 500;
     // Degrees; spin is degrees per step.
@@ -52,9 +91,9 @@ public:
     // The step factor (speed × tween) of the last update.
     float m_step = 0.0f;
     // Per-axis bound of the velocity; 0 leaves that axis unbounded.
-    Ref<c_Vector2> m_velLimit = c_Vector2::m_new();
+    c_ParticleVector m_velLimit;
     // Low and high bound of the alpha.
-    Ref<c_Vector2> m_alphaLimits = c_Vector2::m_new2(0.0f, 1.0f);
+    c_ParticleVector m_alphaLimits{0.0f, 1.0f};
     // Lengths in ms of the fade at the start and at the end of the life.
     int32_t m_fadeIn = 250;
     int32_t m_fadeOut = 250;
@@ -63,6 +102,9 @@ public:
 
     // One update of the frame clock, every step scaled by speed.
     void p_Update6(float speed);
+    // The same with the frame clock's delta and tween given, as the manager
+    // reads them once for all its particles.
+    void p_Step(float speed, float delta, float tween);
 };
 
 // The random ranges a particle's values are rolled from; every range is a
@@ -126,15 +168,47 @@ public:
     void p_Free2(const Ref<c_ZelParticle>& particle);
 };
 
+// The sprites of one template: the template, read once from its JSON
+// through the checked sprite reader and never drawn, and the copies that
+// particles gave back. Emitters whose templates print the same share one
+// (c_ParticleSprites::m_For), so a particle spawned by one jet and then by
+// another finds its sprites where the last one left them.
+class c_ParticleSprites : public c_Object {
+public:
+    // The template's JSON as printed: the key of the shared list.
+    std::string m_key;
+    // Read from m_key, so a change made later to the emitter's JSON object
+    // cannot reach the copies.
+    Ref<c_JsonObject> m_json;
+    // Null when the reader refused the JSON: particles are then not drawn.
+    Ref<c_ZelSprite> m_template;
+    std::vector<Ref<c_ZelSprite>> m_free;
+
+    // The list of the template that prints as key, made (and its template
+    // read) when no emitter or particle holds one.
+    static Ref<c_ParticleSprites> m_For(const std::string& key);
+
+    // A copy of the template as the reader makes it: one given back, put
+    // back into the template's state, or a new one read from the JSON when
+    // none is free. Null when there is no template.
+    Ref<c_ZelSprite> p_Take();
+    // Keeps the sprite for a later spawn; one a behaviour was attached to is
+    // let go, as its state is the behaviour's.
+    void p_Give(Ref<c_ZelSprite> sprite);
+};
+
 class c_ZelParticle : public c_Object {
 public:
     bool m_inPool = true;
     bool m_dead = false;
     // Frame-clock time of the last spawn.
     int32_t m_spawnTime = 0;
-    // Built from the emitter's template at spawn; null until then, and null
-    // when the template could not be read.
+    // A copy of the emitter's template made at spawn; null until then, and
+    // null when the template could not be read.
     Ref<c_ZelSprite> m_sprite;
+    // Where the sprite goes back at the next spawn; null for a sprite of no
+    // list.
+    Ref<c_ParticleSprites> m_spriteSource;
     Ref<c_ZelParticleValues> m_values = c_ZelParticleValues::m_new();
 
     // The pool every emitter draws from, 100 particles at start-up.
@@ -148,7 +222,10 @@ public:
     // Updates the values and marks the particle dead when its life is over.
     void p_Update6(float speed);
     // Draws the sprite into its own layer with the fade and the values'
-    // transform applied; nothing without a sprite or a layer.
+    // transform applied; nothing without a sprite or a layer. A particle
+    // that is surely off screen is let go before any of the drawing's
+    // transform work; what is drawn and culled is exactly what the sprite's
+    // own on-screen test gives.
     void p_Render2();
     // Remaining life in ms.
     int32_t p_time() const { return m_values->m_life; }
@@ -160,12 +237,12 @@ public:
     // oldest live particle, so a runaway emitter cannot use up memory.
     static constexpr int32_t m_MaxParticles = 10000;
 
-    // Live particles in spawn order, which is the drawing order.
-    std::vector<Ref<c_ZelParticle>> m_particles;
+    // Live particles in spawn order, which is the drawing order. A deque, so
+    // the oldest is retired at the bound without moving the others.
+    std::deque<Ref<c_ZelParticle>> m_particles;
     std::vector<Ref<c_ZelParticleEmitter>> m_emitters;
     float m_speed = 1.0f;
     std::vector<Ref<c_ZelParticleEmitter>> m_deadEmitters;
-    std::vector<Ref<c_ZelParticle>> m_deadParticles;
     // The bound was reached (logged once per manager).
     bool m_full = false;
 
@@ -180,6 +257,10 @@ public:
     void p_AddParticle(const Ref<c_ZelParticle>& particle);
     // Takes the particle out of the live list and gives it back to the pool.
     void p_RemoveParticle(const Ref<c_ZelParticle>& particle);
+
+private:
+    // Back to the pool, unless it is there already.
+    static void m_Retire(c_ZelParticle& particle);
 };
 
 // The frame clock's time, delta and tween, or 0, 0, 1 before the clock

@@ -42,7 +42,7 @@ void c_ZelParticleEmitter::p_Update6(float speed) {
     m_countdown = bb_maths_Trunc(static_cast<float>(m_countdown) - delta * speed);
     if (m_countdown <= 0) {
         m_countdown += m_interval;
-        p_SpawnBurst();
+        p_Burst();
     }
     if (m_life > 0) {
         m_life = bb_maths_Trunc(static_cast<float>(m_life) - speed * delta);
@@ -58,6 +58,11 @@ std::vector<Ref<c_ZelParticle>> c_ZelParticleEmitter::p_SpawnBurst() {
     return out;
 }
 
+void c_ZelParticleEmitter::p_Burst() {
+    const int32_t n = bb_functions_Rand(bb_maths_Trunc(m_burst->p_lo()), bb_maths_Trunc(m_burst->p_hi()));
+    for (int32_t i = 0; i < n; ++i) p_Spawn();
+}
+
 std::vector<Ref<c_ZelParticle>> c_ZelParticleEmitter::p_SpawnBurst2(const c_Vector2& point) {
     m_position->p_Copy(point);
     return p_SpawnBurst();
@@ -71,7 +76,7 @@ Ref<c_ZelParticle> c_ZelParticleEmitter::p_Spawn2(const c_Vector2& point) {
 namespace {
 
 // An image sprite is kept when the template shows the same image: loading
-// an image is the expensive part of a spawn.
+// an image is the expensive part of reading a template.
 bool keepsSprite(const Ref<c_ZelSprite>& sprite, const Ref<c_JsonObject>& json) {
     auto* graphic = dynamic_cast<c_GraphicSprite*>(sprite.get());
     if (!graphic || !json) return false;
@@ -79,21 +84,69 @@ bool keepsSprite(const Ref<c_ZelSprite>& sprite, const Ref<c_JsonObject>& json) 
     return gfx && gfx->p_IsString() && gfx->p_StringValue() == graphic->m_graphicName;
 }
 
+// Whether a "layer" anywhere in the JSON names a choice of layers.
+bool choosesLayer(const c_JsonValue& value, int32_t depth) {
+    if (depth > bb_json_MaxDepth) return true;
+    if (const auto* object = dynamic_cast<const c_JsonObject*>(&value)) {
+        for (const std::string& key : object->p_Keys()) {
+            Ref<c_JsonValue> member = object->p_Get(key);
+            if (!member) continue;
+            if (key == "layer" && member->p_IsString() && member->p_StringValue().find(',') != std::string::npos)
+                return true;
+            if (choosesLayer(*member, depth + 1)) return true;
+        }
+    } else if (const auto* array = dynamic_cast<const c_JsonArray*>(&value)) {
+        for (int32_t i = 0; i < array->p_Length(); ++i) {
+            Ref<c_JsonValue> element = array->p_Get(i);
+            if (element && choosesLayer(*element, depth + 1)) return true;
+        }
+    }
+    return false;
+}
+
 }  // namespace
+
+void c_ZelParticleEmitter::p_FindSpriteList() {
+    if (m_spriteListFound && m_spriteListJson == m_spriteJson) return;
+    m_spriteListFound = true;
+    m_spriteListJson = m_spriteJson;
+    m_spriteList = nullptr;
+    m_readsAtEverySpawn = false;
+    if (!m_spriteJson) return;
+    if (choosesLayer(*m_spriteJson, 0)) {
+        m_readsAtEverySpawn = true;
+        return;
+    }
+    m_spriteList = c_ParticleSprites::m_For(m_spriteJson->p_ToJsonText());
+}
+
+void c_ZelParticleEmitter::p_GiveSprite(c_ZelParticle& particle) {
+    p_FindSpriteList();
+    if (keepsSprite(particle.m_sprite, m_spriteJson)) return;
+    Ref<c_ZelSprite> previous = std::move(particle.m_sprite);
+    Ref<c_ParticleSprites> previousSource = std::move(particle.m_spriteSource);
+    if (m_readsAtEverySpawn) {
+        particle.m_sprite = c_ZelSprite::m_JsonToSprite(m_spriteJson, nullptr);
+    } else if (m_spriteList) {
+        // Taken before the previous sprite goes back, so a particle never
+        // gets again the sprite it had.
+        particle.m_sprite = m_spriteList->p_Take();
+        if (particle.m_sprite) particle.m_spriteSource = m_spriteList;
+    }
+    if (previous && previousSource) previousSource->p_Give(std::move(previous));
+}
 
 Ref<c_ZelParticle> c_ZelParticleEmitter::p_Spawn() {
     Ref<c_ZelParticle> particle = c_ZelParticle::m_Allocate();
 
-    if (!keepsSprite(particle->m_sprite, m_spriteJson)) {
-        particle->m_sprite = m_spriteJson ? c_ZelSprite::m_JsonToSprite(m_spriteJson, nullptr) : nullptr;
-    }
+    p_GiveSprite(*particle);
     if (particle->m_sprite) particle->m_sprite->m_layer = m_layer;
 
     c_ZelParticleValues& values = *particle->m_values;
-    values.m_pos->p_Copy(*m_position);
+    values.m_pos.p_Copy(*m_position);
     p_Ranges().p_Reroll(values);
     p_PostSpawn(particle);
-    values.m_vel->p_Add14(*m_velocity);
+    values.m_vel.p_Add14(*m_velocity);
 
     Ref<c_ZelParticleManager> manager = m_manager.lock();
     if (!manager) manager = m_mainManager.lock();
@@ -151,7 +204,7 @@ void c_EmitterDust::p_SetupVariation(float strength) {
 void c_EmitterDust::p_PostSpawn(const Ref<c_ZelParticle>& particle) {
     c_ZelParticleValues& v = *particle->m_values;
     const float life = static_cast<float>(v.m_life);
-    v.m_acc->p_Set11(-v.m_vel->p_x() / (life * 0.2f), -v.m_vel->p_y() / (life * 0.2f));
+    v.m_acc.p_Set11(-v.m_vel.p_x() / (life * 0.2f), -v.m_vel.p_y() / (life * 0.2f));
     v.m_fadeOut = 350;
 }
 
@@ -170,7 +223,7 @@ void c_EmitterBubbles::p_PostSpawn(const Ref<c_ZelParticle>& particle) {
     c_ZelParticleValues& v = *particle->m_values;
     const float life = static_cast<float>(v.m_life);
     const float t = life * 0.01f;
-    v.m_acc->p_Set11(v.m_vel->p_x() / life * -20.0f, (v.m_vel->p_y() + 5.0f) / (t * t) * -5.0f);
+    v.m_acc.p_Set11(v.m_vel.p_x() / life * -20.0f, (v.m_vel.p_y() + 5.0f) / (t * t) * -5.0f);
 }
 
 void c_EmitterBubbles::p_SetToStream(float angle, float speed, float strength) {
@@ -196,7 +249,7 @@ void c_EmitterBubbles::p_SetToDrifting() {
 void c_EmitterBubbleStream::p_PostSpawn(const Ref<c_ZelParticle>& particle) {
     c_ZelParticleValues& v = *particle->m_values;
     const float life = static_cast<float>(v.m_life);
-    v.m_acc->p_Set11(v.m_vel->p_x() / life * -25.0f, v.m_vel->p_y() / life * -25.0f);
+    v.m_acc.p_Set11(v.m_vel.p_x() / life * -25.0f, v.m_vel.p_y() / life * -25.0f);
 }
 
 void c_EmitterBubbleStream::p_SetToStream(float angle, float speed, float strength) {
@@ -235,7 +288,7 @@ void c_EmitterText::p_SetupVariation(float strength) {
 
 void c_EmitterText::p_PostSpawn(const Ref<c_ZelParticle>& particle) {
     c_ZelParticleValues& v = *particle->m_values;
-    v.m_acc->p_x2(v.m_vel->p_x() / static_cast<float>(v.m_life) * -10.0f);
+    v.m_acc.p_x2(v.m_vel.p_x() / static_cast<float>(v.m_life) * -10.0f);
 }
 
 void c_EmitterZaps::p_SetupVariation(float strength) {

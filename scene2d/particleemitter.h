@@ -11,9 +11,11 @@
 // before each burst so the ranges follow the strength of the event.
 //
 // The template is sprite JSON (spritejson.h). It may come from files that
-// players exchange, so every particle's sprite goes through the checked
-// sprite reader; a template the reader refuses gives particles that move but
-// are not drawn.
+// players exchange, so it goes through the checked sprite reader; a template
+// the reader refuses gives particles that move but are not drawn. It is read
+// once (c_ParticleSprites) and particles get copies of what the reader made.
+// A new JSON object put into m_spriteJson is seen at the next spawn; an
+// owner that changes the object in place calls p_TemplateChanged.
 #pragma once
 
 #include <cstdint>
@@ -56,6 +58,9 @@ public:
     // kind's ranges for strength 1.
     void p_Init14(const Ref<c_ZelSprite>& sprite, const Ref<c_DrawLayer>& layer, int32_t life, int32_t interval);
     void p_SetManager(const Ref<c_ZelParticleManager>& manager);
+    // The JSON object in m_spriteJson was changed in place: the next spawn
+    // reads it again.
+    void p_TemplateChanged() { m_spriteListFound = false; }
     // Automatic bursts and life; nothing while dead or not active.
     void p_Update6(float speed);
     std::vector<Ref<c_ZelParticle>> p_SpawnBurst();
@@ -72,6 +77,25 @@ public:
 
     // The variations, made first when the emitter was never set up.
     c_ZelParticleValueVariations& p_Ranges();
+
+private:
+    // The sprites of the template read from m_spriteListJson, the JSON object
+    // that was in m_spriteJson at the last spawn; null with no template.
+    Ref<c_ParticleSprites> m_spriteList;
+    Ref<c_JsonObject> m_spriteListJson;
+    bool m_spriteListFound = false;
+    // The template names a choice of layers ("a,b"), which the reader makes
+    // with a draw of the random generator at every reading: such a template
+    // is read at every spawn, as the draws belong to the generator's
+    // sequence.
+    bool m_readsAtEverySpawn = false;
+
+    // Finds the list of m_spriteJson when it is not the one last used.
+    void p_FindSpriteList();
+    // A burst that keeps no list of what it spawned.
+    void p_Burst();
+    // The particle's sprite for this spawn.
+    void p_GiveSprite(c_ZelParticle& particle);
 
 protected:
     // Makes a kind: m_new2 leaves the defaults, m_new also runs p_Init14.

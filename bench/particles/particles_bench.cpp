@@ -1,7 +1,9 @@
 // Cost of particles at the sizes the game meets: a manager update over a
 // dish full of bubbles and streaks, a bubble burst from a warm pool (its
-// polygon sprite is read from the template every spawn), a spark burst that
-// keeps its image sprites, and a wave of deaths in one update.
+// polygon sprites come from the template's list), a spark burst that keeps
+// its image sprites, a wave of deaths in one update, and the drawing of ten
+// thousand bubbles of which most lie off the screen, recorded into a
+// canvas's layer without a window.
 #include <benchmark/benchmark.h>
 
 #include <cmath>
@@ -13,6 +15,7 @@
 #include "scene2d/particleemitter.h"
 #include "scene2d/spritekinds.h"
 #include "scene2d/timekeeper.h"
+#include "scene2d/zelcanvas.h"
 
 namespace {
 
@@ -105,5 +108,33 @@ void BM_WaveOfDeaths(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_WaveOfDeaths)->Arg(5000);
+
+// The live level's share: about one bubble in eight on a 1024 by 768
+// screen, the rest spread over a square eight times its width around it.
+void BM_DrawMostlyOffScreen(benchmark::State& state) {
+    clock();
+    auto canvas = bb_New<c_ZelCanvas>();
+    canvas->p_InitZelCanvas();
+    canvas->p_SetSize(1024, 768);
+    const Ref<c_DrawLayer> layer = canvas->p_AddDrawLayer("bubbles", 0, false, 1);
+    auto manager = c_ZelParticleManager::m_new();
+    auto emitter = c_EmitterBubbles::m_new(disc(), layer, -1, 100);
+    emitter->p_SetManager(manager);
+    emitter->m_active = false;
+    const int32_t n = static_cast<int32_t>(state.range(0));
+    for (int32_t i = 0; i < n; ++i) {
+        const float x = std::fmod(float(i) * 613.0f, 8192.0f) - 3584.0f;
+        const float y = std::fmod(float(i) * 379.0f, 3072.0f) - 1152.0f;
+        emitter->p_Spawn2(c_Vector2(x, y))->m_values->m_life = 1 << 30;
+    }
+    // Past the fade-in.
+    c_TimeKeeper::m_main->m_time += 1000;
+    for (auto _ : state) {
+        layer->p_Reset();
+        manager->p_Render2();
+    }
+    state.SetItemsProcessed(static_cast<int64_t>(state.iterations()) * n);
+}
+BENCHMARK(BM_DrawMostlyOffScreen)->Arg(10000);
 
 }  // namespace
