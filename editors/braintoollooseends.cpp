@@ -188,6 +188,10 @@ void c_BrainToolLooseEnds::p_Update2(const Ref<c_ZelCanvas>& canvas) {
     Ref<c_Ganglion> g = m_editor->p_ganglion();
     Ref<c_DrawLayer> layer = canvas ? canvas->p_GetLayer(c_CircuitWindow::m_BRAIN_LAYER) : nullptr;
     if (!g) return;
+    // The menu opens when the click on a slot ends, so the press that began
+    // it is no press outside the menu; a press and release in one update
+    // opens it without closing it again.
+    bool opened = false;
     for (int32_t i = 0;
          i < static_cast<int32_t>(m_slotButtons.size()) && i < static_cast<int32_t>(g->m_cornerSlots.size()); ++i) {
         const Ref<c_HexTile>& slot = g->m_cornerSlots[i];
@@ -198,7 +202,7 @@ void c_BrainToolLooseEnds::p_Update2(const Ref<c_ZelCanvas>& canvas) {
         }
         c_Biobit* end = slot->m_biobits.empty() ? nullptr : slot->m_biobits.front();
         const bool hovered = button->m_button && button->m_button->m_hover;
-        if (button->m_button && button->m_button->m_pressed && !c_Cursor::m_IsBusy()) {
+        if (button->m_button && button->m_button->m_clicked && !c_Cursor::m_IsBusy()) {
             if (end) {
                 p_JumpToSource(end);
             } else {
@@ -206,6 +210,7 @@ void c_BrainToolLooseEnds::p_Update2(const Ref<c_ZelCanvas>& canvas) {
                 m_menu->p_Show();
                 p_PlaceMenu(button->m_position->p_x(), button->m_position->p_y());
                 m_selectedCorner = i;
+                opened = true;
             }
             m_suppressed[i] = true;
         }
@@ -216,7 +221,7 @@ void c_BrainToolLooseEnds::p_Update2(const Ref<c_ZelCanvas>& canvas) {
     }
     if (m_menu->m_shown) {
         const bool menuHovered = m_menu->m_button && m_menu->m_button->m_hover;
-        if ((leftHit() || rightHit()) && !menuHovered) {
+        if ((leftHit() || rightHit()) && !menuHovered && !opened) {
             bool rowHovered = false;
             for (const Ref<c_ZelGuiShape>& row : m_rows)
                 if (row->m_button && row->m_button->m_hover) rowHovered = true;
@@ -244,7 +249,7 @@ void c_BrainToolLooseEnds::p_Update2(const Ref<c_ZelCanvas>& canvas) {
                     soma->p_InitGrowTimer();
                 }
             }
-            if (row->m_button->m_pressed && m_selectedCorner >= 0) {
+            if (row->m_button->m_clicked && m_selectedCorner >= 0) {
                 p_ClearHoverGanglion();
                 p_PullLooseEnd(end, m_selectedCorner);
                 p_DeselectCorner();

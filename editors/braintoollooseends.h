@@ -1,8 +1,10 @@
 // The loose-ends tool of the brain editor (see editors/braintool.h): a
 // button on each of the six corner slots. An occupied one jumps to its
 // neuron, an empty one lists the loose ends of the other ganglia; a chosen
-// one grows on into this ganglion (one undo step). Its tooltip offers no
-// right-click clearing: the delete tool removes pieces.
+// one grows on into this ganglion (one undo step). A slot and a row act when
+// their click ends (the release over them), so the menu a click opened stays
+// open until a row is chosen or a later press lands outside it. Its tooltip
+// offers no right-click clearing: the delete tool removes pieces.
 #pragma once
 
 #include <cstdint>

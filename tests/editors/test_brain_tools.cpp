@@ -73,6 +73,97 @@ TEST_F(LooseEnds, AnOccupiedSlotJumpsToItsSomaAndItsTooltipOffersNoClearing) {
     EXPECT_EQ(tip->p_GetFinalLabel()->m_text, "Click: Jump to source");
 }
 
+// The loose-ends menu as the player uses it: presses and releases through
+// the editor's own update, on the slot buttons and rows where they are drawn.
+class LooseEndsByHand : public BrainEditorTest {
+protected:
+    void SetUp() override {
+        BrainEditorTest::SetUp();
+        // The view grows to its full size first.
+        for (int i = 0; i < 80; ++i) frame();
+    }
+    c_BrainToolLooseEnds& tool() { return *editor_->m_looseEndsTool; }
+    void frame() {
+        Update([&] { editor_->p_Update2(canvas_); });
+        editor_->p_Draw5(canvas_);
+    }
+    void pointAtSlot(int32_t corner) {
+        const c_ZelGuiShape& slot = *tool().m_slotButtons[corner];
+        MoveMouse(slot.m_position->p_x(), slot.m_position->p_y());
+        frame();
+    }
+    void pointAtRow(size_t row) {
+        c_ZelGuiShape& r = *tool().m_rows[row];
+        Ref<c_Vector2> at = r.p_GetDrawPos();
+        MoveMouse(at->p_x() + r.m_size->p_x() / 2, at->p_y() + r.m_size->p_y() / 2);
+        frame();
+    }
+    // A press and a release, each in its own update; whether the editor
+    // raised its change mark in either.
+    bool click(int32_t button = 0) {
+        Mouse(button, true);
+        frame();
+        bool changed = editor_->m_changed;
+        Mouse(button, false);
+        frame();
+        return changed || editor_->m_changed;
+    }
+};
+
+TEST_F(LooseEndsByHand, AClickOnAnEmptySlotOpensTheMenuWhichStaysAndARowPullsTheLooseEndIn) {
+    constexpr int32_t kCorner = 3;
+    pointAtSlot(kCorner);
+    EXPECT_FALSE(click());
+    ASSERT_TRUE(tool().m_menu->m_shown);
+    EXPECT_EQ(tool().m_selectedCorner, kCorner);
+    for (int i = 0; i < 10; ++i) frame();
+    ASSERT_TRUE(tool().m_menu->m_shown) << "the menu stays open";
+    ASSERT_EQ(tool().m_rowEnds.size(), 1u);
+    ASSERT_EQ(tool().m_rowEnds.front(), end_.get());
+    pointAtRow(0);
+    EXPECT_TRUE(click()) << "the pulled loose end is one undo step";
+    EXPECT_FALSE(tool().m_menu->m_shown);
+    EXPECT_EQ(tool().m_selectedCorner, -1);
+    EXPECT_EQ(brain_->m_currentGanglion, g0_) << "the view comes back from the row's ganglion";
+    const Ref<c_HexTile>& slot = g0_->m_cornerSlots[kCorner];
+    ASSERT_EQ(slot->m_biobits.size(), 1u);
+    EXPECT_EQ(slot->m_biobits.front()->p_GetParent(), end_.get());
+}
+
+struct MenuPressCase {
+    const char* name;
+    int32_t button;
+    bool onMenu;  // on the menu's title, not on a row
+    bool staysOpen;
+};
+void PrintTo(const MenuPressCase& c, std::ostream* os) { *os << c.name; }
+
+class LooseEndsMenuPress : public LooseEndsByHand, public testing::WithParamInterface<MenuPressCase> {};
+
+TEST_P(LooseEndsMenuPress, APressOutsideTheMenuClosesItAndNothingGrows) {
+    const MenuPressCase& c = GetParam();
+    pointAtSlot(1);
+    click();
+    ASSERT_TRUE(tool().m_menu->m_shown);
+    c_ZelGuiMenubar& menu = *tool().m_menu;
+    Ref<c_Vector2> at = menu.p_GetDrawPos();
+    if (c.onMenu) MoveMouse(at->p_x() + menu.m_size->p_x() / 2, at->p_y() + 10);
+    else MoveMouse(40, canvas_->m_size->p_y() - 40);
+    frame();
+    EXPECT_FALSE(click(c.button));
+    EXPECT_EQ(tool().m_menu->m_shown, c.staysOpen);
+    EXPECT_EQ(tool().m_selectedCorner, c.staysOpen ? 1 : -1);
+    EXPECT_TRUE(g0_->m_cornerSlots[1]->m_biobits.empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(Presses, LooseEndsMenuPress,
+                         testing::Values(MenuPressCase{"LeftOutside", 0, false, false},
+                                         MenuPressCase{"RightOutside", 1, false, false},
+                                         MenuPressCase{"LeftOnTheMenu", 0, true, true}),
+                         [](const testing::TestParamInfo<MenuPressCase>& info) {
+                             return std::string(info.param.name);
+                         });
+
 using ToolTabs = BrainEditorTest;
 
 TEST_F(ToolTabs, ATabShowsItsStateAndItsTooltipsExtraLineIsLightGrey) {
