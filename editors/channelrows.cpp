@@ -238,17 +238,14 @@ void c_ChannelRowSection::m_ToggleDot(c_Biobit& biobit, const c_ChannelDot& dot)
             for (const Ref<c_IonChannel>& ch : piece->m_channels)
                 if (ch && c_ChannelDot::m_KindKey(*ch) == dot.m_tag) ch->m_active = state;
     }
-    // A switched channel is an edit of the brain: one undo step.
-    biobit.p_MadeChange();
     bb_printlog_PrintLog("channel '" + dot.m_channels.front()->m_name + "' switched " +
                          (dot.m_channels.back()->m_active ? "on" : "off") + " on '" + biobit.p_GetNiceName(false) +
                          "'");
 }
 
-bool c_ChannelRowSection::p_Update18(c_Biobit* biobit, c_NeuronPanelParts& parts) {
+void c_ChannelRowSection::p_Update18(c_Biobit* biobit, c_NeuronPanelParts& parts) {
     Ref<c_ZelGuiElement> channelPanel = parts.p_ChannelPanel();
     const bool panelShown = channelPanel && channelPanel->m_shown;
-    bool toggled = false;
     for (const Ref<c_ChannelRow>& row : m_rows)
         for (const Ref<c_ChannelDot>& dot : row->p_ChannelDots()) {
             dot->m_color->m_alpha =
@@ -261,10 +258,8 @@ bool c_ChannelRowSection::p_Update18(c_Biobit* biobit, c_NeuronPanelParts& parts
                 if (channelPanel) channelPanel->p_Show();
             } else {
                 m_ToggleDot(*biobit, *dot);
-                toggled = true;
             }
         }
-    return toggled;
 }
 
 void c_ChannelRowSection::p_DrawTooltips(const Ref<c_DrawLayer>& layer) {

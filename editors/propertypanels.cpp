@@ -199,10 +199,7 @@ void c_CellPropertyPanel::p_Update2(const Ref<c_ZelCanvas>& canvas) {
     if (m_capacitanceField->m_changed && m_biobit) {
         if (cell) cell->p_SetupSolver();
         bb_printlog_PrintLog(m_LOG_SOLVER);
-        edited = true;
     }
-    // One undo step for the edit.
-    if (edited && m_biobit) m_biobit->p_MadeChange();
 }
 
 // ================================================================ rules
@@ -326,9 +323,7 @@ void c_ChannelPropertyPanel::p_Build() {
 
 void c_ChannelPropertyPanel::p_SelectChannel(const Ref<c_IonChannel>& channel) {
     m_channel = channel;
-    m_owner.reset();
     if (!channel) return;
-    if (channel->m_biobit) m_owner = bb_Self(channel->m_biobit);
     for (int32_t ion = 0; ion < c_Ion::m_COUNT; ++ion)
         if (channel->m_maxConductances[ion] > 0) m_ionIndex = ion;
     const int32_t width = p_TextWidth();
@@ -365,7 +360,6 @@ void c_ChannelPropertyPanel::p_InitializeForBiobit(const Ref<c_Biobit>& biobit) 
     if (!m_shown) return;
     const int32_t hash = m_channel ? m_channel->m_scriptHash : 0;
     m_channel.reset();
-    m_owner.reset();
     if (biobit)
         for (const Ref<c_IonChannel>& c : biobit->m_channels)
             if (c && c->m_scriptHash == hash) p_SelectChannel(c);
@@ -383,25 +377,16 @@ void c_ChannelPropertyPanel::p_Update2(const Ref<c_ZelCanvas>& canvas) {
         return;
     }
     c_IonChannel& ch = *m_channel;
-    bool edited = false;
-    if (m_conductanceField->m_changed) {
+    if (m_conductanceField->m_changed)
         ch.m_maxConductances[m_ionIndex] = static_cast<float>(bb_text_ToNumber(m_conductanceField->m_value)) * m_UNIT;
-        edited = true;
-    }
-    if (m_openSpeedField->m_changed) {
+    if (m_openSpeedField->m_changed)
         ch.m_openingSpeed = static_cast<float>(bb_text_ToNumber(m_openSpeedField->m_value)) / 100.0f;
-        edited = true;
-    }
-    if (m_closeSpeedField->m_changed) {
+    if (m_closeSpeedField->m_changed)
         ch.m_closingSpeed = static_cast<float>(bb_text_ToNumber(m_closeSpeedField->m_value)) / 100.0f;
-        edited = true;
-    }
     // A hair above the unit count, so 0.063 siemens shows 63, not 62.
     showValue(*m_conductanceField, wholeText(ch.m_maxConductances[m_ionIndex] / m_UNIT + m_ROUNDING));
     showValue(*m_openSpeedField, wholeText(ch.m_openingSpeed * 100.0f));
     showValue(*m_closeSpeedField, wholeText(ch.m_closingSpeed * 100.0f));
-    // One undo step for the edit.
-    if (Ref<c_Biobit> owner = m_owner.lock(); edited && owner) owner->p_MadeChange();
 }
 
 void c_ChannelPropertyPanel::p_Draw4(const Ref<c_DrawLayer>& layer) {

@@ -95,7 +95,7 @@ TEST_P(CellConcentrations, ACommittedValueMovesTheReversalOfEveryCell) {
             c_Ion::m_NernstPotential(c.ion, brain_->m_outsideIons->p_Get2(c.ion), cell->m_insideIons->p_Get2(c.ion));
         EXPECT_FLOAT_EQ(cell->m_ionVoltages[c.ion], expected) << "cell " << cell->m_id;
     }
-    EXPECT_EQ(b_->m_changeCountdown, c_Biobit::m_CHANGE_FRAMES) << "one undo step";
+    EXPECT_EQ(b_->m_changeCountdown, 0) << "no undo step: the creature file holds no concentration";
     // The log reads the shown cell's new reversal, as its label will.
     const std::string reversal = c_Ion::m_GetName(c.ion) + " " +
                                  bb_text_FromInt(static_cast<int64_t>(std::trunc(b_->m_cell->m_ionVoltages[c.ion]))) +
@@ -130,7 +130,7 @@ TEST_F(PropertyPanels, CapacitanceCommitsWholeMicrofaradsAndRebuildsTheSolverOnc
         EXPECT_EQ(log.Count(c_CellPropertyPanel::m_LOG_IONS), 0);
     }
     EXPECT_FLOAT_EQ(a_->m_capacitance, 2);
-    EXPECT_EQ(a_->m_changeCountdown, c_Biobit::m_CHANGE_FRAMES);
+    EXPECT_EQ(a_->m_changeCountdown, 0) << "no undo step: the creature file holds no capacitance";
     EXPECT_FALSE(a_->m_cell->m_needsSolverSetup);
     {
         vt_test::LogCapture log;
@@ -322,7 +322,7 @@ TEST_F(PropertyPanels, ChannelFieldsWriteWithinTheirRangesOnly) {
 
     Commit(*panel, *panel->m_openSpeedField, "50");
     EXPECT_FLOAT_EQ(spike->m_openingSpeed, 0.5f);
-    EXPECT_EQ(a_->m_changeCountdown, c_Biobit::m_CHANGE_FRAMES) << "one undo step";
+    EXPECT_EQ(a_->m_changeCountdown, 0) << "no undo step: the creature file holds no channel speed";
     Commit(*panel, *panel->m_closeSpeedField, "0");
     EXPECT_FLOAT_EQ(spike->m_closingSpeed, 0.01f) << "at least 1 %";
     // 63 units are 0.063 siemens, which divided back is a hair below 63.
