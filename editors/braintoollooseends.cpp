@@ -54,8 +54,7 @@ void c_BrainToolLooseEnds::p_Init() {
     m_menu->m_borderColor->p_Set17(*bb_globals_GUI_WHITE);
     m_menu->m_borderFilled = false;
     auto label = c_ZelGuiLabel::m_new("Loose Ends", "devarorav_bold", 0, 25, &m_widgets);
-    label->m_color->p_Set15(c_HexTile::m_HIGHLIGHT_RGB[0] / 255.0f, c_HexTile::m_HIGHLIGHT_RGB[1] / 255.0f,
-                            c_HexTile::m_HIGHLIGHT_RGB[2] / 255.0f, 1);
+    label->m_color->p_Set17(*bb_globals_GUI_SKYBLUE);
     label->p_SetParent(m_menu, bb_zelgui::SNAP_CENTER, bb_zelgui::SNAP_NONE, 0);
     m_menu->p_Hide();
 }

@@ -28,10 +28,8 @@ constexpr float kReleasesRGB[3] = {233.0f / 255.0f, 241.0f / 255.0f, 61.0f / 255
 constexpr float kNamesGrey = 216.0f / 255.0f;
 constexpr int32_t kSpeedChars = 5;
 
-Ref<c_ZelColor> skyBlue() {
-    return c_ZelColor::m_new(c_HexTile::m_HIGHLIGHT_RGB[0] / 255.0f, c_HexTile::m_HIGHLIGHT_RGB[1] / 255.0f,
-                             c_HexTile::m_HIGHLIGHT_RGB[2] / 255.0f, 1.0f);
-}
+// Its own copy: the palette's colours are shared.
+Ref<c_ZelColor> skyBlue() { return c_ZelColor::m_new3(*bb_globals_GUI_SKYBLUE); }
 
 Ref<c_ZelColor> fromVector(const c_Vector3& v) { return c_ZelColor::m_new(v.p_x(), v.p_y(), v.p_z(), 1.0f); }
 

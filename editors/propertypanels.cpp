@@ -27,12 +27,6 @@ constexpr float kFieldLabelGap = 8;
 constexpr float kFieldLabelRise = 10;
 constexpr int32_t kAlignCentre = 2;
 constexpr int32_t kAlignRight = 3;
-// The sky blue of ion names.
-const c_ZelColor& skyBlue() {
-    static const Ref<c_ZelColor> colour = c_ZelColor::m_new(0.53f, 0.81f, 0.98f, 1);
-    return *colour;
-}
-
 void setColor(c_ZelColor& to, const c_Vector3& rgb) { to.p_Set15(rgb.p_x(), rgb.p_y(), rgb.p_z(), 1); }
 
 Ref<c_ZelGuiLabel> makeLabel(const std::string& text, const std::string& font, t_GuiList* list) {
@@ -113,7 +107,7 @@ void c_CellPropertyPanel::p_Build() {
     const char* headers[] = {"External", "Internal", "Reversal"};
     for (int32_t c = 1; c <= 3; ++c) setColor(*cellLabel(c, 0, headers[c - 1])->m_color, *bb_globals_GUI_GREY_LIGHT);
     for (int32_t ion = 0; ion < c_Ion::m_COUNT; ++ion) {
-        cellLabel(0, ion + 1, c_Ion::m_GetName(ion))->m_color->p_Set17(skyBlue());
+        cellLabel(0, ion + 1, c_Ion::m_GetName(ion))->m_color->p_Set17(*bb_globals_GUI_SKYBLUE);
         cellLabel(m_COLUMN_REVERSAL, ion + 1, m_NO_REVERSAL)->m_color->p_Set17(*bb_globals_GUI_WHITE);
         for (int32_t column : {m_COLUMN_OUTSIDE, m_COLUMN_INSIDE}) {
             const Ref<c_Vector2>& cell = m_table->m_cellSize;
@@ -289,7 +283,7 @@ void c_ChannelPropertyPanel::p_Build() {
     m_nameLabel->m_size->p_x2(static_cast<float>(width));
     m_nameLabel->m_align = kAlignCentre;
     m_nameLabel->m_centerLines = true;
-    m_nameLabel->m_color->p_Set17(skyBlue());
+    m_nameLabel->m_color->p_Set17(*bb_globals_GUI_SKYBLUE);
     m_nameLabel->p_SetParent(m_page, bb_zelgui::SNAP_NONE, bb_zelgui::SNAP_NONE, 0);
     m_nameLabel->p_SetPosition2(m_INSET, m_INSET);
 
@@ -307,7 +301,7 @@ void c_ChannelPropertyPanel::p_Build() {
 
     m_ionLabel = makeLabel("Ion (ion)", kFont, &m_guiList);
     m_ionLabel->m_size->p_y2(22);
-    m_ionLabel->m_color->p_Set17(skyBlue());
+    m_ionLabel->m_color->p_Set17(*bb_globals_GUI_SKYBLUE);
     m_ionLabel->p_SetParent(m_descriptionLabel, bb_zelgui::SNAP_NONE, bb_zelgui::SNAP_AFTER, 0);
     m_ionLabel->p_SetPosition2(0, m_GAP);
 

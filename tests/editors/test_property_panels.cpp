@@ -118,6 +118,28 @@ INSTANTIATE_TEST_SUITE_P(
         ConcentrationCase{"DecimalsCut", c_CellPropertyPanel::m_COLUMN_INSIDE, c_Ion::m_K, "7.9", 7}),
     [](const testing::TestParamInfo<ConcentrationCase>& info) { return std::string(info.param.name); });
 
+// The ion names of the cell panel and the channel panel's name and ion
+// label show the game's sky blue, as the channel rows do.
+TEST_F(PropertyPanels, IonNamesChannelNameAndIonLabelAreTheGamesSkyBlue) {
+    const float sky[3] = {94 / 255.0f, 191 / 255.0f, 216 / 255.0f};
+    auto expectSky = [&](const c_ZelColor& c, const char* what) {
+        EXPECT_FLOAT_EQ(c.p_r(), sky[0]) << what;
+        EXPECT_FLOAT_EQ(c.p_g(), sky[1]) << what;
+        EXPECT_FLOAT_EQ(c.p_b(), sky[2]) << what;
+    };
+    Ref<c_CellPropertyPanel> cells = c_CellPropertyPanel::m_Create(nullptr);
+    for (int32_t ion = 0; ion < c_Ion::m_COUNT; ++ion) {
+        Ref<c_ZelGuiLabel> name = cells->m_table->p_GetCell(0, ion + 1)->m_label;
+        ASSERT_NE(name, nullptr);
+        EXPECT_EQ(name->m_text, c_Ion::m_GetName(ion));
+        expectSky(*name->m_color, "ion name");
+    }
+    Ref<c_ChannelPropertyPanel> channel = c_ChannelPropertyPanel::m_Create(nullptr);
+    channel->p_SelectChannel(Channel(a_, kSpikeChannel));
+    expectSky(*channel->m_nameLabel->m_color, "channel name");
+    expectSky(*channel->m_ionLabel->m_color, "ion label");
+}
+
 TEST_F(PropertyPanels, CapacitanceCommitsWholeMicrofaradsAndRebuildsTheSolverOnce) {
     Ref<c_CellPropertyPanel> panel = c_CellPropertyPanel::m_Create(nullptr);
     panel->p_SelectBiobit2(a_);
