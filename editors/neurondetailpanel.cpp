@@ -50,9 +50,8 @@ Ref<c_ExpandButton> c_ExpandButton::m_new(float x, float y, float width, float h
     button->m_icon = c_ZelGuiShape::m_new(0, 0, m_SIZE, m_SIZE, c_ZelGuiShape::m_RECT, nullptr);
     button->m_icon->m_color->p_Set15(0, 0, 0, 0);
     button->m_icon->p_AddGraphicIcon(c_ZelGuiGraphic::m_new(m_EXPAND_IMAGE, 0, 0, 1.0f, nullptr));
-    button->p_AddIcon(button->m_icon, m_ALIGN_LEFT, m_EXPAND_TITLE, "( Backtick ` )");
-    if (Ref<c_ZelGuiTooltip> tip = button->p_GetToolTipForIcon(button->m_icon))
-        tip->p_AddDesc("Scroll on the graph to zoom.", nullptr);
+    button->p_AddIcon(button->m_icon, m_ALIGN_LEFT, m_EXPAND_TITLE, m_KEY_LINE);
+    if (Ref<c_ZelGuiTooltip> tip = button->p_GetToolTipForIcon(button->m_icon)) tip->p_AddDesc(m_ZOOM_LINE, nullptr);
     button->p_SetExpanded(false);
     return button;
 }
