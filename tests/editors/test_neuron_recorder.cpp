@@ -2,8 +2,11 @@
 // the header and data lines, exclusive creation, hostile names, a folder
 // that cannot be written, the timer and the 30 second stop.
 #include <sys/stat.h>
+#include <unistd.h>
 
+#include <cstdio>
 #include <filesystem>
+#include <ostream>
 #include <string>
 
 #include "creature/branch.h"
@@ -181,6 +184,48 @@ TEST_F(Recorder, AFolderThatCannotBeWrittenLeavesTheRecorderOpenWithNothingWritt
     EXPECT_FALSE(rec_->m_timerBox->m_shown);
     EXPECT_FALSE(fs::exists(folder_ / "missing"));
 }
+
+// The file is created, then its stream will not open or its header will not
+// go in: the start fails as a failed creation and the file goes again.
+struct StartFailure {
+    const char* name;
+    std::FILE* (*open)(int fd);
+};
+void PrintTo(const StartFailure& c, std::ostream* os) { *os << c.name; }
+
+class RecorderStartFails : public Recorder, public testing::WithParamInterface<StartFailure> {
+protected:
+    void TearDown() override {
+        c_NeuronRecordingPanel::m_openStream = saved_;
+        Recorder::TearDown();
+    }
+    decltype(c_NeuronRecordingPanel::m_openStream) saved_ = c_NeuronRecordingPanel::m_openStream;
+};
+
+TEST_P(RecorderStartFails, LeavesNoFileAndTheRecorderOpen) {
+    c_NeuronRecordingPanel::m_openStream = GetParam().open;
+    editor_->m_selectedBits = {a_};
+    rec_->p_Open4();
+    vt_test::LogCapture log;
+    rec_->p_Record();
+    const std::string path = (folder_ / "recordings" / rec_->m_fileName).string();
+    EXPECT_NE(log.Text().find("ERROR in creating file '" + path + "'"), std::string::npos) << log.Text();
+    EXPECT_EQ(rec_->m_recorderState, c_NeuronRecordingPanel::m_OPEN);
+    EXPECT_EQ(rec_->m_stream, nullptr);
+    EXPECT_TRUE(rec_->m_fileBox->m_shown);
+    EXPECT_FALSE(fs::exists(path));
+    EXPECT_EQ(folder_.FilesIn("recordings"), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Recorder, RecorderStartFails,
+                         testing::Values(StartFailure{"StreamWillNotOpen", [](int) -> std::FILE* { return nullptr; }},
+                                         // A stream whose every write fails for want of room.
+                                         StartFailure{"HeaderWillNotGoIn",
+                                                      [](int fd) {
+                                                          ::close(fd);
+                                                          return std::fopen("/dev/full", "w");
+                                                      }}),
+                         [](const testing::TestParamInfo<StartFailure>& info) { return std::string(info.param.name); });
 
 TEST_F(Recorder, AnUpdateWithoutAnOpenFileIsLoggedAndStops) {
     rec_->m_recorderState = c_NeuronRecordingPanel::m_RECORDING;
