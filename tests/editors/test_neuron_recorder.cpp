@@ -308,6 +308,39 @@ TEST_F(Recorder, ARightPressForgetsTheLimbOnlyAfterTheNameIsMade) {
     EXPECT_EQ(ReadFile(Path(rec_->m_fileName)), "time (sec)," + Label(a_, "alpha") + " (mv),\n");
 }
 
+// Through the brain editor's update, as the player clicks: a right press on
+// the record button stops the recording, and the button keeps that press
+// from the brain, so the selection and the open recorder stay.
+TEST_F(Recorder, ARightPressOnTheRecordButtonStopsTheRecordingAndKeepsTheSelection) {
+    auto frame = [&] { Update([&] { editor_->p_Update2(canvas_); }); };
+    auto clickButton = [&](int32_t button) {
+        Mouse(button, true);
+        frame();
+        Mouse(button, false);
+        frame();
+    };
+    editor_->p_SelectBit(a_.get());
+    // The strip fades in before its buttons take presses.
+    for (int i = 0; i < 30; ++i) frame();
+    ASSERT_TRUE(rec_->m_shown);
+    const Ref<c_Vector2> at = rec_->m_recordButton->p_GetDrawPos();
+    MoveMouse(at->p_x() + rec_->m_recordButton->m_size->p_x() / 2, at->p_y() + rec_->m_recordButton->m_size->p_y() / 2);
+    frame();
+    clickButton(0);
+    ASSERT_EQ(rec_->m_recorderState, c_NeuronRecordingPanel::m_OPEN);
+    clickButton(0);
+    ASSERT_EQ(rec_->m_recorderState, c_NeuronRecordingPanel::m_RECORDING);
+    const std::string name = rec_->m_fileName;
+    clickButton(1);
+    frame();
+    EXPECT_EQ(rec_->m_recorderState, c_NeuronRecordingPanel::m_OPEN) << "stopped, not closed";
+    EXPECT_EQ(rec_->m_stream, nullptr);
+    ASSERT_EQ(editor_->m_selectedBits.size(), 1u);
+    EXPECT_EQ(editor_->m_selectedBits.front(), a_);
+    EXPECT_TRUE(rec_->m_shown);
+    EXPECT_EQ(ReadFile(Path(name)).rfind("time (sec),", 0), 0u);
+}
+
 TEST_F(Recorder, StoppingEndsOnlyTheTapeLoopItStarted) {
     editor_->m_selectedBits = {a_};
     rec_->p_Open4();
