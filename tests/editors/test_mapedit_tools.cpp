@@ -3,18 +3,25 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <filesystem>
 #include <functional>
+#include <set>
+#include <string>
 
 #include "creature/watercurrent.h"
+#include "engine/data.h"
 #include "gui/zelguicheckbox.h"
 #include "gui/zelguilabel.h"
 #include "gui/zelguimenubar.h"
 #include "gui/zelguitextbox.h"
 #include "gui/zelguitextcolumn.h"
 #include "gui/zelguitooltip.h"
+#include "levels/roomrules.h"
 #include "levels/tileset.h"
 #include "mapedit_fixture.h"
 #include "pool/creatureselectbutton.h"
+#include "pool/filemodal.h"
+#include "pool/filemodalpanels.h"
 #include "scene2d/asset.h"
 #include "tests/levels/tiles/tiles_util.h"
 
@@ -437,6 +444,42 @@ TEST_F(MapEditStamps, UndoingATickUnticksTheBox) {
 }
 
 // ---------------------------------------------------------------- creatures
+
+// The creature tool offers exactly the creatures a room can name: those of
+// the data folder, which placing and the level that loads the room read;
+// no saved creature and no pool. A saved creature named like a shipped one
+// does not stand in for it.
+TEST_F(MapEditTest, TheCreatureToolListsAndReadsOnlyTheDataFoldersCreatures) {
+    const std::string shipped = c_Asset::m_txt("creatures/swimmer.json");
+    ASSERT_FALSE(shipped.empty());
+    vt_test::WriteFile(folder->Root() / "creatures" / "mine.json", shipped);
+    vt_test::WriteFile(folder->Root() / "creatures" / "swimmer.json", c_Asset::m_txt("creatures/drifter.json"));
+    std::set<std::string> dataCreatures;
+    for (const auto& entry :
+         std::filesystem::directory_iterator(bb_data_PathToFilePath(bb_data_FixDataPath("creatures/"))))
+        if (entry.path().extension() == ".json") dataCreatures.insert(entry.path().stem().string());
+    ASSERT_GT(dataCreatures.size(), 1u);
+
+    open();
+    chooseTool('C');
+    // The button fades in before it takes clicks.
+    steps(30);
+    c_CreatureSelectButton& button = *editor->m_creaturesTool->m_selectButton;
+    clickWidget(bb_Self<c_ZelGuiElement>(&button));
+    const Ref<c_FileModal>& dialog = editor->m_fileDialog;
+    ASSERT_TRUE(dialog->m_active);
+    steps(2);
+    std::set<std::string> listed;
+    for (const Ref<c_ZelGuiLabel>& row : dialog->m_selector->m_list->m_entries) listed.insert(row->m_tag);
+    EXPECT_EQ(listed, dataCreatures);
+    for (const std::string& name : listed) EXPECT_FALSE(bb_roomrules_CreatureText(name).empty()) << name;
+    EXPECT_FALSE(dialog->m_selector->m_onlineToggle->m_shown) << "no pool";
+
+    button.p_Choose("swimmer", false);
+    EXPECT_EQ(button.p_GetCreatureJson(), shipped);
+    button.p_Choose("mine", false);
+    EXPECT_FALSE(button.p_IsReady());
+}
 
 TEST_F(MapEditTest, ACreatureFileThatCannotBeReadPlacesNothingAndSaysSo) {
     open();
