@@ -73,29 +73,23 @@ TEST_F(LooseEnds, AnOccupiedSlotJumpsToItsSomaAndItsTooltipOffersNoClearing) {
     EXPECT_EQ(tip->p_GetFinalLabel()->m_text, "Click: Jump to source");
 }
 
-// The loose-ends menu as the player uses it: presses and releases through
-// the editor's own update, on the slot buttons and rows where they are drawn.
-class LooseEndsByHand : public BrainEditorTest {
+// The brain editor as the player uses it: presses and releases through the
+// editor's own update, where the view and its widgets were last drawn.
+class BrainEditorByHand : public BrainEditorTest {
 protected:
     void SetUp() override {
         BrainEditorTest::SetUp();
         // The view grows to its full size first.
         for (int i = 0; i < 80; ++i) frame();
     }
-    c_BrainToolLooseEnds& tool() { return *editor_->m_looseEndsTool; }
     void frame() {
         Update([&] { editor_->p_Update2(canvas_); });
         editor_->p_Draw5(canvas_);
     }
-    void pointAtSlot(int32_t corner) {
-        const c_ZelGuiShape& slot = *tool().m_slotButtons[corner];
-        MoveMouse(slot.m_position->p_x(), slot.m_position->p_y());
-        frame();
-    }
-    void pointAtRow(size_t row) {
-        c_ZelGuiShape& r = *tool().m_rows[row];
-        Ref<c_Vector2> at = r.p_GetDrawPos();
-        MoveMouse(at->p_x() + r.m_size->p_x() / 2, at->p_y() + r.m_size->p_y() / 2);
+    void pointAtTile(const Ref<c_HexTile>& tile) {
+        Ref<c_DrawLayer> layer = canvas_->p_GetLayer(c_CircuitWindow::m_BRAIN_LAYER);
+        Ref<c_Vector2> at = canvas_->p_LayerToScreen(*c_Ganglion::m_TilePixelPosition(*tile->m_position), layer);
+        MoveMouse(at->p_x(), at->p_y());
         frame();
     }
     // A press and a release, each in its own update; whether the editor
@@ -107,6 +101,23 @@ protected:
         Mouse(button, false);
         frame();
         return changed || editor_->m_changed;
+    }
+};
+
+// The loose-ends menu, opened, used and closed by presses.
+class LooseEndsByHand : public BrainEditorByHand {
+protected:
+    c_BrainToolLooseEnds& tool() { return *editor_->m_looseEndsTool; }
+    void pointAtSlot(int32_t corner) {
+        const c_ZelGuiShape& slot = *tool().m_slotButtons[corner];
+        MoveMouse(slot.m_position->p_x(), slot.m_position->p_y());
+        frame();
+    }
+    void pointAtRow(size_t row) {
+        c_ZelGuiShape& r = *tool().m_rows[row];
+        Ref<c_Vector2> at = r.p_GetDrawPos();
+        MoveMouse(at->p_x() + r.m_size->p_x() / 2, at->p_y() + r.m_size->p_y() / 2);
+        frame();
     }
 };
 
@@ -376,6 +387,37 @@ protected:
     c_BrainToolMove* move_ = nullptr;
     Ref<c_Biobit> a2_, a3_;
 };
+
+// With Ctrl held, a press and release on a movable soma without moving the
+// mouse is no edit: no change mark in either update, and its inputs are not
+// cut back.
+TEST_F(BrainEditorByHand, AMoveToolPressAndReleaseInPlaceIsNoEdit) {
+    Ref<c_Biobit> a2 = Grow(vt_test::kAxonScript, a1_, Tile(g0_, 0, 0));
+    Ref<c_Biobit> a3 = Grow(vt_test::kAxonScript, a2, Tile(g0_, 1, 0));
+    a3->p_SynapseWith(b_, "excite.mc");
+    ASSERT_TRUE(c_BrainToolMove::m_IsBitMovable(b_.get()));
+    const Ref<c_HexTile> home = b_->m_tile;
+    pointAtTile(home);
+    Key(c_CircuitWindow::m_KEY_CTRL, true);
+    frame();
+    ASSERT_EQ(editor_->m_activeTool, editor_->m_moveTool.get());
+    Mouse(0, true);
+    frame();
+    ASSERT_EQ(editor_->m_moveTool->m_draggedBit, b_) << "the press took the soma";
+    bool changed = editor_->m_changed;
+    frame();
+    changed |= editor_->m_changed;
+    Mouse(0, false);
+    frame();
+    changed |= editor_->m_changed;
+    frame();
+    changed |= editor_->m_changed;
+    Key(c_CircuitWindow::m_KEY_CTRL, false);
+    EXPECT_FALSE(changed);
+    EXPECT_EQ(b_->m_tile, home);
+    EXPECT_FALSE(a3->m_dead) << "its input is not cut back";
+    EXPECT_EQ(a3->m_synapses.size(), 1u);
+}
 
 TEST_F(MoveTool, AnUnbranchedInputIsCutBackAndRegrownToTheNewTile) {
     wireAToB();
