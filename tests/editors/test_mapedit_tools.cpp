@@ -232,6 +232,34 @@ TEST_F(MapEditCurrents, ResizingToTheCentreLeavesAPixel) {
     EXPECT_GE(point->m_width, c_MapToolCurrents::m_MIN_WIDTH);
 }
 
+// A press on the rim of a point 24 wide dragged toward its centre narrows
+// it to the distance from the centre, never below a pixel.
+struct RimDragCase {
+    const char* name;
+    float releaseAt;  // right of the centre
+    float width;
+};
+void PrintTo(const RimDragCase& c, std::ostream* os) { *os << c.name; }
+
+class MapEditRimDrag : public MapEditCurrents, public testing::WithParamInterface<RimDragCase> {};
+
+TEST_P(MapEditRimDrag, NarrowsThePointToTheMouse) {
+    open();
+    chooseTool('F');
+    const c_Vector2 at(600, 600);
+    const Ref<c_RoomCurrentPoint> point = pointWithWidth(at, 24);
+    step();
+    drag(c_Vector2(at.p_x() + 22, at.p_y()), c_Vector2(at.p_x() + GetParam().releaseAt, at.p_y()));
+    EXPECT_NEAR(point->m_width, GetParam().width, 0.5f);
+    EXPECT_GE(point->m_width, c_MapToolCurrents::m_MIN_WIDTH);
+    EXPECT_NEAR(point->m_position.p_x(), at.p_x(), 1e-3f) << "resized, not moved";
+}
+
+INSTANTIATE_TEST_SUITE_P(Drags, MapEditRimDrag,
+                         testing::Values(RimDragCase{"HalfWay", 10, 10},
+                                         RimDragCase{"ToTheCentre", 0, c_MapToolCurrents::m_MIN_WIDTH}),
+                         [](const testing::TestParamInfo<RimDragCase>& info) { return std::string(info.param.name); });
+
 TEST_F(MapEditCurrents, TheLastPointOfACurrentTakesTheCurrentAlong) {
     open();
     chooseTool('F');
