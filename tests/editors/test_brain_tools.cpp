@@ -389,8 +389,8 @@ protected:
 };
 
 // With Ctrl held, a press and release on a movable soma without moving the
-// mouse is no edit: no change mark in either update, and its inputs are not
-// cut back.
+// mouse is no edit: no change mark in either update, its inputs are not cut
+// back, and the click selects it.
 TEST_F(BrainEditorByHand, AMoveToolPressAndReleaseInPlaceIsNoEdit) {
     Ref<c_Biobit> a2 = Grow(vt_test::kAxonScript, a1_, Tile(g0_, 0, 0));
     Ref<c_Biobit> a3 = Grow(vt_test::kAxonScript, a2, Tile(g0_, 1, 0));
@@ -417,6 +417,8 @@ TEST_F(BrainEditorByHand, AMoveToolPressAndReleaseInPlaceIsNoEdit) {
     EXPECT_EQ(b_->m_tile, home);
     EXPECT_FALSE(a3->m_dead) << "its input is not cut back";
     EXPECT_EQ(a3->m_synapses.size(), 1u);
+    ASSERT_EQ(editor_->m_selectedBits.size(), 1u) << "the click selects the soma";
+    EXPECT_EQ(editor_->m_selectedBits.front(), b_);
 }
 
 TEST_F(MoveTool, AnUnbranchedInputIsCutBackAndRegrownToTheNewTile) {
