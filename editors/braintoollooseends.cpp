@@ -86,6 +86,7 @@ void c_BrainToolLooseEnds::p_RecalculateLooseEndMenu() {
     m_rowEnds.clear();
     m_menu->m_size->p_y2(76);
     Ref<c_Brain> brain = p_brain();
+    m_menuBrain = brain;
     Ref<c_Ganglion> current = brain ? brain->m_currentGanglion : nullptr;
     const float width = m_menu->m_size->p_x();
     if (brain)
@@ -181,8 +182,19 @@ void c_BrainToolLooseEnds::p_FillSlotTooltip(const Ref<c_ZelGuiTooltip>& tip, c_
     }
 }
 
+bool c_BrainToolLooseEnds::p_MenuOutlivedItsBrain() const {
+    return m_menu && m_menu->m_shown && m_menuBrain.lock() != p_brain();
+}
+
 void c_BrainToolLooseEnds::p_Update2(const Ref<c_ZelCanvas>& canvas) {
     if (!c_CircuitWindow::m_CanEditBrain()) return;
+    if (p_MenuOutlivedItsBrain()) {
+        // Its ganglia went with the old brain: nothing to give the view back to.
+        m_savedGanglion = nullptr;
+        m_hoverGanglion = nullptr;
+        p_Clear();
+        p_DeselectCorner();
+    }
     c_ZelGui::m_UpdateGuiList(canvas, m_widgets);
     Ref<c_Ganglion> g = m_editor->p_ganglion();
     Ref<c_DrawLayer> layer = canvas ? canvas->p_GetLayer(c_CircuitWindow::m_BRAIN_LAYER) : nullptr;
@@ -264,7 +276,7 @@ void c_BrainToolLooseEnds::p_Draw5(const Ref<c_ZelCanvas>& canvas) {
     c_BrainTool::p_Draw5(canvas);
     if (!canvas) return;
     c_ZelGui::m_DrawGuiList(canvas, m_widgets, kHud);
-    if (!m_menu->m_shown) return;
+    if (!m_menu->m_shown || p_MenuOutlivedItsBrain()) return;
     Ref<c_DrawLayer> hud = canvas->p_GetLayer(kHud);
     for (size_t r = 0; r < m_rows.size(); ++r) {
         c_Biobit* end = m_rowEnds[r];

@@ -141,6 +141,19 @@ TEST_F(LooseEndsByHand, AClickOnAnEmptySlotOpensTheMenuWhichStaysAndARowPullsThe
     EXPECT_EQ(slot->m_biobits.front()->p_GetParent(), end_.get());
 }
 
+// An undo rebuilds the creature with a new brain: the open menu, whose rows
+// are the old brain's loose ends, closes and offers nothing of it.
+TEST_F(LooseEndsByHand, AMenuWhoseBrainWasReplacedCloses) {
+    pointAtSlot(2);
+    click();
+    ASSERT_TRUE(tool().m_menu->m_shown);
+    editor_->m_ownBrain = c_Brain::m_new();
+    frame();
+    EXPECT_FALSE(tool().m_menu->m_shown);
+    EXPECT_EQ(tool().m_selectedCorner, -1);
+    EXPECT_TRUE(tool().m_rowEnds.empty());
+}
+
 struct MenuPressCase {
     const char* name;
     int32_t button;
