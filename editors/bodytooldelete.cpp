@@ -44,6 +44,10 @@ void c_BodyToolDelete::p_Update2(const Ref<c_ZelCanvas>&) {
         p_MadeChange();
         editor->p_PlaySound(editor->m_removeSound, false);
     } else if (!hover.m_branches.empty()) {
+        // The sound is for what this click removed: a mark another tool
+        // raised in this update (a muscle stroke the click ended) is no
+        // removal.
+        bool removed = false;
         for (const Ref<c_Branch>& part : hover.m_branches) {
             if (!part->m_parent) {
                 // A click on the core only brings the view back to it.
@@ -51,12 +55,13 @@ void c_BodyToolDelete::p_Update2(const Ref<c_ZelCanvas>&) {
                 continue;
             }
             if (part->m_destroyed) continue;
-            if (c_Branch* removed = m_RemovedFor(part.get())) {
-                creature->p_DestroyBranch(removed, true, true);
+            if (c_Branch* limb = m_RemovedFor(part.get())) {
+                creature->p_DestroyBranch(limb, true, true);
                 p_MadeChange();
+                removed = true;
             }
         }
-        if (editor->m_changed) editor->p_PlaySound(editor->m_removeSound, false);
+        if (removed) editor->p_PlaySound(editor->m_removeSound, false);
     }
     const bool overNothing = hover.m_lights.empty() && hover.m_muscles.empty() && hover.m_branches.empty();
     if (editor->m_changed) editor->p_BrainLosesTool();

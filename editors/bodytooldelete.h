@@ -1,8 +1,9 @@
 // The delete tool (see editors/bodytool.h): never chosen from a menu, it
 // reacts under any tool to the right button or Delete over the body. It
 // removes the hovered lights, else the first hovered muscle, else the
-// hovered limbs with gibs; over the core it only recentres the camera. Over
-// nothing it brings an active tool back to the limb tool.
+// hovered limbs with gibs; over the core it only recentres the camera,
+// silently. The remove sound is for what the click removed. Over nothing it
+// brings an active tool back to the limb tool.
 //
 // It never removes the core: a part with no limb root above it (a damaged
 // file) is removed alone, with the parts below it.

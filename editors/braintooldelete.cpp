@@ -4,6 +4,7 @@
 #include "editors/circuitwindow.h"
 #include "neuro/biobit.h"
 #include "neuro/brain.h"
+#include "scene2d/cursor.h"
 
 using bb_braintool::keyHit;
 using bb_braintool::killWithRebuild;
@@ -41,7 +42,10 @@ void c_BrainToolDelete::p_DeleteHovered(bool shift) {
 }
 
 void c_BrainToolDelete::p_Update2(const Ref<c_ZelCanvas>&) {
-    if (!rightHit() && !keyHit(m_KEY_DELETE)) return;
+    // A right press a widget took (the recorder's button, a panel, a bar)
+    // is no press on the brain: it neither deletes nor empties the selection.
+    const bool rightOnBrain = rightHit() && !c_Cursor::m_IsBusy();
+    if (!rightOnBrain && !keyHit(m_KEY_DELETE)) return;
     if (p_mouseOverBit() && m_editor->m_activeTool != m_editor->m_stimulateTool.get() &&
         c_CircuitWindow::m_CanEditBrain())
         p_DeleteHovered(shiftDown());

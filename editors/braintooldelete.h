@@ -1,5 +1,7 @@
 // The delete tool of the brain editor (see editors/braintool.h): it removes
-// the hovered piece with the right button or Delete.
+// the hovered piece with the right button or Delete; either also empties the
+// selection. A right press that a widget took (the cursor busy) is left to
+// that widget.
 #pragma once
 
 #include <cstdint>

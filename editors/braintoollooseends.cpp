@@ -54,8 +54,7 @@ void c_BrainToolLooseEnds::p_Init() {
     m_menu->m_borderColor->p_Set17(*bb_globals_GUI_WHITE);
     m_menu->m_borderFilled = false;
     auto label = c_ZelGuiLabel::m_new("Loose Ends", "devarorav_bold", 0, 25, &m_widgets);
-    label->m_color->p_Set15(c_HexTile::m_HIGHLIGHT_RGB[0] / 255.0f, c_HexTile::m_HIGHLIGHT_RGB[1] / 255.0f,
-                            c_HexTile::m_HIGHLIGHT_RGB[2] / 255.0f, 1);
+    label->m_color->p_Set17(*bb_globals_GUI_SKYBLUE);
     label->p_SetParent(m_menu, bb_zelgui::SNAP_CENTER, bb_zelgui::SNAP_NONE, 0);
     m_menu->p_Hide();
 }
@@ -87,6 +86,7 @@ void c_BrainToolLooseEnds::p_RecalculateLooseEndMenu() {
     m_rowEnds.clear();
     m_menu->m_size->p_y2(76);
     Ref<c_Brain> brain = p_brain();
+    m_menuBrain = brain;
     Ref<c_Ganglion> current = brain ? brain->m_currentGanglion : nullptr;
     const float width = m_menu->m_size->p_x();
     if (brain)
@@ -182,12 +182,27 @@ void c_BrainToolLooseEnds::p_FillSlotTooltip(const Ref<c_ZelGuiTooltip>& tip, c_
     }
 }
 
+bool c_BrainToolLooseEnds::p_MenuOutlivedItsBrain() const {
+    return m_menu && m_menu->m_shown && m_menuBrain.lock() != p_brain();
+}
+
 void c_BrainToolLooseEnds::p_Update2(const Ref<c_ZelCanvas>& canvas) {
     if (!c_CircuitWindow::m_CanEditBrain()) return;
+    if (p_MenuOutlivedItsBrain()) {
+        // Its ganglia went with the old brain: nothing to give the view back to.
+        m_savedGanglion = nullptr;
+        m_hoverGanglion = nullptr;
+        p_Clear();
+        p_DeselectCorner();
+    }
     c_ZelGui::m_UpdateGuiList(canvas, m_widgets);
     Ref<c_Ganglion> g = m_editor->p_ganglion();
     Ref<c_DrawLayer> layer = canvas ? canvas->p_GetLayer(c_CircuitWindow::m_BRAIN_LAYER) : nullptr;
     if (!g) return;
+    // The menu opens when the click on a slot ends, so the press that began
+    // it is no press outside the menu; a press and release in one update
+    // opens it without closing it again.
+    bool opened = false;
     for (int32_t i = 0;
          i < static_cast<int32_t>(m_slotButtons.size()) && i < static_cast<int32_t>(g->m_cornerSlots.size()); ++i) {
         const Ref<c_HexTile>& slot = g->m_cornerSlots[i];
@@ -198,7 +213,7 @@ void c_BrainToolLooseEnds::p_Update2(const Ref<c_ZelCanvas>& canvas) {
         }
         c_Biobit* end = slot->m_biobits.empty() ? nullptr : slot->m_biobits.front();
         const bool hovered = button->m_button && button->m_button->m_hover;
-        if (button->m_button && button->m_button->m_pressed && !c_Cursor::m_IsBusy()) {
+        if (button->m_button && button->m_button->m_clicked && !c_Cursor::m_IsBusy()) {
             if (end) {
                 p_JumpToSource(end);
             } else {
@@ -206,6 +221,7 @@ void c_BrainToolLooseEnds::p_Update2(const Ref<c_ZelCanvas>& canvas) {
                 m_menu->p_Show();
                 p_PlaceMenu(button->m_position->p_x(), button->m_position->p_y());
                 m_selectedCorner = i;
+                opened = true;
             }
             m_suppressed[i] = true;
         }
@@ -216,7 +232,7 @@ void c_BrainToolLooseEnds::p_Update2(const Ref<c_ZelCanvas>& canvas) {
     }
     if (m_menu->m_shown) {
         const bool menuHovered = m_menu->m_button && m_menu->m_button->m_hover;
-        if ((leftHit() || rightHit()) && !menuHovered) {
+        if ((leftHit() || rightHit()) && !menuHovered && !opened) {
             bool rowHovered = false;
             for (const Ref<c_ZelGuiShape>& row : m_rows)
                 if (row->m_button && row->m_button->m_hover) rowHovered = true;
@@ -244,7 +260,7 @@ void c_BrainToolLooseEnds::p_Update2(const Ref<c_ZelCanvas>& canvas) {
                     soma->p_InitGrowTimer();
                 }
             }
-            if (row->m_button->m_pressed && m_selectedCorner >= 0) {
+            if (row->m_button->m_clicked && m_selectedCorner >= 0) {
                 p_ClearHoverGanglion();
                 p_PullLooseEnd(end, m_selectedCorner);
                 p_DeselectCorner();
@@ -260,7 +276,7 @@ void c_BrainToolLooseEnds::p_Draw5(const Ref<c_ZelCanvas>& canvas) {
     c_BrainTool::p_Draw5(canvas);
     if (!canvas) return;
     c_ZelGui::m_DrawGuiList(canvas, m_widgets, kHud);
-    if (!m_menu->m_shown) return;
+    if (!m_menu->m_shown || p_MenuOutlivedItsBrain()) return;
     Ref<c_DrawLayer> hud = canvas->p_GetLayer(kHud);
     for (size_t r = 0; r < m_rows.size(); ++r) {
         c_Biobit* end = m_rowEnds[r];

@@ -1,8 +1,10 @@
 // The loose-ends tool of the brain editor (see editors/braintool.h): a
 // button on each of the six corner slots. An occupied one jumps to its
 // neuron, an empty one lists the loose ends of the other ganglia; a chosen
-// one grows on into this ganglion (one undo step). Its tooltip offers no
-// right-click clearing: the delete tool removes pieces.
+// one grows on into this ganglion (one undo step). A slot and a row act when
+// their click ends (the release over them), so the menu a click opened stays
+// open until a row is chosen or a later press lands outside it. Its tooltip
+// offers no right-click clearing: the delete tool removes pieces.
 #pragma once
 
 #include <cstdint>
@@ -32,12 +34,17 @@ public:
     int32_t m_selectedCorner = -1;
     Ref<c_Ganglion> m_savedGanglion;
     Ref<c_Ganglion> m_hoverGanglion;
+    // The brain the rows were read from: a menu that outlives it (an undo
+    // rebuilt the creature) closes before its rows are touched.
+    WeakRef<c_Brain> m_menuBrain;
 
     void p_Init() override;
     void p_Clear() override;
     void p_DeselectCorner();
     void p_ClearHoverGanglion();
     void p_RecalculateLooseEndMenu();
+    // The open menu's rows belong to a brain that is no longer the editor's.
+    bool p_MenuOutlivedItsBrain() const;
     // Places the open menu beside a slot at (x, y) on screen.
     void p_PlaceMenu(float x, float y);
     // Grows a piece from the loose end on the current ganglion's corner slot.

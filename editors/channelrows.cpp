@@ -28,10 +28,8 @@ constexpr float kReleasesRGB[3] = {233.0f / 255.0f, 241.0f / 255.0f, 61.0f / 255
 constexpr float kNamesGrey = 216.0f / 255.0f;
 constexpr int32_t kSpeedChars = 5;
 
-Ref<c_ZelColor> skyBlue() {
-    return c_ZelColor::m_new(c_HexTile::m_HIGHLIGHT_RGB[0] / 255.0f, c_HexTile::m_HIGHLIGHT_RGB[1] / 255.0f,
-                             c_HexTile::m_HIGHLIGHT_RGB[2] / 255.0f, 1.0f);
-}
+// Its own copy: the palette's colours are shared.
+Ref<c_ZelColor> skyBlue() { return c_ZelColor::m_new3(*bb_globals_GUI_SKYBLUE); }
 
 Ref<c_ZelColor> fromVector(const c_Vector3& v) { return c_ZelColor::m_new(v.p_x(), v.p_y(), v.p_z(), 1.0f); }
 
@@ -238,17 +236,14 @@ void c_ChannelRowSection::m_ToggleDot(c_Biobit& biobit, const c_ChannelDot& dot)
             for (const Ref<c_IonChannel>& ch : piece->m_channels)
                 if (ch && c_ChannelDot::m_KindKey(*ch) == dot.m_tag) ch->m_active = state;
     }
-    // A switched channel is an edit of the brain: one undo step.
-    biobit.p_MadeChange();
     bb_printlog_PrintLog("channel '" + dot.m_channels.front()->m_name + "' switched " +
                          (dot.m_channels.back()->m_active ? "on" : "off") + " on '" + biobit.p_GetNiceName(false) +
                          "'");
 }
 
-bool c_ChannelRowSection::p_Update18(c_Biobit* biobit, c_NeuronPanelParts& parts) {
+void c_ChannelRowSection::p_Update18(c_Biobit* biobit, c_NeuronPanelParts& parts) {
     Ref<c_ZelGuiElement> channelPanel = parts.p_ChannelPanel();
     const bool panelShown = channelPanel && channelPanel->m_shown;
-    bool toggled = false;
     for (const Ref<c_ChannelRow>& row : m_rows)
         for (const Ref<c_ChannelDot>& dot : row->p_ChannelDots()) {
             dot->m_color->m_alpha =
@@ -261,10 +256,8 @@ bool c_ChannelRowSection::p_Update18(c_Biobit* biobit, c_NeuronPanelParts& parts
                 if (channelPanel) channelPanel->p_Show();
             } else {
                 m_ToggleDot(*biobit, *dot);
-                toggled = true;
             }
         }
-    return toggled;
 }
 
 void c_ChannelRowSection::p_DrawTooltips(const Ref<c_DrawLayer>& layer) {

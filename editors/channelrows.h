@@ -10,7 +10,8 @@
 // neurite piece with its own compartment the kind is set on the whole
 // neurite, soma included, to the opposite of the dot's last channel.
 // Shift-click opens the channel property panel on the dot's first channel.
-// Either edit marks the piece changed, so it is one undo step.
+// A switch marks nothing changed and makes no undo step: the creature file
+// does not hold which channels are on, so a step could not bring it back.
 #pragma once
 
 #include <cstdint>
@@ -63,8 +64,8 @@ public:
     void p_InitializeForBiobit(c_Biobit* biobit);
     void p_Clear();
     int32_t p_GetWidth() const;
-    // Dot highlights, clicks and shift-clicks; true when a click switched channels.
-    bool p_Update18(c_Biobit* biobit, c_NeuronPanelParts& parts);
+    // Dot highlights, clicks and shift-clicks.
+    void p_Update18(c_Biobit* biobit, c_NeuronPanelParts& parts);
     void p_DrawTooltips(const Ref<c_DrawLayer>& layer);
     // What a plain click on the dot does to the piece's channels.
     static void m_ToggleDot(c_Biobit& biobit, const c_ChannelDot& dot);

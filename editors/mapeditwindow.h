@@ -230,6 +230,10 @@ public:
     // Room files and test play (editors/maproomfiles.cpp).
     // Why the folder name is refused, or "" when it may be used.
     static std::string m_FolderNameProblem(const std::string& name);
+    // The data folder's "levels/" holds an entry of that name (a shipped
+    // level, or a file the game reads there): a room saved under it would
+    // hide it, since the save folder's copy is read first.
+    static bool m_IsShippedLevelName(const std::string& name);
     // The text made safe inside a double-quoted script string.
     static std::string m_EscapeForScript(const std::string& text);
     // The template with every placeholder replaced by the folder name

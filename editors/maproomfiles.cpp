@@ -41,6 +41,13 @@ std::string c_MapEditWindow::m_FolderNameProblem(const std::string& name) {
     return "";
 }
 
+bool c_MapEditWindow::m_IsShippedLevelName(const std::string& name) {
+    const std::string root = bb_data_PathToFilePath(bb_data_FixDataPath(m_LEVELS));
+    const std::string entry = root.empty() || name.empty() ? "" : bb_data_JoinChecked(root, name);
+    std::error_code ec;
+    return !entry.empty() && std::filesystem::exists(entry, ec);
+}
+
 std::string c_MapEditWindow::m_EscapeForScript(const std::string& text) {
     std::string out;
     out.reserve(text.size());
@@ -117,6 +124,10 @@ void c_MapEditWindow::p_HandleFileResults(const std::map<std::string, std::strin
 void c_MapEditWindow::p_SaveToFolder(const std::string& folder) {
     if (const std::string problem = m_FolderNameProblem(folder); !problem.empty()) {
         p_ShowMessage("Not saved: " + problem + ".");
+        return;
+    }
+    if (m_IsShippedLevelName(folder)) {
+        p_ShowMessage("Not saved: '" + folder + "' is the name of a level of the game; choose another name.");
         return;
     }
     if (!m_roomModel) return;

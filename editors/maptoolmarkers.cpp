@@ -139,6 +139,9 @@ void c_MapToolCreatures::p_Init22(c_MapEditWindow* window) {
     m_selectButton = c_CreatureSelectButton::m_new(20, 10, 300, 40, c_ZelGuiShape::m_RECT, &p_guiList());
     m_selectButton->p_SetParent(window->m_optionsStrip, bb_zelgui::SNAP_NONE, bb_zelgui::SNAP_NONE, 0);
     m_selectButton->p_InitializeModal(window->m_fileDialog);
+    // A room names files of the data folder's "creatures/": only those are
+    // offered, as only those are placed and loaded with the level.
+    m_selectButton->m_dataFolderOnly = true;
     m_eggCheckbox = c_ZelGuiCheckbox::m_new(20, 10, &p_guiList());
     m_eggCheckbox->p_SetParent(m_selectButton, bb_zelgui::SNAP_AFTER, bb_zelgui::SNAP_NONE, 0);
     Ref<c_ZelGuiLabel> caption = c_ZelGuiLabel::m_new(m_EGG_CAPTION, "devarorav", 110, 0, nullptr);

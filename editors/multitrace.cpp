@@ -5,6 +5,7 @@
 #include "core/printlog.h"
 #include "core/text.h"
 #include "editors/circuitwindow.h"
+#include "editors/neurondetailpanel.h"
 #include "gui/graphdata.h"
 #include "gui/zelguibutton.h"
 #include "gui/zelguilabel.h"
@@ -75,7 +76,8 @@ Ref<c_TraceExpandButton> c_TraceExpandButton::m_Create(const Ref<c_ZelGuiElement
     button->m_tooltip = c_ZelGuiTooltip::m_new(button, 260, nullptr);
     button->m_tooltip->m_layerName = "tooltips";
     button->m_tooltip->p_AddTitle(m_EXPAND_TITLE);
-    button->m_tooltip->p_AddDesc("Scroll on the graph to zoom.", nullptr);
+    button->m_tooltip->p_AddDesc(c_ExpandButton::m_KEY_LINE, nullptr);
+    button->m_tooltip->p_AddDesc(c_ExpandButton::m_ZOOM_LINE, nullptr);
     button->m_tooltip->p_SnapToRight();
     button->m_tooltip->p_Hide();
     button->p_SetExpanded(false);

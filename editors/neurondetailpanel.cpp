@@ -50,9 +50,8 @@ Ref<c_ExpandButton> c_ExpandButton::m_new(float x, float y, float width, float h
     button->m_icon = c_ZelGuiShape::m_new(0, 0, m_SIZE, m_SIZE, c_ZelGuiShape::m_RECT, nullptr);
     button->m_icon->m_color->p_Set15(0, 0, 0, 0);
     button->m_icon->p_AddGraphicIcon(c_ZelGuiGraphic::m_new(m_EXPAND_IMAGE, 0, 0, 1.0f, nullptr));
-    button->p_AddIcon(button->m_icon, m_ALIGN_LEFT, m_EXPAND_TITLE, "( Backtick ` )");
-    if (Ref<c_ZelGuiTooltip> tip = button->p_GetToolTipForIcon(button->m_icon))
-        tip->p_AddDesc("Scroll on the graph to zoom.", nullptr);
+    button->p_AddIcon(button->m_icon, m_ALIGN_LEFT, m_EXPAND_TITLE, m_KEY_LINE);
+    if (Ref<c_ZelGuiTooltip> tip = button->p_GetToolTipForIcon(button->m_icon)) tip->p_AddDesc(m_ZOOM_LINE, nullptr);
     button->p_SetExpanded(false);
     return button;
 }
@@ -197,8 +196,6 @@ void c_NeuronDetailPanel::p_Update2(const Ref<c_ZelCanvas>& canvas) {
             row->m_position->p_y2(m_voltageGraph->p_GetReversalDrawPosY(row->m_ionIndex) - m_ROW_HALF);
         }
     }
-    // A property panel's edit raises the mark to 2 during this update.
-    const int32_t markBefore = m_selectedBiobit ? m_selectedBiobit->m_changeCountdown : 0;
     if (channelPanel) channelPanel->p_Update2(canvas);
     if (cellPanel) cellPanel->p_Update2(canvas);
     c_ZelGui::m_UpdateGuiList(canvas, m_guiList);
@@ -211,12 +208,9 @@ void c_NeuronDetailPanel::p_Update2(const Ref<c_ZelCanvas>& canvas) {
             m_madeChange = true;
             p_SelectBiobit(bit, true);
         }
-        if (m_channelRows->p_Update18(bit, *m_parts)) m_madeChange = true;
+        m_channelRows->p_Update18(bit, *m_parts);
         if (m_panelShape->m_button && m_panelShape->m_button->m_hover && c_Cursor::m_main) c_Cursor::m_SetBusy();
     }
-    if (m_selectedBiobit && markBefore < c_Biobit::m_CHANGE_FRAMES &&
-        m_selectedBiobit->m_changeCountdown >= c_Biobit::m_CHANGE_FRAMES)
-        m_madeChange = true;
     // The edit's mark is the one to see come down.
     if (m_madeChange && m_selectedBiobit) m_lastChangeMark = m_selectedBiobit->m_changeCountdown;
 }

@@ -36,6 +36,9 @@ public:
     static inline const std::string m_CONTRACT_IMAGE = "gfx/brain/graph_contract.png";
     static inline const std::string m_EXPAND_TITLE = "Expand trace";
     static inline const std::string m_SHRINK_TITLE = "Shrink trace";
+    // The tooltip's lines under its title, also the trace panel's button's.
+    static inline const std::string m_KEY_LINE = "( Backtick ` )";
+    static inline const std::string m_ZOOM_LINE = "Scroll on the graph to zoom.";
 
     Ref<c_ZelGuiShape> m_icon;
     bool m_expanded = false;

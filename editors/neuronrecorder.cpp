@@ -333,6 +333,8 @@ void c_NeuronRecordingPanel::p_Stop() {
     m_fileBox->m_shown = true;
 }
 
+std::FILE* c_NeuronRecordingPanel::m_FdOpenForWriting(int fd) { return ::fdopen(fd, "w"); }
+
 void c_NeuronRecordingPanel::p_Record() {
     if (m_targetDir.empty() || m_fileName.empty() || m_recorderState == m_RECORDING) return;
     m_recorderState = m_RECORDING;
@@ -351,9 +353,18 @@ void c_NeuronRecordingPanel::p_Record() {
         m_fileName = p_NameFor(k);
         path = m_targetDir + m_fileName;
     }
-    if (fd >= 0) m_stream = ::fdopen(fd, "w");
-    if (fd >= 0 && !m_stream) ::close(fd);
+    if (fd >= 0) {
+        m_stream = m_openStream ? m_openStream(fd) : nullptr;
+        if (!m_stream) ::close(fd);
+    }
+    // A file made here that cannot take its header is no recording: it goes
+    // again, and the start fails as a creation that failed.
+    if (m_stream && !p_WriteLine(p_HeaderLine())) {
+        std::fclose(m_stream);
+        m_stream = nullptr;
+    }
     if (!m_stream) {
+        if (fd >= 0) ::unlink(path.c_str());
         p_ShowMessage("Could not create file '" + path + "'");
         bb_printlog_PrintLog("ERROR in creating file '" + path + "'");
         p_Stop();
@@ -365,7 +376,6 @@ void c_NeuronRecordingPanel::p_Record() {
     m_lastValues.clear();
     for (const Ref<c_Biobit>& bit : m_recordedBits) m_lastValues.push_back(bit ? bit->m_voltage : 0.0f);
     m_loopChannel = c_SoundGroup::m_Play(m_loopSound, m_SOUND_GROUP, 0.25f, true, false);
-    p_WriteLine(p_HeaderLine());
     p_Resize();
     m_timerBox->m_shown = true;
     m_fileBox->m_shown = false;

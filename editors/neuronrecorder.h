@@ -14,10 +14,10 @@
 //
 // The recorder never overwrites anything: a file is created new and
 // exclusively, not through a link; when its name was taken meanwhile the
-// next number is tried. Names in file names keep only letters, digits, "_"
-// and "-", so no neuron name leaves the chosen folder; names in the header
-// lose commas and control characters. A neuron with fewer samples than the
-// first one (or killed during the recording) repeats its last value.
+// next number is tried. A file it created but could not open or write its
+// header into is removed again, so a failed start leaves nothing behind. Names in file names keep only letters, digits,
+// "_" and "-", so no neuron name leaves the chosen folder; names in the header lose commas and control characters. A
+// neuron with fewer samples than the first one (or killed during the recording) repeats its last value.
 //
 // States: closed (only the record button), open (record button and the file
 // box with the next file's name), recording (record button and timer).
@@ -70,6 +70,11 @@ public:
     static inline std::string m_NEWLINE = "\n";
     // The folder chooser (the desktop's dialog; tests put their own).
     static inline std::string (*m_requestDir)(const std::string& title, const std::string& folder) = nullptr;
+    // Opens the stream on the file just created (fdopen for writing; tests
+    // put their own). Null is a failure; the file descriptor is then still
+    // the caller's.
+    static std::FILE* m_FdOpenForWriting(int fd);
+    static inline std::FILE* (*m_openStream)(int fd) = &m_FdOpenForWriting;
 
     Ref<c_ZelGuiShape> m_recordButton;
     Ref<c_ZelGuiTooltip> m_recordTooltip;

@@ -27,12 +27,6 @@ constexpr float kFieldLabelGap = 8;
 constexpr float kFieldLabelRise = 10;
 constexpr int32_t kAlignCentre = 2;
 constexpr int32_t kAlignRight = 3;
-// The sky blue of ion names.
-const c_ZelColor& skyBlue() {
-    static const Ref<c_ZelColor> colour = c_ZelColor::m_new(0.53f, 0.81f, 0.98f, 1);
-    return *colour;
-}
-
 void setColor(c_ZelColor& to, const c_Vector3& rgb) { to.p_Set15(rgb.p_x(), rgb.p_y(), rgb.p_z(), 1); }
 
 Ref<c_ZelGuiLabel> makeLabel(const std::string& text, const std::string& font, t_GuiList* list) {
@@ -113,7 +107,7 @@ void c_CellPropertyPanel::p_Build() {
     const char* headers[] = {"External", "Internal", "Reversal"};
     for (int32_t c = 1; c <= 3; ++c) setColor(*cellLabel(c, 0, headers[c - 1])->m_color, *bb_globals_GUI_GREY_LIGHT);
     for (int32_t ion = 0; ion < c_Ion::m_COUNT; ++ion) {
-        cellLabel(0, ion + 1, c_Ion::m_GetName(ion))->m_color->p_Set17(skyBlue());
+        cellLabel(0, ion + 1, c_Ion::m_GetName(ion))->m_color->p_Set17(*bb_globals_GUI_SKYBLUE);
         cellLabel(m_COLUMN_REVERSAL, ion + 1, m_NO_REVERSAL)->m_color->p_Set17(*bb_globals_GUI_WHITE);
         for (int32_t column : {m_COLUMN_OUTSIDE, m_COLUMN_INSIDE}) {
             const Ref<c_Vector2>& cell = m_table->m_cellSize;
@@ -199,10 +193,7 @@ void c_CellPropertyPanel::p_Update2(const Ref<c_ZelCanvas>& canvas) {
     if (m_capacitanceField->m_changed && m_biobit) {
         if (cell) cell->p_SetupSolver();
         bb_printlog_PrintLog(m_LOG_SOLVER);
-        edited = true;
     }
-    // One undo step for the edit.
-    if (edited && m_biobit) m_biobit->p_MadeChange();
 }
 
 // ================================================================ rules
@@ -292,7 +283,7 @@ void c_ChannelPropertyPanel::p_Build() {
     m_nameLabel->m_size->p_x2(static_cast<float>(width));
     m_nameLabel->m_align = kAlignCentre;
     m_nameLabel->m_centerLines = true;
-    m_nameLabel->m_color->p_Set17(skyBlue());
+    m_nameLabel->m_color->p_Set17(*bb_globals_GUI_SKYBLUE);
     m_nameLabel->p_SetParent(m_page, bb_zelgui::SNAP_NONE, bb_zelgui::SNAP_NONE, 0);
     m_nameLabel->p_SetPosition2(m_INSET, m_INSET);
 
@@ -310,7 +301,7 @@ void c_ChannelPropertyPanel::p_Build() {
 
     m_ionLabel = makeLabel("Ion (ion)", kFont, &m_guiList);
     m_ionLabel->m_size->p_y2(22);
-    m_ionLabel->m_color->p_Set17(skyBlue());
+    m_ionLabel->m_color->p_Set17(*bb_globals_GUI_SKYBLUE);
     m_ionLabel->p_SetParent(m_descriptionLabel, bb_zelgui::SNAP_NONE, bb_zelgui::SNAP_AFTER, 0);
     m_ionLabel->p_SetPosition2(0, m_GAP);
 
@@ -326,9 +317,7 @@ void c_ChannelPropertyPanel::p_Build() {
 
 void c_ChannelPropertyPanel::p_SelectChannel(const Ref<c_IonChannel>& channel) {
     m_channel = channel;
-    m_owner.reset();
     if (!channel) return;
-    if (channel->m_biobit) m_owner = bb_Self(channel->m_biobit);
     for (int32_t ion = 0; ion < c_Ion::m_COUNT; ++ion)
         if (channel->m_maxConductances[ion] > 0) m_ionIndex = ion;
     const int32_t width = p_TextWidth();
@@ -365,7 +354,6 @@ void c_ChannelPropertyPanel::p_InitializeForBiobit(const Ref<c_Biobit>& biobit) 
     if (!m_shown) return;
     const int32_t hash = m_channel ? m_channel->m_scriptHash : 0;
     m_channel.reset();
-    m_owner.reset();
     if (biobit)
         for (const Ref<c_IonChannel>& c : biobit->m_channels)
             if (c && c->m_scriptHash == hash) p_SelectChannel(c);
@@ -383,25 +371,16 @@ void c_ChannelPropertyPanel::p_Update2(const Ref<c_ZelCanvas>& canvas) {
         return;
     }
     c_IonChannel& ch = *m_channel;
-    bool edited = false;
-    if (m_conductanceField->m_changed) {
+    if (m_conductanceField->m_changed)
         ch.m_maxConductances[m_ionIndex] = static_cast<float>(bb_text_ToNumber(m_conductanceField->m_value)) * m_UNIT;
-        edited = true;
-    }
-    if (m_openSpeedField->m_changed) {
+    if (m_openSpeedField->m_changed)
         ch.m_openingSpeed = static_cast<float>(bb_text_ToNumber(m_openSpeedField->m_value)) / 100.0f;
-        edited = true;
-    }
-    if (m_closeSpeedField->m_changed) {
+    if (m_closeSpeedField->m_changed)
         ch.m_closingSpeed = static_cast<float>(bb_text_ToNumber(m_closeSpeedField->m_value)) / 100.0f;
-        edited = true;
-    }
     // A hair above the unit count, so 0.063 siemens shows 63, not 62.
     showValue(*m_conductanceField, wholeText(ch.m_maxConductances[m_ionIndex] / m_UNIT + m_ROUNDING));
     showValue(*m_openSpeedField, wholeText(ch.m_openingSpeed * 100.0f));
     showValue(*m_closeSpeedField, wholeText(ch.m_closingSpeed * 100.0f));
-    // One undo step for the edit.
-    if (Ref<c_Biobit> owner = m_owner.lock(); edited && owner) owner->p_MadeChange();
 }
 
 void c_ChannelPropertyPanel::p_Draw4(const Ref<c_DrawLayer>& layer) {

@@ -15,8 +15,9 @@
 //
 // Both sync their fields with the model every update, except a field the
 // player is typing into. The fields limit what can be committed, so an
-// out-of-range value never reaches the brain. Every committed edit marks the
-// piece changed, so the brain editor keeps one undo step for it.
+// out-of-range value never reaches the brain. A committed edit marks nothing
+// changed and makes no undo step: the creature file holds none of these
+// values, so a step could not bring the edit back.
 #pragma once
 
 #include <cstdint>
@@ -120,9 +121,6 @@ public:
     Ref<c_ZelGuiField> m_openSpeedField;
     Ref<c_ZelGuiField> m_closeSpeedField;
     Ref<c_IonChannel> m_channel;
-    // The piece that holds the channel, to mark it changed; weak, so a
-    // piece deleted while its channel is shown is never reached.
-    WeakRef<c_Biobit> m_owner;
     int32_t m_ionIndex = 0;
     std::vector<Ref<c_Rule>> m_rules;
 

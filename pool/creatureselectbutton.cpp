@@ -5,19 +5,25 @@
 #include "creature/creature.h"
 #include "creature/creaturefile.h"
 #include "creature/dishengine.h"
+#include "engine/data.h"
 #include "geom/timer.h"
 #include "gui/zelguibutton.h"
 #include "gui/zelguilabel.h"
 #include "pool/creatureserver.h"
 #include "pool/filemodal.h"
+#include "pool/filemodalpanels.h"
 #include "pool/httpclient.h"
 #include "pool/playersaveload.h"
+#include "scene2d/asset.h"
 #include "scene2d/drawlayer.h"
 #include "shell/options.h"
 
 namespace {
 
 const std::string kLoad = "load";
+// The dialog's sources: the data and save folders, or the data folder alone.
+constexpr int32_t kAnySource = 0;
+constexpr int32_t kDataFolderSource = 1;
 const std::string kRemote = "remote";
 
 }  // namespace
@@ -57,7 +63,10 @@ void c_CreatureSelectButton::p_InitializeModal(const Ref<c_FileModal>& dialog) {
 Ref<c_FileModal> c_CreatureSelectButton::p_OpenFileModal() {
     if (!m_fileDialog) return nullptr;
     m_waitingForDialog = true;
-    return m_fileDialog->p_Open2(m_FOLDER, "", true, m_EXTENSION, 0);
+    Ref<c_FileModal> dialog =
+        m_fileDialog->p_Open2(m_FOLDER, "", true, m_EXTENSION, m_dataFolderOnly ? kDataFolderSource : kAnySource);
+    if (m_dataFolderOnly && dialog && dialog->m_selector) dialog->m_selector->p_SetOnlineEnabled(false);
+    return dialog;
 }
 
 bool c_CreatureSelectButton::m_IsCreatureText(const std::string& text, std::string* reason) {
@@ -111,7 +120,8 @@ void c_CreatureSelectButton::p_Choose(const std::string& name, bool remote) {
         return;
     }
     if (!remote) {
-        const std::string text = c_PlayerSaveLoadHelper::m_LoadLocalCreatureJson(name);
+        const std::string text = m_dataFolderOnly ? c_Asset::m_txt(bb_data_JoinChecked(m_FOLDER, name + m_EXTENSION))
+                                                  : c_PlayerSaveLoadHelper::m_LoadLocalCreatureJson(name);
         if (text.empty()) {
             p_Fail("no such file");
             return;

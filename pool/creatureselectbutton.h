@@ -14,6 +14,11 @@
 // sent) all leave the button failed, not ready, until it is cleared or
 // another creature is chosen. An answer without "load" (the dialog left
 // some other way) keeps the creature and where it came from.
+//
+// With m_dataFolderOnly (the room editor, whose rooms name creature files of
+// the data folder) the dialog lists only the data folder's creatures, offers
+// no pool, and a chosen creature is read from the data folder alone, never
+// from a saved creature of the same name.
 #pragma once
 
 #include <cstdint>
@@ -56,6 +61,8 @@ public:
     // The creature's text, once accepted by the creature file reader.
     std::string m_json;
     bool m_failed = false;
+    // Only the data folder's creatures are listed and read.
+    bool m_dataFolderOnly = false;
 
     static Ref<c_CreatureSelectButton> m_new(float x, float y, float width, float height, int32_t kind,
                                              t_GuiList* list);

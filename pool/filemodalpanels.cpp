@@ -93,8 +93,14 @@ Ref<c_FileModalSelector> c_FileModalSelector::m_new() {
 }
 
 std::string c_FileModalSelector::m_Caption(const std::string& name) {
-    if (name.size() < m_CAPTION_CHARS) return name;
-    return "..." + name.substr(name.size() - m_CAPTION_TAIL);
+    // Characters (UTF-8 code points), so the cut never splits one.
+    if (static_cast<size_t>(bb_text_Length(name)) < m_CAPTION_CHARS) return name;
+    size_t start = name.size();
+    for (size_t kept = 0; start > 0 && kept < m_CAPTION_TAIL;) {
+        --start;
+        if ((static_cast<unsigned char>(name[start]) & 0xC0) != 0x80) ++kept;
+    }
+    return "..." + name.substr(start);
 }
 
 bool c_FileModalSelector::m_IsPublicPool(const std::string& pool) {

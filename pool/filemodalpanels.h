@@ -57,7 +57,8 @@ public:
     bool m_deleteOffered = false;
 
     static Ref<c_FileModalSelector> m_new();
-    // "..." and the last 19 characters from 20 characters on, else the name.
+    // "..." and the last 19 characters from 20 characters on, else the name;
+    // characters are UTF-8 code points, never cut apart.
     static std::string m_Caption(const std::string& name);
     // The public pool, named or left empty.
     static bool m_IsPublicPool(const std::string& pool);

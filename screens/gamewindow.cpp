@@ -413,9 +413,12 @@ void c_GameWindow::p_DrawEditorEdgecases() {
     Ref<c_DrawLayer> main = m_canvas->p_GetLayer("main");
     if (m_canvas->m_effect && !m_live && m_playerCreature && !m_playerCreature->m_dead) {
         if (Ref<c_DrawLayer> editMain = m_canvas->p_GetLayer("edit_main")) {
-            // The brain inside the body comes with the brain editor's drawing.
+            // The whole creature above the blur: body, lights and the brain
+            // inside it, which the brain editor's own view shows only while
+            // it is enlarged.
             m_playerCreature->p_DrawBody(editMain);
             m_playerCreature->p_DrawLights(editMain);
+            m_playerCreature->p_DrawBrain(editMain);
         }
     }
     Ref<c_DrawLayer> web = m_canvas->p_GetLayer("edit_spiderweb");

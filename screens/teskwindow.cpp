@@ -216,6 +216,10 @@ void c_TeskWindow::p_UpdateControls() {
 }
 
 void c_TeskWindow::p_UpdateCreatureSaving() {
+    if (m_marksTaken) {
+        m_marksTaken = false;
+        return;
+    }
     c_Creature* creature = p_creature();
     if (!creature || creature->m_branches.empty() || !m_undoStack) return;
     const bool brainChanged = m_brainEditor && m_brainEditor->p_Changed();
@@ -298,14 +302,27 @@ void c_TeskWindow::p_OpenOptionsModal() {
     if (m_game && m_navigation) m_game->p_ActivateModal(m_navigation->m_optionsDialog);
 }
 
-void c_TeskWindow::p_Undo() {
+void c_TeskWindow::p_SettleEditsForHistory() {
+    // The keys are read before this update's snapshot: edits marked in the
+    // last update are stepped into the history now, or the undo's skip mark
+    // would swallow them and let the rebuilt creature's step cut off the
+    // redo history.
+    if (!m_marksTaken) p_UpdateCreatureSaving();
+    // Clearing the tools raises the mark for an edit a tool still held; the
+    // snapshot about to be loaded replaces the creature, so that mark, like
+    // the ones just stepped in, is passed over by this update's snapshot.
     if (m_bodyEditor) m_bodyEditor->p_ClearTools();
+    m_marksTaken = true;
+}
+
+void c_TeskWindow::p_Undo() {
+    p_SettleEditsForHistory();
     Ref<c_JsonArray> snapshot = m_undoStack ? m_undoStack->p_Undo() : nullptr;
     if (snapshot && m_game && m_game->m_saveLoadHelper) m_game->m_saveLoadHelper->p_QueueCreatureJsonLoad2(snapshot);
 }
 
 void c_TeskWindow::p_Redo() {
-    if (m_bodyEditor) m_bodyEditor->p_ClearTools();
+    p_SettleEditsForHistory();
     Ref<c_JsonArray> snapshot = m_undoStack ? m_undoStack->p_Redo() : nullptr;
     if (snapshot && m_game && m_game->m_saveLoadHelper) m_game->m_saveLoadHelper->p_QueueCreatureJsonLoad2(snapshot);
 }

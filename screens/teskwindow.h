@@ -73,6 +73,9 @@ public:
     t_GuiList m_guiList;
     Ref<c_WorkshopLine> m_innervationLine;
     bool m_loaded = false;
+    // An undo or redo came after the marks were read into the history: the
+    // snapshot of this update skips the marks still standing.
+    bool m_marksTaken = false;
 
     static Ref<c_TeskWindow> m_new(c_GameWindow* game);
 
@@ -102,8 +105,17 @@ public:
     void p_OpenFileModal();
     void p_OpenContestantModal();
     void p_OpenOptionsModal();
-    // The older / newer snapshot rebuilt as the player creature.
+    // The older / newer snapshot rebuilt as the player creature. Edits the
+    // editors marked in their last update get their step first; an edit a
+    // body tool still holds (a muscle in click mode, a carried limb, a paint
+    // stroke) is dropped, since the snapshot replaces the creature: the undo
+    // itself adds no step and the redo history stays.
     void p_Undo();
     void p_Redo();
     void p_DrawSpiderweb(const Ref<c_ZelCanvas>& canvas);
+
+private:
+    // The snapshot of the marks already raised, then the body tools cleared
+    // without a step of their own.
+    void p_SettleEditsForHistory();
 };

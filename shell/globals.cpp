@@ -40,6 +40,7 @@ Ref<c_ZelColor> bb_globals_GUI_SMOKE = c_ZelColor::m_new(0, 0, 0, 0.95f);
 Ref<c_ZelColor> bb_globals_GUI_CLOUD = c_ZelColor::m_new(0.9f, 0.9f, 0.9f);
 Ref<c_ZelColor> bb_globals_GUI_GREEN_CALORIE = rgb(91, 173, 77);
 Ref<c_ZelColor> bb_globals_GUI_RED_CALORIE = rgb(154, 90, 90);
+Ref<c_ZelColor> bb_globals_GUI_SKYBLUE = rgb(94, 191, 216);
 Ref<c_ZelColor> bb_globals_GUI_AZURE = rgb(37, 147, 239);
 Ref<c_ZelColor> bb_globals_GUI_SAPPHIRE = rgb(16, 89, 181);
 Ref<c_ZelColor> bb_globals_GUI_DARKBLUE = rgb(5, 13, 19);

@@ -47,6 +47,7 @@ extern Ref<c_ZelColor> bb_globals_GUI_SMOKE;
 extern Ref<c_ZelColor> bb_globals_GUI_CLOUD;
 extern Ref<c_ZelColor> bb_globals_GUI_GREEN_CALORIE;
 extern Ref<c_ZelColor> bb_globals_GUI_RED_CALORIE;
+extern Ref<c_ZelColor> bb_globals_GUI_SKYBLUE;
 extern Ref<c_ZelColor> bb_globals_GUI_AZURE;
 extern Ref<c_ZelColor> bb_globals_GUI_SAPPHIRE;
 extern Ref<c_ZelColor> bb_globals_GUI_DARKBLUE;

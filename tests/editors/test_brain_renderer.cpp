@@ -4,14 +4,18 @@
 // synapses whose target stands in another ganglion or on no tile.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <vector>
 
 #include "editors/brainrenderer.h"
 #include "geom/timer.h"
+#include "neuro/synapse.h"
 #include "scene2d/drawlayer.h"
 #include "scene2d/spritekinds.h"
 #include "scene2d/svg.h"
 #include "tests/editors/brain_editor_fixture.h"
+#include "tests/support/vertices.h"
 
 namespace {
 
@@ -139,6 +143,76 @@ TEST_F(BrainRenderer, PiecesWithoutATileOrCellAreSkipped) {
     tile->p_AddBiobit(orphan.get());
     EXPECT_EQ(drawnVertices(g0_), before);
     tile->p_RemoveBiobit(orphan.get());
+}
+
+// In what the view draws: the half-lines of the pieces stacked second and
+// third on a tile fade to alpha 0.5 and 0.25; the pieces are grown.
+TEST_F(BrainRenderer, DrawnLinesFadeWithTheirPiecesPlaceInTheTilesStack) {
+    const Ref<c_HexTile> shared = a1_->m_tile;
+    Ref<c_Biobit> second = Grow(vt_test::kAxonScript, b_, shared);
+    Ref<c_Biobit> third = Grow(vt_test::kAxonScript, b_, shared);
+    ASSERT_EQ(shared->m_biobits.size(), 3u);
+    for (const Ref<c_Biobit>& b : brain_->m_biobits) b->m_growTimer = nullptr;
+    layer()->p_Reset();
+    c_BrainRenderer::m_DrawBrain(layer(), g0_, c_Vector2(0, 0), 1, 0, false);
+    const Ref<c_Vector2> own = c_Ganglion::m_TilePixelPosition(*shared->m_position);
+    const Ref<c_Vector2> to = c_Ganglion::m_TilePixelPosition(*b_->m_tile->m_position);
+    // The half-line from the shared tile toward B's: its centre a quarter of the way.
+    const c_Vector2 centre(own->p_x() + (to->p_x() - own->p_x()) / 4, own->p_y() + (to->p_y() - own->p_y()) / 4);
+    // Alpha bytes as recorded: 0.5 and 0.25 of 255, cut down.
+    for (const int alpha : {127, 63}) {
+        SCOPED_TRACE(alpha);
+        std::vector<c_DrawList::Vertex> line;
+        for (const auto& v : vt_test::RecordedVertices(*layer()))
+            if (static_cast<int>(v.color >> 24) == alpha) line.push_back(v);
+        ASSERT_EQ(line.size(), 6u) << "one thick line";
+        float x = 0, y = 0;
+        for (const auto& v : line) {
+            x += v.x / 6;
+            y += v.y / 6;
+        }
+        EXPECT_NEAR(x, centre.p_x(), 0.5f);
+        EXPECT_NEAR(y, centre.p_y(), 0.5f);
+    }
+}
+
+// In what the view draws: the synapse symbol at the middle of A's axon to B
+// is drawn at 0.75 of its size up to strength 0.25, 1.5 from 2.5 on, and in
+// between along the two slopes.
+TEST_F(BrainRenderer, TheDrawnSynapseSymbolScalesWithItsStrength) {
+    a1_->p_SynapseWith(b_, "excite.mc");
+    ASSERT_EQ(a1_->m_synapses.size(), 1u);
+    Ref<c_Synapse> synapse = a1_->m_synapses.front();
+    for (const Ref<c_Biobit>& b : brain_->m_biobits) b->m_growTimer = nullptr;
+    const Ref<c_Vector2> own = c_Ganglion::m_TilePixelPosition(*a1_->m_tile->m_position);
+    const Ref<c_Vector2> to = c_Ganglion::m_TilePixelPosition(*b_->m_tile->m_position);
+    const c_Vector2 middle((own->p_x() + to->p_x()) / 2, (own->p_y() + to->p_y()) / 2);
+    auto drawAt = [&](float strength) {
+        synapse->m_strength = strength;
+        layer()->p_Reset();
+        c_BrainRenderer::m_DrawBrain(layer(), g0_, c_Vector2(0, 0), 1, 0, false);
+        return vt_test::RecordedVertices(*layer());
+    };
+    const std::vector<c_DrawList::Vertex> unit = drawAt(1);
+    const struct {
+        float strength, scale;
+    } cases[] = {{0.1f, 0.75f}, {0.25f, 0.75f}, {0.5f, 0.75f + 0.25f / 3}, {1.75f, 1.25f}, {2.5f, 1.5f}, {5, 1.5f}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.strength);
+        const std::vector<c_DrawList::Vertex> drawn = drawAt(c.strength);
+        ASSERT_EQ(drawn.size(), unit.size());
+        // The symbol's corners are what the strength moved.
+        float reach = 0, unitReach = 0;
+        int moved = 0;
+        for (size_t i = 0; i < drawn.size(); ++i) {
+            if (drawn[i].x == unit[i].x && drawn[i].y == unit[i].y) continue;
+            ++moved;
+            reach = std::max(reach, std::hypot(drawn[i].x - middle.p_x(), drawn[i].y - middle.p_y()));
+            unitReach = std::max(unitReach, std::hypot(unit[i].x - middle.p_x(), unit[i].y - middle.p_y()));
+        }
+        ASSERT_GT(moved, 0);
+        EXPECT_NEAR(reach / unitReach, c.scale, 1e-3f);
+    }
 }
 
 }  // namespace

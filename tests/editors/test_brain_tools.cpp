@@ -73,6 +73,121 @@ TEST_F(LooseEnds, AnOccupiedSlotJumpsToItsSomaAndItsTooltipOffersNoClearing) {
     EXPECT_EQ(tip->p_GetFinalLabel()->m_text, "Click: Jump to source");
 }
 
+// The brain editor as the player uses it: presses and releases through the
+// editor's own update, where the view and its widgets were last drawn.
+class BrainEditorByHand : public BrainEditorTest {
+protected:
+    void SetUp() override {
+        BrainEditorTest::SetUp();
+        // The view grows to its full size first.
+        for (int i = 0; i < 80; ++i) frame();
+    }
+    void frame() {
+        Update([&] { editor_->p_Update2(canvas_); });
+        editor_->p_Draw5(canvas_);
+    }
+    void pointAtTile(const Ref<c_HexTile>& tile) {
+        Ref<c_DrawLayer> layer = canvas_->p_GetLayer(c_CircuitWindow::m_BRAIN_LAYER);
+        Ref<c_Vector2> at = canvas_->p_LayerToScreen(*c_Ganglion::m_TilePixelPosition(*tile->m_position), layer);
+        MoveMouse(at->p_x(), at->p_y());
+        frame();
+    }
+    // A press and a release, each in its own update; whether the editor
+    // raised its change mark in either.
+    bool click(int32_t button = 0) {
+        Mouse(button, true);
+        frame();
+        bool changed = editor_->m_changed;
+        Mouse(button, false);
+        frame();
+        return changed || editor_->m_changed;
+    }
+};
+
+// The loose-ends menu, opened, used and closed by presses.
+class LooseEndsByHand : public BrainEditorByHand {
+protected:
+    c_BrainToolLooseEnds& tool() { return *editor_->m_looseEndsTool; }
+    void pointAtSlot(int32_t corner) {
+        const c_ZelGuiShape& slot = *tool().m_slotButtons[corner];
+        MoveMouse(slot.m_position->p_x(), slot.m_position->p_y());
+        frame();
+    }
+    void pointAtRow(size_t row) {
+        c_ZelGuiShape& r = *tool().m_rows[row];
+        Ref<c_Vector2> at = r.p_GetDrawPos();
+        MoveMouse(at->p_x() + r.m_size->p_x() / 2, at->p_y() + r.m_size->p_y() / 2);
+        frame();
+    }
+};
+
+TEST_F(LooseEndsByHand, AClickOnAnEmptySlotOpensTheMenuWhichStaysAndARowPullsTheLooseEndIn) {
+    constexpr int32_t kCorner = 3;
+    pointAtSlot(kCorner);
+    EXPECT_FALSE(click());
+    ASSERT_TRUE(tool().m_menu->m_shown);
+    EXPECT_EQ(tool().m_selectedCorner, kCorner);
+    for (int i = 0; i < 10; ++i) frame();
+    ASSERT_TRUE(tool().m_menu->m_shown) << "the menu stays open";
+    ASSERT_EQ(tool().m_rowEnds.size(), 1u);
+    ASSERT_EQ(tool().m_rowEnds.front(), end_.get());
+    pointAtRow(0);
+    EXPECT_TRUE(click()) << "the pulled loose end is one undo step";
+    EXPECT_FALSE(tool().m_menu->m_shown);
+    EXPECT_EQ(tool().m_selectedCorner, -1);
+    EXPECT_EQ(brain_->m_currentGanglion, g0_) << "the view comes back from the row's ganglion";
+    const Ref<c_HexTile>& slot = g0_->m_cornerSlots[kCorner];
+    ASSERT_EQ(slot->m_biobits.size(), 1u);
+    EXPECT_EQ(slot->m_biobits.front()->p_GetParent(), end_.get());
+}
+
+// An undo rebuilds the creature with a new brain: the open menu, whose rows
+// are the old brain's loose ends, closes and offers nothing of it.
+TEST_F(LooseEndsByHand, AMenuWhoseBrainWasReplacedCloses) {
+    pointAtSlot(2);
+    click();
+    ASSERT_TRUE(tool().m_menu->m_shown);
+    editor_->m_ownBrain = c_Brain::m_new();
+    frame();
+    EXPECT_FALSE(tool().m_menu->m_shown);
+    EXPECT_EQ(tool().m_selectedCorner, -1);
+    EXPECT_TRUE(tool().m_rowEnds.empty());
+}
+
+struct MenuPressCase {
+    const char* name;
+    int32_t button;
+    bool onMenu;  // on the menu's title, not on a row
+    bool staysOpen;
+};
+void PrintTo(const MenuPressCase& c, std::ostream* os) { *os << c.name; }
+
+class LooseEndsMenuPress : public LooseEndsByHand, public testing::WithParamInterface<MenuPressCase> {};
+
+TEST_P(LooseEndsMenuPress, APressOutsideTheMenuClosesItAndNothingGrows) {
+    const MenuPressCase& c = GetParam();
+    pointAtSlot(1);
+    click();
+    ASSERT_TRUE(tool().m_menu->m_shown);
+    c_ZelGuiMenubar& menu = *tool().m_menu;
+    Ref<c_Vector2> at = menu.p_GetDrawPos();
+    if (c.onMenu) MoveMouse(at->p_x() + menu.m_size->p_x() / 2, at->p_y() + 10);
+    else MoveMouse(40, canvas_->m_size->p_y() - 40);
+    frame();
+    EXPECT_FALSE(click(c.button));
+    EXPECT_EQ(tool().m_menu->m_shown, c.staysOpen);
+    EXPECT_EQ(tool().m_selectedCorner, c.staysOpen ? 1 : -1);
+    EXPECT_TRUE(g0_->m_cornerSlots[1]->m_biobits.empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(Presses, LooseEndsMenuPress,
+                         testing::Values(MenuPressCase{"LeftOutside", 0, false, false},
+                                         MenuPressCase{"RightOutside", 1, false, false},
+                                         MenuPressCase{"LeftOnTheMenu", 0, true, true}),
+                         [](const testing::TestParamInfo<MenuPressCase>& info) {
+                             return std::string(info.param.name);
+                         });
+
 using ToolTabs = BrainEditorTest;
 
 TEST_F(ToolTabs, ATabShowsItsStateAndItsTooltipsExtraLineIsLightGrey) {
@@ -285,6 +400,39 @@ protected:
     c_BrainToolMove* move_ = nullptr;
     Ref<c_Biobit> a2_, a3_;
 };
+
+// With Ctrl held, a press and release on a movable soma without moving the
+// mouse is no edit: no change mark in either update, its inputs are not cut
+// back, and the click selects it.
+TEST_F(BrainEditorByHand, AMoveToolPressAndReleaseInPlaceIsNoEdit) {
+    Ref<c_Biobit> a2 = Grow(vt_test::kAxonScript, a1_, Tile(g0_, 0, 0));
+    Ref<c_Biobit> a3 = Grow(vt_test::kAxonScript, a2, Tile(g0_, 1, 0));
+    a3->p_SynapseWith(b_, "excite.mc");
+    ASSERT_TRUE(c_BrainToolMove::m_IsBitMovable(b_.get()));
+    const Ref<c_HexTile> home = b_->m_tile;
+    pointAtTile(home);
+    Key(c_CircuitWindow::m_KEY_CTRL, true);
+    frame();
+    ASSERT_EQ(editor_->m_activeTool, editor_->m_moveTool.get());
+    Mouse(0, true);
+    frame();
+    ASSERT_EQ(editor_->m_moveTool->m_draggedBit, b_) << "the press took the soma";
+    bool changed = editor_->m_changed;
+    frame();
+    changed |= editor_->m_changed;
+    Mouse(0, false);
+    frame();
+    changed |= editor_->m_changed;
+    frame();
+    changed |= editor_->m_changed;
+    Key(c_CircuitWindow::m_KEY_CTRL, false);
+    EXPECT_FALSE(changed);
+    EXPECT_EQ(b_->m_tile, home);
+    EXPECT_FALSE(a3->m_dead) << "its input is not cut back";
+    EXPECT_EQ(a3->m_synapses.size(), 1u);
+    ASSERT_EQ(editor_->m_selectedBits.size(), 1u) << "the click selects the soma";
+    EXPECT_EQ(editor_->m_selectedBits.front(), b_);
+}
 
 TEST_F(MoveTool, AnUnbranchedInputIsCutBackAndRegrownToTheNewTile) {
     wireAToB();

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "creature/photophore.h"
 #include "editors/bodytoolcolor.h"
@@ -50,6 +51,41 @@ TEST(ColorPaletteTest, ElevenColoursEndingInTheRainbowWhiteAndThreeBrushSizes) {
     EXPECT_FLOAT_EQ(c_BodyToolColor::m_BrushSize(0), 10.0f / 9);
     EXPECT_FLOAT_EQ(c_BodyToolColor::m_BrushSize(1), 40.0f / 9);
     EXPECT_FLOAT_EQ(c_BodyToolColor::m_BrushSize(2), 10.0f);
+}
+
+// What the palette shows: eleven round swatches in the paint colours, in
+// order, the last (white) under the rainbow picture; a click on a swatch
+// paints in its colour.
+TEST_F(ColorToolTest, TheSwatchesShowThePaintColoursAndAClickedOnePaintsInIt) {
+    const int rgb[c_BodyToolColor::m_COLORS][3] = {{204, 194, 168}, {77, 77, 77},    {173, 44, 23},  {255, 88, 88},
+                                                   {251, 123, 13},  {237, 214, 117}, {91, 162, 37},  {44, 177, 143},
+                                                   {34, 91, 188},   {135, 44, 147},  {255, 255, 255}};
+    body().p_ChangeToLimbCategory(3);
+    tool().p_ChooseMode(c_BodyToolColor::m_MODE_PAINT);
+    steps(30);
+    const std::vector<Ref<c_ZelGuiElement>> swatches(tool().m_colorMenu->m_icons.begin(),
+                                                     tool().m_colorMenu->m_icons.end());
+    ASSERT_EQ(swatches.size(), static_cast<size_t>(c_BodyToolColor::m_COLORS));
+    for (size_t i = 0; i < swatches.size(); ++i) {
+        SCOPED_TRACE(i);
+        const c_ZelColor& shown = *swatches[i]->m_color;
+        EXPECT_NEAR(shown.p_r() * 255, rgb[i][0], 0.6f);
+        EXPECT_NEAR(shown.p_g() * 255, rgb[i][1], 0.6f);
+        EXPECT_NEAR(shown.p_b() * 255, rgb[i][2], 0.6f);
+    }
+    constexpr size_t kGreen = 6;
+    const Ref<c_Vector2> at = swatches[kGreen]->p_GetDrawPos();
+    move(at->p_x() + swatches[kGreen]->m_size->p_x() / 2, at->p_y() + swatches[kGreen]->m_size->p_y() / 2);
+    tick();
+    clickHere();
+    EXPECT_EQ(tool().m_colorIndex, static_cast<int32_t>(kGreen));
+    atCore(10, -12);
+    tick();
+    clickHere();
+    c_Branch& core = *creature().m_core;
+    EXPECT_NEAR(core.m_colorR * 255, rgb[kGreen][0], 0.6f);
+    EXPECT_NEAR(core.m_colorG * 255, rgb[kGreen][1], 0.6f);
+    EXPECT_NEAR(core.m_colorB * 255, rgb[kGreen][2], 0.6f);
 }
 
 TEST_F(ColorToolTest, TheBarsShowOnlyInDecoration) {

@@ -13,9 +13,11 @@
 #include "editors/bodytooldelete.h"
 #include "editors/bodytoollimb.h"
 #include "editors/bodytoolmuscle.h"
+#include "engine/audio.h"
 #include "levels/level.h"
 #include "scene2d/key.h"
 #include "scene2d/zellight.h"
+#include "shell/soundgroup.h"
 #include "tests/editors/editor_fixture.h"
 #include "tests/support/param_names.h"
 
@@ -146,6 +148,47 @@ TEST_F(DeleteToolRulesTest, OverEmptySpaceTheMuscleToolGivesWayToTheLimbTool) {
     body().p_ClearTools();
     rightClickAt(c_Vector2(core->p_x(), core->p_y() + 80));
     EXPECT_EQ(body().m_activeTool, nullptr);
+}
+
+// A right click on the core while a muscle waits in click mode: the muscle
+// tool ends its stroke (the change mark comes up), the delete tool only
+// recentres and, having removed nothing, plays no remove sound.
+TEST_F(DeleteToolRulesTest, ARightClickOnTheCoreRemovesNothingAndPlaysNoRemoveSoundALimbsRemovalDoes) {
+    creature().m_core->p_AddMuscleMark(c_Vector2(0, -16));
+    blade->p_AddMuscleMark(c_Vector2(0, 0));
+    body().p_ChangeToMuscles();
+    steps(2);
+    for (c_Branch* part : {creature().m_core, blade}) {
+        const Ref<c_Vector2> mark = part->m_muscleMarks.back()->m_worldPosition;
+        moveToWorld(mark->p_x(), mark->p_y());
+        step();
+        click();
+    }
+    ASSERT_NE(body().m_muscleTool->m_muscle, nullptr);
+    const size_t parts = creature().m_branches.size();
+    const size_t muscles = creature().m_muscles.size();
+    auto& groups = c_SoundGroup::m_groupList;
+    const bool madeGroup = groups.find(c_BodyWindow::m_SOUND_GROUP) == groups.end();
+    if (madeGroup) c_SoundGroup::m_AddGroup(c_BodyWindow::m_SOUND_GROUP, 2, 3);
+    c_SoundGroup& gui = *groups[c_BodyWindow::m_SOUND_GROUP];
+    gui.m_channelSounds.clear();
+    const Ref<c_Sound> saved = body().m_removeSound;
+    body().m_removeSound = c_Sound::m_new(nullptr);
+    const Ref<c_Vector2> core = creature().p_GetPosition();
+    EXPECT_TRUE(rightClickAt(c_Vector2(core->p_x() - 12, core->p_y() + 10))) << "the muscle's stroke ended";
+    bool removeHeard = false;
+    for (const auto& [channel, sound] : gui.m_channelSounds) removeHeard |= sound == body().m_removeSound;
+    EXPECT_FALSE(removeHeard);
+    EXPECT_EQ(creature().m_branches.size(), parts);
+    EXPECT_EQ(creature().m_muscles.size(), muscles) << "the muscle the stroke made stays";
+    // A click that removes the limb is heard.
+    gui.m_channelSounds.clear();
+    EXPECT_TRUE(rightClickAt(*blade->p_GetPosition()));
+    removeHeard = false;
+    for (const auto& [channel, sound] : gui.m_channelSounds) removeHeard |= sound == body().m_removeSound;
+    EXPECT_TRUE(removeHeard);
+    body().m_removeSound = saved;
+    if (madeGroup) groups.erase(c_BodyWindow::m_SOUND_GROUP);
 }
 
 TEST_F(DeleteToolRulesTest, APartBelowNoLimbRootGoesAloneAndNeverTheCore) {

@@ -8,16 +8,19 @@
 #include <ostream>
 #include <string>
 
+#include "creature/muscle.h"
 #include "creature/organ.h"
 #include "creature/photophore.h"
 #include "editors/innervationline.h"
 #include "neuro/biobit.h"
 #include "neuro/brain.h"
 #include "scene2d/cursor.h"
+#include "scene2d/fixturesprite.h"
 #include "scene2d/zellight.h"
 #include "shell/globals.h"
 #include "tests/editors/editor_fixture.h"
 #include "tests/support/param_names.h"
+#include "tests/support/vertices.h"
 
 namespace {
 
@@ -184,6 +187,68 @@ TEST_F(InnervationLineTest, TheLineIsDrawnBlackAtSixThenGoldAtThree) {
     EXPECT_FLOAT_EQ(line().m_thickness, c_InnervationLine::m_GOLD_THICKNESS);
     EXPECT_FLOAT_EQ(line().m_color->p_r(), bb_globals_GUI_GOLD->p_r());
     EXPECT_FLOAT_EQ(line().m_color->p_b(), bb_globals_GUI_GOLD->p_b());
+}
+
+// The tile of a muscle's motor neuron lit in the brain view: the muscle's
+// joints show highlighted and the line runs from its first motor unit.
+TEST_F(InnervationLineTest, AMusclesLitNeuronHighlightsItsJointsAndLinesFromItsFirstMotorUnit) {
+    const Ref<c_Muscle> muscle =
+        creature().p_AddMuscle(creature().m_core->m_body, eye->m_body, b2Vec2(0, -12), b2Vec2(0, 0));
+    ASSERT_NE(muscle, nullptr);
+    steps(2);
+    c_Cursor::m_main->m_busy = 0;
+    ASSERT_NE(muscle->m_neuron, nullptr);
+    ASSERT_FALSE(muscle->m_units.empty());
+    c_HexTile* tile = muscle->m_neuron->m_tile.get();
+    ASSERT_NE(tile, nullptr);
+    creature().m_brain->m_currentGanglion = tile->p_ganglion();
+    for (const Ref<c_MotorUnit>& unit : muscle->m_units) {
+        ASSERT_NE(unit->m_sprite, nullptr);
+        unit->m_sprite->m_highlighted = false;
+    }
+    tile->m_highlighted = true;
+    update(c_WorkshopHover());
+    ASSERT_TRUE(line().p_Present());
+    for (const Ref<c_MotorUnit>& unit : muscle->m_units) EXPECT_TRUE(unit->m_sprite->m_highlighted);
+    const b2Vec2 centre = muscle->m_units.front()->p_GetCenter();
+    expectLineTo(c_Vector2(centre.x, centre.y), *tile);
+}
+
+// What the line leaves on its layer: first the black outline 6 wide, then
+// the gold line 3 wide over it, along the same segment.
+TEST_F(InnervationLineTest, TheDrawnLineIsBlackSixWideUnderGoldThreeWide) {
+    creature().m_brain->m_currentGanglion = eyeGanglion;
+    eyeTile->m_highlighted = true;
+    update(c_WorkshopHover());
+    ASSERT_TRUE(line().p_Present());
+    const Ref<c_DrawLayer> hud = layer("hud");
+    hud->p_Reset();
+    line().p_DrawLine3(hud);
+    const std::vector<c_DrawList::Vertex> drawn = vt_test::RecordedVertices(*hud);
+    constexpr size_t kPerPass = 6;  // two triangles
+    ASSERT_EQ(drawn.size(), 2 * kPerPass);
+    const c_Vector2 a(*line().m_pointA), b(*line().m_pointB);
+    const float length = std::hypot(b.p_x() - a.p_x(), b.p_y() - a.p_y());
+    ASSERT_GT(length, 0);
+    struct Pass {
+        uint32_t rgba;
+        float width;
+    };
+    // Packed as recorded: red in the low byte, alpha in the high one.
+    const Pass passes[] = {{0xff000000u, c_InnervationLine::m_OUTLINE_THICKNESS},
+                           {0xff000000u | (49u << 16) | (171u << 8) | 232u, c_InnervationLine::m_GOLD_THICKNESS}};
+    EXPECT_FLOAT_EQ(passes[0].width, 6.0f);
+    EXPECT_FLOAT_EQ(passes[1].width, 3.0f);
+    for (size_t p = 0; p < 2; ++p)
+        for (size_t k = 0; k < kPerPass; ++k) {
+            const c_DrawList::Vertex& v = drawn[p * kPerPass + k];
+            SCOPED_TRACE(testing::Message() << "pass " << p << " vertex " << k);
+            EXPECT_EQ(v.color, passes[p].rgba);
+            // Every corner lies half the width off the segment.
+            const float off =
+                std::fabs((b.p_x() - a.p_x()) * (a.p_y() - v.y) - (a.p_x() - v.x) * (b.p_y() - a.p_y())) / length;
+            EXPECT_NEAR(off, passes[p].width / 2, 0.01f);
+        }
 }
 
 }  // namespace

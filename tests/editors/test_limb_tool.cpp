@@ -14,6 +14,7 @@
 #include "editors/bodytoollimb.h"
 #include "scene2d/cursor.h"
 #include "screens/undostack.h"
+#include "screens/workshopbars.h"
 #include "tests/editors/editor_fixture.h"
 #include "tests/support/param_names.h"
 
@@ -292,5 +293,62 @@ TEST_F(LimbToolTest, ACarriedLimbLetGoByTheToolGoesBackWhereItWasCut) {
     release();
     tick();
 }
+
+// A stub on the fin's outer part, cut out and carried, then let go by the
+// tool (symmetry toggled with X): put back where it was cut, or, with the
+// part it was cut from gone, removed. Either is exactly one step of the
+// history, and Ctrl+Z has the stub back on the creature.
+constexpr int32_t kKeyControl = 17;
+
+struct LetGoCase {
+    std::string name;
+    bool parentGone;
+};
+void PrintTo(const LetGoCase& c, std::ostream* os) { *os << c.name; }
+
+class LimbToolLetGo : public LimbToolTest, public testing::WithParamInterface<LetGoCase> {};
+
+TEST_P(LimbToolLetGo, ACarriedLimbLetGoIsOneStepAndUndoHasItBack) {
+    c_Branch* fin = finOnTheRight();
+    ASSERT_NE(fin, nullptr);
+    c_Branch* stub = latch("stub", kCoreEdge + 55, 0, 0, outerPart());
+    ASSERT_NE(stub, nullptr);
+    body().m_changed = true;
+    steps(3);
+    const int withStub = branches();
+    const c_UndoStack& history = *workshop->m_undoStack;
+    body().p_ActivateLimbTool();
+    steps(2);
+    const c_Vector2 at = screenOf(c_Vector2(stub->p_GetPosition()->p_x() + 4, stub->p_GetPosition()->p_y()));
+    move(at.p_x(), at.p_y());
+    tick();
+    press();
+    tick();
+    move(at.p_x() + 40, at.p_y() + 40);
+    tick();
+    tick();
+    ASSERT_TRUE(tool().m_heldIsCut);
+    ASSERT_EQ(branches(), withStub - 1);
+    if (GetParam().parentGone) creature().p_DestroyBranch(fin, true, false);
+    const int partsBefore = branches();
+    const int32_t steps0 = history.p_Count();
+    hitKey(c_EditorControlsMenu::m_KEY_SYMMETRY);
+    tick();
+    release();
+    steps(3);
+    EXPECT_EQ(tool().m_heldPart, nullptr);
+    EXPECT_EQ(history.p_Count(), steps0 + 1) << "one step";
+    EXPECT_EQ(branches(), GetParam().parentGone ? partsBefore : withStub);
+    holdKey(kKeyControl, true);
+    hitKey(c_EditorControlsMenu::m_KEY_UNDO);
+    tick();
+    holdKey(kKeyControl, false);
+    steps(5);
+    EXPECT_EQ(branches(), withStub) << "the stub is back";
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, LimbToolLetGo,
+                         testing::Values(LetGoCase{"PutBack", false}, LetGoCase{"ItsParentGone", true}),
+                         vt_test::NameOf(&LetGoCase::name));
 
 }  // namespace

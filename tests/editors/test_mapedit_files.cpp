@@ -3,6 +3,8 @@
 // failed writes.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <filesystem>
 #include <set>
 
@@ -110,6 +112,38 @@ INSTANTIATE_TEST_SUITE_P(Names, MapEditRefusedNames,
                                          NameCase{"Blank", "a b"}, NameCase{"DoubleDot", "a..b"},
                                          NameCase{"Backslash", "a\\b"}),
                          [](const testing::TestParamInfo<NameCase>& info) { return std::string(info.param.name); });
+
+// A room saved under the folder name of a level of the game would hide
+// that level on the world map (the save folder's copy is read first): the
+// name typed into the save dialog is refused with a message.
+class MapEditShippedNames : public MapEditTest, public testing::WithParamInterface<const char*> {};
+
+TEST_P(MapEditShippedNames, AreRefusedForSavingWithAMessage) {
+    open();
+    const std::set<std::string> before = treeOf(folder->Root());
+    takeLog();
+    keys({c_MapEditWindow::m_KEY_S}, {kKeyControl});
+    ASSERT_EQ(editor->m_currentModal, editor->m_fileDialog);
+    type(GetParam());
+    step();
+    keys({kKeyEnter});
+    const std::string log = takeLog();
+    EXPECT_FALSE(editor->m_saved);
+    EXPECT_EQ(editor->m_levelFolder, "");
+    EXPECT_EQ(treeOf(folder->Root()), before);
+    EXPECT_NE(log.find(std::string("ROOM EDITOR: Not saved: '") + GetParam() + "' is the name of a level of the game"),
+              std::string::npos)
+        << log;
+    EXPECT_EQ(log.find("MAP EDIT COMMAND"), std::string::npos) << log;
+}
+
+INSTANTIATE_TEST_SUITE_P(Levels, MapEditShippedNames,
+                         testing::Values("shallows", "race", "abyss", "tutorials", "scripts.txt"),
+                         [](const testing::TestParamInfo<const char*>& info) {
+                             std::string name = info.param;
+                             std::replace(name.begin(), name.end(), '.', '_');
+                             return name;
+                         });
 
 TEST_F(MapEditTest, NamesAtTheEdgeOfTheRulesAreTaken) {
     open();

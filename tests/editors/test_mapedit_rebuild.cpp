@@ -2,6 +2,13 @@
 // and marker under the mouse.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
+#include <set>
+#include <vector>
+
+#include "geom/zelcolor.h"
+#include "levels/roomgenerator.h"
 #include "levels/tileset.h"
 #include "mapedit_fixture.h"
 #include "scene2d/sprite.h"
@@ -180,6 +187,43 @@ TEST_F(MapEditTest, EveryWallSpriteShowsAtLeastFaintlyAndCarriesItsCell) {
         EXPECT_NE(editor->p_GetPolygonForGroup(s->m_groupId), nullptr);
     }
     EXPECT_GE(walls, static_cast<int>(cells));
+}
+
+// Each wall sprite's hue is moved by its own cell: by (h mod 100) / 2000 -
+// 0.025 of the hue circle, h the hashable integer of the cell's site. Walls
+// made afresh are read before and after the shift.
+TEST_F(MapEditTest, EachWallSpriteTakesItsHueShiftFromItsOwnCell) {
+    open();
+    c_Room& room = *editor->p_room();
+    const auto& cells = editor->m_roomModel->m_cells;
+    const size_t first = room.m_staticSprites.size();
+    editor->m_roomModel->p_AddWallSprites(room, editor->m_canvas);
+    std::vector<Ref<c_Vector3>> before;
+    for (size_t i = first; i < room.m_staticSprites.size(); ++i)
+        before.push_back(room.m_staticSprites[i]->m_color->p_GetHSL());
+    editor->p_ShiftWallColors();
+    std::set<int32_t> shifts;
+    int checked = 0;
+    for (size_t i = first; i < room.m_staticSprites.size(); ++i) {
+        const Ref<c_ZelSprite>& sprite = room.m_staticSprites[i];
+        const int32_t group = sprite->m_groupId;
+        if (group < 1 || static_cast<size_t>(group) > cells.size()) continue;
+        const c_Vector3& hsl = *before[i - first];
+        // A grey has no hue to move.
+        if (hsl.p_y() < 0.05f || hsl.p_z() < 0.05f || hsl.p_z() > 0.95f) continue;
+        const int32_t h = cells[static_cast<size_t>(group - 1)]->m_site.p_HashableInt();
+        const float shift = static_cast<float>(h % 100) / 2000.0f - 0.025f;
+        float expected = hsl.p_x() + shift;
+        expected -= std::floor(expected);
+        float got = sprite->m_color->p_GetHSL()->p_x();
+        float diff = std::fabs(got - expected);
+        diff = std::min(diff, 1 - diff);
+        EXPECT_LT(diff, 2e-3f) << "wall of cell " << group;
+        shifts.insert(h % 100);
+        ++checked;
+    }
+    EXPECT_GE(checked, static_cast<int>(cells.size()) / 2);
+    EXPECT_GT(shifts.size(), 1u) << "neighbouring cells differ";
 }
 
 }  // namespace

@@ -3,18 +3,25 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <filesystem>
 #include <functional>
+#include <set>
+#include <string>
 
 #include "creature/watercurrent.h"
+#include "engine/data.h"
 #include "gui/zelguicheckbox.h"
 #include "gui/zelguilabel.h"
 #include "gui/zelguimenubar.h"
 #include "gui/zelguitextbox.h"
 #include "gui/zelguitextcolumn.h"
 #include "gui/zelguitooltip.h"
+#include "levels/roomrules.h"
 #include "levels/tileset.h"
 #include "mapedit_fixture.h"
 #include "pool/creatureselectbutton.h"
+#include "pool/filemodal.h"
+#include "pool/filemodalpanels.h"
 #include "scene2d/asset.h"
 #include "tests/levels/tiles/tiles_util.h"
 
@@ -224,6 +231,34 @@ TEST_F(MapEditCurrents, ResizingToTheCentreLeavesAPixel) {
     drag(c_Vector2(622, 600), c_Vector2(600, 600));
     EXPECT_GE(point->m_width, c_MapToolCurrents::m_MIN_WIDTH);
 }
+
+// A press on the rim of a point 24 wide dragged toward its centre narrows
+// it to the distance from the centre, never below a pixel.
+struct RimDragCase {
+    const char* name;
+    float releaseAt;  // right of the centre
+    float width;
+};
+void PrintTo(const RimDragCase& c, std::ostream* os) { *os << c.name; }
+
+class MapEditRimDrag : public MapEditCurrents, public testing::WithParamInterface<RimDragCase> {};
+
+TEST_P(MapEditRimDrag, NarrowsThePointToTheMouse) {
+    open();
+    chooseTool('F');
+    const c_Vector2 at(600, 600);
+    const Ref<c_RoomCurrentPoint> point = pointWithWidth(at, 24);
+    step();
+    drag(c_Vector2(at.p_x() + 22, at.p_y()), c_Vector2(at.p_x() + GetParam().releaseAt, at.p_y()));
+    EXPECT_NEAR(point->m_width, GetParam().width, 0.5f);
+    EXPECT_GE(point->m_width, c_MapToolCurrents::m_MIN_WIDTH);
+    EXPECT_NEAR(point->m_position.p_x(), at.p_x(), 1e-3f) << "resized, not moved";
+}
+
+INSTANTIATE_TEST_SUITE_P(Drags, MapEditRimDrag,
+                         testing::Values(RimDragCase{"HalfWay", 10, 10},
+                                         RimDragCase{"ToTheCentre", 0, c_MapToolCurrents::m_MIN_WIDTH}),
+                         [](const testing::TestParamInfo<RimDragCase>& info) { return std::string(info.param.name); });
 
 TEST_F(MapEditCurrents, TheLastPointOfACurrentTakesTheCurrentAlong) {
     open();
@@ -437,6 +472,42 @@ TEST_F(MapEditStamps, UndoingATickUnticksTheBox) {
 }
 
 // ---------------------------------------------------------------- creatures
+
+// The creature tool offers exactly the creatures a room can name: those of
+// the data folder, which placing and the level that loads the room read;
+// no saved creature and no pool. A saved creature named like a shipped one
+// does not stand in for it.
+TEST_F(MapEditTest, TheCreatureToolListsAndReadsOnlyTheDataFoldersCreatures) {
+    const std::string shipped = c_Asset::m_txt("creatures/swimmer.json");
+    ASSERT_FALSE(shipped.empty());
+    vt_test::WriteFile(folder->Root() / "creatures" / "mine.json", shipped);
+    vt_test::WriteFile(folder->Root() / "creatures" / "swimmer.json", c_Asset::m_txt("creatures/drifter.json"));
+    std::set<std::string> dataCreatures;
+    for (const auto& entry :
+         std::filesystem::directory_iterator(bb_data_PathToFilePath(bb_data_FixDataPath("creatures/"))))
+        if (entry.path().extension() == ".json") dataCreatures.insert(entry.path().stem().string());
+    ASSERT_GT(dataCreatures.size(), 1u);
+
+    open();
+    chooseTool('C');
+    // The button fades in before it takes clicks.
+    steps(30);
+    c_CreatureSelectButton& button = *editor->m_creaturesTool->m_selectButton;
+    clickWidget(bb_Self<c_ZelGuiElement>(&button));
+    const Ref<c_FileModal>& dialog = editor->m_fileDialog;
+    ASSERT_TRUE(dialog->m_active);
+    steps(2);
+    std::set<std::string> listed;
+    for (const Ref<c_ZelGuiLabel>& row : dialog->m_selector->m_list->m_entries) listed.insert(row->m_tag);
+    EXPECT_EQ(listed, dataCreatures);
+    for (const std::string& name : listed) EXPECT_FALSE(bb_roomrules_CreatureText(name).empty()) << name;
+    EXPECT_FALSE(dialog->m_selector->m_onlineToggle->m_shown) << "no pool";
+
+    button.p_Choose("swimmer", false);
+    EXPECT_EQ(button.p_GetCreatureJson(), shipped);
+    button.p_Choose("mine", false);
+    EXPECT_FALSE(button.p_IsReady());
+}
 
 TEST_F(MapEditTest, ACreatureFileThatCannotBeReadPlacesNothingAndSaysSo) {
     open();

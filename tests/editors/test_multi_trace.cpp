@@ -3,10 +3,13 @@
 // them, tile highlights, the wheel zoom, and the editor's expand toggle.
 #include <array>
 #include <string>
+#include <vector>
 
 #include "editors/multitrace.h"
+#include "editors/neurondetailpanel.h"
 #include "gui/graphdata.h"
 #include "gui/zelguilabel.h"
+#include "gui/zelguitooltip.h"
 #include "tests/editors/brain_editor_fixture.h"
 
 namespace {
@@ -203,6 +206,19 @@ TEST_F(MultiTrace, TheEditorShowsThePanelForTwoToSixPiecesAndBacktickExpandsIt) 
         c_Key::m_ClearFocus();
     });
     EXPECT_TRUE(editor_->m_tracesExpanded);
+}
+
+// Both expand buttons explain themselves alike: the title, the key, the zoom.
+TEST_F(MultiTrace, TheExpandButtonsTooltipsNameTheBacktickKeyAndTheZoom) {
+    const std::vector<std::string> lines = {"Expand trace", "( Backtick ` )", "Scroll on the graph to zoom."};
+    const Ref<c_ZelGuiTooltip> tips[] = {
+        panel_->m_expandButton->m_tooltip,
+        editor_->m_detailPanel->m_expandButton->p_GetToolTipForIcon(editor_->m_detailPanel->m_expandButton->m_icon)};
+    for (const Ref<c_ZelGuiTooltip>& tip : tips) {
+        ASSERT_NE(tip, nullptr);
+        ASSERT_EQ(tip->m_info.size(), lines.size());
+        for (size_t i = 0; i < lines.size(); ++i) EXPECT_EQ(tip->p_GetLabel(static_cast<int32_t>(i))->m_text, lines[i]);
+    }
 }
 
 }  // namespace

@@ -1,7 +1,8 @@
 // The neuron detail panel of the brain editor without a window, on the brain
 // editor's small brain of shipped cell scripts: its rebuilds, its height,
 // the voltage trace (capacitance text, reversal lines, zoom, readout), the
-// channel rows and their dots, and a click on a dot as one undo step.
+// channel rows and their dots, and a click on a dot that switches channels
+// without an undo step.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -537,7 +538,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, TimerPie,
 
 // ---------------------------------------------------------------- clicks
 
-TEST_F(NeuronPanel, AClickOnADotSwitchesItsChannelsAsOneUndoStep) {
+TEST_F(NeuronPanel, AClickOnADotSwitchesItsChannelsWithoutAnUndoStep) {
     Ref<c_IonChannel> second = addChannel(a_, "leak.mc");
     second->m_active = false;
     show(a_);
@@ -546,15 +547,18 @@ TEST_F(NeuronPanel, AClickOnADotSwitchesItsChannelsAsOneUndoStep) {
     ASSERT_EQ(leak->m_channels.size(), 2u);
     pointAtCentreOf(*leak);
     updateEditor();
+    a_->m_changeCountdown = 0;
     Mouse(0, true);
     updateEditor();
     // On a soma each channel of the dot flips.
     EXPECT_FALSE(leak->m_channels[0]->m_active);
     EXPECT_TRUE(leak->m_channels[1]->m_active);
-    EXPECT_TRUE(editor_->m_changed);
+    // The creature file does not hold which channels are on: no step.
+    EXPECT_FALSE(editor_->m_changed);
+    EXPECT_EQ(a_->m_changeCountdown, 0);
     Mouse(0, false);
     updateEditor();
-    EXPECT_FALSE(editor_->m_changed) << "one undo step";
+    EXPECT_FALSE(editor_->m_changed);
     EXPECT_FALSE(leak->m_channels[0]->m_active) << "not switched back by the same click";
 }
 
@@ -570,13 +574,14 @@ TEST_F(NeuronPanel, AClickOnANeuritePieceSetsTheKindOnTheWholeNeurite) {
     ASSERT_NE(leak, nullptr);
     const std::string key = leak->m_tag;
     for (const Ref<c_IonChannel>& ch : a_->m_channels) ch->m_active = false;
+    a1_->m_changeCountdown = 0;
     c_ChannelRowSection::m_ToggleDot(*a1_, *leak);
     for (const Ref<c_Biobit>& piece : {a_, a1_, a2})
         for (const Ref<c_IonChannel>& ch : piece->m_channels)
             if (c_ChannelDot::m_KindKey(*ch) == key) {
                 EXPECT_FALSE(ch->m_active) << piece->m_name << " " << piece->m_type;
             }
-    EXPECT_EQ(a1_->m_changeCountdown, c_Biobit::m_CHANGE_FRAMES);
+    EXPECT_EQ(a1_->m_changeCountdown, 0);
     // A piece of the shared compartment reads and flips its representative's channels.
     panel_->p_SelectBiobit(a2.get(), false);
     Ref<c_ChannelDot> shared = dot(c_Ion::m_K, "leak.mc");

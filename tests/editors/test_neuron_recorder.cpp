@@ -2,8 +2,11 @@
 // the header and data lines, exclusive creation, hostile names, a folder
 // that cannot be written, the timer and the 30 second stop.
 #include <sys/stat.h>
+#include <unistd.h>
 
+#include <cstdio>
 #include <filesystem>
+#include <ostream>
 #include <string>
 
 #include "creature/branch.h"
@@ -182,6 +185,48 @@ TEST_F(Recorder, AFolderThatCannotBeWrittenLeavesTheRecorderOpenWithNothingWritt
     EXPECT_FALSE(fs::exists(folder_ / "missing"));
 }
 
+// The file is created, then its stream will not open or its header will not
+// go in: the start fails as a failed creation and the file goes again.
+struct StartFailure {
+    const char* name;
+    std::FILE* (*open)(int fd);
+};
+void PrintTo(const StartFailure& c, std::ostream* os) { *os << c.name; }
+
+class RecorderStartFails : public Recorder, public testing::WithParamInterface<StartFailure> {
+protected:
+    void TearDown() override {
+        c_NeuronRecordingPanel::m_openStream = saved_;
+        Recorder::TearDown();
+    }
+    decltype(c_NeuronRecordingPanel::m_openStream) saved_ = c_NeuronRecordingPanel::m_openStream;
+};
+
+TEST_P(RecorderStartFails, LeavesNoFileAndTheRecorderOpen) {
+    c_NeuronRecordingPanel::m_openStream = GetParam().open;
+    editor_->m_selectedBits = {a_};
+    rec_->p_Open4();
+    vt_test::LogCapture log;
+    rec_->p_Record();
+    const std::string path = (folder_ / "recordings" / rec_->m_fileName).string();
+    EXPECT_NE(log.Text().find("ERROR in creating file '" + path + "'"), std::string::npos) << log.Text();
+    EXPECT_EQ(rec_->m_recorderState, c_NeuronRecordingPanel::m_OPEN);
+    EXPECT_EQ(rec_->m_stream, nullptr);
+    EXPECT_TRUE(rec_->m_fileBox->m_shown);
+    EXPECT_FALSE(fs::exists(path));
+    EXPECT_EQ(folder_.FilesIn("recordings"), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Recorder, RecorderStartFails,
+                         testing::Values(StartFailure{"StreamWillNotOpen", [](int) -> std::FILE* { return nullptr; }},
+                                         // A stream whose every write fails for want of room.
+                                         StartFailure{"HeaderWillNotGoIn",
+                                                      [](int fd) {
+                                                          ::close(fd);
+                                                          return std::fopen("/dev/full", "w");
+                                                      }}),
+                         [](const testing::TestParamInfo<StartFailure>& info) { return std::string(info.param.name); });
+
 TEST_F(Recorder, AnUpdateWithoutAnOpenFileIsLoggedAndStops) {
     rec_->m_recorderState = c_NeuronRecordingPanel::m_RECORDING;
     vt_test::LogCapture log;
@@ -261,6 +306,39 @@ TEST_F(Recorder, ARightPressForgetsTheLimbOnlyAfterTheNameIsMade) {
     rec_->p_Record();
     rec_->p_Stop();
     EXPECT_EQ(ReadFile(Path(rec_->m_fileName)), "time (sec)," + Label(a_, "alpha") + " (mv),\n");
+}
+
+// Through the brain editor's update, as the player clicks: a right press on
+// the record button stops the recording, and the button keeps that press
+// from the brain, so the selection and the open recorder stay.
+TEST_F(Recorder, ARightPressOnTheRecordButtonStopsTheRecordingAndKeepsTheSelection) {
+    auto frame = [&] { Update([&] { editor_->p_Update2(canvas_); }); };
+    auto clickButton = [&](int32_t button) {
+        Mouse(button, true);
+        frame();
+        Mouse(button, false);
+        frame();
+    };
+    editor_->p_SelectBit(a_.get());
+    // The strip fades in before its buttons take presses.
+    for (int i = 0; i < 30; ++i) frame();
+    ASSERT_TRUE(rec_->m_shown);
+    const Ref<c_Vector2> at = rec_->m_recordButton->p_GetDrawPos();
+    MoveMouse(at->p_x() + rec_->m_recordButton->m_size->p_x() / 2, at->p_y() + rec_->m_recordButton->m_size->p_y() / 2);
+    frame();
+    clickButton(0);
+    ASSERT_EQ(rec_->m_recorderState, c_NeuronRecordingPanel::m_OPEN);
+    clickButton(0);
+    ASSERT_EQ(rec_->m_recorderState, c_NeuronRecordingPanel::m_RECORDING);
+    const std::string name = rec_->m_fileName;
+    clickButton(1);
+    frame();
+    EXPECT_EQ(rec_->m_recorderState, c_NeuronRecordingPanel::m_OPEN) << "stopped, not closed";
+    EXPECT_EQ(rec_->m_stream, nullptr);
+    ASSERT_EQ(editor_->m_selectedBits.size(), 1u);
+    EXPECT_EQ(editor_->m_selectedBits.front(), a_);
+    EXPECT_TRUE(rec_->m_shown);
+    EXPECT_EQ(ReadFile(Path(name)).rfind("time (sec),", 0), 0u);
 }
 
 TEST_F(Recorder, StoppingEndsOnlyTheTapeLoopItStarted) {

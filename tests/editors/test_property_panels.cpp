@@ -95,7 +95,7 @@ TEST_P(CellConcentrations, ACommittedValueMovesTheReversalOfEveryCell) {
             c_Ion::m_NernstPotential(c.ion, brain_->m_outsideIons->p_Get2(c.ion), cell->m_insideIons->p_Get2(c.ion));
         EXPECT_FLOAT_EQ(cell->m_ionVoltages[c.ion], expected) << "cell " << cell->m_id;
     }
-    EXPECT_EQ(b_->m_changeCountdown, c_Biobit::m_CHANGE_FRAMES) << "one undo step";
+    EXPECT_EQ(b_->m_changeCountdown, 0) << "no undo step: the creature file holds no concentration";
     // The log reads the shown cell's new reversal, as its label will.
     const std::string reversal = c_Ion::m_GetName(c.ion) + " " +
                                  bb_text_FromInt(static_cast<int64_t>(std::trunc(b_->m_cell->m_ionVoltages[c.ion]))) +
@@ -118,6 +118,28 @@ INSTANTIATE_TEST_SUITE_P(
         ConcentrationCase{"DecimalsCut", c_CellPropertyPanel::m_COLUMN_INSIDE, c_Ion::m_K, "7.9", 7}),
     [](const testing::TestParamInfo<ConcentrationCase>& info) { return std::string(info.param.name); });
 
+// The ion names of the cell panel and the channel panel's name and ion
+// label show the game's sky blue, as the channel rows do.
+TEST_F(PropertyPanels, IonNamesChannelNameAndIonLabelAreTheGamesSkyBlue) {
+    const float sky[3] = {94 / 255.0f, 191 / 255.0f, 216 / 255.0f};
+    auto expectSky = [&](const c_ZelColor& c, const char* what) {
+        EXPECT_FLOAT_EQ(c.p_r(), sky[0]) << what;
+        EXPECT_FLOAT_EQ(c.p_g(), sky[1]) << what;
+        EXPECT_FLOAT_EQ(c.p_b(), sky[2]) << what;
+    };
+    Ref<c_CellPropertyPanel> cells = c_CellPropertyPanel::m_Create(nullptr);
+    for (int32_t ion = 0; ion < c_Ion::m_COUNT; ++ion) {
+        Ref<c_ZelGuiLabel> name = cells->m_table->p_GetCell(0, ion + 1)->m_label;
+        ASSERT_NE(name, nullptr);
+        EXPECT_EQ(name->m_text, c_Ion::m_GetName(ion));
+        expectSky(*name->m_color, "ion name");
+    }
+    Ref<c_ChannelPropertyPanel> channel = c_ChannelPropertyPanel::m_Create(nullptr);
+    channel->p_SelectChannel(Channel(a_, kSpikeChannel));
+    expectSky(*channel->m_nameLabel->m_color, "channel name");
+    expectSky(*channel->m_ionLabel->m_color, "ion label");
+}
+
 TEST_F(PropertyPanels, CapacitanceCommitsWholeMicrofaradsAndRebuildsTheSolverOnce) {
     Ref<c_CellPropertyPanel> panel = c_CellPropertyPanel::m_Create(nullptr);
     panel->p_SelectBiobit2(a_);
@@ -130,7 +152,7 @@ TEST_F(PropertyPanels, CapacitanceCommitsWholeMicrofaradsAndRebuildsTheSolverOnc
         EXPECT_EQ(log.Count(c_CellPropertyPanel::m_LOG_IONS), 0);
     }
     EXPECT_FLOAT_EQ(a_->m_capacitance, 2);
-    EXPECT_EQ(a_->m_changeCountdown, c_Biobit::m_CHANGE_FRAMES);
+    EXPECT_EQ(a_->m_changeCountdown, 0) << "no undo step: the creature file holds no capacitance";
     EXPECT_FALSE(a_->m_cell->m_needsSolverSetup);
     {
         vt_test::LogCapture log;
@@ -322,7 +344,7 @@ TEST_F(PropertyPanels, ChannelFieldsWriteWithinTheirRangesOnly) {
 
     Commit(*panel, *panel->m_openSpeedField, "50");
     EXPECT_FLOAT_EQ(spike->m_openingSpeed, 0.5f);
-    EXPECT_EQ(a_->m_changeCountdown, c_Biobit::m_CHANGE_FRAMES) << "one undo step";
+    EXPECT_EQ(a_->m_changeCountdown, 0) << "no undo step: the creature file holds no channel speed";
     Commit(*panel, *panel->m_closeSpeedField, "0");
     EXPECT_FLOAT_EQ(spike->m_closingSpeed, 0.01f) << "at least 1 %";
     // 63 units are 0.063 siemens, which divided back is a hair below 63.

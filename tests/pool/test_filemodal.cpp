@@ -203,6 +203,30 @@ TEST(FileDialogCaption, ShowsTheEndOfLongNames) {
     EXPECT_EQ(c_FileModalSelector::m_Caption("abcdefghijklmnopqrstuvwxy"), "...ghijklmnopqrstuvwxy");
 }
 
+// Characters, not bytes: a long name of multi-byte characters is cut at a
+// character boundary and keeps 19 whole characters after the dots.
+TEST(FileDialogCaption, CountsAndCutsWholeCharacters) {
+    auto times = [](const std::string& c, int n) {
+        std::string out;
+        for (int i = 0; i < n; ++i) out += c;
+        return out;
+    };
+    const std::string e = "\xc3\xa9";             // two bytes
+    const std::string sun = "\xe6\x97\xa5";       // three bytes
+    const std::string fish = "\xf0\x9f\x90\x9f";  // four bytes
+    struct Case {
+        std::string name, caption;
+    };
+    const Case cases[] = {
+        {times(e, 19), times(e, 19)},
+        {times(e, 20), "..." + times(e, 19)},
+        {"ab" + times(sun, 20), "..." + times(sun, 19)},
+        {times(fish, 21) + "x", "..." + times(fish, 18) + "x"},
+        {"abc" + times(e, 18), "...c" + times(e, 18)},
+    };
+    for (const Case& c : cases) EXPECT_EQ(c_FileModalSelector::m_Caption(c.name), c.caption) << c.name;
+}
+
 TEST_F(FileDialog, AClickedRowGivesItsFullNameAndASecondPressAccepts) {
     const std::string longName = "abcdefghijklmnopqrstuvwxy";
     vt_test::WriteFile(*folder_ / ("creatures/" + longName + ".json"), "[]");

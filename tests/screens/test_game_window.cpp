@@ -23,6 +23,7 @@
 #include "levels/levelhooks.h"
 #include "levels/roomrules.h"
 #include "neuro/brain.h"
+#include "scene2d/drawlayer.h"
 #include "screens/teskwindow.h"
 #include "screens/undostack.h"
 #include "tests/screens/game_screen_fixture.h"
@@ -533,6 +534,34 @@ TEST_F(GameScreenTest, TheBlurFollowsTheSettingAndTheLiveState) {
     c_Options::m_Set("enable_shaders", false, false);
     update();
     EXPECT_EQ(game->m_canvas->m_effect, nullptr);
+}
+
+// With the blur on while editing, the sharp copy of the player creature
+// carries its brain too, drawn into the same layer as its body and lights.
+TEST_F(GameScreenTest, TheSharpCopyOfTheEditedCreatureDrawsItsBrain) {
+    static std::vector<std::string> brainLayers;
+    brainLayers.clear();
+    const auto savedPainter = c_Creature::m_brainPainter;
+    c_Creature::m_brainPainter = [](const Ref<c_DrawLayer>& layer, const Ref<c_Ganglion>&, const c_Vector2&, float,
+                                    float) { brainLayers.push_back(layer->m_name); };
+    writeLevel("sharp", "");
+    start("sharp");
+    c_Options::m_Set("enable_shaders", true, false);
+    update();
+    ASSERT_NE(game->m_canvas->m_effect, nullptr);
+    ASSERT_NE(game->m_playerCreature, nullptr);
+    ASSERT_NE(game->m_playerCreature->m_brain, nullptr);
+    ASSERT_NE(game->m_playerCreature->m_brain->m_currentGanglion, nullptr);
+    brainLayers.clear();
+    game->p_DrawEditorEdgecases();
+    EXPECT_EQ(brainLayers, std::vector<std::string>{"edit_main"});
+    // Without the blur there is no sharp copy.
+    c_Options::m_Set("enable_shaders", false, false);
+    update();
+    brainLayers.clear();
+    game->p_DrawEditorEdgecases();
+    EXPECT_TRUE(brainLayers.empty());
+    c_Creature::m_brainPainter = savedPainter;
 }
 
 }  // namespace
