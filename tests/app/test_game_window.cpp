@@ -509,24 +509,32 @@ TEST_F(WindowGame, TheBrainEditorPaintsTwoNeuronsAndWiresThem) {
         return sum;
     };
     game.keys("z");
-    const size_t beforeHeld = game.log().size();
-    run("xdotool mousemove --window " + w + " " + std::to_string(ax) + " " + std::to_string(ay) +
-        "; sleep 0.3; xdotool mousedown 1; sleep 2; xdotool keydown ctrl; xdotool key p; sleep 0.6; "
-        "xdotool keyup ctrl; xdotool mouseup 1");
-    std::string heldShot;
-    for (int i = 0; i < 200 && heldShot.empty(); ++i) {
-        const std::string text = game.log();
-        const std::string marker = "screenshot saved to '";
-        const size_t at = text.find(marker, beforeHeld);
-        const size_t end = at == std::string::npos ? at : text.find('\'', at + marker.size());
-        if (end != std::string::npos) heldShot = text.substr(at + marker.size(), end - at - marker.size());
-        else std::this_thread::sleep_for(std::chrono::milliseconds(100));
-    }
-    Bitmap stimulated;
-    ASSERT_TRUE(stimulated.load(heldShot)) << game.log();
-    vt_test::SaveShotFile(heldShot, "brain_stimulated.bmp");
-    fs::remove(heldShot);
     const int restA = yellow(wired, ax, ay), restB = yellow(wired, bx, by);
+    // A game that falls behind may draw the frame after the move tool took
+    // over, when A has already dimmed: the hold is tried again, a bounded
+    // number of times, until a picture shows it.
+    Bitmap stimulated;
+    for (int attempt = 0; attempt < 5; ++attempt) {
+        const size_t beforeHeld = game.log().size();
+        run("xdotool mousemove --window " + w + " " + std::to_string(ax) + " " + std::to_string(ay) +
+            "; sleep 0.3; xdotool mousedown 1; sleep 2; xdotool keydown ctrl; xdotool key p; sleep 0.6; "
+            "xdotool keyup ctrl; xdotool mouseup 1");
+        std::string heldShot;
+        for (int i = 0; i < 200 && heldShot.empty(); ++i) {
+            const std::string text = game.log();
+            const std::string marker = "screenshot saved to '";
+            const size_t at = text.find(marker, beforeHeld);
+            const size_t end = at == std::string::npos ? at : text.find('\'', at + marker.size());
+            if (end != std::string::npos) heldShot = text.substr(at + marker.size(), end - at - marker.size());
+            else std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        }
+        ASSERT_TRUE(stimulated.load(heldShot)) << game.log();
+        vt_test::SaveShotFile(heldShot, "brain_stimulated.bmp");
+        fs::remove(heldShot);
+        if (yellow(stimulated, ax, ay) > restA + 700 && yellow(stimulated, bx, by) > restB + 350) break;
+        // Z again: the move tool that Ctrl chose has the view now.
+        game.keys("z");
+    }
     EXPECT_GT(yellow(stimulated, ax, ay), restA + 700) << "A brightens (at rest " << restA << ")";
     EXPECT_GT(yellow(stimulated, bx, by), restB + 350) << "B follows (at rest " << restB << ")";
 
