@@ -16,7 +16,8 @@ levels=data/levels
 "$roomgen" --stamp reef --marker start@3,7 --marker goal@16,7 20 14 8 "$levels/tutorials/full/room.json"
 # Second Sight: the goal lies up and to the right of the start, off its line.
 "$roomgen" --stamp reef --marker start@3,10 --marker goal@19,4 24 16 3 "$levels/tutorials/senses/room.json"
-# Kelp Race: four lanes staggered at the left end, none in another's path and
-# all within a few metres of the finish's height at the right end, open water
+# Kelp Race: four lanes side by side at the left end, 30 pixels apart, so no
+# racer starts in another's path, all within 2 m of the finish's height at
+# the right end and above the rocks of the floor islands, open water
 # between, so racers that swim straight all reach the finish.
-"$roomgen" --stamp reef --marker finish@45,8 --marker lane0@2,8 --marker lane1@4,7 --marker lane2@4,9 --marker lane3@6,8 --marker start@9,8 48 16 289 "$levels/race/room.json"
+"$roomgen" --stamp reef --marker finish=2250,440 --marker lane0=300,395 --marker lane1=300,425 --marker lane2=300,455 --marker lane3=300,485 --marker start@9,8 48 16 289 "$levels/race/room.json"
