@@ -171,7 +171,18 @@ TEST_F(RoomTool, RefusesBadNamesAndFailsWhenNoFreeCellIsLeft) {
 // A marker asked for at a pixel stands exactly there, in a cell of the open
 // region, and leaves the cell to others: two markers a few pixels apart
 // share one. A pixel in the wall fails the room, which is not written.
-TEST_F(RoomTool, AnExactMarkerStandsOnItsPixelAndAWallPixelFailsTheRoom) {
+TEST(RoomToolMarker, AnExactMarkerStandsOnItsPixelAndAWallPixelFailsTheRoom) {
+    ASSERT_TRUE(std::filesystem::exists(toolPath())) << "build the roomgen target: " << toolPath();
+    char name[] = "/tmp/vt_roomgen_XXXXXX";
+    ASSERT_NE(mkdtemp(name), nullptr);
+    const std::string folder = name;
+    struct Remove {
+        std::string folder;
+        ~Remove() {
+            std::error_code ignored;
+            std::filesystem::remove_all(folder, ignored);
+        }
+    } remove{folder};
     const std::string path = folder + "/room.json";
     ASSERT_EQ(runTool({"--marker", "a=730,355", "--marker", "b=733,357", "--marker", "far", "20", "14", "61", path}),
               0);
