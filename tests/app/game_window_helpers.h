@@ -97,16 +97,19 @@ inline bool settle(Game& game) {
     return game.waitFor("[[", 20, before);
 }
 
-// With the brain view open, a click on an empty tile opens the cell palette,
-// which lists the cell types left to right in load order; the first, the
-// plain neuron, stands 13 icons of 64 pixels left of the "Brain" button. On
-// a busy machine the view may still be easing in, so the two clicks are
+// The cell palette lists the cell types left to right in load order: the
+// first, the plain neuron, stands 14 icons of 64 pixels left of the "Brain"
+// button, the pacemaker right of it.
+inline constexpr int kNeuronIconX = 964 - 14 * 64 + 30, kPacemakerIconX = kNeuronIconX + 64;
+
+// With the brain view open, a click on an empty tile opens the cell palette.
+// On a busy machine the view may still be easing in, so the two clicks are
 // tried again until the paint is set.
 inline bool chooseTheNeuronPaint(Game& game, int tileX, int tileY) {
     for (int attempt = 0; attempt < 5; ++attempt) {
         game.click(tileX, tileY);
         std::this_thread::sleep_for(std::chrono::milliseconds(1000));
-        game.click(964 - 13 * 64 + 30, 768 - 30);
+        game.click(kNeuronIconX, 768 - 30);
         if (game.waitFor("setting cell paint : 'neuron'", 4)) return settle(game);
     }
     return false;

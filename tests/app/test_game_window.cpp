@@ -1203,11 +1203,11 @@ TEST_F(WindowGame, TheShippedMapsTutorialUnlocksTheKelpRaceForTheNextStart) {
     game.click(kFirstSwim.x, kFirstSwim.y);
     ASSERT_TRUE(game.waitFor("making new game 'tutorials/full/level.mc'", 20)) << game.log();
     ASSERT_TRUE(game.waitFor("setting player creature as", 20)) << game.log();
-    ASSERT_TRUE(game.waitFor("QUEUEING line first_fin", 20)) << game.log();
+    ASSERT_TRUE(game.waitFor("QUEUEING line first_jet", 20)) << game.log();
     {
         const std::string log = game.log();
         const size_t started = log.find("making new game 'tutorials/full/level.mc'");
-        EXPECT_EQ(log.find("QUEUEING line ", started), log.find("QUEUEING line first_fin", started))
+        EXPECT_EQ(log.find("QUEUEING line ", started), log.find("QUEUEING line first_jet", started))
             << "the tutorial's first line comes first";
     }
     game.keys("shift+Next");

@@ -42,16 +42,11 @@ constexpr int kCloseX = 512, kCloseY = 537;
 constexpr int kOrgansX = 98, kJetIcon = 4, kFinIcon = 1;
 constexpr int kBrainX = 1024 - 30, kBrainY = 768 - 30;
 // The enlarged ganglion's centre and its tiles: (x, y, z) lies 28.5 x right
-// and (x / 2 + z) 32.9 down of it; the plain neuron's icon in the cell
-// palette, 13 icons of 64 pixels left of the "Brain" button.
+// and (x / 2 + z) 32.9 down of it.
 constexpr float kGanglionX = 768, kGanglionY = 0.415f * 768;
-constexpr int kNeuronIconX = 964 - 13 * 64 + 30;
 // The tutorial's gold ring, 40 to 60 px wide, around the play button at the
 // top left.
 int ringAtPlay(const Bitmap& b) { return gold(b, 0, 0, 150, 100); }
-// The motor neurons of a creature with a fin and two jets, on the right rim
-// of the enlarged ganglion.
-constexpr std::pair<int, int> kMotorNeurons[] = {{910, 203}, {938, 285}, {938, 351}, {881, 417}};
 // The neuron detail panel along the bottom, 190 px tall: its voltage trace
 // 8 px in and 28 px down, 140 px tall for -115..75 mV, reaching past 720
 // beside the channel rows.
@@ -64,8 +59,18 @@ int traceAtRest(const Bitmap& b) { return gold(b, kTraceLeft, traceY(-60), kTrac
 // The submap's way back to the world map.
 constexpr MapPoint kSubmapBack{512 + 269, 384 + 134};  // (0.7, 0.6)
 
+// The stimulator's tab beside the enlarged ganglion.
+constexpr int kStimulatorTabX = 995, kStimulatorTabY = 388;
+// The olive of a plain neuron drawn while it fires.
+int olive(const Bitmap& b, int x0, int y0, int x1, int y1) { return b.near(153, 137, 45, 20, x0, y0, x1, y1); }
+
 int tileX(int x) { return int(kGanglionX + 28.5f * x); }
 int tileY(int x, int z) { return int(kGanglionY + (0.5f * x + z) * 32.909f); }
+// The motor neuron of a jet fixed straight out on the right of the core
+// stands on the ganglion's right rim, at (6, -2, -4); (5, -1, -4) is a free
+// tile beside it.
+const std::pair<int, int> kJetMotor{tileX(6), tileY(6, -4)};
+const std::pair<int, int> kBesideJetMotor{tileX(5), tileY(5, -4)};
 
 // How often a text stands in another.
 int occurrences(const std::string& text, const std::string& what) {
@@ -140,6 +145,31 @@ protected:
             game.click(x, y);
         }
         after(from, "adding step, new total");
+    }
+    // A picture taken with Ctrl held from before a click on a tab and while
+    // the button is held at a point: the picture's Ctrl is then no new press,
+    // which the brain editor would take for the move tool.
+    Bitmap heldShot(int tabX, int tabY, int x, int y, const std::string& keepAs) {
+        const size_t before = mark();
+        const std::string w = game.window();
+        run("xdotool windowfocus --sync " + w +
+            " 2>/dev/null; xdotool keydown ctrl; sleep 0.3; xdotool mousemove --window " + w + " " +
+            std::to_string(tabX) + " " + std::to_string(tabY) +
+            "; sleep 0.3; xdotool mousedown 1; sleep 0.2; xdotool mouseup 1; sleep 0.3; xdotool mousemove --window " +
+            w + " " + std::to_string(x) + " " + std::to_string(y) +
+            "; sleep 0.3; xdotool mousedown 1; sleep 1; xdotool key p");
+        const bool taken = game.waitFor("screenshot saved to '", 20, before);
+        run("xdotool mouseup 1; sleep 0.2; xdotool keyup ctrl");
+        Bitmap bmp;
+        if (!taken) return bmp;
+        const std::string text = game.log();
+        const std::string marker = "screenshot saved to '";
+        const size_t at = text.find(marker, before) + marker.size();
+        const std::string path = text.substr(at, text.find('\'', at) - at);
+        EXPECT_TRUE(bmp.load(path)) << path;
+        vt_test::SaveShotFile(path, keepAs);
+        fs::remove(path);
+        return bmp;
     }
     // The file dialog opens on the side of its SAVE/LOAD toggle it was left
     // on; Tab turns it.
@@ -243,20 +273,25 @@ TEST_F(WindowPlaythrough, FromTheTitleToQuitting) {
         ASSERT_TRUE(clickUntil(game, kFirstSwim.x, kFirstSwim.y, "making new game 'tutorials/full/level.mc'", 3, 6))
             << game.log().substr(from);
         ASSERT_TRUE(after(from, "setting player creature as", 30));
-        ASSERT_TRUE(after(from, "QUEUEING line first_fin"));
+        ASSERT_TRUE(after(from, "QUEUEING line first_jet"));
         // The objective's text in the top bar right of the editor controls.
-        const Bitmap first = shotUntil(game, [](const Bitmap& b) { return b.bright(404, 0, 800, 60) > 100; });
-        EXPECT_GT(first.bright(404, 0, 800, 60), 100) << "Add a fin to your creature";
+        const Bitmap first = shotUntil(game, [](const Bitmap& b) { return gold(b, 404, 0, 800, 60) > 100; });
+        EXPECT_GT(gold(first, 404, 0, 800, 60), 100) << "Add a jet to your creature's right side";
         shot("first_swim");
     }
 
-    // The body editor: a fin on the right, then a jet with symmetry (X),
-    // which attaches two; Ctrl+Z takes the pair back and Ctrl+Shift+Z
-    // brings it again. A fin makes the tutorial ask for the brain editor.
+    // The body editor: a jet straight out on the right, which makes the
+    // tutorial ask for the brain editor; then a fin on the left and a jet
+    // with symmetry (X), which attaches two; Ctrl+Z takes the pair back and
+    // Ctrl+Shift+Z brings it again; two more Ctrl+Z take the pair and the fin
+    // back, leaving the jet the tutorial asked for.
     {
         size_t from = mark();
-        attach(kBasicX, kFinIcon, kMidX + 80, kMidY);
+        attach(kOrgansX, kJetIcon, kMidX + 80, kMidY);
         ASSERT_TRUE(after(from, "QUEUEING line first_brain"));
+        EXPECT_EQ(occurrences(creatureFile(), "\"n\":\"Jet\""), 1);
+        shot("jet");
+        attach(kBasicX, kFinIcon, kMidX - 80, kMidY);
         EXPECT_EQ(occurrences(creatureFile(), "\"n\":\"Fin\""), 1);
         shot("fin");
         game.keys("x");
@@ -264,29 +299,39 @@ TEST_F(WindowPlaythrough, FromTheTitleToQuitting) {
         from = mark();
         attach(kOrgansX, kJetIcon, kMidX + 60, kMidY - 70);
         std::string file = creatureFile();
-        EXPECT_EQ(occurrences(file, "\"n\":\"Jet\""), 2) << file;
+        EXPECT_EQ(occurrences(file, "\"n\":\"Jet\""), 3) << file;
         shot("jets_mirrored");
         from = mark();
         game.keys("ctrl+z");
         ASSERT_TRUE(after(from, "getting undo step 1 out of len "));
         ASSERT_TRUE(after(from, "setting player creature as "));
         file = creatureFile();
-        EXPECT_EQ(occurrences(file, "\"n\":\"Jet\""), 0) << file;
+        EXPECT_EQ(occurrences(file, "\"n\":\"Jet\""), 1) << file;
         EXPECT_EQ(occurrences(file, "\"n\":\"Fin\""), 1) << file;
         from = mark();
         game.keys("ctrl+shift+z");
         ASSERT_TRUE(after(from, "setting player creature as "));
         file = creatureFile();
-        EXPECT_EQ(occurrences(file, "\"n\":\"Jet\""), 2) << file;
+        EXPECT_EQ(occurrences(file, "\"n\":\"Jet\""), 3) << file;
         shot("redone");
+        for (int undo = 0; undo < 2; ++undo) {
+            from = mark();
+            game.keys("ctrl+z");
+            ASSERT_TRUE(after(from, "setting player creature as "));
+        }
+        game.keys("x");
+        file = creatureFile();
+        EXPECT_EQ(occurrences(file, "\"n\":\"Jet\""), 1) << file;
+        EXPECT_EQ(occurrences(file, "\"n\":\"Fin\""), 0) << file;
     }
 
-    // The brain editor: "Brain" opens it (the tutorial asks for a neuron),
-    // the palette's plain neuron is painted on a free tile (the tutorial asks
-    // to go live).
+    // The brain editor: "Brain" opens it (the tutorial asks for the
+    // pacemaker); a plain neuron from the palette is painted on a free tile
+    // and grows an axon across the ganglion.
     {
         size_t from = mark();
-        ASSERT_TRUE(clickUntil(game, kBrainX, kBrainY, "QUEUEING line first_neuron", 3, 4)) << game.log().substr(from);
+        ASSERT_TRUE(clickUntil(game, kBrainX, kBrainY, "QUEUEING line first_pacemaker", 3, 4))
+            << game.log().substr(from);
         std::this_thread::sleep_for(std::chrono::milliseconds(1500));
         shot("brain_editor");
         const int ax = tileX(-3), ay = tileY(-3, 0);
@@ -299,30 +344,17 @@ TEST_F(WindowPlaythrough, FromTheTitleToQuitting) {
         }
         ASSERT_TRUE(painting) << game.log().substr(from);
         ASSERT_TRUE(settle(game));
+        from = mark();
         game.click(ax, ay);
-        ASSERT_TRUE(after(from, "QUEUEING line first_live"));
-        // The tutorial's ring leaves the palette's neuron for the play
-        // button its voice line names.
-        // On a slow machine the ring takes a while to fade from the palette.
-        shotUntil(
-            game,
-            [](const Bitmap& b) {
-                return ringAtPlay(b) > 600 && gold(b, kNeuronIconX - 70, 768 - 100, kNeuronIconX + 70, 768) < 50;
-            },
-            10);
-        const Bitmap painted = shot("neuron");
-        EXPECT_GT(ringAtPlay(painted), 600) << "the ring around the play button";
-        EXPECT_LT(gold(painted, kNeuronIconX - 70, 768 - 100, kNeuronIconX + 70, 768), 50) << "no ring at the palette";
-        // The motor neurons of the fin and the two jets wait on the
-        // ganglion's right rim; a drag from the new neuron to each grows an
-        // axon to it.
-        for (const auto& [mx, my] : kMotorNeurons) {
-            game.drag(ax, ay, mx, my);
-            std::this_thread::sleep_for(std::chrono::milliseconds(500));
-        }
+        ASSERT_TRUE(after(from, "adding step, new total"));
+        // A drag from the new neuron to a free tile on the far side grows an
+        // axon there, piece by piece, and no synapse.
+        from = mark();
+        game.drag(ax, ay, tileX(3), tileY(3, -3));
+        ASSERT_TRUE(after(from, "adding step, new total"));
         std::string file = creatureFile();
-        EXPECT_EQ(occurrences(file, "\"n\":\"Excite\""), 4) << file;
-        const Bitmap still = shot("connected");
+        EXPECT_EQ(occurrences(file, "\"n\":\"Excite\""), 0) << file;
+        const Bitmap still = shot("axon");
         // A click on the painted neuron selects it: the detail panel rises
         // along the bottom with its voltage trace, flat at rest.
         from = mark();
@@ -331,34 +363,73 @@ TEST_F(WindowPlaythrough, FromTheTitleToQuitting) {
             game, [](const Bitmap& b) { return traceAtRest(b) > 300; }, 10, "playthrough_panel_resting.bmp");
         EXPECT_GT(traceAtRest(resting), 300) << "the panel's trace at rest";
         EXPECT_LT(traceRisen(resting), 10) << "no spike at rest";
-        // The painted neuron's voltage reaches along the four axons: their
-        // nodes, black rimmed at rest, light up olive; and its trace in the
-        // panel spikes. Z takes the stimulator; the button is held on the
-        // neuron until both show. The screenshot's Ctrl hands the mouse to
-        // the move tool, which ends the stimulation, but the trace keeps
-        // the spikes until its sweep comes round again.
-        const auto firing = [&](const Bitmap& b) {
-            return b.near(153, 137, 45, 20, ax + 40, 80, 960, 560) +
-                   b.near(153, 137, 45, 20, 560, ay + 40, ax + 40, 560);
-        };
-        game.keys("z");
-        std::this_thread::sleep_for(std::chrono::milliseconds(500));
-        run("xdotool mousemove --window " + game.window() + " " + std::to_string(ax) + " " + std::to_string(ay) +
-            "; sleep 0.3; xdotool mousedown 1");
-        const Bitmap zapped = shotUntil(
-            game, [&](const Bitmap& b) { return firing(b) > 400 && traceRisen(b) > 40; }, 15,
-            "playthrough_stimulated.bmp");
-        run("xdotool mouseup 1");
-        EXPECT_LT(firing(still), 50) << "at rest";
-        EXPECT_GT(firing(zapped), 400) << "stimulated";
+        // The painted neuron fires while the stimulator is held on it: it
+        // lights up olive in the brain view, dark at rest, and its trace in
+        // the panel spikes. The picture's Ctrl would hand the mouse to the
+        // move tool and end the stimulation, so Ctrl is held first and the
+        // stimulator's tab clicked with it held; then the button is held on
+        // the neuron while the picture is taken.
+        const auto olives = [&](const Bitmap& b) { return olive(b, ax - 30, ay - 30, ax + 30, ay + 30); };
+        Bitmap zapped;
+        for (int i = 0; i < 3 && !(olives(zapped) > 200 && traceRisen(zapped) > 40); ++i)
+            zapped = heldShot(kStimulatorTabX, kStimulatorTabY, ax, ay, "playthrough_stimulated.bmp");
+        EXPECT_LT(olives(still), 50) << "at rest";
+        EXPECT_GT(olives(zapped), 200) << "stimulated";
         EXPECT_GT(traceRisen(zapped), 40) << "the panel's trace spikes";
         // Escape leaves the brain view for the body editor; the selected
-        // neuron's panel goes with it, so the body's palette is there again
-        // for the edit after going live.
+        // neuron's panel goes with it.
         game.keys("Escape");
         const Bitmap body = shotUntil(
             game, [](const Bitmap& b) { return traceAtRest(b) < 20 && traceRisen(b) < 20; }, 10);
         EXPECT_LT(traceAtRest(body), 20) << "the panel closed with the brain view";
+    }
+
+    // The tutorial's own steps in the brain editor, each asked for by its
+    // line: "Brain" opens it again, where a click on a free tile lets the
+    // neuron go, so its panel sinks and the tutorial's ring stands at the
+    // cell palette; the pacemaker is picked and painted beside the jet's
+    // motor neuron, and a drag from it onto that neuron connects them; the
+    // tutorial then asks to go live, its ring leaving the brain for the play
+    // button. Escape leaves the brain view again.
+    {
+        const auto ringAtPalette = [](const Bitmap& b) { return gold(b, 0, 768 - 110, 400, 768); };
+        Bitmap palette;
+        for (int i = 0; i < 3 && ringAtPalette(palette) < 300; ++i) {
+            game.click(kBrainX, kBrainY);
+            std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+            game.click(tileX(-3), tileY(-3, 3));
+            palette = shotUntil(
+                game, [&](const Bitmap& b) { return ringAtPalette(b) > 300; }, 8);
+        }
+        EXPECT_GT(ringAtPalette(palette), 300) << "the ring at the cell palette";
+        size_t from = mark();
+        bool painting = false;
+        for (int attempt = 0; attempt < 5 && !painting; ++attempt) {
+            game.click(kPacemakerIconX, kBarY);
+            painting = game.waitFor("setting cell paint : 'pacemaker'", 4, from);
+        }
+        ASSERT_TRUE(painting) << game.log().substr(from);
+        ASSERT_TRUE(after(from, "QUEUEING line first_paint"));
+        ASSERT_TRUE(settle(game));
+        from = mark();
+        game.click(kBesideJetMotor.first, kBesideJetMotor.second);
+        ASSERT_TRUE(after(from, "QUEUEING line first_connect"));
+        shot("pacemaker");
+        from = mark();
+        game.drag(kBesideJetMotor.first, kBesideJetMotor.second, kJetMotor.first, kJetMotor.second);
+        ASSERT_TRUE(after(from, "QUEUEING line first_live"));
+        EXPECT_EQ(occurrences(creatureFile(), "\"n\":\"Excite\""), 1);
+        // On a slow machine the ring takes a while to leave the brain. The
+        // beating pacemaker lights up gold there too, but far less than a
+        // ring 12 pixels wide.
+        const auto ringLeftTheBrain = [](const Bitmap& b) {
+            return ringAtPlay(b) > 600 &&
+                   gold(b, kJetMotor.first - 90, kJetMotor.second - 90, 1024, kJetMotor.second + 90) < 1000;
+        };
+        const Bitmap connected = shotUntil(game, ringLeftTheBrain, 10, "playthrough_connected.bmp");
+        EXPECT_GT(ringAtPlay(connected), 600) << "the ring around the play button";
+        EXPECT_TRUE(ringLeftTheBrain(connected)) << "no ring in the brain";
+        game.keys("Escape");
     }
 
     // Live at 300 %: the tutorial asks for the swim; Escape goes back to
@@ -382,14 +453,14 @@ TEST_F(WindowPlaythrough, FromTheTitleToQuitting) {
         shot("back_to_edit");
         attach(kBasicX, kFinIcon, kMidX - 80, kMidY);
         std::string file = creatureFile();
-        EXPECT_EQ(occurrences(file, "\"n\":\"Fin\""), 2) << file;
+        EXPECT_EQ(occurrences(file, "\"n\":\"Fin\""), 1) << file;
         from = mark();
         game.keys("ctrl+z");
         ASSERT_TRUE(after(from, "getting undo step 1 out of len "));
         ASSERT_TRUE(after(from, "setting player creature as "));
         file = creatureFile();
-        EXPECT_EQ(occurrences(file, "\"n\":\"Fin\""), 1) << "the fin added after going live is undone\n" << file;
-        EXPECT_EQ(occurrences(file, "\"n\":\"Excite\""), 4) << file;
+        EXPECT_EQ(occurrences(file, "\"n\":\"Fin\""), 0) << "the fin added after going live is undone\n" << file;
+        EXPECT_EQ(occurrences(file, "\"n\":\"Excite\""), 1) << file;
     }
 
     // The File menu saves the creature as "mine"; the shipped "jetter" and
@@ -406,12 +477,12 @@ TEST_F(WindowPlaythrough, FromTheTitleToQuitting) {
         game.keys("Return");
         ASSERT_TRUE(after(from, "Show: Saved mine."));
         const std::string mine = readAll(game.save / "creatures/mine.json");
-        EXPECT_EQ(occurrences(mine, "\"n\":\"Jet\""), 2) << mine;
+        EXPECT_EQ(occurrences(mine, "\"n\":\"Jet\""), 1) << mine;
         std::this_thread::sleep_for(std::chrono::milliseconds(800));
         ASSERT_TRUE(load("jetter"));
         shot("jetter");
         ASSERT_TRUE(load("mine"));
-        EXPECT_EQ(occurrences(creatureFile(), "\"n\":\"Jet\""), 2);
+        EXPECT_EQ(occurrences(creatureFile(), "\"n\":\"Jet\""), 1);
         shot("mine");
     }
 

@@ -181,6 +181,60 @@ TEST(ShippedContent, TheInhibitorySynapseHoldsADrivenCellBelowItsThreshold) {
     EXPECT_LT(lowest, -72.0f) << "no inhibition reached the post cell";
 }
 
+namespace {
+
+// The steps at which the trace rises through 0 mV: its spikes.
+std::vector<int> RisingThroughZero(const std::vector<float>& trace) {
+    std::vector<int> at;
+    for (size_t i = 1; i < trace.size(); ++i)
+        if (trace[i - 1] <= 0.0f && trace[i] > 0.0f) at.push_back(static_cast<int>(i));
+    return at;
+}
+
+}  // namespace
+
+// The pacemaker, the one palette cell that drives itself: untouched, it
+// fires at an even beat for ten seconds, and a jet's motor neuron it excites
+// through a synapse straight onto it (as the connect tool makes one onto a
+// neighbour) fires once for each beat; the same motor neuron without the
+// synapse rests.
+TEST(ShippedContent, ThePacemakerBeatsByItselfAndEachBeatFiresTheMotorNeuronItExcites) {
+    ResetCaches();
+    LogCapture log;
+    Ref<c_Brain> brain = c_Brain::m_new();
+    Ref<c_Biobit> pacemaker = Soma(brain, "soma_pacemaker.mc", -1, 0);
+    Ref<c_Biobit> driven = Soma(brain, "soma_motor_jet.mc", 0, 0);
+    Ref<c_Biobit> alone = Soma(brain, "soma_motor_jet.mc", 3, -1);
+    ASSERT_TRUE(pacemaker && driven && alone);
+    EXPECT_EQ(pacemaker->m_name, "Pacemaker");
+    pacemaker->p_SynapseWith(driven, "excite.mc");
+    ASSERT_EQ(pacemaker->m_synapses.size(), 1u);
+    std::vector<float> beat, fired, rested;
+    for (int i = 0; i < 600; ++i) {
+        Step(brain);
+        beat.push_back(pacemaker->m_voltage);
+        fired.push_back(driven->m_voltage);
+        rested.push_back(alone->m_voltage);
+    }
+    const std::vector<int> beats = RisingThroughZero(beat);
+    // Between two and twenty beats a second, none skipped: the gaps after
+    // the first differ by at most two steps.
+    ASSERT_GE(beats.size(), 20u);
+    EXPECT_LE(beats.size(), 200u);
+    int shortest = 1 << 30, longest = 0;
+    for (size_t i = 2; i < beats.size(); ++i) {
+        shortest = std::min(shortest, beats[i] - beats[i - 1]);
+        longest = std::max(longest, beats[i] - beats[i - 1]);
+    }
+    EXPECT_LE(longest - shortest, 2) << "an uneven beat";
+    const std::vector<int> motor = RisingThroughZero(fired);
+    EXPECT_NEAR(static_cast<double>(motor.size()), static_cast<double>(beats.size()), 1.0);
+    ASSERT_FALSE(motor.empty());
+    EXPECT_GT(motor.front(), beats.front()) << "the motor neuron follows the beat";
+    EXPECT_TRUE(RisingThroughZero(rested).empty()) << "a motor neuron nothing excites rests";
+    EXPECT_EQ(log.Count("ERROR"), 0) << log.Text();
+}
+
 // The explicit step of the solver is stable only while the conductances and
 // axial terms of a compartment stay small against its capacitance. Every
 // shipped cell type is put at the centre of six simulated neighbours (the
@@ -238,9 +292,9 @@ TEST_P(ShippedCellStability, WithSixNeighboursStimulatedAndSensedItStaysBetweenT
 }
 
 std::vector<std::string> ShippedCells() {
-    return {"soma_default.mc",           "soma_motor.mc",           "soma_motor_jet.mc",    "soma_sensory.mc",
-            "soma_sensory_eye.mc",       "soma_orientation_dir.mc", "soma_harpoon_part.mc", "soma_photophore.mc",
-            "neurite_axon_simulated.mc", "neurite_dendrite.mc",     "neurite_axon.mc"};
+    return {"soma_default.mc",    "soma_pacemaker.mc",         "soma_motor.mc",           "soma_motor_jet.mc",
+            "soma_sensory.mc",    "soma_sensory_eye.mc",       "soma_orientation_dir.mc", "soma_harpoon_part.mc",
+            "soma_photophore.mc", "neurite_axon_simulated.mc", "neurite_dendrite.mc",     "neurite_axon.mc"};
 }
 
 INSTANTIATE_TEST_SUITE_P(Cells, ShippedCellStability, testing::ValuesIn(ShippedCells()),

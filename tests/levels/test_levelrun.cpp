@@ -188,7 +188,7 @@ void PrintTo(const ShippedLevel& c, std::ostream* os) { *os << c.caseName; }
 const std::vector<ShippedLevel>& ShippedLevels() {
     static const std::vector<ShippedLevel> levels = {
         {"Shallows", "shallows/level.mc", "Shallows", "levels/shallows/room.json", 24, 24},
-        {"FirstSwim", "tutorials/full/level.mc", "First Swim", "levels/tutorials/full/room.json", 20, 14},
+        {"FirstSwim", "tutorials/full/level.mc", "First Swim", "levels/tutorials/full/room.json", 24, 14},
         {"SecondSight", "tutorials/senses/level.mc", "Second Sight", "levels/tutorials/senses/room.json", 24, 16},
         {"KelpRace", "race/level.mc", "Kelp Race", "levels/race/room.json", 48, 16},
     };
@@ -279,26 +279,28 @@ TEST(LevelRun, TheMapShowsTheLevelsTheSaveFolderUnlocked) {
 // ---------------------------------------------------------------- First Swim
 
 // Without a creature of its own the tutorial starts at its first step.
-TEST(LevelRun, FirstSwimStartsByAskingForAFin) {
+TEST(LevelRun, FirstSwimStartsByAskingForAJet) {
     const ToolRun r = RunTool("--steps 30 tutorials/full/level.mc");
     ASSERT_EQ(r.status, 0) << r.err;
-    EXPECT_EQ(r.Details("objective"), std::vector<std::string>{"Add a fin to your creature"});
-    EXPECT_EQ(r.Details("line"), std::vector<std::string>{"first_fin"});
-    EXPECT_EQ(r.Details("pointer"), std::vector<std::string>{"body fin"});
+    EXPECT_EQ(r.Details("objective"), std::vector<std::string>{"Add a jet to your creature's right side"});
+    EXPECT_EQ(r.Details("line"), std::vector<std::string>{"first_jet"});
+    EXPECT_EQ(r.Details("pointer"), std::vector<std::string>{"body jet"});
     EXPECT_FALSE(r.Find("complete"));
     EXPECT_TRUE(r.Details("unlock").empty()) << "an unfinished level unlocks nothing";
 }
 
-// A creature that has a fin and a neuron skips to the swim once it is live:
+// A creature whose jet a pacemaker drives skips to the swim once it is live:
 // the objective shows the metres to the beacon, the beacon catches it within
 // 3 m, the level is won, and its end unlocks the next levels.
-TEST(LevelRun, FirstSwimWithAFinAndANeuronSwimsToTheBeaconAndUnlocksTheNextLevels) {
+TEST(LevelRun, FirstSwimWithADrivenJetSwimsToTheBeaconAndUnlocksTheNextLevels) {
     const ToolRun r = RunTool("--live --steps 900 --player " + Shipped("swimmer") + " tutorials/full/level.mc");
     ASSERT_EQ(r.status, 0) << r.err;
     const Row* player = r.Find("creature", "[0-9]+ player .* Swimmer");
     ASSERT_TRUE(player) << r.out;
     EXPECT_TRUE(r.Find("live", "1"));
-    EXPECT_FALSE(r.Find("objective", "Add a fin.*|Open the brain.*|Add a neuron.*|Go live")) << r.out;
+    EXPECT_FALSE(
+        r.Find("objective", "Add a jet.*|Take the jet.*|Open the brain.*|Pick the.*|Paint the.*|Drag from.*|Go live"))
+        << r.out;
     const std::vector<std::string> objectives = r.Details("objective");
     ASSERT_GE(objectives.size(), 3u) << r.out;
     EXPECT_TRUE(std::regex_match(objectives.front(), std::regex("[0-9]+\\.0 m"))) << objectives.front();

@@ -8,6 +8,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
@@ -152,7 +153,8 @@ TEST_F(RoomTool, StampsAreListedAndMarkersStandOnFreeOpenCells) {
 
 TEST_F(RoomTool, RefusesBadNamesAndFailsWhenNoFreeCellIsLeft) {
     const std::string path = folder + "/room.json";
-    for (const char* marker : {"Start", "a b", "", "start@1", "start@x,2", "../x"})
+    for (const char* marker :
+         {"Start", "a b", "", "start@1", "start@x,2", "../x", "start=1", "start=x,2", "start=1,2,3"})
         EXPECT_EQ(runTool({"--marker", marker, "24", "24", "1", path}), 2) << marker;
     EXPECT_EQ(runTool({"--stamp", "../reef", "24", "24", "1", path}), 2);
     EXPECT_EQ(runTool({"--marker", "a", "--marker", "a", "24", "24", "1", path}), 2);
@@ -163,6 +165,43 @@ TEST_F(RoomTool, RefusesBadNamesAndFailsWhenNoFreeCellIsLeft) {
     }
     many.insert(many.end(), {"6", "6", "1", path});
     EXPECT_EQ(runTool(many), 1);
+    EXPECT_FALSE(std::filesystem::exists(path));
+}
+
+// A marker asked for at a pixel stands exactly there, in a cell of the open
+// region, and leaves the cell to others: two markers a few pixels apart
+// share one. A pixel in the wall fails the room, which is not written.
+TEST(RoomToolMarker, AnExactMarkerStandsOnItsPixelAndAWallPixelFailsTheRoom) {
+    ASSERT_TRUE(std::filesystem::exists(toolPath())) << "build the roomgen target: " << toolPath();
+    char name[] = "/tmp/vt_roomgen_XXXXXX";
+    ASSERT_NE(mkdtemp(name), nullptr);
+    const std::string folder = name;
+    struct Remove {
+        std::string folder;
+        ~Remove() {
+            std::error_code ignored;
+            std::filesystem::remove_all(folder, ignored);
+        }
+    } remove{folder};
+    const std::string path = folder + "/room.json";
+    ASSERT_EQ(runTool({"--marker", "a=730,355", "--marker", "b=733,357", "--marker", "far", "20", "14", "61", path}),
+              0);
+    Ref<c_RoomGenerator> model;
+    CaptureLog([&] { model = c_RoomGeneratorJson::m_CreateFromString(readFile(path)); });
+    ASSERT_NE(model, nullptr);
+    Ref<c_RoomMarker> a = model->p_GetMarker("a"), b = model->p_GetMarker("b"), far = model->p_GetMarker("far");
+    ASSERT_TRUE(a && b && far);
+    EXPECT_EQ(a->m_position.p_x(), 730.0f);
+    EXPECT_EQ(a->m_position.p_y(), 355.0f);
+    EXPECT_EQ(b->m_position.p_x(), 733.0f);
+    EXPECT_EQ(b->m_position.p_y(), 357.0f);
+    EXPECT_EQ(model->p_CellAt(a->m_position), model->p_CellAt(b->m_position));
+    const std::vector<const c_VoronoiPolygon*> region = openRegion(*model);
+    EXPECT_NE(std::find(region.begin(), region.end(), model->p_CellAt(a->m_position)), region.end());
+    // The marker placed after them stands far from both.
+    EXPECT_GT(std::hypot(far->m_position.p_x() - 730.0f, far->m_position.p_y() - 355.0f), 200.0f);
+    std::filesystem::remove(path);
+    EXPECT_EQ(runTool({"--marker", "a=10,10", "20", "14", "61", path}), 1) << "in the border's wall";
     EXPECT_FALSE(std::filesystem::exists(path));
 }
 

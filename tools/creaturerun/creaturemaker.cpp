@@ -19,11 +19,16 @@
 // two tails welded behind it, to its left) whose tails carry driven jets
 // turned to push it head first, to the right of the screen, so each swims a
 // straight lane by itself. They differ in the size of their parts, the number
-// of jets and the strength of the drive. "swimmer.json": the tutorial's
-// creature, a racer's body with a fin (a limb named "Fin") on its nose and a plain neuron
-// beside its jet, so it has what First Swim asks for and reaches its beacon
-// by itself.
+// of jets and the strength of the drive.
+//
+// "swimmer.json": the creature First Swim's steps build, built as they build
+// it with the game's limb and cell types: the blank creature's core, the
+// palette's jet fixed straight out on its right as the body editor's limb
+// tool fixes it, a pacemaker painted beside the jet's motor neuron and a
+// synapse of the connect tool's type from it onto that neuron. It swims to
+// the left, where First Swim's beacon lies.
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -40,11 +45,13 @@
 #include "creature/creaturefile.h"
 #include "creature/dishengine.h"
 #include "creature/limb.h"
+#include "creature/limbtypes.h"
 #include "creature/muscle.h"
 #include "creature/organ.h"
 #include "geom/maths.h"
 #include "neuro/biobit.h"
 #include "neuro/brain.h"
+#include "neuro/synapse.h"
 #include "scene2d/polygon.h"
 
 namespace {
@@ -155,7 +162,6 @@ struct RacerShape {
     float tail;     // half a tail's length
     int32_t jets;   // 1 (one tail behind the head) or 2 (above and below)
     int32_t drive;  // the jets' drive
-    bool swimmer;   // the tutorial's creature: a fin and a plain neuron
 };
 
 // A head with tails welded behind it (to its left), each tail a jet turned
@@ -191,22 +197,82 @@ Ref<c_Creature> buildRacer(c_DishEngine* dish, const RacerShape& shape, std::vec
         c_Limb::m_CreateAdHoc(dish, {tail.get()}, {})->m_name = "Jet";
         if (jet->m_neuron) jetCells->push_back(jet->m_neuron->m_id);
     }
-    if (shape.swimmer) {
-        // The fin: a blade welded on the head's line, ahead of it, a limb
-        // of its own; lying on the line, it does not turn the swim.
-        Ref<c_BranchPoly> fin = c_BranchPoly::m_Create(world, b2Vec2(h + 7.0f, 0.0f), 0.0f,
-                                                       {outline({-7, -4, 7, 0, -7, 4})}, nullptr, nullptr);
-        fin->p_SetParent2(core.get(), false);
-        cr->p_AddBranch(fin);
-        cr->p_AddJoint(e.p_WeldBodies(core->m_body, fin->m_body));
-        c_Limb::m_CreateAdHoc(dish, {fin.get()}, {})->m_name = "Fin";
-        // And a plain neuron of the brain's own, not tied to a part.
-        if (Ref<c_BiobitGenerator> type = c_BiobitGenerator::m_Get("soma_default.mc")) {
-            Ref<c_Biobit> neuron = type->p_MakeBiobit(brain, nullptr, nullptr, nullptr);
-            if (neuron && brain->m_currentGanglion)
-                neuron->p_PlaceAtTile(brain->m_currentGanglion->p_FindOpenTile(0.0f, neuron.get()), false);
-        }
+    return cr;
+}
+
+// ---------------------------------------------------------------- the swimmer
+
+// The limb types, loaded one script at a time as the game's start-up loads
+// them.
+bool loadLimbTypes() {
+    for (int32_t i = 0; i < 1000 && !c_LimbGenerator::m_manager->m_loaded; ++i)
+        c_LimbGenerator::m_manager->p_UpdateLoading2("limbs");
+    return c_LimbGenerator::m_manager->m_loaded;
+}
+
+// A limb of the body editor's palette attached as its limb tool attaches it
+// with a click in the direction given (degrees, 0 to the right) from the
+// part's centre: the click's offset taken out to the snap radius (the part's
+// larger side and 3) on the tool's 3 pixel grid, the limb on the part's edge
+// nearest that point, turned the offset's way.
+c_Limb* attachLimb(c_DishEngine* dish, c_Creature& cr, c_Branch* target, const std::string& type, float degrees) {
+    Ref<c_LimbGenerator> generator = c_LimbGenerator::m_Get(type);
+    if (!generator || !target) return nullptr;
+    Ref<c_Limb> limb = generator->p_MakeLimb(dish, 1.0f, cr.m_group);
+    if (!limb || limb->m_parts.empty()) return nullptr;
+    const Ref<c_Vector2> centre = target->p_GetPosition();
+    const Ref<c_Vector2> size = target->p_GetSize();
+    const float r = std::max({10.0f, size->p_x() + 3.0f, size->p_y() + 3.0f});
+    const float a = degrees * bb_angles_D2R;
+    const float ox = std::floor(r * std::cos(a) / 3.0f + 0.5f) * 3.0f;
+    const float oy = std::floor(r * std::sin(a) / 3.0f + 0.5f) * 3.0f;
+    const c_Vector2 probe(centre->p_x() + ox, centre->p_y() + oy);
+    const Ref<c_Vector2> edge = target->p_GetClosestEdgePoint(probe, nullptr, 0);
+    limb->p_SetPositionAndAngle2(edge.get(), std::trunc(std::atan2(oy, ox) / bb_angles_D2R));
+    limb->p_LatchToCreature(&cr, target, false);
+    return limb.get();
+}
+
+// A neuron of the cell type painted on the first free board tile beside the
+// neuron given, as the paint tool paints it.
+Ref<c_Biobit> paintBeside(const Ref<c_Brain>& brain, const std::string& type, const c_Biobit& beside) {
+    Ref<c_BiobitGenerator> generator = c_BiobitGenerator::m_Get(type);
+    Ref<c_Ganglion> g = beside.m_tile ? beside.m_tile->p_ganglion() : nullptr;
+    if (!generator || !g) return nullptr;
+    for (const Ref<c_HexTile>& tile : g->p_TileNeighbors(*beside.m_tile)) {
+        if (!tile || !tile->m_biobits.empty()) continue;
+        if (std::find(g->m_cornerSlots.begin(), g->m_cornerSlots.end(), tile) != g->m_cornerSlots.end()) continue;
+        return generator->p_MakeBiobit(brain, tile, nullptr, nullptr);
     }
+    return nullptr;
+}
+
+// A drag of the connect tool from one neuron onto its neighbour: a synapse
+// of the first synapse type, straight from the one to the other.
+bool connect(const Ref<c_Biobit>& from, c_Biobit* to) {
+    Ref<c_Synapse> first = c_SynapseType::m_GetByIndex(0);
+    if (!from || !to || !first) return false;
+    from->p_SynapseWith(bb_Self(to), first->m_scriptName);
+    return !from->m_synapses.empty();
+}
+
+// First Swim's creature, built as its steps build it: the blank creature's
+// core, a jet fixed with a click straight out on its right, a pacemaker
+// painted beside the jet's motor neuron and connected to it. Its limb keeps
+// the icon every program knows: the runners and tests that load shipped
+// creatures never load the limb types, and no screen draws a limb's icon.
+Ref<c_Creature> buildSwimmer(c_DishEngine* dish) {
+    Ref<c_Creature> cr = c_Creature::m_new(dish);
+    cr->m_name = "Swimmer";
+    cr->p_AddCore();
+    Ref<c_Brain> brain = cr->m_brain;
+    if (brain->m_ganglia.empty()) brain->p_SetCurrentGanglion(brain->p_AddNewGanglion());
+    c_Limb* jet = attachLimb(dish, *cr, cr->m_core, "jet", 0.0f);
+    c_Organ* organ = jet && !jet->m_parts.empty() ? jet->m_parts.front()->m_organ.get() : nullptr;
+    if (!organ || !organ->m_neuron) return nullptr;
+    Ref<c_Biobit> pacemaker = paintBeside(brain, "soma_pacemaker.mc", *organ->m_neuron);
+    if (!connect(pacemaker, organ->m_neuron.get())) return nullptr;
+    jet->m_icon = "ball_icon";
     return cr;
 }
 
@@ -260,9 +326,10 @@ int main(int argc, char** argv) {
     std::vector<std::pair<std::string, std::string>> files = {{"drifter", drifterText}, {"jetter", jetterText}};
 
     const RacerShape shapes[] = {
-        {"racer_dart", "Dart", 14.0f, 8.0f, 1, 20, false},     {"racer_kelpie", "Kelpie", 16.0f, 9.0f, 2, 20, false},
-        {"racer_minnow", "Minnow", 12.0f, 7.0f, 1, 30, false}, {"racer_sprat", "Sprat", 18.0f, 10.0f, 2, 14, false},
-        {"swimmer", "Swimmer", 14.0f, 8.0f, 1, 20, true},
+        {"racer_dart", "Dart", 14.0f, 8.0f, 1, 20},
+        {"racer_kelpie", "Kelpie", 16.0f, 9.0f, 2, 20},
+        {"racer_minnow", "Minnow", 12.0f, 7.0f, 1, 30},
+        {"racer_sprat", "Sprat", 18.0f, 10.0f, 2, 14},
     };
     for (const RacerShape& shape : shapes) {
         std::vector<int32_t> jetCells;
@@ -278,6 +345,17 @@ int main(int argc, char** argv) {
         if (text.empty()) return 1;
         files.emplace_back(shape.file, text);
     }
+    if (!loadLimbTypes()) {
+        std::fprintf(stderr, "creaturemaker: the limb types did not load\n");
+        return 1;
+    }
+    Ref<c_Creature> swimmer = buildSwimmer(dish.get());
+    const std::string swimmerText = swimmer ? settle(c_CreatureFile::m_SaveToJsonObject(*swimmer), "Swimmer") : "";
+    if (swimmerText.empty()) {
+        std::fprintf(stderr, "creaturemaker: the swimmer could not be built\n");
+        return 1;
+    }
+    files.emplace_back("swimmer", swimmerText);
     for (const auto& [name, text] : files) {
         if (!wanted.empty() && std::find(wanted.begin(), wanted.end(), name) == wanted.end()) continue;
         if (!bb_wholefile_Write(folder + name + ".json", text)) {

@@ -12,11 +12,17 @@ levels=data/levels
 # Shallows: a reef room with open water, the player's start in its open middle.
 "$roomgen" --stamp reef --stamp ocean --marker start 24 24 5150 "$levels/shallows/room.json"
 
-# First Swim: the goal lies straight ahead of the start, across open water.
-"$roomgen" --stamp reef --marker start@3,7 --marker goal@16,7 20 14 8 "$levels/tutorials/full/room.json"
-# Second Sight: the goal lies up and to the right of the start, off its line.
-"$roomgen" --stamp reef --marker start@3,10 --marker goal@19,4 24 16 3 "$levels/tutorials/senses/room.json"
-# Kelp Race: four lanes staggered at the left end, none in another's path and
-# all within a few metres of the finish's height at the right end, open water
+# First Swim: the goal lies 24 m left of the start, beyond the reach that
+# draws the camera from the creature while it is built, and 1.6 m higher,
+# where the creature that a jet fixed straight out on its right pushes
+# arrives; open water for 4 m around the line between them.
+"$roomgen" --stamp reef --marker start=1000,380 --marker goal=400,340 24 14 28 "$levels/tutorials/full/room.json"
+# Second Sight: the rock of the room's left wall stands 160 pixels left of
+# the start, where an eye on the left of the creature sees it, with the goal
+# in front of it, open water between.
+"$roomgen" --stamp reef --marker start=284,400 --marker goal=160,400 24 16 3 "$levels/tutorials/senses/room.json"
+# Kelp Race: four lanes side by side at the left end, 30 pixels apart, so no
+# racer starts in another's path, all within 2 m of the finish's height at
+# the right end and above the rocks of the floor islands, open water
 # between, so racers that swim straight all reach the finish.
-"$roomgen" --stamp reef --marker finish@45,8 --marker lane0@2,8 --marker lane1@4,7 --marker lane2@4,9 --marker lane3@6,8 --marker start@9,8 48 16 289 "$levels/race/room.json"
+"$roomgen" --stamp reef --marker finish=2250,440 --marker lane0=300,395 --marker lane1=300,425 --marker lane2=300,455 --marker lane3=300,485 --marker start@9,8 48 16 289 "$levels/race/room.json"

@@ -1,6 +1,6 @@
 // roomgen: generates a room and writes its room file.
 //
-//   roomgen [--automata N] [--erode N] [--stamp NAME]... [--marker NAME[@X,Y]]...
+//   roomgen [--automata N] [--erode N] [--stamp NAME]... [--marker NAME[@X,Y|=PX,PY]]...
 //           width height seed file.json
 //
 // The room is W by H tiles, made from the program-wide random generator
@@ -14,12 +14,17 @@
 // region of open cells (neither wall nor backdrop) off the border: with
 // @X,Y the one nearest the centre of tile X,Y; without, the one farthest
 // from the markers placed before it (the first marker: the cell with the
-// most open neighbours; ties go to the earlier cell). Names are made of
-// a-z, 0-9 and "_". Tiles, creatures and currents are added afterwards by
+// most open neighbours; ties go to the earlier cell). With =PX,PY the marker
+// stands exactly on that pixel, which must lie in a cell of that region; it
+// takes no cell, so several may share one (race lanes a few pixels apart);
+// the room file keeps whole pixels.
+// Names are made of a-z, 0-9 and "_". Tiles, creatures and currents are added afterwards by
 // the map editor.
 //
 // Exit status: 0 when the file was written; 1 when it could not be written
-// or a marker found no free cell; 2 for a bad command line.
+// or a marker found no free cell or stands outside the open region; 2 for a
+// bad command line.
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -42,7 +47,7 @@ constexpr int kUsage = 2;
 
 int usage() {
     std::fprintf(stderr,
-                 "usage: roomgen [--automata N] [--erode N] [--stamp NAME]... [--marker NAME[@X,Y]]... "
+                 "usage: roomgen [--automata N] [--erode N] [--stamp NAME]... [--marker NAME[@X,Y|=PX,PY]]... "
                  "width height seed file.json\n");
     return kUsage;
 }
@@ -58,6 +63,7 @@ bool goodName(const std::string& name) {
 struct MarkerRequest {
     std::string name;
     bool placed = false;  // asked for near a tile
+    bool exact = false;   // asked for at a pixel
     double x = 0.0, y = 0.0;
 };
 
@@ -71,14 +77,15 @@ bool readNumber(const std::string& text, double* out) {
 }
 
 bool readMarker(const std::string& text, MarkerRequest* out) {
-    const size_t at = text.find('@');
+    const size_t at = text.find_first_of("@=");
     out->name = text.substr(0, at);
     if (!goodName(out->name)) return false;
     if (at == std::string::npos) return true;
     const std::string place = text.substr(at + 1);
     const size_t comma = place.find(',');
     if (comma == std::string::npos) return false;
-    out->placed = true;
+    out->placed = text[at] == '@';
+    out->exact = text[at] == '=';
     return readNumber(place.substr(0, comma), &out->x) && readNumber(place.substr(comma + 1), &out->y);
 }
 
@@ -117,12 +124,25 @@ int openNeighbours(const c_VoronoiPolygon* c) {
 
 double distance(const c_Vector2& a, double x, double y) { return std::hypot(a.p_x() - x, a.p_y() - y); }
 
-// Places the markers in order; false when one finds no free cell.
+// Places the markers in order; false when one finds no free cell or an
+// exact one stands outside the open region.
 bool placeMarkers(c_RoomGenerator& model, const std::vector<MarkerRequest>& requests) {
     const std::vector<c_VoronoiPolygon*> region = largestOpenRegion(model);
     std::set<const c_VoronoiPolygon*> taken;
     std::vector<c_Vector2> placed;
     for (const MarkerRequest& r : requests) {
+        if (r.exact) {
+            const c_Vector2 at(static_cast<float>(r.x), static_cast<float>(r.y));
+            const c_VoronoiPolygon* cell = model.p_CellAt(at);
+            if (!cell || std::find(region.begin(), region.end(), cell) == region.end()) {
+                std::fprintf(stderr, "roomgen: marker '%s' at %g,%g does not stand in the open region\n",
+                             r.name.c_str(), r.x, r.y);
+                return false;
+            }
+            placed.push_back(at);
+            model.p_SetMarker(r.name, at);
+            continue;
+        }
         c_VoronoiPolygon* chosen = nullptr;
         double bestScore = 0.0;
         int bestOpen = -1;

@@ -92,26 +92,42 @@ TEST(CreatureRun, ADrivenJetMovesTheCreatureAndAnUndrivenOneOnlyDrifts) {
 }
 
 // The Kelp Race's racers and the tutorial's swimmer swim on their own: each
-// loads without an error line and swims head first along its own line, to
-// the right of the screen, as a race lane or the tutorial's beacon needs.
-class ShippedSwimmer : public ::testing::TestWithParam<std::string> {};
+// loads without an error line and swims head first along its own line, as a
+// race lane or the tutorial's beacon needs. A racer swims some 1000 pixels
+// to the right in ten seconds, hardly off its lane; the swimmer swims past
+// First Swim's beacon, 600 pixels to its left, within eight seconds, never
+// 2 m off its line on the way.
+struct SwimCase {
+    std::string name;
+    double direction;  // +1 to the right, -1 to the left
+    double reach;      // pixels along its line
+    int steps;         // within this many steps
+    double off;        // never this far off its line on the way
+};
+void PrintTo(const SwimCase& c, std::ostream* os) { *os << c.name; }
 
-TEST_P(ShippedSwimmer, LoadsCleanlyAndSwimsStraightToTheRight) {
+class ShippedSwimmer : public ::testing::TestWithParam<SwimCase> {};
+
+TEST_P(ShippedSwimmer, LoadsCleanlyAndSwimsStraightAlongItsLine) {
+    const SwimCase& c = GetParam();
     std::string header;
-    const ToolRun r = RunTool("--live --steps 600 --every 300 " + Shipped(GetParam()));
+    const ToolRun r = RunTool("--live --steps " + std::to_string(c.steps) + " --every 10 " + Shipped(c.name));
     ASSERT_EQ(r.status, 0) << r.err;
     EXPECT_EQ(r.err.find("ERROR"), std::string::npos) << r.err;
     const auto rows = Rows(r.out, &header);
-    ASSERT_EQ(rows.size(), 3u);
-    // Ten seconds take it some 1000 pixels along the lane and hardly off it.
-    EXPECT_GT(rows.back()[kX], 800.0);
-    EXPECT_LT(std::fabs(rows.back()[kY]), 5.0);
+    ASSERT_EQ(rows.size(), static_cast<size_t>(c.steps / 10 + 1));
+    for (const auto& row : rows) EXPECT_LT(std::fabs(row[kY]), c.off) << "at step " << row[kStep];
+    EXPECT_GE(rows.back()[kX] * c.direction, c.reach);
     EXPECT_EQ(rows.back()[kAlive], 1.0);
 }
 
 INSTANTIATE_TEST_SUITE_P(Shipped, ShippedSwimmer,
-                         ::testing::Values("racer_dart", "racer_kelpie", "racer_minnow", "racer_sprat", "swimmer"),
-                         [](const ::testing::TestParamInfo<std::string>& info) { return info.param; });
+                         ::testing::Values(SwimCase{"racer_dart", 1, 800, 600, 5},
+                                           SwimCase{"racer_kelpie", 1, 800, 600, 5},
+                                           SwimCase{"racer_minnow", 1, 800, 600, 5},
+                                           SwimCase{"racer_sprat", 1, 800, 600, 5},
+                                           SwimCase{"swimmer", -1, 600, 480, 50}),
+                         [](const ::testing::TestParamInfo<SwimCase>& info) { return info.param.name; });
 
 TEST(CreatureRun, WithoutLivePhysicsTheBodyStandsWhileTheBrainRuns) {
     std::string header;
