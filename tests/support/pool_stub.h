@@ -30,6 +30,10 @@ namespace vt_test {
 inline const std::string kPoolTestKey = "Stub_Test_Key_0123456789_abcdefghijklmn";
 // The bucket-name suffix the tests set.
 inline const std::string kPoolTestSuffix = ".stub.test";
+// How long a test waits for the stub to listen. Starting python with ssl
+// takes well under a second on a quiet machine, but a CI machine running
+// every test at once has been seen to need more than ten.
+inline constexpr int kPoolStubListenSeconds = 30;
 
 inline std::string PoolStubRead(const std::filesystem::path& path) {
     std::ifstream in(path, std::ios::binary);
@@ -211,7 +215,7 @@ public:
             _exit(99);
         }
         if (pid < 0) return "could not start the stub";
-        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(kPoolStubListenSeconds);
         while (std::chrono::steady_clock::now() < until) {
             const std::string text = PoolStubRead(dir / "port");
             if (!text.empty()) {
@@ -225,7 +229,7 @@ public:
             }
             std::this_thread::sleep_for(std::chrono::milliseconds(20));
         }
-        return "the stub did not listen within 10 s";
+        return "the stub did not listen within " + std::to_string(kPoolStubListenSeconds) + " s";
     }
     void Stop() {
         if (pid <= 0) return;
