@@ -61,8 +61,18 @@ constexpr MapPoint kSubmapBack{512 + 269, 384 + 134};  // (0.7, 0.6)
 
 // The stimulator's tab beside the enlarged ganglion.
 constexpr int kStimulatorTabX = 995, kStimulatorTabY = 388;
-// The olive of a plain neuron drawn while it fires.
-int olive(const Bitmap& b, int x0, int y0, int x1, int y1) { return b.near(153, 137, 45, 20, x0, y0, x1, y1); }
+// The warm light filling a neuron's tile while it fires, counted within 8 px
+// of the tile's centre: dark at rest, and inside the gold rim a selected
+// neuron wears.
+int lit(const Bitmap& b, int x, int y) {
+    int n = 0;
+    for (int py = y - 8; py <= y + 8; ++py)
+        for (int px = x - 8; px <= x + 8; ++px) {
+            const uint8_t* c = &b.rgb[(size_t(py) * size_t(b.width) + size_t(px)) * 3];
+            n += c[0] > 150 && c[1] > 130 && c[2] < 110;
+        }
+    return n;
+}
 
 int tileX(int x) { return int(kGanglionX + 28.5f * x); }
 int tileY(int x, int z) { return int(kGanglionY + (0.5f * x + z) * 32.909f); }
@@ -364,17 +374,17 @@ TEST_F(WindowPlaythrough, FromTheTitleToQuitting) {
         EXPECT_GT(traceAtRest(resting), 300) << "the panel's trace at rest";
         EXPECT_LT(traceRisen(resting), 10) << "no spike at rest";
         // The painted neuron fires while the stimulator is held on it: it
-        // lights up olive in the brain view, dark at rest, and its trace in
+        // lights up in the brain view, dark at rest, and its trace in
         // the panel spikes. The picture's Ctrl would hand the mouse to the
         // move tool and end the stimulation, so Ctrl is held first and the
         // stimulator's tab clicked with it held; then the button is held on
         // the neuron while the picture is taken.
-        const auto olives = [&](const Bitmap& b) { return olive(b, ax - 30, ay - 30, ax + 30, ay + 30); };
+        const auto firing = [&](const Bitmap& b) { return b.rgb.empty() ? 0 : lit(b, ax, ay); };
         Bitmap zapped;
-        for (int i = 0; i < 3 && !(olives(zapped) > 200 && traceRisen(zapped) > 40); ++i)
+        for (int i = 0; i < 3 && !(firing(zapped) > 80 && traceRisen(zapped) > 40); ++i)
             zapped = heldShot(kStimulatorTabX, kStimulatorTabY, ax, ay, "playthrough_stimulated.bmp");
-        EXPECT_LT(olives(still), 50) << "at rest";
-        EXPECT_GT(olives(zapped), 200) << "stimulated";
+        EXPECT_LT(firing(still), 20) << "at rest";
+        EXPECT_GT(firing(zapped), 80) << "stimulated";
         EXPECT_GT(traceRisen(zapped), 40) << "the panel's trace spikes";
         // Escape leaves the brain view for the body editor; the selected
         // neuron's panel goes with it.
