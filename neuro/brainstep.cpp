@@ -7,6 +7,7 @@
 // back to rest, once per set-up. The channel's update and the effects are
 // here, beside the pass step, so that the step's loops hold them inline.
 #include <cmath>
+#include <limits>
 
 #include "core/printlog.h"
 #include "core/random.h"
@@ -83,22 +84,25 @@ namespace {
     c_IonChannel* ch = rule.m_channel;
     if (!ch) return;
     const size_t count = tail->m_effects.size();
+    const int32_t* codes = tail->m_effects.data();
+    const int32_t* args = tail->m_effectArgs.data();
     for (size_t i = 0; i < count; ++i) {
-        const int32_t arg = tail->m_effectArgs[i];
-        switch (tail->m_effects[i]) {
+        switch (codes[i]) {
         case c_IonTrigger::m_CLOSE:
             if (!ch->m_locked) ch->m_targetOpen = false;
             break;
         case c_IonTrigger::m_OPEN:
             if (!ch->m_locked) ch->m_targetOpen = true;
             break;
-        case c_IonTrigger::m_RESET_TIMER:
+        case c_IonTrigger::m_RESET_TIMER: {
+            const int32_t arg = args[i];
             if (arg >= 0 && arg < static_cast<int32_t>(ch->m_timers.size())) {
                 const float f = bb_random_Rnd2(0.95f, 1.0f);
                 ch->m_timers[static_cast<size_t>(arg)]->p_Reset2(f, true);
             }
             break;
-        case c_IonTrigger::m_RELEASE_TRANSMITTER: ch->m_releasedTransmitters |= 1 << arg; break;
+        }
+        case c_IonTrigger::m_RELEASE_TRANSMITTER: ch->m_releasedTransmitters |= 1 << args[i]; break;
         case c_IonTrigger::m_LOCK: ch->m_locked = true; break;
         case c_IonTrigger::m_UNLOCK: ch->m_locked = false; break;
         default: break;
@@ -106,31 +110,43 @@ namespace {
     }
 }
 
+// What the rule's condition gives in the pass of the running channel, whose
+// biobit's voltage is v (NaN without a biobit: NaN is neither above nor below
+// any threshold, as a rule without a biobit never holds). The voltage rule of
+// the running channel itself, the one the pass meets most, is tested first.
+[[gnu::always_inline]] inline bool ruleHolds(c_IonTrigger& rule, const c_IonChannel& running, float v) {
+    if (rule.m_kind == c_IonTrigger::m_KIND_VOLTAGE && rule.m_channel == &running)
+        return rule.m_above ? v > rule.m_threshold : v < rule.m_threshold;
+    return rule.p_Holds(running, nullptr);
+}
+
 // One channel update: timers, rules (each its condition, its chain, its
 // effects, as c_IonTrigger::p_Update), then the opening or closing.
-inline void channelPass(c_IonChannel& ch, int32_t ticks) {
+[[gnu::always_inline]] inline void channelPass(c_IonChannel& ch, int32_t ticks) {
+    const Ref<c_IonTrigger>* rule = ch.m_triggers.data();
+    const Ref<c_IonTrigger>* const rulesEnd = rule + ch.m_triggers.size();
     // A channel without rules is never updated: it keeps the state its
     // script started it in, a constant leak when open.
-    if (ch.m_triggers.empty()) return;
+    if (rule == rulesEnd) return;
     ch.m_releasedTransmitters = 0;
     if (!ch.m_active) {
         ch.m_receivedTransmitters = 0;
         return;
     }
     for (const Ref<c_Timer>& t : ch.m_timers) t->p_Tick(ticks);
-    // No rule's effect changes the biobit's voltage.
-    const float* voltage = ch.m_biobit ? &ch.m_biobit->m_voltage : nullptr;
-    for (const Ref<c_IonTrigger>& ref : ch.m_triggers) {
-        c_IonTrigger& rule = *ref;
-        if (rule.p_Holds(ch, voltage) != rule.m_expected) continue;
+    // No rule's condition or effect changes the biobit's voltage.
+    const float v = ch.m_biobit ? ch.m_biobit->m_voltage : std::numeric_limits<float>::quiet_NaN();
+    for (; rule != rulesEnd; ++rule) {
+        c_IonTrigger& r = **rule;
+        if (ruleHolds(r, ch, v) != r.m_expected) continue;
         bool chainHolds = true;
-        for (const Ref<c_IonTrigger>& t : rule.m_andTriggers) {
-            if (t->p_Holds(ch, voltage) != t->m_expected) {
+        for (const Ref<c_IonTrigger>& t : r.m_andTriggers) {
+            if (ruleHolds(*t, ch, v) != t->m_expected) {
                 chainHolds = false;
                 break;
             }
         }
-        if (chainHolds) doEffects(rule);
+        if (chainHolds) doEffects(r);
     }
     float x = ch.m_openness;
     if (ch.m_targetOpen) {
@@ -146,7 +162,7 @@ inline void channelPass(c_IonChannel& ch, int32_t ticks) {
 // one walk over the channels; each total adds the same terms in the same
 // order as c_Biobit::p_GetTotalConductance. A bit under an optogenetic light
 // asks its brain, and goes the long way.
-inline void storeIonChannelProperties(c_Biobit* bit, c_MathSolver* solver) {
+[[gnu::always_inline]] inline void storeIonChannelProperties(c_Biobit* bit, c_MathSolver* solver) {
     if (bit->m_optogeneticKind != c_Brain::m_LIGHT_NONE) {
         solver->p_UpdateIonChannelProperties(bit);
         return;
@@ -154,7 +170,8 @@ inline void storeIonChannelProperties(c_Biobit* bit, c_MathSolver* solver) {
     const int32_t c = bit->m_compartment;
     if (c < 0 || c >= solver->m_count) return;
     float na = 0.0f, k = 0.0f;
-    for (const Ref<c_IonChannel>& ch : bit->m_channels) {
+    for (const Ref<c_IonChannel>& ref : bit->m_channels) {
+        const c_IonChannel* ch = ref.get();
         if (!ch) continue;
         na += ch->p_GetCurrentIonConductance(c_Ion::m_NA);
         k += ch->p_GetCurrentIonConductance(c_Ion::m_K);
@@ -175,20 +192,37 @@ inline void storeIonChannelProperties(c_Biobit* bit, c_MathSolver* solver) {
     g[c_Ion::m_K] = std::isfinite(k) ? k : 0.0f;
 }
 
+// What the pass step reads of the solver, taken once for a cell's pass:
+// nothing in the pass resizes the solver's arrays.
+struct SolverView {
+    c_MathSolver* solver = nullptr;
+    const float* voltage = nullptr;
+    int32_t count = 0;
+    explicit SolverView(c_MathSolver* s) : solver(s) {
+        if (s) {
+            voltage = s->m_voltage.data();
+            count = s->m_count;
+        }
+    }
+    // As c_MathSolver::p_Voltage; rest without a solver.
+    float p_Voltage(int32_t c) const { return c >= 0 && c < count ? voltage[c] : c_MathSolver::m_REST; }
+};
+
 // The biobit pass step, shared by the cell tick and c_Biobit::p_UpdateInTime3.
-[[gnu::always_inline]] inline void passStep(c_Biobit* b, c_MathSolver* solver, int32_t ticks) {
+[[gnu::always_inline]] inline void passStep(c_Biobit* b, const SolverView& solver, int32_t ticks) {
     if (b->m_sharesCompartment) {
         for (const Ref<c_Synapse>& s : b->m_synapses) {
-            if (s->m_preChannel) channelPass(*s->m_preChannel, ticks);
-            if (s->m_postChannel) channelPass(*s->m_postChannel, ticks);
+            if (c_IonChannel* pre = s->m_preChannel.get()) channelPass(*pre, ticks);
+            if (c_IonChannel* post = s->m_postChannel.get()) channelPass(*post, ticks);
         }
     } else {
         for (const Ref<c_IonChannel>& ch : b->m_channels) channelPass(*ch, ticks);
-        if (solver) storeIonChannelProperties(b, solver);
+        if (solver.solver) storeIonChannelProperties(b, solver.solver);
         if (b->m_type == c_BiobitType::m_AXON && b->m_voltage > -10.0f) b->m_spikeFlash = c_Biobit::m_SPIKE_FLASH;
     }
-    b->m_voltage = solver ? solver->p_Voltage(b->m_compartment) : c_MathSolver::m_REST;
-    b->m_voltageHistory.push_back(b->m_voltage);
+    const float v = solver.p_Voltage(b->m_compartment);
+    b->m_voltage = v;
+    b->m_voltageHistory.push_back(v);
     b->m_modulation = b->m_modulationNext;
     b->m_modulationNext = 1.0f;
 }
@@ -200,7 +234,7 @@ void c_IonTrigger::p_DoEffects() { doEffects(*this); }
 void c_IonChannel::p_Update8(int32_t ticks) { channelPass(*this, ticks); }
 
 void c_Biobit::p_UpdateInTime3(float dt) {
-    passStep(this, m_cell ? m_cell->m_solver.get() : nullptr, bb_maths_Trunc(dt));
+    passStep(this, SolverView(m_cell ? m_cell->m_solver.get() : nullptr), bb_maths_Trunc(dt));
 }
 
 void c_Cell::p_UpdateInTime3(float dt) {
@@ -211,7 +245,8 @@ void c_Cell::p_UpdateInTime3(float dt) {
     c_MathSolver* solver = m_solver.get();
     solver->p_TimeStep3(dt);
     const int32_t ticks = bb_maths_Trunc(dt);
-    for (c_Biobit* b : m_biobits) passStep(b, solver, ticks);
+    const SolverView view(solver);
+    for (c_Biobit* b : m_biobits) passStep(b, view, ticks);
 }
 
 void c_Cell::p_UpdateTransmittersInTime() {
