@@ -376,6 +376,7 @@ void c_Biobit::p_VerifySynapses() {
         const bool postChanged = post && post->m_changeCountdown != 0;
         if (preChanged || postChanged) s->p_VerifyChannels();
     }
+    if (m_deadSynapses.empty()) return;
     const std::vector<Ref<c_Synapse>> dead = m_deadSynapses;
     for (const Ref<c_Synapse>& s : dead) p_KillSynapse(s);
 }
