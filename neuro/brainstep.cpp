@@ -209,13 +209,20 @@ struct SolverView {
 };
 
 // The biobit pass step, shared by the cell tick and c_Biobit::p_UpdateInTime3.
-[[gnu::always_inline]] inline void passStep(c_Biobit* b, const SolverView& solver, int32_t ticks) {
+// With a list, it also notes the biobit's synapses there, in order, for the
+// brain's transmitter exchange after the pass.
+[[gnu::always_inline]] inline void passStep(c_Biobit* b, const SolverView& solver, int32_t ticks,
+                                            std::vector<c_Synapse*>* synapses) {
     if (b->m_sharesCompartment) {
-        for (const Ref<c_Synapse>& s : b->m_synapses) {
+        for (const Ref<c_Synapse>& ref : b->m_synapses) {
+            c_Synapse* s = ref.get();
+            if (synapses) synapses->push_back(s);
             if (c_IonChannel* pre = s->m_preChannel.get()) channelPass(*pre, ticks);
             if (c_IonChannel* post = s->m_postChannel.get()) channelPass(*post, ticks);
         }
     } else {
+        if (synapses)
+            for (const Ref<c_Synapse>& ref : b->m_synapses) synapses->push_back(ref.get());
         for (const Ref<c_IonChannel>& ch : b->m_channels) channelPass(*ch, ticks);
         if (solver.solver) storeIonChannelProperties(b, solver.solver);
         if (b->m_type == c_BiobitType::m_AXON && b->m_voltage > -10.0f) b->m_spikeFlash = c_Biobit::m_SPIKE_FLASH;
@@ -234,20 +241,28 @@ void c_IonTrigger::p_DoEffects() { doEffects(*this); }
 void c_IonChannel::p_Update8(int32_t ticks) { channelPass(*this, ticks); }
 
 void c_Biobit::p_UpdateInTime3(float dt) {
-    passStep(this, SolverView(m_cell ? m_cell->m_solver.get() : nullptr), bb_maths_Trunc(dt));
+    passStep(this, SolverView(m_cell ? m_cell->m_solver.get() : nullptr), bb_maths_Trunc(dt), nullptr);
 }
 
-void c_Cell::p_UpdateInTime3(float dt) {
-    if (m_ablated) {
-        for (c_Biobit* b : m_biobits) b->m_voltage = c_MathSolver::m_REST;
+namespace {
+
+// The cell tick: the solver's step, then every biobit's pass step. The brain
+// takes the whole ticks of dt once for all its cells, and has the synapses
+// noted for its transmitter exchange.
+[[gnu::always_inline]] inline void cellPass(c_Cell& cell, float dt, int32_t ticks, std::vector<c_Synapse*>* synapses) {
+    if (cell.m_ablated) {
+        for (c_Biobit* b : cell.m_biobits) b->m_voltage = c_MathSolver::m_REST;
         return;
     }
-    c_MathSolver* solver = m_solver.get();
+    c_MathSolver* solver = cell.m_solver.get();
     solver->p_TimeStep3(dt);
-    const int32_t ticks = bb_maths_Trunc(dt);
     const SolverView view(solver);
-    for (c_Biobit* b : m_biobits) passStep(b, view, ticks);
+    for (c_Biobit* b : cell.m_biobits) passStep(b, view, ticks, synapses);
 }
+
+}  // namespace
+
+void c_Cell::p_UpdateInTime3(float dt) { cellPass(*this, dt, bb_maths_Trunc(dt), nullptr); }
 
 void c_Cell::p_UpdateTransmittersInTime() {
     if (m_ablated) return;
@@ -271,8 +286,15 @@ void c_Synapse::p_ReleaseTransmitters() {
 void c_Brain::p_UpdateInTime3(float dt) {
     if (m_frozen) return;
     const float tick = dt * 60.0f;
+    const int32_t ticks = bb_maths_Trunc(tick);
+    std::vector<c_Synapse*>& synapses = m_passSynapses;
     for (int32_t pass = 0; pass < 3; ++pass) {
-        for (const Ref<c_Cell>& c : m_cells) c->p_UpdateInTime3(tick);
-        for (const Ref<c_Cell>& c : m_cells) c->p_UpdateTransmittersInTime();
+        // The exchange takes the synapses of the cells that are not ablated,
+        // in the order of cells, biobits and synapses, as
+        // c_Cell::p_UpdateTransmittersInTime walks them; the pass notes them
+        // on its way, and nothing in a pass adds or drops a synapse.
+        synapses.clear();
+        for (const Ref<c_Cell>& c : m_cells) cellPass(*c, tick, ticks, &synapses);
+        for (c_Synapse* s : synapses) s->p_ReleaseTransmitters();
     }
 }
