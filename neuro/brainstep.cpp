@@ -20,20 +20,32 @@
 #include "neuro/synapse.h"
 #include "neuro/trigger.h"
 
-void c_MathSolver::p_TimeStep3(float dt) {
-    const int32_t n = m_count;
-    float* v = m_voltage.data();
-    float* cur = m_current.data();
-    const int32_t* nb = m_neighbours.data();
-    const float* ax = m_axialResistances.data();
-    const float* e = m_compIonVoltages.data();
-    const float* g = m_compConductances.data();
+namespace {
+
+// The one line of a set-up whose voltage stopped being finite.
+[[gnu::noinline, gnu::cold]] void reportNonFinite(c_MathSolver& solver) {
+    solver.m_reportedNonFinite = true;
+    bb_printlog_PrintLog("ERROR: voltage of cell " + bb_text_FromInt(solver.m_cellId) +
+                         " is no longer a number; its compartments go back to rest");
+}
+
+// One explicit Euler step of the solver's compartments; inline in the cell's
+// pass.
+[[gnu::always_inline]] inline void timeStep(c_MathSolver& solver, float dt) {
+    const int32_t n = solver.m_count;
+    float* v = solver.m_voltage.data();
+    float* cur = solver.m_current.data();
+    const int32_t* nb = solver.m_neighbours.data();
+    const float* ax = solver.m_axialResistances.data();
+    const float* e = solver.m_compIonVoltages.data();
+    const float* g = solver.m_compConductances.data();
     for (int32_t i = 0; i < n; ++i) {
         const float vi = v[i];
         float current = 0.0f;
-        const int32_t* row = nb + i * m_MAX_NEIGHBOURS;
-        const float* res = ax + i * m_MAX_NEIGHBOURS;
-        for (int32_t j = 0; j < m_MAX_NEIGHBOURS && row[j] >= 0; ++j) current += (vi - v[row[j]]) / res[j];
+        const int32_t* row = nb + i * c_MathSolver::m_MAX_NEIGHBOURS;
+        const float* res = ax + i * c_MathSolver::m_MAX_NEIGHBOURS;
+        for (int32_t j = 0; j < c_MathSolver::m_MAX_NEIGHBOURS && row[j] >= 0; ++j)
+            current += (vi - v[row[j]]) / res[j];
         // Each ion with a positive conductance takes part on its own; a
         // sodium conductance pushed to 0 or below by negative channels does
         // not silence the potassium current.
@@ -43,23 +55,23 @@ void c_MathSolver::p_TimeStep3(float dt) {
         }
         cur[i] = current;
     }
-    const float* cap = m_capacitance.data();
+    const float* cap = solver.m_capacitance.data();
     bool reset = false;
     for (int32_t i = 0; i < n; ++i) {
         const float next = v[i] - cur[i] / cap[i] * dt;
         if (std::isfinite(next)) {
             v[i] = next;
         } else {
-            v[i] = m_REST;
+            v[i] = c_MathSolver::m_REST;
             reset = true;
         }
     }
-    if (reset && !m_reportedNonFinite) {
-        m_reportedNonFinite = true;
-        bb_printlog_PrintLog("ERROR: voltage of cell " + bb_text_FromInt(m_cellId) +
-                             " is no longer a number; its compartments go back to rest");
-    }
+    if (reset && !solver.m_reportedNonFinite) reportNonFinite(solver);
 }
+
+}  // namespace
+
+void c_MathSolver::p_TimeStep3(float dt) { timeStep(*this, dt); }
 
 void c_MathSolver::p_UpdateIonChannelProperties(c_Biobit* bit) {
     const int32_t c = bit->m_compartment;
@@ -197,15 +209,16 @@ namespace {
 struct SolverView {
     c_MathSolver* solver = nullptr;
     const float* voltage = nullptr;
-    int32_t count = 0;
+    uint32_t count = 0;
     explicit SolverView(c_MathSolver* s) : solver(s) {
-        if (s) {
+        if (s && s->m_count > 0) {
             voltage = s->m_voltage.data();
-            count = s->m_count;
+            count = static_cast<uint32_t>(s->m_count);
         }
     }
-    // As c_MathSolver::p_Voltage; rest without a solver.
-    float p_Voltage(int32_t c) const { return c >= 0 && c < count ? voltage[c] : c_MathSolver::m_REST; }
+    // As c_MathSolver::p_Voltage (a negative index, taken unsigned, lies
+    // past the count); rest without a solver.
+    float p_Voltage(int32_t c) const { return static_cast<uint32_t>(c) < count ? voltage[c] : c_MathSolver::m_REST; }
 };
 
 // The biobit pass step, shared by the cell tick and c_Biobit::p_UpdateInTime3.
@@ -255,7 +268,7 @@ namespace {
         return;
     }
     c_MathSolver* solver = cell.m_solver.get();
-    solver->p_TimeStep3(dt);
+    timeStep(*solver, dt);
     const SolverView view(solver);
     for (c_Biobit* b : cell.m_biobits) passStep(b, view, ticks, synapses);
 }
