@@ -132,6 +132,66 @@ namespace {
     return rule.p_Holds(running, nullptr);
 }
 
+// The rule's condition, its chain and its effects, as c_IonTrigger::p_Update.
+[[gnu::always_inline]] inline void rulePass(c_IonTrigger& r, const c_IonChannel& ch, float v) {
+    if (ruleHolds(r, ch, v) != r.m_expected) return;
+    for (const Ref<c_IonTrigger>& t : r.m_andTriggers)
+        if (ruleHolds(*t, ch, v) != t->m_expected) return;
+    doEffects(r);
+}
+
+using PlannedRule = c_IonChannel::c_PlannedRule;
+
+// The plan of the channel's rules (c_IonChannel::m_plannedRules). A rule
+// the plan tests itself is one without a chain, on this channel, whose
+// condition is a voltage or a transmitter and whose effects open, close,
+// lock, unlock or release; every other rule is run from its object.
+[[gnu::noinline]] void planRules(c_IonChannel& ch) {
+    const size_t count = ch.m_triggers.size();
+    ch.m_planGeneration = c_IonTrigger::m_generation;
+    ch.m_plannedFrom = ch.m_triggers.data();
+    ch.m_plannedCount = static_cast<int32_t>(count);
+    if (count > c_IonChannel::m_MAX_PLANNED_RULES) return;
+    for (size_t i = 0; i < count; ++i) {
+        c_IonTrigger* r = ch.m_triggers[i].get();
+        PlannedRule& p = ch.m_plannedRules[i];
+        p = PlannedRule();
+        p.rule = r;
+        p.how = PlannedRule::m_OBJECT;
+        // A rule missing from the list is left to the walk over the rules.
+        if (!r) {
+            ch.m_plannedCount = c_IonChannel::m_MAX_PLANNED_RULES + 1;
+            return;
+        }
+        if (!r->m_andTriggers.empty() || r->m_channel != &ch || r->m_effects.size() != r->m_effectArgs.size()) continue;
+        uint8_t how = PlannedRule::m_OBJECT;
+        if (r->m_kind == c_IonTrigger::m_KIND_VOLTAGE) how = r->m_above ? PlannedRule::m_ABOVE : PlannedRule::m_BELOW;
+        else if (r->m_kind == c_IonTrigger::m_KIND_TRANSMITTER) how = PlannedRule::m_RECEIVED;
+        if (how == PlannedRule::m_OBJECT) continue;
+        PlannedRule planned;
+        planned.how = how;
+        planned.expected = r->m_expected;
+        if (how == PlannedRule::m_RECEIVED) planned.test.bit = r->m_bit;
+        else planned.test.threshold = r->m_threshold;
+        planned.test.released = 0;
+        bool plain = true;
+        for (size_t e = 0; e < r->m_effects.size() && plain; ++e) {
+            const int32_t code = r->m_effects[e];
+            const int32_t arg = r->m_effectArgs[e];
+            if (code == c_IonTrigger::m_RELEASE_TRANSMITTER && arg >= 0 && arg < 31) {
+                planned.test.released |= 1 << arg;
+            } else if ((code == c_IonTrigger::m_CLOSE || code == c_IonTrigger::m_OPEN || code == c_IonTrigger::m_LOCK ||
+                        code == c_IonTrigger::m_UNLOCK) &&
+                       planned.codeCount < PlannedRule::m_MAX_CODES) {
+                planned.codes[planned.codeCount++] = static_cast<uint8_t>(code);
+            } else {
+                plain = false;
+            }
+        }
+        if (plain) p = planned;
+    }
+}
+
 // One channel update: timers, rules (each its condition, its chain, its
 // effects, as c_IonTrigger::p_Update), then the opening or closing.
 [[gnu::always_inline]] inline void channelPass(c_IonChannel& ch, int32_t ticks) {
@@ -145,20 +205,39 @@ namespace {
         ch.m_receivedTransmitters = 0;
         return;
     }
+    const int32_t count = static_cast<int32_t>(rulesEnd - rule);
+    if (ch.m_planGeneration != c_IonTrigger::m_generation || ch.m_plannedFrom != rule || ch.m_plannedCount != count)
+        [[unlikely]]
+        planRules(ch);
     for (const Ref<c_Timer>& t : ch.m_timers) t->p_Tick(ticks);
     // No rule's condition or effect changes the biobit's voltage.
     const float v = ch.m_biobit ? ch.m_biobit->m_voltage : std::numeric_limits<float>::quiet_NaN();
-    for (; rule != rulesEnd; ++rule) {
-        c_IonTrigger& r = **rule;
-        if (ruleHolds(r, ch, v) != r.m_expected) continue;
-        bool chainHolds = true;
-        for (const Ref<c_IonTrigger>& t : r.m_andTriggers) {
-            if (ruleHolds(*t, ch, v) != t->m_expected) {
-                chainHolds = false;
-                break;
+    if (ch.m_plannedCount > c_IonChannel::m_MAX_PLANNED_RULES) [[unlikely]] {
+        for (; rule != rulesEnd; ++rule) rulePass(**rule, ch, v);
+    } else {
+        for (const PlannedRule* p = ch.m_plannedRules; p != ch.m_plannedRules + count; ++p) {
+            bool holds;
+            switch (p->how) {
+            case PlannedRule::m_ABOVE: holds = v > p->test.threshold; break;
+            case PlannedRule::m_BELOW: holds = v < p->test.threshold; break;
+            case PlannedRule::m_RECEIVED: holds = (ch.m_receivedTransmitters & p->test.bit) != 0; break;
+            default: rulePass(*p->rule, ch, v); continue;
             }
+            if (holds != p->expected) continue;
+            for (int32_t i = 0; i < p->codeCount; ++i) {
+                switch (p->codes[i]) {
+                case c_IonTrigger::m_CLOSE:
+                    if (!ch.m_locked) ch.m_targetOpen = false;
+                    break;
+                case c_IonTrigger::m_OPEN:
+                    if (!ch.m_locked) ch.m_targetOpen = true;
+                    break;
+                case c_IonTrigger::m_LOCK: ch.m_locked = true; break;
+                default: ch.m_locked = false; break;
+                }
+            }
+            ch.m_releasedTransmitters |= p->test.released;
         }
-        if (chainHolds) doEffects(r);
     }
     float x = ch.m_openness;
     if (ch.m_targetOpen) {

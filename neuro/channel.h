@@ -36,6 +36,48 @@ public:
     bool m_locked = false;
     bool m_targetOpen = true;
     bool m_sensory = false;
+    // The rules as the pass runs them (brainstep.cpp), decoded from
+    // m_triggers when the pass first meets them after any rule anywhere was
+    // added, chained or given an effect (c_IonTrigger::m_generation), or
+    // after m_triggers got another length or was replaced by another list (a
+    // rule's numbers are set before it is added, and the list is not
+    // reordered in place). m_plannedCount is the number of rules the
+    // plan was made from (m_UNPLANNED before the first); with more than
+    // m_MAX_PLANNED_RULES the pass walks the rules themselves.
+    static constexpr int32_t m_MAX_PLANNED_RULES = 4;
+    static constexpr int32_t m_UNPLANNED = -1;
+    struct c_PlannedRule {
+        // How the condition is tested: a voltage of the channel's own biobit
+        // above or below the threshold, a transmitter received by the
+        // channel itself, or anything else (a chain, a timer reset, another
+        // kind or another channel's rule), which asks the rule object.
+        static constexpr uint8_t m_ABOVE = 0;
+        static constexpr uint8_t m_BELOW = 1;
+        static constexpr uint8_t m_RECEIVED = 2;
+        static constexpr uint8_t m_OBJECT = 3;
+        static constexpr int32_t m_MAX_CODES = 4;
+        union {
+            struct {
+                union {
+                    float threshold;  // m_ABOVE, m_BELOW
+                    int32_t bit;      // m_RECEIVED
+                };
+                // The released transmitters of the effects, which no other
+                // effect reads, together.
+                int32_t released;
+            } test;
+            c_IonTrigger* rule;  // m_OBJECT
+        };
+        uint8_t how = m_OBJECT;
+        bool expected = true;
+        // The opening, closing and lock effects in their order.
+        uint8_t codeCount = 0;
+        uint8_t codes[m_MAX_CODES] = {0, 0, 0, 0};
+    };
+    int32_t m_plannedCount = m_UNPLANNED;
+    uint32_t m_planGeneration = 0;
+    const void* m_plannedFrom = nullptr;
+    c_PlannedRule m_plannedRules[m_MAX_PLANNED_RULES];
     int32_t m_scriptHash = 0;
     std::string m_option;
     std::string m_name = "Channel";
