@@ -142,6 +142,25 @@ namespace {
 
 using PlannedRule = c_IonChannel::c_PlannedRule;
 
+// The lock and target after the open, close, lock and unlock effects among
+// codes, in their order, from the state before (PlannedRule::lockAndTarget).
+uint8_t effectTable(const std::vector<int32_t>& codes) {
+    uint8_t table = 0;
+    for (uint8_t before = 0; before < 4; ++before) {
+        bool locked = (before & PlannedRule::m_LOCKED) != 0;
+        bool target = (before & PlannedRule::m_TARGET_OPEN) != 0;
+        for (int32_t code : codes) {
+            if (code == c_IonTrigger::m_CLOSE && !locked) target = false;
+            if (code == c_IonTrigger::m_OPEN && !locked) target = true;
+            if (code == c_IonTrigger::m_LOCK) locked = true;
+            if (code == c_IonTrigger::m_UNLOCK) locked = false;
+        }
+        const int after = (locked ? PlannedRule::m_LOCKED : 0) | (target ? PlannedRule::m_TARGET_OPEN : 0);
+        table = static_cast<uint8_t>(table | after << (2 * before));
+    }
+    return table;
+}
+
 // The plan of the channel's rules (c_IonChannel::m_plannedRules). A rule
 // the plan tests itself is one without a chain, on this channel, whose
 // condition is a voltage or a transmitter and whose effects open, close,
@@ -151,45 +170,58 @@ using PlannedRule = c_IonChannel::c_PlannedRule;
     ch.m_planGeneration = c_IonTrigger::m_generation;
     ch.m_plannedFrom = ch.m_triggers.data();
     ch.m_plannedCount = static_cast<int32_t>(count);
+    ch.m_planTestsAll = true;
     if (count > c_IonChannel::m_MAX_PLANNED_RULES) return;
     for (size_t i = 0; i < count; ++i) {
         c_IonTrigger* r = ch.m_triggers[i].get();
         PlannedRule& p = ch.m_plannedRules[i];
         p = PlannedRule();
         p.rule = r;
-        p.how = PlannedRule::m_OBJECT;
         // A rule missing from the list is left to the walk over the rules.
         if (!r) {
             ch.m_plannedCount = c_IonChannel::m_MAX_PLANNED_RULES + 1;
             return;
         }
-        if (!r->m_andTriggers.empty() || r->m_channel != &ch || r->m_effects.size() != r->m_effectArgs.size()) continue;
-        uint8_t how = PlannedRule::m_OBJECT;
-        if (r->m_kind == c_IonTrigger::m_KIND_VOLTAGE) how = r->m_above ? PlannedRule::m_ABOVE : PlannedRule::m_BELOW;
-        else if (r->m_kind == c_IonTrigger::m_KIND_TRANSMITTER) how = PlannedRule::m_RECEIVED;
-        if (how == PlannedRule::m_OBJECT) continue;
-        PlannedRule planned;
-        planned.how = how;
-        planned.expected = r->m_expected;
-        if (how == PlannedRule::m_RECEIVED) planned.test.bit = r->m_bit;
-        else planned.test.threshold = r->m_threshold;
-        planned.test.released = 0;
-        bool plain = true;
+        const bool tested =
+            r->m_andTriggers.empty() && r->m_channel == &ch && r->m_effects.size() == r->m_effectArgs.size() &&
+            (r->m_kind == c_IonTrigger::m_KIND_VOLTAGE || r->m_kind == c_IonTrigger::m_KIND_TRANSMITTER);
+        int32_t released = 0;
+        bool plain = tested;
         for (size_t e = 0; e < r->m_effects.size() && plain; ++e) {
             const int32_t code = r->m_effects[e];
             const int32_t arg = r->m_effectArgs[e];
-            if (code == c_IonTrigger::m_RELEASE_TRANSMITTER && arg >= 0 && arg < 31) {
-                planned.test.released |= 1 << arg;
-            } else if ((code == c_IonTrigger::m_CLOSE || code == c_IonTrigger::m_OPEN || code == c_IonTrigger::m_LOCK ||
-                        code == c_IonTrigger::m_UNLOCK) &&
-                       planned.codeCount < PlannedRule::m_MAX_CODES) {
-                planned.codes[planned.codeCount++] = static_cast<uint8_t>(code);
-            } else {
+            if (code == c_IonTrigger::m_RELEASE_TRANSMITTER) {
+                if (arg >= 0 && arg < 31) released |= 1 << arg;
+                else plain = false;
+            } else if (code != c_IonTrigger::m_CLOSE && code != c_IonTrigger::m_OPEN && code != c_IonTrigger::m_LOCK &&
+                       code != c_IonTrigger::m_UNLOCK) {
                 plain = false;
             }
         }
-        if (plain) p = planned;
+        if (!plain) {
+            ch.m_planTestsAll = false;
+            continue;
+        }
+        p.expected = r->m_expected;
+        p.released = released;
+        p.lockAndTarget = effectTable(r->m_effects);
+        if (r->m_kind == c_IonTrigger::m_KIND_VOLTAGE) {
+            p.how = PlannedRule::m_VOLTAGE;
+            p.test.side = r->m_above ? 1.0f : -1.0f;
+            p.test.threshold = p.test.side * r->m_threshold;
+        } else {
+            p.how = PlannedRule::m_RECEIVED;
+            p.test.side = 0.0f;
+            p.test.bit = r->m_bit;
+        }
     }
+}
+
+// Whether the planned rule's condition holds (how is m_VOLTAGE or
+// m_RECEIVED): side × v > side × threshold is v > threshold or v <
+// threshold, exactly, and false for a NaN v.
+[[gnu::always_inline]] inline bool plannedHolds(const PlannedRule& p, float v, int32_t received) {
+    return p.how == PlannedRule::m_VOLTAGE ? v * p.test.side > p.test.threshold : (received & p.test.bit) != 0;
 }
 
 // One channel update: timers, rules (each its condition, its chain, its
@@ -210,33 +242,38 @@ using PlannedRule = c_IonChannel::c_PlannedRule;
         [[unlikely]]
         planRules(ch);
     for (const Ref<c_Timer>& t : ch.m_timers) t->p_Tick(ticks);
-    // No rule's condition or effect changes the biobit's voltage.
+    // No rule's condition or effect changes the biobit's voltage or the
+    // transmitters received.
     const float v = ch.m_biobit ? ch.m_biobit->m_voltage : std::numeric_limits<float>::quiet_NaN();
+    const PlannedRule* const plan = ch.m_plannedRules;
     if (ch.m_plannedCount > c_IonChannel::m_MAX_PLANNED_RULES) [[unlikely]] {
         for (; rule != rulesEnd; ++rule) rulePass(**rule, ch, v);
+    } else if (ch.m_planTestsAll) [[likely]] {
+        const int32_t received = ch.m_receivedTransmitters;
+        uint32_t state =
+            (ch.m_locked ? PlannedRule::m_LOCKED : 0u) | (ch.m_targetOpen ? PlannedRule::m_TARGET_OPEN : 0u);
+        int32_t released = 0;
+        for (const PlannedRule* p = plan; p != plan + count; ++p) {
+            if (plannedHolds(*p, v, received) != p->expected) continue;
+            state = (p->lockAndTarget >> (2 * state)) & 3u;
+            released |= p->released;
+        }
+        ch.m_locked = (state & PlannedRule::m_LOCKED) != 0;
+        ch.m_targetOpen = (state & PlannedRule::m_TARGET_OPEN) != 0;
+        ch.m_releasedTransmitters = released;
     } else {
-        for (const PlannedRule* p = ch.m_plannedRules; p != ch.m_plannedRules + count; ++p) {
-            bool holds;
-            switch (p->how) {
-            case PlannedRule::m_ABOVE: holds = v > p->test.threshold; break;
-            case PlannedRule::m_BELOW: holds = v < p->test.threshold; break;
-            case PlannedRule::m_RECEIVED: holds = (ch.m_receivedTransmitters & p->test.bit) != 0; break;
-            default: rulePass(*p->rule, ch, v); continue;
+        for (const PlannedRule* p = plan; p != plan + count; ++p) {
+            if (p->how == PlannedRule::m_OBJECT) {
+                rulePass(*p->rule, ch, v);
+                continue;
             }
-            if (holds != p->expected) continue;
-            for (int32_t i = 0; i < p->codeCount; ++i) {
-                switch (p->codes[i]) {
-                case c_IonTrigger::m_CLOSE:
-                    if (!ch.m_locked) ch.m_targetOpen = false;
-                    break;
-                case c_IonTrigger::m_OPEN:
-                    if (!ch.m_locked) ch.m_targetOpen = true;
-                    break;
-                case c_IonTrigger::m_LOCK: ch.m_locked = true; break;
-                default: ch.m_locked = false; break;
-                }
-            }
-            ch.m_releasedTransmitters |= p->test.released;
+            if (plannedHolds(*p, v, ch.m_receivedTransmitters) != p->expected) continue;
+            const uint32_t state =
+                (ch.m_locked ? PlannedRule::m_LOCKED : 0u) | (ch.m_targetOpen ? PlannedRule::m_TARGET_OPEN : 0u);
+            const uint32_t after = (p->lockAndTarget >> (2 * state)) & 3u;
+            ch.m_locked = (after & PlannedRule::m_LOCKED) != 0;
+            ch.m_targetOpen = (after & PlannedRule::m_TARGET_OPEN) != 0;
+            ch.m_releasedTransmitters |= p->released;
         }
     }
     float x = ch.m_openness;

@@ -47,33 +47,41 @@ public:
     static constexpr int32_t m_MAX_PLANNED_RULES = 4;
     static constexpr int32_t m_UNPLANNED = -1;
     struct c_PlannedRule {
-        // How the condition is tested: a voltage of the channel's own biobit
-        // above or below the threshold, a transmitter received by the
-        // channel itself, or anything else (a chain, a timer reset, another
-        // kind or another channel's rule), which asks the rule object.
-        static constexpr uint8_t m_ABOVE = 0;
-        static constexpr uint8_t m_BELOW = 1;
-        static constexpr uint8_t m_RECEIVED = 2;
-        static constexpr uint8_t m_OBJECT = 3;
-        static constexpr int32_t m_MAX_CODES = 4;
+        // How the condition is tested: the voltage of the channel's own
+        // biobit against the threshold (side × voltage > side × threshold,
+        // side 1 for a rule of "above" and -1 for one of "below", which is
+        // the same comparison), a transmitter received by the channel
+        // itself, or anything else (a chain, a timer reset, another kind or
+        // another channel's rule), which asks the rule object.
+        static constexpr uint8_t m_VOLTAGE = 0;
+        static constexpr uint8_t m_RECEIVED = 1;
+        static constexpr uint8_t m_OBJECT = 2;
+        // The lock and target as one state (locked × 2 + target) and the
+        // table of effects that leave every state as it is.
+        static constexpr uint8_t m_LOCKED = 2;
+        static constexpr uint8_t m_TARGET_OPEN = 1;
+        static constexpr uint8_t m_NO_CHANGE = 0b11100100;
         union {
             struct {
+                float side;
                 union {
-                    float threshold;  // m_ABOVE, m_BELOW
+                    float threshold;  // m_VOLTAGE, times side
                     int32_t bit;      // m_RECEIVED
                 };
-                // The released transmitters of the effects, which no other
-                // effect reads, together.
-                int32_t released;
             } test;
             c_IonTrigger* rule;  // m_OBJECT
         };
+        // The transmitters the effects release, which no other effect reads.
+        int32_t released = 0;
         uint8_t how = m_OBJECT;
         bool expected = true;
-        // The opening, closing and lock effects in their order.
-        uint8_t codeCount = 0;
-        uint8_t codes[m_MAX_CODES] = {0, 0, 0, 0};
+        // What the open, close, lock and unlock effects, in their order,
+        // make of the lock and target: two bits of the state after for each
+        // state before, the lowest for state 0.
+        uint8_t lockAndTarget = m_NO_CHANGE;
     };
+    // Every planned rule is tested by the plan itself (none is m_OBJECT).
+    bool m_planTestsAll = false;
     int32_t m_plannedCount = m_UNPLANNED;
     uint32_t m_planGeneration = 0;
     const void* m_plannedFrom = nullptr;
