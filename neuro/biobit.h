@@ -85,9 +85,11 @@ public:
     float m_modulation = 1.0f;
     bool m_sharesCompartment = false;
     bool m_dead = false;
-    std::vector<Ref<c_IonChannel>> m_channels;
     std::vector<Ref<c_Synapse>> m_synapses;
     std::vector<float> m_voltageHistory;
+    // Last of these: most biobits share their compartment and never walk
+    // their channels in the pass.
+    std::vector<Ref<c_IonChannel>> m_channels;
     Ref<c_Cell> m_cell;
     // What the per-frame upkeep (p_Update) reads and writes besides the
     // above comes next, so that it too costs a few lines of every biobit.

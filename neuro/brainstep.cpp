@@ -176,7 +176,6 @@ uint8_t effectTable(const std::vector<int32_t>& codes) {
         c_IonTrigger* r = ch.m_triggers[i].get();
         PlannedRule& p = ch.m_plannedRules[i];
         p = PlannedRule();
-        p.rule = r;
         // A rule missing from the list is left to the walk over the rules.
         if (!r) {
             ch.m_plannedCount = c_IonChannel::m_MAX_PLANNED_RULES + 1;
@@ -191,7 +190,7 @@ uint8_t effectTable(const std::vector<int32_t>& codes) {
             const int32_t code = r->m_effects[e];
             const int32_t arg = r->m_effectArgs[e];
             if (code == c_IonTrigger::m_RELEASE_TRANSMITTER) {
-                if (arg >= 0 && arg < 31) released |= 1 << arg;
+                if (arg >= 0 && arg < PlannedRule::m_RELEASE_BITS) released |= 1 << arg;
                 else plain = false;
             } else if (code != c_IonTrigger::m_CLOSE && code != c_IonTrigger::m_OPEN && code != c_IonTrigger::m_LOCK &&
                        code != c_IonTrigger::m_UNLOCK) {
@@ -203,16 +202,16 @@ uint8_t effectTable(const std::vector<int32_t>& codes) {
             continue;
         }
         p.expected = r->m_expected;
-        p.released = released;
+        p.released = static_cast<uint8_t>(released);
         p.lockAndTarget = effectTable(r->m_effects);
         if (r->m_kind == c_IonTrigger::m_KIND_VOLTAGE) {
             p.how = PlannedRule::m_VOLTAGE;
-            p.test.side = r->m_above ? 1.0f : -1.0f;
-            p.test.threshold = p.test.side * r->m_threshold;
+            p.side = r->m_above ? 1.0f : -1.0f;
+            p.threshold = p.side * r->m_threshold;
         } else {
             p.how = PlannedRule::m_RECEIVED;
-            p.test.side = 0.0f;
-            p.test.bit = r->m_bit;
+            p.side = 0.0f;
+            p.bit = r->m_bit;
         }
     }
 }
@@ -221,7 +220,7 @@ uint8_t effectTable(const std::vector<int32_t>& codes) {
 // m_RECEIVED): side × v > side × threshold is v > threshold or v <
 // threshold, exactly, and false for a NaN v.
 [[gnu::always_inline]] inline bool plannedHolds(const PlannedRule& p, float v, int32_t received) {
-    return p.how == PlannedRule::m_VOLTAGE ? v * p.test.side > p.test.threshold : (received & p.test.bit) != 0;
+    return p.how == PlannedRule::m_VOLTAGE ? v * p.side > p.threshold : (received & p.bit) != 0;
 }
 
 // One channel update: timers, rules (each its condition, its chain, its
@@ -264,7 +263,7 @@ uint8_t effectTable(const std::vector<int32_t>& codes) {
     } else {
         for (const PlannedRule* p = plan; p != plan + count; ++p) {
             if (p->how == PlannedRule::m_OBJECT) {
-                rulePass(*p->rule, ch, v);
+                rulePass(*rule[p - plan], ch, v);
                 continue;
             }
             if (plannedHolds(*p, v, ch.m_receivedTransmitters) != p->expected) continue;
@@ -399,18 +398,79 @@ void c_Cell::p_UpdateTransmittersInTime() {
         for (const Ref<c_Synapse>& s : b->m_synapses) s->p_ReleaseTransmitters();
 }
 
-void c_Synapse::p_ReleaseTransmitters() {
-    c_IonChannel* pre = m_preChannel.get();
-    c_IonChannel* post = m_postChannel.get();
+namespace {
+
+// The synapse's transmitter exchange; inline in the brain's step.
+[[gnu::always_inline]] inline void exchange(c_Synapse& s) {
+    c_IonChannel* pre = s.m_preChannel.get();
+    c_IonChannel* post = s.m_postChannel.get();
     // A synapse without its channels or without its post biobit (a damaged
     // file, or a biobit gone since) has nothing to carry.
-    if (!pre || !post || !m_postBiobit || m_postRef.expired()) return;
+    if (!pre || !post || !s.m_postBiobit || s.m_postRef.expired()) return;
     post->m_receivedTransmitters = pre->m_releasedTransmitters;
-    pre->m_synapticScale = m_strength;
-    post->m_synapticScale = pre->m_openness * m_strength * m_postBiobit->m_modulation;
+    pre->m_synapticScale = s.m_strength;
+    post->m_synapticScale = pre->m_openness * s.m_strength * s.m_postBiobit->m_modulation;
     if (post->m_modulation != 0.0f)
-        m_postBiobit->m_modulationNext += post->m_modulation * post->m_openness * m_strength;
+        s.m_postBiobit->m_modulationNext += post->m_modulation * post->m_openness * s.m_strength;
 }
+
+}  // namespace
+
+void c_Synapse::p_ReleaseTransmitters() { exchange(*this); }
+
+namespace {
+
+void prefetchLines(const void* p, size_t bytes) {
+    const char* c = static_cast<const char*>(p);
+    for (size_t off = 0; off < bytes; off += 64) __builtin_prefetch(c + off);
+}
+
+// The first pass of a step meets the brain's objects cold; it asks for the
+// cells ahead of the one it steps (i), in stages, so that each arrives while
+// it works: a cell's object five ahead, its biobit list and solver four
+// ahead, its biobits and the solver's arrays three ahead, what the biobits
+// point to two ahead and their channels and synapses one ahead. Asking
+// changes nothing but the cache.
+constexpr ptrdiff_t kPrefetchStages = 5;
+
+[[gnu::always_inline]] inline void prefetchAhead(const std::vector<Ref<c_Cell>>& cells, ptrdiff_t i) {
+    const ptrdiff_t n = static_cast<ptrdiff_t>(cells.size());
+    auto cell = [&](ptrdiff_t k) -> const c_Cell* {
+        return k >= 0 && k < n ? cells[static_cast<size_t>(k)].get() : nullptr;
+    };
+    if (i + 5 < n) prefetchLines(cells[static_cast<size_t>(i + 5)].get(), 128);
+    if (const c_Cell* c = cell(i + 4)) {
+        __builtin_prefetch(c->m_biobits.data());
+        prefetchLines(c->m_solver.get(), 192);
+    }
+    if (const c_Cell* c = cell(i + 3)) {
+        for (const c_Biobit* b : c->m_biobits) prefetchLines(b, 192);
+        if (const c_MathSolver* solver = c->m_solver.get()) {
+            __builtin_prefetch(solver->m_voltage.data());
+            __builtin_prefetch(solver->m_current.data());
+            __builtin_prefetch(solver->m_capacitance.data());
+            __builtin_prefetch(solver->m_compIonVoltages.data());
+            __builtin_prefetch(solver->m_compConductances.data());
+            __builtin_prefetch(solver->m_neighbours.data());
+            __builtin_prefetch(solver->m_axialResistances.data());
+        }
+    }
+    if (const c_Cell* c = cell(i + 2)) {
+        for (const c_Biobit* b : c->m_biobits) {
+            __builtin_prefetch(b->m_voltageHistory.data() + b->m_voltageHistory.size());
+            __builtin_prefetch(b->m_synapses.data());
+            __builtin_prefetch(b->m_channels.data());
+        }
+    }
+    if (const c_Cell* c = cell(i + 1)) {
+        for (const c_Biobit* b : c->m_biobits) {
+            for (const Ref<c_IonChannel>& ch : b->m_channels) prefetchLines(ch.get(), 256);
+            for (const Ref<c_Synapse>& syn : b->m_synapses) prefetchLines(syn.get(), 128);
+        }
+    }
+}
+
+}  // namespace
 
 void c_Brain::p_UpdateInTime3(float dt) {
     if (m_frozen) return;
@@ -423,7 +483,13 @@ void c_Brain::p_UpdateInTime3(float dt) {
         // c_Cell::p_UpdateTransmittersInTime walks them; the pass notes them
         // on its way, and nothing in a pass adds or drops a synapse.
         synapses.clear();
-        for (const Ref<c_Cell>& c : m_cells) cellPass(*c, tick, ticks, &synapses);
-        for (c_Synapse* s : synapses) s->p_ReleaseTransmitters();
+        const size_t cells = m_cells.size();
+        if (pass == 0)
+            for (ptrdiff_t i = -kPrefetchStages; i < 0; ++i) prefetchAhead(m_cells, i);
+        for (size_t i = 0; i < cells; ++i) {
+            if (pass == 0) prefetchAhead(m_cells, static_cast<ptrdiff_t>(i));
+            cellPass(*m_cells[i], tick, ticks, &synapses);
+        }
+        for (c_Synapse* s : synapses) exchange(*s);
     }
 }

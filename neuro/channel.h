@@ -61,18 +61,19 @@ public:
         static constexpr uint8_t m_LOCKED = 2;
         static constexpr uint8_t m_TARGET_OPEN = 1;
         static constexpr uint8_t m_NO_CHANGE = 0b11100100;
+        // m_VOLTAGE: the side and the threshold times the side;
+        // m_RECEIVED: the transmitter's bit. A rule of m_OBJECT is the one at
+        // the same place in m_triggers.
+        float side = 0.0f;
         union {
-            struct {
-                float side;
-                union {
-                    float threshold;  // m_VOLTAGE, times side
-                    int32_t bit;      // m_RECEIVED
-                };
-            } test;
-            c_IonTrigger* rule;  // m_OBJECT
+            float threshold;
+            int32_t bit = 0;
         };
-        // The transmitters the effects release, which no other effect reads.
-        int32_t released = 0;
+        // The transmitters the effects release, which no other effect reads
+        // (those of the first m_RELEASE_BITS; a rule releasing another is
+        // m_OBJECT).
+        static constexpr int32_t m_RELEASE_BITS = 8;
+        uint8_t released = 0;
         uint8_t how = m_OBJECT;
         bool expected = true;
         // What the open, close, lock and unlock effects, in their order,
@@ -80,11 +81,11 @@ public:
         // state before, the lowest for state 0.
         uint8_t lockAndTarget = m_NO_CHANGE;
     };
+    const void* m_plannedFrom = nullptr;
+    uint32_t m_planGeneration = 0;
+    int32_t m_plannedCount = m_UNPLANNED;
     // Every planned rule is tested by the plan itself (none is m_OBJECT).
     bool m_planTestsAll = false;
-    int32_t m_plannedCount = m_UNPLANNED;
-    uint32_t m_planGeneration = 0;
-    const void* m_plannedFrom = nullptr;
     c_PlannedRule m_plannedRules[m_MAX_PLANNED_RULES];
     int32_t m_scriptHash = 0;
     std::string m_option;
