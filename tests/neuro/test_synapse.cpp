@@ -226,3 +226,27 @@ TEST(Synapse, TheBrainsStepIsItsCellsPassesAndExchangesWithTheEditsBetweenSteps)
     EXPECT_GT(topB, kSpike);
     EXPECT_GT(topC, kSpike);
 }
+
+TEST(Synapse, TheUpkeepDropsTheSynapsesOntoAKilledOrGoneBiobitOnly) {
+    Ring ring;
+    // A synapse onto a biobit that no brain holds, which is then let go.
+    Ref<c_Biobit> loose = c_Biobit::m_new();
+    Join(ring.a.soma, loose, 0, 10.0f, 0.0f);
+    loose.reset();
+    ring.c.soma->p_Kill();
+    ring.brain->p_Update7();
+    // b's synapse onto the killed c and a's onto the gone bit are dropped;
+    // a's axon keeps its synapse onto b.
+    EXPECT_TRUE(ring.b.soma->m_synapses.empty());
+    EXPECT_TRUE(ring.a.soma->m_synapses.empty());
+    ASSERT_EQ(ring.a.axon.back()->m_synapses.size(), 1u);
+    EXPECT_EQ(ring.a.axon.back()->m_synapses.front()->m_postBiobit, ring.b.soma.get());
+    // The killed bits are let go, and a still makes b spike.
+    ring.brain->p_Update7();
+    float topB = -100.0f;
+    for (int step = 0; step < 60; ++step) {
+        ring.brain->p_UpdateInTime3(1.0f / 60.0f);
+        topB = std::max(topB, ring.b.soma->m_voltage);
+    }
+    EXPECT_GT(topB, kSpike);
+}
