@@ -370,12 +370,18 @@ void c_Biobit::p_VerifySynapses() {
     m_deadSynapses.clear();
     for (const Ref<c_Synapse>& s : m_synapses) {
         if (!s) continue;
-        Ref<c_Biobit> post = s->m_postRef.lock();
+        // The post biobit, unless it is gone; it is held only while the
+        // synapse's channels are checked.
+        const c_Biobit* post = s->m_postRef.expired() ? nullptr : s->m_postBiobit;
         if (!post || post->m_dead) m_deadSynapses.push_back(s);
         const bool preChanged = s->m_preBiobit && s->m_preBiobit->m_changeCountdown != 0;
         const bool postChanged = post && post->m_changeCountdown != 0;
-        if (preChanged || postChanged) s->p_VerifyChannels();
+        if (preChanged || postChanged) {
+            const Ref<c_Biobit> hold = s->m_postRef.lock();
+            s->p_VerifyChannels();
+        }
     }
+    if (m_deadSynapses.empty()) return;
     const std::vector<Ref<c_Synapse>> dead = m_deadSynapses;
     for (const Ref<c_Synapse>& s : dead) p_KillSynapse(s);
 }
@@ -458,7 +464,9 @@ void c_Biobit::p_Update() {
             if (c->m_somaDistance < m_somaDistance && c->m_growTimer && !c->m_growTimer->m_fired) parentsGrown = false;
         if (parentsGrown) m_growTimer->p_Tick(-1);
     }
-    p_VerifySynapses();
+    // Most biobits have no synapse of their own to check.
+    if (m_synapses.empty()) m_deadSynapses.clear();
+    else p_VerifySynapses();
     if (m_stimulation > 0) --m_stimulation;
     else if (m_stimulation < 0) ++m_stimulation;
     if (!m_tile) {

@@ -85,17 +85,27 @@ public:
     float m_modulation = 1.0f;
     bool m_sharesCompartment = false;
     bool m_dead = false;
-    std::vector<Ref<c_IonChannel>> m_channels;
     std::vector<Ref<c_Synapse>> m_synapses;
     std::vector<float> m_voltageHistory;
+    // Last of these: most biobits share their compartment and never walk
+    // their channels in the pass.
+    std::vector<Ref<c_IonChannel>> m_channels;
     Ref<c_Cell> m_cell;
-    c_Biobit* m_compartmentBit = nullptr;
+    // What the per-frame upkeep (p_Update) reads and writes besides the
+    // above comes next, so that it too costs a few lines of every biobit.
+    Ref<c_Timer> m_growTimer;
+    Ref<c_HexTile> m_tile;
     t_BiobitPtrList m_connections;
     int32_t m_somaDistance = 0;
+    int32_t m_changeCountdown = 0;
+    float m_smoothedVoltage = 0.0f;
+    // Left out of the brain view for this frame only (the brain editor's move
+    // tool hides the piece it carries); the frame update clears it.
+    bool m_hiddenThisFrame = false;
+    std::vector<Ref<c_Synapse>> m_deadSynapses;
+    c_Biobit* m_compartmentBit = nullptr;
     Ref<c_Bundle> m_bundle;
-    Ref<c_HexTile> m_tile;
     bool m_canDelete = true;
-    Ref<c_Timer> m_growTimer;
     int32_t m_id = 0;
     bool m_canMove = true;
     bool m_canConnect = true;
@@ -104,20 +114,14 @@ public:
     float m_capacitance = 0.0f;
     float m_resistance = 0.0f;
     t_ChoiceList m_options;
-    int32_t m_changeCountdown = 0;
     std::string m_name;
     std::string m_graphic;
     bool m_hasCustomGraphic = false;
     std::string m_description;
-    float m_smoothedVoltage = 0.0f;
-    std::vector<Ref<c_Synapse>> m_deadSynapses;
     std::string m_text;
     // Left out of the brain view (a level's tutorial hides cells it does not
     // want the player to see yet): neither drawn nor hovered.
     bool m_hidden = false;
-    // Left out of the brain view for this frame only (the brain editor's move
-    // tool hides the piece it carries); the frame update clears it.
-    bool m_hiddenThisFrame = false;
 
     static Ref<c_Biobit> m_new();
     ~c_Biobit() override;

@@ -495,12 +495,37 @@ void c_Brain::p_Clear() {
     for (const Ref<c_Biobit>& b : all) b->p_Kill();
 }
 
+namespace {
+
+// The upkeep meets the biobits cold, as the brains of a level do not fit the
+// cache together: it asks for the fields of a biobit eight ahead, and for
+// the grow timer and connections of one four ahead, so that they arrive
+// while it works. Asking changes nothing but the cache.
+constexpr size_t kUpkeepAhead = 8;
+
+[[gnu::always_inline]] inline void prefetchUpkeep(const t_BiobitList& bits, size_t i) {
+    if (i + kUpkeepAhead < bits.size()) {
+        const c_Biobit* ahead = bits[i + kUpkeepAhead].get();
+        // Its fields up to the upkeep's last one.
+        const char* to = reinterpret_cast<const char*>(&ahead->m_compartmentBit);
+        for (const char* p = reinterpret_cast<const char*>(ahead); p < to; p += 64) __builtin_prefetch(p);
+    }
+    if (i + kUpkeepAhead / 2 < bits.size()) {
+        const c_Biobit* ahead = bits[i + kUpkeepAhead / 2].get();
+        __builtin_prefetch(ahead->m_growTimer.get());
+        __builtin_prefetch(ahead->m_connections.data());
+    }
+}
+
+}  // namespace
+
 void c_Brain::p_Update7(bool) {
     m_deadBiobits.clear();
     // Indexed: a biobit's upkeep may kill others, never add to the list, and
     // the list keeps holding every biobit until after the loop, so none needs
     // a reference of its own while it updates.
     for (size_t i = 0; i < m_biobits.size(); ++i) {
+        prefetchUpkeep(m_biobits, i);
         c_Biobit* b = m_biobits[i].get();
         if (b->m_dead) m_deadBiobits.push_back(m_biobits[i]);
         else b->p_Update();

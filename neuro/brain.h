@@ -35,6 +35,7 @@ class c_Cell;
 class c_Ganglion;
 class c_HexTile;
 class c_IonConcentration;
+class c_Synapse;
 class c_ZelColor;
 
 using t_BiobitList = std::vector<Ref<c_Biobit>>;
@@ -175,6 +176,10 @@ public:
     int32_t m_optogeneticLight = m_LIGHT_NONE;
     t_BiobitList m_deadBiobits;
     bool m_frozen = false;
+    // The synapses a pass of the step met, in order, for the transmitter
+    // exchange that follows it (brainstep.cpp); the list keeps its capacity
+    // from step to step.
+    std::vector<c_Synapse*> m_passSynapses;
 
     static Ref<c_Brain> m_new();
     ~c_Brain() override;

@@ -69,6 +69,7 @@ void c_IonChannel::p_AddTrigger(Ref<c_IonTrigger> trigger) {
         }
     }
     m_triggers.push_back(std::move(trigger));
+    ++c_IonTrigger::m_generation;
 }
 
 float c_IonChannel::p_GetHumanReadableConductance(int32_t ion) const {

@@ -36,6 +36,57 @@ public:
     bool m_locked = false;
     bool m_targetOpen = true;
     bool m_sensory = false;
+    // The rules as the pass runs them (brainstep.cpp), decoded from
+    // m_triggers when the pass first meets them after any rule anywhere was
+    // added, chained or given an effect (c_IonTrigger::m_generation), or
+    // after m_triggers got another length or was replaced by another list (a
+    // rule's numbers are set before it is added, and the list is not
+    // reordered in place). m_plannedCount is the number of rules the
+    // plan was made from (m_UNPLANNED before the first); with more than
+    // m_MAX_PLANNED_RULES the pass walks the rules themselves.
+    static constexpr int32_t m_MAX_PLANNED_RULES = 4;
+    static constexpr int32_t m_UNPLANNED = -1;
+    struct c_PlannedRule {
+        // How the condition is tested: the voltage of the channel's own
+        // biobit against the threshold (side × voltage > side × threshold,
+        // side 1 for a rule of "above" and -1 for one of "below", which is
+        // the same comparison), a transmitter received by the channel
+        // itself, or anything else (a chain, a timer reset, another kind or
+        // another channel's rule), which asks the rule object.
+        static constexpr uint8_t m_VOLTAGE = 0;
+        static constexpr uint8_t m_RECEIVED = 1;
+        static constexpr uint8_t m_OBJECT = 2;
+        // The lock and target as one state (locked × 2 + target) and the
+        // table of effects that leave every state as it is.
+        static constexpr uint8_t m_LOCKED = 2;
+        static constexpr uint8_t m_TARGET_OPEN = 1;
+        static constexpr uint8_t m_NO_CHANGE = 0b11100100;
+        // m_VOLTAGE: the side and the threshold times the side;
+        // m_RECEIVED: the transmitter's bit. A rule of m_OBJECT is the one at
+        // the same place in m_triggers.
+        float side = 0.0f;
+        union {
+            float threshold;
+            int32_t bit = 0;
+        };
+        // The transmitters the effects release, which no other effect reads
+        // (those of the first m_RELEASE_BITS; a rule releasing another is
+        // m_OBJECT).
+        static constexpr int32_t m_RELEASE_BITS = 8;
+        uint8_t released = 0;
+        uint8_t how = m_OBJECT;
+        bool expected = true;
+        // What the open, close, lock and unlock effects, in their order,
+        // make of the lock and target: two bits of the state after for each
+        // state before, the lowest for state 0.
+        uint8_t lockAndTarget = m_NO_CHANGE;
+    };
+    const void* m_plannedFrom = nullptr;
+    uint32_t m_planGeneration = 0;
+    int32_t m_plannedCount = m_UNPLANNED;
+    // Every planned rule is tested by the plan itself (none is m_OBJECT).
+    bool m_planTestsAll = false;
+    c_PlannedRule m_plannedRules[m_MAX_PLANNED_RULES];
     int32_t m_scriptHash = 0;
     std::string m_option;
     std::string m_name = "Channel";

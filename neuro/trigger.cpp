@@ -24,7 +24,9 @@ const char* const c_IonTrigger::m_EFFECT_NAME[c_IonTrigger::m_EFFECT_COUNT] = {
 std::string c_IonTrigger::m_GetEffectName(int32_t code) { return m_IsEffectValid(code) ? m_EFFECT_NAME[code] : ""; }
 
 void c_IonTrigger::p_AddAndTrigger(Ref<c_IonTrigger> t) {
-    if (t) m_andTriggers.push_back(std::move(t));
+    if (!t) return;
+    m_andTriggers.push_back(std::move(t));
+    ++m_generation;
 }
 
 void c_IonTrigger::p_AddEffect(int32_t code, int32_t arg) {
@@ -44,6 +46,7 @@ void c_IonTrigger::p_AddEffect(int32_t code, int32_t arg) {
     }
     m_effects.push_back(code);
     m_effectArgs.push_back(code == m_RESET_TIMER || code == m_RELEASE_TRANSMITTER ? arg : 0);
+    ++m_generation;
 }
 
 c_IonTrigger* c_IonTrigger::p_Tail() {

@@ -53,6 +53,10 @@ public:
     std::vector<int32_t> m_effectArgs;
     std::string m_label = "-";
 
+    // Bumped whenever any rule is added to a channel or a chain or given an
+    // effect: the channels' pass plans made before are made again.
+    static inline uint32_t m_generation = 1;
+
     virtual std::string p_ToString() { return m_label; }
     virtual bool p_Check() = 0;
 

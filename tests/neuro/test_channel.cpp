@@ -266,6 +266,114 @@ TEST(Channel, TriggerTexts) {
     EXPECT_EQ(tm->p_ToString(), "TIMER 'x' (12) HASN'T TICKED");
 }
 
+namespace {
+
+// Two channels on one soma with the same rules; the second has five more
+// in front, which only release transmitter 3 (read by no rule), so that its
+// rules are too many to be planned and its pass runs them one by one from
+// their objects. Whatever is done to the rules of both between updates,
+// they must stay alike.
+constexpr int32_t kPaddingTransmitter = 3;
+constexpr int32_t kPaddingRules = c_IonChannel::m_MAX_PLANNED_RULES + 1;
+
+struct RuleEdit {
+    const char* name;
+    // Done to the rules of one channel; opening is its first own rule.
+    void (*edit)(c_IonChannel& ch, c_IonTrigger& opening);
+};
+void PrintTo(const RuleEdit& e, std::ostream* os) { *os << e.name; }
+
+class ChannelRuleEdits : public testing::TestWithParam<RuleEdit> {};
+
+Ref<c_IonTrigger> VoltageRule(c_IonChannel& ch, float threshold, bool above, std::initializer_list<int32_t> effects) {
+    Ref<c_IonTrigger> rule = c_TriggerVoltage::m_Create(&ch, threshold, above);
+    ch.p_AddTrigger(rule);
+    for (int32_t e : effects) rule->p_AddEffect(e, e == c_IonTrigger::m_RELEASE_TRANSMITTER ? 1 : 0);
+    return rule;
+}
+
+size_t OwnRule(const c_IonChannel& ch, const c_IonTrigger& rule) {
+    size_t i = 0;
+    while (ch.m_triggers[i].get() != &rule) ++i;
+    return i;
+}
+
+}  // namespace
+
+TEST_P(ChannelRuleEdits, AreSeenByTheNextUpdate) {
+    ChannelBench b;
+    Ref<c_IonChannel> walked = c_IonChannel::m_new(b.n.soma.get());
+    for (int i = 0; i < kPaddingRules; ++i) {
+        Ref<c_IonTrigger> padding = c_TriggerVoltage::m_Create(walked.get(), -1000.0f, true);
+        walked->p_AddTrigger(padding);
+        padding->p_AddEffect(c_IonTrigger::m_RELEASE_TRANSMITTER, kPaddingTransmitter);
+    }
+    Ref<c_IonTrigger> opening[2];
+    int side = 0;
+    for (c_IonChannel* ch : {b.ch.get(), walked.get()}) {
+        ch->m_targetOpen = false;
+        ch->p_SetOpenSpeed2(0.5f, true);
+        ch->p_SetOpenSpeed2(0.25f, false);
+        opening[side++] = VoltageRule(*ch, -55.0f, true, {c_IonTrigger::m_OPEN});
+        VoltageRule(*ch, 20.0f, true, {c_IonTrigger::m_CLOSE, c_IonTrigger::m_RELEASE_TRANSMITTER});
+        VoltageRule(*ch, -75.0f, false, {c_IonTrigger::m_CLOSE});
+    }
+    const int32_t padding = 1 << kPaddingTransmitter;
+    for (int update = 0; update < 48; ++update) {
+        if (update == 16) {
+            GetParam().edit(*b.ch, *opening[0]);
+            GetParam().edit(*walked, *opening[1]);
+        }
+        // A voltage swinging through every threshold, a transmitter now and then.
+        b.n.soma->m_voltage = -90.0f + static_cast<float>((update * 37) % 130);
+        b.ch->m_receivedTransmitters = walked->m_receivedTransmitters = update % 3 == 0 ? 1 : 0;
+        b.ch->p_Update8(1);
+        walked->p_Update8(1);
+        ASSERT_EQ(walked->m_releasedTransmitters & padding, padding);
+        EXPECT_EQ(b.ch->m_openness, walked->m_openness) << "update " << update;
+        EXPECT_EQ(b.ch->m_targetOpen, walked->m_targetOpen) << "update " << update;
+        EXPECT_EQ(b.ch->m_locked, walked->m_locked) << "update " << update;
+        EXPECT_EQ(b.ch->m_releasedTransmitters, walked->m_releasedTransmitters & ~padding) << "update " << update;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Edits, ChannelRuleEdits,
+                         testing::Values(RuleEdit{"a_rule_added",
+                                                  [](c_IonChannel& ch, c_IonTrigger&) {
+                                                      VoltageRule(ch, -20.0f, true, {c_IonTrigger::m_CLOSE});
+                                                  }},
+                                         RuleEdit{"a_transmitter_rule_added",
+                                                  [](c_IonChannel& ch, c_IonTrigger&) {
+                                                      Ref<c_IonTrigger> rule = c_TriggerTransmitter::m_Create(&ch, 0);
+                                                      ch.p_AddTrigger(rule);
+                                                      rule->p_AddEffect(c_IonTrigger::m_LOCK, 0);
+                                                  }},
+                                         RuleEdit{"an_effect_added",
+                                                  [](c_IonChannel&, c_IonTrigger& opening) {
+                                                      opening.p_AddEffect(c_IonTrigger::m_LOCK, 0);
+                                                  }},
+                                         RuleEdit{"a_release_added",
+                                                  [](c_IonChannel&, c_IonTrigger& opening) {
+                                                      opening.p_AddEffect(c_IonTrigger::m_RELEASE_TRANSMITTER, 2);
+                                                  }},
+                                         RuleEdit{"a_condition_chained",
+                                                  [](c_IonChannel& ch, c_IonTrigger& opening) {
+                                                      opening.p_AddAndTrigger(
+                                                          c_TriggerVoltage::m_Create(&ch, 0.0f, false));
+                                                  }},
+                                         RuleEdit{"the_opening_rule_dropped",
+                                                  [](c_IonChannel& ch, c_IonTrigger& opening) {
+                                                      ch.m_triggers.erase(ch.m_triggers.begin() + OwnRule(ch, opening));
+                                                  }},
+                                         RuleEdit{"the_opening_rule_put_after_the_next_in_a_new_list",
+                                                  [](c_IonChannel& ch, c_IonTrigger& opening) {
+                                                      std::vector<Ref<c_IonTrigger>> rules = ch.m_triggers;
+                                                      const size_t i = OwnRule(ch, opening);
+                                                      std::swap(rules[i], rules[i + 1]);
+                                                      ch.m_triggers = std::move(rules);
+                                                  }}),
+                         [](const testing::TestParamInfo<RuleEdit>& i) { return std::string(i.param.name); });
+
 TEST(Transmitter, SetsAndNames) {
     LogCapture log;
     EXPECT_EQ(c_Transmitter::m_AddTo(0, 2), 4);

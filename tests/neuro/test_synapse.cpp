@@ -155,3 +155,98 @@ TEST(Synapse, APostChannelBehindASharingAxonBitIsUpdatedTwicePerPass) {
     p.b.cell->p_UpdateInTime3(1.0f);
     EXPECT_FLOAT_EQ(post->m_openness, 0.75f);
 }
+
+namespace {
+
+// Three neurons in a ring of synapses (the first from a bit that shares its
+// axon's compartment), the first kept stimulated.
+struct Ring {
+    Ref<c_Brain> brain = c_Brain::m_new();
+    Neuron a = MakeNeuron(brain, 10001, -3, 3);
+    Neuron b = MakeNeuron(brain, 20001, 0, 2);
+    Neuron c = MakeNeuron(brain, 30001, 3, 0);
+    Ring() {
+        for (Neuron* n : {&a, &b, &c}) AddLeak(n->soma, 0.0f, 2.0f);
+        Join(a.axon.back(), b.soma, 0, 100.0f, 0.0f);
+        Join(b.soma, c.soma, 0, 100.0f, 0.0f);
+        Join(c.soma, a.soma, 1, 0.0f, 30.0f);
+        a.soma->m_stimulation = 1000;
+        brain->p_Update7();
+    }
+    // Synapses made, dropped and a cell ablated and restored between steps.
+    void Edit(int step) {
+        if (step == 12) Join(c.soma, b.soma, 0, 60.0f, 0.0f);
+        if (step == 24) a.axon.back()->p_KillSynapse(a.axon.back()->m_synapses.front());
+        if (step == 30) Join(b.axon.back(), a.soma, 0, 100.0f, 0.0f);
+        if (step == 36) b.cell->m_ablated = true;
+        if (step == 48) b.cell->m_ablated = false;
+    }
+    std::vector<float> State() const {
+        std::vector<float> out;
+        for (const Ref<c_Biobit>& bit : brain->m_biobits) {
+            out.insert(out.end(), {bit->m_voltage, bit->m_modulation, bit->m_modulationNext,
+                                   static_cast<float>(bit->m_spikeFlash)});
+            out.insert(out.end(), bit->m_voltageHistory.begin(), bit->m_voltageHistory.end());
+            for (const Ref<c_IonChannel>& ch : bit->m_channels)
+                out.insert(out.end(), {ch->m_openness, ch->m_synapticScale, static_cast<float>(ch->m_targetOpen),
+                                       static_cast<float>(ch->m_releasedTransmitters),
+                                       static_cast<float>(ch->m_receivedTransmitters)});
+        }
+        return out;
+    }
+};
+
+}  // namespace
+
+TEST(Synapse, TheBrainsStepIsItsCellsPassesAndExchangesWithTheEditsBetweenSteps) {
+    // The brain's step runs three passes over its cells, each followed by the
+    // transmitter exchange of the cells that are not ablated; it must see
+    // every synapse made or dropped and every cell ablated or restored since
+    // the step before, as the cells' own calls do.
+    Ring stepped, byCells;
+    const float dt = 1.0f / 60.0f;
+    float topB = -100.0f, topC = -100.0f;
+    for (int step = 0; step < 60; ++step) {
+        stepped.Edit(step);
+        byCells.Edit(step);
+        if (step % 4 == 0) {
+            stepped.brain->p_Update7();
+            byCells.brain->p_Update7();
+        }
+        stepped.brain->p_UpdateInTime3(dt);
+        for (int pass = 0; pass < 3; ++pass) {
+            for (const Ref<c_Cell>& cell : byCells.brain->m_cells) cell->p_UpdateInTime3(dt * 60.0f);
+            for (const Ref<c_Cell>& cell : byCells.brain->m_cells) cell->p_UpdateTransmittersInTime();
+        }
+        ASSERT_EQ(stepped.State(), byCells.State()) << "step " << step;
+        topB = std::max(topB, stepped.b.soma->m_voltage);
+        topC = std::max(topC, stepped.c.soma->m_voltage);
+    }
+    // The synapses carried spikes along the ring.
+    EXPECT_GT(topB, kSpike);
+    EXPECT_GT(topC, kSpike);
+}
+
+TEST(Synapse, TheUpkeepDropsTheSynapsesOntoAKilledOrGoneBiobitOnly) {
+    Ring ring;
+    // A synapse onto a biobit that no brain holds, which is then let go.
+    Ref<c_Biobit> loose = c_Biobit::m_new();
+    Join(ring.a.soma, loose, 0, 10.0f, 0.0f);
+    loose.reset();
+    ring.c.soma->p_Kill();
+    ring.brain->p_Update7();
+    // b's synapse onto the killed c and a's onto the gone bit are dropped;
+    // a's axon keeps its synapse onto b.
+    EXPECT_TRUE(ring.b.soma->m_synapses.empty());
+    EXPECT_TRUE(ring.a.soma->m_synapses.empty());
+    ASSERT_EQ(ring.a.axon.back()->m_synapses.size(), 1u);
+    EXPECT_EQ(ring.a.axon.back()->m_synapses.front()->m_postBiobit, ring.b.soma.get());
+    // The killed bits are let go, and a still makes b spike.
+    ring.brain->p_Update7();
+    float topB = -100.0f;
+    for (int step = 0; step < 60; ++step) {
+        ring.brain->p_UpdateInTime3(1.0f / 60.0f);
+        topB = std::max(topB, ring.b.soma->m_voltage);
+    }
+    EXPECT_GT(topB, kSpike);
+}
