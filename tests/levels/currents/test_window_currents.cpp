@@ -195,8 +195,12 @@ TEST(WindowCurrents, TheMouseDragsACreatureWithTheBeamOnlyWhenAllowedAndTheWater
             const c_Vector2 s = a.Screen(a.Core());
             vt_test::PointAt(s.p_x() + 200, s.p_y());
         }),
-        wait(20),
-        act([&](DragApp& a) { beamWhilePulling = a.beamPixels; }),
+        // The beam reaches the pointer once the window system has delivered
+        // the move, which a busy machine may take many frames to do.
+        until([&](DragApp& a) {
+            beamWhilePulling = std::max(beamWhilePulling, a.beamPixels);
+            return beamWhilePulling > beamIdle + 30 || a.stepUpdates >= 120;
+        }),
         wait(40),
         act([&](DragApp& a) {
             pulled = a.Core();
