@@ -27,6 +27,8 @@ inline constexpr int kShallowsX = 378, kShallowsY = 429;
 inline constexpr const char* kMapCursorLine = "| cursor map coords : ";
 // What the game logs for an error or a file it could not load.
 inline constexpr const char* kBadLines[] = {"ERROR", "FAILURE", "FAILED to LOAD", "Empty string", "Can't load"};
+// A file the game could not find or read, besides the error lines.
+inline constexpr const char* kUnreadLine = "could not be read";
 // The main menu's TUTORIAL button, at 0.8 of the height.
 inline constexpr int kTutorialX = 512, kTutorialY = 614;
 // What the game logs when the Shallows dot starts its level.
@@ -230,12 +232,30 @@ inline constexpr MapPoint kKelpRace{512 + 115, 384 - 45};     // (0.3, -0.2)
 inline constexpr MapPoint kAbyss{512 + 288, 384 - 134};       // (0.75, -0.6)
 inline constexpr MapPoint kShallows{kShallowsX, kShallowsY};  // (-0.35, 0.2)
 inline constexpr MapPoint kFirstSwim{512 - 173, 384 + 11};    // (-0.45, 0.05) on the submap
+inline constexpr MapPoint kSecondSight{512 + 58, 384 - 56};   // (0.15, -0.25) on the submap
+inline constexpr MapPoint kSubmapBack{512 + 269, 384 + 134};  // (0.7, 0.6) on the submap: the world map
 // The icons' rim: the compass's gold, and the greys of a locked icon.
 inline constexpr int kGoldRim[3] = {216, 196, 138};
 inline constexpr int kGreyRim[3] = {106, 106, 106};
 
 inline int rimAround(const Bitmap& bmp, const MapPoint& at, const int (&rgb)[3]) {
     return bmp.near(rgb[0], rgb[1], rgb[2], 24, at.x - 26, at.y - 26, at.x + 26, at.y + 26);
+}
+
+// The tutorials' submap shows: its lagoon's blue fills the middle.
+inline bool tutorialsSubmapShows(const Bitmap& b) {
+    return b.near(44, 122, 140, 30, 512 - 150, 384 - 60, 512 + 150, 384 + 60) > 300 * 120 / 2;
+}
+
+// From the world map, the Tutorials dot zooms into its submap; it is clicked
+// again while the submap does not show, as a busy game may let a click pass.
+inline bool openTutorials(Game& game) {
+    Bitmap submap;
+    for (int i = 0; i < 3 && !tutorialsSubmapShows(submap); ++i) {
+        game.click(kTutorials.x, kTutorials.y);
+        submap = shotUntil(game, tutorialsSubmapShows, 4);
+    }
+    return tutorialsSubmapShows(submap);
 }
 
 // An editor's test level (tests/app/fixtures/<fixture>/level.mc) over the

@@ -25,8 +25,6 @@ using namespace vt_test;
 
 namespace {
 
-// A file the game could not find or read, besides the error lines.
-constexpr const char* kUnreadLine = "could not be read";
 // The pool's names arrived after start, or did not.
 constexpr const char* kNamesFetched = "Successfully received creatures from server.";
 constexpr const char* kNamesNotFetched = "Fetch request";
@@ -56,8 +54,6 @@ int traceY(float mV) { return kTraceTop + int((75.0f - mV) * 140.0f / 190.0f); }
 // resting voltage (-68 mV).
 int traceRisen(const Bitmap& b) { return gold(b, kTraceLeft, kTraceTop, kTraceRight, traceY(5)); }
 int traceAtRest(const Bitmap& b) { return gold(b, kTraceLeft, traceY(-60), kTraceRight, traceY(-76)); }
-// The submap's way back to the world map.
-constexpr MapPoint kSubmapBack{512 + 269, 384 + 134};  // (0.7, 0.6)
 
 // The stimulator's tab beside the enlarged ganglion.
 constexpr int kStimulatorTabX = 995, kStimulatorTabY = 388;
@@ -269,15 +265,7 @@ TEST_F(WindowPlaythrough, FromTheTitleToQuitting) {
         });
         EXPECT_GT(world.sea(512 - 300, 384 - 180, 512 + 300, 384 + 180), 600 * 360 * 6 / 10) << "the world map";
         shot("world_map");
-        const auto lagoon = [](const Bitmap& b) {
-            return b.near(44, 122, 140, 30, 512 - 150, 384 - 60, 512 + 150, 384 + 60) > 300 * 120 / 2;
-        };
-        Bitmap submap;
-        for (int i = 0; i < 3 && !lagoon(submap); ++i) {
-            game.click(kTutorials.x, kTutorials.y);
-            submap = shotUntil(game, lagoon, 4);
-        }
-        EXPECT_TRUE(lagoon(submap)) << "the tutorials' submap";
+        EXPECT_TRUE(openTutorials(game)) << "the tutorials' submap";
         shot("tutorials");
         from = mark();
         ASSERT_TRUE(clickUntil(game, kFirstSwim.x, kFirstSwim.y, "making new game 'tutorials/full/level.mc'", 3, 6))
