@@ -687,18 +687,22 @@ TEST_F(WindowGame, TheGameScreenLoadsTheNamedCreatureHatchesItRingsItAndKeepsItI
         << "no ring while the calories stay";
 
     // A click takes 30 calories: the ring shows, black behind, red where
-    // the calories went.
-    game.click(200, 650);
-    ASSERT_TRUE(game.waitFor("Level setting creature's calories to: 40", 20)) << game.log();
+    // the calories went. It shows for a few seconds after the change, which
+    // a busy machine's pictures can miss; a second click takes 30 more.
     const auto around = [](const Bitmap& b, int r, int g, int bl, int tolerance) {
         return b.near(r, g, bl, tolerance, kMidX - 120, kMidY - 120, kMidX + 120, kMidY + 120);
     };
-    const Bitmap ring = shotUntil(
-        game,
-        [&](const Bitmap& b) {
-            return around(b, 0, 0, 0, 8) > 150 && around(b, 154, 90, 90, 12) > 40 && around(b, 91, 173, 77, 12) > 40;
-        },
-        20, "calorie_ring.bmp");
+    const auto ringShown = [&](const Bitmap& b) {
+        return around(b, 0, 0, 0, 8) > 150 && around(b, 154, 90, 90, 12) > 40 && around(b, 91, 173, 77, 12) > 40;
+    };
+    Bitmap ring;
+    for (const char* left : {"40", "10"}) {
+        const size_t from = game.log().size();
+        game.click(200, 650);
+        ASSERT_TRUE(game.waitFor(std::string("Level setting creature's calories to: ") + left, 20, from)) << game.log();
+        ring = shotUntil(game, ringShown, 10, "calorie_ring.bmp");
+        if (ringShown(ring)) break;
+    }
     EXPECT_GT(around(ring, 0, 0, 0, 8), 150) << "the ring";
     EXPECT_GT(around(ring, 154, 90, 90, 12), 40) << "the loss";
     EXPECT_GT(around(ring, 91, 173, 77, 12), 40) << "the calories";

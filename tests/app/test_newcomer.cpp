@@ -207,8 +207,10 @@ constexpr double kBesideCore = 1.2;
 bool brainShows(const Bitmap& b) { return b.near(77, 105, 139, 6, 0, 0, b.width, b.height) > 20000; }
 
 // The beacon's catch, looked for this many times this many seconds apart.
+// The swim takes well under a minute of a quiet machine's time; the game's
+// clock runs slower when the machine is busy, so the bound is generous.
 constexpr const char* kCaught = "set level var 'caught' to '1'";
-constexpr int kSwimLooks = 12, kSwimLookSeconds = 15;
+constexpr int kSwimLooks = 20, kSwimLookSeconds = 15;
 
 // A free spot "inside the ring" beside a neuron the ring circles: the
 // directions tried, as a player tries the tiles around it, and how far out,
