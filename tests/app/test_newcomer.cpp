@@ -208,9 +208,10 @@ bool brainShows(const Bitmap& b) { return b.near(77, 105, 139, 6, 0, 0, b.width,
 
 // The beacon's catch, looked for this many times this many seconds apart
 // after each of at most this many starts. A swim that reaches the beacon
-// takes well under a minute, also on a busy two-core machine.
+// takes under a minute on a quiet machine and nearly two on a busy one of
+// two cores.
 constexpr const char* kCaught = "set level var 'caught' to '1'";
-constexpr int kSwimLooks = 8, kSwimLookSeconds = 15, kSwimStarts = 2;
+constexpr int kSwimLooks = 12, kSwimLookSeconds = 15, kSwimStarts = 2;
 // What the game logs when Escape takes it from live play back to editing.
 constexpr const char* kBackToEditing = "[ you are loved ]";
 
