@@ -16,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/levels/levelrun_rows.h"
 #include "tests/support/param_names.h"
 
 namespace fs = std::filesystem;
@@ -50,73 +51,13 @@ public:
     }
 };
 
-struct Row {
-    int step = -1;
-    std::string what, detail;
-};
+using Row = vt_test::LevelRunRow;
+using vt_test::ParseCsv;
 
-// The CSV the runner prints: three fields a row, quoted fields with doubled
-// quotes and line breaks inside.
-std::vector<std::vector<std::string>> ParseCsv(const std::string& text) {
-    std::vector<std::vector<std::string>> rows;
-    std::vector<std::string> row;
-    std::string field;
-    bool quoted = false, any = false;
-    for (size_t i = 0; i < text.size(); ++i) {
-        const char c = text[i];
-        if (quoted) {
-            if (c == '"' && i + 1 < text.size() && text[i + 1] == '"') {
-                field += '"';
-                ++i;
-            } else if (c == '"') {
-                quoted = false;
-            } else {
-                field += c;
-            }
-        } else if (c == '"') {
-            quoted = true;
-            any = true;
-        } else if (c == ',') {
-            row.push_back(field);
-            field.clear();
-        } else if (c == '\n') {
-            row.push_back(field);
-            rows.push_back(row);
-            row.clear();
-            field.clear();
-            any = false;
-        } else {
-            field += c;
-            any = true;
-        }
-    }
-    if (any || !row.empty()) {
-        row.push_back(field);
-        rows.push_back(row);
-    }
-    return rows;
-}
-
-struct ToolRun {
+struct ToolRun : vt_test::LevelRunRows {
     int status = -1;
     std::string out, err;
-    std::vector<Row> rows;
     std::string header;
-
-    // The details of the rows of one kind, in order.
-    std::vector<std::string> Details(const std::string& what) const {
-        std::vector<std::string> out;
-        for (const Row& r : rows)
-            if (r.what == what) out.push_back(r.detail);
-        return out;
-    }
-    // The first row of that kind whose detail matches the pattern.
-    const Row* Find(const std::string& what, const std::string& pattern = ".*") const {
-        const std::regex re(pattern);
-        for (const Row& r : rows)
-            if (r.what == what && std::regex_match(r.detail, re)) return &r;
-        return nullptr;
-    }
 };
 
 // Runs levelrun with the arguments; with a folder, HOME and TMPDIR point

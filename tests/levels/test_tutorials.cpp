@@ -39,6 +39,7 @@
 #include "neuro/biobit.h"
 #include "neuro/brain.h"
 #include "neuro/synapse.h"
+#include "tests/levels/levelrun_rows.h"
 #include "tests/support/scratch_folder.h"
 
 namespace fs = std::filesystem;
@@ -179,53 +180,11 @@ std::string BuildCreature(const Build& build) {
 
 // ---------------------------------------------------------------- running
 
-struct Row {
-    int step = 0;
-    std::string what, detail;
-};
+using Row = vt_test::LevelRunRow;
 
-// The runner's CSV: three fields a row, quoted fields with doubled quotes.
-std::vector<Row> ReadRows(const std::string& csv) {
-    std::vector<Row> rows;
-    std::vector<std::string> fields(1);
-    bool quoted = false;
-    for (size_t i = 0; i < csv.size(); ++i) {
-        const char c = csv[i];
-        if (quoted) {
-            if (c == '"' && i + 1 < csv.size() && csv[i + 1] == '"') fields.back() += csv[++i];
-            else if (c == '"') quoted = false;
-            else fields.back() += c;
-        } else if (c == '"') {
-            quoted = true;
-        } else if (c == ',') {
-            fields.emplace_back();
-        } else if (c == '\n') {
-            if (fields.size() == 3 && fields[0] != "step") rows.push_back({std::stoi(fields[0]), fields[1], fields[2]});
-            fields.assign(1, "");
-        } else {
-            fields.back() += c;
-        }
-    }
-    return rows;
-}
-
-struct LevelRunResult {
+struct LevelRunResult : vt_test::LevelRunRows {
     int status = -1;
     std::string err;
-    std::vector<Row> rows;
-
-    std::vector<std::string> Details(const std::string& what) const {
-        std::vector<std::string> out;
-        for (const Row& r : rows)
-            if (r.what == what) out.push_back(r.detail);
-        return out;
-    }
-    const Row* Find(const std::string& what, const std::string& pattern = ".*") const {
-        const std::regex re(pattern);
-        for (const Row& r : rows)
-            if (r.what == what && std::regex_match(r.detail, re)) return &r;
-        return nullptr;
-    }
 };
 
 // levelrun on the level with the arguments, and the creature file (when
@@ -254,7 +213,9 @@ LevelRunResult RunLevel(const std::string& level, const std::string& args, const
     std::ostringstream text;
     text << in.rdbuf();
     run.err = text.str();
-    run.rows = ReadRows(out);
+    // The rows of three fields under the header.
+    for (const std::vector<std::string>& f : vt_test::ParseCsv(out))
+        if (f.size() == 3 && f[0] != "step") run.rows.push_back({std::stoi(f[0]), f[1], f[2]});
     return run;
 }
 
