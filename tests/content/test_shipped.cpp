@@ -2,6 +2,10 @@
 // solver: they load without an error line, the default soma rests and
 // spikes, synapses carry spikes in order, and no cell diverges.
 #include <cmath>
+#include <ostream>
+#include <string>
+#include <utility>
+#include <vector>
 
 #include "content_helpers.h"
 
@@ -195,10 +199,21 @@ std::vector<int> RisingThroughZero(const std::vector<float>& trace) {
 
 // The pacemaker, the one palette cell that drives itself: untouched, it
 // fires at an even beat for ten seconds, and a jet's motor neuron it excites
-// through a synapse straight onto it (as the connect tool makes one onto a
-// neighbour) fires once for each beat; the same motor neuron without the
-// synapse rests.
-TEST(ShippedContent, ThePacemakerBeatsByItselfAndEachBeatFiresTheMotorNeuronItExcites) {
+// fires once for each beat, whether the synapse sits on the pacemaker itself
+// (as the connect tool makes one onto a neighbour) or at the end of the
+// axon the connect tool grows towards a motor neuron farther away; the same
+// motor neuron without the synapse rests.
+struct PacemakerCase {
+    std::string caseName;
+    // The tiles of the axon pieces grown from the pacemaker, in order; the
+    // synapse leaves the last (or the pacemaker when there are none).
+    std::vector<std::pair<int32_t, int32_t>> axon;
+};
+void PrintTo(const PacemakerCase& c, std::ostream* os) { *os << c.caseName; }
+
+class PacemakerBeat : public testing::TestWithParam<PacemakerCase> {};
+
+TEST_P(PacemakerBeat, ItBeatsByItselfAndEachBeatFiresTheMotorNeuronItExcites) {
     ResetCaches();
     LogCapture log;
     Ref<c_Brain> brain = c_Brain::m_new();
@@ -207,8 +222,12 @@ TEST(ShippedContent, ThePacemakerBeatsByItselfAndEachBeatFiresTheMotorNeuronItEx
     Ref<c_Biobit> alone = Soma(brain, "soma_motor_jet.mc", 3, -1);
     ASSERT_TRUE(pacemaker && driven && alone);
     EXPECT_EQ(pacemaker->m_name, "Pacemaker");
-    pacemaker->p_SynapseWith(driven, "excite.mc");
-    ASSERT_EQ(pacemaker->m_synapses.size(), 1u);
+    Ref<c_Biobit> from = pacemaker;
+    for (const auto& [x, y] : GetParam().axon) from = Grow(brain, "neurite_axon.mc", from, x, y);
+    ASSERT_TRUE(from);
+    pacemaker->p_CalculateSomaDistances(0, nullptr);
+    from->p_SynapseWith(driven, "excite.mc");
+    ASSERT_EQ(from->m_synapses.size(), 1u);
     std::vector<float> beat, fired, rested;
     for (int i = 0; i < 600; ++i) {
         Step(brain);
@@ -234,6 +253,12 @@ TEST(ShippedContent, ThePacemakerBeatsByItselfAndEachBeatFiresTheMotorNeuronItEx
     EXPECT_TRUE(RisingThroughZero(rested).empty()) << "a motor neuron nothing excites rests";
     EXPECT_EQ(log.Count("ERROR"), 0) << log.Text();
 }
+
+INSTANTIATE_TEST_SUITE_P(Synapses, PacemakerBeat,
+                         testing::Values(PacemakerCase{"StraightOntoTheMotorNeuron", {}},
+                                         PacemakerCase{"FromAnAxonOfOnePiece", {{-1, -1}}},
+                                         PacemakerCase{"FromAnAxonOfThreePieces", {{-1, -1}, {0, -2}, {1, -2}}}),
+                         [](const testing::TestParamInfo<PacemakerCase>& info) { return info.param.caseName; });
 
 // The explicit step of the solver is stable only while the conductances and
 // axial terms of a compartment stay small against its capacitance. Every

@@ -63,12 +63,16 @@ struct Limb {
 };
 
 // What the steps made: the limbs in the order fixed, whether a pacemaker was
-// painted beside the jet's motor neuron, and which neuron ("pacemaker",
-// "eye" or none) was connected onto the jet's motor neuron.
+// painted near the jet's motor neuron, and which neuron ("pacemaker", "eye"
+// or none) was connected onto the jet's motor neuron. A pacemaker painted a
+// tile away from the motor neuron (as a player's click inside the ring may
+// land) is connected as the connect tool connects it: through an axon piece
+// on a tile beside both.
 struct Build {
     std::vector<Limb> limbs;
     bool pacemaker = false;
     std::string wire;
+    bool pacemakerATileAway = false;
 };
 
 // The limb types loaded as the game's start-up loads them, for the tests of
@@ -151,20 +155,43 @@ std::string BuildCreature(const Build& build) {
         if (wanted.type == "jet") jetMotor = OrganNeuron(limb);
         if (wanted.type == "eye") eye = OrganNeuron(limb);
     }
-    Ref<c_Biobit> pacemaker;
+    Ref<c_Biobit> pacemaker, axon;
     if (build.pacemaker && jetMotor) {
-        // The first free board tile beside the jet's motor neuron.
         Ref<c_Ganglion> g = jetMotor->m_tile ? jetMotor->m_tile->p_ganglion() : nullptr;
-        for (const Ref<c_HexTile>& tile : g ? g->p_TileNeighbors(*jetMotor->m_tile) : t_HexTileList{}) {
-            const bool corner =
-                std::find(g->m_cornerSlots.begin(), g->m_cornerSlots.end(), tile) != g->m_cornerSlots.end();
-            if (!tile || !tile->m_biobits.empty() || corner) continue;
-            pacemaker = c_BiobitGenerator::m_Get("soma_pacemaker.mc")->p_MakeBiobit(brain, tile, nullptr, nullptr);
-            break;
+        auto freeTiles = [&](const Ref<c_HexTile>& around) {
+            t_HexTileList free;
+            for (const Ref<c_HexTile>& tile : g->p_TileNeighbors(*around)) {
+                const bool corner =
+                    std::find(g->m_cornerSlots.begin(), g->m_cornerSlots.end(), tile) != g->m_cornerSlots.end();
+                if (tile && tile->m_biobits.empty() && !corner) free.push_back(tile);
+            }
+            return free;
+        };
+        const t_HexTileList beside = g ? freeTiles(jetMotor->m_tile) : t_HexTileList{};
+        Ref<c_BiobitGenerator> paint = c_BiobitGenerator::m_Get("soma_pacemaker.mc");
+        if (!build.pacemakerATileAway) {
+            // The first free board tile beside the jet's motor neuron.
+            if (!beside.empty()) pacemaker = paint->p_MakeBiobit(brain, beside.front(), nullptr, nullptr);
+        } else {
+            // A free tile beside a free tile beside the motor neuron, but
+            // not beside the motor neuron itself.
+            for (const Ref<c_HexTile>& between : beside) {
+                for (const Ref<c_HexTile>& away : freeTiles(between)) {
+                    if (std::find(beside.begin(), beside.end(), away) != beside.end()) continue;
+                    pacemaker = paint->p_MakeBiobit(brain, away, nullptr, nullptr);
+                    axon =
+                        c_BiobitGenerator::m_Get("neurite_axon.mc")->p_MakeBiobit(brain, between, pacemaker, nullptr);
+                    break;
+                }
+                if (pacemaker) break;
+            }
+            EXPECT_TRUE(axon) << "no axon grown";
         }
         EXPECT_TRUE(pacemaker) << "no pacemaker painted";
     }
-    const Ref<c_Biobit> from = build.wire == "pacemaker" ? pacemaker : build.wire == "eye" ? eye : nullptr;
+    const Ref<c_Biobit> from = build.wire == "pacemaker" ? (axon ? axon : pacemaker)
+                               : build.wire == "eye"     ? eye
+                                                         : nullptr;
     if (!build.wire.empty()) {
         const Ref<c_Synapse> first = c_SynapseType::m_GetByIndex(0);
         if (!from || !jetMotor || !first) {
@@ -387,6 +414,7 @@ TEST_P(TutorialWin, TheCreatureOfItsStepsIsCaughtAndTheLevelWon) {
 }
 
 const Build kFirstSwimCreature{{kJet}, true, "pacemaker"};
+const Build kFirstSwimThroughAnAxon{{kJet}, true, "pacemaker", true};
 const Build kSecondSightCreature{{kEye, kJet}, false, "eye"};
 
 INSTANTIATE_TEST_SUITE_P(
@@ -400,6 +428,8 @@ INSTANTIATE_TEST_SUITE_P(
         // The jets furthest off the straight line that the level takes.
         WinCase{"FirstSwimJetEightDegreesLow", kFirstSwim, {{{"jet", 8.0f}}, true, "pacemaker"}, 6, "You can swim!"},
         WinCase{"FirstSwimJetEightDegreesHigh", kFirstSwim, {{{"jet", -8.0f}}, true, "pacemaker"}, 7, "You can swim!"},
+        WinCase{"FirstSwimThroughAnAxonSeed1", kFirstSwim, kFirstSwimThroughAnAxon, 1, "You can swim!"},
+        WinCase{"FirstSwimThroughAnAxonSeed2", kFirstSwim, kFirstSwimThroughAnAxon, 2, "You can swim!"},
         WinCase{"FirstSwimShippedSwimmerSeed1", kFirstSwim, {}, 1, "You can swim!"},
         WinCase{"FirstSwimShippedSwimmerSeed2", kFirstSwim, {}, 2, "You can swim!"},
         WinCase{"FirstSwimShippedSwimmerSeed3", kFirstSwim, {}, 3, "You can swim!"},
