@@ -206,14 +206,11 @@ constexpr double kBesideCore = 1.2;
 // The brain view's blue, over most of the screen's right half while open.
 bool brainShows(const Bitmap& b) { return b.near(77, 105, 139, 6, 0, 0, b.width, b.height) > 20000; }
 
-// The beacon's catch, looked for this many times this many seconds apart
-// after each of at most this many starts. A swim that reaches the beacon
-// takes under a minute on a quiet machine and nearly two on a busy one of
-// two cores.
+// The beacon's catch, looked for this many times this many seconds apart.
+// A jet-driven swim reaches the beacon within seconds; the looks leave room
+// for a busy machine of two cores drawing in software.
 constexpr const char* kCaught = "set level var 'caught' to '1'";
-constexpr int kSwimLooks = 12, kSwimLookSeconds = 15, kSwimStarts = 2;
-// What the game logs when Escape takes it from live play back to editing.
-constexpr const char* kBackToEditing = "[ you are loved ]";
+constexpr int kSwimLooks = 12, kSwimLookSeconds = 15;
 
 // A free spot "inside the ring" beside a neuron the ring circles: the
 // directions tried, as a player tries the tiles around it, and how far out,
@@ -397,38 +394,23 @@ protected:
     // closes the brain view with the "Brain" button where that step's ring
     // stood (drawn over the water it slows a software-drawn game to a
     // crawl), and waits for the beacon to catch the creature and the
-    // level's last line. The game's swims differ from start to start, and
-    // on a busy machine one has been seen to miss the beacon; the newcomer
-    // then does what the game lets them: Escape back to the editor, and
-    // live again through the ring. Each miss is written to the test's
-    // output.
+    // level's last line. The creature the steps built swims there under
+    // its own power on its first start, as the level promises.
     void swimToTheBeacon(const std::string& name, const Ring& brainButton, const std::string& swimLine,
                          const std::string& doneLine) {
         const size_t from = mark();
+        ASSERT_TRUE(clickRing(name, "[ going live ]"));
+        ASSERT_TRUE(after(from, "QUEUEING line " + swimLine));
+        game.keys("bracketright bracketright");
+        ++shots;
+        for (int i = 0; i < 4 && brainShows(shot(name + "_swim")); ++i) {
+            clickAt(brainButton);
+            settle(game);
+        }
         bool caught = false;
-        for (int start = 0; start < kSwimStarts && !caught; ++start) {
-            const size_t goneLive = mark();
-            if (start > 0) {
-                // Caught after the last look: nothing to start again.
-                if ((caught = game.waitFor(kCaught, 1, from))) break;
-                std::printf("%s: the swim missed the beacon; back to the editor and live again\n", name.c_str());
-                game.keys("Escape");
-                ASSERT_TRUE(after(goneLive, kBackToEditing));
-            }
-            ASSERT_TRUE(clickRing(name, "[ going live ]"));
-            if (start == 0) {
-                ASSERT_TRUE(after(from, "QUEUEING line " + swimLine));
-            }
-            game.keys("bracketright bracketright");
-            ++shots;
-            for (int i = 0; i < 4 && brainShows(shot(name + "_swim")); ++i) {
-                clickAt(brainButton);
-                settle(game);
-            }
-            for (int i = 0; i < kSwimLooks && !caught; ++i) {
-                caught = game.waitFor(kCaught, kSwimLookSeconds, goneLive);
-                shot(name + "_swim");
-            }
+        for (int i = 0; i < kSwimLooks && !caught; ++i) {
+            caught = game.waitFor(kCaught, kSwimLookSeconds, from);
+            shot(name + "_swim");
         }
         ASSERT_TRUE(caught || after(from, kCaught, 1));
         ASSERT_TRUE(after(from, "QUEUEING line " + doneLine));

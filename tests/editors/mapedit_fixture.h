@@ -13,6 +13,8 @@
 #include <string>
 #include <vector>
 
+#include "content/cellscripts.h"
+#include "content/channelscripts.h"
 #include "core/json.h"
 #include "core/random.h"
 #include "creature/camera.h"
@@ -92,6 +94,13 @@ public:
         savedSeed_ = bb_random_Seed;
         bb_random_Seed = kSeed;
         folder = std::make_unique<TempSaveFolder>("mapedit");
+        // Each test starts as a fresh game does: no creature file read by an
+        // earlier test holds the key of a cell or channel script, which would
+        // refuse another shipped creature's text under that key.
+        c_BiobitScriptInterface::m_scriptMap.reset();
+        c_BiobitScriptInterface::m_fileHashMap.reset();
+        c_IonChannelScriptInterface::m_scriptMap.reset();
+        c_IonChannelScriptInterface::m_fileHashMap.reset();
         bb_app__desktopMode = c_DisplayMode::m_new(1920, 1080);
         bb_app__devWidth = 1024;
         bb_app__devHeight = 768;
