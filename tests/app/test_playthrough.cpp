@@ -430,15 +430,18 @@ TEST_F(WindowPlaythrough, FromTheTitleToQuitting) {
         game.keys("Escape");
     }
 
-    // Live at 300 %: the tutorial asks for the swim; Escape goes back to
-    // editing, where an edit is one more step of the undo history.
+    // Live at half speed: the tutorial asks for the swim and the creature
+    // swims; Escape goes back to editing long before it could reach the
+    // beacon (several seconds away at full speed, the shipped swimmer's
+    // catch below ends the level), and there an edit is one more step of
+    // the undo history.
     {
         size_t from = mark();
         game.keys("space");
         ASSERT_TRUE(after(from, "[ going live ]"));
         ASSERT_TRUE(after(from, "QUEUEING line first_swim"));
-        game.keys("bracketright bracketright");
-        ASSERT_TRUE(after(from, "- simulation speed 300%, 180 loops a second"));
+        game.keys("bracketleft bracketleft");
+        ASSERT_TRUE(after(from, "- simulation speed 50%, 30 loops a second"));
         const Bitmap a = shot("live");
         std::this_thread::sleep_for(std::chrono::seconds(1));
         const Bitmap b = shot("live_later");
