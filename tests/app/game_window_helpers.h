@@ -161,13 +161,25 @@ inline void expectCleanQuit(Game& game) {
 
 // Pixels of the box in the countdown's and end screen's gold (#e8ab31 and
 // the numerals' face), which the reef and the sea never show.
+inline bool isGold(const Bitmap& bmp, int32_t x, int32_t y) {
+    const uint8_t* px = &bmp.rgb[(size_t(y) * size_t(bmp.width) + size_t(x)) * 3];
+    return px[0] > 190 && px[1] > 130 && px[1] < 200 && px[2] < 110 && px[0] > px[1] + 30;
+}
+
 inline int gold(const Bitmap& bmp, int32_t x0, int32_t y0, int32_t x1, int32_t y1) {
     int n = 0;
     for (int32_t y = std::max(0, y0); y < std::min(bmp.height, y1); ++y)
-        for (int32_t x = std::max(0, x0); x < std::min(bmp.width, x1); ++x) {
-            const uint8_t* px = &bmp.rgb[(size_t(y) * size_t(bmp.width) + size_t(x)) * 3];
-            n += (px[0] > 190 && px[1] > 130 && px[1] < 200 && px[2] < 110 && px[0] > px[1] + 30);
-        }
+        for (int32_t x = std::max(0, x0); x < std::min(bmp.width, x1); ++x) n += isGold(bmp, x, y);
+    return n;
+}
+
+// Pixels of the box that are gold in one of two shots of the same size and
+// not in the other: a numeral that gave way to the next, not the sea moving
+// behind it.
+inline int goldChanged(const Bitmap& a, const Bitmap& b, int32_t x0, int32_t y0, int32_t x1, int32_t y1) {
+    int n = 0;
+    for (int32_t y = std::max(0, y0); y < std::min(a.height, y1); ++y)
+        for (int32_t x = std::max(0, x0); x < std::min(a.width, x1); ++x) n += isGold(a, x, y) != isGold(b, x, y);
     return n;
 }
 

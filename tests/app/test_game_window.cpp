@@ -276,8 +276,10 @@ TEST_F(WindowGame, PlayOpensTheWorldMapAndItsDotStartsTheLevel) {
 namespace {
 
 // A race run by a level of the save folder that takes the place of the
-// shipped Shallows: a 30 s level timer as the objective, a countdown of four
-// seconds, then a beacon 300 pixels from the player that catches it; once
+// shipped Shallows: a 60 s level timer as the objective, a countdown of
+// twenty seconds (five for each picture, so that a busy machine, which takes
+// seconds to draw and save a screenshot, still catches a numeral and the
+// next), then a beacon 300 pixels from the player that catches it; once
 // the player is gone the level is complete. The beam reaches out a little
 // each frame while the level's timers count the clock's time, so a slow
 // game takes more of the clock to catch: the level counts the creatures
@@ -295,9 +297,9 @@ var initialize = func() {
   var level = registerlevel();
   level.load_room("room");
   level.set_start("start");
-  level.timer_create("race", 30);
-  level.timer_create("go", 4.5);
-  level.run_countdown(4);
+  level.timer_create("race", 60);
+  level.timer_create("go", 20.5);
+  level.run_countdown(20);
   level.phase = "countdown";
 };
 
@@ -365,15 +367,16 @@ TEST_F(WindowGame, ARaceLevelCountsDownCatchesThePlayerAndItsEndScreenLeadsHome)
         game,
         [&](const Bitmap& b) {
             return changed(countdown, b, 404, 0, 600, 60) > 20 &&
-                   changed(countdown, b, 512 - 80, 384 - 100, 512 + 80, 384 + 100) > 1000;
+                   goldChanged(countdown, b, 512 - 80, 384 - 100, 512 + 80, 384 + 100) > 1000;
         },
         20, "countdown_later.bmp");
     EXPECT_GT(changed(countdown, later, 404, 0, 600, 60), 20) << "the clock moved on";
-    EXPECT_GT(changed(countdown, later, 512 - 80, 384 - 100, 512 + 80, 384 + 100), 1000) << "the next numeral";
+    EXPECT_GT(goldChanged(countdown, later, 512 - 80, 384 - 100, 512 + 80, 384 + 100), 1000) << "the next numeral";
 
     // The beacon catches the player, who dies; the level is complete.
-    ASSERT_TRUE(game.waitFor("Making beacon at ", 20)) << game.log();
+    ASSERT_TRUE(game.waitFor("Making beacon at ", 40)) << game.log();
     ASSERT_TRUE(game.waitFor("\nrace over", 20)) << game.log();
+    const auto completed = std::chrono::steady_clock::now();
     {
         // The player (a blank creature has no name) died before.
         const std::string text = game.log();
@@ -382,13 +385,13 @@ TEST_F(WindowGame, ARaceLevelCountsDownCatchesThePlayerAndItsEndScreenLeadsHome)
         EXPECT_NE(died, std::string::npos) << text;
         EXPECT_LT(died, text.find("\nrace over")) << text;
     }
-    const auto completed = std::chrono::steady_clock::now();
 
     // "< back" stands left of the panel's centre, 40 below it: with no
     // contestant placed the panel spans the window along the bottom 190
-    // pixels, without a results table.
+    // pixels, without a results table. The panel shows 2.7 s of frame time
+    // after the level is complete: the click goes at once, so that a busy
+    // game that draws and reads its input late still has it well before.
     const int backX = kEndBackX, backY = kEndBackY;
-    std::this_thread::sleep_until(completed + std::chrono::seconds(1));
     game.click(backX, backY);
     std::this_thread::sleep_until(completed + std::chrono::milliseconds(3500));
     EXPECT_EQ(game.log().find("Level script event: 'level_complete_back'"), std::string::npos)
