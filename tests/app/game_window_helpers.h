@@ -159,13 +159,14 @@ inline void expectCleanQuit(Game& game) {
     EXPECT_EQ(game.log().find("ERROR"), std::string::npos) << game.log();
 }
 
-// Pixels of the box in the countdown's and end screen's gold (#e8ab31 and
+// Whether a pixel is in the countdown's and end screen's gold (#e8ab31 and
 // the numerals' face), which the reef and the sea never show.
 inline bool isGold(const Bitmap& bmp, int32_t x, int32_t y) {
     const uint8_t* px = &bmp.rgb[(size_t(y) * size_t(bmp.width) + size_t(x)) * 3];
     return px[0] > 190 && px[1] > 130 && px[1] < 200 && px[2] < 110 && px[0] > px[1] + 30;
 }
 
+// Pixels of the box in that gold.
 inline int gold(const Bitmap& bmp, int32_t x0, int32_t y0, int32_t x1, int32_t y1) {
     int n = 0;
     for (int32_t y = std::max(0, y0); y < std::min(bmp.height, y1); ++y)
