@@ -74,11 +74,13 @@ inline bool clickUntil(Game& game, int x, int y, const std::string& answer, int 
 // Takes a screenshot each second until `holds` is true of one or `seconds`
 // have passed, and returns the last: a busy machine draws the same picture
 // later than a quiet one. `keepAs` names the kept copy in $VT_TEST_SHOTS.
+// A picture that shows only for a moment is taken `atOnce`, the first shot
+// without the wait.
 inline Bitmap shotUntil(Game& game, const std::function<bool(const Bitmap&)>& holds, int seconds = 10,
-                        const std::string& keepAs = "") {
+                        const std::string& keepAs = "", bool atOnce = false) {
     Bitmap bmp;
     for (int i = 0; i < seconds; ++i) {
-        std::this_thread::sleep_for(std::chrono::seconds(1));
+        if (i > 0 || !atOnce) std::this_thread::sleep_for(std::chrono::seconds(1));
         const std::string shot = game.screenshot();
         const bool loaded = bmp.load(shot);
         if (!keepAs.empty()) vt_test::SaveShotFile(shot, keepAs);

@@ -690,8 +690,10 @@ TEST_F(WindowGame, TheGameScreenLoadsTheNamedCreatureHatchesItRingsItAndKeepsItI
         << "no ring while the calories stay";
 
     // A click takes 30 calories: the ring shows, black behind, red where
-    // the calories went. It shows for a few seconds after the change, which
-    // a busy machine's pictures can miss; a second click takes 30 more.
+    // the calories went. The red shows for less than two seconds after the
+    // change (until the trailing mark catches up), so the first picture is
+    // taken at once; a busy machine's pictures can still miss it, and a
+    // second click takes 30 more.
     const auto around = [](const Bitmap& b, int r, int g, int bl, int tolerance) {
         return b.near(r, g, bl, tolerance, kMidX - 120, kMidY - 120, kMidX + 120, kMidY + 120);
     };
@@ -703,7 +705,7 @@ TEST_F(WindowGame, TheGameScreenLoadsTheNamedCreatureHatchesItRingsItAndKeepsItI
         const size_t from = game.log().size();
         game.click(200, 650);
         ASSERT_TRUE(game.waitFor(std::string("Level setting creature's calories to: ") + left, 20, from)) << game.log();
-        ring = shotUntil(game, ringShown, 10, "calorie_ring.bmp");
+        ring = shotUntil(game, ringShown, 10, "calorie_ring.bmp", true);
         if (ringShown(ring)) break;
     }
     EXPECT_GT(around(ring, 0, 0, 0, 8), 150) << "the ring";
