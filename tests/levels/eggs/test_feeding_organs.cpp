@@ -1,7 +1,7 @@
 // Mouths, teeth and suckers on real parts in a headless dish: what a mouth
 // bites and eats and the number each meal floats, how hard a tooth bites by
-// its speed, and a sucker that
-// grips a rock while its neuron is up and lets go when it falls.
+// its speed, and a sucker that grips a rock while its neuron is up and lets
+// go when it falls.
 #include <gtest/gtest.h>
 
 #include <string>
