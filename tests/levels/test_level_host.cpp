@@ -3,6 +3,7 @@
 // every way a level script can go wrong (logged, never fatal, no hang).
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <functional>
 
 #include "creature/camera.h"
@@ -149,6 +150,51 @@ INSTANTIATE_TEST_SUITE_P(Cases, SubScriptEndings, testing::ValuesIn(kSubScriptEn
                          [](const testing::TestParamInfo<SubScriptEnding>& i) {
                              return vt_test::CaseName(i.param.name);
                          });
+
+// Sub-scripts three folders deep, each calling a bare name before and after
+// the next: however the innermost ends, each caller's bare names resolve in
+// its own folder again, down to the level's.
+struct NestedEnding {
+    const char* name;
+    // "c/third.mc", run by "b/second.mc", run by "a/first.mc"; "" none.
+    const char* script;
+    // The folders whose "mark" ran, in order.
+    const char* marks;
+};
+void PrintTo(const NestedEnding& c, std::ostream* os) { *os << c.name; }
+
+class NestedSubScripts : public LevelTest, public testing::WithParamInterface<NestedEnding> {};
+
+TEST_P(NestedSubScripts, GiveEachCallerItsOwnFolderBack) {
+    const NestedEnding& c = GetParam();
+    write("lv/level.mc", Script("", "", R"(level.runscript("a/first"); level.runscript("mark");)"));
+    write("a/first.mc",
+          R"(var l = registerlevel(); l.runscript("mark"); l.runscript("b/second"); l.runscript("mark");)");
+    write("b/second.mc",
+          R"(var l = registerlevel(); l.runscript("mark"); l.runscript("c/third"); l.runscript("mark");)");
+    if (*c.script) write("c/third.mc", c.script);
+    for (const char* folder : {"lv", "a", "b", "c"}) {
+        const std::string letter(1, static_cast<char>(std::toupper(folder[0])));
+        write(std::string(folder) + "/mark.mc", R"(var l = registerlevel(); l.marks = l.marks + ")" + letter + R"(";)");
+    }
+    Ref<c_Level> level = make("lv/level.mc");
+    level->m_variables["marks"] = "";
+    const std::string log = update(level);
+    EXPECT_EQ(level->m_variables["marks"], c.marks) << log;
+    EXPECT_TRUE(level->m_host->m_folderStack.empty());
+}
+
+const NestedEnding kNestedEndings[] = {
+    {"ends", R"(registerlevel().runscript("mark");)", "ABCBAL"},
+    {"yields", R"(registerlevel().runscript("mark"); yield; registerlevel().runscript("mark");)", "ABCBAL"},
+    {"fails", R"(registerlevel().runscript("mark"); registerlevel().load_room();)", "ABCBAL"},
+    {"does_not_compile", "var = ;", "ABBAL"},
+    {"is_missing", "", "ABBAL"},
+    {"calls_its_running_caller", R"(registerlevel().runscript("b/second");)", "ABBAL"},
+};
+
+INSTANTIATE_TEST_SUITE_P(Cases, NestedSubScripts, testing::ValuesIn(kNestedEndings),
+                         [](const testing::TestParamInfo<NestedEnding>& i) { return vt_test::CaseName(i.param.name); });
 
 // The cursor properties read the left button held (not only its press) and
 // a cursor a widget holds busy, as the game's input delivers them.

@@ -383,3 +383,167 @@ TEST(Transmitter, SetsAndNames) {
     EXPECT_EQ(c_Ion::m_GetName(2), "");
     EXPECT_EQ(log.Count("tried to add invalid transmitter 4"), 1);
 }
+
+namespace {
+
+// Rule mixes on a channel whose rules are planned and on one whose rules are
+// walked one by one (padded as above): every rule that holds releases its
+// transmitters, whatever kinds of rule share the channel, and both passes
+// leave the same lock, target, openness and releases as the rules say, on
+// both sides of every threshold.
+enum class MixKind { Above, Below, NotAbove, Received, Timer, Random, Chain };
+
+struct MixRule {
+    MixKind kind;
+    // Threshold of the voltage kinds and of the chain's head.
+    float threshold = 0.0f;
+    // Transmitter of Received and of the chain's second condition.
+    int32_t transmitter = 0;
+    // Transmitters released; an open, close, lock or unlock effect, or -1.
+    std::vector<int32_t> released;
+    int32_t effect = -1;
+};
+
+struct RuleMix {
+    const char* name;
+    std::vector<MixRule> rules;
+    // The channel starts locked and closed.
+    bool locked = false;
+};
+void PrintTo(const RuleMix& m, std::ostream* os) { *os << m.name; }
+
+// Whether the rule holds at voltage v with the transmitters received; a
+// bare timer has fired from the first pass on, and a random rule of
+// probability 1 always holds.
+bool MixHolds(const MixRule& r, float v, int32_t received) {
+    switch (r.kind) {
+    case MixKind::Above: return v > r.threshold;
+    case MixKind::Below: return v < r.threshold;
+    case MixKind::NotAbove: return !(v > r.threshold);
+    case MixKind::Received: return (received & 1 << r.transmitter) != 0;
+    case MixKind::Timer:
+    case MixKind::Random: return true;
+    case MixKind::Chain: return v > r.threshold && (received & 1 << r.transmitter) != 0;
+    }
+    return false;
+}
+
+void AddMixRule(c_IonChannel& ch, const MixRule& r, int index) {
+    Ref<c_IonTrigger> rule;
+    Ref<c_IonTrigger> tail;
+    switch (r.kind) {
+    case MixKind::Above:
+    case MixKind::Chain: rule = c_TriggerVoltage::m_Create(&ch, r.threshold, true); break;
+    case MixKind::Below: rule = c_TriggerVoltage::m_Create(&ch, r.threshold, false); break;
+    case MixKind::NotAbove:
+        rule = c_TriggerVoltage::m_Create(&ch, r.threshold, true);
+        rule->m_expected = false;
+        break;
+    case MixKind::Received: rule = c_TriggerTransmitter::m_Create(&ch, r.transmitter); break;
+    case MixKind::Timer: rule = c_TriggerTimer::m_Create(&ch, "t" + std::to_string(index), 5, false); break;
+    case MixKind::Random: rule = c_TriggerRandom::m_Create(&ch, 1.0f, false, 0, 0); break;
+    }
+    if (r.kind == MixKind::Chain) {
+        tail = c_TriggerTransmitter::m_Create(&ch, r.transmitter);
+        rule->p_AddAndTrigger(tail);
+    }
+    c_IonTrigger& effects = tail ? *tail : *rule;
+    for (int32_t t : r.released) effects.p_AddEffect(c_IonTrigger::m_RELEASE_TRANSMITTER, t);
+    if (r.effect >= 0) effects.p_AddEffect(r.effect, 0);
+    ch.p_AddTrigger(rule);
+}
+
+class ChannelRuleMixes : public testing::TestWithParam<RuleMix> {};
+
+}  // namespace
+
+TEST_P(ChannelRuleMixes, EveryRuleThatHoldsReleasesAndBothPassesAgree) {
+    const RuleMix& mix = GetParam();
+    ChannelBench b;
+    Ref<c_IonChannel> walked = c_IonChannel::m_new(b.n.soma.get());
+    for (int i = 0; i < kPaddingRules; ++i) {
+        Ref<c_IonTrigger> padding = c_TriggerVoltage::m_Create(walked.get(), -1000.0f, true);
+        padding->p_AddEffect(c_IonTrigger::m_RELEASE_TRANSMITTER, kPaddingTransmitter);
+        walked->p_AddTrigger(padding);
+    }
+    for (c_IonChannel* ch : {b.ch.get(), walked.get()}) {
+        ch->m_targetOpen = false;
+        ch->m_openness = 0.0f;
+        ch->m_locked = mix.locked;
+        ch->p_SetOpenSpeed2(0.5f, true);
+        ch->p_SetOpenSpeed2(0.25f, false);
+        for (size_t i = 0; i < mix.rules.size(); ++i) AddMixRule(*ch, mix.rules[i], static_cast<int>(i));
+    }
+    ASSERT_LE(b.ch->m_triggers.size(), static_cast<size_t>(c_IonChannel::m_MAX_PLANNED_RULES));
+
+    // Each threshold, a step to either side of it and a whole millivolt
+    // away; far below and far above them all.
+    std::vector<float> voltages = {-200.0f, 200.0f};
+    for (const MixRule& r : mix.rules) {
+        if (r.kind == MixKind::Timer || r.kind == MixKind::Random || r.kind == MixKind::Received) continue;
+        for (float v : {r.threshold - 1.0f, std::nextafter(r.threshold, -1e9f), r.threshold,
+                        std::nextafter(r.threshold, 1e9f), r.threshold + 1.0f})
+            voltages.push_back(v);
+    }
+    bool locked = mix.locked, target = false;
+    const int32_t padding = 1 << kPaddingTransmitter;
+    int update = 0;
+    for (int32_t received : {0, 1, 2, 4, 7})
+        for (float v : voltages) {
+            const std::string at = "update " + std::to_string(update++) + ", " + std::to_string(v) + " mV, received " +
+                                   std::to_string(received);
+            b.n.soma->m_voltage = v;
+            b.ch->m_receivedTransmitters = walked->m_receivedTransmitters = received;
+            b.ch->p_Update8(1);
+            walked->p_Update8(1);
+            // What the rules say, in their order.
+            int32_t released = 0;
+            for (const MixRule& r : mix.rules) {
+                if (!MixHolds(r, v, received)) continue;
+                for (int32_t t : r.released) released |= 1 << t;
+                if (r.effect == c_IonTrigger::m_OPEN && !locked) target = true;
+                if (r.effect == c_IonTrigger::m_CLOSE && !locked) target = false;
+                if (r.effect == c_IonTrigger::m_LOCK) locked = true;
+                if (r.effect == c_IonTrigger::m_UNLOCK) locked = false;
+            }
+            EXPECT_EQ(b.ch->m_releasedTransmitters, released) << "planned, " << at;
+            EXPECT_EQ(walked->m_releasedTransmitters, released | padding) << "walked, " << at;
+            EXPECT_EQ(b.ch->m_locked, locked) << "planned, " << at;
+            EXPECT_EQ(walked->m_locked, locked) << "walked, " << at;
+            EXPECT_EQ(b.ch->m_targetOpen, target) << "planned, " << at;
+            EXPECT_EQ(walked->m_targetOpen, target) << "walked, " << at;
+            EXPECT_EQ(b.ch->m_openness, walked->m_openness) << at;
+        }
+}
+
+INSTANTIATE_TEST_SUITE_P(Mixes, ChannelRuleMixes,
+                         testing::Values(RuleMix{"voltage_and_transmitter_rules",
+                                                 {{MixKind::Above, -50.0f, 0, {0}, -1},
+                                                  {MixKind::Below, -60.0f, 0, {1}, c_IonTrigger::m_OPEN},
+                                                  {MixKind::Received, 0.0f, 2, {2, 0}, c_IonTrigger::m_CLOSE}}},
+                                         RuleMix{"a_timer_rule_among_voltage_rules",
+                                                 {{MixKind::Above, -50.0f, 0, {0}, -1},
+                                                  {MixKind::Timer, 0.0f, 0, {1}, -1},
+                                                  {MixKind::Below, -60.0f, 0, {2}, c_IonTrigger::m_CLOSE}}},
+                                         RuleMix{"a_chain_among_voltage_rules",
+                                                 {{MixKind::Chain, -50.0f, 0, {1}, -1},
+                                                  {MixKind::Below, -60.0f, 0, {2}, -1},
+                                                  {MixKind::Above, -80.0f, 0, {0}, c_IonTrigger::m_OPEN}}},
+                                         RuleMix{"a_random_rule_first",
+                                                 {{MixKind::Random, 0.0f, 0, {0}, -1},
+                                                  {MixKind::NotAbove, -55.0f, 0, {1}, c_IonTrigger::m_OPEN},
+                                                  {MixKind::Above, -40.0f, 0, {2}, c_IonTrigger::m_CLOSE}}},
+                                         RuleMix{"rules_of_the_below_side",
+                                                 {{MixKind::Below, -60.0f, 0, {0}, c_IonTrigger::m_OPEN},
+                                                  {MixKind::NotAbove, -70.0f, 0, {1}, c_IonTrigger::m_CLOSE},
+                                                  {MixKind::Below, -65.0f, 0, {2}, -1}}},
+                                         RuleMix{"an_open_effect_on_a_locked_closed_channel",
+                                                 {{MixKind::Below, -60.0f, 0, {0}, c_IonTrigger::m_OPEN},
+                                                  {MixKind::Received, 0.0f, 1, {1}, c_IonTrigger::m_OPEN}},
+                                                 true},
+                                         RuleMix{"an_open_effect_on_a_locked_closed_channel_beside_a_timer",
+                                                 {{MixKind::Timer, 0.0f, 0, {2}, -1},
+                                                  {MixKind::Below, -60.0f, 0, {0}, c_IonTrigger::m_OPEN},
+                                                  {MixKind::Received, 0.0f, 1, {1}, c_IonTrigger::m_OPEN}},
+                                                 true}),
+                         [](const testing::TestParamInfo<RuleMix>& i) { return std::string(i.param.name); });

@@ -1,6 +1,7 @@
 // Mouths, teeth and suckers on real parts in a headless dish: what a mouth
-// bites and eats, how hard a tooth bites by its speed, and a sucker that
-// grips a rock while its neuron is up and lets go when it falls.
+// bites and eats and the number each meal floats, how hard a tooth bites by
+// its speed, and a sucker that grips a rock while its neuron is up and lets
+// go when it falls.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -9,6 +10,7 @@
 #include "neuro/channel.h"
 #include "scene2d/particle.h"
 #include "scene2d/particleemitter.h"
+#include "scene2d/spritekinds.h"
 #include "tests/support/param_names.h"
 
 using vt_test::EggWorld;
@@ -284,6 +286,56 @@ TEST_F(EggWorld, AMouthFloatsTheRoundedCaloriesItAte) {
     }
     mouth->p_Destroy();
     EXPECT_TRUE(mouth->m_textEmitter->m_dead);
+}
+
+// The texts the live particles of the dish float, in the order they rose.
+std::vector<std::string> FloatingTexts(const c_ZelParticleManager& manager) {
+    std::vector<std::string> texts;
+    for (const Ref<c_ZelParticle>& p : manager.m_particles)
+        if (const auto* text = dynamic_cast<const c_TextSprite*>(p->m_sprite.get())) texts.push_back(text->m_text);
+    return texts;
+}
+
+TEST_F(EggWorld, EachMealFloatsItsOwnRoundedNumber) {
+    dish->m_particleManager = c_ZelParticleManager::m_new();
+    Ref<c_Creature> eater = NewCreature("eater", 0.0f, 0.0f);
+    Ref<c_BranchPoly> lips = Part(*eater, 20.0f, 0.0f, 10.0f, eater->m_core);
+    Ref<c_OrganMouth> mouth = Organ<c_OrganMouth>(*eater, "eat", lips.get());
+    ASSERT_TRUE(mouth && mouth->m_textEmitter);
+    b2Fixture* own = lips->m_body->GetFixtureList();
+    Ref<c_Creature> victim = NewCreature("victim", 200.0f, 0.0f);
+    // Items and a dead part, one after another; a meal of the same size as
+    // the last floats the same number again.
+    struct Meal {
+        const char* what;
+        float calories;
+        bool part;
+        std::string text;
+    } meals[] = {
+        {"an item rounded up", 12.5f, false, "+13"}, {"an item rounded down", 12.49f, false, "+12"},
+        {"a dead part", 9.0f, true, "+9"},           {"an item as large", 9.0f, false, "+9"},
+        {"a small item", 0.7f, false, "+1"},
+    };
+    std::vector<std::string> floated;
+    float x = 300.0f;
+    for (const Meal& meal : meals) {
+        x += 40.0f;
+        if (meal.part) {
+            Ref<c_BranchPoly> dead = Part(*victim, x, 0.0f, 10.0f, victim->m_core);
+            dead->p_StartDecomposing();
+            dead->m_calories = meal.calories;
+            mouth->p_OnTouch(own, lips.get(), dead->m_body->GetFixtureList(), dead.get());
+            ASSERT_TRUE(dead->m_destroyed) << meal.what;
+        } else {
+            Ref<c_Item> food = Block(x, 0.0f, 5.0f, b2_dynamicBody);
+            food->m_calories = meal.calories;
+            mouth->p_OnTouch2(own, lips.get(), food->m_body->GetFixtureList(), food.get());
+            ASSERT_TRUE(food->m_dead) << meal.what;
+        }
+        floated.push_back(meal.text);
+        // The new number rises beside the earlier ones, which keep theirs.
+        EXPECT_EQ(FloatingTexts(*dish->m_particleManager), floated) << "after " << meal.what;
+    }
 }
 
 TEST_F(EggWorld, AMouthInADishThatShowsNoParticlesFloatsNoText) {

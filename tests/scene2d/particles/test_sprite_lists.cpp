@@ -1,12 +1,15 @@
 // Particles' sprites come from lists of their emitters' templates: read once,
 // shared by emitters whose templates print the same, handed out as they were
 // read whatever an earlier particle did to them, and read again when the
-// template changes.
+// template changes. A particle that another emitter takes up shows that
+// emitter's picture.
 #include <gtest/gtest.h>
 
 #include <string>
 
+#include "engine/image2.h"
 #include "particle_util.h"
+#include "scene2d/asset.h"
 #include "scene2d/sprite.h"
 #include "scene2d/spritekinds.h"
 
@@ -110,6 +113,83 @@ TEST_F(ParticleSprites, ATemplateThatChoosesALayerStillDrawsItsNumberAtEverySpaw
     bb_random_Rnd();
     emitter->p_Spawn();
     EXPECT_EQ(bb_random_Seed, withChoice) << "one draw for the choice, then the spawn's own";
+}
+
+// Images are read without a display as stand-ins of the file's size, so a
+// picture is told apart by its name and its size; the stand-ins leave the
+// image cache with the test.
+class StandInImages {
+public:
+    StandInImages() : m_loader(c_Asset::m_imageLoader) {
+        c_Asset::m_imageLoader = c_Image2::m_StandIn;
+        for (const char* name : kPictures) c_Asset::m_gfxMap.erase(name);
+    }
+    ~StandInImages() {
+        c_Asset::m_imageLoader = m_loader;
+        for (const char* name : kPictures) c_Asset::m_gfxMap.erase(name);
+    }
+    static constexpr const char* kSpark = "gfx/effects/spark.png";
+    static constexpr const char* kStreak = "gfx/effects/speedworm.png";
+    static constexpr const char* kPictures[] = {kSpark, kStreak};
+
+private:
+    Ref<c_Image2> (*m_loader)(const std::string&);
+};
+
+// What a sprite's kind draws, as its JSON gives it.
+std::string PictureText(c_ZelSprite& sprite) {
+    auto json = c_JsonObject::m_new();
+    sprite.p_AddPropertiesToJson(*json);
+    return json->p_ToJsonText();
+}
+
+std::string PictureOf(const std::string& gfx) { return R"({"type":3,"gfx":")" + gfx + R"("})"; }
+
+TEST_F(ParticleSprites, AParticleAnotherEmitterTakesUpShowsThatEmittersPicture) {
+    StandInImages images;
+    const std::string spark = PictureOf(StandInImages::kSpark), streak = PictureOf(StandInImages::kStreak);
+    const std::string one = R"({"type":4,"txt":"+1","fnt":""})", two = R"({"type":4,"txt":"+2","fnt":""})";
+    const std::string circle = R"({"type":1,"rad":3})";
+    const std::string square = R"({"type":0,"verts":[-1,-1,1,-1,1,1,-1,1],"indices":[0,1,2,0,2,3]})";
+    struct Case {
+        const char* name;
+        std::string first, second;
+    } cases[] = {
+        {"one image, then another", spark, streak},   {"an image, then a text", spark, one},
+        {"a text, then an image", one, streak},       {"one text, then another", one, two},
+        {"a circle, then a polygon", circle, square}, {"a polygon, then an image", square, spark},
+    };
+    for (const Case& c : cases) {
+        auto manager = c_ZelParticleManager::m_new();
+        auto layer = FxLayer();
+        auto first = Made<c_EmitterText>(manager, layer);
+        auto second = Made<c_EmitterBubbles>(manager, layer);
+        first->m_spriteJson = ParseObject(c.first);
+        second->m_spriteJson = ParseObject(c.second);
+        auto p = first->p_Spawn();
+        ASSERT_TRUE(p->m_sprite) << c.name;
+        manager->p_Render2();
+        manager->p_RemoveParticle(p);
+        auto again = second->p_Spawn();
+        ASSERT_EQ(again, p) << c.name << ": the most recently freed particle";
+        ASSERT_TRUE(again->m_sprite) << c.name;
+        // The picture the second emitter's template reads as: its kind and
+        // what the kind draws (image, text, points, radius).
+        Ref<c_ZelSprite> want = c_ZelSprite::m_JsonToSprite(second->m_spriteJson, nullptr);
+        EXPECT_EQ(again->m_sprite->m_type, want->m_type) << c.name;
+        EXPECT_EQ(PictureText(*again->m_sprite), PictureText(*want)) << c.name;
+        if (auto* graphic = dynamic_cast<c_GraphicSprite*>(want.get())) {
+            auto* shown = dynamic_cast<c_GraphicSprite*>(again->m_sprite.get());
+            ASSERT_TRUE(shown && shown->m_image && graphic->m_image) << c.name;
+            EXPECT_EQ(shown->m_image->p_Width(), graphic->m_image->p_Width()) << c.name;
+            EXPECT_EQ(shown->m_image->p_Height(), graphic->m_image->p_Height()) << c.name;
+        }
+        manager->p_RemoveParticle(again);
+    }
+    // The two images differ in size, so the check above tells them apart.
+    auto sparkImage = c_Asset::m_gfx(StandInImages::kSpark), streakImage = c_Asset::m_gfx(StandInImages::kStreak);
+    ASSERT_TRUE(sparkImage && streakImage);
+    EXPECT_NE(sparkImage->p_Width(), streakImage->p_Width());
 }
 
 }  // namespace
