@@ -77,16 +77,23 @@ protected:
 public:
     // A muscle begun with two clicks and left in click mode.
     void holdClickModeMuscle() {
-        c_Branch* fin = rightFin();
+        c_Branch* fin = takeMuscles();
         ASSERT_NE(fin, nullptr);
-        creature().m_core->p_AddMuscleMark(c_Vector2(0, -16));
-        fin->p_AddMuscleMark(c_Vector2(0, 0));
-        body().p_ChangeToMuscles();
-        steps(2);
         clickAtWorld(*creature().m_core->m_muscleMarks.back()->m_worldPosition);
         clickAtWorld(*fin->m_muscleMarks.back()->m_worldPosition);
         ASSERT_NE(body().m_muscleTool->m_muscle, nullptr);
         ASSERT_TRUE(body().m_muscleTool->m_clickMode);
+    }
+    // A mark on the core and one on the right fin, and the muscle tool
+    // taken; the fin.
+    c_Branch* takeMuscles() {
+        c_Branch* fin = rightFin();
+        if (!fin) return nullptr;
+        creature().m_core->p_AddMuscleMark(c_Vector2(0, -16));
+        fin->p_AddMuscleMark(c_Vector2(0, 0));
+        body().p_ChangeToMuscles();
+        steps(2);
+        return fin;
     }
     // The right fin cut out and carried with the button held.
     void holdCarriedLimb() {
@@ -367,5 +374,100 @@ INSTANTIATE_TEST_SUITE_P(
                     HeldBrainEditCase{"CellPaint", &WorkshopBrainUndo::holdCellPaint, false},
                     HeldBrainEditCase{"CellPaintLetGoWithTheKey", &WorkshopBrainUndo::holdCellPaint, true}),
     vt_test::NameOf(&HeldBrainEditCase::name));
+
+// A muscle swiped from the core's mark to the fin's, its anchor dropped by
+// a right click off the body and the button let go there, so the muscle is
+// still open and no press of a widget ends it; then the muscle tool cleared
+// by each way the player has to another tool or the other editor: the
+// muscle stays on the creature and the clearing adds no step (the next
+// edit's step holds it).
+class MuscleToolCleared : public WorkshopBrainUndo {
+protected:
+    static constexpr float kOffTheBody = 60;
+
+    void holdOpenMuscle() {
+        c_Branch* fin = takeMuscles();
+        ASSERT_NE(fin, nullptr);
+        const c_Vector2 from = *creature().m_core->m_muscleMarks.back()->m_worldPosition;
+        const c_Vector2 to = *fin->m_muscleMarks.back()->m_worldPosition;
+        moveToWorld(from.p_x(), from.p_y());
+        frame();
+        press();
+        frame();
+        moveToWorld(to.p_x(), to.p_y());
+        frames(2);
+        ASSERT_NE(body().m_muscleTool->m_muscle, nullptr);
+        // Off the body, where the right click removes nothing.
+        moveToWorld(coreAt().p_x(), coreAt().p_y() + kOffTheBody);
+        frame();
+        press(kRight);
+        frame();
+        release(kRight);
+        frame();
+        release();
+        frame();
+        ASSERT_EQ(body().m_activeTool, body().m_muscleTool.get());
+        ASSERT_EQ(body().m_muscleTool->m_anchorMark, nullptr);
+        ASSERT_NE(body().m_muscleTool->m_muscle, nullptr);
+        ASSERT_FALSE(body().m_muscleTool->m_clickMode);
+    }
+
+public:
+    void byACategoryIcon() {
+        holdOpenMuscle();
+        if (HasFatalFailure()) return;
+        clickOn(body().m_categoryIcons.at(0));
+        ASSERT_EQ(body().m_activeTool, body().m_limbTool.get());
+    }
+    void byTheBrainButton() {
+        holdOpenMuscle();
+        if (HasFatalFailure()) return;
+        clickOn(brain().m_brainIcon);
+        ASSERT_EQ(workshop->m_focus, c_TeskWindow::m_FOCUS_BRAIN);
+    }
+    // The brain view has the focus with its palette closed (taking the
+    // muscles closed it), so a click on a tile clears the body's tools.
+    void byABrainClick() {
+        clickAtWorld(coreAt());
+        frames(kSettleUpdates);
+        ASSERT_EQ(workshop->m_focus, c_TeskWindow::m_FOCUS_BRAIN);
+        holdOpenMuscle();
+        if (HasFatalFailure()) return;
+        ASSERT_FALSE(brain().p_PaletteOpen());
+        pointAt(kPainted[0]);
+        if (HasFatalFailure()) return;
+        press();
+        frame();
+        release();
+        frames(2);
+        ASSERT_TRUE(brain().p_PaletteOpen()) << "the click reached the brain";
+    }
+};
+
+struct MuscleClearCase {
+    std::string name;
+    void (MuscleToolCleared::*clear)();
+};
+void PrintTo(const MuscleClearCase& c, std::ostream* os) { *os << c.name; }
+
+class MuscleToolClearedBy : public MuscleToolCleared, public testing::WithParamInterface<MuscleClearCase> {};
+
+TEST_P(MuscleToolClearedBy, KeepsTheMuscleAndAddsNoStep) {
+    latchAsAnEdit("fin", kCoreEdge, 0, 0);
+    const int32_t steps0 = history().p_Count();
+    const size_t muscles0 = creature().m_muscles.size();
+    (this->*GetParam().clear)();
+    if (HasFatalFailure()) return;
+    frames(3);
+    EXPECT_EQ(body().m_muscleTool->m_muscle, nullptr) << "the tool was cleared";
+    EXPECT_EQ(creature().m_muscles.size(), muscles0 + 1) << "the muscle stays";
+    EXPECT_EQ(history().p_Count(), steps0) << "no step of its own";
+}
+
+INSTANTIATE_TEST_SUITE_P(Paths, MuscleToolClearedBy,
+                         testing::Values(MuscleClearCase{"ACategoryIcon", &MuscleToolCleared::byACategoryIcon},
+                                         MuscleClearCase{"TheBrainButton", &MuscleToolCleared::byTheBrainButton},
+                                         MuscleClearCase{"ABrainClick", &MuscleToolCleared::byABrainClick}),
+                         vt_test::NameOf(&MuscleClearCase::name));
 
 }  // namespace
