@@ -48,8 +48,9 @@ Ref<c_BodyToolMuscle> c_BodyToolMuscle::m_new(c_BodyWindow* editor) {
 }
 
 void c_BodyToolMuscle::p_Clear() {
-    // A muscle made in a stroke the clearing cuts short is still an edit.
-    if (m_muscle) p_MadeChange();
+    // A muscle of a stroke the clearing cuts short stays on the creature
+    // without a mark of its own: the next edit's step holds it. So every
+    // way to the clear (another tool, the other editor, an undo) ends alike.
     m_anchorMark = nullptr;
     m_hoverMark = nullptr;
     m_muscle = nullptr;

@@ -7,9 +7,10 @@
 // a click on empty space ends it. A right click or Delete drops the anchor
 // and keeps the muscle open for the next mark.
 //
-// A stroke that made a muscle raises the change mark once when it ends, and
-// also when the tool is cleared in the middle of one, so every muscle made
-// is in an undo step.
+// A stroke that made a muscle raises the change mark once when it ends.
+// Clearing the tool in the middle of one (another tool, the other editor,
+// an undo) keeps the muscle without raising it, whichever way it comes; the
+// next edit's undo step holds the muscle.
 #pragma once
 
 #include <vector>

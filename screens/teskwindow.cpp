@@ -308,10 +308,15 @@ void c_TeskWindow::p_SettleEditsForHistory() {
     // would swallow them and let the rebuilt creature's step cut off the
     // redo history.
     if (!m_marksTaken) p_UpdateCreatureSaving();
-    // Clearing the tools raises the mark for an edit a tool still held; the
-    // snapshot about to be loaded replaces the creature, so that mark, like
-    // the ones just stepped in, is passed over by this update's snapshot.
+    // Clearing the tools raises the mark for an edit a tool still held (a
+    // soma dragged in the brain); the snapshot about to be loaded replaces
+    // the creature, so that mark, like the ones just stepped in, is passed
+    // over by this update's snapshot. Cleared now, no tool finishes its edit
+    // on the old creature later in this update (a release in the same
+    // update as the key), nor raises its mark when the loaded creature
+    // clears the tools again, after the undo's skip mark is spent.
     if (m_bodyEditor) m_bodyEditor->p_ClearTools();
+    if (m_brainEditor) m_brainEditor->p_ClearTools();
     m_marksTaken = true;
 }
 

@@ -107,15 +107,16 @@ public:
     void p_OpenOptionsModal();
     // The older / newer snapshot rebuilt as the player creature. Edits the
     // editors marked in their last update get their step first; an edit a
-    // body tool still holds (a muscle in click mode, a carried limb, a paint
-    // stroke) is dropped, since the snapshot replaces the creature: the undo
-    // itself adds no step and the redo history stays.
+    // body or brain tool still holds (a muscle in click mode, a carried limb,
+    // a paint stroke, a dragged soma, a connect drag) is dropped, since the
+    // snapshot replaces the creature: the undo itself adds no step and the
+    // redo history stays.
     void p_Undo();
     void p_Redo();
     void p_DrawSpiderweb(const Ref<c_ZelCanvas>& canvas);
 
 private:
-    // The snapshot of the marks already raised, then the body tools cleared
-    // without a step of their own.
+    // The snapshot of the marks already raised, then the body and brain
+    // tools cleared without a step of their own.
     void p_SettleEditsForHistory();
 };

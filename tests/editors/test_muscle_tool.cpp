@@ -1,7 +1,7 @@
 // The muscle tool on three parts, each with one mark (A on the core, B on a
 // fin to the right, C on a fin to the left): strokes swiped and clicked, the
 // marks that never join, the dropped anchor, and the change marks each
-// stroke raises.
+// stroke raises (and the clearing does not).
 #include <gtest/gtest.h>
 
 #include <ostream>
@@ -135,13 +135,16 @@ INSTANTIATE_TEST_SUITE_P(
 
 using MuscleToolClearTest = MuscleToolTest;
 
-TEST_F(MuscleToolClearTest, ClearingTheToolRightAfterAMuscleRaisesTheMark) {
+// Clearing the tool in the middle of a click-mode muscle keeps the muscle
+// without a mark of its own; the next edit's step holds it.
+TEST_F(MuscleToolClearTest, ClearingTheToolRightAfterAMuscleKeepsItWithoutTheMark) {
     run({{'c', 'A'}, {'c', 'B'}});
     ASSERT_EQ(creature().m_muscles.size(), 1u);
     EXPECT_EQ(marks_, 0) << "the stroke is still open";
     body().p_ClearTools();
-    EXPECT_TRUE(body().m_changed);
+    EXPECT_FALSE(body().m_changed);
     EXPECT_EQ(tool().m_muscle, nullptr);
+    EXPECT_EQ(creature().m_muscles.size(), 1u);
 }
 
 }  // namespace

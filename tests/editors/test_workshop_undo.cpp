@@ -1,18 +1,30 @@
 // Ctrl+Z while a body tool holds an unfinished edit (a click-mode muscle, a
-// carried limb, a paint stroke): the undo adds no step and keeps the redo
-// history, so Ctrl+Shift+Z brings every step back.
+// carried limb, a paint stroke) or a brain tool does (a soma dragged with
+// Ctrl held, a connect drag, a press of the cell paint): the undo or redo
+// adds no step and keeps the redo history, so Ctrl+Shift+Z brings every step
+// back.
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <deque>
 #include <functional>
+#include <iterator>
 #include <ostream>
 #include <string>
 
+#include "content/biobitgenerator.h"
+#include "content/generatormanager.h"
 #include "creature/muscle.h"
 #include "editors/bodytoolcolor.h"
 #include "editors/bodytoollimb.h"
 #include "editors/bodytoolmuscle.h"
+#include "editors/braintoolconnect.h"
+#include "editors/braintoolmove.h"
+#include "editors/braintoolpaint.h"
+#include "editors/circuitwindow.h"
+#include "gui/zelguigraphic.h"
+#include "neuro/biobit.h"
+#include "neuro/brain.h"
 #include "screens/undostack.h"
 #include "screens/workshopbars.h"
 #include "tests/editors/editor_fixture.h"
@@ -35,12 +47,14 @@ protected:
         body().m_changed = true;
         steps(2);
     }
-    // Ctrl+Z (with Shift: Ctrl+Shift+Z) as the keyboard delivers it, then the
-    // updates that rebuild the creature from the snapshot.
-    void undoKey(bool redo) {
+    // Ctrl+Z (with Shift: Ctrl+Shift+Z) as the keyboard delivers it, with the
+    // mouse button let go in the same update when asked, then the updates
+    // that rebuild the creature from the snapshot.
+    void undoKey(bool redo, bool releasing = false) {
         holdKey(kKeyControl, true);
         if (redo) holdKey(kKeyShift, true);
         hitKey(c_EditorControlsMenu::m_KEY_UNDO);
+        if (releasing) release();
         step();
         if (redo) holdKey(kKeyShift, false);
         holdKey(kKeyControl, false);
@@ -63,16 +77,23 @@ protected:
 public:
     // A muscle begun with two clicks and left in click mode.
     void holdClickModeMuscle() {
-        c_Branch* fin = rightFin();
+        c_Branch* fin = takeMuscles();
         ASSERT_NE(fin, nullptr);
-        creature().m_core->p_AddMuscleMark(c_Vector2(0, -16));
-        fin->p_AddMuscleMark(c_Vector2(0, 0));
-        body().p_ChangeToMuscles();
-        steps(2);
         clickAtWorld(*creature().m_core->m_muscleMarks.back()->m_worldPosition);
         clickAtWorld(*fin->m_muscleMarks.back()->m_worldPosition);
         ASSERT_NE(body().m_muscleTool->m_muscle, nullptr);
         ASSERT_TRUE(body().m_muscleTool->m_clickMode);
+    }
+    // A mark on the core and one on the right fin, and the muscle tool
+    // taken; the fin.
+    c_Branch* takeMuscles() {
+        c_Branch* fin = rightFin();
+        if (!fin) return nullptr;
+        creature().m_core->p_AddMuscleMark(c_Vector2(0, -16));
+        fin->p_AddMuscleMark(c_Vector2(0, 0));
+        body().p_ChangeToMuscles();
+        steps(2);
+        return fin;
     }
     // The right fin cut out and carried with the button held.
     void holdCarriedLimb() {
@@ -169,5 +190,284 @@ TEST_F(WorkshopUndo, AStrokeEndedTheUpdateBeforeTheUndoIsAStepTheRedoBringsBack)
     EXPECT_EQ(history().p_Count(), steps0 + 1);
     EXPECT_NEAR(creature().m_core->m_colorR, painted, 0.005f) << "the file keeps colours to three places";
 }
+
+// The brain view opened by its button over the workshop, with the shipped
+// cell types in its palette; neurons painted by clicks on its tiles.
+class WorkshopBrainUndo : public WorkshopUndo {
+protected:
+    // Tiles of the current ganglion, as cube coordinates x and y.
+    struct At {
+        int32_t x, y;
+    };
+    static constexpr At kPainted[] = {{-2, 0}, {2, 0}, {0, 2}};
+    static constexpr At kMovedTo = {-3, 2};
+    static constexpr At kGrownTo = {-2, 3};
+    static constexpr At kPaintedAtUndo = {2, -2};
+    static inline const std::string kCell = "neuron";
+
+    void beforeStart() override {
+        savedCells_ = c_BiobitGenerator::m_manager;
+        c_BiobitGenerator::m_manager = c_GeneratorManager2::m_new();
+        for (int i = 0; i < 500 && !c_BiobitGenerator::m_manager->m_loaded; ++i)
+            c_BiobitGenerator::m_manager->p_UpdateLoading2("cells");
+    }
+    void TearDown() override {
+        WorkshopUndo::TearDown();
+        c_BiobitGenerator::m_manager = savedCells_;
+    }
+    c_CircuitWindow& brain() { return static_cast<c_CircuitWindow&>(*workshop->m_brainEditor); }
+    Ref<c_HexTile> tile(At at) {
+        return creature().m_brain->m_currentGanglion->p_TileAtCoord2(at.x, at.y, -at.x - at.y);
+    }
+    // One update, then the brain view's layer placed as its drawing places
+    // it (the drawing itself needs a GL context for its text), where the
+    // next update finds the mouse's tile.
+    void frame() {
+        step();
+        Ref<c_DrawLayer> view = layer(c_CircuitWindow::m_BRAIN_LAYER);
+        view->m_position->p_Set11(brain().m_viewPosition->p_x(), brain().m_viewPosition->p_y());
+        view->p_SetZoom(brain().m_viewScale);
+    }
+    void frames(int n) {
+        for (int i = 0; i < n; ++i) frame();
+    }
+    void clickOn(const Ref<c_ZelGuiElement>& element) {
+        ASSERT_NE(element, nullptr);
+        const Ref<c_Vector2> at = element->p_GetDrawPos();
+        move(at->p_x() + element->m_size->p_x() / 2, at->p_y() + element->m_size->p_y() / 2);
+        frame();
+        press();
+        frame();
+        release();
+        frames(2);
+    }
+    void pointAt(At at) {
+        const Ref<c_HexTile> t = tile(at);
+        ASSERT_NE(t, nullptr);
+        const Ref<c_Vector2> p = game->m_canvas->p_LayerToScreen(*c_Ganglion::m_TilePixelPosition(*t->m_position),
+                                                                 layer(c_CircuitWindow::m_BRAIN_LAYER));
+        move(p->p_x(), p->p_y());
+        frame();
+        ASSERT_EQ(brain().m_hoverTile, t.get());
+    }
+    void chooseCell() {
+        Ref<c_ZelGuiElement> icon;
+        for (const Ref<c_ZelGuiSVG>& i : brain().m_paletteIcons)
+            if (i->m_tag == kCell) icon = i;
+        clickOn(icon);
+        ASSERT_TRUE(brain().p_PaintToolActive());
+        ASSERT_EQ(brain().m_paintTool->m_cellPaint, kCell);
+    }
+    // The brain opened and a neuron painted on each tile of kPainted, each
+    // its own step.
+    void paintNeurons() {
+        clickOn(brain().m_brainIcon);
+        frames(kSettleUpdates);
+        ASSERT_EQ(workshop->m_focus, c_TeskWindow::m_FOCUS_BRAIN);
+        chooseCell();
+        if (HasFatalFailure()) return;
+        const int32_t before = history().p_Count();
+        for (const At at : kPainted) {
+            ASSERT_TRUE(tile(at)->m_biobits.empty());
+            pointAt(at);
+            press();
+            frame();
+            release();
+            frames(2);
+            ASSERT_FALSE(tile(at)->m_biobits.empty());
+        }
+        ASSERT_EQ(history().p_Count(), before + static_cast<int32_t>(std::size(kPainted)));
+    }
+
+public:
+    // The first soma dragged onto another tile with Ctrl held, the button
+    // still down.
+    void holdCtrlDrag() {
+        holdKey(kKeyControl, true);
+        frame();
+        pointAt(kPainted[0]);
+        press();
+        frame();
+        pointAt(kMovedTo);
+        frame();
+        ASSERT_TRUE(brain().m_moveTool->m_hasMoved);
+        ASSERT_NE(brain().m_moveTool->m_draggedBit, nullptr);
+    }
+    // A connect drag from the first soma toward an empty tile, its path
+    // planned, the button still down.
+    void holdConnectDrag() {
+        pointAt(kPainted[0]);
+        press();
+        frame();
+        pointAt(kGrownTo);
+        frame();
+        ASSERT_NE(brain().m_connectTool->m_startBit, nullptr);
+        ASSERT_TRUE(brain().m_connectTool->m_hasPath);
+    }
+    // The cell paint pressed on an empty tile; its release would paint.
+    void holdCellPaint() {
+        chooseCell();
+        if (HasFatalFailure()) return;
+        pointAt(kPaintedAtUndo);
+        press();
+        frame();
+        ASSERT_TRUE(brain().p_PaintToolActive());
+    }
+
+private:
+    Ref<c_GeneratorManager2> savedCells_;
+};
+
+struct HeldBrainEditCase {
+    std::string name;
+    void (WorkshopBrainUndo::*hold)();
+    // The button is let go in the update of the key (a slow frame), where
+    // the tool would finish its edit, rather than after it.
+    bool releasedWithTheKey;
+};
+void PrintTo(const HeldBrainEditCase& c, std::ostream* os) { *os << c.name; }
+
+class WorkshopUndoWithAHeldBrainEdit : public WorkshopBrainUndo, public testing::WithParamInterface<HeldBrainEditCase> {
+protected:
+    // The edit held, Ctrl+Z (or Ctrl+Shift+Z) pressed, then the button let go.
+    void undoHolding(bool redo) {
+        (this->*GetParam().hold)();
+        if (HasFatalFailure()) return;
+        undoKey(redo, GetParam().releasedWithTheKey);
+        release();
+        frames(3);
+    }
+};
+
+TEST_P(WorkshopUndoWithAHeldBrainEdit, AddsNoStepAndRedoBringsEveryStepBack) {
+    paintNeurons();
+    if (HasFatalFailure()) return;
+    const int32_t steps0 = history().p_Count();
+    const size_t newestBits = creature().m_brain->m_biobits.size();
+    undoKey(false);
+    ASSERT_EQ(history().m_cursor, 1);
+    const std::deque<std::string> snapshots = history().m_snapshots;
+
+    undoHolding(false);
+    if (HasFatalFailure()) return;
+    EXPECT_EQ(history().p_Count(), steps0);
+    EXPECT_EQ(history().m_cursor, 2);
+    EXPECT_TRUE(history().m_snapshots == snapshots) << "the history is as it was";
+
+    undoHolding(true);
+    if (HasFatalFailure()) return;
+    EXPECT_EQ(history().m_cursor, 1);
+    EXPECT_TRUE(history().m_snapshots == snapshots);
+
+    undoKey(true);
+    EXPECT_EQ(history().m_cursor, 0);
+    EXPECT_TRUE(history().m_snapshots == snapshots);
+    EXPECT_EQ(creature().m_brain->m_biobits.size(), newestBits) << "the newest step is back";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    BrainTools, WorkshopUndoWithAHeldBrainEdit,
+    testing::Values(HeldBrainEditCase{"CtrlDrag", &WorkshopBrainUndo::holdCtrlDrag, false},
+                    HeldBrainEditCase{"CtrlDragLetGoWithTheKey", &WorkshopBrainUndo::holdCtrlDrag, true},
+                    HeldBrainEditCase{"ConnectDrag", &WorkshopBrainUndo::holdConnectDrag, false},
+                    HeldBrainEditCase{"ConnectDragLetGoWithTheKey", &WorkshopBrainUndo::holdConnectDrag, true},
+                    HeldBrainEditCase{"CellPaint", &WorkshopBrainUndo::holdCellPaint, false},
+                    HeldBrainEditCase{"CellPaintLetGoWithTheKey", &WorkshopBrainUndo::holdCellPaint, true}),
+    vt_test::NameOf(&HeldBrainEditCase::name));
+
+// A muscle swiped from the core's mark to the fin's, its anchor dropped by
+// a right click off the body and the button let go there, so the muscle is
+// still open and no press of a widget ends it; then the muscle tool cleared
+// by each way the player has to another tool or the other editor: the
+// muscle stays on the creature and the clearing adds no step (the next
+// edit's step holds it).
+class MuscleToolCleared : public WorkshopBrainUndo {
+protected:
+    static constexpr float kOffTheBody = 60;
+
+    void holdOpenMuscle() {
+        c_Branch* fin = takeMuscles();
+        ASSERT_NE(fin, nullptr);
+        const c_Vector2 from = *creature().m_core->m_muscleMarks.back()->m_worldPosition;
+        const c_Vector2 to = *fin->m_muscleMarks.back()->m_worldPosition;
+        moveToWorld(from.p_x(), from.p_y());
+        frame();
+        press();
+        frame();
+        moveToWorld(to.p_x(), to.p_y());
+        frames(2);
+        ASSERT_NE(body().m_muscleTool->m_muscle, nullptr);
+        // Off the body, where the right click removes nothing.
+        moveToWorld(coreAt().p_x(), coreAt().p_y() + kOffTheBody);
+        frame();
+        press(kRight);
+        frame();
+        release(kRight);
+        frame();
+        release();
+        frame();
+        ASSERT_EQ(body().m_activeTool, body().m_muscleTool.get());
+        ASSERT_EQ(body().m_muscleTool->m_anchorMark, nullptr);
+        ASSERT_NE(body().m_muscleTool->m_muscle, nullptr);
+        ASSERT_FALSE(body().m_muscleTool->m_clickMode);
+    }
+
+public:
+    void byACategoryIcon() {
+        holdOpenMuscle();
+        if (HasFatalFailure()) return;
+        clickOn(body().m_categoryIcons.at(0));
+        ASSERT_EQ(body().m_activeTool, body().m_limbTool.get());
+    }
+    void byTheBrainButton() {
+        holdOpenMuscle();
+        if (HasFatalFailure()) return;
+        clickOn(brain().m_brainIcon);
+        ASSERT_EQ(workshop->m_focus, c_TeskWindow::m_FOCUS_BRAIN);
+    }
+    // The brain view has the focus with its palette closed (taking the
+    // muscles closed it), so a click on a tile clears the body's tools.
+    void byABrainClick() {
+        clickAtWorld(coreAt());
+        frames(kSettleUpdates);
+        ASSERT_EQ(workshop->m_focus, c_TeskWindow::m_FOCUS_BRAIN);
+        holdOpenMuscle();
+        if (HasFatalFailure()) return;
+        ASSERT_FALSE(brain().p_PaletteOpen());
+        pointAt(kPainted[0]);
+        if (HasFatalFailure()) return;
+        press();
+        frame();
+        release();
+        frames(2);
+        ASSERT_TRUE(brain().p_PaletteOpen()) << "the click reached the brain";
+    }
+};
+
+struct MuscleClearCase {
+    std::string name;
+    void (MuscleToolCleared::*clear)();
+};
+void PrintTo(const MuscleClearCase& c, std::ostream* os) { *os << c.name; }
+
+class MuscleToolClearedBy : public MuscleToolCleared, public testing::WithParamInterface<MuscleClearCase> {};
+
+TEST_P(MuscleToolClearedBy, KeepsTheMuscleAndAddsNoStep) {
+    latchAsAnEdit("fin", kCoreEdge, 0, 0);
+    const int32_t steps0 = history().p_Count();
+    const size_t muscles0 = creature().m_muscles.size();
+    (this->*GetParam().clear)();
+    if (HasFatalFailure()) return;
+    frames(3);
+    EXPECT_EQ(body().m_muscleTool->m_muscle, nullptr) << "the tool was cleared";
+    EXPECT_EQ(creature().m_muscles.size(), muscles0 + 1) << "the muscle stays";
+    EXPECT_EQ(history().p_Count(), steps0) << "no step of its own";
+}
+
+INSTANTIATE_TEST_SUITE_P(Paths, MuscleToolClearedBy,
+                         testing::Values(MuscleClearCase{"ACategoryIcon", &MuscleToolCleared::byACategoryIcon},
+                                         MuscleClearCase{"TheBrainButton", &MuscleToolCleared::byTheBrainButton},
+                                         MuscleClearCase{"ABrainClick", &MuscleToolCleared::byABrainClick}),
+                         vt_test::NameOf(&MuscleClearCase::name));
 
 }  // namespace
