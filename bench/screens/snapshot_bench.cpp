@@ -14,7 +14,6 @@
 
 #include <cstdio>
 #include <filesystem>
-#include <iostream>
 #include <string>
 
 #include "bench/support/quiet_stdout.h"
