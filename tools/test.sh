@@ -198,6 +198,9 @@ seed_costs() {
 seed_costs build tools/test-costs/normal.txt
 seed_costs build-asan tools/test-costs/sanitizer.txt
 
+# The normal run includes the benchmarks' smoke run (label "bench"): each
+# benchmark program once, briefly; one that reports an error or crashes fails
+# it (bench/support/smoke.sh).
 run_tests() {
   (cd build && ctest --output-on-failure -j "$JOBS" --timeout 600 --resource-spec-file window-displays.json) ||
     { FAILED_TREES+=(build); return 1; }

@@ -15,7 +15,8 @@
 
 #include <vector>
 
-#include "content/neurohosts.h"
+#include "bench/support/shipped_content.h"
+#include "bench/support/smoke.h"
 #include "creature/branch.h"
 #include "creature/creature.h"
 #include "creature/dishengine.h"
@@ -26,9 +27,6 @@
 #include "scene2d/timekeeper.h"
 
 namespace {
-
-// Neurons get their kinds from the content scripts, as in the game.
-const bool kNeuroHosts = (bb_neurohosts_Install(), true);
 
 constexpr int kCreatures = 20;
 constexpr int kParts = 10;
@@ -108,6 +106,7 @@ struct School {
 };
 
 void BM_DishTenSimulatedSecondsAtModifier1(benchmark::State& state) {
+    if (!vt_bench::ShippedContentReady(state)) return;
     c_TimeKeeper::m_clock = FakeNow;
     double cpu = 0.0;
     int64_t steps = 0, updates = 0;
@@ -141,10 +140,11 @@ void BM_DishTenSimulatedSecondsAtModifier1(benchmark::State& state) {
     state.counters["steps"] = double(steps) / double(state.iterations());
     state.counters["updates"] = double(updates) / double(state.iterations());
 }
-BENCHMARK(BM_DishTenSimulatedSecondsAtModifier1)->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_DishTenSimulatedSecondsAtModifier1)->Unit(benchmark::kMillisecond)->Iterations(vt_bench::Count(5));
 
 // The same bodies and joints stepped by the physics library alone.
 void BM_BareWorldTenSimulatedSeconds(benchmark::State& state) {
+    if (!vt_bench::ShippedContentReady(state)) return;
     double cpu = 0.0;
     for (auto _ : state) {
         state.PauseTiming();
@@ -166,7 +166,7 @@ void BM_BareWorldTenSimulatedSeconds(benchmark::State& state) {
     const double perSimSecond = cpu / double(state.iterations()) / double(kSimSeconds);
     state.counters["ms_per_sim_second"] = perSimSecond * 1000.0;
 }
-BENCHMARK(BM_BareWorldTenSimulatedSeconds)->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_BareWorldTenSimulatedSeconds)->Unit(benchmark::kMillisecond)->Iterations(vt_bench::Count(5));
 
 }  // namespace
 
@@ -176,6 +176,7 @@ namespace {
 // springs, contacts, no brains and no dish update): splits the dish's extra
 // time into the water physics and the rest.
 void BM_PhysicsWrapperTenSimulatedSeconds(benchmark::State& state) {
+    if (!vt_bench::ShippedContentReady(state)) return;
     double cpu = 0.0;
     for (auto _ : state) {
         state.PauseTiming();
@@ -190,7 +191,7 @@ void BM_PhysicsWrapperTenSimulatedSeconds(benchmark::State& state) {
     const double perSimSecond = cpu / double(state.iterations()) / double(kSimSeconds);
     state.counters["ms_per_sim_second"] = perSimSecond * 1000.0;
 }
-BENCHMARK(BM_PhysicsWrapperTenSimulatedSeconds)->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_PhysicsWrapperTenSimulatedSeconds)->Unit(benchmark::kMillisecond)->Iterations(vt_bench::Count(5));
 
 }  // namespace
 
@@ -199,6 +200,7 @@ namespace {
 // The creatures' own steps alone (brains of three passes, muscles reading
 // their motor cells), with the physics standing still.
 void BM_CreatureStepsTenSimulatedSeconds(benchmark::State& state) {
+    if (!vt_bench::ShippedContentReady(state)) return;
     double cpu = 0.0;
     for (auto _ : state) {
         state.PauseTiming();
@@ -217,6 +219,6 @@ void BM_CreatureStepsTenSimulatedSeconds(benchmark::State& state) {
     const double perSimSecond = cpu / double(state.iterations()) / double(kSimSeconds);
     state.counters["ms_per_sim_second"] = perSimSecond * 1000.0;
 }
-BENCHMARK(BM_CreatureStepsTenSimulatedSeconds)->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_CreatureStepsTenSimulatedSeconds)->Unit(benchmark::kMillisecond)->Iterations(vt_bench::Count(5));
 
 }  // namespace

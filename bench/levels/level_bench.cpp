@@ -16,9 +16,11 @@
 #include <string>
 
 #include "bench/support/quiet_stdout.h"
+#include "engine/image2.h"
 #include "engine/savefolder.h"
 #include "levels/level.h"
 #include "levels/levelscript.h"
+#include "scene2d/asset.h"
 
 namespace {
 
@@ -47,15 +49,20 @@ std::string Script200() {
 struct BenchLevels {
     std::filesystem::path root;
     std::string saved;
+    Ref<c_Image2> (*savedLoader)(const std::string&) = nullptr;
     BenchLevels() {
         root = std::filesystem::temp_directory_path() / ("vt_bench_levels_" + std::to_string(::getpid()));
         std::filesystem::create_directories(root / "levels" / "bench");
         std::ofstream(root / "levels" / "bench" / "level.mc") << Script200();
         saved = bb_globals_PATH_SAVE;
         bb_globals_PATH_SAVE = root.string() + "/";
+        // No GL here: the level's dot shows stand-ins of its pictures' size.
+        savedLoader = c_Asset::m_imageLoader;
+        c_Asset::m_imageLoader = c_Image2::m_StandIn;
     }
     ~BenchLevels() {
         bb_globals_PATH_SAVE = saved;
+        c_Asset::m_imageLoader = savedLoader;
         c_LevelScriptInterface::m_untrusted = true;
         std::error_code ignored;
         std::filesystem::remove_all(root, ignored);

@@ -1,7 +1,9 @@
 // A live level as the game screen plays it: the shallows level (its script,
 // its room of reef and ocean stamps with walls) with three water currents
 // and twelve lights added to the room, and twenty creatures of the shipped
-// creature files in the water, the dish live at time modifier 1.
+// creature files in the water, the dish live at time modifier 1. The shipped
+// limb, channel, cell and synapse scripts are loaded first, as the game's
+// start loads them (bench/support/shipped_content.h).
 //
 // BM_LiveUpdate times one update in the game screen's order (the level, the
 // HUD list, the dish with its step, the particles) on a fake frame clock that
@@ -39,8 +41,8 @@
 
 #include "bench/support/count_allocations.h"
 #include "bench/support/quiet_stdout.h"
-#include "content/lightscripts.h"
-#include "content/neurohosts.h"
+#include "bench/support/shipped_content.h"
+#include "bench/support/smoke.h"
 #include "creature/camera.h"
 #include "creature/creature.h"
 #include "creature/creaturefile.h"
@@ -218,11 +220,11 @@ struct LiveLevel {
         c_Rotator::m_InitRotators();
         c_Asset::m_Initialize();
         if (drawn) c_ZelLight::m_Initialize("gfx/unsheeted/light/");
-        c_LightScriptInterface::m_InitGlobals();
-        bb_neurohosts_Install();
         c_EggHooks::m_InstallEggMaker();
         c_Tileset::m_InstallPlacer();
         c_ZelCanvas::m_fontPath = "gfx/fonts/";
+        failure = vt_bench::LoadShippedContent();
+        if (!failure.empty()) return;
 
         screen = bb_New<BenchScreen>();
         Ref<c_ZelCanvas> canvas;
@@ -349,7 +351,7 @@ LiveLevel& World() {
     if (!warm && world.failure.empty()) {
         warm = true;
         QuietStdout quiet;
-        for (int i = 0; i < kWarmUpFrames; ++i) {
+        for (int64_t i = 0; i < vt_bench::Count(kWarmUpFrames); ++i) {
             world.Update();
             if (world.drawn) world.Draw();
         }
@@ -391,7 +393,7 @@ void BM_LiveUpdate(benchmark::State& state) {
     Counters(state, world, allocations, partsBefore, {kLevelUpdate, kDishUpdate, kParticlesUpdate});
     state.counters["steps_run"] = static_cast<double>(world.dish().m_stepsRun);
 }
-BENCHMARK(BM_LiveUpdate)->Unit(benchmark::kMillisecond)->Iterations(600);
+BENCHMARK(BM_LiveUpdate)->Unit(benchmark::kMillisecond)->Iterations(vt_bench::Count(600));
 
 void BM_LiveDraw(benchmark::State& state) {
     LiveLevel& world = World();
@@ -419,6 +421,6 @@ void BM_LiveDraw(benchmark::State& state) {
     }
     Counters(state, world, allocations, partsBefore, {kDishDraw, kParticlesDraw, kLevelDraw});
 }
-BENCHMARK(BM_LiveDraw)->Unit(benchmark::kMillisecond)->Iterations(300)->UseRealTime();
+BENCHMARK(BM_LiveDraw)->Unit(benchmark::kMillisecond)->Iterations(vt_bench::Count(300))->UseRealTime();
 
 }  // namespace

@@ -10,6 +10,8 @@
 #include <vector>
 
 #include "core/json.h"
+#include "engine/image2.h"
+#include "scene2d/asset.h"
 #include "scene2d/drawlayer.h"
 #include "scene2d/particle.h"
 #include "scene2d/particleemitter.h"
@@ -69,6 +71,8 @@ void BM_SparkBurstKeepsImageSprites(benchmark::State& state) {
     auto manager = c_ZelParticleManager::m_new();
     auto emitter = c_EmitterZaps::m_new2();
     emitter->p_Init14(c_CircleSprite::m_new(), nullptr, -1, 200);
+    // No GL here: the template's picture is a stand-in of its file's size.
+    c_Asset::m_imageLoader = c_Image2::m_StandIn;
     // An image template, and pooled particles that already show that image
     // (set by name: no GL here to load the file).
     emitter->m_spriteJson = bb_json_ParseObject(R"({"type":3,"gfx":"gfx/effects/spark.png"})");

@@ -14,11 +14,10 @@
 
 #include <cstdio>
 #include <filesystem>
-#include <iostream>
 #include <string>
 
 #include "bench/support/quiet_stdout.h"
-#include "content/neurohosts.h"
+#include "bench/support/shipped_content.h"
 #include "core/json.h"
 #include "creature/branch.h"
 #include "creature/creature.h"
@@ -32,8 +31,6 @@
 #include "screens/undostack.h"
 
 namespace {
-
-const bool kNeuroHosts = (bb_neurohosts_Install(), true);
 
 constexpr int kParts = c_CreatureFile::m_MAX_PARTS;
 constexpr int kMuscles = c_CreatureFile::m_MAX_MUSCLES;
@@ -123,10 +120,12 @@ void Counters(benchmark::State& state, const Ref<c_JsonArray>& file) {
     Ref<c_DishEngine> dish = c_DishEngine::m_new();
     std::string why;
     state.counters["reader_accepts"] = c_CreatureFile::m_LoadFromJsonArray(file, dish.get(), &why) != nullptr ? 1 : 0;
-    if (!why.empty()) std::cerr << "the reader refused the creature: " << why << "\n";
+    // A creature the reader refuses is no real one: the figures would mislead.
+    if (!why.empty()) state.SkipWithError(("the reader refused the creature: " + why).c_str());
 }
 
 void BM_WriteCreatureFile(benchmark::State& state) {
+    if (!vt_bench::ShippedContentReady(state)) return;
     c_Creature& creature = *Creature().creature;
     for (auto _ : state) benchmark::DoNotOptimize(c_CreatureFile::m_SaveToJsonObject(creature));
 }
@@ -134,12 +133,14 @@ BENCHMARK(BM_WriteCreatureFile)->Unit(benchmark::kMillisecond);
 
 // What the stack keeps of a snapshot, its text, and what undo reads back.
 void BM_PrintSnapshot(benchmark::State& state) {
+    if (!vt_bench::ShippedContentReady(state)) return;
     Ref<c_JsonArray> file = c_CreatureFile::m_SaveToJsonObject(*Creature().creature);
     for (auto _ : state) benchmark::DoNotOptimize(bb_json_Print(file));
 }
 BENCHMARK(BM_PrintSnapshot)->Unit(benchmark::kMillisecond);
 
 void BM_ReadSnapshotBack(benchmark::State& state) {
+    if (!vt_bench::ShippedContentReady(state)) return;
     const std::string text = bb_json_Print(c_CreatureFile::m_SaveToJsonObject(*Creature().creature));
     for (auto _ : state) benchmark::DoNotOptimize(bb_json_ParseArray(text));
 }
@@ -148,6 +149,7 @@ BENCHMARK(BM_ReadSnapshotBack)->Unit(benchmark::kMillisecond);
 // The addition alone, with the autosave written every time (1) or not at
 // all (0): no frame clock runs here, so no write waits for the interval.
 void BM_AddStep(benchmark::State& state) {
+    if (!vt_bench::ShippedContentReady(state)) return;
     SaveFolder();
     Ref<c_JsonArray> file = c_CreatureFile::m_SaveToJsonObject(*Creature().creature);
     Ref<c_UndoStack> stack = c_UndoStack::m_new2(state.range(0) != 0);
@@ -159,6 +161,7 @@ BENCHMARK(BM_AddStep)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 // One whole snapshot as the workshop takes it while autosaving, the file
 // written every time.
 void BM_WorkshopSnapshot(benchmark::State& state) {
+    if (!vt_bench::ShippedContentReady(state)) return;
     SaveFolder();
     c_Creature& creature = *Creature().creature;
     Ref<c_UndoStack> stack = c_UndoStack::m_new2(true);

@@ -4,8 +4,12 @@
 //
 //   creaturemaker OUTFOLDER [NAME]...
 //
-// With names, only those files are written (NAME.json); the kept copies of
-// the older creatures stay as they were written.
+// With names, only those files are written (NAME.json). Each file carries
+// the shipped text of every script it holds, so when a shipped cell or
+// channel script changes, write them all again: a file with an older text
+// under a script's key refuses the next file loaded after it that carries
+// the new one (the creature file tests load every shipped creature after
+// every other).
 //
 // "drifter.json": a core, a body on a sprung hinge with a muscle across it,
 // and a tail welded to the body that carries a jet; its jet's motor neuron

@@ -1,8 +1,12 @@
 // The creature file: save, load and save give the same text; the array holds
 // every piece of the creature; a damaged file is refused whole, leaving
 // nothing in the dish or the script caches.
+#include <algorithm>
 #include <cmath>
+#include <filesystem>
 #include <functional>
+#include <string>
+#include <vector>
 
 #include "content/lightscripts.h"
 #include "core/text.h"
@@ -67,6 +71,60 @@ TEST_P(CreatureFileShipped, LoadsAndSavesAsTheSameTextWithEveryElement) {
 INSTANTIATE_TEST_SUITE_P(Creatures, CreatureFileShipped,
                          ::testing::Values(ShippedCase{"drifter", 2}, ShippedCase{"jetter", 2}),
                          [](const ::testing::TestParamInfo<ShippedCase>& info) { return info.param.name; });
+
+// Every shipped creature, by the name of its file, in name order.
+std::vector<std::string> ShippedCreatureNames() {
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(std::string(VT_SOURCE_DIR) + "/data/creatures"))
+        if (entry.path().extension() == ".json") names.push_back(entry.path().stem().string());
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+// The runners, the pool and a level's stamps load shipped creatures into a
+// program that has loaded no shipped script, in whatever order they come:
+// the first file that carries a script caches its text under the script's
+// key, and a later file with another text under that key is refused. With
+// each file first and the others after it, every pair of files meets in
+// both orders, so two texts under one key always show.
+class CreatureFileShippedOrder : public CreatureFileTest, public ::testing::WithParamInterface<std::string> {};
+
+TEST_P(CreatureFileShippedOrder, EveryShippedCreatureLoadsAfterThisOneWithNoShippedScriptLoaded) {
+    std::vector<std::string> order = {GetParam()};
+    for (const std::string& name : ShippedCreatureNames())
+        if (name != GetParam()) order.push_back(name);
+    ASSERT_GE(order.size(), 7u);
+    LogCapture log;
+    for (const std::string& name : order) {
+        std::string why;
+        EXPECT_TRUE(c_CreatureFile::m_LoadFromJson(ShippedCreature(name), dish.get(), &why))
+            << name << " after " << GetParam() << ": " << why;
+    }
+    EXPECT_EQ(log.Count("ERROR"), 0) << log.Text();
+}
+
+INSTANTIATE_TEST_SUITE_P(First, CreatureFileShippedOrder, ::testing::ValuesIn(ShippedCreatureNames()),
+                         [](const ::testing::TestParamInfo<std::string>& info) { return info.param; });
+
+// With the game's own scripts loaded first, as the game's start loads them,
+// a shipped creature finds every script it carries under its key and saves
+// as the very text it was loaded from: it carries the shipped text of each.
+class CreatureFileShippedScripts : public CreatureFileTest, public ::testing::WithParamInterface<std::string> {};
+
+TEST_P(CreatureFileShippedScripts, SavesAsItsOwnTextAfterTheGameLoadedItsScripts) {
+    LogCapture quiet;
+    c_BiobitGenerator::m_manager->m_folder = "cells";
+    c_BiobitGenerator::m_manager->p_Reload();
+    const std::string text = ShippedCreature(GetParam());
+    Ref<c_Creature> c = LoadOrFail(text, dish.get());
+    ASSERT_TRUE(c);
+    // The name is the file's own; the loader leaves it to the caller.
+    c->m_name = bb_json_ParseArray(text)->p_GetArray(8)->p_GetObject(1)->p_GetString("name");
+    EXPECT_EQ(c_CreatureFile::m_SaveToJson(*c), text);
+}
+
+INSTANTIATE_TEST_SUITE_P(Creatures, CreatureFileShippedScripts, ::testing::ValuesIn(ShippedCreatureNames()),
+                         [](const ::testing::TestParamInfo<std::string>& info) { return info.param; });
 
 // ------------------------------------------------------------ round trips
 
