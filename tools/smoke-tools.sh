@@ -37,10 +37,6 @@ case "$TOOL" in
       munged_src/texts/hello.txt munged_src/texts/unicode.txt munged_src/texts/lines.txt)
     same "$TMP/t.txt" data/mungedText.txt
     same "$TMP/t.csv" data/mungedTextMap.csv ;;
-  zuzev-bench)
-    # A brief run: any benchmark that reports an error fails it; no time is judged.
-    "$BIN/zuzev-bench" --benchmark_min_time=0.001 >"$TMP/out" 2>&1 || { cat "$TMP/out" >&2; exit 1; }
-    if grep -q "ERROR OCCURRED" "$TMP/out"; then cat "$TMP/out" >&2; exit 1; fi ;;
   *)
     echo "smoke-tools.sh: no smoke run for $TOOL" >&2; exit 2 ;;
 esac
