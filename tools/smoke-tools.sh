@@ -37,6 +37,11 @@ case "$TOOL" in
       munged_src/texts/hello.txt munged_src/texts/unicode.txt munged_src/texts/lines.txt)
     same "$TMP/t.txt" data/mungedText.txt
     same "$TMP/t.csv" data/mungedTextMap.csv ;;
+  creaturemaker)
+    # Every shipped creature as the maker writes it today: a file left with
+    # an older text of a shipped script refuses the creatures loaded after it.
+    "$BIN/creaturemaker" "$TMP" >/dev/null 2>&1
+    for f in data/creatures/*.json; do same "$TMP/$(basename "$f")" "$f"; done ;;
   *)
     echo "smoke-tools.sh: no smoke run for $TOOL" >&2; exit 2 ;;
 esac
