@@ -83,6 +83,10 @@ public:
     Ref<c_DishEngine> m_dish;
     Ref<c_TeskWindow> m_workshop;
     Ref<c_Creature> m_playerCreature;
+    // The file of the creature the player last went live with: going back
+    // to editing rebuilds it when a catch or a death left nothing to take
+    // back.
+    Ref<c_JsonArray> m_wentLiveWith;
     Ref<c_GameStatus> m_status;
     Ref<c_PlayerSaveLoadHelper> m_saveLoadHelper;
     Ref<c_ZelParticleManager> m_particles;
