@@ -398,6 +398,38 @@ TEST_F(GameScreenTest, GoingLiveOrBackToEditingTakesTheEndScreenAway) {
     }
 }
 
+// The shipped First Swim won by a creature that has done every step (the
+// shipped swimmer, put down at the beacon), then played again after going
+// back to editing: the level's catch is armed once more, and the second
+// catch wins the level again. Back in the workshop the creature is the
+// swimmer.
+TEST_F(GameScreenTest, TheShippedFirstSwimIsWonAgainAfterGoingBackToEditing) {
+    // Enough updates of the fixture's frame clock for the beacon's beam to
+    // reach a creature at the beacon, catch it (1.7 s) and for the level to
+    // count out its 2.5 s before the win.
+    constexpr int kCatchUpdates = 600;
+    start("tutorials/full");
+    ASSERT_TRUE(game->m_loaded);
+    const std::string swimmer = bb_json_ParseArray(ShippedCreature("swimmer"))->p_ToJsonText();
+    std::string reason;
+    ASSERT_NE(game->p_CreateNewPlayerCreatureFromJsonArray(bb_json_ParseArray(swimmer), &reason), nullptr) << reason;
+    ASSERT_FALSE(game->m_level->m_beacons.empty());
+    const c_Vector2 goal = game->m_level->m_beacons.front()->m_position;
+    const auto winAtTheBeacon = [&](const std::string& round) {
+        game->p_SetLive(true);
+        ASSERT_NE(game->m_playerCreature, nullptr) << round;
+        game->m_playerCreature->p_SetPositionAndAngle2(goal, 0.0f);
+        for (int i = 0; i < kCatchUpdates && !game->m_level->m_completed; ++i) update();
+        EXPECT_TRUE(game->m_level->m_completed) << round << ": not won";
+        EXPECT_EQ(game->m_playerCreature, nullptr) << round << ": not caught";
+    };
+    winAtTheBeacon("the first swim");
+    game->p_SetLive(false);
+    ASSERT_NE(game->m_playerCreature, nullptr);
+    EXPECT_EQ(game->m_playerCreature->m_savedJson->p_ToJsonText(), swimmer);
+    winAtTheBeacon("the swim after going back to editing");
+}
+
 // ---------------------------------------------------------------- the history
 
 TEST_F(GameScreenTest, ARoundTripToLiveKeepsTheHistoryAndTheNextEditIsRecorded) {
