@@ -20,7 +20,9 @@
 // ("leave_level") nor uncompletes it, the level asks the player whether to
 // return to the main menu itself. Its "replay?" raises "level_complete_next":
 // when that entry leaves the level completed, the level is uncompleted and
-// play goes on.
+// play goes on. The game screen uncompletes it too, end screen and all,
+// whenever the player goes live or back to editing. A level won once
+// unlocks its levels when the player leaves it, completed or not.
 //
 // The level reaches the game screen only through the c_LevelScreen it was
 // handed (levels/levelhooks.h); without one, loading steps that need the
