@@ -250,6 +250,7 @@ void c_Level::p_Draw3() {
 void c_Level::p_CompleteLevel(const std::string& message) {
     if (m_completed) return;
     m_completed = true;
+    m_won = true;
     if (c_LevelScreen* screen = p_screen()) {
         if (Ref<c_LevelObjective> objective = screen->p_LevelObjective()) objective->p_SetObjective("");
         screen->p_LevelSetFocus(c_LevelScreen::m_FOCUS_BODY);
@@ -264,7 +265,7 @@ void c_Level::p_UncompleteLevel() {
 }
 
 void c_Level::p_EndLevel() {
-    if (m_completed && m_mapDot && !m_mapDot->m_unlockList.empty()) {
+    if (m_won && m_mapDot && !m_mapDot->m_unlockList.empty()) {
         const std::vector<std::string> names = m_mapDot->m_unlockList;
         for (const std::string& name : names) c_MapWindow::m_UnlockLevel(name);
         m_mapDot->m_unlockList.clear();

@@ -20,7 +20,9 @@
 // ("leave_level") nor uncompletes it, the level asks the player whether to
 // return to the main menu itself. Its "replay?" raises "level_complete_next":
 // when that entry leaves the level completed, the level is uncompleted and
-// play goes on.
+// play goes on. The game screen uncompletes it too, end screen and all,
+// whenever the player goes live or back to editing. A level won once
+// unlocks its levels when the player leaves it, completed or not.
 //
 // The level reaches the game screen only through the c_LevelScreen it was
 // handed (levels/levelhooks.h); without one, loading steps that need the
@@ -75,6 +77,9 @@ public:
     Ref<c_ZelGuiLabel> m_messageLabel;
     Ref<c_Timer> m_messageTimer;
     bool m_completed = false;
+    // Completed at least once: a level won once unlocks what it unlocks
+    // when the player leaves it, whatever they did after the win.
+    bool m_won = false;
     c_Vector2 m_startPosition;
     std::map<std::string, std::string> m_variables;
     Ref<c_RaceEnd> m_endScreen;
@@ -116,8 +121,8 @@ public:
     void p_Draw3();
     void p_CompleteLevel(const std::string& message);
     void p_UncompleteLevel();
-    // Unlocks the dots named in the unlock list when the level was
-    // completed, then empties the workshop's autosave.
+    // Unlocks the dots named in the unlock list when the level was won
+    // (completed at least once), then empties the workshop's autosave.
     void p_EndLevel();
     // Four frames of the terrain colour around the room.
     void p_Enclose();

@@ -325,15 +325,17 @@ void c_GameWindow::p_SetLive(bool live) {
     m_live = live;
     bb_printlog_PrintLog(live ? "[ going live ]" : "[ you are loved ]");
     m_dish->m_live = live;
-    m_level->m_completed = false;
+    // The end screen goes with the completion: its buttons answer only
+    // while the level is completed.
+    m_level->p_UncompleteLevel();
     if (m_workshop) m_workshop->p_UpdateLive();
     if (live) {
         m_level->p_ExecuteScript(3, "live");
         // After the level's event, which may have changed the player creature.
-        bb_liveplay_GoLive(*m_level, *m_dish, m_playerCreature);
+        m_wentLiveWith = bb_liveplay_GoLive(*m_level, *m_dish, m_playerCreature);
     } else {
         m_level->p_ExecuteScript(3, "edit");
-        Ref<c_JsonArray> saved = bb_liveplay_TakeBackPlayer(*m_dish, m_playerCreature);
+        Ref<c_JsonArray> saved = bb_liveplay_TakeBackPlayer(*m_dish, m_playerCreature, m_wentLiveWith);
         if (m_level->p_IsEnabled2(c_LevelFlag::m_CREATURE_ON_PAUSE)) p_RestoreAfterLive(saved);
         if (m_canvas) m_canvas->m_cameraDist = m_CAMERA_DISTANCE;
         if (m_workshop && m_workshop->m_navigation)

@@ -83,6 +83,10 @@ public:
     Ref<c_DishEngine> m_dish;
     Ref<c_TeskWindow> m_workshop;
     Ref<c_Creature> m_playerCreature;
+    // The file of the creature the player last went live with: going back
+    // to editing rebuilds it when a catch or a death left nothing to take
+    // back.
+    Ref<c_JsonArray> m_wentLiveWith;
     Ref<c_GameStatus> m_status;
     Ref<c_PlayerSaveLoadHelper> m_saveLoadHelper;
     Ref<c_ZelParticleManager> m_particles;
@@ -97,7 +101,10 @@ public:
     // the level's hooks.
     void p_SetLevel(const std::string& path);
     // Changes between editing and playing (nothing while the level's flag
-    // "can_toggle_live" is off, or when nothing changes).
+    // "can_toggle_live" is off, or when nothing changes). Either way the
+    // level is uncompleted and its end screen goes; back in the workshop the
+    // player gets the creature they went live with when a catch or a death
+    // left none.
     void p_SetLive(bool live);
     void p_ToggleLive() { p_SetLive(!m_live); }
     // Makes the creature the player's: the camera follows it, the calorie

@@ -5,8 +5,10 @@
 // found in a screenshot and clicked, or dragged from, inside; where the line
 // says "just right of your creature" the creature's core is found in the
 // picture. No place of a palette icon, a button or a brain tile is known in
-// advance. First Swim and Second Sight are both won; each step's screenshot
-// goes to $VT_TEST_SHOTS when that is set.
+// advance. First Swim and Second Sight are both won; First Swim once more
+// after going back to editing, where the creature comes back whole, and
+// left after its "replay?", which still unlocks the next levels. Each
+// step's screenshot goes to $VT_TEST_SHOTS when that is set.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -212,6 +214,18 @@ bool brainShows(const Bitmap& b) { return b.near(77, 105, 139, 6, 0, 0, b.width,
 constexpr const char* kCaught = "set level var 'caught' to '1'";
 constexpr int kSwimLooks = 12, kSwimLookSeconds = 15;
 
+// The end screen: a band of nearly black smoke along the bottom 190 pixels
+// of the window, "replay?" right of its centre as "< back" is left of it.
+// It shows when most of the band, less a margin, is that dark.
+constexpr int kEndBandTop = 768 - 190 + 10, kEndBandBottom = 768 - 10;
+constexpr int kSmokeTolerance = 16;
+constexpr double kEndBandShare = 0.6;
+constexpr int kEndReplayX = 1024 / 2 + 80;
+bool endScreenShows(const Bitmap& b) {
+    const int dark = b.near(0, 0, 0, kSmokeTolerance, 0, kEndBandTop, b.width, kEndBandBottom);
+    return dark > kEndBandShare * b.width * (kEndBandBottom - kEndBandTop);
+}
+
 // A free spot "inside the ring" beside a neuron the ring circles: the
 // directions tried, as a player tries the tiles around it, and how far out,
 // as a part of the ring's inner radius.
@@ -222,6 +236,9 @@ class WindowNewcomer : public testing::Test {
 protected:
     Game game;
     int shots = 0;
+    // The play button, where the ring that took the creature live stood;
+    // the stop button stands there while live.
+    std::optional<Ring> playButton;
 
     void SetUp() override {
         if (!std::getenv("DISPLAY")) GTEST_SKIP() << "needs a display";
@@ -399,8 +416,10 @@ protected:
     void swimToTheBeacon(const std::string& name, const Ring& brainButton, const std::string& swimLine,
                          const std::string& doneLine) {
         const size_t from = mark();
-        ASSERT_TRUE(clickRing(name, "[ going live ]"));
-        ASSERT_TRUE(after(from, "QUEUEING line " + swimLine));
+        playButton = clickRing(name, "[ going live ]");
+        ASSERT_TRUE(playButton);
+        // A line plays once in a level: a second swim waits for none.
+        if (!swimLine.empty()) ASSERT_TRUE(after(from, "QUEUEING line " + swimLine));
         game.keys("bracketright bracketright");
         ++shots;
         for (int i = 0; i < 4 && brainShows(shot(name + "_swim")); ++i) {
@@ -413,19 +432,41 @@ protected:
             shot(name + "_swim");
         }
         ASSERT_TRUE(caught || after(from, kCaught, 1));
-        ASSERT_TRUE(after(from, "QUEUEING line " + doneLine));
+        if (!doneLine.empty()) ASSERT_TRUE(after(from, "QUEUEING line " + doneLine));
         ++shots;
         shot(name + "_won");
     }
     // Clicks a point until the log answers after the mark: the end screen's
     // buttons answer only once they show, and both levels log the same.
-    bool clickUntilAfter(int x, int y, const std::string& answer) {
+    bool clickUntilAfter(int x, int y, const std::string& answer, int tries = 10) {
         const size_t from = mark();
-        for (int i = 0; i < 10; ++i) {
+        for (int i = 0; i < tries; ++i) {
             game.click(x, y);
             if (game.waitFor(answer, 2, from)) return true;
         }
         return after(from, answer, 1);
+    }
+    // The end screen once it shows, in one of a bound of pictures.
+    bool endScreenComes(const std::string& name) {
+        ++shots;
+        for (int i = 0; i < 12; ++i)
+            if (endScreenShows(shot(name))) return true;
+        ADD_FAILURE() << name << ": no end screen";
+        return false;
+    }
+    // Back in the workshop after a win, the creature is the one the player
+    // built: the level's ring stands on the play button again, the step of
+    // a creature with a jet driven by a wired pacemaker (a bare core would
+    // be asked for its jet on the body editor's tab), and the autosave
+    // holds the jet. No end screen stays.
+    void expectTheBuiltCreatureBack(const std::string& name) {
+        Bitmap seen;
+        const std::optional<Ring> r = ring(name, &seen);
+        ASSERT_TRUE(r && playButton);
+        EXPECT_LE(distance(*r, *playButton), kStill) << name << ": the ring is not on the play button";
+        EXPECT_FALSE(endScreenShows(seen)) << name << ": an end screen stays";
+        EXPECT_NE(readAll(game.save / "logs" / "autosaved_creature.json").find("\"jet\""), std::string::npos)
+            << name << ": the autosave holds no jet";
     }
     // The end screen's "< back" and yes of the return question, which
     // leads to the tutorials' submap.
@@ -469,8 +510,33 @@ TEST_F(WindowNewcomer, WinsBothTutorialsByTheRing) {
     ASSERT_TRUE(dragAlongTheRing("first_connect", "QUEUEING line first_live"));
     swimToTheBeacon("first_live", *brainButton, "first_swim", "first_done");
     if (HasFatalFailure()) return;
-    leaveTheWonLevel("UNLOCKED LEVEL : Second Sight");
+
+    // Won, the player goes back to editing by the stop button to look at
+    // the creature they built: it comes back whole, and the end screen goes
+    // with the win.
+    ASSERT_TRUE(endScreenComes("first_end"));
+    from = mark();
+    ASSERT_TRUE(clickUntilAfter(int(std::lround(playButton->x)), int(std::lround(playButton->y)), "[ you are loved ]"));
+    ASSERT_TRUE(after(from, "setting player creature as"));
+    expectTheBuiltCreatureBack("first_back_to_editing");
     if (HasFatalFailure()) return;
+    // Live again, the next catch wins again: the end screen answers
+    // "replay?", which takes the player back to the workshop and the
+    // creature once more.
+    swimToTheBeacon("first_live_again", *brainButton, "", "");
+    if (HasFatalFailure()) return;
+    from = mark();
+    ASSERT_TRUE(clickUntilAfter(kEndReplayX, kEndBackY, "Level script event: 'level_complete_next'", 20));
+    ASSERT_TRUE(after(from, "[ you are loved ]"));
+    expectTheBuiltCreatureBack("first_replayed");
+    if (HasFatalFailure()) return;
+    // Left now, no longer completed, the level still unlocks what its win
+    // unlocks: Escape asks, yes leaves for the submap.
+    from = mark();
+    game.keys("Escape");
+    ASSERT_TRUE(after(from, "~ activating modal ~"));
+    ASSERT_TRUE(clickUntilAfter(kYesX, kYesY, "UNLOCKED LEVEL : Second Sight"));
+    ASSERT_TRUE(after(from, "UNLOCKED LEVEL : Kelp Race"));
 
     // Second Sight, unlocked on the submap: an eye straight out on the left,
     // a jet on the right, the brain editor, the eye's neuron connected onto

@@ -156,7 +156,7 @@ TEST_F(LevelLife, MessagesShowForFiveSecondsAndOnlyOnceTheLineExists) {
     EXPECT_FALSE(level->m_messageLabel->m_shown);
 }
 
-TEST_F(LevelLife, CompletingAtMostOnceAndEndingUnlocksThenEmptiesTheAutosave) {
+TEST_F(LevelLife, CompletingAtMostOnceAndEndingAWonLevelUnlocksThenEmptiesTheAutosave) {
     write("win/level.mc",
           Script("level.start_highlight(); level.unlock_on_win(\"Next\"); level.next_level(\"Next\");"));
     Ref<c_Level> level = make("win/level.mc");
@@ -174,13 +174,20 @@ TEST_F(LevelLife, CompletingAtMostOnceAndEndingUnlocksThenEmptiesTheAutosave) {
     level->p_EndLevel();
     EXPECT_TRUE(level->m_mapDot->m_unlockList.empty());
     EXPECT_EQ(autosaveClears, 1);
-    // Uncompleted, the level unlocks nothing but still empties the autosave.
+    // Won once, the level unlocks when it ends even though it was
+    // uncompleted since ("replay?", or back to editing).
     level->m_mapDot->m_unlockList = {"Other"};
     level->p_UncompleteLevel();
     EXPECT_FALSE(level->m_endScreen->p_Active());
     level->p_EndLevel();
-    EXPECT_EQ(level->m_mapDot->m_unlockList, std::vector<std::string>{"Other"});
+    EXPECT_TRUE(level->m_mapDot->m_unlockList.empty());
     EXPECT_EQ(autosaveClears, 2);
+    // Never won, it unlocks nothing but still empties the autosave.
+    Ref<c_Level> lost = make("win/level.mc");
+    load(lost);
+    lost->p_EndLevel();
+    EXPECT_EQ(lost->m_mapDot->m_unlockList, (std::vector<std::string>{"Next", "Next"}));
+    EXPECT_EQ(autosaveClears, 3);
     c_LevelHooks::m_clearAutosave = nullptr;
 }
 

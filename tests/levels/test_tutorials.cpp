@@ -494,4 +494,37 @@ INSTANTIATE_TEST_SUITE_P(Lanes, KelpRaceLanes,
                                          RaceCase{"TheLastTwoLanesSeed4", {"", "", "dart", "minnow"}, 4}),
                          [](const testing::TestParamInfo<RaceCase>& info) { return info.param.caseName; });
 
+// Once the race is over, "replay?" or going back to editing (which takes the
+// end screen away with the completion) clears the dish and asks for racers
+// again: the race can be run once more.
+struct AgainCase {
+    std::string caseName, event;
+};
+void PrintTo(const AgainCase& c, std::ostream* os) { *os << c.caseName; }
+
+class KelpRaceAgain : public testing::TestWithParam<AgainCase> {};
+
+TEST_P(KelpRaceAgain, TheRaceOverAsksForRacersOnceMore) {
+    // Past the step by which the shipped dart and minnow have finished.
+    constexpr int kAfterTheRace = 2400;
+    const std::string args = "--strict --steps " + std::to_string(kAfterTheRace + 20) +
+                             " --event contestants_chosen@30 --event " + GetParam().event + "@" +
+                             std::to_string(kAfterTheRace) + " --contestant 0='" +
+                             (kSourceDir / "data" / "creatures" / "racer_dart.json").string() + "' --contestant 1='" +
+                             (kSourceDir / "data" / "creatures" / "racer_minnow.json").string() + "'";
+    const LevelRunResult r = RunLevel("race/level.mc", args);
+    ASSERT_EQ(r.status, 0) << r.err;
+    const Row* over = r.Find("complete", "- Race over -");
+    ASSERT_TRUE(over);
+    ASSERT_LT(over->step, kAfterTheRace);
+    const std::vector<std::string> modals = r.Details("modal");
+    EXPECT_EQ(std::count(modals.begin(), modals.end(), "contestants"), 2) << "asked for racers at the start and again";
+    EXPECT_EQ(r.Details("errors"), std::vector<std::string>{"0"}) << r.err;
+}
+
+INSTANTIATE_TEST_SUITE_P(Events, KelpRaceAgain,
+                         testing::Values(AgainCase{"Replay", "level_complete_next"},
+                                         AgainCase{"BackToEditing", "edit"}),
+                         [](const testing::TestParamInfo<AgainCase>& info) { return info.param.caseName; });
+
 }  // namespace tutorial_test

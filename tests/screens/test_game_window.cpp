@@ -6,6 +6,7 @@
 // dead player creature and brain.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <ostream>
 #include <string>
@@ -312,6 +313,121 @@ TEST_F(GameScreenTest, BackFromTwoPlayerEggsBothDieAndTheLaterOneGivesTheCreatur
     ASSERT_NE(game->m_playerCreature, nullptr);
     EXPECT_EQ(game->m_playerCreature->m_savedJson->p_ToJsonText(), drifter->p_ToJsonText());
     EXPECT_NEAR(game->m_playerCreature->p_GetPosition()->p_x(), kStartX, 1.0f);
+}
+
+// A creature the beacon caught while live (it died, and the screen let it
+// go) leaves nothing to take back: going back to editing rebuilds the one
+// the player went live with, in the workshop, its history and the autosave,
+// whether it played as it went live or hatched from its egg.
+struct CatchCase {
+    const char* name;
+    bool hatched;
+};
+
+void PrintTo(const CatchCase& c, std::ostream* os) { *os << c.name; }
+
+const CatchCase kCatchCases[] = {
+    {"played_as_it_went_live", true},
+    {"hatched_from_its_egg", false},
+};
+
+// The snapshots in the history that are not of this creature file.
+size_t othersThan(const std::vector<std::string>& snapshots, const std::string& file) {
+    return size_t(std::count_if(snapshots.begin(), snapshots.end(), [&file](const std::string& snapshot) {
+        return bb_json_ParseArray(snapshot)->p_ToJsonText() != file;
+    }));
+}
+
+class CaughtCreature : public GameScreenTest, public testing::WithParamInterface<CatchCase> {};
+
+TEST_P(CaughtCreature, ComesBackAsItWentLiveNotAsABlankCore) {
+    const CatchCase& c = GetParam();
+    writeLevel("catch", c.hatched ? "" : "level.disable(\"creature_is_hatched\");");
+    start("catch");
+    std::string reason;
+    ASSERT_NE(game->p_CreateNewPlayerCreatureFromJsonArray(bb_json_ParseArray(ShippedCreature("jetter")), &reason),
+              nullptr)
+        << reason;
+    const std::string built = game->m_playerCreature->m_savedJson->p_ToJsonText();
+    const size_t parts = game->m_playerCreature->m_branches.size();
+    ASSERT_GT(parts, 1u);
+    c_UndoStack& stack = *game->m_workshop->m_undoStack;
+    const size_t others = othersThan(history(stack), built);
+
+    game->p_SetLive(true);
+    if (!c.hatched) {
+        const std::vector<c_ItemEgg*> eggs = playerEggs(*game->m_dish);
+        ASSERT_EQ(eggs.size(), 1u);
+        ASSERT_NE(eggs[0]->p_Hatch(), nullptr);
+    }
+    ASSERT_NE(game->m_playerCreature, nullptr);
+    game->m_playerCreature->p_Die();
+    update();
+    ASSERT_EQ(game->m_playerCreature, nullptr);
+
+    game->p_SetLive(false);
+    ASSERT_NE(game->m_playerCreature, nullptr);
+    EXPECT_EQ(game->m_playerCreature->m_savedJson->p_ToJsonText(), built);
+    EXPECT_EQ(game->m_playerCreature->m_branches.size(), parts);
+    EXPECT_EQ(othersThan(history(stack), built), others) << "a snapshot of another creature joined the history";
+    ASSERT_LT(size_t(stack.m_cursor), stack.m_snapshots.size());
+    EXPECT_EQ(bb_json_ParseArray(stack.m_snapshots[size_t(stack.m_cursor)])->p_ToJsonText(), built);
+    stack.p_FlushAutosave();
+    ASSERT_EQ(ReadFile(autosavePath()).substr(0, 1), "[");
+    EXPECT_EQ(bb_json_ParseArray(ReadFile(autosavePath()))->p_ToJsonText(), built);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, CaughtCreature, testing::ValuesIn(kCatchCases),
+                         [](const testing::TestParamInfo<CatchCase>& i) { return std::string(i.param.name); });
+
+// Going live or back to editing uncompletes the level, and its end screen
+// goes with the completion: no end screen stays whose buttons no longer
+// answer. The win itself is kept for the unlocks.
+TEST_F(GameScreenTest, GoingLiveOrBackToEditingTakesTheEndScreenAway) {
+    writeLevel("won", "");
+    start("won");
+    for (const bool live : {true, false}) {
+        game->m_level->p_CompleteLevel("You won");
+        ASSERT_TRUE(game->m_level->m_endScreen->p_Active());
+        game->m_level->m_endScreen->m_panel->m_shown = true;
+        game->p_SetLive(live);
+        EXPECT_FALSE(game->m_level->m_completed) << (live ? "going live" : "back to editing");
+        EXPECT_FALSE(game->m_level->m_endScreen->p_Active()) << (live ? "going live" : "back to editing");
+        EXPECT_FALSE(game->m_level->m_endScreen->m_panel->m_shown);
+        EXPECT_TRUE(game->m_level->m_won);
+    }
+}
+
+// The shipped First Swim won by a creature that has done every step (the
+// shipped swimmer, put down at the beacon), then played again after going
+// back to editing: the level's catch is armed once more, and the second
+// catch wins the level again. Back in the workshop the creature is the
+// swimmer.
+TEST_F(GameScreenTest, TheShippedFirstSwimIsWonAgainAfterGoingBackToEditing) {
+    // Enough updates of the fixture's frame clock for the beacon's beam to
+    // reach a creature at the beacon, catch it (1.7 s) and for the level to
+    // count out its 2.5 s before the win.
+    constexpr int kCatchUpdates = 600;
+    start("tutorials/full");
+    ASSERT_TRUE(game->m_loaded);
+    const std::string swimmer = bb_json_ParseArray(ShippedCreature("swimmer"))->p_ToJsonText();
+    std::string reason;
+    ASSERT_NE(game->p_CreateNewPlayerCreatureFromJsonArray(bb_json_ParseArray(swimmer), &reason), nullptr) << reason;
+    ASSERT_FALSE(game->m_level->m_beacons.empty());
+    const c_Vector2 goal = game->m_level->m_beacons.front()->m_position;
+    const auto winAtTheBeacon = [&](const std::string& round) {
+        game->p_SetLive(true);
+        ASSERT_NE(game->m_playerCreature, nullptr) << round;
+        game->m_playerCreature->p_SetPositionAndAngle2(goal, 0.0f);
+        for (int i = 0; i < kCatchUpdates && !game->m_level->m_completed; ++i) update();
+        EXPECT_TRUE(game->m_level->m_completed) << round << ": not won";
+        EXPECT_EQ(game->m_playerCreature, nullptr) << round << ": not caught";
+    };
+    winAtTheBeacon("the first swim");
+    game->p_SetLive(false);
+    ASSERT_NE(game->m_playerCreature, nullptr);
+    EXPECT_EQ(game->m_playerCreature->m_savedJson->p_ToJsonText(), swimmer);
+    winAtTheBeacon("the swim after going back to editing");
 }
 
 // ---------------------------------------------------------------- the history

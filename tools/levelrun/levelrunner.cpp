@@ -188,13 +188,13 @@ void c_LevelRunScreen::p_LevelSetLive(bool live) {
     bb_printlog_PrintLog(live ? "[ going live ]" : "[ you are loved ]");
     if (m_run) m_run->p_Now("live", flagText(live));
     m_dish->m_live = live;
-    m_level->m_completed = false;
+    m_level->p_UncompleteLevel();
     if (live) {
         if (m_run) m_run->p_RaiseEvent("live");
-        bb_liveplay_GoLive(*m_level, *m_dish, m_player);
+        m_wentLiveWith = bb_liveplay_GoLive(*m_level, *m_dish, m_player);
     } else {
         if (m_run) m_run->p_RaiseEvent("edit");
-        Ref<c_JsonArray> saved = bb_liveplay_TakeBackPlayer(*m_dish, m_player);
+        Ref<c_JsonArray> saved = bb_liveplay_TakeBackPlayer(*m_dish, m_player, m_wentLiveWith);
         if (m_level->p_IsEnabled2(c_LevelFlag::m_CREATURE_ON_PAUSE)) p_RestoreAfterLive(saved);
         m_dish->p_SetTimeMod(1.0f);
     }

@@ -125,6 +125,8 @@ public:
     Ref<c_DishEngine> m_dish;
     Ref<c_ZelParticleManager> m_particles;
     Ref<c_Creature> m_player;
+    // The file of the creature the player last went live with.
+    Ref<c_JsonArray> m_wentLiveWith;
     bool m_live = false;
     int32_t m_focus = m_FOCUS_BODY;
     t_GuiList m_hudList;
