@@ -125,6 +125,14 @@ void c_LineController::p_Update2(const Ref<c_ZelCanvas>& canvas) {
         m_subtitleBox->m_shown = true;
         m_subtitleBox->m_size->p_Set11(m_subtitleLabel->m_size->p_x() + 16, m_subtitleLabel->m_size->p_y() + 12);
     }
+    // The subtitle rises, box and all, above a row it must keep clear of.
+    float lift = 0.0f;
+    if (m_keepAbove >= 0.0f && !m_subtitleLabel->m_text.empty()) {
+        const float bottom =
+            static_cast<float>(bb_app_DeviceHeight()) * m_subtitleY + (m_subtitleLabel->m_size->p_y() + 12.0f) * 0.5f;
+        lift = std::min(0.0f, m_keepAbove - m_KEEP_ABOVE_GAP - bottom);
+    }
+    m_subtitleLabel->m_offset->p_y2(lift);
     // 8.
     m_subtitleBox->p_Update2(canvas);
     m_subtitleLabel->p_Update2(canvas);
@@ -193,3 +201,15 @@ bool c_LineController::p_LinesWaiting() { return !m_queue.empty(); }
 void c_LineController::p_LinesSetDefaultSet(const std::string& set) { m_currentSet = set; }
 
 void c_LineController::p_LinesForget() { p_Reset(); }
+
+void c_LineController::p_LinesEnd() {
+    m_queue.clear();
+    c_SoundGroup::m_Stop("lines");
+    p_StopSubtitles();
+    m_silentMs = 0;
+    m_interrupt = false;
+    m_fadeLevel = 1.0f;
+    m_keepAbove = -1.0f;
+}
+
+void c_LineController::p_LinesKeepAbove(float y) { m_keepAbove = y; }
