@@ -129,7 +129,7 @@ void c_LineController::p_Update2(const Ref<c_ZelCanvas>& canvas) {
     float lift = 0.0f;
     if (m_keepAbove >= 0.0f && !m_subtitleLabel->m_text.empty()) {
         const float bottom =
-            static_cast<float>(bb_app_DeviceHeight()) * m_subtitleY + (m_subtitleLabel->m_size->p_y() + 12.0f) * 0.5f;
+            static_cast<float>(bb_app_DeviceHeight()) * m_subtitleY + m_subtitleBox->m_size->p_y() * 0.5f;
         lift = std::min(0.0f, m_keepAbove - m_KEEP_ABOVE_GAP - bottom);
     }
     m_subtitleLabel->m_offset->p_y2(lift);
