@@ -63,8 +63,10 @@ void c_LineController::p_Update2(const Ref<c_ZelCanvas>& canvas) {
     if (m_silentMs > 0 && c_TimeKeeper::m_main)
         m_silentMs = std::max(0, m_silentMs - static_cast<int32_t>(c_TimeKeeper::m_main->m_delta));
     // 1. An interrupted line runs on while the fade level falls; one
-    // without sound has nothing to fade and ends at once.
-    if (m_interrupt && !p_playing() && m_silentMs > 0) {
+    // without sound has nothing to fade and ends at once, and so does the
+    // subtitle of a line whose start is still being tried (the interrupt
+    // dropped it from the queue, or it starts again with its own).
+    if (m_interrupt && !p_playing()) {
         p_StopSubtitles();
         m_silentMs = 0;
     }

@@ -394,6 +394,29 @@ TEST_F(GameScreenLines, ADoneStepsLineGivesWayToTheCurrentStepsLine) {
     EXPECT_TRUE(lines().m_queue.empty()) << "no line of a done step waits";
 }
 
+// A player who goes live before the body is built is sent back to editing
+// by the line of that step; back at the jet step, whose line was heard
+// already, that line is cut within a second and none speaks of a step left.
+TEST_F(GameScreenLines, ComingBackToAHeardStepCutsTheLineOfTheStepLeft) {
+    Ref<c_GameWindow> game = start("tutorials/full/level.mc");
+    ASSERT_TRUE(game->m_loaded);
+    ASSERT_GT(framesUntilSubtitle(*game, "first_jet", kSecondOfUpdates * 2), 0) << subtitle();
+    game->p_SetLive(true);
+    EXPECT_GT(framesUntilSubtitle(*game, "first_edit", kSecondOfUpdates), 0) << "still showing: " << subtitle();
+    EXPECT_EQ(objective(*game), "Go back to editing");
+    game->p_SetLive(false);
+    int frames = 0;
+    while (frames < kSecondOfUpdates && !subtitle().empty()) {
+        frame(*game);
+        ++frames;
+    }
+    EXPECT_EQ(subtitle(), "") << "a line of a step left";
+    EXPECT_EQ(objective(*game), "Add a jet to your creature's right side");
+    for (int i = 0; i < kSecondOfUpdates; ++i) frame(*game);
+    EXPECT_FALSE(lines().p_playing());
+    EXPECT_TRUE(lines().m_queue.empty());
+}
+
 // A won level's last line goes on while the end screen comes up: its
 // subtitle rises above the end screen's band, so it covers neither the
 // message nor the buttons. Leaving the level ends the line at once, and no
