@@ -63,8 +63,10 @@ void c_LineController::p_Update2(const Ref<c_ZelCanvas>& canvas) {
     if (m_silentMs > 0 && c_TimeKeeper::m_main)
         m_silentMs = std::max(0, m_silentMs - static_cast<int32_t>(c_TimeKeeper::m_main->m_delta));
     // 1. An interrupted line runs on while the fade level falls; one
-    // without sound has nothing to fade and ends at once.
-    if (m_interrupt && !p_playing() && m_silentMs > 0) {
+    // without sound has nothing to fade and ends at once, and so does the
+    // subtitle of a line whose start is still being tried (the interrupt
+    // dropped it from the queue, or it starts again with its own).
+    if (m_interrupt && !p_playing()) {
         p_StopSubtitles();
         m_silentMs = 0;
     }
@@ -125,6 +127,14 @@ void c_LineController::p_Update2(const Ref<c_ZelCanvas>& canvas) {
         m_subtitleBox->m_shown = true;
         m_subtitleBox->m_size->p_Set11(m_subtitleLabel->m_size->p_x() + 16, m_subtitleLabel->m_size->p_y() + 12);
     }
+    // The subtitle rises, box and all, above a row it must keep clear of.
+    float lift = 0.0f;
+    if (m_keepAbove >= 0.0f && !m_subtitleLabel->m_text.empty()) {
+        const float bottom =
+            static_cast<float>(bb_app_DeviceHeight()) * m_subtitleY + m_subtitleBox->m_size->p_y() * 0.5f;
+        lift = std::min(0.0f, m_keepAbove - m_KEEP_ABOVE_GAP - bottom);
+    }
+    m_subtitleLabel->m_offset->p_y2(lift);
     // 8.
     m_subtitleBox->p_Update2(canvas);
     m_subtitleLabel->p_Update2(canvas);
@@ -193,3 +203,15 @@ bool c_LineController::p_LinesWaiting() { return !m_queue.empty(); }
 void c_LineController::p_LinesSetDefaultSet(const std::string& set) { m_currentSet = set; }
 
 void c_LineController::p_LinesForget() { p_Reset(); }
+
+void c_LineController::p_LinesEnd() {
+    m_queue.clear();
+    c_SoundGroup::m_Stop("lines");
+    p_StopSubtitles();
+    m_silentMs = 0;
+    m_interrupt = false;
+    m_fadeLevel = 1.0f;
+    m_keepAbove = -1.0f;
+}
+
+void c_LineController::p_LinesKeepAbove(float y) { m_keepAbove = y; }

@@ -7,7 +7,8 @@
 // its seconds all the same, and the next line waits for them.
 //
 // Levels reach it as their c_LevelLines (levels/levelhooks.h), which the
-// application installs at start-up.
+// application installs at start-up. A level's lines end with it, and while
+// its end screen shows the subtitle stands above it.
 #pragma once
 
 #include <cstdint>
@@ -45,6 +46,10 @@ public:
     int32_t m_retries = 0;
     // What is left of a line shown without its sound, in milliseconds.
     int32_t m_silentMs = 0;
+    // The screen row the subtitle's box stays above; negative: none.
+    float m_keepAbove = -1.0f;
+    // Room left between the box and that row, in pixels.
+    static constexpr float m_KEEP_ABOVE_GAP = 8.0f;
 
     static Ref<c_LineController> m_new();
 
@@ -74,4 +79,6 @@ public:
     bool p_LinesWaiting() override;
     void p_LinesSetDefaultSet(const std::string& set) override;
     void p_LinesForget() override;
+    void p_LinesEnd() override;
+    void p_LinesKeepAbove(float y) override;
 };

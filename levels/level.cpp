@@ -198,6 +198,7 @@ void c_Level::p_Update() {
     c_ZelGui::m_UpdateGuiList(canvas, m_hudList);
     for (const Ref<c_LevelBeacon>& beacon : std::vector<Ref<c_LevelBeacon>>(m_beacons)) beacon->p_Update();
     if (m_completed && m_endScreen) p_UpdateEndScreen();
+    p_KeepSubtitlesClear();
     Ref<c_DishEngine> dish = p_dish();
     if (m_countdown) m_countdown->p_Update14(canvas, dish ? dish->p_TimeModifier() : 1.0f);
     const bool keys = c_Key::m_main != nullptr;
@@ -233,6 +234,14 @@ void c_Level::p_UpdateEndScreen() {
         p_ExecuteScript(c_LevelScriptInterface::m_EVENT, m_NEXT_EVENT);
         if (m_completed) p_UncompleteLevel();
     }
+}
+
+void c_Level::p_KeepSubtitlesClear() {
+    Ref<c_LevelLines> lines = c_LevelHooks::m_lines.lock();
+    if (!lines) return;
+    c_ZelGuiShape* panel = m_endScreen ? m_endScreen->m_panel.get() : nullptr;
+    const bool shows = panel && (panel->m_shown || panel->m_fade > 0.0f);
+    lines->p_LinesKeepAbove(shows ? panel->p_GetDrawPos()->p_y() : -1.0f);
 }
 
 void c_Level::p_Draw3() {
@@ -271,6 +280,8 @@ void c_Level::p_EndLevel() {
         m_mapDot->m_unlockList.clear();
     }
     if (c_LevelHooks::m_clearAutosave) c_LevelHooks::m_clearAutosave();
+    // Back on the map no line of the level goes on.
+    if (Ref<c_LevelLines> lines = c_LevelHooks::m_lines.lock()) lines->p_LinesEnd();
 }
 
 void c_Level::p_Enclose() {

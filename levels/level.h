@@ -122,7 +122,8 @@ public:
     void p_CompleteLevel(const std::string& message);
     void p_UncompleteLevel();
     // Unlocks the dots named in the unlock list when the level was won
-    // (completed at least once), then empties the workshop's autosave.
+    // (completed at least once), then empties the workshop's autosave; the
+    // level's voice lines end with it.
     void p_EndLevel();
     // Four frames of the terrain colour around the room.
     void p_Enclose();
@@ -138,6 +139,9 @@ public:
     void p_Leave();
     // The end screen's update and what its buttons ask for.
     void p_UpdateEndScreen();
+    // Tells the voice lines where the end screen begins while it shows, so
+    // no subtitle covers its message or its buttons.
+    void p_KeepSubtitlesClear();
 
     // The game screen and what it holds; null without a screen.
     c_LevelScreen* p_screen() const;

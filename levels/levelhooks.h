@@ -142,6 +142,14 @@ public:
     virtual void p_LinesSetDefaultSet(const std::string& set) = 0;
     // Every line may play once more.
     virtual void p_LinesForget() = 0;
+    // The level's lines end: the waiting ones are dropped, the playing one
+    // stops with its subtitle at once, and the subtitles stand where they
+    // always do again.
+    virtual void p_LinesEnd() = 0;
+    // Subtitles stand wholly above screen row y (the top of the level's end
+    // screen) while y is 0 or more; a negative y lets them stand where they
+    // always do.
+    virtual void p_LinesKeepAbove(float y) = 0;
 };
 
 class c_LevelHooks {

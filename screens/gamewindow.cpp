@@ -524,8 +524,12 @@ void c_GameWindow::p_LevelSetGifPopout(const std::string& path, const std::strin
 c_LevelPointerPlace c_GameWindow::p_LevelPointerPlace(const std::string& place, const std::string& target) {
     if (!m_workshop) return c_LevelPointerPlace::m_None();
     c_TeskWindow& workshop = *m_workshop;
-    if (place == "body")
+    // A ring never circles a widget that is not drawn: the body editor
+    // draws nothing while live, and a HUD bar hides its icons with it.
+    if (place == "body") {
+        if (m_live) return c_LevelPointerPlace::m_Hide();
         return workshop.m_bodyEditor ? workshop.m_bodyEditor->p_PointerPlace(target) : c_LevelPointerPlace::m_None();
+    }
     if (place == "cells")
         return workshop.m_brainEditor ? workshop.m_brainEditor->p_PointerPlace(target) : c_LevelPointerPlace::m_None();
     if (place == "creature")
@@ -541,7 +545,8 @@ c_LevelPointerPlace c_GameWindow::p_LevelPointerPlace(const std::string& place, 
     } else if (auto it = navigation->m_iconsByName.find(target); it != navigation->m_iconsByName.end()) {
         element = it->second;
     }
-    return element ? bb_workshopeditors_PlaceOf(*element) : c_LevelPointerPlace::m_None();
+    if (!element) return c_LevelPointerPlace::m_None();
+    return element->p_IsEnabled() ? bb_workshopeditors_PlaceOf(*element) : c_LevelPointerPlace::m_Hide();
 }
 
 bool c_GameWindow::p_IsDishReady() { return m_dish != nullptr; }

@@ -10,6 +10,7 @@
 
 #include "app/linecontroller.h"
 #include "content/lightscripts.h"
+#include "core/json.h"
 #include "creature/camera.h"
 #include "creature/creature.h"
 #include "creature/dishengine.h"
@@ -19,6 +20,7 @@
 #include "editors/braintoolganglia.h"
 #include "editors/circuitwindow.h"
 #include "editors/workshopparts.h"
+#include "engine/audio.h"
 #include "gui/modal.h"
 #include "gui/zelguilabel.h"
 #include "levels/leveldot.h"
@@ -33,11 +35,14 @@
 #include "pool/filemodal.h"
 #include "scene2d/asset.h"
 #include "scene2d/cursor.h"
+#include "scene2d/timekeeper.h"
 #include "screens/instructionmanual.h"
 #include "screens/mainmenuwindow.h"
 #include "screens/navimenu.h"
 #include "screens/teskwindow.h"
 #include "screens/undostack.h"
+#include "shell/lineset.h"
+#include "shell/soundgroup.h"
 #include "tests/app/app_fixture.h"
 #include "tests/support/no_pictures.h"
 
@@ -306,6 +311,148 @@ TEST_F(GameScreen, WithoutACreatureAtStartTheCameraLooksAtTheStart) {
     EXPECT_EQ(game->m_playerCreature, nullptr);
     EXPECT_FLOAT_EQ(game->m_dish->m_camera->m_anchor->p_x(), 175.0f);
     EXPECT_FLOAT_EQ(game->m_dish->m_camera->m_anchor->p_y(), 125.0f);
+}
+
+// The game screen with the application's voice lines installed as the
+// levels' and playing on OpenAL Soft's null backend, at 60 updates a second;
+// each update runs the screen, the sound groups and the lines as the
+// application runs them.
+class GameScreenLines : public GameScreen {
+protected:
+    static constexpr float kFrameMs = 1000.0f / 60.0f;
+    // The interrupted line's fade and the next line's start, with room.
+    static constexpr int kSecondOfUpdates = 60;
+
+    void SetUp() override {
+        GameScreen::SetUp();
+        setenv("ALSOFT_DRIVERS", "null", 1);
+        bb_audio_device = bb_New<HostAudio>();
+        c_SoundGroup::m_groupList.clear();
+        bb_globals_InitSoundGroups();
+        c_LevelHooks::m_lines = app->m_lineController;
+        c_TimeKeeper::m_main->m_delta = kFrameMs;
+        c_TimeKeeper::m_main->m_tween = 0.5f;
+    }
+    void TearDown() override {
+        c_LevelHooks::m_lines.reset();
+        c_LineSet::m_loadedSetMap.reset();
+        c_Asset::m_sfxMap.clear();
+        c_SoundGroup::m_groupList.clear();
+        bb_audio_device.reset();
+        GameScreen::TearDown();
+    }
+    c_LineController& lines() { return *app->m_lineController; }
+    // The whole subtitle of the line on show, "" while none shows.
+    std::string subtitle() { return lines().m_subtitleLabel->m_text.empty() ? "" : lines().m_fullTextLabel->m_text; }
+    static std::string subtitleOf(const std::string& id) {
+        Ref<c_Line> line = c_LineSet::m_GetLine(id, "tutorial");
+        return line ? line->m_subtitle : "no line " + id;
+    }
+    std::string objective(c_GameWindow& game) {
+        Ref<c_LevelObjective> panel = game.m_workshop->m_navigation->m_objectiveDisplay;
+        return panel->m_shown ? panel->m_label->m_text : "";
+    }
+    void frame(c_GameWindow& game) {
+        if (game.m_active) game.p_UpdateMain();
+        c_SoundGroup::m_Update();
+        lines().p_Update2(game.m_active ? game.m_canvas : nullptr);
+    }
+    // Updates until the subtitle is the line's; how many it took, or -1.
+    int framesUntilSubtitle(c_GameWindow& game, const std::string& id, int most) {
+        for (int i = 1; i <= most; ++i) {
+            frame(game);
+            if (subtitle() == subtitleOf(id)) return i;
+        }
+        return -1;
+    }
+};
+
+// A player faster than the lines: First Swim speaks of its first step, the
+// jet, when a creature that has done every step but going live takes the
+// blank one's place. Within a second the jet's line has given way, and the
+// subtitle speaks of going live, as the objective does.
+TEST_F(GameScreenLines, ADoneStepsLineGivesWayToTheCurrentStepsLine) {
+    Ref<c_GameWindow> game = start("tutorials/full/level.mc");
+    ASSERT_TRUE(game->m_loaded);
+    ASSERT_GT(framesUntilSubtitle(*game, "first_jet", kSecondOfUpdates * 2), 0) << subtitle();
+    EXPECT_EQ(objective(*game), "Add a jet to your creature's right side");
+    ASSERT_TRUE(lines().p_playing());
+
+    std::ifstream in(std::filesystem::path(VT_SOURCE_DIR) / "data" / "creatures" / "swimmer.json");
+    const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    Ref<c_JsonArray> swimmer = bb_json_ParseArray(text);
+    ASSERT_NE(swimmer, nullptr);
+    game->m_playerCreature->p_Die();
+    game->p_ClearPlayerCreature();
+    ASSERT_NE(game->p_CreateNewPlayerCreatureFromJsonArray(swimmer), nullptr);
+    const int frames = framesUntilSubtitle(*game, "first_live", kSecondOfUpdates);
+    EXPECT_GT(frames, 0) << "still showing: " << subtitle();
+    EXPECT_EQ(objective(*game), "Go live");
+    // The cut channel is free again on the next update, and the line plays.
+    frame(*game);
+    EXPECT_TRUE(lines().p_playing());
+    EXPECT_TRUE(lines().m_queue.empty()) << "no line of a done step waits";
+}
+
+// A player who goes live before the body is built is sent back to editing
+// by the line of that step; back at the jet step, whose line was heard
+// already, that line is cut within a second and none speaks of a step left.
+TEST_F(GameScreenLines, ComingBackToAHeardStepCutsTheLineOfTheStepLeft) {
+    Ref<c_GameWindow> game = start("tutorials/full/level.mc");
+    ASSERT_TRUE(game->m_loaded);
+    ASSERT_GT(framesUntilSubtitle(*game, "first_jet", kSecondOfUpdates * 2), 0) << subtitle();
+    game->p_SetLive(true);
+    EXPECT_GT(framesUntilSubtitle(*game, "first_edit", kSecondOfUpdates), 0) << "still showing: " << subtitle();
+    EXPECT_EQ(objective(*game), "Go back to editing");
+    game->p_SetLive(false);
+    int frames = 0;
+    while (frames < kSecondOfUpdates && !subtitle().empty()) {
+        frame(*game);
+        ++frames;
+    }
+    EXPECT_EQ(subtitle(), "") << "a line of a step left";
+    EXPECT_EQ(objective(*game), "Add a jet to your creature's right side");
+    for (int i = 0; i < kSecondOfUpdates; ++i) frame(*game);
+    EXPECT_FALSE(lines().p_playing());
+    EXPECT_TRUE(lines().m_queue.empty());
+}
+
+// A won level's last line goes on while the end screen comes up: its
+// subtitle rises above the end screen's band, so it covers neither the
+// message nor the buttons. Leaving the level ends the line at once, and no
+// line of the level shows afterwards.
+TEST_F(GameScreenLines, NoSubtitleCoversTheEndScreenAndTheLinesEndWithTheLevel) {
+    // The line runs for twelve seconds, far past the end screen's coming.
+    writeLevel("won", "level.name = \"Won\";",
+               "level.set_start(\"start\"); level.load_lineset(\"tutorial\"); level.play_line(\"first_jet\"); "
+               "level.play_line(\"first_brain\"); level.complete(\"You can swim!\");");
+    Ref<c_GameWindow> game = start("won/level.mc");
+    ASSERT_TRUE(game->m_loaded);
+    const Ref<c_RaceEnd> end = game->m_level->m_endScreen;
+    const int most = (c_RaceEnd::m_SHOW_MS + 2000) / int(kFrameMs);
+    for (int i = 0; i < most && !(end->m_panel->m_shown && end->m_panel->m_fade >= 1.0f); ++i) frame(*game);
+    ASSERT_TRUE(end->m_panel->m_shown) << "the end screen came";
+    frame(*game);
+    ASSERT_EQ(subtitle(), subtitleOf("first_jet"));
+    const Ref<c_ZelGuiShape> box = lines().m_subtitleBox;
+    ASSERT_TRUE(box->m_shown);
+    const float boxBottom = box->p_GetDrawPos()->p_y() + box->m_size->p_y();
+    EXPECT_LE(boxBottom, end->m_panel->p_GetDrawPos()->p_y()) << "the subtitle covers the end screen";
+    EXPECT_LE(boxBottom, end->m_messageLabel->p_GetDrawPos()->p_y()) << "the subtitle covers the message";
+    EXPECT_EQ(end->m_messageLabel->m_text, "- You can swim! -");
+
+    // Leaving as the player leaves: the question, a yes, the fade to black.
+    game->m_level->p_Leave();
+    ASSERT_EQ(game->m_currentModal, game->m_confirmModal);
+    game->m_confirmModal->p_Answer(true);
+    for (int i = 0; i < kSecondOfUpdates && game->m_active; ++i) frame(*game);
+    ASSERT_FALSE(game->m_active);
+    EXPECT_EQ(lines().m_subtitleLabel->m_text, "");
+    EXPECT_TRUE(lines().m_queue.empty()) << "the waiting line went with the level";
+    for (int i = 0; i < kSecondOfUpdates; ++i) frame(*game);
+    EXPECT_FALSE(lines().p_playing());
+    EXPECT_EQ(lines().m_subtitleLabel->m_text, "");
+    EXPECT_LT(lines().m_keepAbove, 0.0f) << "the next subtitle stands where it always does";
 }
 
 }  // namespace

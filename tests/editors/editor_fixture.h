@@ -53,8 +53,9 @@ protected:
         for (size_t i = 0, n = pictures.size(); i < n; ++i) pictures.push_back(pictures[i] + ".png");
         editorPictures_ = std::make_unique<NoPictures>(pictures);
         beforeStart();
-        writeLevel("edit", "");
-        start("edit");
+        const std::string shipped = shippedLevel();
+        if (shipped.empty()) writeLevel("edit", "");
+        start(shipped.empty() ? "edit" : shipped);
         ASSERT_TRUE(game->m_loaded);
         game->m_canvas->p_SetSize(1024, 768);
         workshop = game->m_workshop.get();
@@ -73,6 +74,9 @@ protected:
 
     // What a test adds before the screen loads (the palette is filled then).
     virtual void beforeStart() {}
+    // The folder of a shipped level to play instead of the level with every
+    // flag at its default; "" for that one.
+    virtual std::string shippedLevel() { return ""; }
 
     c_Creature& creature() { return *game->m_playerCreature; }
     c_BodyWindow& body() { return *std::static_pointer_cast<c_BodyWindow>(workshop->m_bodyEditor); }

@@ -133,6 +133,14 @@ struct FakeLines : public c_LevelLines {
     bool p_LinesWaiting() override { return !queue.empty(); }
     void p_LinesSetDefaultSet(const std::string& set) override { defaultSet = set; }
     void p_LinesForget() override { played.clear(); }
+    void p_LinesEnd() override {
+        queue.clear();
+        playing.clear();
+        fadeLeft = 0;
+        keepAbove = -1;
+    }
+    void p_LinesKeepAbove(float y) override { keepAbove = y; }
+    float keepAbove = -1;
     // One update of ms.
     void update(int32_t ms) {
         if (fadeLeft > 0 && --fadeLeft == 0) {

@@ -112,6 +112,12 @@ void c_LevelRunLines::p_LinesQueue(const std::string& id, const std::string& set
     if (m_run) m_run->p_Now("line", line->m_id);
 }
 
+void c_LevelRunLines::p_LinesEnd() {
+    m_queue.clear();
+    m_playing = nullptr;
+    m_interrupt = false;
+}
+
 void c_LevelRunLines::p_Update(int32_t ms) {
     if (m_playing && (m_interrupt || (m_playLeft -= ms) <= 0)) m_playing = nullptr;
     m_interrupt = false;

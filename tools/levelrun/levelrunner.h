@@ -107,6 +107,9 @@ public:
     bool p_LinesWaiting() override { return !m_queue.empty(); }
     void p_LinesSetDefaultSet(const std::string& set) override { m_defaultSet = set; }
     void p_LinesForget() override { m_played.clear(); }
+    void p_LinesEnd() override;
+    // No subtitle is drawn here.
+    void p_LinesKeepAbove(float) override {}
 };
 
 // The game screen as the level sees it, headless: a dish made as the game
