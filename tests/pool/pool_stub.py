@@ -46,6 +46,12 @@ Fault modes (--mode):
                    byte of an answer
 In every mode an object whose name begins "wait-<ms>" waits that long first.
 
+With --in-turn N the first N calls are held until all N have come, and then
+answered one at a time in the order of their object names, each only once
+the client has closed the connection of the one before; each such closing
+is logged as {"event": "closed", "object"}. The order in which the client
+gets the answers is then the stub's, however slow the machine.
+
 Written for these tests only; nothing of it ships.
 """
 
@@ -95,6 +101,10 @@ class Run:
         self.plain_port = 0
         self.connections = set()
         self.connections_lock = threading.Lock()
+        # The calls answered in turn: the names that came, those closed.
+        self.turns = threading.Condition()
+        self.came = []
+        self.closed = set()
         if args.mode == "redirect":
             self.plain = socket.socket(socket.AF_INET, socket.SOCK_STREAM)
             self.plain.bind(("127.0.0.1", 0))
@@ -174,7 +184,27 @@ class Handler(BaseHTTPRequestHandler):
     def finish(self):
         with self.run.connections_lock:
             self.run.connections.discard(self.request)
+        turn = getattr(self, "turn", None)
+        if turn is not None:
+            self.run.log({"event": "closed", "object": turn})
+            with self.run.turns:
+                self.run.closed.add(turn)
+                self.run.turns.notify_all()
         super().finish()
+
+    def wait_for_turn(self, name):
+        """Holds the call until all calls to be answered in turn have come
+        and the connections of those before it in name order are closed."""
+        run = self.run
+        with run.turns:
+            if len(run.came) >= self.args.in_turn:
+                return
+            run.came.append(name)
+            self.turn = name
+            run.turns.notify_all()
+            run.turns.wait_for(lambda: len(run.came) >= self.args.in_turn)
+            before = [n for n in sorted(run.came) if n < name]
+            run.turns.wait_for(lambda: all(n in run.closed for n in before))
 
     def log_message(self, *args):
         pass
@@ -201,6 +231,8 @@ class Handler(BaseHTTPRequestHandler):
              "content_type": self.headers.get("Content-Type"), "key_ok": key_ok})
         if self.args.mode == "delay":
             time.sleep(self.args.delay_ms / 1000.0)
+        if self.args.in_turn > 0:
+            self.wait_for_turn(obj or "")
         wait = re.match(r"wait-(\d+)", obj or "")
         if wait:
             time.sleep(int(wait.group(1)) / 1000.0)
@@ -344,6 +376,7 @@ def parser():
     made.add_argument("--size", type=int, default=64 * 1024 * 1024)
     made.add_argument("--bucket", action="append", default=[])
     made.add_argument("--seed", action="append", default=[])
+    made.add_argument("--in-turn", type=int, default=0)
     return made
 
 

@@ -326,13 +326,17 @@ TEST_F(PoolClient, TheCacheKeepsTheNewestDownloadsOnly) {
 
 TEST_F(PoolClient, CompletionsArriveInTheOrderTheTransfersEnded) {
     const std::string b = Bucket(kPool) + "/";
-    StartStub(PoolStub::Options().Seeds(
-        std::vector<std::string>{b + "wait-900.json=[9]", b + "wait-100.json=[1]", b + "wait-500.json=[5]"}));
-    Ref<c_HttpRequest> slow = c_CreatureServer::m_SendLoadCreatureRequest("wait-900", kPool, false);
-    Ref<c_HttpRequest> fast = c_CreatureServer::m_SendLoadCreatureRequest("wait-100", kPool, false);
-    Ref<c_HttpRequest> middle = c_CreatureServer::m_SendLoadCreatureRequest("wait-500", kPool, false);
-    // All three have ended before one poll delivers them.
-    ASSERT_TRUE(stub->WaitForEntries("answered", 3));
+    // The stub answers them in name order, each once the one before is
+    // closed, so the transfers end in that order however slow the machine.
+    StartStub(PoolStub::Options().InTurn(3).Seeds(
+        std::vector<std::string>{b + "c-slow.json=[9]", b + "a-fast.json=[1]", b + "b-middle.json=[5]"}));
+    Ref<c_HttpRequest> slow = c_CreatureServer::m_SendLoadCreatureRequest("c-slow", kPool, false);
+    Ref<c_HttpRequest> fast = c_CreatureServer::m_SendLoadCreatureRequest("a-fast", kPool, false);
+    Ref<c_HttpRequest> middle = c_CreatureServer::m_SendLoadCreatureRequest("b-middle", kPool, false);
+    // All three have ended before one poll delivers them (a worker still
+    // between closing and ending is delivered by a later poll, in the same
+    // order).
+    ASSERT_TRUE(stub->WaitForEntries("closed", 3));
     std::this_thread::sleep_for(std::chrono::milliseconds(200));
     ASSERT_TRUE(PollUntil([&] { return slow->m_finished && fast->m_finished && middle->m_finished; }));
     const auto& ring = c_CreatureServer::m_main->m_finished;

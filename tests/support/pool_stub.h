@@ -344,6 +344,8 @@ public:
         // "bucket/name=text"
         std::vector<std::string> seeds;
         Cert cert = Cert::Trusted;
+        // The first calls answered one at a time in name order.
+        int inTurn = 0;
 
         Options& Mode(const std::string& m) { return mode = m, *this; }
         Options& Status(int s) { return status = s, *this; }
@@ -352,6 +354,7 @@ public:
         Options& Size(long long bytes) { return size = bytes, *this; }
         Options& Seeds(const std::vector<std::string>& s) { return seeds = s, *this; }
         Options& Certificate(Cert c) { return cert = c, *this; }
+        Options& InTurn(int calls) { return inTurn = calls, *this; }
     };
 
     std::filesystem::path dir;
@@ -391,6 +394,7 @@ public:
                                          "--delay-ms",  std::to_string(options.delayMs),
                                          "--list-body", options.listBody};
         if (options.size > 0) args.insert(args.end(), {"--size", std::to_string(options.size)});
+        if (options.inTurn > 0) args.insert(args.end(), {"--in-turn", std::to_string(options.inTurn)});
         for (const std::string& b : options.buckets) args.insert(args.end(), {"--bucket", b});
         for (const std::string& s : options.seeds) args.insert(args.end(), {"--seed", s});
         std::string command = "start [";
@@ -417,7 +421,7 @@ public:
     std::string Host() const { return "127.0.0.1:" + std::to_string(port); }
 
     // The logged entries of one event ("request", "answered", "half",
-    // "rest", "plain"), oldest first.
+    // "rest", "plain", "closed"), oldest first.
     std::vector<Ref<c_JsonObject>> Entries(const std::string& event) const {
         std::vector<Ref<c_JsonObject>> out;
         const std::string text = PoolStubRead(dir / "requests.log");
