@@ -24,6 +24,10 @@ namespace fs = std::filesystem;
 namespace {
 
 const std::string kInitialized = "____________________________ game is initialized _________________________________";
+// How long the game may take for what it surely does (start, fetch the
+// names, quit): many times what a quiet machine needs, so only a game that
+// hangs reaches it; a game that ended is seen at once.
+constexpr int kGameSeconds = 300;
 
 // One run of the game whose settings point the pool at the stub.
 class PoolGame : public vt_test::Game {
@@ -62,7 +66,7 @@ TEST_F(WindowPool, TheNamesOfThePublicPoolArriveSoonAfterStart) {
     PoolGame game;
     game.pointAt(stub.Host());
     game.start();
-    ASSERT_TRUE(game.waitFor("Successfully received creatures from server.", 90)) << game.log();
+    ASSERT_TRUE(game.waitFor("Successfully received creatures from server.", kGameSeconds)) << game.log();
     const std::string log = game.log();
     EXPECT_NE(log.find("| Attempting to send fetch request...\n| sending get for all creature names in 'teskinals'\n"),
               std::string::npos);
@@ -82,12 +86,12 @@ TEST_F(WindowPool, WithThePoolGoneTheFetchFailsAndTheGameRunsOn) {
     PoolGame game;
     game.pointAt(host);
     game.start();
-    ASSERT_TRUE(game.waitFor("Fetch request ", 90)) << game.log();
+    ASSERT_TRUE(game.waitFor("Fetch request ", kGameSeconds)) << game.log();
     const std::string log = game.log();
     const bool failed = log.find("Fetch request for creatures failed, status: 0\n") != std::string::npos ||
                         log.find("Fetch request timed out.\n") != std::string::npos;
     EXPECT_TRUE(failed) << log;
-    ASSERT_TRUE(game.waitFor(kInitialized, 90)) << game.log();
+    ASSERT_TRUE(game.waitFor(kInitialized, kGameSeconds)) << game.log();
     std::this_thread::sleep_for(std::chrono::seconds(1));
     EXPECT_TRUE(game.running()) << game.log();
     EXPECT_EQ(game.log().find(vt_test::kPoolTestKey), std::string::npos);
@@ -99,9 +103,9 @@ TEST_F(WindowPool, QuittingWithAFetchInFlightEndsWithGrace) {
     PoolGame game;
     game.pointAt(stub.Host());
     game.start();
-    ASSERT_TRUE(game.waitFor(kInitialized, 90)) << game.log();
+    ASSERT_TRUE(game.waitFor(kInitialized, kGameSeconds)) << game.log();
     ASSERT_TRUE(stub.WaitForEntries("request", 1)) << "the list request waits on the stub";
     game.keys("ctrl+q");
-    EXPECT_EQ(game.exitCode(30), 0) << game.log();
+    EXPECT_EQ(game.exitCode(kGameSeconds), 0) << game.log();
     EXPECT_NE(game.log().find("~~~~~ ending with grace ~~~~~"), std::string::npos);
 }

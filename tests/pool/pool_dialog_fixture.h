@@ -2,7 +2,7 @@
 // the HTTPS stub or the fake pool client: the GUI test's input device,
 // cursor and canvas (1000 by 800), the dialog panels' pictures standing in
 // as missing, the pool settings pointing at a stub, a real pool client with
-// short transfer limits, and everything logged kept (shown when a test fails;
+// the game's own transfer limits, and everything logged kept (shown when a test fails;
 // the key never reaches it).
 #pragma once
 
@@ -50,7 +50,7 @@ protected:
         c_Options::m_Set2(c_Options::m_POOL_SUFFIX, kPoolTestSuffix, false);
         if (PoolStubMissing().empty())
             c_Options::m_Set2(c_Options::m_POOL_CA_FILE, PoolStubCerts::Get().ca.string(), false);
-        c_HttpRequest::m_ShortenLimitsForTests(2000, 3000, t_HttpLimits::m_MAX_RESPONSE_BYTES);
+        c_HttpRequest::m_RestoreLimits();
         savedServer_ = c_CreatureServer::m_main;
         c_CreatureServer::m_Initialize();
     }
@@ -120,7 +120,7 @@ protected:
         UpdateModal(modal);
     }
     // Updates (no frame time passing) until done holds; false after seconds.
-    bool UpdateUntil(c_Modal& modal, const std::function<bool()>& done, int seconds = 5) {
+    bool UpdateUntil(c_Modal& modal, const std::function<bool()>& done, int seconds = kPoolStubWaitSeconds) {
         const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
         while (!done()) {
             if (std::chrono::steady_clock::now() >= until) return false;

@@ -1,12 +1,25 @@
 #!/usr/bin/env python3
 """A stand-in for the creature pool's object store, for the pool tests.
 
-Serves the five calls of the pool client over HTTPS on 127.0.0.1 at a free
-port (written to DIR/port once it listens): list a bucket's objects, get an
-object ("alt=media"), upload one ("uploadType=media&name="), delete one, and
-a bucket's metadata. Buckets named with --bucket exist and start empty;
---seed BUCKET/NAME=TEXT puts an object in one. Every call must carry the
-test key in "key"; others are answered 403.
+One process serves a whole test program. It reads commands on its standard
+input, one a line, and answers each on its standard output:
+  start ["--dir", DIR, "--cert", ...]   (the options below, as a JSON list)
+      opens a listener with those options on a free port of 127.0.0.1 and
+      answers "listening PORT"
+  stop PORT
+      closes that listener and drops its open connections, so nothing
+      listens there any more; answers "stopped PORT"
+A command it cannot carry out is answered "error WHY". Before it reads its
+first command it tells how far its start has come in "progress WHAT" lines,
+the last being "progress ready", so a slow start on a busy machine can be
+told from one that has stopped. It ends when its standard input ends.
+
+Each listener serves the five calls of the pool client over HTTPS: list a
+bucket's objects, get an object ("alt=media"), upload one
+("uploadType=media&name="), delete one, and a bucket's metadata. Buckets
+named with --bucket exist and start empty; --seed BUCKET/NAME=TEXT puts an
+object in one. Every call must carry the test key (--key) in "key"; others
+are answered 403.
 
 Every request is appended to DIR/requests.log as one JSON line:
   {"event": "request", "method", "raw" (path and query as sent), "path",
@@ -29,34 +42,113 @@ Fault modes (--mode):
   redirect         every call answers 302 to plain http on a listener of ours
   cut              every call declares a 200 answer of 1000 bytes, sends 100
                    and closes the connection
+  silent           every call is read and the connection closed without a
+                   byte of an answer
 In every mode an object whose name begins "wait-<ms>" waits that long first.
+
+With --in-turn N the first N calls are held until all N have come, and then
+answered one at a time in the order of their object names, each only once
+the client has closed the connection of the one before; each such closing
+is logged as {"event": "closed", "object"}. The order in which the client
+gets the answers is then the stub's, however slow the machine.
 
 Written for these tests only; nothing of it ships.
 """
 
-import argparse
-import json
-import os
-import re
-import socket
-import ssl
 import sys
-import threading
-import time
-import urllib.parse
-from http.server import BaseHTTPRequestHandler, ThreadingHTTPServer
 
-ARGS = None
+
+def tell(line):
+    sys.stdout.buffer.write(line.encode("ascii", "backslashreplace") + b"\n")
+    sys.stdout.buffer.flush()
+
+
+# Loading the modules is most of the start, and on a busy machine it can take
+# many seconds: each step is told as it is done.
+tell("progress started")
+import json  # noqa: E402
+import os  # noqa: E402
+import re  # noqa: E402
+import socket  # noqa: E402
+import threading  # noqa: E402
+import time  # noqa: E402
+import urllib.parse  # noqa: E402
+
+tell("progress loaded the basics")
+import argparse  # noqa: E402
+import ssl  # noqa: E402
+
+tell("progress loaded ssl")
+from http.server import BaseHTTPRequestHandler, ThreadingHTTPServer  # noqa: E402
+
+tell("progress loaded the http server")
+
 LOG_LOCK = threading.Lock()
 STORE_LOCK = threading.Lock()
-BUCKETS = {}
-PLAIN_PORT = 0
 
 
-def log(entry):
-    with LOG_LOCK:
-        with open(os.path.join(ARGS.dir, "requests.log"), "a", encoding="utf-8") as out:
-            out.write(json.dumps(entry) + "\n")
+class Run:
+    """One listener with its own options, buckets and request log."""
+
+    def __init__(self, args):
+        self.args = args
+        self.buckets = {name: {} for name in args.bucket}
+        for seed in args.seed:
+            where, text = seed.split("=", 1)
+            bucket, name = where.split("/", 1)
+            self.buckets.setdefault(bucket, {})[name] = text.encode("utf-8", "surrogateescape")
+        self.plain = None
+        self.plain_port = 0
+        self.connections = set()
+        self.connections_lock = threading.Lock()
+        # The calls answered in turn: the names that came, those closed.
+        self.turns = threading.Condition()
+        self.came = []
+        self.closed = set()
+        if args.mode == "redirect":
+            self.plain = socket.socket(socket.AF_INET, socket.SOCK_STREAM)
+            self.plain.bind(("127.0.0.1", 0))
+            self.plain.listen(16)
+            self.plain_port = self.plain.getsockname()[1]
+            threading.Thread(target=self.plain_listener, daemon=True).start()
+        self.server = Server(("127.0.0.1", 0), Handler)
+        self.server.run = self
+        context = ssl.SSLContext(ssl.PROTOCOL_TLS_SERVER)
+        context.load_cert_chain(args.cert, args.certkey)
+        # The handshake runs in the request's own thread, so a client that
+        # refuses the certificate never holds up the others.
+        self.server.socket = context.wrap_socket(self.server.socket, server_side=True,
+                                                 do_handshake_on_connect=False)
+        self.port = self.server.server_address[1]
+        threading.Thread(target=self.server.serve_forever, kwargs={"poll_interval": 0.1}, daemon=True).start()
+
+    def log(self, entry):
+        with LOG_LOCK:
+            with open(os.path.join(self.args.dir, "requests.log"), "a", encoding="utf-8") as out:
+                out.write(json.dumps(entry) + "\n")
+
+    def plain_listener(self):
+        while True:
+            try:
+                conn, _ = self.plain.accept()
+            except OSError:
+                return
+            self.log({"event": "plain"})
+            conn.close()
+
+    def stop(self):
+        """Nothing listens at the port afterwards, and every connection still
+        open is dropped, as if the process had ended."""
+        self.server.shutdown()
+        self.server.server_close()
+        if self.plain:
+            self.plain.close()
+        with self.connections_lock:
+            for conn in self.connections:
+                try:
+                    conn.shutdown(socket.SHUT_RDWR)
+                except OSError:
+                    pass
 
 
 def split_target(raw):
@@ -82,6 +174,38 @@ class Handler(BaseHTTPRequestHandler):
     protocol_version = "HTTP/1.1"
     server_version = "PoolStub"
 
+    def setup(self):
+        self.run = self.server.run
+        self.args = self.run.args
+        with self.run.connections_lock:
+            self.run.connections.add(self.request)
+        super().setup()
+
+    def finish(self):
+        with self.run.connections_lock:
+            self.run.connections.discard(self.request)
+        turn = getattr(self, "turn", None)
+        if turn is not None:
+            self.run.log({"event": "closed", "object": turn})
+            with self.run.turns:
+                self.run.closed.add(turn)
+                self.run.turns.notify_all()
+        super().finish()
+
+    def wait_for_turn(self, name):
+        """Holds the call until all calls to be answered in turn have come
+        and the connections of those before it in name order are closed."""
+        run = self.run
+        with run.turns:
+            if len(run.came) >= self.args.in_turn:
+                return
+            run.came.append(name)
+            self.turn = name
+            run.turns.notify_all()
+            run.turns.wait_for(lambda: len(run.came) >= self.args.in_turn)
+            before = [n for n in sorted(run.came) if n < name]
+            run.turns.wait_for(lambda: all(n in run.closed for n in before))
+
     def log_message(self, *args):
         pass
 
@@ -101,36 +225,41 @@ class Handler(BaseHTTPRequestHandler):
         length = int(self.headers.get("Content-Length") or 0)
         body = self.rfile.read(length) if length > 0 else b""
         kind, bucket, obj, query, path = split_target(self.path)
-        key_ok = query.get("key") == ARGS.key
-        log({"event": "request", "method": self.command, "raw": self.path, "path": path, "kind": kind,
+        key_ok = query.get("key") == self.args.key
+        self.run.log({"event": "request", "method": self.command, "raw": self.path, "path": path, "kind": kind,
              "bucket": bucket, "object": obj, "query": query, "body_len": len(body),
              "content_type": self.headers.get("Content-Type"), "key_ok": key_ok})
-        if ARGS.mode == "delay":
-            time.sleep(ARGS.delay_ms / 1000.0)
+        if self.args.mode == "delay":
+            time.sleep(self.args.delay_ms / 1000.0)
+        if self.args.in_turn > 0:
+            self.wait_for_turn(obj or "")
         wait = re.match(r"wait-(\d+)", obj or "")
         if wait:
             time.sleep(int(wait.group(1)) / 1000.0)
         status, sent = self.respond(kind, bucket, obj, query, body, key_ok)
-        log({"event": "answered", "raw": self.path, "status": status, "sent": sent})
+        self.run.log({"event": "answered", "raw": self.path, "status": status, "sent": sent})
 
     def respond(self, kind, bucket, obj, query, body, key_ok):
-        mode = ARGS.mode
+        mode = self.args.mode
         if mode == "redirect":
-            location = "http://127.0.0.1:%d%s" % (PLAIN_PORT, self.path)
+            location = "http://127.0.0.1:%d%s" % (self.run.plain_port, self.path)
             return self.answer(302, "", "text/plain", {"Location": location})
         if mode == "cut":
             return self.cut_short()
+        if mode == "silent":
+            self.close_connection = True
+            return 0, 0
         if mode in ("oversize", "oversize-declared"):
             return self.stream_oversize(mode == "oversize-declared")
         if mode == "status":
-            return self.answer(ARGS.status, '{"error":{"code":%d}}' % ARGS.status)
+            return self.answer(self.args.status, '{"error":{"code":%d}}' % self.args.status)
         if not key_ok:
             return self.answer(403, '{"error":{"code":403,"message":"bad key"}}')
         data = None
         with STORE_LOCK:
-            objects = BUCKETS.get(bucket)
+            objects = self.run.buckets.get(bucket)
             if kind == "list" and mode == "list":
-                return self.answer(200, ARGS.list_body)
+                return self.answer(200, self.args.list_body)
             if objects is None:
                 return self.answer(404, '{"error":{"code":404,"message":"no such bucket"}}')
             if kind == "bucket" and self.command == "GET":
@@ -166,11 +295,11 @@ class Handler(BaseHTTPRequestHandler):
         self.end_headers()
         self.wfile.write(data[:half])
         self.wfile.flush()
-        log({"event": "half"})
-        time.sleep(ARGS.delay_ms / 1000.0)
+        self.run.log({"event": "half"})
+        time.sleep(self.args.delay_ms / 1000.0)
         # Logged before the rest is written, so a reader that has not seen
         # this entry knows the last byte is not yet on its way.
-        log({"event": "rest"})
+        self.run.log({"event": "rest"})
         self.wfile.write(data[half:])
         return 200, len(data)
 
@@ -188,7 +317,7 @@ class Handler(BaseHTTPRequestHandler):
         self.send_response(200)
         self.send_header("Content-Type", "application/json")
         if declared:
-            self.send_header("Content-Length", str(ARGS.size))
+            self.send_header("Content-Length", str(self.args.size))
         else:
             self.send_header("Connection", "close")
             self.close_connection = True
@@ -196,8 +325,8 @@ class Handler(BaseHTTPRequestHandler):
         chunk = b"x" * 65536
         sent = 0
         try:
-            while sent < ARGS.size:
-                piece = chunk[: min(len(chunk), ARGS.size - sent)]
+            while sent < self.args.size:
+                piece = chunk[: min(len(chunk), self.args.size - sent)]
                 self.wfile.write(piece)
                 sent += len(piece)
         except OSError:
@@ -223,54 +352,60 @@ class Server(ThreadingHTTPServer):
         pass
 
 
-def plain_listener(sock):
-    while True:
-        conn, _ = sock.accept()
-        log({"event": "plain"})
-        conn.close()
+class Refused(Exception):
+    pass
+
+
+class Parser(argparse.ArgumentParser):
+    """Options it cannot read are answered as an error, not an exit."""
+
+    def error(self, message):
+        raise Refused(message)
+
+
+def parser():
+    made = Parser(prog="start")
+    made.add_argument("--dir", required=True)
+    made.add_argument("--cert", required=True)
+    made.add_argument("--certkey", required=True)
+    made.add_argument("--key", required=True)
+    made.add_argument("--mode", default="store")
+    made.add_argument("--status", type=int, default=500)
+    made.add_argument("--delay-ms", type=int, default=0)
+    made.add_argument("--list-body", default="")
+    made.add_argument("--size", type=int, default=64 * 1024 * 1024)
+    made.add_argument("--bucket", action="append", default=[])
+    made.add_argument("--seed", action="append", default=[])
+    made.add_argument("--in-turn", type=int, default=0)
+    return made
 
 
 def main():
-    global ARGS, PLAIN_PORT
-    parser = argparse.ArgumentParser()
-    parser.add_argument("--dir", required=True)
-    parser.add_argument("--cert", required=True)
-    parser.add_argument("--certkey", required=True)
-    parser.add_argument("--key", required=True)
-    parser.add_argument("--mode", default="store")
-    parser.add_argument("--status", type=int, default=500)
-    parser.add_argument("--delay-ms", type=int, default=0)
-    parser.add_argument("--list-body", default="")
-    parser.add_argument("--size", type=int, default=64 * 1024 * 1024)
-    parser.add_argument("--bucket", action="append", default=[])
-    parser.add_argument("--seed", action="append", default=[])
-    ARGS = parser.parse_args()
-    for name in ARGS.bucket:
-        BUCKETS[name] = {}
-    for seed in ARGS.seed:
-        where, text = seed.split("=", 1)
-        bucket, name = where.split("/", 1)
-        BUCKETS.setdefault(bucket, {})[name] = text.encode("utf-8")
-
-    if ARGS.mode == "redirect":
-        plain = socket.socket(socket.AF_INET, socket.SOCK_STREAM)
-        plain.bind(("127.0.0.1", 0))
-        plain.listen(16)
-        PLAIN_PORT = plain.getsockname()[1]
-        threading.Thread(target=plain_listener, args=(plain,), daemon=True).start()
-
-    server = Server(("127.0.0.1", 0), Handler)
-    context = ssl.SSLContext(ssl.PROTOCOL_TLS_SERVER)
-    context.load_cert_chain(ARGS.cert, ARGS.certkey)
-    # The handshake runs in the request's own thread, so a client that
-    # refuses the certificate never holds up the others.
-    server.socket = context.wrap_socket(server.socket, server_side=True, do_handshake_on_connect=False)
-    port_file = os.path.join(ARGS.dir, "port")
-    with open(port_file + ".tmp", "w") as out:
-        out.write(str(server.server_address[1]))
-    os.replace(port_file + ".tmp", port_file)
-    server.serve_forever()
+    runs = {}
+    tell("progress ready")
+    for raw in sys.stdin.buffer:
+        line = raw.decode("utf-8", "surrogateescape").rstrip("\n")
+        command, _, rest = line.partition(" ")
+        try:
+            if command == "start":
+                args = PARSER.parse_args(json.loads(rest))
+                run = Run(args)
+                runs[run.port] = run
+                tell("listening %d" % run.port)
+            elif command == "stop":
+                port = int(rest)
+                run = runs.pop(port, None)
+                if run:
+                    run.stop()
+                tell("stopped %d" % port)
+            else:
+                tell("error unknown command " + json.dumps(command))
+        except (Refused, OSError, ValueError, ssl.SSLError) as e:
+            tell("error " + " ".join(str(e).split()))
+    # The test program has ended or let go of the stub.
+    os._exit(0)
 
 
 if __name__ == "__main__":
-    sys.exit(main())
+    PARSER = parser()
+    main()

@@ -1,7 +1,8 @@
 // The pool client against the HTTPS stub: the settings point at the stub
-// (host, key, CA, suffix), a real client and name list are made, the
-// transfer limits are short, the frame clock is the test's, and everything
-// logged is kept. Every test ends with no transfer left and with the key
+// (host, key, CA, suffix), a real client and name list are made with the
+// game's own transfer limits (a busy machine may need seconds for a
+// handshake; a test of a time-out shortens them itself), the frame clock is
+// the test's, and everything logged is kept. Every test ends with no transfer left and with the key
 // absent from the log.
 #pragma once
 
@@ -23,6 +24,12 @@
 
 namespace vt_test {
 
+// A total time-out for the tests of one, and how long the stub then holds
+// its answer: so much longer that only the time-out can end the transfer,
+// however slow the machine.
+inline constexpr int32_t kShortTotalMs = 3000;
+inline constexpr int kHeldAnswerMs = 120000;
+
 class PoolStubTest : public testing::Test {
 protected:
     // The test pool, made to exist in every stub.
@@ -38,7 +45,7 @@ protected:
         c_Options::m_Set2(c_Options::m_POOL_KEY, kPoolTestKey, false);
         c_Options::m_Set2(c_Options::m_POOL_SUFFIX, kPoolTestSuffix, false);
         c_Options::m_Set2(c_Options::m_POOL_CA_FILE, PoolStubCerts::Get().ca.string(), false);
-        c_HttpRequest::m_ShortenLimitsForTests(2000, 3000, t_HttpLimits::m_MAX_RESPONSE_BYTES);
+        c_HttpRequest::m_RestoreLimits();
         FakeClock::Install(1000, 0);
         c_TimeKeeper::m_Init(60);
         c_CreatureServer::m_Initialize();
@@ -91,7 +98,7 @@ protected:
     }
 
     // Runs the completion poll until done() holds; false after seconds.
-    static bool PollUntil(const std::function<bool()>& done, int seconds = 5) {
+    static bool PollUntil(const std::function<bool()>& done, int seconds = kPoolStubWaitSeconds) {
         const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
         while (true) {
             c_CreatureServer::m_Update();
@@ -100,7 +107,7 @@ protected:
             std::this_thread::sleep_for(std::chrono::milliseconds(5));
         }
     }
-    static bool Finish(const Ref<c_HttpRequest>& request, int seconds = 5) {
+    static bool Finish(const Ref<c_HttpRequest>& request, int seconds = kPoolStubWaitSeconds) {
         return PollUntil([&] { return request && request->m_finished; }, seconds);
     }
     // One update of the game as far as the pool goes: the frame clock moves
@@ -112,7 +119,7 @@ protected:
         c_CreatureEntryHelper::m_Update();
     }
     // Updates without moving the clock until the name list leaves waiting.
-    static bool FetchEnds(int seconds = 5) {
+    static bool FetchEnds(int seconds = kPoolStubWaitSeconds) {
         const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
         while (c_CreatureEntryHelper::m_IsFetchWaiting()) {
             if (std::chrono::steady_clock::now() >= until) return false;

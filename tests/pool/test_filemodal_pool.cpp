@@ -81,9 +81,9 @@ protected:
         if (service) service->p_CheckSaveLoad();
         ui.updateDialog();
     }
-    // Updates until done() holds, at most 5 s.
+    // Updates until done() holds; false when it never does.
     bool until(const std::function<bool()>& done) {
-        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(vt_test::kPoolStubWaitSeconds);
         while (!done()) {
             if (std::chrono::steady_clock::now() >= end) return false;
             std::this_thread::sleep_for(std::chrono::milliseconds(5));

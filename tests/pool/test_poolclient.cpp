@@ -326,13 +326,17 @@ TEST_F(PoolClient, TheCacheKeepsTheNewestDownloadsOnly) {
 
 TEST_F(PoolClient, CompletionsArriveInTheOrderTheTransfersEnded) {
     const std::string b = Bucket(kPool) + "/";
-    StartStub(PoolStub::Options().Seeds(
-        std::vector<std::string>{b + "wait-900.json=[9]", b + "wait-100.json=[1]", b + "wait-500.json=[5]"}));
-    Ref<c_HttpRequest> slow = c_CreatureServer::m_SendLoadCreatureRequest("wait-900", kPool, false);
-    Ref<c_HttpRequest> fast = c_CreatureServer::m_SendLoadCreatureRequest("wait-100", kPool, false);
-    Ref<c_HttpRequest> middle = c_CreatureServer::m_SendLoadCreatureRequest("wait-500", kPool, false);
-    // All three have ended before one poll delivers them.
-    ASSERT_TRUE(stub->WaitForEntries("answered", 3));
+    // The stub answers them in name order, each once the one before is
+    // closed, so the transfers end in that order however slow the machine.
+    StartStub(PoolStub::Options().InTurn(3).Seeds(
+        std::vector<std::string>{b + "c-slow.json=[9]", b + "a-fast.json=[1]", b + "b-middle.json=[5]"}));
+    Ref<c_HttpRequest> slow = c_CreatureServer::m_SendLoadCreatureRequest("c-slow", kPool, false);
+    Ref<c_HttpRequest> fast = c_CreatureServer::m_SendLoadCreatureRequest("a-fast", kPool, false);
+    Ref<c_HttpRequest> middle = c_CreatureServer::m_SendLoadCreatureRequest("b-middle", kPool, false);
+    // All three have ended before one poll delivers them (a worker still
+    // between closing and ending is delivered by a later poll, in the same
+    // order).
+    ASSERT_TRUE(stub->WaitForEntries("closed", 3));
     std::this_thread::sleep_for(std::chrono::milliseconds(200));
     ASSERT_TRUE(PollUntil([&] { return slow->m_finished && fast->m_finished && middle->m_finished; }));
     const auto& ring = c_CreatureServer::m_main->m_finished;
@@ -377,7 +381,7 @@ TEST_F(PoolClient, AFailureThatLeftTheRingStillReadsComplete) {
     std::vector<Ref<c_HttpRequest>> later;
     for (int i = 0; i < 39; ++i) later.push_back(c_CreatureServer::m_SendLoadCreatureRequest("bob", kPool, true));
     ASSERT_TRUE(PollUntil(
-        [&] { return std::all_of(later.begin(), later.end(), [](const auto& r) { return r->m_finished; }); }, 10));
+        [&] { return std::all_of(later.begin(), later.end(), [](const auto& r) { return r->m_finished; }); }));
     const auto& ring = c_CreatureServer::m_main->m_finished;
     EXPECT_EQ(ring.size(), 32u);
     EXPECT_EQ(std::find(ring.begin(), ring.end(), failed), ring.end()) << "40 completions pushed it out";
@@ -392,7 +396,7 @@ TEST_F(PoolClient, AFailureThatLeftTheRingStillReadsComplete) {
 
 struct TransportCase {
     std::string label;
-    PoolStub::Options stub;
+    PoolStub::Options stub = {};
     int status;
     t_HttpFailure failure;
     // Whether the stub itself gets the request.
@@ -401,7 +405,16 @@ struct TransportCase {
     std::string cause;
     // The stub is stopped before the request, so nothing listens at its port.
     bool stopped = false;
+    // The transfer's total time-out.
+    int32_t totalMs = t_HttpLimits::m_TOTAL_TIMEOUT_MS;
+    // The host setting ("" the stub's).
+    std::string host = "";
 };
+
+// A name no resolver looks up: a label longer than a DNS name may hold (63
+// characters) under the reserved ".invalid". The resolver refuses it before
+// anything is sent, so the case needs no network and sends nothing out.
+const std::string kUnresolvableHost = std::string(64, 'n') + ".invalid";
 
 void PrintTo(const TransportCase& c, std::ostream* os) { *os << c.label; }
 
@@ -409,11 +422,12 @@ class PoolTransport : public vt_test::PoolStubTest, public testing::WithParamInt
 
 TEST_P(PoolTransport, AnAnswerTheTransportRefusesEndsTheRequestAsAFailure) {
     const TransportCase& c = GetParam();
-    c_HttpRequest::m_ShortenLimitsForTests(2000, 3000, 256 * 1024);
+    c_HttpRequest::m_ShortenLimitsForTests(t_HttpLimits::m_CONNECT_TIMEOUT_MS, c.totalMs, 256 * 1024);
     StartStub(c.stub);
     if (c.stopped) stub->Stop();
+    if (!c.host.empty()) c_Options::m_Set2(c_Options::m_POOL_HOST, c.host, false);
     Ref<c_HttpRequest> list = c_CreatureServer::m_SendGetAllNamesRequest(kPool);
-    ASSERT_TRUE(Finish(list, 10));
+    ASSERT_TRUE(Finish(list));
     EXPECT_EQ(list->m_status, c.status);
     EXPECT_EQ(list->m_failure, c.failure);
     // The cause in the game's words; neither the URL nor a text of the
@@ -423,7 +437,10 @@ TEST_P(PoolTransport, AnAnswerTheTransportRefusesEndsTheRequestAsAFailure) {
         EXPECT_EQ(Count("| HTTP request failed: " + c.cause + "\n"), 1) << Log();
     }
     EXPECT_EQ(Count(stub->Host()), 0);
-    for (const char* library : {"SSL", "curl", "Connection refused", "certificate problem"})
+    if (!c.host.empty()) {
+        EXPECT_EQ(Count(c.host), 0);
+    }
+    for (const char* library : {"SSL", "curl", "Connection refused", "certificate problem", "resolve"})
         EXPECT_EQ(Count(library), 0) << library;
     if (c.status == 0) {
         EXPECT_TRUE(list->m_response.empty());
@@ -448,16 +465,27 @@ INSTANTIATE_TEST_SUITE_P(
                       t_HttpFailure::WrongHost, false, "the server's certificate is for another host"},
         TransportCase{"ExpiredCertificate", PoolStub::Options().Certificate(PoolStub::Cert::Expired), 0,
                       t_HttpFailure::Expired, false, "the server's certificate has expired or is not valid yet"},
+        TransportCase{"CertificateNotValidYet", PoolStub::Options().Certificate(PoolStub::Cert::NotYetValid), 0,
+                      t_HttpFailure::Expired, false, "the server's certificate has expired or is not valid yet"},
+        TransportCase{.label = "NameNotFound",
+                      .status = 0,
+                      .failure = t_HttpFailure::NameNotFound,
+                      .reachesStub = false,
+                      .cause = "the server's name could not be found",
+                      .host = kUnresolvableHost},
         TransportCase{"NothingListens", {}, 0, t_HttpFailure::ConnectionRefused, false, "connection refused", true},
         TransportCase{"AnswerCutShort", PoolStub::Options().Mode("cut"), 0, t_HttpFailure::CutShort, true,
+                      "the answer was cut short"},
+        TransportCase{"ClosedWithoutAnAnswer", PoolStub::Options().Mode("silent"), 0, t_HttpFailure::CutShort, true,
                       "the answer was cut short"},
         TransportCase{"AnswerLargerThanTheCap", PoolStub::Options().Mode("oversize").Size(256LL * 1024 * 1024), 0,
                       t_HttpFailure::TooLarge, true, "the answer was larger than the game takes"},
         TransportCase{"DeclaredLargerThanTheCap",
                       PoolStub::Options().Mode("oversize-declared").Size(256LL * 1024 * 1024), 0,
                       t_HttpFailure::TooLarge, true, "the answer was larger than the game takes"},
-        TransportCase{"NoAnswerWithinTheTotalTime", PoolStub::Options().Mode("delay").DelayMs(8000), 0,
-                      t_HttpFailure::TimedOut, true, "the server did not answer in time"}),
+        TransportCase{"NoAnswerWithinTheTotalTime", PoolStub::Options().Mode("delay").DelayMs(vt_test::kHeldAnswerMs),
+                      0, t_HttpFailure::TimedOut, true, "the server did not answer in time", false,
+                      vt_test::kShortTotalMs}),
     vt_test::NameOf(&TransportCase::label));
 
 // A host setting with one character a host name cannot hold, one a case.
@@ -487,6 +515,21 @@ INSTANTIATE_TEST_SUITE_P(OneBadCharacter, PoolHostCheck,
                                          HostCase{"Blank", "a b"}, HostCase{"At", "user@host"},
                                          HostCase{"Percent", "a%2eb"}, HostCase{"Backslash", "a\\b"},
                                          HostCase{"Ampersand", "a&b"}),
+                         vt_test::NameOf(&HostCase::label));
+
+// Host settings the check must let through, one form a case; nothing is
+// sent to them.
+class PoolHostAccepted : public vt_test::PoolStubTest, public testing::WithParamInterface<HostCase> {};
+
+TEST_P(PoolHostAccepted, AHostNameWithItsPortMakesTheUrls) {
+    const HostCase& c = GetParam();
+    c_Options::m_Set2(c_Options::m_POOL_HOST, c.host, false);
+    EXPECT_EQ(c_CreatureServer::m_GetBucketCreatureListUrl(kPool).rfind("https://" + c.host + "/", 0), 0u);
+}
+
+INSTANTIATE_TEST_SUITE_P(Forms, PoolHostAccepted,
+                         testing::Values(HostCase{"Hyphen", "my-pool.example.org"}, HostCase{"Port", "127.0.0.1:8443"},
+                                         HostCase{"Bracketed", "[::1]:8443"}),
                          vt_test::NameOf(&HostCase::label));
 
 TEST_F(PoolClient, WithoutAClientEverySendIsNull) {

@@ -59,11 +59,12 @@ class PoolFetch : public vt_test::PoolStubTest, public testing::WithParamInterfa
 
 TEST_P(PoolFetch, TheAnswerDecidesTheStateAndTheNames) {
     const FetchCase& c = GetParam();
-    c_HttpRequest::m_ShortenLimitsForTests(2000, 3000, 256 * 1024);
+    c_HttpRequest::m_ShortenLimitsForTests(t_HttpLimits::m_CONNECT_TIMEOUT_MS, t_HttpLimits::m_TOTAL_TIMEOUT_MS,
+                                           256 * 1024);
     StartStub(c.stub);
     c_Options::m_Set2(c_Options::m_POOL, kPool, false);
     Update(16);
-    ASSERT_TRUE(FetchEnds(10));
+    ASSERT_TRUE(FetchEnds());
     EXPECT_EQ(c_CreatureEntryHelper::m_main->m_state, c.state);
     EXPECT_EQ(c_CreatureEntryHelper::m_main->m_names, c.names);
     EXPECT_EQ(Count(c.line), 1) << c.line;
@@ -160,7 +161,9 @@ INSTANTIATE_TEST_SUITE_P(
 // Time
 
 TEST_F(PoolNameList, AFetchWithoutAnAnswerFailsAfterTenSecondsOfTheFrameClock) {
-    StartStub(PoolStub::Options().Mode("delay").DelayMs(6000));
+    c_HttpRequest::m_ShortenLimitsForTests(t_HttpLimits::m_CONNECT_TIMEOUT_MS, vt_test::kShortTotalMs,
+                                           t_HttpLimits::m_MAX_RESPONSE_BYTES);
+    StartStub(PoolStub::Options().Mode("delay").DelayMs(vt_test::kHeldAnswerMs));
     Update(16);
     ASSERT_TRUE(c_CreatureEntryHelper::m_IsFetchWaiting());
     Ref<c_HttpRequest> request = c_CreatureEntryHelper::m_main->m_request;
