@@ -12,6 +12,7 @@
 #include "content/generatormanager.h"
 #include "editors/bodytoolcolor.h"
 #include "editors/circuitwindow.h"
+#include "gui/zelguigraphic.h"
 #include "gui/zelguimenubar.h"
 #include "levels/levelcommands.h"
 #include "levels/levelhud.h"
