@@ -2,6 +2,7 @@
 // the tool tabs and the palette's visibility on the fixture brain.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <ostream>
 
@@ -194,14 +195,17 @@ TEST_F(LooseEndsByHand, ALooseEndThatDiesWithTheMenuOpenLeavesNoRow) {
     click();
     ASSERT_TRUE(tool().m_menu->m_shown);
     ASSERT_EQ(tool().m_rowEnds.front().lock(), end_);
-    const WeakRef<c_Biobit> gone = end_;
+    // Only its address is kept: a weak reference would keep its memory.
+    const c_Biobit* gone = end_.get();
     end_->p_Kill();
     end_.reset();
     // The brain's upkeep drops dead pieces a round after they die.
     brain_->p_Update7(false);
     brain_->p_Update7(false);
     for (int i = 0; i < 3; ++i) frame();
-    EXPECT_TRUE(gone.expired()) << "nothing holds the dead loose end";
+    EXPECT_TRUE(std::none_of(brain_->m_biobits.begin(), brain_->m_biobits.end(), [&](const Ref<c_Biobit>& b) {
+        return b.get() == gone;
+    })) << "the brain let the dead loose end go";
     ASSERT_TRUE(tool().m_menu->m_shown) << "the menu stays, listing what is left";
     ASSERT_EQ(tool().m_rows.size(), 1u);
     EXPECT_EQ(tool().m_rows.front()->m_label->m_text, c_BrainToolLooseEnds::m_NONE_ROW);

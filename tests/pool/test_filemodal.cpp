@@ -595,14 +595,6 @@ TEST_F(FileDialogSelector, RefreshTurnsWhileTheNamesAreFetchedAndSettlesAfter) {
 // it, and a second tap on it accepts.
 class FileDialogTaps : public FileDialog {
 protected:
-    void tapAt(float x, float y) {
-        move(x, y);
-        updateDialog();
-        press();
-        release();
-        updateDialog();
-        updateDialog();
-    }
     // Taps the middle of a half of the switch (0 the left, 1 the right).
     void tapHalf(const Ref<c_ZelGuiSwitch>& toggle, int32_t half) {
         for (int i = 0; i < 60 && toggle->m_fade < 1 - toggle->m_fadeMargin; ++i) updateDialog();
