@@ -132,6 +132,8 @@ TEST_P(LooseEndsAcrossAnUndo, NothingOfTheOldBrainComesBackAndPaintingLandsInThe
     ASSERT_TRUE(target->m_biobits.empty());
     pointAtTile(target);
     click();
+    // The screen loads no cell types, so its palette is empty: the type is
+    // set as a palette icon's press sets it.
     editor().m_paintTool->p_SetCellPaint(c_BiobitGenerator::m_Get(kLooseEndSoma)->m_typeName);
     const size_t before = brain()->m_biobits.size();
     click();
