@@ -19,13 +19,21 @@
 #include "shell/globals.h"
 
 using bb_braintool::kHud;
-using bb_braintool::leftHit;
-using bb_braintool::rightHit;
 using bb_braintool::toolUsable;
 
 namespace {
 
 const std::string kSlotSound = "sfx/ui/category_open.ogg";
+
+// The empty row's end: a reference that never named a piece (one that did
+// and has expired is a dead loose end).
+bool namesNoPiece(const WeakRef<c_Biobit>& end) {
+    const WeakRef<c_Biobit> none;
+    return !end.owner_before(none) && !none.owner_before(end);
+}
+
+// A press of the left or right button in this update, a quick tap included.
+bool anyPress() { return c_Cursor::m_main && (c_Cursor::m_left().p_WentDown() || c_Cursor::m_right().p_WentDown()); }
 
 }  // namespace
 
@@ -60,6 +68,8 @@ void c_BrainToolLooseEnds::p_Init() {
 }
 
 void c_BrainToolLooseEnds::p_Clear() {
+    p_ClearHoverGanglion();
+    m_menuBrain.reset();
     if (!m_menu) return;
     m_menu->p_ClearIcons();
     m_rows.clear();
@@ -73,11 +83,17 @@ void c_BrainToolLooseEnds::p_DeselectCorner() {
 }
 
 void c_BrainToolLooseEnds::p_ClearHoverGanglion() {
-    if (!m_savedGanglion) return;
-    m_savedGanglion->p_ClearTileHighlights();
-    if (Ref<c_Brain> brain = p_brain()) brain->p_SetCurrentGanglion(m_savedGanglion);
-    m_savedGanglion = nullptr;
-    m_hoverGanglion = nullptr;
+    Ref<c_Ganglion> saved = m_savedGanglion.lock();
+    m_savedGanglion.reset();
+    m_hoverGanglion.reset();
+    Ref<c_Brain> brain = p_brain();
+    // A brain replaced since (an undo, a redo) has ganglia of its own: the
+    // old one would put the view, and the next edits, outside the creature.
+    if (!saved || !brain ||
+        std::find(brain->m_ganglia.begin(), brain->m_ganglia.end(), saved) == brain->m_ganglia.end())
+        return;
+    saved->p_ClearTileHighlights();
+    brain->p_SetCurrentGanglion(saved);
 }
 
 void c_BrainToolLooseEnds::p_RecalculateLooseEndMenu() {
@@ -111,7 +127,7 @@ void c_BrainToolLooseEnds::p_RecalculateLooseEndMenu() {
                 label->m_color->p_Set15(0, 0, 0, 1);
             }
             m_rows.push_back(row);
-            m_rowEnds.push_back(end.get());
+            m_rowEnds.push_back(end);
         }
     if (m_rows.empty()) {
         auto row = c_ZelGuiShape::m_new(0, 0, width, 32, c_ZelGuiShape::m_RECT, nullptr);
@@ -122,7 +138,7 @@ void c_BrainToolLooseEnds::p_RecalculateLooseEndMenu() {
         m_menu->p_AddIcon(row, c_ZelGuiMenubar::m_ALIGN_DOWN, "", "");
         row->m_button->m_enabled = false;
         m_rows.push_back(row);
-        m_rowEnds.push_back(nullptr);
+        m_rowEnds.emplace_back();
     }
     m_menu->p_FitSizeToIcons(c_ZelGuiMenubar::m_ALIGN_DOWN);
 }
@@ -186,14 +202,28 @@ bool c_BrainToolLooseEnds::p_MenuOutlivedItsBrain() const {
     return m_menu && m_menu->m_shown && m_menuBrain.lock() != p_brain();
 }
 
+bool c_BrainToolLooseEnds::p_RowOutlivedItsEnd() const {
+    for (const WeakRef<c_Biobit>& end : m_rowEnds)
+        if (!namesNoPiece(end) && !toolUsable(end.lock().get())) return true;
+    return false;
+}
+
 void c_BrainToolLooseEnds::p_Update2(const Ref<c_ZelCanvas>& canvas) {
     if (!c_CircuitWindow::m_CanEditBrain()) return;
     if (p_MenuOutlivedItsBrain()) {
         // Its ganglia went with the old brain: nothing to give the view back to.
-        m_savedGanglion = nullptr;
-        m_hoverGanglion = nullptr;
         p_Clear();
         p_DeselectCorner();
+    }
+    if (m_menu->m_shown && p_RowOutlivedItsEnd()) {
+        // A loose end died with the menu open (its part decomposed, live):
+        // the rows are built anew from the ends that remain.
+        p_ClearHoverGanglion();
+        p_RecalculateLooseEndMenu();
+        if (m_selectedCorner >= 0 && m_selectedCorner < static_cast<int32_t>(m_slotButtons.size())) {
+            const Ref<c_ZelGuiShape>& slot = m_slotButtons[m_selectedCorner];
+            p_PlaceMenu(slot->m_position->p_x(), slot->m_position->p_y());
+        }
     }
     c_ZelGui::m_UpdateGuiList(canvas, m_widgets);
     Ref<c_Ganglion> g = m_editor->p_ganglion();
@@ -232,7 +262,7 @@ void c_BrainToolLooseEnds::p_Update2(const Ref<c_ZelCanvas>& canvas) {
     }
     if (m_menu->m_shown) {
         const bool menuHovered = m_menu->m_button && m_menu->m_button->m_hover;
-        if ((leftHit() || rightHit()) && !menuHovered && !opened) {
+        if (anyPress() && !menuHovered && !opened) {
             bool rowHovered = false;
             for (const Ref<c_ZelGuiShape>& row : m_rows)
                 if (row->m_button && row->m_button->m_hover) rowHovered = true;
@@ -243,16 +273,16 @@ void c_BrainToolLooseEnds::p_Update2(const Ref<c_ZelCanvas>& canvas) {
         }
         bool anyHovered = false;
         for (size_t r = 0; r < m_rows.size(); ++r) {
-            c_Biobit* end = m_rowEnds[r];
+            const Ref<c_Biobit> end = m_rowEnds[r].lock();
             const Ref<c_ZelGuiShape>& row = m_rows[r];
             if (!end || !row->m_button || !row->m_button->m_enabled) continue;
             if (row->m_button->m_hover) {
                 anyHovered = true;
-                c_Biobit* soma = toolUsable(end) ? end->m_cell->p_GetSoma() : nullptr;
+                c_Biobit* soma = toolUsable(end.get()) ? end->m_cell->p_GetSoma() : nullptr;
                 Ref<c_Ganglion> sg = soma && soma->m_tile ? soma->m_tile->p_ganglion() : nullptr;
                 Ref<c_Brain> brain = p_brain();
                 if (sg && brain && sg != brain->m_currentGanglion) {
-                    if (!m_savedGanglion) m_savedGanglion = brain->m_currentGanglion;
+                    if (m_savedGanglion.expired()) m_savedGanglion = brain->m_currentGanglion;
                     sg->p_ClearTileHighlights();
                     brain->p_SetCurrentGanglion(sg);
                     m_hoverGanglion = sg;
@@ -262,7 +292,7 @@ void c_BrainToolLooseEnds::p_Update2(const Ref<c_ZelCanvas>& canvas) {
             }
             if (row->m_button->m_clicked && m_selectedCorner >= 0) {
                 p_ClearHoverGanglion();
-                p_PullLooseEnd(end, m_selectedCorner);
+                p_PullLooseEnd(end.get(), m_selectedCorner);
                 p_DeselectCorner();
                 return;
             }
@@ -279,8 +309,8 @@ void c_BrainToolLooseEnds::p_Draw5(const Ref<c_ZelCanvas>& canvas) {
     if (!m_menu->m_shown || p_MenuOutlivedItsBrain()) return;
     Ref<c_DrawLayer> hud = canvas->p_GetLayer(kHud);
     for (size_t r = 0; r < m_rows.size(); ++r) {
-        c_Biobit* end = m_rowEnds[r];
-        c_Biobit* soma = toolUsable(end) ? end->m_cell->p_GetSoma() : nullptr;
+        const Ref<c_Biobit> end = m_rowEnds[r].lock();
+        c_Biobit* soma = toolUsable(end.get()) ? end->m_cell->p_GetSoma() : nullptr;
         if (!soma) continue;
         Ref<c_Vector2> at = m_rows[r]->p_GetDrawPos();
         c_BrainRenderer::m_DrawBiobit(hud, soma, *c_Vector2::m_new2(at->p_x() + 24, at->p_y() + 16), 0, 0, 0, false,

@@ -28,23 +28,31 @@ public:
     std::vector<Ref<c_ZelGuiTooltip>> m_slotTooltips;
     std::vector<bool> m_suppressed;
     Ref<c_ZelGuiMenubar> m_menu;
-    // The rows in menu order and the loose end of each (null for the empty row).
+    // The rows in menu order and the loose end of each (empty for the empty
+    // row). A row does not keep its loose end alive: one that dies while the
+    // menu is open has the rows built anew before anything reads them.
     std::vector<Ref<c_ZelGuiShape>> m_rows;
-    std::vector<c_Biobit*> m_rowEnds;
+    std::vector<WeakRef<c_Biobit>> m_rowEnds;
     int32_t m_selectedCorner = -1;
-    Ref<c_Ganglion> m_savedGanglion;
-    Ref<c_Ganglion> m_hoverGanglion;
+    // Hovering a row only borrows the view. Neither keeps a ganglion alive,
+    // and one that is no longer of the editor's brain is never made current.
+    WeakRef<c_Ganglion> m_savedGanglion;
+    WeakRef<c_Ganglion> m_hoverGanglion;
     // The brain the rows were read from: a menu that outlives it (an undo
     // rebuilt the creature) closes before its rows are touched.
     WeakRef<c_Brain> m_menuBrain;
 
     void p_Init() override;
+    // Closes the menu and gives the view back when the brain is still the
+    // one it was borrowed from; keeps nothing of the brain it was used on.
     void p_Clear() override;
     void p_DeselectCorner();
     void p_ClearHoverGanglion();
     void p_RecalculateLooseEndMenu();
     // The open menu's rows belong to a brain that is no longer the editor's.
     bool p_MenuOutlivedItsBrain() const;
+    // A row's loose end died (or left its tile) since the rows were built.
+    bool p_RowOutlivedItsEnd() const;
     // Places the open menu beside a slot at (x, y) on screen.
     void p_PlaceMenu(float x, float y);
     // Grows a piece from the loose end on the current ganglion's corner slot.

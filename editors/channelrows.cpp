@@ -249,7 +249,7 @@ void c_ChannelRowSection::p_Update18(c_Biobit* biobit, c_NeuronPanelParts& parts
             dot->m_color->m_alpha =
                 panelShown && parts.p_SelectedChannel() == dot->m_channels.front().get() ? 1.0f : 0.0f;
             if (!biobit || !dot->m_button || !dot->m_button->m_pressed || !c_Cursor::m_main ||
-                !c_Cursor::m_left().m_hit)
+                !c_Cursor::m_left().p_WentDown())
                 continue;
             if (c_Key::m_main && c_Key::m_Down(c_CircuitWindow::m_KEY_SHIFT, "")) {
                 parts.p_SelectChannel(dot->m_channels.front().get());

@@ -64,11 +64,12 @@ void c_ZelGuiButton::p_UpdateButton(const Ref<c_ZelCanvas>& canvas, const std::s
         }
         if (c_Cursor::m_main && bb_maths_IsWithinBox2(cursor, *at, size, 0)) {
             m_hover = true;
+            bool ended = false;
             if (!hoverBefore) p_PlaySound(m_sfxHover);
             if (!m_passive) {
                 const c_InputButton& left = c_Cursor::m_left();
                 const c_InputButton& right = c_Cursor::m_right();
-                if ((m_leftButton && left.m_hit) || (m_rightButton && right.m_hit)) {
+                if ((m_leftButton && left.p_WentDown()) || (m_rightButton && right.p_WentDown())) {
                     m_pressed = true;
                     m_armed = true;
                     p_PlaySound(m_sfxPress);
@@ -76,8 +77,14 @@ void c_ZelGuiButton::p_UpdateButton(const Ref<c_ZelCanvas>& canvas, const std::s
                 // The right button counts as held only in the update it went
                 // down, so a right click reports its release in the next one.
                 m_held = (m_leftButton && left.m_down) || (m_rightButton && right.m_hit);
+                // A press that began and ended within this update (a tap, a
+                // slow frame) ends its click here, as a slower one would
+                // in the update of its release.
+                if ((m_leftButton && left.m_clicked && !left.m_hit) ||
+                    (m_rightButton && right.m_clicked && !right.m_hit))
+                    ended = true;
             }
-            if (heldBefore && !m_held) {
+            if ((heldBefore && !m_held) || ended) {
                 m_released = true;
                 m_clicked = m_armed;
             }

@@ -6,7 +6,9 @@
 //
 // The hit box is the owner's box, scaled about its centre by m_hitScale and
 // grown by m_hitGrow; the cursor must lie strictly inside it. A click is a
-// release after a press that began inside and never left the box (armed).
+// release after a press that began inside and never left the box (armed);
+// a press and its release between the same two updates (a tap, a slow
+// frame) report pressed, released and clicked in that one update.
 // The cursor's busy counter lets a widget updated earlier keep the click.
 #pragma once
 

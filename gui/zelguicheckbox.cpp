@@ -221,7 +221,7 @@ void c_ZelGuiField::p_Update2(const Ref<c_ZelCanvas>& canvas) {
     m_textBox->p_Update2(canvas);
     m_changed = false;
     if (!p_IsEnabled()) return;
-    if (c_Cursor::m_main && (c_Cursor::m_left().m_hit || c_Cursor::m_right().m_hit)) {
+    if (c_Cursor::m_main && (c_Cursor::m_left().p_WentDown() || c_Cursor::m_right().p_WentDown())) {
         if (m_button && m_button->m_hover) p_GainFocus();
         else p_LoseFocus();
     }

@@ -263,8 +263,7 @@ void c_FileModal::p_UpdateSelectorGui(const Ref<c_ZelCanvas>& canvas) {
     const Ref<c_ZelGuiShape>& enter = selector.m_enterButton;
     const bool enterEnabled = enter && enter->m_button && enter->m_button->m_enabled;
     bool accept = enterEnabled && (c_Key::m_Hit(kKeyEnter, "") > 0 || enter->m_button->m_clicked);
-    if (Ref<c_ZelGuiLabel> row = selector.p_ShownRow(name))
-        accept = accept || (row->m_shown && row->m_button && row->m_button->m_pressed);
+    accept = accept || selector.m_namedRowPressed;
     if (accept && !name.empty()) {
         p_Accept(name);
         if (!m_active || m_confirm->m_active || (m_state != m_STATE_SAVE && m_state != m_STATE_LOAD)) return;
@@ -379,7 +378,7 @@ void c_FileModal::p_UpdateExit(const Ref<c_ZelCanvas>&) {
         bool any = false;
         if (bb_input_device)
             for (int32_t code = bb_input_device->p_GetChar(); code > 0; code = bb_input_device->p_GetChar()) any = true;
-        if (c_Cursor::m_main && c_Cursor::m_left().m_released) any = true;
+        if (c_Cursor::m_main && c_Cursor::m_left().p_WentUp()) any = true;
         if (!any) return;
         if (m_state == m_STATE_SAVED) {
             p_Close();

@@ -137,6 +137,7 @@ bool c_FileModalSelector::p_FilesAvailableOnline() const {
 
 void c_FileModalSelector::p_Reset() {
     if (m_textBox) m_textBox->p_SetText3("", true);
+    m_namedRowPressed = false;
 }
 
 void c_FileModalSelector::p_SetNewEntryList(const std::vector<std::string>& names) {
@@ -162,6 +163,7 @@ Ref<c_ZelGuiLabel> c_FileModalSelector::p_ShownRow(const std::string& name) cons
 }
 
 void c_FileModalSelector::p_ClearButtons() {
+    m_namedRowPressed = false;
     for (const auto& e : m_guiList)
         if (e->m_button) e->m_button->p_Clear();
     for (const auto& row : m_list->m_entries)
@@ -204,6 +206,8 @@ void c_FileModalSelector::p_UpdateGui(int32_t mode, const Ref<c_ZelCanvas>& canv
     }
     if (m_enterButton->m_label) m_enterButton->m_label->p_SetText2(enterCaption, -1);
 
+    const Ref<c_ZelGuiLabel> named = p_ShownRow(m_textBox->m_text);
+    m_namedRowPressed = named && named->m_shown && named->m_button && named->m_button->m_pressed;
     for (const auto& row : m_list->m_shownEntries) {
         if (row->m_shown && row->m_button && row->m_button->m_released) m_textBox->p_SetText3(row->m_tag, true);
     }

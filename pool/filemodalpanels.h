@@ -55,6 +55,10 @@ public:
     float m_refreshAngle = 0;
     // Whether the owner lets the delete button show at all.
     bool m_deleteOffered = false;
+    // The last update pressed the row that was already named in the text
+    // box: the press that accepts it. A row whose own click (a tap in one
+    // update included) named it is not accepted by that click.
+    bool m_namedRowPressed = false;
 
     static Ref<c_FileModalSelector> m_new();
     // "..." and the last 19 characters from 20 characters on, else the name;

@@ -22,6 +22,14 @@ public:
     bool m_released = false;  // went up since the previous update
 
     static Ref<c_InputButton> m_new() { return bb_New<c_InputButton>(); }
+    // On a slow frame or a touchpad tap a press and its release fall between
+    // the same two updates: m_hit and m_released never show it, m_clicked
+    // does. These count such a press like any other.
+    // A press began since the previous update.
+    bool p_WentDown() const { return m_hit || m_clicked; }
+    // A press ended since the previous update (released, or pressed and
+    // released again, or both within this one update).
+    bool p_WentUp() const { return m_released || (m_clicked && !m_hit); }
     // down: the device's down flag; hits: its press count of this update.
     void p_Update3(int32_t down, int32_t hits);
     void p_Flush();

@@ -151,7 +151,7 @@ Ref<c_TimeMenu> c_TimeMenu::m_Create(t_IconMap& icons, t_GuiList* guiList) {
 void c_TimeMenu::p_UpdateMenu3(c_TeskWindow& workshop) {
     c_ZelGuiSlider& slider = *m_speedSlider;
     if (iconPressed(m_clockIcon)) slider.m_shown = !slider.m_shown;
-    if (c_Cursor::m_main && c_Cursor::m_right().m_hit) {
+    if (c_Cursor::m_main && c_Cursor::m_right().p_WentDown()) {
         slider.m_shown = false;
         p_UnhighlightIcon(m_clockIcon);
     } else if (slider.m_shown) {
@@ -339,12 +339,12 @@ void c_HamburgerMenu::p_UpdateMenu2(c_NaviMenu& navigation, c_TeskWindow& worksh
             }
         }
     }
-    if (c_Cursor::m_main && c_Cursor::m_left().m_hit && p_IsOpen()) {
+    if (c_Cursor::m_main && c_Cursor::m_left().p_WentDown() && p_IsOpen()) {
         const bool overBar = m_button && m_button->m_hover;
         const bool overDrop = m_dropDown->m_button && m_dropDown->m_button->m_hover;
         if (!overBar && !overDrop) p_Close();
     }
-    if (c_Cursor::m_main && c_Cursor::m_right().m_hit) p_Close();
+    if (c_Cursor::m_main && c_Cursor::m_right().p_WentDown()) p_Close();
     m_dropDown->m_shown = p_IsOpen();
 
     const bool limbs = levelEnables(workshop, c_LevelFlag::m_EDIT_LIMBS);

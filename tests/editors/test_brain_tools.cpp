@@ -2,6 +2,7 @@
 // the tool tabs and the palette's visibility on the fixture brain.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <ostream>
 
@@ -31,7 +32,7 @@ TEST_F(LooseEnds, ABrainOfOneGanglionHasNothingToPull) {
     c_BrainToolLooseEnds& tool = *editor_->m_looseEndsTool;
     tool.p_RecalculateLooseEndMenu();
     ASSERT_EQ(tool.m_rows.size(), 1u);
-    EXPECT_EQ(tool.m_rowEnds.front(), nullptr);
+    EXPECT_EQ(tool.m_rowEnds.front().lock(), nullptr);
     EXPECT_FALSE(tool.m_rows.front()->m_button->m_enabled);
     EXPECT_EQ(tool.m_rows.front()->m_label->m_text, c_BrainToolLooseEnds::m_NONE_ROW);
 }
@@ -40,7 +41,7 @@ TEST_F(LooseEnds, RowsOfTheCurrentGanglionAreGreyedAndTheMenuStaysBelow62) {
     c_BrainToolLooseEnds& tool = *editor_->m_looseEndsTool;
     tool.p_RecalculateLooseEndMenu();
     ASSERT_EQ(tool.m_rowEnds.size(), 1u);
-    EXPECT_EQ(tool.m_rowEnds.front(), end_.get());
+    EXPECT_EQ(tool.m_rowEnds.front().lock(), end_);
     EXPECT_TRUE(tool.m_rows.front()->m_button->m_enabled);
     brain_->p_SetCurrentGanglion(g1_);
     tool.p_RecalculateLooseEndMenu();
@@ -119,6 +120,13 @@ protected:
         MoveMouse(at->p_x() + r.m_size->p_x() / 2, at->p_y() + r.m_size->p_y() / 2);
         frame();
     }
+    // A press and its release delivered before one update (a touchpad tap,
+    // a slow frame), then a few quiet updates.
+    void tap(int32_t button = 0) {
+        Mouse(button, true);
+        Mouse(button, false);
+        for (int i = 0; i < 3; ++i) frame();
+    }
 };
 
 TEST_F(LooseEndsByHand, AClickOnAnEmptySlotOpensTheMenuWhichStaysAndARowPullsTheLooseEndIn) {
@@ -130,7 +138,7 @@ TEST_F(LooseEndsByHand, AClickOnAnEmptySlotOpensTheMenuWhichStaysAndARowPullsThe
     for (int i = 0; i < 10; ++i) frame();
     ASSERT_TRUE(tool().m_menu->m_shown) << "the menu stays open";
     ASSERT_EQ(tool().m_rowEnds.size(), 1u);
-    ASSERT_EQ(tool().m_rowEnds.front(), end_.get());
+    ASSERT_EQ(tool().m_rowEnds.front().lock(), end_);
     pointAtRow(0);
     EXPECT_TRUE(click()) << "the pulled loose end is one undo step";
     EXPECT_FALSE(tool().m_menu->m_shown);
@@ -152,6 +160,58 @@ TEST_F(LooseEndsByHand, AMenuWhoseBrainWasReplacedCloses) {
     EXPECT_FALSE(tool().m_menu->m_shown);
     EXPECT_EQ(tool().m_selectedCorner, -1);
     EXPECT_TRUE(tool().m_rowEnds.empty());
+}
+
+// Taps act as slower clicks do: one on an empty slot opens the menu and it
+// stays; one on a row pulls the loose end in; one outside closes the menu.
+TEST_F(LooseEndsByHand, TapsOpenTheMenuPullARowInAndCloseIt) {
+    constexpr int32_t kCorner = 3;
+    pointAtSlot(kCorner);
+    tap();
+    ASSERT_TRUE(tool().m_menu->m_shown) << "a tap on the slot opens the menu and leaves it open";
+    EXPECT_EQ(tool().m_selectedCorner, kCorner);
+    pointAtRow(0);
+    tap();
+    EXPECT_FALSE(tool().m_menu->m_shown);
+    const Ref<c_HexTile>& slot = g0_->m_cornerSlots[kCorner];
+    ASSERT_EQ(slot->m_biobits.size(), 1u) << "a tap on the row pulls its loose end in";
+    EXPECT_EQ(slot->m_biobits.front()->p_GetParent(), end_.get());
+
+    pointAtSlot(1);
+    tap();
+    ASSERT_TRUE(tool().m_menu->m_shown);
+    MoveMouse(40, canvas_->m_size->p_y() - 40);
+    frame();
+    tap(1);
+    EXPECT_FALSE(tool().m_menu->m_shown) << "a tap outside closes it";
+    EXPECT_TRUE(g0_->m_cornerSlots[1]->m_biobits.empty());
+}
+
+// A loose end that dies while the menu is open (live, its part decomposed)
+// is freed once the brain lets it go: its row goes first, and nothing reads
+// it again (the sanitizer build sees any read of it).
+TEST_F(LooseEndsByHand, ALooseEndThatDiesWithTheMenuOpenLeavesNoRow) {
+    pointAtSlot(2);
+    click();
+    ASSERT_TRUE(tool().m_menu->m_shown);
+    ASSERT_EQ(tool().m_rowEnds.front().lock(), end_);
+    // Only its address is kept: a weak reference would keep its memory.
+    const c_Biobit* gone = end_.get();
+    end_->p_Kill();
+    end_.reset();
+    // The brain's upkeep drops dead pieces a round after they die.
+    brain_->p_Update7(false);
+    brain_->p_Update7(false);
+    for (int i = 0; i < 3; ++i) frame();
+    EXPECT_TRUE(std::none_of(brain_->m_biobits.begin(), brain_->m_biobits.end(), [&](const Ref<c_Biobit>& b) {
+        return b.get() == gone;
+    })) << "the brain let the dead loose end go";
+    ASSERT_TRUE(tool().m_menu->m_shown) << "the menu stays, listing what is left";
+    ASSERT_EQ(tool().m_rows.size(), 1u);
+    EXPECT_EQ(tool().m_rows.front()->m_label->m_text, c_BrainToolLooseEnds::m_NONE_ROW);
+    pointAtRow(0);
+    click();
+    EXPECT_TRUE(g0_->m_cornerSlots[2]->m_biobits.empty());
 }
 
 struct MenuPressCase {

@@ -681,6 +681,35 @@ TEST_F(NeuronPanelParts, ShiftClickOpensTheChannelPanelOnTheDotsFirstChannelAndM
     EXPECT_EQ(dot(c_Ion::m_NA, "leak.mc")->m_color->m_alpha, 0.0f);
 }
 
+// A press and its release delivered before one update (a touchpad tap, a
+// slow frame) switch a dot's channels as a slower click does, and a tap
+// with Shift opens the channel panel on it.
+TEST_F(NeuronPanelParts, ATapOnADotSwitchesItAndAShiftTapOpensItsPanel) {
+    show(a_);
+    const Ref<c_ChannelDot> spike = dot(c_Ion::m_NA, "na_spike.mc");
+    ASSERT_NE(spike, nullptr);
+    ASSERT_TRUE(spike->m_channels.front()->m_active);
+    pointAtCentreOf(*spike);
+    {
+        vt_test::LogCapture quiet;
+        Mouse(0, true);
+        Mouse(0, false);
+        updateEditor();
+    }
+    EXPECT_FALSE(spike->m_channels.front()->m_active) << "switched off";
+    updateEditor();
+    const Ref<c_ChannelDot> again = dot(c_Ion::m_NA, "na_spike.mc");
+    ASSERT_NE(again, nullptr);
+    pointAtCentreOf(*again);
+    Key(c_CircuitWindow::m_KEY_SHIFT, true);
+    Mouse(0, true);
+    Mouse(0, false);
+    updateEditor();
+    Key(c_CircuitWindow::m_KEY_SHIFT, false);
+    EXPECT_EQ(parts_->selected, again->m_channels.front().get());
+    EXPECT_TRUE(parts_->channel->m_shown);
+}
+
 // The line naming a newly shown piece ends with its menus' keys, if any.
 TEST_F(NeuronPanelParts, TheShownPiecesLineNamesItsOptionMenus) {
     struct Case {

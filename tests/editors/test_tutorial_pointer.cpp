@@ -20,6 +20,7 @@
 #include "creature/organ.h"
 #include "editors/bodytoolcolor.h"
 #include "editors/circuitwindow.h"
+#include "gui/zelguigraphic.h"
 #include "gui/zelguimenubar.h"
 #include "levels/levelcommands.h"
 #include "levels/levelhud.h"

@@ -258,3 +258,51 @@ TEST_F(GuiButton, SoundsWaitForTheButtonGroup) {
     c_ZelGuiButton::m_sfx_pressed_global = nullptr;
     EXPECT_FALSE(c_ZelGuiButton::m_new()->m_sfxPress);
 }
+
+// A press and its release between the same two updates (a touchpad tap, a
+// slow frame) click in that update as a slower click does on its release:
+// once, with one press sound; a tap outside the box clicks nothing.
+struct TapCase {
+    const char* name;
+    int32_t mouseButton;
+    bool rightButton;  // the button answers the right mouse button
+    bool heldBefore;   // the mouse button was down over the box before the update
+    float x, y;
+    const char* tapUpdate;
+    const char* nextUpdate;
+};
+void PrintTo(const TapCase& c, std::ostream* os) { *os << c.name; }
+
+class GuiButtonTap : public GuiButton, public testing::WithParamInterface<TapCase> {};
+
+TEST_P(GuiButtonTap, ClicksInTheUpdateItFellIn) {
+    const TapCase& c = GetParam();
+    button().m_rightButton = c.rightButton;
+    move(c.x, c.y);
+    step();
+    if (c.heldBefore) {
+        press(c.mouseButton);
+        step();
+    }
+    const int32_t soundsBefore = pressSounds_;
+    // A held button goes up and down again; a free one down and up.
+    if (c.heldBefore) {
+        release(c.mouseButton);
+        press(c.mouseButton);
+    } else {
+        press(c.mouseButton);
+        release(c.mouseButton);
+    }
+    EXPECT_EQ(step(), c.tapUpdate);
+    EXPECT_EQ(step(), c.nextUpdate);
+    EXPECT_EQ(pressSounds_ - soundsBefore, c.tapUpdate[2] == 'P' ? 1 : 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Taps, GuiButtonTap,
+    testing::Values(TapCase{"LeftTapInside", 0, false, false, 150, 120, "HdPRCA", "HdprcA"},
+                    TapCase{"RightTapInside", 1, true, false, 150, 120, "HdPRCA", "HdprcA"},
+                    TapCase{"ReleasedAndPressedAgain", 0, false, true, 150, 120, "HDPRCA", "HDprcA"},
+                    TapCase{"LeftTapOutside", 0, false, false, 500, 500, "hdprca", "hdprca"},
+                    TapCase{"RightTapOnALeftButton", 1, false, false, 150, 120, "Hdprca", "Hdprca"}),
+    [](const testing::TestParamInfo<TapCase>& info) { return std::string(info.param.name); });

@@ -40,6 +40,13 @@ protected:
         release();
         update(list_);
     }
+    // A press and its release delivered before one update (a touchpad tap,
+    // a slow frame).
+    void tap() {
+        press();
+        release();
+        update(list_);
+    }
     void type(const std::string& text) {
         for (char c : text) bb_input_device->p_KeyEvent(kHostEventKeyChar, c);
         update(list_);
@@ -209,6 +216,36 @@ TEST_F(Widgets, AFieldTakesTypingUnderItsOwnFocusAndCommitsOnLeaving) {
     type("7");
     hitKey(27);
     EXPECT_EQ(field->m_value, "7");
+}
+
+// Taps work the widgets as slower clicks do: the checkbox flips once, the
+// switch turns to the half tapped, the field takes the focus and a tap
+// elsewhere commits its typing.
+TEST_F(Widgets, TapsActAsClicks) {
+    auto box = c_ZelGuiCheckbox::m_new(100, 100, &list_);
+    auto sw = c_ZelGuiSwitch::m_new(100, 200, 161, 30, "OFF", "ON", "devarorav_small", &list_);
+    auto field = c_ZelGuiField::m_new(100, 300, 120, 30, "devarorav_small", 8, true, &list_);
+    field->p_SetValue3("30", false);
+    pointAt(box);
+    update(list_);
+    tap();
+    EXPECT_TRUE(box->m_ticked);
+    update(list_);
+    EXPECT_TRUE(box->m_ticked) << "one tap, one flip";
+    pointAt(sw, 0.75f);
+    update(list_);
+    tap();
+    EXPECT_EQ(sw->m_state, 1);
+    pointAt(field);
+    update(list_);
+    tap();
+    ASSERT_TRUE(field->m_textBox->m_focused);
+    type("45");
+    move(10, 10);
+    update(list_);
+    tap();
+    EXPECT_FALSE(field->m_textBox->m_focused);
+    EXPECT_EQ(field->m_value, "45");
 }
 
 TEST_F(Widgets, SettingUnitsRedrawsAndLeavesNobodyHoldingTheFocus) {

@@ -77,6 +77,16 @@ protected:
         updateDialog();
         updateDialog();
     }
+    // A press and its release delivered before one update (a touchpad tap,
+    // a slow frame), and the update after.
+    void tapAt(float x, float y) {
+        move(x, y);
+        updateDialog();
+        press();
+        release();
+        updateDialog();
+        updateDialog();
+    }
     // "save=bob" and the like, or "open" while the dialog is up.
     std::string outcome() const {
         if (dialog_->m_active) return "open";

@@ -589,4 +589,52 @@ TEST_F(FileDialogSelector, RefreshTurnsWhileTheNamesAreFetchedAndSettlesAfter) {
     EXPECT_EQ(selector.m_refreshAngle, 0.0f);
 }
 
+// A press and its release delivered before one update (a touchpad tap, a
+// slow frame) work the dialog as slower clicks do: the SAVE|LOAD switch
+// turns to the half tapped, a tapped row gives its name without accepting
+// it, and a second tap on it accepts.
+class FileDialogTaps : public FileDialog {
+protected:
+    // Taps the middle of a half of the switch (0 the left, 1 the right).
+    void tapHalf(const Ref<c_ZelGuiSwitch>& toggle, int32_t half) {
+        for (int i = 0; i < 60 && toggle->m_fade < 1 - toggle->m_fadeMargin; ++i) updateDialog();
+        Ref<c_Vector2> at = toggle->p_GetDrawPos();
+        const float w = toggle->m_size->p_x() / 2;
+        tapAt(at->p_x() + w * (static_cast<float>(half) + 0.5f), at->p_y() + toggle->m_size->p_y() / 2);
+    }
+};
+
+TEST_F(FileDialogTaps, TheModeSwitchTurnsToTheHalfTapped) {
+    {
+        vt_test::LogCapture quiet;
+        dialog_->p_Open2("creatures/", "", false, ".json", 2);
+        updateDialog();
+    }
+    ASSERT_EQ(dialog_->m_state, c_FileModal::m_STATE_SAVE);
+    const Ref<c_ZelGuiSwitch>& toggle = dialog_->m_selector->m_modeToggle;
+    tapHalf(toggle, 1);
+    EXPECT_EQ(dialog_->m_state, c_FileModal::m_STATE_LOAD);
+    tapHalf(toggle, 0);
+    EXPECT_EQ(dialog_->m_state, c_FileModal::m_STATE_SAVE);
+}
+
+TEST_F(FileDialogTaps, ATappedRowGivesItsNameAndASecondTapAccepts) {
+    vt_test::WriteFile(*folder_ / "creatures/bob.json", "[]");
+    {
+        vt_test::LogCapture quiet;
+        dialog_->p_Open2("creatures/", "", false, ".json", 2);
+        updateDialog();
+    }
+    tapHalf(dialog_->m_selector->m_modeToggle, 1);
+    ASSERT_EQ(dialog_->m_state, c_FileModal::m_STATE_LOAD);
+    Ref<c_ZelGuiLabel> row = dialog_->m_selector->p_ShownRow("bob");
+    ASSERT_TRUE(row);
+    const float x = row->m_position->p_x() + 8, y = row->m_position->p_y() + row->m_size->p_y() / 2;
+    tapAt(x, y);
+    EXPECT_EQ(dialog_->m_textBox->m_text, "bob");
+    EXPECT_EQ(outcome(), "open") << "one tap names the file, as one click does";
+    tapAt(x, y);
+    EXPECT_EQ(outcome(), "load=bob");
+}
+
 }  // namespace

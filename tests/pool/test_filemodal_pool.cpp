@@ -33,6 +33,7 @@ public:
     using FileDialog::listed;
     using FileDialog::outcome;
     using FileDialog::SetUp;
+    using FileDialog::tapAt;
     using FileDialog::TearDown;
     using FileDialog::typeText;
     using FileDialog::updateDialog;
@@ -42,7 +43,8 @@ struct PoolCase {
     const char* name;
     // Objects of the test pool ("NAME=TEXT").
     std::vector<std::string> seeds;
-    // "online", "tab", "type:T", "enter", "esc", "key" (any key), "row:N"
+    // "online", "tab", "type:T", "enter", "esc", "key" (any key), "tap" (a
+    // press and release in one update off every button), "row:N"
     // (a click on the row of N), "done" (updates until no request is
     // awaited), "fail" (the stub answers 500 from now on).
     const char* script;
@@ -118,6 +120,8 @@ protected:
                 ui.key(kKeyEscape);
             } else if (op == "key") {
                 ui.typeText("q");
+            } else if (op == "tap") {
+                ui.tapAt(20, 20);
             } else if (op.rfind("row:", 0) == 0) {
                 ui.clickRow(op.substr(4));
             } else if (op == "done") {
@@ -160,6 +164,7 @@ TEST_P(FileDialogPool, UploadsLoadsAndRefuses) {
 const PoolCase kPoolCases[] = {
     {"ANewNameUploadsOnce", {}, "online type:bob enter done", "open", "Saved ONLINE as 'bob'!", 1, 0},
     {"AnyKeyAfterTheUploadCloses", {}, "online type:bob enter done key", "remote=yes", "", 1, 0},
+    {"ATapAfterTheUploadCloses", {}, "online type:bob enter done tap", "remote=yes", "", 1, 0},
     {"AListedNameIsNotOffered", {"bob.json=[]"}, "online type:bob enter", "open", "", 0, 0},
     {"AListedNamePickedTwiceIsRefused",
      {"bob.json=[]"},

@@ -438,6 +438,30 @@ TEST_F(Bars, AClickOutsideClosesTheMenuAClickOnItsIconsDoesNot) {
     EXPECT_EQ(file().m_dropDown->m_fade, 0.0f);
 }
 
+// A press and its release delivered before one update (a touchpad tap, a
+// slow frame) open the menu on its icon and close it outside, of either
+// button, as slower clicks do.
+TEST_F(Bars, TapsOpenTheMenuAndATapOutsideClosesIt) {
+    open();
+    for (const int32_t button : {1, 2}) {
+        SCOPED_TRACE(button == 1 ? "left" : "right");
+        moveTo(file().m_hamburgerIcon);
+        step();
+        down();
+        up();
+        step();
+        steps(6);
+        ASSERT_TRUE(file().p_IsOpen());
+        moveTo(300, 700);
+        step();
+        down(button);
+        up(button);
+        step();
+        EXPECT_FALSE(file().p_IsOpen());
+        steps(8);
+    }
+}
+
 // A right click closes the menu but leaves the "File" tooltip off; only
 // the "File" icon closing the menu brings it back.
 TEST_F(Bars, AfterARightClickTheFileTooltipStaysOffUntilFileClosesTheMenu) {
