@@ -21,6 +21,7 @@
 #include "editors/bodytoolcolor.h"
 #include "editors/circuitwindow.h"
 #include "gui/zelguigraphic.h"
+#include "gui/zelguilabel.h"
 #include "gui/zelguimenubar.h"
 #include "levels/levelcommands.h"
 #include "levels/levelhud.h"
