@@ -2,7 +2,6 @@
 // scripts, and the scripts travelling with a creature file: a copy of the
 // data folder whose channel files are renamed still runs the saved brain
 // the same way.
-#include <sys/wait.h>
 
 #include <cstdio>
 #include <filesystem>
@@ -13,6 +12,7 @@
 #include "content_helpers.h"
 #include "core/json.h"
 #include "neuro/cellnames.h"
+#include "tests/support/run_command.h"
 
 using namespace content_test;
 namespace fs = std::filesystem;
@@ -25,15 +25,8 @@ struct Result {
 };
 
 Result RunTool(const fs::path& exe, const std::string& args) {
-    Result r;
-    const std::string command = "'" + exe.string() + "' " + args + " 2>/dev/null";
-    if (FILE* p = popen(command.c_str(), "r")) {
-        char buf[4096];
-        while (size_t n = fread(buf, 1, sizeof buf, p)) r.out.append(buf, n);
-        const int st = pclose(p);
-        r.status = WIFEXITED(st) ? WEXITSTATUS(st) : -1;
-    }
-    return r;
+    const vt_test::CommandRun run = vt_test::RunCommand("'" + exe.string() + "' " + args + " 2>/dev/null");
+    return Result{run.status, run.out};
 }
 
 fs::path BinDir() { return fs::path(VT_BINARY_DIR) / "bin"; }
@@ -190,15 +183,9 @@ TEST(BrainRun, AFileOver64MegabytesIsRefusedUnread) {
     // Standard error is read here; the table's standard output must stay empty.
     const std::string command =
         "'" + (BinDir() / "brainrun").string() + "' '" + big.string() + "' 2>&1 >'" + (dir / "out").string() + "'";
-    std::string err;
-    int status = -1;
-    if (FILE* p = popen(command.c_str(), "r")) {
-        char buf[4096];
-        while (size_t n = fread(buf, 1, sizeof buf, p)) err.append(buf, n);
-        const int st = pclose(p);
-        status = WIFEXITED(st) ? WEXITSTATUS(st) : -1;
-    }
-    EXPECT_EQ(status, 1);
+    const vt_test::CommandRun run = vt_test::RunCommand(command);
+    const std::string& err = run.out;
+    EXPECT_EQ(run.status, 1);
     EXPECT_NE(err.find("brainrun: cannot use " + big.string() + ": the file is too large for a creature file"),
               std::string::npos)
         << err.substr(0, 300);

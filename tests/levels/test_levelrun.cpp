@@ -3,7 +3,6 @@
 // one row per dot, and refusals and wrong command lines as exit statuses.
 #include <gtest/gtest.h>
 
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -18,6 +17,7 @@
 
 #include "tests/levels/levelrun_rows.h"
 #include "tests/support/param_names.h"
+#include "tests/support/run_command.h"
 
 namespace fs = std::filesystem;
 
@@ -73,12 +73,9 @@ ToolRun RunTool(const std::string& args, const fs::path& folder = {}) {
     command +=
         Quoted((fs::path(VT_BINARY_DIR) / "bin" / "levelrun").string()) + " " + args + " 2>" + Quoted(err.string());
     ToolRun r;
-    if (FILE* p = popen(command.c_str(), "r")) {
-        char buf[4096];
-        while (size_t n = fread(buf, 1, sizeof buf, p)) r.out.append(buf, n);
-        const int st = pclose(p);
-        r.status = WIFEXITED(st) ? WEXITSTATUS(st) : -1;
-    }
+    vt_test::CommandRun run = vt_test::RunCommand(command);
+    r.status = run.status;
+    r.out = std::move(run.out);
     r.err = ReadText(err);
     r.header = r.out.substr(0, r.out.find('\n'));
     // The rows of a level's run; the map's rows are read by its tests.

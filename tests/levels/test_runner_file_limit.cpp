@@ -3,14 +3,13 @@
 // padding, and refuse a file one byte longer before reading any of it.
 #include <gtest/gtest.h>
 
-#include <sys/wait.h>
-
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
 
+#include "tests/support/run_command.h"
 #include "tests/support/scratch_folder.h"
 #include "tools/runfile/readwhole.h"
 
@@ -64,12 +63,9 @@ LimitRun RunWith(const Runner& runner, const fs::path& file, const fs::path& fol
                                 runner.before + LimitQuoted(file.string()) + runner.after + " 2>" +
                                 LimitQuoted(err.string());
     LimitRun r;
-    if (FILE* p = popen(command.c_str(), "r")) {
-        char buf[4096];
-        while (size_t n = fread(buf, 1, sizeof buf, p)) r.out.append(buf, n);
-        const int st = pclose(p);
-        r.status = WIFEXITED(st) ? WEXITSTATUS(st) : -1;
-    }
+    vt_test::CommandRun run = vt_test::RunCommand(command);
+    r.status = run.status;
+    r.out = std::move(run.out);
     r.err = LimitReadText(err);
     return r;
 }

@@ -14,8 +14,6 @@
 // not met here; the creatures carry what those steps make.
 #include <gtest/gtest.h>
 
-#include <sys/wait.h>
-
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
@@ -40,6 +38,7 @@
 #include "neuro/brain.h"
 #include "neuro/synapse.h"
 #include "tests/levels/levelrun_rows.h"
+#include "tests/support/run_command.h"
 #include "tests/support/scratch_folder.h"
 
 namespace fs = std::filesystem;
@@ -229,13 +228,9 @@ LevelRunResult RunLevel(const std::string& level, const std::string& args, const
     }
     command += " " + level + " 2>'" + err.string() + "'";
     LevelRunResult run;
-    std::string out;
-    if (FILE* p = popen(command.c_str(), "r")) {
-        char buf[4096];
-        while (size_t got = fread(buf, 1, sizeof buf, p)) out.append(buf, got);
-        const int st = pclose(p);
-        run.status = WIFEXITED(st) ? WEXITSTATUS(st) : -1;
-    }
+    vt_test::CommandRun ran = vt_test::RunCommand(command);
+    run.status = ran.status;
+    const std::string out = std::move(ran.out);
     std::ifstream in(err, std::ios::binary);
     std::ostringstream text;
     text << in.rdbuf();

@@ -1,6 +1,5 @@
 // The creature runner on the shipped test creatures and on the damaged files
 // of the creature reader's fuzz corpus.
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -9,6 +8,7 @@
 #include <vector>
 
 #include "creaturefile_helpers.h"
+#include "tests/support/run_command.h"
 #include "tests/support/scratch_folder.h"
 
 using namespace vt_test;
@@ -31,12 +31,9 @@ ToolRun RunTool(const std::string& args) {
     const std::string command =
         "'" + (fs::path(VT_BINARY_DIR) / "bin" / "creaturerun").string() + "' " + args + " 2>'" + err.string() + "'";
     ToolRun r;
-    if (FILE* p = popen(command.c_str(), "r")) {
-        char buf[4096];
-        while (size_t n = fread(buf, 1, sizeof buf, p)) r.out.append(buf, n);
-        const int st = pclose(p);
-        r.status = WIFEXITED(st) ? WEXITSTATUS(st) : -1;
-    }
+    vt_test::CommandRun run = vt_test::RunCommand(command);
+    r.status = run.status;
+    r.out = std::move(run.out);
     r.err = ReadText(err.string());
     return r;
 }
