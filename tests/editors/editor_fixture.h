@@ -12,6 +12,8 @@
 #include <string>
 #include <vector>
 
+#include "content/biobitgenerator.h"
+#include "content/generatormanager.h"
 #include "creature/branch.h"
 #include "creature/camera.h"
 #include "creature/creature.h"
@@ -69,7 +71,19 @@ protected:
         GameScreenTest::TearDown();
         c_WorkshopParts::m_installed.reset();
         c_LimbGenerator::m_manager = savedLimbs_;
+        if (cellsLoaded_) c_BiobitGenerator::m_manager = savedCells_;
         editorPictures_.reset();
+    }
+
+    // The cell palette holds the shipped cell types, loaded as start-up
+    // loads them (called from beforeStart); the palette before them comes
+    // back at the test's end.
+    void loadShippedCells() {
+        savedCells_ = c_BiobitGenerator::m_manager;
+        cellsLoaded_ = true;
+        c_BiobitGenerator::m_manager = c_GeneratorManager2::m_new();
+        for (int i = 0; i < 500 && !c_BiobitGenerator::m_manager->m_loaded; ++i)
+            c_BiobitGenerator::m_manager->p_UpdateLoading2("cells");
     }
 
     // What a test adds before the screen loads (the palette is filled then).
@@ -143,6 +157,8 @@ protected:
 
 private:
     Ref<c_GeneratorManager> savedLimbs_;
+    Ref<c_GeneratorManager2> savedCells_;
+    bool cellsLoaded_ = false;
     std::unique_ptr<NoPictures> editorPictures_;
 };
 

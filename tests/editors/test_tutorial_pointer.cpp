@@ -67,17 +67,7 @@ public:
     // shows it kept its place.
     static constexpr float kBeforeX = 3, kBeforeY = 4;
 
-    void beforeStart() override {
-        // The cell palette holds the shipped cell types.
-        savedCells_ = c_BiobitGenerator::m_manager;
-        c_BiobitGenerator::m_manager = c_GeneratorManager2::m_new();
-        for (int i = 0; i < 500 && !c_BiobitGenerator::m_manager->m_loaded; ++i)
-            c_BiobitGenerator::m_manager->p_UpdateLoading2("cells");
-    }
-    void TearDown() override {
-        EditorTest::TearDown();
-        c_BiobitGenerator::m_manager = savedCells_;
-    }
+    void beforeStart() override { loadShippedCells(); }
 
     c_CircuitWindow& brain() { return static_cast<c_CircuitWindow&>(*workshop->m_brainEditor); }
     c_TutorialPointer& pointer() { return *game->m_level->m_tutorialPointer; }
@@ -97,9 +87,6 @@ public:
             game->m_level->m_host.get(), nullptr, "set_tutorialpointer",
             c_VMArgs({c_VMValue::m_CreateString(place), c_VMValue::m_CreateString(target)}), result);
     }
-
-private:
-    Ref<c_GeneratorManager2> savedCells_;
 };
 
 class PointerTest : public RingTest, public testing::WithParamInterface<PointerCase> {};
@@ -329,14 +316,14 @@ const char* const kLive = "Go live";
 const char* const kAddJet = "Add a jet to your creature's right side";
 const char* const kFixJet = "Take the jet back, and fix it straight out on the right";
 const Build kNone{};
-const Build kJet{{{"jet", kRight}}};
-const Build kCrookedJet{{{"jet", kDown}}};
-const Build kPacemakerBuild{{{"jet", kRight}}, true};
+const Build kJet{{{"jet", kRight}}, false, ""};
+const Build kCrookedJet{{{"jet", kDown}}, false, ""};
+const Build kPacemakerBuild{{{"jet", kRight}}, true, ""};
 const Build kSwimmer{{{"jet", kRight}}, true, "pacemaker"};
-const Build kEye{{{"eye", kLeft}}};
-const Build kCrookedEye{{{"eye", kRight}}};
-const Build kEyeAndJet{{{"eye", kLeft}, {"jet", kRight}}};
-const Build kEyeAndCrookedJet{{{"eye", kLeft}, {"jet", kDown}}};
+const Build kEye{{{"eye", kLeft}}, false, ""};
+const Build kCrookedEye{{{"eye", kRight}}, false, ""};
+const Build kEyeAndJet{{{"eye", kLeft}, {"jet", kRight}}, false, ""};
+const Build kEyeAndCrookedJet{{{"eye", kLeft}, {"jet", kDown}}, false, ""};
 const Build kSeer{{{"eye", kLeft}, {"jet", kRight}}, false, "eye"};
 
 INSTANTIATE_TEST_SUITE_P(

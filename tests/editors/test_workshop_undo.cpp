@@ -205,16 +205,7 @@ protected:
     static constexpr At kPaintedAtUndo = {2, -2};
     static inline const std::string kCell = "neuron";
 
-    void beforeStart() override {
-        savedCells_ = c_BiobitGenerator::m_manager;
-        c_BiobitGenerator::m_manager = c_GeneratorManager2::m_new();
-        for (int i = 0; i < 500 && !c_BiobitGenerator::m_manager->m_loaded; ++i)
-            c_BiobitGenerator::m_manager->p_UpdateLoading2("cells");
-    }
-    void TearDown() override {
-        WorkshopUndo::TearDown();
-        c_BiobitGenerator::m_manager = savedCells_;
-    }
+    void beforeStart() override { loadShippedCells(); }
     c_CircuitWindow& brain() { return static_cast<c_CircuitWindow&>(*workshop->m_brainEditor); }
     Ref<c_HexTile> tile(At at) {
         return creature().m_brain->m_currentGanglion->p_TileAtCoord2(at.x, at.y, -at.x - at.y);
@@ -313,9 +304,6 @@ public:
         frame();
         ASSERT_TRUE(brain().p_PaintToolActive());
     }
-
-private:
-    Ref<c_GeneratorManager2> savedCells_;
 };
 
 struct HeldBrainEditCase {
