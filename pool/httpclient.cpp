@@ -395,3 +395,10 @@ void bb_httpclient_AbortFor(const c_IOnHttpRequestComplete* handler) {
 }
 
 int32_t bb_httpclient_InFlight() { return static_cast<int32_t>(inFlight().size()); }
+
+int32_t bb_httpclient_Ended() {
+    const std::vector<t_Entry>& all = inFlight();
+    return static_cast<int32_t>(std::count_if(all.begin(), all.end(), [](const t_Entry& entry) {
+        return entry.transfer->done.load(std::memory_order_acquire);
+    }));
+}

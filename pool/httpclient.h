@@ -133,3 +133,5 @@ void bb_httpclient_AbortAll();
 void bb_httpclient_AbortFor(const c_IOnHttpRequestComplete* handler);
 // The number of requests sent and not yet delivered.
 int32_t bb_httpclient_InFlight();
+// How many of those have ended and wait for the next update to deliver them.
+int32_t bb_httpclient_Ended();

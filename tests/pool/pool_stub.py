@@ -9,6 +9,9 @@ input, one a line, and answers each on its standard output:
   stop PORT
       closes that listener and drops its open connections, so nothing
       listens there any more; answers "stopped PORT"
+  release PORT NAME
+      lets that listener answer the call for the object NAME held by
+      --in-turn (below); answers "released NAME"
 A command it cannot carry out is answered "error WHY". Before it reads its
 first command it tells how far its start has come in "progress WHAT" lines,
 the last being "progress ready", so a slow start on a busy machine can be
@@ -46,11 +49,9 @@ Fault modes (--mode):
                    byte of an answer
 In every mode an object whose name begins "wait-<ms>" waits that long first.
 
-With --in-turn N the first N calls are held until all N have come, and then
-answered one at a time in the order of their object names, each only once
-the client has closed the connection of the one before; each such closing
-is logged as {"event": "closed", "object"}. The order in which the client
-gets the answers is then the stub's, however slow the machine.
+With --in-turn N the first N calls are held until all N have come and the
+test has released each by its object name, so the test decides when each
+transfer can end, however slow the machine.
 
 Written for these tests only; nothing of it ships.
 """
@@ -101,10 +102,12 @@ class Run:
         self.plain_port = 0
         self.connections = set()
         self.connections_lock = threading.Lock()
-        # The calls answered in turn: the names that came, those closed.
+        # The calls held in turn: the names that came, those released, and
+        # whether the listener stopped (which lets every held call go).
         self.turns = threading.Condition()
         self.came = []
-        self.closed = set()
+        self.released = set()
+        self.stopped = False
         if args.mode == "redirect":
             self.plain = socket.socket(socket.AF_INET, socket.SOCK_STREAM)
             self.plain.bind(("127.0.0.1", 0))
@@ -136,9 +139,17 @@ class Run:
             self.log({"event": "plain"})
             conn.close()
 
+    def release(self, name):
+        with self.turns:
+            self.released.add(name)
+            self.turns.notify_all()
+
     def stop(self):
         """Nothing listens at the port afterwards, and every connection still
         open is dropped, as if the process had ended."""
+        with self.turns:
+            self.stopped = True
+            self.turns.notify_all()
         self.server.shutdown()
         self.server.server_close()
         if self.plain:
@@ -184,27 +195,18 @@ class Handler(BaseHTTPRequestHandler):
     def finish(self):
         with self.run.connections_lock:
             self.run.connections.discard(self.request)
-        turn = getattr(self, "turn", None)
-        if turn is not None:
-            self.run.log({"event": "closed", "object": turn})
-            with self.run.turns:
-                self.run.closed.add(turn)
-                self.run.turns.notify_all()
         super().finish()
 
     def wait_for_turn(self, name):
-        """Holds the call until all calls to be answered in turn have come
-        and the connections of those before it in name order are closed."""
+        """Holds the call until all calls to be held in turn have come and
+        the test has released this one."""
         run = self.run
         with run.turns:
             if len(run.came) >= self.args.in_turn:
                 return
             run.came.append(name)
-            self.turn = name
             run.turns.notify_all()
-            run.turns.wait_for(lambda: len(run.came) >= self.args.in_turn)
-            before = [n for n in sorted(run.came) if n < name]
-            run.turns.wait_for(lambda: all(n in run.closed for n in before))
+            run.turns.wait_for(lambda: run.stopped or (len(run.came) >= self.args.in_turn and name in run.released))
 
     def log_message(self, *args):
         pass
@@ -392,6 +394,13 @@ def main():
                 run = Run(args)
                 runs[run.port] = run
                 tell("listening %d" % run.port)
+            elif command == "release":
+                port, _, name = rest.partition(" ")
+                run = runs.get(int(port))
+                if not run:
+                    raise ValueError("no listener at " + port)
+                run.release(name)
+                tell("released " + name)
             elif command == "stop":
                 port = int(rest)
                 run = runs.pop(port, None)

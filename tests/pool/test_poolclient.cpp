@@ -326,19 +326,27 @@ TEST_F(PoolClient, TheCacheKeepsTheNewestDownloadsOnly) {
 
 TEST_F(PoolClient, CompletionsArriveInTheOrderTheTransfersEnded) {
     const std::string b = Bucket(kPool) + "/";
-    // The stub answers them in name order, each once the one before is
-    // closed, so the transfers end in that order however slow the machine.
+    // The stub holds the three calls until the test lets each go, so the
+    // transfers end in the order the test chooses however slow the machine.
     StartStub(PoolStub::Options().InTurn(3).Seeds(
         std::vector<std::string>{b + "c-slow.json=[9]", b + "a-fast.json=[1]", b + "b-middle.json=[5]"}));
     Ref<c_HttpRequest> slow = c_CreatureServer::m_SendLoadCreatureRequest("c-slow", kPool, false);
     Ref<c_HttpRequest> fast = c_CreatureServer::m_SendLoadCreatureRequest("a-fast", kPool, false);
     Ref<c_HttpRequest> middle = c_CreatureServer::m_SendLoadCreatureRequest("b-middle", kPool, false);
-    // All three have ended before one poll delivers them (a worker still
-    // between closing and ending is delivered by a later poll, in the same
-    // order).
-    ASSERT_TRUE(stub->WaitForEntries("closed", 3));
-    std::this_thread::sleep_for(std::chrono::milliseconds(200));
-    ASSERT_TRUE(PollUntil([&] { return slow->m_finished && fast->m_finished && middle->m_finished; }));
+    ASSERT_TRUE(stub->WaitForEntries("request", 3));
+    // Each ends before the next is let go; none is delivered until all three
+    // have ended, and then one poll delivers them all.
+    int32_t ended = 0;
+    for (const char* name : {"a-fast.json", "b-middle.json", "c-slow.json"}) {
+        stub->Release(name);
+        ++ended;
+        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(vt_test::kPoolStubWaitSeconds);
+        while (bb_httpclient_Ended() < ended && std::chrono::steady_clock::now() < until)
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        ASSERT_EQ(bb_httpclient_Ended(), ended) << "the transfers ended once " << name << " was let go";
+    }
+    c_CreatureServer::m_Update();
+    ASSERT_TRUE(slow->m_finished && fast->m_finished && middle->m_finished);
     const auto& ring = c_CreatureServer::m_main->m_finished;
     ASSERT_EQ(ring.size(), 3u);
     EXPECT_EQ(ring[0], fast);

@@ -344,7 +344,7 @@ public:
         // "bucket/name=text"
         std::vector<std::string> seeds;
         Cert cert = Cert::Trusted;
-        // The first calls answered one at a time in name order.
+        // The first calls held until all have come and each is released.
         int inTurn = 0;
 
         Options& Mode(const std::string& m) { return mode = m, *this; }
@@ -417,11 +417,18 @@ public:
         if (!why.empty()) ADD_FAILURE() << why;
         else if (answer != "stopped " + std::to_string(port)) ADD_FAILURE() << "the stub did not stop: " << answer;
     }
+    // Lets the listener answer the held call for the object name (InTurn).
+    void Release(const std::string& name) {
+        std::string answer;
+        const std::string why = PoolStubProcess::Get().Ask("release " + std::to_string(port) + " " + name, answer);
+        if (!why.empty()) ADD_FAILURE() << why;
+        else if (answer != "released " + name) ADD_FAILURE() << "the stub did not release " << name << ": " << answer;
+    }
     // The listener's address; it stays known after Stop.
     std::string Host() const { return "127.0.0.1:" + std::to_string(port); }
 
     // The logged entries of one event ("request", "answered", "half",
-    // "rest", "plain", "closed"), oldest first.
+    // "rest", "plain"), oldest first.
     std::vector<Ref<c_JsonObject>> Entries(const std::string& event) const {
         std::vector<Ref<c_JsonObject>> out;
         const std::string text = PoolStubRead(dir / "requests.log");
