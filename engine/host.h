@@ -260,3 +260,11 @@ public:
 
 // Windowing-library error callback: "GLFW Error: err=%i, msg=%s".
 void onGlfwError(int code, const char* message);
+
+// The multisampling a new window asks for: four samples, or the whole number
+// from 0 to 16 that the environment's VT_GL_SAMPLES holds (the given text;
+// null when it is not set). Software GL spends most of a frame on the
+// samples, so the window tests, which draw every frame of their games on
+// the processor, ask for none.
+constexpr int32_t kHostWindowSamples = 4;
+int32_t HostWindowSamples(const char* setting);

@@ -6,6 +6,7 @@
 
 #include <cerrno>
 #include <cmath>
+#include <cstdlib>
 #include <ctime>
 
 #include "core/fatal.h"
@@ -122,6 +123,16 @@ HostGlfwGame::~HostGlfwGame() {
     if (window) glfwDestroyWindow(window);
     window = nullptr;
     if (_glfwGame == this) _glfwGame = nullptr;
+}
+
+int32_t HostWindowSamples(const char* setting) {
+    if (!setting || !*setting) return kHostWindowSamples;
+    int32_t n = 0;
+    for (const char* c = setting; *c; ++c) {
+        if (*c < '0' || *c > '9' || c - setting >= 2) return kHostWindowSamples;
+        n = n * 10 + (*c - '0');
+    }
+    return n <= 16 ? n : kHostWindowSamples;
 }
 
 double HostGlfwGame::Now() { return glfwGetTime(); }
@@ -241,7 +252,7 @@ void HostGlfwGame::SetDeviceWindow(int32_t width, int32_t height, int32_t flags)
     glfwWindowHint(GLFW_FLOATING, (flags & kHostWindowFloating) ? GLFW_TRUE : GLFW_FALSE);
     glfwWindowHint(GLFW_VISIBLE, fullscreen ? GLFW_TRUE : GLFW_FALSE);
     glfwWindowHint(GLFW_DOUBLEBUFFER, (flags & kHostWindowSingleBuffer) ? GLFW_FALSE : GLFW_TRUE);
-    glfwWindowHint(GLFW_SAMPLES, 4);
+    glfwWindowHint(GLFW_SAMPLES, HostWindowSamples(std::getenv("VT_GL_SAMPLES")));
     glfwWindowHint(GLFW_REFRESH_RATE, 60);
 
     GLFWmonitor* monitor = nullptr;

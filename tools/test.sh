@@ -104,9 +104,12 @@ must "configure (normal)" configure build -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVT
   -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O2 -g1 -DNDEBUG" -DCMAKE_C_FLAGS_RELWITHDEBINFO="-O2 -g1 -DNDEBUG"
 must "build (normal)" build build
 # The sanitizer build makes only the test programs and the tools they start,
-# with line tables for its reports rather than full debug information. Its
-# test programs take a fifth of a second each to start, so each program's
-# tests run in eight processes that share them out, not one process per test.
+# with line tables for its reports rather than full debug information, and
+# optimised as the sanitizers' own guide advises (-O1): unoptimised, its
+# tests took three times the processor time that this build and its tests
+# take together. Its test programs take a fifth of a second each to start,
+# so each program's tests run in eight processes that share them out, not
+# one process per test.
 #
 # With clang, the sanitizer build is also the fuzzing build: its libraries
 # carry the fuzzers' coverage, and the fuzz targets are built beside the test
@@ -123,27 +126,48 @@ else
 fi
 must "configure (sanitizer)" env "${SANITIZER_CC[@]}" bash -c 'cmake -S . -B "$@" >/dev/null' _ build-asan \
   -DCMAKE_BUILD_TYPE=Debug -DVT_SANITIZE=ON \
-  -DVT_BUILD_GAME=OFF -DVT_BUILD_BENCH=OFF -DCMAKE_CXX_FLAGS_DEBUG=-g1 -DCMAKE_C_FLAGS_DEBUG=-g1 \
+  -DVT_BUILD_GAME=OFF -DVT_BUILD_BENCH=OFF -DCMAKE_CXX_FLAGS_DEBUG="-O1 -g1" -DCMAKE_C_FLAGS_DEBUG="-O1 -g1" \
   -DVT_TEST_BATCHES=8 -DVT_LINK_WITH_LLD=ON -DVT_TEST_UNITY=ON "${SANITIZER_FUZZ[@]}"
-# The sanitizer build runs beside the normal tests, at the lowest priority:
-# the window tests mostly wait on the games they drive, which keep the cores
-# their pictures need, and the build takes the rest. Its output goes to
-# build-asan/build.log, whose end is shown when it fails.
-BESIDE_START=$(date +%s)
-set -m
-nice -n 19 cmake --build build-asan -j "$JOBS" --target "${SANITIZER_TARGETS[@]}" >build-asan/build.log 2>&1 &
-BESIDE_PID=$!
-set +m
-echo "== build (sanitizer), beside the normal tests: its output is in build-asan/build.log" >&2
-sanitizer_build_ends() {
-  local rc=0
-  wait "$BESIDE_PID" || rc=$?
+
+# The script interpreter allows 1500 levels of evaluation, which the game's
+# optimised frames fit in the usual 8 MB stack many times over; frames with
+# the sanitizers' red zones need more.
+run_asan_tests() {
+  (cd build-asan && ulimit -s 65536 && ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
+    ctest --output-on-failure -j "$JOBS" -L unit --timeout 600)
+}
+# The sanitizer build and then its tests run beside the normal tests, at the
+# lowest priority: the window tests mostly wait on the games they drive,
+# which keep the cores their pictures need, and the sanitizer work takes the
+# rest. Each of the two writes its output to a log in build-asan/ (build.log,
+# tests.log), and its time and exit status to build-asan/beside.times.
+beside() {
+  local t0 rc=0
+  t0=$(date +%s)
+  cmake --build build-asan -j "$JOBS" --target "${SANITIZER_TARGETS[@]}" >build-asan/build.log 2>&1 || rc=$?
+  echo "build (sanitizer, beside)|$(( $(date +%s) - t0 ))|$rc" >>build-asan/beside.times
+  [ "$rc" -eq 0 ] || return 0
+  t0=$(date +%s)
+  rc=0
+  run_asan_tests >build-asan/tests.log 2>&1 || rc=$?
+  echo "tests (sanitizer, beside)|$(( $(date +%s) - t0 ))|$rc" >>build-asan/beside.times
+}
+# Waits for the sanitizer build and tests, and records how each went; a
+# failed build shows the end of its log and stops the run.
+beside_ends() {
+  local name secs rc
+  wait "$BESIDE_PID" || true
   BESIDE_PID=""
-  record "build (sanitizer, beside)" $(( $(date +%s) - BESIDE_START )) "$rc"
-  if [ "$rc" -ne 0 ]; then
-    tail -n 80 build-asan/build.log >&2
-    exit 1
-  fi
+  while IFS='|' read -r name secs rc; do
+    record "$name" "$secs" "$rc"
+    if [ "$rc" -ne 0 ]; then
+      case "$name" in
+        build*) tail -n 80 build-asan/build.log >&2; exit 1 ;;
+        *) FAILED_TREES+=(build-asan); tail -n 40 build-asan/tests.log >&2 ;;
+      esac
+    fi
+  done < <(cat build-asan/beside.times 2>/dev/null)
+  [ -n "$name" ] || { record "build (sanitizer, beside)" 0 1; exit 1; }
 }
 
 # Private X displays for the window tests. A window test needs a display to
@@ -198,6 +222,13 @@ seed_costs() {
 seed_costs build tools/test-costs/normal.txt
 seed_costs build-asan tools/test-costs/sanitizer.txt
 
+rm -f build-asan/beside.times
+set -m
+nice -n 19 bash -c "$(declare -f beside run_asan_tests); JOBS=$JOBS; SANITIZER_TARGETS=(${SANITIZER_TARGETS[*]}); beside" &
+BESIDE_PID=$!
+set +m
+echo "== build (sanitizer) and then its tests, beside the normal tests: their output is in build-asan/build.log and build-asan/tests.log" >&2
+
 # The normal run includes the benchmarks' smoke run (label "bench"): each
 # benchmark program once, briefly; one that reports an error or crashes fails
 # it (bench/support/smoke.sh).
@@ -205,16 +236,8 @@ run_tests() {
   (cd build && ctest --output-on-failure -j "$JOBS" --timeout 600 --resource-spec-file window-displays.json) ||
     { FAILED_TREES+=(build); return 1; }
 }
-# The script interpreter allows 1500 levels of evaluation, which the game's
-# optimised frames fit in the usual 8 MB stack many times over; unoptimised
-# frames with the sanitizers' red zones need more.
-run_asan_tests() {
-  (cd build-asan && ulimit -s 65536 && ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
-    ctest --output-on-failure -j "$JOBS" -L unit --timeout 600) || { FAILED_TREES+=(build-asan); return 1; }
-}
 stage "tests (normal)" run_tests
-sanitizer_build_ends
-stage "tests (sanitizer)" run_asan_tests
+beside_ends
 
 # Every fuzz target for a short bounded time (tools/fuzz.sh, in the
 # sanitizer build), up to $JOBS at once.

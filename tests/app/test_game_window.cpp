@@ -89,6 +89,7 @@ protected:
 
 TEST_F(WindowGame, StartsIntoThePromptAndQuitsWithCtrlQ) {
     Game game;
+    game.playerSamples = true;
     fs::create_directories(game.save);
     writeAll(game.save / "settings.csv",
              settings("0.7.16", "resolution_x\t900.0\nresolution_y\t700.0\ncreature\tMyFish\n"));

@@ -419,7 +419,9 @@ protected:
         playButton = clickRing(name, "[ going live ]");
         ASSERT_TRUE(playButton);
         // A line plays once in a level: a second swim waits for none.
-        if (!swimLine.empty()) ASSERT_TRUE(after(from, "QUEUEING line " + swimLine));
+        if (!swimLine.empty()) {
+            ASSERT_TRUE(after(from, "QUEUEING line " + swimLine));
+        }
         game.keys("bracketright bracketright");
         ++shots;
         for (int i = 0; i < 4 && brainShows(shot(name + "_swim")); ++i) {
@@ -432,7 +434,9 @@ protected:
             shot(name + "_swim");
         }
         ASSERT_TRUE(caught || after(from, kCaught, 1));
-        if (!doneLine.empty()) ASSERT_TRUE(after(from, "QUEUEING line " + doneLine));
+        if (!doneLine.empty()) {
+            ASSERT_TRUE(after(from, "QUEUEING line " + doneLine));
+        }
         ++shots;
         shot(name + "_won");
     }

@@ -5,6 +5,7 @@
 
 #include <GLFW/glfw3.h>
 
+#include <cstdlib>
 #include <functional>
 #include <memory>
 #include <string>
@@ -304,6 +305,40 @@ TEST(WindowHostClock, MillisecondsWrapAroundIn32BitsAfterTwentyFiveDays) {
         // The frame clock's difference across the wrap is still one second.
         EXPECT_NEAR(static_cast<int32_t>(static_cast<uint32_t>(after) - static_cast<uint32_t>(before)), 1000, 50);
     }
+    glfwTerminate();
+}
+
+// The samples a window asks for: four unless the environment names a whole
+// number from 0 to 16; anything else leaves the four a player's game has.
+TEST(HostSamplesSetting, IsFourUnlessAWholeNumberUpToSixteenIsGiven) {
+    struct Case {
+        const char* setting;
+        int32_t samples;
+    };
+    for (const Case& c : {Case{nullptr, 4}, Case{"", 4}, Case{"0", 0}, Case{"8", 8}, Case{"16", 16}, Case{"17", 4},
+                          Case{"016", 4}, Case{"-1", 4}, Case{"2x", 4}, Case{" 2", 4}, Case{"99999999999", 4}}) {
+        EXPECT_EQ(HostWindowSamples(c.setting), c.samples) << (c.setting ? c.setting : "(not set)");
+    }
+}
+
+// The window tests run their windows without multisampling; a window made
+// with the environment's setting taken away has the player's four samples.
+TEST(WindowHostSamples, TheWindowHasFourSamplesUnlessTheEnvironmentAsksForNone) {
+    glfwSetErrorCallback(onGlfwError);
+    ASSERT_TRUE(vt_test::StartWindowing()) << "these tests need a display";
+    const char* given = std::getenv("VT_GL_SAMPLES");
+    const std::string kept = given ? given : "";
+    for (const char* setting : {static_cast<const char*>(nullptr), "0"}) {
+        if (setting) setenv("VT_GL_SAMPLES", setting, 1);
+        else unsetenv("VT_GL_SAMPLES");
+        HostMardovanGame host;
+        host.SetDeviceWindow(200, 150, kHostWindowFirst);
+        GLint samples = -1;
+        glGetIntegerv(GL_SAMPLES, &samples);
+        EXPECT_EQ(samples, setting ? 0 : kHostWindowSamples) << (setting ? setting : "(not set)");
+    }
+    if (given) setenv("VT_GL_SAMPLES", kept.c_str(), 1);
+    else unsetenv("VT_GL_SAMPLES");
     glfwTerminate();
 }
 

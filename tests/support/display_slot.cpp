@@ -49,10 +49,18 @@ bool runsWindowTests() {
     return line.compare(at + filter.size(), 6, "Window") == 0 || line.compare(at + filter.size(), 7, "*Window") == 0;
 }
 
+// The windows of a window test and of the games it starts ask for no
+// multisampling, unless the run says otherwise: software GL spends most of a
+// frame on the samples, and on two cores the games' drawing is most of the
+// test command's work. The tests read colours inside shapes, not their
+// smoothed edges; one test starts its game with the player's four samples.
+void askForNoSamples() { setenv("VT_GL_SAMPLES", "0", 0); }
+
 const bool kDisplayTaken = [] {
     const std::string given = allocatedDisplay();
     if (!given.empty()) {
         setenv("DISPLAY", (":" + given).c_str(), 1);
+        askForNoSamples();
         return true;
     }
     const char* display = std::getenv("DISPLAY");
@@ -63,6 +71,7 @@ const bool kDisplayTaken = [] {
         return false;
     }
     if (!display) return false;
+    askForNoSamples();
     std::string name = "/tmp/.vt-window-tests-";
     for (const char* c = display; *c; ++c) name += (*c == '/' || *c == ':') ? '_' : *c;
     // Held until the process ends; the kernel lets go of it then, also after

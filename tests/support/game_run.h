@@ -60,6 +60,9 @@ public:
     fs::path out;
     pid_t pid = -1;
     int status = -1;
+    // Whether the game's window has the multisampling a player's has; the
+    // window tests' games otherwise ask for none (tests/support/display_slot.cpp).
+    bool playerSamples = false;
 
     Game() {
         root = fs::temp_directory_path() / ("vt_game_" + std::to_string(::getpid()));
@@ -101,6 +104,7 @@ public:
             setenv("HOME", (root / "home").c_str(), 1);
             setenv("LIBGL_ALWAYS_SOFTWARE", "1", 1);
             setenv("ALSOFT_DRIVERS", "null", 1);
+            if (playerSamples) unsetenv("VT_GL_SAMPLES");
             FILE* f = std::fopen(out.c_str(), "w");
             if (!f) _exit(97);
             dup2(fileno(f), 1);

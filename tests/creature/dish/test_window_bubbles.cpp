@@ -78,6 +78,9 @@ std::vector<uint8_t> KeptRgb() {
 }
 
 TEST(WindowLiveBubbles, ABubblyLiveDishLooksAsItDid) {
+    // The kept picture is the player's, smoothed by the window's four
+    // samples, which the window tests otherwise leave out.
+    unsetenv("VT_GL_SAMPLES");
     if (!vt_test::HostWindowReady(kW, kH)) GTEST_SKIP() << "no display";
     bb_graphics2_InitNacre2();
     vt_test::SeedGuard seed;
