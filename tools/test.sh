@@ -155,10 +155,11 @@ beside() {
 # Waits for the sanitizer build and tests, and records how each went; a
 # failed build shows the end of its log and stops the run.
 beside_ends() {
-  local name secs rc
+  local name secs rc ended=0
   wait "$BESIDE_PID" || true
   BESIDE_PID=""
   while IFS='|' read -r name secs rc; do
+    ended=$((ended + 1))
     record "$name" "$secs" "$rc"
     if [ "$rc" -ne 0 ]; then
       case "$name" in
@@ -167,7 +168,8 @@ beside_ends() {
       esac
     fi
   done < <(cat build-asan/beside.times 2>/dev/null)
-  [ -n "$name" ] || { record "build (sanitizer, beside)" 0 1; exit 1; }
+  # Nothing recorded: the build never ended (it was killed).
+  [ "$ended" -gt 0 ] || { record "build (sanitizer, beside)" 0 1; exit 1; }
 }
 
 # Private X displays for the window tests. A window test needs a display to
@@ -240,9 +242,11 @@ stage "tests (normal)" run_tests
 beside_ends
 
 # Every fuzz target for a short bounded time (tools/fuzz.sh, in the
-# sanitizer build), up to $JOBS at once.
+# sanitizer build), up to $JOBS at once, ten seconds each: the optimised
+# sanitizer build tries inputs faster than the unoptimised one did in the
+# twenty it had.
 if [ "${#SANITIZER_FUZZ[@]}" -gt 0 ]; then
-  stage "fuzz run" env FUZZ_BUILD=build-asan tools/fuzz.sh all "${VT_FUZZ_SECONDS:-20}"
+  stage "fuzz run" env FUZZ_BUILD=build-asan tools/fuzz.sh all "${VT_FUZZ_SECONDS:-10}"
 fi
 
 if [ "$status" -eq 0 ]; then echo "all tests passed"; fi
