@@ -106,8 +106,8 @@ must "build (normal)" build build
 # The sanitizer build makes only the test programs and the tools they start,
 # with line tables for its reports rather than full debug information, and
 # optimised as the sanitizers' own guide advises (-O1): unoptimised, its
-# tests took three times the processor time that this build and its tests
-# take together. Its test programs take a fifth of a second each to start,
+# tests took three times the processor time they take now, far more than
+# the optimisation adds to the build. Its test programs take a fifth of a second each to start,
 # so each program's tests run in eight processes that share them out, not
 # one process per test.
 #

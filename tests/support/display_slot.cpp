@@ -53,7 +53,8 @@ bool runsWindowTests() {
 // multisampling, unless the run says otherwise: software GL spends most of a
 // frame on the samples, and on two cores the games' drawing is most of the
 // test command's work. The tests read colours inside shapes, not their
-// smoothed edges; one test starts its game with the player's four samples.
+// smoothed edges. Two keep the player's four samples: the start-up test's
+// game and the live bubbles, whose kept picture was drawn with them.
 void askForNoSamples() { setenv("VT_GL_SAMPLES", "0", 0); }
 
 const bool kDisplayTaken = [] {
