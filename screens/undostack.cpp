@@ -1,8 +1,10 @@
 #include "screens/undostack.h"
 
+#include <algorithm>
 #include <cmath>
 #include <filesystem>
 #include <system_error>
+#include <vector>
 
 #include "core/json.h"
 #include "core/printlog.h"
@@ -33,7 +35,7 @@ void c_UndoStack::p_AddStep(const Ref<c_JsonArray>& snapshot, bool force) {
     p_ClearRedos();
     m_snapshots.push_front(bb_json_Print(snapshot));
     m_cursor = 0;
-    p_AutosaveNewest();
+    p_AutosaveCurrent();
     while (p_Count() >= m_limit && !m_snapshots.empty()) m_snapshots.pop_back();
     bb_printlog_PrintLog("adding step, new total : " + bb_text_FromInt(p_Count()));
 }
@@ -44,6 +46,7 @@ Ref<c_JsonArray> c_UndoStack::p_Undo() {
     ++m_cursor;
     m_skipNextStep = true;
     bb_printlog_PrintLog("getting undo step " + bb_text_FromInt(m_cursor) + " out of len " + bb_text_FromInt(n));
+    p_AutosaveCurrent();
     return bb_json_ParseArray(m_snapshots[static_cast<size_t>(m_cursor)]);
 }
 
@@ -51,6 +54,7 @@ Ref<c_JsonArray> c_UndoStack::p_Redo() {
     if (m_snapshots.empty() || m_cursor <= 0) return nullptr;
     --m_cursor;
     m_skipNextStep = true;
+    p_AutosaveCurrent();
     return bb_json_ParseArray(m_snapshots[static_cast<size_t>(m_cursor)]);
 }
 
@@ -91,12 +95,16 @@ void c_UndoStack::p_Update() {
 void c_UndoStack::p_FlushAutosave() {
     if (!m_autosaveWaiting) return;
     m_autosaveWaiting = false;
-    if (p_IsAutosaving() && !m_snapshots.empty()) p_WriteAutosave(m_snapshots.front());
+    // The cursor's snapshot: after an undo the player sees an older one than
+    // the newest. Dropping redos keeps the cursor on the same snapshot.
+    if (p_IsAutosaving() && m_cursor >= 0 && m_cursor < p_Count())
+        p_WriteAutosave(m_snapshots[static_cast<size_t>(m_cursor)]);
 }
 
 void c_UndoStack::p_SaveToDisc(const Ref<c_JsonArray>& snapshot) {
     if (!p_IsAutosaving() || !snapshot) return;
     m_autosaveWaiting = false;
+    m_autosaveUsed = true;
     p_WriteAutosave(bb_json_Print(snapshot));
 }
 
@@ -107,8 +115,14 @@ void c_UndoStack::p_ClearAutosave() {
     p_WriteAutosave("");
 }
 
+void c_UndoStack::p_ClearAutosaveIfUsed() {
+    if (m_autosaveUsed) p_ClearAutosave();
+}
+
 std::string c_UndoStack::p_GetAutosavedFile() {
     if (!p_IsAutosaving()) return "";
+    // Offered to a level, the autosave is that level's to keep or empty.
+    m_autosaveUsed = true;
     // No file yet is the usual case at a first start, and an emptied one
     // the usual case after a level was left: neither is worth the text
     // cache's missing-file line.
@@ -118,8 +132,63 @@ std::string c_UndoStack::p_GetAutosavedFile() {
     return c_Asset::m_txt(m_autosavePath);
 }
 
-void c_UndoStack::p_AutosaveNewest() {
+namespace {
+
+// The number of a refused copy's file name ("autosaved_creature.refused.12.json"
+// gives 12); 0 for any other name, and for a number too long to be one the
+// game wrote.
+uint64_t refusedNumber(const std::string& name) {
+    constexpr size_t kMaxDigits = 18;
+    const std::string& stem = c_UndoStack::m_REFUSED_STEM;
+    const std::string& extension = c_UndoStack::m_REFUSED_EXTENSION;
+    if (name.size() <= stem.size() + extension.size() || name.compare(0, stem.size(), stem) != 0 ||
+        name.compare(name.size() - extension.size(), extension.size(), extension) != 0)
+        return 0;
+    const std::string digits = name.substr(stem.size(), name.size() - stem.size() - extension.size());
+    if (digits.size() > kMaxDigits || digits[0] == '0') return 0;
+    uint64_t n = 0;
+    for (char c : digits) {
+        if (c < '0' || c > '9') return 0;
+        n = n * 10 + static_cast<uint64_t>(c - '0');
+    }
+    return n;
+}
+
+}  // namespace
+
+std::string c_UndoStack::p_KeepRefusedAutosave(const std::string& text) {
+    namespace fs = std::filesystem;
+    if (m_autosavePath.empty()) return "";
+    const fs::path folder = fs::path(m_autosavePath).parent_path();
+    std::vector<uint64_t> kept;
+    std::error_code ec;
+    for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
+        std::error_code typeError;
+        if (!it->is_regular_file(typeError)) continue;
+        const uint64_t n = refusedNumber(it->path().filename().string());
+        if (n > 0) kept.push_back(n);
+    }
+    std::sort(kept.begin(), kept.end());
+    const uint64_t next = kept.empty() ? 1 : kept.back() + 1;
+    const auto pathOf = [&folder](uint64_t n) {
+        return (folder / (m_REFUSED_STEM + std::to_string(n) + m_REFUSED_EXTENSION)).string();
+    };
+    const std::string path = pathOf(next);
+    if (!bb_wholefile_Write(path, text)) return "";
+    // The newest copies are the ones a player still looks for.
+    const size_t keep = static_cast<size_t>(m_MAX_REFUSED_COPIES - 1);
+    for (size_t i = 0; i + keep < kept.size(); ++i) {
+        const std::string old = pathOf(kept[i]);
+        if (fs::remove(old, ec))
+            bb_printlog_PrintLog("deleted the refused autosave '" + old + "': the newest " +
+                                 bb_text_FromInt(m_MAX_REFUSED_COPIES) + " are kept");
+    }
+    return path;
+}
+
+void c_UndoStack::p_AutosaveCurrent() {
     if (!p_IsAutosaving()) return;
+    m_autosaveUsed = true;
     m_autosaveWaiting = true;
     if (p_IntervalPassed()) p_FlushAutosave();
 }

@@ -16,15 +16,19 @@
 // keep changing the arrays they pushed. The text is also a small part of
 // the memory an array of the same creature takes.
 //
-// With autosave on, the newest snapshot is also written whole to the
-// autosave file, so the workshop's creature survives a crash or a quit; the
-// next level that starts with a creature offers it again, and a level's end
-// empties it. A snapshot of a large creature costs milliseconds and painting
-// makes one every update, so the file is written at most once in
-// m_AUTOSAVE_INTERVAL_MS of the frame clock: a snapshot added sooner waits,
-// and the owner's per-update p_Update (or the next addition) writes the
-// newest one once the interval has passed. The map editor's stack has no
-// autosave. Main thread only.
+// With autosave on, the current snapshot (the cursor's, the creature the
+// player sees) is also written whole to the autosave file after every
+// addition, undo and redo, so the workshop's creature survives a crash or a
+// quit; the next level that starts with a creature offers it again. A
+// level's end empties it, but only when this stack read or wrote it: a
+// level that starts without the player's creature leaves the player's
+// autosave as it found it. A snapshot of a large creature costs
+// milliseconds and painting makes one every update, so the file is written
+// at most once in m_AUTOSAVE_INTERVAL_MS of the frame clock: a change sooner
+// waits, and the owner's per-update p_Update (or the next change) writes the
+// current snapshot once the interval has passed; an owner going away or the
+// game quitting writes it at once (p_FlushAutosave). The map editor's stack
+// has no autosave. Main thread only.
 #pragma once
 
 #include <cstdint>
@@ -46,6 +50,11 @@ public:
     static constexpr int32_t m_MIN_LIMIT = 2;
     static constexpr int32_t m_MAX_LIMIT = 200;
     static inline const std::string m_AUTOSAVE_NAME = "autosaved_creature.json";
+    // A refused autosave is kept beside it as "autosaved_creature.refused.<n>.json",
+    // n counting up from 1; only the newest m_MAX_REFUSED_COPIES stay.
+    static inline const std::string m_REFUSED_STEM = "autosaved_creature.refused.";
+    static inline const std::string m_REFUSED_EXTENSION = ".json";
+    static constexpr int32_t m_MAX_REFUSED_COPIES = 10;
     static constexpr int32_t m_AUTOSAVE_INTERVAL_MS = 250;
 
     // Set by p_Undo and p_Redo; the next unforced p_AddStep is ignored and
@@ -58,10 +67,12 @@ public:
     int32_t m_limit = m_DEFAULT_LIMIT;
     // A failed autosave write is logged once, until a write succeeds again.
     bool m_writeFailed = false;
-    // The newest snapshot waits for the interval since the last write.
+    // The current snapshot waits for the interval since the last write.
     bool m_autosaveWaiting = false;
     bool m_autosavedOnce = false;
     int32_t m_lastAutosaveMs = 0;
+    // This stack offered the autosave or has written into it.
+    bool m_autosaveUsed = false;
 
     static Ref<c_UndoStack> m_new();
     // The workshop's stack: autosave as given, into the save folder's
@@ -70,9 +81,11 @@ public:
     static std::string m_DefaultAutosavePath();
 
     void p_AddStep(const Ref<c_JsonArray>& snapshot, bool force);
-    // A copy of the next older snapshot, or null when there is none.
+    // A copy of the next older snapshot, or null when there is none. The
+    // snapshot becomes the autosave.
     Ref<c_JsonArray> p_Undo();
-    // A copy of the next newer snapshot, or null when there is none.
+    // A copy of the next newer snapshot, or null when there is none. The
+    // snapshot becomes the autosave.
     Ref<c_JsonArray> p_Redo();
     // Drops every snapshot newer than the current one; the skip mark stays.
     void p_ClearRedos();
@@ -86,21 +99,33 @@ public:
     // either. The count follows at the next addition.
     void p_SetLimit(double limit);
 
-    // Once per update: writes a waiting snapshot once the interval passed.
+    // Once per update, also while a dialog pauses the owner: writes a
+    // waiting snapshot once the interval passed.
     void p_Update();
-    // Writes a waiting snapshot now (the owner is going away).
+    // Writes a waiting snapshot now (the owner is going away, the game
+    // quits).
     void p_FlushAutosave();
     // Writes the snapshot whole to the autosave file now, while autosaving.
     void p_SaveToDisc(const Ref<c_JsonArray>& snapshot);
     // Empties the autosave file whenever its path is set, autosave on or off.
     void p_ClearAutosave();
+    // The level's end: empties the autosave file when this stack offered it
+    // or wrote into it, else leaves it as it is.
+    void p_ClearAutosaveIfUsed();
     // The autosave file's text; "" while autosave is off or the file is
     // missing or empty.
     std::string p_GetAutosavedFile();
+    // Keeps the text of an autosave the game refused, written whole beside
+    // the autosave under the next free number (one above the highest kept),
+    // and deletes the oldest copies past m_MAX_REFUSED_COPIES. The path
+    // written, or "" when there is no save folder or the write failed (then
+    // nothing is deleted).
+    std::string p_KeepRefusedAutosave(const std::string& text);
 
 private:
-    // The newest snapshot to the autosave file, now or when the interval ends.
-    void p_AutosaveNewest();
+    // The current snapshot to the autosave file, now or when the interval
+    // ends.
+    void p_AutosaveCurrent();
     void p_WriteAutosave(const std::string& text);
     // Milliseconds since the last autosave write; no frame clock never waits.
     bool p_IntervalPassed() const;

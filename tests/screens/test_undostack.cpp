@@ -67,30 +67,36 @@ struct StackCase {
 
 void PrintTo(const StackCase& c, std::ostream* os) { *os << c.name << ": " << c.ops; }
 
-class UndoHistory : public testing::TestWithParam<StackCase> {};
-
-TEST_P(UndoHistory, KeepsItsBoundCursorAndSkipMark) {
-    const StackCase& c = GetParam();
-    auto stack = c_UndoStack::m_new();
+// Runs the operations of a case on the stack; what undo and redo gave.
+std::string RunOps(c_UndoStack& stack, const std::string& operations) {
     std::string handedOut;
-    vt_test::LogCapture log;
-    std::stringstream ops(c.ops);
+    std::stringstream ops(operations);
     for (std::string op; ops >> op;) {
         if (op[0] == '+') {
             const size_t dash = op.find('-', 1);
             const int from = std::stoi(op.substr(1, dash == std::string::npos ? std::string::npos : dash - 1));
             const int to = dash == std::string::npos ? from : std::stoi(op.substr(dash + 1));
-            for (int i = from; i <= to; ++i) stack->p_AddStep(Snapshot(i), false);
+            for (int i = from; i <= to; ++i) stack.p_AddStep(Snapshot(i), false);
         } else if (op[0] == '!') {
-            stack->p_AddStep(Snapshot(std::stoi(op.substr(1))), true);
+            stack.p_AddStep(Snapshot(std::stoi(op.substr(1))), true);
         } else if (op == "u" || op == "r") {
-            handedOut += (handedOut.empty() ? "" : ",") + IdOf(op == "u" ? stack->p_Undo() : stack->p_Redo());
+            handedOut += (handedOut.empty() ? "" : ",") + IdOf(op == "u" ? stack.p_Undo() : stack.p_Redo());
         } else if (op == "c") {
-            stack->p_ClearRedos();
+            stack.p_ClearRedos();
         } else if (op[0] == 'L') {
-            stack->p_SetLimit(std::stod(op.substr(1)));
+            stack.p_SetLimit(std::stod(op.substr(1)));
         }
     }
+    return handedOut;
+}
+
+class UndoHistory : public testing::TestWithParam<StackCase> {};
+
+TEST_P(UndoHistory, KeepsItsBoundCursorAndSkipMark) {
+    const StackCase& c = GetParam();
+    auto stack = c_UndoStack::m_new();
+    vt_test::LogCapture log;
+    const std::string handedOut = RunOps(*stack, c.ops);
     const std::string text = log.Text();
     std::string kept;
     for (const std::string& s : stack->m_snapshots) kept += (kept.empty() ? "" : ",") + IdOf(bb_json_ParseArray(s));
@@ -182,7 +188,7 @@ protected:
     std::string path_;
 };
 
-TEST_F(Autosave, TheFileIsTheNewestSnapshotAndReadsBackThoughCached) {
+TEST_F(Autosave, TheFileIsTheCurrentSnapshotAndReadsBackThoughCached) {
     auto stack = c_UndoStack::m_new2(true);
     EXPECT_EQ(stack->m_autosavePath, folder_->Root().string() + "/logs/autosaved_creature.json");
     vt_test::LogCapture log;
@@ -194,8 +200,11 @@ TEST_F(Autosave, TheFileIsTheNewestSnapshotAndReadsBackThoughCached) {
     EXPECT_EQ(text.substr(0, 1), "[");
     EXPECT_EQ(text, Nested(2)->p_ToJsonText());
     EXPECT_EQ(stack->p_GetAutosavedFile(), text) << "the cached text of the first write was dropped";
-    // Undo moves through the history; the file keeps the newest.
+    // Undo and redo move through the history, and the file with them.
     stack->p_Undo();
+    EXPECT_EQ(vt_test::ReadFile(path_), Nested(1)->p_ToJsonText());
+    EXPECT_EQ(stack->p_GetAutosavedFile(), Nested(1)->p_ToJsonText());
+    stack->p_Redo();
     EXPECT_EQ(vt_test::ReadFile(path_), text);
     EXPECT_EQ(vt_test::CountLinesWith(log.Text(), "ERROR"), 0);
 }
@@ -321,5 +330,191 @@ TEST_F(AutosaveInterval, FlushWritesAWaitingSnapshotAndClearingDropsIt) {
     stack->p_FlushAutosave();
     EXPECT_EQ(File(), "") << "an emptied autosave stays empty";
 }
+
+// The autosave holds the snapshot the cursor stands on, the creature the
+// player sees: after an undo the older one, after a redo the newer one. The
+// rebuilt creature's own report, which the history skips, writes nothing.
+struct CursorCase {
+    const char* name;
+    const char* ops;  // as in the history's table
+    int file;         // the id the autosave holds
+};
+
+void PrintTo(const CursorCase& c, std::ostream* os) { *os << c.name << ": " << c.ops; }
+
+const CursorCase kCursorCases[] = {
+    {"AnAdditionIsWritten", "+1-3", 3},
+    {"UndoWritesTheOlderSnapshot", "+1-3 u", 2},
+    {"TwoUndosThenARedo", "+1-3 u u r", 2},
+    {"RedoBackToTheNewest", "+1-3 u r", 3},
+    {"UndoWithNothingOlderKeepsTheFile", "+1 u", 1},
+    {"UndoThenDroppingTheRedosKeepsTheUndoneOne", "+1-3 u c", 2},
+    {"TheRebuildsSkippedReportWritesNothing", "+1-3 u u +9", 1},
+    {"AnEditAfterAnUndoIsWritten", "+1-3 u +9 +4", 4},
+    {"AForcedAdditionAfterAnUndo", "+1-3 u !4", 4},
+};
+
+class AutosaveCursor : public Autosave, public testing::WithParamInterface<CursorCase> {};
+
+TEST_P(AutosaveCursor, TheFileHoldsTheCurrentSnapshot) {
+    const CursorCase& c = GetParam();
+    auto stack = c_UndoStack::m_new2(true);
+    vt_test::LogCapture log;
+    RunOps(*stack, c.ops);
+    EXPECT_EQ(vt_test::ReadFile(path_), Snapshot(c.file)->p_ToJsonText());
+}
+
+INSTANTIATE_TEST_SUITE_P(Steps, AutosaveCursor, testing::ValuesIn(kCursorCases), vt_test::NameOf(&CursorCase::name));
+
+TEST_F(AutosaveInterval, AnUndoWaitsForTheIntervalAndAFlushWritesTheSnapshotThePlayerSees) {
+    auto stack = c_UndoStack::m_new2(true);
+    vt_test::LogCapture log;
+    At(1000);
+    stack->p_AddStep(Nested(1), false);
+    At(1100);
+    stack->p_AddStep(Nested(2), false);
+    stack->p_AddStep(Nested(3), false);
+    At(1200);
+    ASSERT_TRUE(stack->p_Undo());
+    stack->p_Update();
+    EXPECT_EQ(File(), Nested(1)->p_ToJsonText()) << "200 ms after the last write";
+    At(1250);
+    stack->p_Update();
+    EXPECT_EQ(File(), Nested(2)->p_ToJsonText()) << "the undone-to snapshot, not the newest";
+    At(1300);
+    ASSERT_TRUE(stack->p_Undo());
+    stack->p_FlushAutosave();
+    EXPECT_EQ(File(), Nested(1)->p_ToJsonText()) << "the flush writes the cursor's snapshot";
+    At(1310);
+    ASSERT_TRUE(stack->p_Redo());
+    stack->p_ClearRedos();
+    stack->p_FlushAutosave();
+    EXPECT_EQ(File(), Nested(2)->p_ToJsonText()) << "dropping the redos keeps the current snapshot";
+}
+
+// The level's end empties only an autosave its stack offered to the level
+// or wrote into: the Kelp Race neither reads nor writes it, and leaves the
+// player's creature for the next level.
+struct UsedCase {
+    const char* name;
+    bool autosave;  // the setting when the stack was made
+    bool offered;   // the level read the autosave at its start
+    bool added;     // a snapshot was added
+    bool emptied;
+};
+
+void PrintTo(const UsedCase& c, std::ostream* os) { *os << c.name; }
+
+const UsedCase kUsedCases[] = {
+    {"NeitherOfferedNorWritten", true, false, false, false},
+    {"Offered", true, true, false, true},
+    {"Written", true, false, true, true},
+    {"AutosaveOffNeitherReadsNorWrites", false, true, true, false},
+};
+
+class AutosaveUsed : public Autosave, public testing::WithParamInterface<UsedCase> {};
+
+TEST_P(AutosaveUsed, TheLevelsEndEmptiesOnlyAnAutosaveItUsed) {
+    const UsedCase& c = GetParam();
+    const std::string players = Nested(7)->p_ToJsonText();
+    vt_test::WriteFile(path_, players);
+    auto stack = c_UndoStack::m_new2(c.autosave);
+    vt_test::LogCapture log;
+    if (c.offered) stack->p_GetAutosavedFile();
+    if (c.added) stack->p_AddStep(Nested(8), false);
+    stack->p_ClearAutosaveIfUsed();
+    EXPECT_TRUE(std::filesystem::is_regular_file(path_));
+    if (c.emptied) {
+        EXPECT_EQ(vt_test::ReadFile(path_), "");
+    } else {
+        EXPECT_EQ(vt_test::ReadFile(path_), players);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Levels, AutosaveUsed, testing::ValuesIn(kUsedCases), vt_test::NameOf(&UsedCase::name));
+
+// A refused autosave is kept beside it under a number of its own, so a
+// second refusal keeps the first copy; past ten copies the oldest goes.
+class RefusedCopies : public Autosave {
+protected:
+    std::string Copy(int n) const {
+        return (folder_->Root() / "logs" / (c_UndoStack::m_REFUSED_STEM + std::to_string(n) + ".json")).string();
+    }
+    static std::string Text(int n) { return "refused " + std::to_string(n); }
+};
+
+TEST_F(RefusedCopies, EachKeepsItsOwnNameAndTheNewestTenStay) {
+    auto stack = c_UndoStack::m_new2(true);
+    vt_test::LogCapture log;
+    EXPECT_EQ(stack->p_KeepRefusedAutosave(Text(1)), Copy(1));
+    EXPECT_EQ(stack->p_KeepRefusedAutosave(Text(2)), Copy(2));
+    EXPECT_EQ(vt_test::ReadFile(Copy(1)), Text(1)) << "the second refusal keeps the first copy";
+    EXPECT_EQ(vt_test::ReadFile(Copy(2)), Text(2));
+    constexpr int kRefusals = c_UndoStack::m_MAX_REFUSED_COPIES + 2;
+    for (int n = 3; n <= kRefusals; ++n) EXPECT_EQ(stack->p_KeepRefusedAutosave(Text(n)), Copy(n));
+    EXPECT_FALSE(std::filesystem::exists(Copy(1)));
+    EXPECT_FALSE(std::filesystem::exists(Copy(2)));
+    for (int n = 3; n <= kRefusals; ++n) EXPECT_EQ(vt_test::ReadFile(Copy(n)), Text(n)) << n;
+    EXPECT_EQ(folder_->FilesIn("logs"), c_UndoStack::m_MAX_REFUSED_COPIES);
+    EXPECT_EQ(vt_test::CountLinesWith(log.Text(), "deleted the refused autosave '" + Copy(1) + "'"), 1);
+    EXPECT_EQ(vt_test::CountLinesWith(log.Text(), "deleted the refused autosave '" + Copy(2) + "'"), 1);
+}
+
+// A copy that cannot be written whole deletes none of the kept ones.
+TEST_F(RefusedCopies, ACopyCutShortDeletesNothing) {
+    auto stack = c_UndoStack::m_new2(true);
+    {
+        vt_test::LogCapture quiet;
+        for (int n = 1; n <= c_UndoStack::m_MAX_REFUSED_COPIES; ++n) stack->p_KeepRefusedAutosave(Text(n));
+    }
+    const std::string childLog = (folder_->Root() / "child.log").string();
+    const int status = vt_test::RunWithFileSizeLimit(
+        1024, childLog, [&] { return stack->p_KeepRefusedAutosave(std::string(4000, 'x')).empty() ? 0 : 1; });
+    EXPECT_EQ(status, 0) << vt_test::ReadFile(childLog);
+    for (int n = 1; n <= c_UndoStack::m_MAX_REFUSED_COPIES; ++n) EXPECT_EQ(vt_test::ReadFile(Copy(n)), Text(n)) << n;
+    EXPECT_EQ(folder_->FilesIn("logs"), c_UndoStack::m_MAX_REFUSED_COPIES) << "nothing of the cut copy is left";
+}
+
+// Files of the logs folder that only look like copies are neither counted
+// nor deleted: ten copies and one of these, and the next copy is the
+// eleventh, the first deleted.
+struct ForeignCase {
+    const char* name;
+    const char* file;
+};
+
+void PrintTo(const ForeignCase& c, std::ostream* os) { *os << c.name; }
+
+const ForeignCase kForeignCases[] = {
+    {"TheOneNameOfEarlierVersions", "autosaved_creature.refused.json"},
+    {"NumberZero", "autosaved_creature.refused.0.json"},
+    {"LeadingZero", "autosaved_creature.refused.07.json"},
+    {"NotANumber", "autosaved_creature.refused.2x.json"},
+    {"NoNumber", "autosaved_creature.refused..json"},
+    {"AnotherExtension", "autosaved_creature.refused.12.json.bak"},
+    {"NineteenDigits", "autosaved_creature.refused.1234567890123456789.json"},
+    {"AFolderOfACopysName", "autosaved_creature.refused.99.json/"},
+};
+
+class RefusedForeign : public RefusedCopies, public testing::WithParamInterface<ForeignCase> {};
+
+TEST_P(RefusedForeign, IsNeitherCountedNorDeleted) {
+    const ForeignCase& c = GetParam();
+    const std::filesystem::path foreign = folder_->Root() / "logs" / c.file;
+    const bool folder = std::string(c.file).back() == '/';
+    if (folder) std::filesystem::create_directories(foreign);
+    else vt_test::WriteFile(foreign, "not ours");
+    auto stack = c_UndoStack::m_new2(true);
+    vt_test::LogCapture log;
+    for (int n = 1; n <= c_UndoStack::m_MAX_REFUSED_COPIES; ++n) stack->p_KeepRefusedAutosave(Text(n));
+    const int next = c_UndoStack::m_MAX_REFUSED_COPIES + 1;
+    EXPECT_EQ(stack->p_KeepRefusedAutosave(Text(next)), Copy(next));
+    EXPECT_FALSE(std::filesystem::exists(Copy(1)));
+    EXPECT_EQ(vt_test::ReadFile(Copy(2)), Text(2)) << "only the oldest goes";
+    if (folder) EXPECT_TRUE(std::filesystem::is_directory(foreign));
+    else EXPECT_EQ(vt_test::ReadFile(foreign), "not ours");
+}
+
+INSTANTIATE_TEST_SUITE_P(Names, RefusedForeign, testing::ValuesIn(kForeignCases), vt_test::NameOf(&ForeignCase::name));
 
 }  // namespace
