@@ -94,8 +94,10 @@ void c_GameWindow::p_InstallLevelHooks() {
     };
     c_LevelHooks::m_clearAutosave = [self] {
         Ref<c_GameWindow> screen = self.lock();
+        // A level that never offered the autosave nor wrote into it (one
+        // that starts without the player's creature) leaves it to the next.
         if (screen && screen->m_workshop && screen->m_workshop->m_undoStack)
-            screen->m_workshop->m_undoStack->p_ClearAutosave();
+            screen->m_workshop->m_undoStack->p_ClearAutosaveIfUsed();
     };
     if (m_status && m_status->m_dragTool) m_status->m_dragTool->m_screen = this;
 }
@@ -192,11 +194,11 @@ bool c_GameWindow::p_StartFromAutosave() {
         if (m_level) m_level->p_ShowDebugText("Loaded autosave.");
         return true;
     }
-    // Kept for the player, and out of the way of the next start.
-    const std::string aside = bb_globals_PATH_SAVE.empty() ? "" : bb_globals_PATH_SAVE + m_REFUSED_AUTOSAVE;
-    const bool kept = !aside.empty() && bb_wholefile_Write(aside, text);
+    // Kept for the player under a name of its own, and out of the way of
+    // the next start.
+    const std::string aside = stack->p_KeepRefusedAutosave(text);
     bb_printlog_PrintError(true, "the autosaved creature is refused (" + reason + ")" +
-                                     (kept ? "; kept as '" + aside + "'" : "; it could not be kept"));
+                                     (aside.empty() ? "; it could not be kept" : "; kept as '" + aside + "'"));
     stack->p_ClearAutosave();
     return false;
 }

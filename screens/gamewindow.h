@@ -14,10 +14,11 @@
 // the setting "creature" (from the save folder, the data folder or the
 // pool; the setting is cleared without saving the settings file), else a
 // blank creature. Both come from outside and are checked: a refused
-// autosave is logged, kept aside as "logs/autosaved_creature.refused.json"
-// and emptied; a refused name is logged; then the next choice is taken. A
-// named creature arrives after loading, once the save and load service has
-// it; when its file is refused or the pool has none, a blank one is made.
+// autosave is logged, kept aside as "logs/autosaved_creature.refused.<n>.json"
+// (a number of its own, c_UndoStack) and emptied; a refused name is logged;
+// then the next choice is taken. A named creature arrives after loading,
+// once the save and load service has it; when its file is refused or the
+// pool has none, a blank one is made.
 //
 // Per update: the blur (the world blurred while editing, only the
 // backgrounds while live), the level, the workshop, the dish, the status,
@@ -37,10 +38,11 @@
 // running-level question of room rules (c_RoomRule::m_levelIsRunning), the
 // egg hooks (c_EggHooks), the brain that organs of new limbs join
 // (c_LimbScriptInterface::m_playerBrain), the drag tool's screen and the
-// emptying of the autosave at the level's end (c_LevelHooks). Its clean-up
-// ends the level and takes them away; a load cancelled before the screen
-// finished loading takes them away without ending the level, so the
-// autosave stays. Each hook holds the screen weakly.
+// emptying of the autosave at the level's end (c_LevelHooks; only an
+// autosave this screen offered or wrote). Its clean-up ends the level and
+// takes them away; a load cancelled before the screen finished loading
+// takes them away without ending the level, so the autosave stays. Each
+// hook holds the screen weakly.
 #pragma once
 
 #include <string>
@@ -70,7 +72,6 @@ public:
     static inline const std::string m_PREVIOUS_QUESTION = "Return to previous screen?";
     static inline const std::string m_QUIT_QUESTION = "Exit and close game?";
     static inline const std::string m_CREATURE_SETTING = "creature";
-    static inline const std::string m_REFUSED_AUTOSAVE = "logs/autosaved_creature.refused.json";
     static inline const std::string m_GIB_SOUND = "sfx/ui/limb_remove.ogg";
     // The dish camera's target distance, and the canvas's camera distance
     // when the game returns to editing.

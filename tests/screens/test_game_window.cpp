@@ -130,7 +130,7 @@ TEST_P(StartingCreature, ComesFromTheAutosaveTheSettingOrIsBlank) {
     EXPECT_EQ(c_Options::m_CheckString(c_GameWindow::m_CREATURE_SETTING), c.settingAfter);
     EXPECT_FALSE(std::filesystem::exists(*folder / "settings.csv")) << "the settings file is not written";
     EXPECT_NE(log.find(c.logged), std::string::npos) << log;
-    const std::filesystem::path aside = *folder / c_GameWindow::m_REFUSED_AUTOSAVE;
+    const std::filesystem::path aside = *folder / ("logs/" + c_UndoStack::m_REFUSED_STEM + "1.json");
     if (c.keptAside) {
         EXPECT_EQ(ReadFile(aside), autosave);
         EXPECT_NE(ReadFile(autosavePath()), autosave) << "the refused autosave is emptied";
@@ -576,6 +576,19 @@ TEST_F(GameScreenTest, TheLevelsEndEmptiesTheAutosaveAndReleasesTheScreen) {
     EXPECT_FALSE(levelTextsCached());
     EXPECT_TRUE(std::filesystem::exists(autosavePath()));
     EXPECT_EQ(ReadFile(autosavePath()), "");
+}
+
+// A level that starts without the player's creature (the Kelp Race)
+// neither reads nor writes the autosave, and its end leaves the player's
+// creature there for the next level.
+TEST_F(GameScreenTest, ALevelThatNeverUsedTheAutosaveLeavesItAtItsEnd) {
+    const std::string jetter = ShippedCreature("jetter");
+    WriteFile(autosavePath(), jetter);
+    writeLevel("race", "level.disable(\"creature_at_start\");");
+    start("race");
+    update();
+    game->p_Cleanup();
+    EXPECT_EQ(ReadFile(autosavePath()), jetter);
 }
 
 // ---------------------------------------------------------------- guards
