@@ -340,6 +340,12 @@ void c_Quorvelind::p_NewMapEditor() {
 }
 
 void c_Quorvelind::p_Quit() {
+    // Every way out comes here (Ctrl+Q, the window's close, the menu's exit,
+    // a yes to leaving where no map is left to): the modes keep what the
+    // player did first, the current one and those waiting to be returned to.
+    if (m_currentMode) m_currentMode->p_BeforeQuit();
+    for (const Ref<c_GameMode>& mode : m_modeStack)
+        if (mode) mode->p_BeforeQuit();
     // No pool transfer outlives the game: each is ended and its worker joined.
     bb_httpclient_AbortAll();
     c_Options::m_SaveToFile();

@@ -66,8 +66,10 @@ public:
     static void m_ClampWindowSize(c_Vector2& size, bool fullscreen, int32_t desktopW, int32_t desktopH);
     void p_NewGame(const std::string& level);
     void p_NewMapEditor();
-    // Ends the pool's transfers, saves the settings, keeps the log under its
-    // dated name and ends the program with status 0.
+    // Lets the current mode and the modes on the stack keep what the player
+    // did (the workshop's autosave), ends the pool's transfers, saves the
+    // settings, keeps the log under its dated name and ends the program with
+    // status 0.
     [[noreturn]] void p_Quit();
     void p_StartScreenshot();
     void p_EndScreenshot();

@@ -82,6 +82,8 @@ void c_GameMode::p_UpdateMain() {
             p_Update();
         } else if (!m_modalPausesMode) {
             p_Update();
+        } else {
+            p_UpdatePaused();
         }
     } else {
         p_Update();

@@ -6,7 +6,9 @@
 //
 // Life of a mode: p_InitMain once; p_UpdateLoading once per update until
 // m_loaded; then p_UpdateMain per update and p_DrawMain per frame. A mode
-// ends itself by setting m_endRequested.
+// ends itself by setting m_endRequested. While a dialog pauses the mode,
+// p_UpdatePaused runs in its place; before the program ends, the
+// application calls p_BeforeQuit.
 #pragma once
 
 #include <cstdint>
@@ -95,6 +97,13 @@ public:
     // while the main menu waits): the mode lets go of what it started, but
     // its clean-up does not run. The base started nothing.
     virtual void p_CancelLoading() {}
+    // Once per update while a dialog pauses the mode (p_Update does not
+    // run): what must not wait for the dialog to close. The base has none.
+    virtual void p_UpdatePaused() {}
+    // The program is about to end, loaded or not, without the mode's
+    // clean-up: what the player would lose is written now. The base keeps
+    // nothing.
+    virtual void p_BeforeQuit() {}
 
     // Makes the mode's canvas and sets the mode up.
     void p_InitMain();

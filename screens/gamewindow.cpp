@@ -403,6 +403,21 @@ void c_GameWindow::p_Update() {
     if (m_confirmModal->p_HasResult(m_EXIT_KEY) && m_confirmModal->p_GetAnswer(m_EXIT_KEY)) p_LeaveGame();
 }
 
+void c_GameWindow::p_UpdatePaused() {
+    // A dialog may stay open for long: what the player did before it opened
+    // still reaches the autosave.
+    if (m_workshop && m_workshop->m_undoStack) m_workshop->m_undoStack->p_Update();
+}
+
+void c_GameWindow::p_BeforeQuit() {
+    // A screen that has ended left the autosave as its level's end wants it.
+    if (!m_workshop || !m_active) return;
+    // An edit of the last update becomes its step, and the step the player
+    // sees is written now rather than after the autosave's interval.
+    m_workshop->p_UpdateCreatureSaving();
+    if (m_workshop->m_undoStack) m_workshop->m_undoStack->p_FlushAutosave();
+}
+
 void c_GameWindow::p_Draw3() {
     if (m_dish) m_dish->p_Draw3();
     p_DrawEditorEdgecases();

@@ -23,8 +23,11 @@
 // Per update: the blur (the world blurred while editing, only the
 // backgrounds while live), the level, the workshop, the dish, the status,
 // the particles, the save and load service, then the answer to the leave
-// question. Per frame: the dish, the edited creature once more sharp above
-// the blur, the particles, the workshop, the status, the level.
+// question. While a dialog pauses the screen, only the autosave's waiting
+// write goes on; before the game quits, an edit the workshop has not yet
+// stepped into the history is, and the autosave is written at once. Per
+// frame: the dish, the edited creature once more sharp above the blur, the
+// particles, the workshop, the status, the level.
 //
 // The level asks the screen through c_LevelScreen: its dish, canvas, player
 // creature, live flag and return prompt, and through the workshop the
@@ -144,6 +147,8 @@ public:
     void p_Init() override;
     void p_UpdateLoading() override;
     void p_Update() override;
+    void p_UpdatePaused() override;
+    void p_BeforeQuit() override;
     void p_Cleanup() override;
     void p_Draw3() override;
     void p_CancelLoading() override;

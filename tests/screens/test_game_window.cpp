@@ -591,6 +591,46 @@ TEST_F(GameScreenTest, ALevelThatNeverUsedTheAutosaveLeavesItAtItsEnd) {
     EXPECT_EQ(ReadFile(autosavePath()), jetter);
 }
 
+// The frame clock's milliseconds: the level starts at 0, an edit comes
+// sooner than the autosave's interval after the start's write.
+constexpr int32_t kEditMs = 100;
+constexpr int32_t kIntervalEndMs = c_UndoStack::m_AUTOSAVE_INTERVAL_MS;
+
+TEST_F(GameScreenTest, AnOpenDialogDoesNotHoldTheAutosaveBack) {
+    writeLevel("dialog", "");
+    c_TimeKeeper::m_main->m_time = 0;
+    start("dialog");
+    c_UndoStack& stack = *game->m_workshop->m_undoStack;
+    c_TimeKeeper::m_main->m_time = kEditMs;
+    stack.p_AddStep(marker(1), false);
+    update({kKeyEscape});
+    ASSERT_EQ(game->m_currentModal, game->m_confirmModal) << "the leave question pauses the screen";
+    c_TimeKeeper::m_main->m_time = kIntervalEndMs - 1;
+    update();
+    EXPECT_NE(ReadFile(autosavePath()), "[1]") << "the interval has not passed";
+    c_TimeKeeper::m_main->m_time = kIntervalEndMs;
+    update();
+    ASSERT_EQ(game->m_currentModal, game->m_confirmModal);
+    EXPECT_EQ(ReadFile(autosavePath()), "[1]");
+}
+
+// Quitting writes at once what waits for the interval: after an undo, the
+// snapshot undone to.
+TEST_F(GameScreenTest, BeforeQuittingTheSnapshotThePlayerSeesIsWritten) {
+    writeLevel("quit", "");
+    c_TimeKeeper::m_main->m_time = 0;
+    start("quit");
+    c_UndoStack& stack = *game->m_workshop->m_undoStack;
+    c_TimeKeeper::m_main->m_time = kEditMs;
+    stack.p_AddStep(marker(1), false);
+    stack.p_AddStep(marker(2), false);
+    ASSERT_NE(stack.p_Undo(), nullptr);
+    update();
+    ASSERT_NE(ReadFile(autosavePath()), "[1]") << "the interval has not passed";
+    game->p_BeforeQuit();
+    EXPECT_EQ(ReadFile(autosavePath()), "[1]");
+}
+
 // ---------------------------------------------------------------- guards
 
 TEST_F(GameScreenTest, ABrainIsAnsweredOnlyWhileThePlayerCreatureAndItsBrainLive) {
