@@ -10,8 +10,8 @@
 #include "tests/support/screenshot.h"
 
 // X11 defines macros such as None: it comes after gtest.
-#include <X11/Xlib.h>
-#include <dlfcn.h>
+#include "tests/support/window_close.h"
+
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -43,35 +43,6 @@ using vt_test::writeAll;
 using namespace vt_test;
 
 namespace {
-
-// Asks the window to close the way a desktop does: the WM_DELETE_WINDOW
-// message. Xlib is opened at run time so the tests need no extra link.
-bool askToClose(unsigned long window) {
-    void* x11 = dlopen("libX11.so.6", RTLD_NOW);
-    if (!x11) return false;
-    auto open = reinterpret_cast<Display* (*)(const char*)>(dlsym(x11, "XOpenDisplay"));
-    auto atom = reinterpret_cast<Atom (*)(Display*, const char*, Bool)>(dlsym(x11, "XInternAtom"));
-    auto send = reinterpret_cast<Status (*)(Display*, Window, Bool, long, XEvent*)>(dlsym(x11, "XSendEvent"));
-    auto flush = reinterpret_cast<int (*)(Display*)>(dlsym(x11, "XFlush"));
-    auto close = reinterpret_cast<int (*)(Display*)>(dlsym(x11, "XCloseDisplay"));
-    bool sent = false;
-    if (open && atom && send && flush && close) {
-        if (Display* d = open(nullptr)) {
-            XEvent e{};
-            e.xclient.type = ClientMessage;
-            e.xclient.window = window;
-            e.xclient.message_type = atom(d, "WM_PROTOCOLS", False);
-            e.xclient.format = 32;
-            e.xclient.data.l[0] = static_cast<long>(atom(d, "WM_DELETE_WINDOW", False));
-            e.xclient.data.l[1] = CurrentTime;
-            sent = send(d, window, False, NoEventMask, &e) != 0;
-            flush(d);
-            close(d);
-        }
-    }
-    dlclose(x11);
-    return sent;
-}
 
 class WindowGame : public testing::Test {
 protected:
@@ -1281,8 +1252,8 @@ TEST_F(WindowGame, TheBodyEditorAttachesAFinRemovesItAndAttachesTwoMirrored) {
         "; sleep 0.3; xdotool mousedown 3; sleep 0.2; xdotool mouseup 3");
     EXPECT_TRUE(eventually([&] { return limbs() == 0; })) << "the fin is gone again";
 
-    // Ctrl+Z brings the removed fin back. An undo rebuilds the creature and
-    // writes no autosave, so the log and the picture show it.
+    // Ctrl+Z brings the removed fin back: the log and the picture show the
+    // rebuilt creature.
     const size_t beforeUndo = game.log().size();
     game.keys("ctrl+z");
     ASSERT_TRUE(game.waitFor("getting undo step 1 out of len 3", 20, beforeUndo)) << game.log();
