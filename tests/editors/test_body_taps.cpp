@@ -216,7 +216,8 @@ const BodyTapCase kBodyTapCases[] = {
 };
 
 TEST_P(BodyTaps, ActAsSlowerClicksDo) {
-    const auto& [c, gesture] = GetParam();
+    const BodyTapCase& c = std::get<0>(GetParam());
+    const Gesture gesture = std::get<1>(GetParam());
     if (c.prepare) c.prepare(*this);
     edits_ = 0;
     partsBefore_ = static_cast<long>(creature().m_branches.size());

@@ -221,7 +221,8 @@ const BrainTapCase kBrainTapCases[] = {
 };
 
 TEST_P(BrainTaps, ActAsASlowerClickDoes) {
-    const auto& [c, gesture] = GetParam();
+    const BrainTapCase& c = std::get<0>(GetParam());
+    const Gesture gesture = std::get<1>(GetParam());
     c.prepare(*this);
     if (HasFatalFailure()) return;
     clicks_ = 0;

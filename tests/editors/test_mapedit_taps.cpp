@@ -168,7 +168,8 @@ const MapTapCase kMapTapCases[] = {
 };
 
 TEST_P(MapEditTaps, ActAsASlowerClickDoes) {
-    const auto& [c, gesture] = GetParam();
+    const MapTapCase& c = std::get<0>(GetParam());
+    const Gesture gesture = std::get<1>(GetParam());
     open();
     if (c.toolKey) {
         chooseTool(c.toolKey);

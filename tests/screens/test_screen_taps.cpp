@@ -116,7 +116,8 @@ const ScreenTapCase kScreenTapCases[] = {
 };
 
 TEST_P(ScreenTaps, ActAsASlowerClickDoes) {
-    const auto& [c, gesture] = GetParam();
+    const ScreenTapCase& c = std::get<0>(GetParam());
+    const Gesture gesture = std::get<1>(GetParam());
     open(c.setinfo);
     c.prepare(*this);
     vt_test::Perform(
