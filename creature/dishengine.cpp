@@ -118,7 +118,7 @@ c_Vector2 c_DishEngine::p_RoomSizePixels() const {
 void c_DishEngine::p_Update() {
     Ref<c_ZelCanvas> canvas = m_canvas;
     if (canvas && c_Cursor::m_main && c_Cursor::m_main->m_busy <= 0 &&
-        (c_Cursor::m_left().m_hit || c_Cursor::m_right().m_hit) && m_clock->m_timeModifier > 0.0f &&
+        (c_Cursor::m_left().p_WentDown() || c_Cursor::m_right().p_WentDown()) && m_clock->m_timeModifier > 0.0f &&
         canvas->p_GetLayer("main"))
         p_EmitParticles("bubble", *canvas->p_CursorPos2("main"), 0.5f, nullptr);
     if (m_physics) m_physics->m_recordDebugForces = keyDown(kDebugLinesKey);

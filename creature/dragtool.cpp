@@ -188,7 +188,7 @@ void c_CreatureDragTool::p_Update16(c_DishEngine* dish, c_ZelCanvas* canvas) {
                 }
             }
         }
-        if (left.m_hit) {
+        if (left.p_WentDown()) {
             const b2Vec2 point(m_cursor.p_x(), m_cursor.p_y());
             for (const Ref<c_Item>& item : dish->m_items)
                 if (item && !item->m_dead && item->m_body && item->p_PositionIsWithin2(m_cursor)) p_Grab(item.get());
@@ -205,7 +205,9 @@ void c_CreatureDragTool::p_Update16(c_DishEngine* dish, c_ZelCanvas* canvas) {
             if (b2Body* body = p_GrabbedBody()) m_beam->p_Activate3(body);
         }
     }
-    if (left.m_released) {
+    // A tap's release follows its own grab in the same update: a click on a
+    // part, never a pull. A button let go and pressed again keeps the new grab.
+    if (left.m_released || left.p_Tapped()) {
         p_Release();
     } else if (b2Body* body = p_GrabbedBody(); body && canDrag) {
         const b2Vec2 at = body->GetWorldCenter();

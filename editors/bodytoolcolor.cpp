@@ -216,9 +216,9 @@ void c_BodyToolColor::p_UpdateLightSelection() {
         if (hovered)
             for (const Ref<c_ZelLight>& l : ph->m_lights) l->m_highlight = true;
     }
-    const bool leftClick = c_Cursor::m_left().m_hit;
+    const bool leftClick = c_Cursor::m_left().p_WentDown();
     if (leftClick && !hover.m_lights.empty()) p_SelectLight(hover.m_lights.front().get());
-    if (hover.m_branches.empty() && !colorCursorBusy() && (leftClick || c_Cursor::m_right().m_hit)) {
+    if (hover.m_branches.empty() && !colorCursorBusy() && (leftClick || c_Cursor::m_right().p_WentDown())) {
         m_selectedPhotophore = nullptr;
         return;
     }
@@ -240,7 +240,8 @@ void c_BodyToolColor::p_UpdateToolColors(const Ref<c_ZelCanvas>& canvas) {
     c_Creature* creature = p_creature();
     if (!creature || !m_editor || !c_Cursor::m_main) return;
     const c_InputButton& left = c_Cursor::m_left();
-    if (left.m_down) {
+    // A tap paints as one update of a held stroke does.
+    if (left.p_HeldOrTapped()) {
         const std::vector<c_Vector2> points = m_editor->p_GetMouseSymmetryPoints(canvas, kColorWorld);
         const c_ZelColor& colour = *m_colors[m_colorIndex];
         for (const Ref<c_Branch>& b : creature->m_branches) {
@@ -270,7 +271,7 @@ void c_BodyToolColor::p_UpdateToolLights(const Ref<c_ZelCanvas>& canvas) {
     c_Creature* creature = p_creature();
     if (!creature || !m_editor || !c_Cursor::m_main) return;
     const c_WorkshopHover& hover = m_editor->m_hovered;
-    if (!c_Cursor::m_left().m_hit || colorCursorBusy() || !hover.m_lights.empty()) return;
+    if (!c_Cursor::m_left().p_WentDown() || colorCursorBusy() || !hover.m_lights.empty()) return;
     const std::string script = m_LIGHT_SCRIPTS[std::clamp(m_lightSizeIndex, 0, m_BRUSHES - 1)];
     const std::vector<c_Vector2> points = m_editor->p_GetMouseSymmetryPoints(canvas, kColorWorld);
     for (size_t n = 0; n < points.size(); ++n) {

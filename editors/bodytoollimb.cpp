@@ -235,7 +235,7 @@ void c_BodyToolLimb::p_Update2(const Ref<c_ZelCanvas>& canvas) {
     p_UpdateHighlighting();
     const c_WorkshopHover& hover = m_editor->m_hovered;
     if (!m_editor->m_activeTool && !limbCursorBusy() && !hover.m_branches.empty() &&
-        (c_Cursor::m_left().m_hit || c_Cursor::m_right().m_hit) && hover.m_branches.front()->m_parent)
+        (c_Cursor::m_left().p_WentDown() || c_Cursor::m_right().p_WentDown()) && hover.m_branches.front()->m_parent)
         m_editor->p_ClearTools();
     if (m_heldPart || !hover.m_branches.empty()) p_HoldCamera();
     p_UpdateToolLimbs(canvas);
@@ -263,7 +263,7 @@ void c_BodyToolLimb::p_UpdateToolLimbs(const Ref<c_ZelCanvas>& canvas) {
                 }
             }
         bool position = false, rotate = false;
-        if (!left.m_released) {
+        if (!left.p_WentUp()) {
             if (!left.m_down) {
                 position = true;
             } else if (m_dragStarted) {
@@ -295,7 +295,7 @@ void c_BodyToolLimb::p_UpdateToolLimbs(const Ref<c_ZelCanvas>& canvas) {
             }
         }
     }
-    if (left.m_released && m_heldPart && (!limbCursorBusy() || m_heldIsCut) && placeable) {
+    if (left.p_WentUp() && m_heldPart && (!limbCursorBusy() || m_heldIsCut) && placeable) {
         auto settle = [this](Ref<c_Limb>& limb) {
             // A part with nowhere to go is not left lying in the dish.
             if (!p_Latched(limb.get()) || !p_AttachPart(limb)) limb->p_Destroy();
@@ -327,17 +327,17 @@ void c_BodyToolLimb::p_UpdateToolSelect() {
     }
     const c_WorkshopHover& hover = m_editor->m_hovered;
     const bool busy = limbCursorBusy();
-    if (!busy && left.m_hit && hover.m_branches.empty()) {
+    if (!busy && left.p_WentDown() && hover.m_branches.empty()) {
         m_selectedBranch = nullptr;
         return;
     }
     if (m_selectedBranch && !m_selectedBranch->p_IsAlive()) m_selectedBranch = nullptr;
     if (busy) return;
     c_Branch* candidate = nullptr;
-    if (left.m_down && m_selectedBranch && !left.m_hit) candidate = m_selectedBranch;
+    if (left.m_down && m_selectedBranch && !left.p_WentDown()) candidate = m_selectedBranch;
     else if (!hover.m_branches.empty()) candidate = bb_bodytool_LimbRootOf(hover.m_branches.front().get());
     if (!candidate || candidate == creature->m_core || !candidate->m_parent) return;
-    if (left.m_hit) {
+    if (left.p_WentDown()) {
         m_editor->p_BrainLosesTool();
         p_Clear();
         m_selectedBranch = candidate;

@@ -81,14 +81,17 @@ void c_BodyToolMuscle::p_Update2(const Ref<c_ZelCanvas>& canvas) {
     const c_InputButton& left = c_Cursor::m_left();
     const c_InputButton& right = c_Cursor::m_right();
     const bool deleteHit = c_Key::m_main && c_Key::m_Hit(m_KEY_DELETE, "") > 0;
-    if ((!busy && right.m_hit) || deleteHit) {
+    if ((!busy && right.p_WentDown()) || deleteHit) {
         m_droppedAnchor = m_anchorMark != nullptr;
         m_anchorMark = nullptr;
         m_anchorBranch = nullptr;
     }
-    const bool released = left.m_released;
-    const bool down = left.m_down && !busy;
-    const bool freshPress = left.m_hit && !busy;
+    const bool released = left.p_WentUp();
+    // A tap is a press and its release in one update: it acts as held, and
+    // its release, on the mark it reached, comes last (below).
+    const bool down = left.p_HeldOrTapped() && !busy;
+    const bool freshPress = left.p_WentDown() && !busy;
+    const bool tapped = left.p_Tapped() && !busy;
     if (!m_anchorMark && freshPress) m_clickMode = false;
 
     m_reachableMarks.clear();
@@ -113,7 +116,7 @@ void c_BodyToolMuscle::p_Update2(const Ref<c_ZelCanvas>& canvas) {
     if (released && !busy && nearAnchor) m_clickMode = true;
 
     if (m_clickMode) {
-        if ((left.m_hit || right.m_hit) && !m_hoverMark && !nearAnchor) p_EndStroke();
+        if ((left.p_WentDown() || right.p_WentDown()) && !m_hoverMark && !nearAnchor) p_EndStroke();
     } else if (m_anchorMark && !left.m_down) {
         p_EndStroke();
     }
@@ -124,6 +127,8 @@ void c_BodyToolMuscle::p_Update2(const Ref<c_ZelCanvas>& canvas) {
     if (!m_anchorBranch) {
         m_anchorBranch = reached;
         m_anchorMark = m_hoverMark;
+        // Released on the mark it anchored: the stroke goes on by clicks.
+        if (tapped) m_clickMode = true;
         return;
     }
     if (m_anchorMark) {
@@ -143,6 +148,7 @@ void c_BodyToolMuscle::p_Update2(const Ref<c_ZelCanvas>& canvas) {
     if (down) {
         m_anchorBranch = reached;
         m_anchorMark = m_hoverMark;
+        if (tapped) m_clickMode = true;
     }
 }
 

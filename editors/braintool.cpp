@@ -105,11 +105,13 @@ namespace bb_braintool {
 bool shiftDown() { return c_Key::m_main && c_Key::m_Down(c_CircuitWindow::m_KEY_SHIFT, ""); }
 bool ctrlDown() { return c_Key::m_main && c_Key::m_Down(c_CircuitWindow::m_KEY_CTRL, ""); }
 bool keyHit(int32_t key) { return c_Key::m_main && c_Key::m_Hit(key, "") > 0; }
-bool leftHit() { return c_Cursor::m_main && c_Cursor::m_left().m_hit; }
+bool leftHit() { return c_Cursor::m_main && c_Cursor::m_left().p_WentDown(); }
 bool leftDown() { return c_Cursor::m_main && c_Cursor::m_left().m_down; }
-bool leftReleased() { return c_Cursor::m_main && c_Cursor::m_left().m_released; }
-bool rightHit() { return c_Cursor::m_main && c_Cursor::m_right().m_hit; }
-bool rightDown() { return c_Cursor::m_main && c_Cursor::m_right().m_down; }
+bool leftHeldOrTapped() { return c_Cursor::m_main && c_Cursor::m_left().p_HeldOrTapped(); }
+bool leftReleased() { return c_Cursor::m_main && c_Cursor::m_left().p_WentUp(); }
+bool leftTapped() { return c_Cursor::m_main && c_Cursor::m_left().p_Tapped(); }
+bool rightHit() { return c_Cursor::m_main && c_Cursor::m_right().p_WentDown(); }
+bool rightHeldOrTapped() { return c_Cursor::m_main && c_Cursor::m_right().p_HeldOrTapped(); }
 
 bool toolUsable(const c_Biobit* b) { return b && !b->m_dead && b->m_tile && b->m_cell && b->m_tile->p_ganglion(); }
 

@@ -97,14 +97,18 @@ namespace bb_braintool {
 inline const std::string kHud = "hud";
 
 // Keys and buttons as the tools read them (keys with the empty focus owner).
+// A hit or a release counts a tap's press and release too (both within one
+// update); what acts while a button is held acts once for a tap.
 bool shiftDown();
 bool ctrlDown();
 bool keyHit(int32_t key);
 bool leftHit();
 bool leftDown();
+bool leftHeldOrTapped();
 bool leftReleased();
+bool leftTapped();
 bool rightHit();
-bool rightDown();
+bool rightHeldOrTapped();
 
 // A live piece on a tile of a ganglion, with a cell: one a tool may act on.
 bool toolUsable(const c_Biobit* b);

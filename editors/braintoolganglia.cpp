@@ -12,7 +12,8 @@
 #include "shell/globals.h"
 
 using bb_braintool::leftDown;
-using bb_braintool::rightDown;
+using bb_braintool::leftHeldOrTapped;
+using bb_braintool::rightHeldOrTapped;
 
 namespace {
 
@@ -158,8 +159,8 @@ void c_BrainGangliaMenu::p_Update2(const Ref<c_ZelCanvas>& canvas) {
     for (const Ref<c_GanglionIcon>& icon : icons) {
         c_ZelGuiButton* b = icon->m_button->m_button.get();
         if (b && b->m_pressed) {
-            if (rightDown()) p_PressIcon(icon, true);
-            else if (leftDown()) p_PressIcon(icon, false);
+            if (rightHeldOrTapped()) p_PressIcon(icon, true);
+            else if (leftHeldOrTapped()) p_PressIcon(icon, false);
         }
         if (b && b->m_hover) c_Cursor::m_SetBusy();
     }

@@ -24,6 +24,7 @@ using bb_braintool::killWithRebuild;
 using bb_braintool::leftDown;
 using bb_braintool::leftHit;
 using bb_braintool::leftReleased;
+using bb_braintool::leftTapped;
 using bb_braintool::selfTile;
 
 void c_BrainToolMove::p_Init() {
@@ -130,14 +131,19 @@ void c_BrainToolMove::p_Update2(const Ref<c_ZelCanvas>& canvas) {
     }
     p_UpdateTab(canvas);
     if (p_IsActiveTool()) {
-        if (leftReleased() && p_mouseOverTile() && !m_hasMoved) {
+        // A click that placed nothing selects; a tap's release comes after
+        // its own grab, any other release before a new one.
+        auto click = [&] {
+            if (!p_mouseOverTile() || m_hasMoved) return;
             if (!hovered) m_editor->p_ClearSelectedBits();
             else if (hovered == m_draggedBit.get()) m_editor->p_SelectBit(hovered);
-        }
+        };
+        if (leftReleased() && !leftTapped()) click();
         if (leftHit() && m_IsBitMovable(hovered)) {
             m_editor->p_ClearSelectedBits();
             m_draggedBit = bb_Self(hovered);
         }
+        if (leftTapped()) click();
     }
     if (!m_draggedBit) return;
     Ref<c_HexTile> target = selfTile(p_mouseOverTile());

@@ -13,6 +13,7 @@ using bb_braintool::drawCursor;
 using bb_braintool::keyHit;
 using bb_braintool::kHud;
 using bb_braintool::leftDown;
+using bb_braintool::leftHeldOrTapped;
 using bb_braintool::shiftDown;
 using bb_braintool::toolUsable;
 
@@ -55,7 +56,7 @@ void c_BrainToolStimulate::p_Update2(const Ref<c_ZelCanvas>& canvas) {
     if (keyHit(m_KEY_Z)) p_SetActiveTool2(p_IsActiveTool() ? nullptr : this);
     if (p_TabPressed()) p_SetActiveTool2(this);
     p_UpdateTab(canvas);
-    const int32_t value = !leftDown() ? 0 : shiftDown() ? -m_STRENGTH : m_STRENGTH;
+    const int32_t value = !leftHeldOrTapped() ? 0 : shiftDown() ? -m_STRENGTH : m_STRENGTH;
     c_Biobit* target = value != 0 && p_IsActiveTool() ? p_Target() : nullptr;
     if (target) {
         c_Biobit* piece = target->m_sharesCompartment && target->m_compartmentBit ? target->m_compartmentBit : target;

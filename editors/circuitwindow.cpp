@@ -443,7 +443,7 @@ void c_CircuitWindow::p_Update2(const Ref<c_ZelCanvas>& canvas) {
         if (m_focused) {
             c_ZelGui::m_UpdateGuiList(canvas, m_guiList);
             if (m_paintTool && !m_paintTool->m_paletteOpen) {
-                bool click = m_hoverTile && (c_Cursor::m_left().m_hit || c_Cursor::m_right().m_hit);
+                bool click = m_hoverTile && (c_Cursor::m_left().p_WentDown() || c_Cursor::m_right().p_WentDown());
                 for (const Ref<c_BrainTool>& tool : m_tools)
                     if (tool->p_TabPressed()) click = true;
                 if (click) {

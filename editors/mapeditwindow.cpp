@@ -389,10 +389,10 @@ void c_MapEditWindow::p_UpdateFileBar() {
     if (hamburger && m_hamburgerBar) {
         if (p_Pressed(m_ICON_HAMBURGER))
             m_hamburgerBar->p_SelectIcon(m_hamburgerBar->m_selected == hamburger ? nullptr : hamburger);
-        else if (m_hamburgerBar->m_selected && c_Cursor::m_left().m_hit && !barHovered(m_hamburgerBar) &&
+        else if (m_hamburgerBar->m_selected && c_Cursor::m_left().p_WentDown() && !barHovered(m_hamburgerBar) &&
                  !barHovered(m_fileBar))
             m_hamburgerBar->p_SelectIcon(nullptr);
-        if (c_Cursor::m_right().m_hit) m_hamburgerBar->p_SelectIcon(nullptr);
+        if (c_Cursor::m_right().p_WentDown()) m_hamburgerBar->p_SelectIcon(nullptr);
     }
     const bool open = m_hamburgerBar && m_hamburgerBar->m_selected != nullptr;
     if (m_fileBar) {

@@ -89,8 +89,8 @@ void c_MapToolTerrain::p_Update7(bool active) {
     m_brushSlider->m_shown = true;
     if (!p_IsOnMap()) return;
     m_brushRadius = static_cast<int32_t>(m_brushSlider->p_GetValue());
-    if (c_Cursor::m_left().m_hit) p_PaintTerrain(true);
-    else if (c_Cursor::m_right().m_hit) p_PaintTerrain(false);
+    if (c_Cursor::m_left().p_WentDown()) p_PaintTerrain(true);
+    else if (c_Cursor::m_right().p_WentDown()) p_PaintTerrain(false);
 }
 
 void c_MapToolTerrain::p_PaintTerrain(bool fill) { p_PaintTerrainAt(m_window->p_CursorOn("static"), fill); }
@@ -212,12 +212,13 @@ void c_MapToolTile::p_Update7(bool active) {
     const int32_t mode = p_Mode();
     if (mode == m_MODE_SOLID || mode == m_MODE_BACKGROUND) {
         if (cell->m_border) return;
-        if (c_Cursor::m_left().m_down) p_PaintCell(*cell, mode, true);
-        else if (c_Cursor::m_right().m_down) p_PaintCell(*cell, mode, false);
+        // Held, every cell passed over; a tap, the one it fell on.
+        if (c_Cursor::m_left().p_HeldOrTapped()) p_PaintCell(*cell, mode, true);
+        else if (c_Cursor::m_right().p_HeldOrTapped()) p_PaintCell(*cell, mode, false);
     } else if (mode == m_MODE_POINTS) {
         const c_Vector2 at = m_window->p_CursorOn("static");
-        if (c_Cursor::m_left().m_hit) p_PointsClick(at, true);
-        else if (c_Cursor::m_right().m_hit) p_PointsClick(at, false);
+        if (c_Cursor::m_left().p_WentDown()) p_PointsClick(at, true);
+        else if (c_Cursor::m_right().p_WentDown()) p_PointsClick(at, false);
     }
 }
 

@@ -124,7 +124,7 @@ void c_MapToolCurrents::p_Update7(bool active) {
     const c_InputButton& right = c_Cursor::m_right();
     // A drag that ends off the room still ends, and is still one change.
     if (!p_IsOnMap()) {
-        if (left.m_released && (m_draggedPoint || m_resizedPoint)) {
+        if (left.p_WentUp() && (m_draggedPoint || m_resizedPoint)) {
             m_draggedPoint = m_resizedPoint = nullptr;
             m_window->p_MarkChanged();
         }
@@ -133,7 +133,7 @@ void c_MapToolCurrents::p_Update7(bool active) {
     const c_Vector2 at = p_Cursor();
 
     m_hoveredPoint = p_PointAt(at);
-    if (left.m_hit && !m_hoveredPoint) {
+    if (left.p_WentDown() && !m_hoveredPoint) {
         Ref<c_RoomWaterCurrent> current;
         if (m_selectedPoint) {
             if (p_CanMakeNewPoint()) current = p_GetWaterCurrentForPoint(m_selectedPoint.get());
@@ -150,7 +150,7 @@ void c_MapToolCurrents::p_Update7(bool active) {
             m_selectedPoint = m_resizedPoint = point;
             m_draggedPoint = nullptr;
         }
-    } else if (left.m_hit && m_hoveredPoint) {
+    } else if (left.p_WentDown() && m_hoveredPoint) {
         m_selectedPoint = m_hoveredPoint;
         const float d = bb_maths_Distance2(m_hoveredPoint->m_position, at);
         if (d >= p_RimStart(m_hoveredPoint->m_width)) {
@@ -161,15 +161,16 @@ void c_MapToolCurrents::p_Update7(bool active) {
             m_resizedPoint = nullptr;
         }
     }
-    if (left.m_down && m_draggedPoint && !bb_mapedit::SameSite(m_draggedPoint->m_position, at)) {
+    // A tap moves and sizes as one update of a held button does.
+    if (left.p_HeldOrTapped() && m_draggedPoint && !bb_mapedit::SameSite(m_draggedPoint->m_position, at)) {
         m_draggedPoint->m_position.p_Set11(at.p_x(), at.p_y());
         p_RebuildCurrent(p_GetWaterCurrentForPoint(m_draggedPoint.get()));
     }
-    if (left.m_released && m_draggedPoint) {
+    if (left.p_WentUp() && m_draggedPoint) {
         m_draggedPoint = nullptr;
         m_window->p_MarkChanged();
     }
-    if (left.m_down && m_resizedPoint) {
+    if (left.p_HeldOrTapped() && m_resizedPoint) {
         // Never narrower than a pixel: a stream of width 0 has no area.
         const float width = std::max(m_MIN_WIDTH, bb_maths_Distance2(m_resizedPoint->m_position, at));
         if (width != m_resizedPoint->m_width) {
@@ -177,15 +178,15 @@ void c_MapToolCurrents::p_Update7(bool active) {
             p_RebuildCurrent(p_GetWaterCurrentForPoint(m_resizedPoint.get()));
         }
     }
-    if (left.m_released && m_resizedPoint) {
+    if (left.p_WentUp() && m_resizedPoint) {
         m_resizedPoint = nullptr;
         m_window->p_MarkChanged();
     }
-    if (right.m_released && m_hoveredPoint) {
+    if (right.p_WentUp() && m_hoveredPoint) {
         p_RemovePoint(m_hoveredPoint);
         p_ForgetLostPoints();
     }
-    if (right.m_hit) m_selectedPoint = m_resizedPoint = m_draggedPoint = nullptr;
+    if (right.p_WentDown()) m_selectedPoint = m_resizedPoint = m_draggedPoint = nullptr;
 }
 
 void c_MapToolCurrents::p_Draw10(bool active) {

@@ -68,7 +68,7 @@ void c_MapToolMarkers::p_SyncFocus() {
 void c_MapToolMarkers::p_Update7(bool active) {
     if (active) {
         m_markerLabel->m_shown = true;
-        if (c_Cursor::m_left().m_hit) {
+        if (c_Cursor::m_left().p_WentDown()) {
             const auto icon = m_window->m_iconsByKey.find(c_MapEditWindow::m_ICON_MARKERS);
             const bool iconPressed = icon != m_window->m_iconsByKey.end() && Pressed(icon->second);
             m_nameBox->m_focused = Pressed(m_nameBox) || iconPressed;
@@ -79,13 +79,13 @@ void c_MapToolMarkers::p_Update7(bool active) {
             m_nameBox->m_focused = !m_nameBox->m_focused;
         if (p_IsOnMap()) {
             c_VoronoiPolygon* cell = p_mouseoverTile();
-            if (c_Cursor::m_left().m_hit) p_ClickCell(*cell);
-            else if (c_Cursor::m_right().m_hit) p_RemoveAt(*cell);
+            if (c_Cursor::m_left().p_WentDown()) p_ClickCell(*cell);
+            else if (c_Cursor::m_right().p_WentDown()) p_RemoveAt(*cell);
         }
     } else {
         m_markerLabel->p_Hide();
     }
-    if (c_Cursor::m_right().m_hit) {
+    if (c_Cursor::m_right().p_WentDown()) {
         m_nameBox->p_SetText3("", true);
         m_nameBox->m_focused = false;
     }
@@ -162,9 +162,9 @@ void c_MapToolCreatures::p_Update7(bool active) {
     if (!active || !p_IsOnMap()) return;
     const c_Vector2 at = p_Cursor();
     const std::string& name = m_selectButton->m_creatureName;
-    if (c_Cursor::m_left().m_hit && !name.empty()) p_PlaceCreature(name, m_eggCheckbox->m_ticked, at);
+    if (c_Cursor::m_left().p_WentDown() && !name.empty()) p_PlaceCreature(name, m_eggCheckbox->m_ticked, at);
     m_hoveredCreature = p_CreatureNear(at);
-    if (c_Cursor::m_right().m_hit && m_hoveredCreature) {
+    if (c_Cursor::m_right().p_WentDown() && m_hoveredCreature) {
         p_RemoveCreature(m_hoveredCreature);
         m_hoveredCreature = nullptr;
     }

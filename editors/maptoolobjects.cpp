@@ -174,9 +174,9 @@ void c_MapToolObjects::p_UpdateObjects() {
         any = true;
     }
     if (!any) p_ClearObjectPaint();
-    if (c_Cursor::m_left().m_hit && m_tileset && !m_paintBatch.empty()) p_PlaceObject(at);
+    if (c_Cursor::m_left().p_WentDown() && m_tileset && !m_paintBatch.empty()) p_PlaceObject(at);
     m_hoveredTile = p_TileNear(at);
-    if (c_Cursor::m_right().m_hit && m_hoveredTile) {
+    if (c_Cursor::m_right().p_WentDown() && m_hoveredTile) {
         p_RemoveObject(m_hoveredTile);
         m_hoveredTile = nullptr;
     }

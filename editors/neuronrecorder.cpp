@@ -466,13 +466,13 @@ void c_NeuronRecordingPanel::p_Update2(const Ref<c_ZelCanvas>& canvas) {
     } else if (m_recorderState == m_OPEN) {
         p_SetIcon(m_ICON_PLAY, 0.66f);
         if (recorderPressed(m_recordButton)) {
-            if (c_Cursor::m_right().m_down) p_Close();
-            else if (c_Cursor::m_left().m_down) p_Record();
+            if (c_Cursor::m_right().p_HeldOrTapped()) p_Close();
+            else if (c_Cursor::m_left().p_HeldOrTapped()) p_Record();
         } else {
             const c_InputButton& left = c_Cursor::m_left();
             const c_InputButton& right = c_Cursor::m_right();
-            const bool rightMoved = right.m_hit || right.m_released;
-            if (left.m_hit || left.m_released || rightMoved) {
+            const bool rightMoved = right.p_WentDown() || right.p_WentUp();
+            if (left.p_WentDown() || left.p_WentUp() || rightMoved) {
                 p_GenerateFileName();
                 if (rightMoved) m_trackedPart.reset();
             }

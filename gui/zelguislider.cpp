@@ -267,10 +267,12 @@ void c_ZelGuiSlider::p_Update2(const Ref<c_ZelCanvas>& canvas) {
     }
     // 5. The end caps.
     for (const auto& e : m_endList) e->p_Update2(canvas);
-    // 6. Holding the mouse button and moving along selects the dot under it.
+    // 6. Holding the mouse button and moving along selects the dot under it;
+    // a press that ended within the update (a tap) selects the dot it fell on.
     if (p_IsEnabled()) {
         for (const auto& icon : m_dotIcons) {
-            if (icon->m_button && icon->m_button->m_held && icon != m_selected) {
+            const bool chosen = icon->m_button && (icon->m_button->m_held || icon->m_button->m_pressed);
+            if (chosen && icon != m_selected) {
                 m_selected = icon;
                 m_selectionChanged = true;
             }

@@ -30,6 +30,13 @@ public:
     // A press ended since the previous update (released, or pressed and
     // released again, or both within this one update).
     bool p_WentUp() const { return m_released || (m_clicked && !m_hit); }
+    // A press both began and ended since the previous update (a tap): its
+    // release comes after its own press, where any other release ends a
+    // press of an earlier update.
+    bool p_Tapped() const { return m_clicked && !m_down; }
+    // Held now, or tapped since the previous update: what acts while the
+    // button is held takes one step of it for a tap.
+    bool p_HeldOrTapped() const { return m_down || m_clicked; }
     // down: the device's down flag; hits: its press count of this update.
     void p_Update3(int32_t down, int32_t hits);
     void p_Flush();

@@ -83,7 +83,7 @@ void c_GameWindow::p_InstallLevelHooks() {
     };
     c_EggHooks::m_hatchInput = [] {
         const bool key = c_Key::m_main && c_Key::m_Hit(c_EggHooks::m_HATCH_KEY, "") > 0;
-        return key || (c_Cursor::m_main && c_Cursor::m_left().m_hit);
+        return key || (c_Cursor::m_main && c_Cursor::m_left().p_WentDown());
     };
     c_EggHooks::m_makePlayer = [self](c_Creature* hatched) {
         if (Ref<c_GameWindow> screen = self.lock()) screen->p_SetPlayerCreature(hatched);

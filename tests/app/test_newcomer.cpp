@@ -351,7 +351,8 @@ protected:
         return false;
     }
     // Paints the cell picked at the palette's ring on a free spot inside the
-    // ring, beside the neuron it circles: the spots around it are tried in
+    // ring, beside the neuron it circles, with a tap as a touchpad gives it
+    // (press and release at once): the spots around it are tried in
     // turn until the level takes the next step. The picture that finds the
     // ring is taken with Ctrl+P, and Ctrl hands the brain editor to its move
     // tool, which lets the paint go: before each spot the paint is picked
@@ -368,7 +369,7 @@ protected:
             clickAt(palette);
             if (!game.waitFor(paint, 6, picking) || !settle(game)) continue;
             const double a = degrees * M_PI / 180;
-            game.click(int(std::lround(r->x + reach * std::cos(a))), int(std::lround(r->y + reach * std::sin(a))));
+            game.tap(int(std::lround(r->x + reach * std::cos(a))), int(std::lround(r->y + reach * std::sin(a))));
             if (game.waitFor(next, 5, from)) return true;
         }
         return after(from, next, 1);

@@ -214,6 +214,72 @@ TEST_F(LooseEndsByHand, ALooseEndThatDiesWithTheMenuOpenLeavesNoRow) {
     EXPECT_TRUE(g0_->m_cornerSlots[2]->m_biobits.empty());
 }
 
+// A second loose end of its own ganglion: soma D's axon on the third
+// ganglion's first corner slot, laid out as C's is on the second.
+class LooseEndsOfTwoGanglia : public LooseEndsByHand {
+protected:
+    void SetUp() override {
+        LooseEndsByHand::SetUp();
+        g2_ = brain_->p_AddNewGanglion();
+        d_ = Soma(g2_, 0, 5);
+        d1_ = Grow(vt_test::kAxonScript, d_, Tile(g2_, 0, 6));
+        end2_ = Grow(vt_test::kAxonScript, d1_, g2_->m_cornerSlots[0]);
+        brain_->p_SetCurrentGanglion(g0_);
+        frame();
+    }
+    // The menu opened on an empty slot of the first ganglion, a row for
+    // each loose end.
+    void openMenu() {
+        pointAtSlot(2);
+        click();
+        ASSERT_TRUE(tool().m_menu->m_shown);
+        ASSERT_EQ(tool().m_rowEnds.size(), 2u);
+        ASSERT_EQ(tool().m_rowEnds[0].lock(), end_);
+        ASSERT_EQ(tool().m_rowEnds[1].lock(), end2_);
+    }
+    Ref<c_Ganglion> g2_;
+    Ref<c_Biobit> d_, d1_, end2_;
+};
+
+// Hovering rows only borrows the view: after one row, then another of a
+// third ganglion, leaving the menu shows the ganglion the player was on,
+// not the first row's.
+TEST_F(LooseEndsOfTwoGanglia, LeavingTheRowsGivesBackTheGanglionThePlayerWasOn) {
+    openMenu();
+    pointAtRow(0);
+    ASSERT_TRUE(brain_->m_currentGanglion == g1_);
+    pointAtRow(1);
+    ASSERT_TRUE(brain_->m_currentGanglion == g2_);
+    MoveMouse(40, canvas_->m_size->p_y() - 40);
+    frame();
+    EXPECT_TRUE(brain_->m_currentGanglion == g0_) << "the view stays on a ganglion the player never chose";
+}
+
+// A loose end that dies with the menu open loses its row, also when it is
+// gone from memory before the menu looks again, and its row is never taken
+// for the empty one: the other loose end's row stays, alone, and still
+// pulls its loose end in.
+TEST_F(LooseEndsOfTwoGanglia, ALooseEndThatDiesLeavesTheOtherRowAndNoEmptyOne) {
+    openMenu();
+    const WeakRef<c_Biobit> dead = end2_;
+    end2_->p_Kill();
+    editor_->m_traces.erase(end2_);
+    end2_.reset();
+    brain_->p_Update7(false);
+    brain_->p_Update7(false);
+    ASSERT_TRUE(dead.expired()) << "nothing but the menu's row names the dead loose end";
+    for (int i = 0; i < 3; ++i) frame();
+    ASSERT_TRUE(tool().m_menu->m_shown);
+    ASSERT_EQ(tool().m_rows.size(), 1u);
+    ASSERT_EQ(tool().m_rowEnds.front().lock(), end_);
+    EXPECT_NE(tool().m_rows.front()->m_label->m_text, c_BrainToolLooseEnds::m_NONE_ROW);
+    EXPECT_TRUE(tool().m_rows.front()->m_button->m_enabled);
+    pointAtRow(0);
+    click();
+    ASSERT_EQ(g0_->m_cornerSlots[2]->m_biobits.size(), 1u);
+    EXPECT_EQ(g0_->m_cornerSlots[2]->m_biobits.front()->p_GetParent(), end_.get());
+}
+
 struct MenuPressCase {
     const char* name;
     int32_t button;

@@ -180,6 +180,14 @@ public:
         run("xdotool mousemove --window " + w + " " + std::to_string(x) + " " + std::to_string(y) +
             "; sleep 0.3; xdotool mousedown " + b + "; sleep 0.2; xdotool mouseup " + b);
     }
+    // A tap at a point of the window, as a touchpad's tap-to-click sends it:
+    // the press and its release with no pause between, so both reach the
+    // game before one update.
+    void tap(int x, int y, int button = 1) {
+        const std::string b = std::to_string(button);
+        run("xdotool mousemove --window " + window() + " " + std::to_string(x) + " " + std::to_string(y) +
+            "; sleep 0.3; xdotool mousedown " + b + " mouseup " + b);
+    }
     // The left button pressed at one point, the pointer moved to another
     // while it is held, and released there.
     void drag(int x0, int y0, int x1, int y1) {

@@ -139,4 +139,21 @@ TEST_F(Dust, AClickBlowsBubblesUnlessTheCursorIsBusyOrTimeStands) {
     EXPECT_EQ(bubble->strengths.size(), 2u);
 }
 
+// A tap (press and release before one update) blows bubbles once, as a
+// click does; a button held on from an earlier update blows none.
+TEST_F(Dust, ATapBlowsBubblesOnceAndAHeldButtonNone) {
+    auto bubble = bb_New<RecordingEmitter>();
+    dish->m_emitters["bubble"] = bubble;
+    c_InputButton& left = *c_Cursor::m_main->m_leftButton;
+    c_Cursor::m_main->m_position->p_Set11(500, 350);
+    left.m_clicked = true;
+    dish->p_Update();
+    EXPECT_EQ(bubble->strengths.size(), 1u);
+    left.m_clicked = false;
+    left.m_down = true;
+    dish->p_Update();
+    left.m_down = false;
+    EXPECT_EQ(bubble->strengths.size(), 1u);
+}
+
 }  // namespace

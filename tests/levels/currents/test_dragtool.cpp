@@ -104,6 +104,22 @@ TEST_F(DragDish, APressOnAnyCreaturesPartGrabsItAndMakesItThePlayersWhileTheCame
     EXPECT_EQ(screen.setPlayer, 1);
 }
 
+// A tap (press and release before one update) on another creature's part
+// while the camera follows is a click: that creature becomes the player's,
+// and nothing stays grabbed to be pulled.
+TEST_F(DragDish, ATapOnAnyCreaturesPartMakesItThePlayersAndHoldsNothing) {
+    screen.player = vt_test::OnePartCreature(*dish, 0, 0);
+    Ref<c_Creature> other = vt_test::OnePartCreature(*dish, 300, 0);
+    dish->m_camera->p_SetCameraFollow(screen.player->m_core->m_body);
+    c_Cursor::m_left().m_clicked = true;
+    Update(303, 2);
+    c_Cursor::m_left().m_clicked = false;
+    EXPECT_TRUE(screen.player == other) << "the tapped creature is the player's";
+    EXPECT_EQ(screen.setPlayer, 1);
+    EXPECT_FALSE(tool->p_HasGrab());
+    EXPECT_EQ(tool->m_beam->m_target, nullptr);
+}
+
 TEST_F(DragDish, AHeldPartIsPulledTowardTheCursorUntilTheButtonIsReleased) {
     screen.player = vt_test::OnePartCreature(*dish, 0, 0);
     Update(0, 0, true);
