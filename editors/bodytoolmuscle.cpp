@@ -48,9 +48,26 @@ Ref<c_BodyToolMuscle> c_BodyToolMuscle::m_new(c_BodyWindow* editor) {
 }
 
 void c_BodyToolMuscle::p_Clear() {
-    // A muscle of a stroke the clearing cuts short stays on the creature
-    // without a mark of its own: the next edit's step holds it. So every
-    // way to the clear (another tool, the other editor, an undo) ends alike.
+    // A muscle of a stroke the clearing cuts short stays on the creature,
+    // so it is an edit like any finished stroke: unmarked, no step, no
+    // autosave and no going live would hold it.
+    if (p_MuscleKept()) p_MadeChange();
+    p_Forget();
+}
+
+bool c_BodyToolMuscle::p_EndOpenMuscle() {
+    const bool kept = p_MuscleKept();
+    p_Forget();
+    return kept;
+}
+
+bool c_BodyToolMuscle::p_MuscleKept() const {
+    c_Creature* creature = p_creature();
+    return m_muscle && creature &&
+           std::find(creature->m_muscles.begin(), creature->m_muscles.end(), m_muscle) != creature->m_muscles.end();
+}
+
+void c_BodyToolMuscle::p_Forget() {
     m_anchorMark = nullptr;
     m_hoverMark = nullptr;
     m_muscle = nullptr;
@@ -60,7 +77,7 @@ void c_BodyToolMuscle::p_Clear() {
 
 void c_BodyToolMuscle::p_EndStroke() {
     if (m_muscle) p_MadeChange();
-    p_Clear();
+    p_Forget();
 }
 
 c_Branch* c_BodyToolMuscle::p_BranchOf(const c_MuscleMark* mark) const {

@@ -9,8 +9,11 @@
 //
 // A stroke that made a muscle raises the change mark once when it ends.
 // Clearing the tool in the middle of one (another tool, the other editor,
-// an undo) keeps the muscle without raising it, whichever way it comes; the
-// next edit's undo step holds the muscle.
+// going live) keeps the muscle on the creature and ends the stroke as a
+// finished one ends, mark and all: the muscle is the player's edit and
+// becomes one step of the history, whichever way the clear comes. Before an
+// undo the workshop ends an open muscle itself (p_EndOpenMuscle) and records
+// it, so the undo takes back exactly that muscle.
 #pragma once
 
 #include <vector>
@@ -41,6 +44,9 @@ public:
 
     void p_Init() override { m_name = "muscle"; }
     void p_Clear() override;
+    // Ends a stroke that made a muscle on the player creature without the
+    // change mark: true when there was one, for the caller to record.
+    bool p_EndOpenMuscle();
     void p_Update2(const Ref<c_ZelCanvas>& canvas) override;
     void p_Draw5(const Ref<c_ZelCanvas>& canvas) override;
     void p_DrawMuscleMarks(const Ref<c_ZelCanvas>& canvas);
@@ -48,5 +54,9 @@ public:
 
 private:
     void p_EndStroke();
+    // The muscle of the stroke is on the player creature (not one of a
+    // creature that was replaced, nor one taken off by the delete tool).
+    bool p_MuscleKept() const;
+    void p_Forget();
     c_Branch* p_BranchOf(const c_MuscleMark* mark) const;
 };

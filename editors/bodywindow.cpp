@@ -170,7 +170,20 @@ void c_BodyWindow::p_UpdateLoading() {
     }
 }
 
-// ---------------------------------------------------------------- tools and focus
+// ---------------------------------------------------------------- change mark, tools and focus
+
+void c_BodyWindow::p_MadeChange() {
+    m_changed = true;
+    m_changeUnread = true;
+}
+
+bool c_BodyWindow::p_Changed() {
+    const bool changed = m_changed || m_changeUnread;
+    m_changeUnread = false;
+    return changed;
+}
+
+bool c_BodyWindow::p_EndOpenEdit() { return m_muscleTool && m_muscleTool->p_EndOpenMuscle(); }
 
 void c_BodyWindow::p_ClearTools() {
     for (const Ref<c_BodyTool>& tool : m_tools) tool->p_Clear();
