@@ -9,6 +9,7 @@
 #include "creature/branch.h"
 #include "creature/camera.h"
 #include "creature/creature.h"
+#include "creature/creaturefile.h"
 #include "creature/dishengine.h"
 #include "creature/limb.h"
 #include "creature/limbsvg.h"
@@ -58,6 +59,10 @@ void c_BodyToolLimb::p_Init() { m_name = "limb"; }
 void c_BodyToolLimb::p_Clear() {
     p_DestroyNewPart();
     m_limbName.clear();
+}
+
+Ref<c_JsonArray> c_BodyToolLimb::p_FileWhileCarrying() const {
+    return m_heldPart && m_heldIsCut ? m_fileBeforeCut : nullptr;
 }
 
 void c_BodyToolLimb::p_SwitchToLimb(const std::string& name) {
@@ -136,6 +141,7 @@ void c_BodyToolLimb::p_DestroyNewPart() {
     }
     m_heldIsCut = false;
     m_cutFrom = nullptr;
+    m_fileBeforeCut = nullptr;
     if (m_twin) {
         m_twin->p_Destroy();
         m_twin = nullptr;
@@ -311,6 +317,7 @@ void c_BodyToolLimb::p_UpdateToolLimbs(const Ref<c_ZelCanvas>& canvas) {
         }
         m_heldIsCut = false;
         m_cutFrom = nullptr;
+        m_fileBeforeCut = nullptr;
     }
 }
 
@@ -348,12 +355,14 @@ void c_BodyToolLimb::p_UpdateToolSelect() {
         const Ref<c_Vector2> at = candidate->p_GetPosition();
         const b2Vec2 limbOffset = candidate->p_GetLimbOffset2();
         const float angle = candidate->p_GetAngle();
+        Ref<c_JsonArray> before = c_CreatureFile::m_SaveToJsonObject(*creature);
         Ref<c_Limb> cut = c_LimbEmbodyment::m_MakeLimbFromCreatureBranch(creature, candidate);
         if (!cut) return;
         p_SetNewPart(cut);
         if (!m_heldPart) return;
         m_heldIsCut = true;
         m_cutFrom = from;
+        m_fileBeforeCut = before;
         m_cutPosition->p_Set11(at->p_x() - limbOffset.x, at->p_y() - limbOffset.y);
         m_cutAngle = angle;
         m_selectedBranch = nullptr;

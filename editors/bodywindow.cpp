@@ -185,6 +185,10 @@ bool c_BodyWindow::p_Changed() {
 
 bool c_BodyWindow::p_EndOpenEdit() { return m_muscleTool && m_muscleTool->p_EndOpenMuscle(); }
 
+Ref<c_JsonArray> c_BodyWindow::p_FileWhileCarrying() {
+    return m_limbTool ? m_limbTool->p_FileWhileCarrying() : nullptr;
+}
+
 void c_BodyWindow::p_ClearTools() {
     for (const Ref<c_BodyTool>& tool : m_tools) tool->p_Clear();
     m_activeTool = nullptr;

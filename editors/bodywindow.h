@@ -97,6 +97,7 @@ public:
     void p_Draw5(const Ref<c_ZelCanvas>& canvas) override;
     void p_ClearTools() override;
     bool p_EndOpenEdit() override;
+    Ref<c_JsonArray> p_FileWhileCarrying() override;
     void p_LoseFocus() override;
     c_LevelPointerPlace p_PointerPlace(const std::string& target) override;
     bool p_CanEditBody() override;

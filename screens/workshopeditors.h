@@ -24,6 +24,7 @@
 
 class c_Branch;
 class c_Creature;
+class c_JsonArray;
 class c_DrawLayer;
 class c_Muscle;
 class c_TeskWindow;
@@ -74,6 +75,10 @@ public:
     // without the change mark: true when there was one. Before an undo or
     // redo the workshop records it as a step of its own.
     virtual bool p_EndOpenEdit() = 0;
+    // While the limb tool carries a limb it cut off the creature: the
+    // creature's file from just before the cut, with that limb and every
+    // muscle that reached it; null otherwise.
+    virtual Ref<c_JsonArray> p_FileWhileCarrying() = 0;
     // The level lets the player edit the body ("edit_limbs").
     virtual bool p_CanEditBody() = 0;
     // The limb tool becomes the active tool (the others cleared).
