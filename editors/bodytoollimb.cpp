@@ -161,6 +161,14 @@ void c_BodyToolLimb::p_LatchTo(const c_Limb* limb, c_Branch* branch) {
     else if (limb == m_twin.get()) m_twinTarget = branch;
 }
 
+std::string c_BodyToolLimb::p_PastLimits() const {
+    c_Creature* creature = p_creature();
+    if (!creature || !m_heldPart) return "";
+    c_CreatureFileTally added = c_CreatureFile::m_LatchTally(*m_heldPart);
+    if (m_twin && m_twinValid) added += c_CreatureFile::m_LatchTally(*m_twin);
+    return c_CreatureFile::m_PastLimits(c_CreatureFile::m_Tally(*creature), added);
+}
+
 bool c_BodyToolLimb::m_TakesLimb(const c_Branch* target) {
     return target && static_cast<int32_t>(target->m_children.size()) < m_MAX_CHILDREN && target->m_attachable;
 }
@@ -255,9 +263,13 @@ void c_BodyToolLimb::p_UpdateToolLimbs(const Ref<c_ZelCanvas>& canvas) {
     const bool ctrl = ctrlHeld();
     if (!m_limbName.empty() && !m_heldPart) p_MakeNewPart(m_limbName);
     const c_InputButton& left = c_Cursor::m_left();
-    bool placeable = true;
+    // Attached, the part (with its twin) would take the creature past what
+    // its file may hold: it stays held and red like a part over a full
+    // target, and letting go says why.
+    const std::string past = p_PastLimits();
+    bool placeable = past.empty();
     if (m_heldPart && !limbCursorBusy()) {
-        if (c_Branch* target = p_Latched(m_heldPart.get())) placeable = m_TakesLimb(target);
+        if (c_Branch* target = p_Latched(m_heldPart.get()); target && placeable) placeable = m_TakesLimb(target);
         for (c_Branch* b : m_heldPart->m_parts)
             for (const Ref<c_ZelSprite>& sprite : b->m_bodySprites) {
                 if (placeable) {
@@ -301,6 +313,8 @@ void c_BodyToolLimb::p_UpdateToolLimbs(const Ref<c_ZelCanvas>& canvas) {
             }
         }
     }
+    if (left.m_released && m_heldPart && (!limbCursorBusy() || m_heldIsCut) && !past.empty())
+        m_editor->p_ShowMessage(past);
     if (left.m_released && m_heldPart && (!limbCursorBusy() || m_heldIsCut) && placeable) {
         auto settle = [this](Ref<c_Limb>& limb) {
             // A part with nowhere to go is not left lying in the dish.

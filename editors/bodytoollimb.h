@@ -6,7 +6,9 @@
 // units, and is attached on release where its target takes it: a target
 // with 8 children or without the "attach" flag turns it red and blinking.
 // In symmetry mode a twin follows the mouse's mirror image and is attached
-// with it unless the mouse is within 4 units of the mirror line.
+// with it unless the mouse is within 4 units of the mirror line. A part
+// (twin included) that would take the creature past what its file may hold
+// is red too, and a release says why and attaches nothing.
 //
 // A press on an existing limb selects it; dragging it past 15 units cuts
 // it out of the creature and carries it like a new part. A carried limb the
@@ -85,6 +87,9 @@ public:
     // target (a point of the layer "main"); ctrl turns the grid off.
     void p_PositionPart(c_Limb* limb, const c_Vector2& target, bool ctrl);
     bool p_AttachPart(const Ref<c_Limb>& limb);
+    // "" when the held part, with its twin when that would go too, fits
+    // what the creature's file may hold; else the message.
+    std::string p_PastLimits() const;
     void p_UpdateHighlighting();
     void p_UpdateToolLimbs(const Ref<c_ZelCanvas>& canvas);
     void p_UpdateToolSelect();

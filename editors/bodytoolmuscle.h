@@ -14,8 +14,13 @@
 // becomes one step of the history, whichever way the clear comes. Before an
 // undo the workshop ends an open muscle itself (p_EndOpenMuscle) and records
 // it, so the undo takes back exactly that muscle.
+//
+// A connection that would take the creature past what its file may hold
+// (muscles, joints with the motor units, a muscle's length) is refused with
+// a message on the level's display, and the stroke stays where it was.
 #pragma once
 
+#include <string>
 #include <vector>
 
 #include "editors/bodytool.h"
@@ -39,6 +44,9 @@ public:
     // A right click or Delete dropped the anchor in this update (the delete
     // tool then leaves the muscle tool active).
     bool m_droppedAnchor = false;
+    // The mark whose connection was refused last (a limit of the creature
+    // file): its message shows once while the mouse stays on it.
+    Ref<c_MuscleMark> m_refusedMark;
 
     static Ref<c_BodyToolMuscle> m_new(c_BodyWindow* editor);
 
@@ -59,4 +67,7 @@ private:
     bool p_MuscleKept() const;
     void p_Forget();
     c_Branch* p_BranchOf(const c_MuscleMark* mark) const;
+    // "" when joining the hover mark to the anchor keeps the creature
+    // within what its file may hold; else the message.
+    std::string p_PastLimits(c_Creature& creature) const;
 };

@@ -112,6 +112,8 @@ public:
     bool p_live() const;
     // Raises the change mark (a tool edited the body).
     void p_MadeChange();
+    // A line on the level's display: why an edit was refused.
+    void p_ShowMessage(const std::string& text);
     void p_SetActiveTool(c_BodyTool* tool);
     void p_ClearSelection();
     void p_ChangeToLimbCategory(int32_t index);
