@@ -49,9 +49,9 @@ Ref<c_BodyToolMuscle> c_BodyToolMuscle::m_new(c_BodyWindow* editor) {
 }
 
 void c_BodyToolMuscle::p_Clear() {
-    // A muscle of a stroke the clearing cuts short stays on the creature,
-    // so it is an edit like any finished stroke: unmarked, no step, no
-    // autosave and no going live would hold it.
+    // A muscle of a stroke the clearing cuts short stays on the creature:
+    // the player's edit as much as a finished stroke's, so it raises the
+    // mark too, or no history step, autosave or live switch would hold it.
     if (p_MuscleKept()) p_MadeChange();
     p_Forget();
 }

@@ -52,7 +52,6 @@ constexpr float kOffTheBody = 60;
 const b2Vec2 kCoreAnchor(1, -15);
 const b2Vec2 kFinAnchor(1, 1);
 
-
 class CreatureLimits : public EditorTest {
 protected:
     static constexpr int kUpdates = 5;
@@ -71,7 +70,8 @@ protected:
     void pointBesideCore(float x, float y) {
         moveToWorld(coreAt().p_x() + x, coreAt().p_y() + y);
         step();
-        ASSERT_TRUE(body().m_hovered.m_branches.empty() || body().m_hovered.m_branches.front().get() == creature().m_core)
+        ASSERT_TRUE(body().m_hovered.m_branches.empty() ||
+                    body().m_hovered.m_branches.front().get() == creature().m_core)
             << "the point is on a limb";
     }
     void clickBesideCore(float x, float y) {
@@ -437,27 +437,25 @@ const std::string kPartsMessage = "A creature has at most 256 body parts.";
 
 INSTANTIATE_TEST_SUITE_P(
     Limits, CreatureLimitsOf,
-    testing::Values(LimitCase{"BodyParts", &CreatureLimits::partsBuild, &CreatureLimits::partsReach,
-                              &CreatureLimits::partsPast, &CreatureLimits::parts, c_CreatureFile::m_MAX_PARTS,
-                              kPartsMessage},
-                    LimitCase{"AMirroredPairCountsTwice", &CreatureLimits::pairsBuild, &CreatureLimits::pairsReach,
-                              &CreatureLimits::pairsPast, &CreatureLimits::parts, c_CreatureFile::m_MAX_PARTS - 1,
-                              kPartsMessage},
-                    LimitCase{"Muscles", &CreatureLimits::musclesBuild, &CreatureLimits::musclesSwipe,
-                              &CreatureLimits::musclesSwipe, &CreatureLimits::muscles, c_CreatureFile::m_MAX_MUSCLES,
-                              "A creature has at most 256 muscles."},
-                    LimitCase{"JointsWithMuscleUnits", &CreatureLimits::jointsBuild, &CreatureLimits::jointsReach,
-                              &CreatureLimits::jointsPast, &CreatureLimits::joints, c_CreatureFile::m_MAX_JOINTS,
-                              "A creature has at most 1024 joints and muscle units."},
-                    LimitCase{"GroupsOfLights", &CreatureLimits::groupsBuild, &CreatureLimits::groupsReach,
-                              &CreatureLimits::groupsPast, &CreatureLimits::groups,
-                              c_CreatureFile::m_MAX_PHOTOPHORES, "A creature has at most 256 groups of lights."},
-                    LimitCase{"LightsOnAPart", &CreatureLimits::lightsBuild, &CreatureLimits::groupsReach,
-                              &CreatureLimits::groupsPast, &CreatureLimits::coreLights,
-                              c_CreatureFile::m_MAX_LIGHTS, "A body part holds at most 256 lights."},
-                    LimitCase{"AMusclesLength", &CreatureLimits::lengthBuild, &CreatureLimits::lengthReach,
-                              &CreatureLimits::lengthPast, &CreatureLimits::longest, 19,
-                              "A muscle reaches at most 2000 pixels."}),
+    testing::Values(
+        LimitCase{"BodyParts", &CreatureLimits::partsBuild, &CreatureLimits::partsReach, &CreatureLimits::partsPast,
+                  &CreatureLimits::parts, c_CreatureFile::m_MAX_PARTS, kPartsMessage},
+        LimitCase{"AMirroredPairCountsTwice", &CreatureLimits::pairsBuild, &CreatureLimits::pairsReach,
+                  &CreatureLimits::pairsPast, &CreatureLimits::parts, c_CreatureFile::m_MAX_PARTS - 1, kPartsMessage},
+        LimitCase{"Muscles", &CreatureLimits::musclesBuild, &CreatureLimits::musclesSwipe,
+                  &CreatureLimits::musclesSwipe, &CreatureLimits::muscles, c_CreatureFile::m_MAX_MUSCLES,
+                  "A creature has at most 256 muscles."},
+        LimitCase{"JointsWithMuscleUnits", &CreatureLimits::jointsBuild, &CreatureLimits::jointsReach,
+                  &CreatureLimits::jointsPast, &CreatureLimits::joints, c_CreatureFile::m_MAX_JOINTS,
+                  "A creature has at most 1024 joints and muscle units."},
+        LimitCase{"GroupsOfLights", &CreatureLimits::groupsBuild, &CreatureLimits::groupsReach,
+                  &CreatureLimits::groupsPast, &CreatureLimits::groups, c_CreatureFile::m_MAX_PHOTOPHORES,
+                  "A creature has at most 256 groups of lights."},
+        LimitCase{"LightsOnAPart", &CreatureLimits::lightsBuild, &CreatureLimits::groupsReach,
+                  &CreatureLimits::groupsPast, &CreatureLimits::coreLights, c_CreatureFile::m_MAX_LIGHTS,
+                  "A body part holds at most 256 lights."},
+        LimitCase{"AMusclesLength", &CreatureLimits::lengthBuild, &CreatureLimits::lengthReach,
+                  &CreatureLimits::lengthPast, &CreatureLimits::longest, 19, "A muscle reaches at most 2000 pixels."}),
     vt_test::NameOf(&LimitCase::name));
 
 }  // namespace
