@@ -39,8 +39,21 @@ class c_Creature;
 class c_DishEngine;
 class c_JsonArray;
 class c_JsonObject;
+class c_Limb;
 class c_Muscle;
 class c_Organ;
+
+// How many of each thing the reader bounds a creature's file holds, or an
+// edit would add to it.
+struct c_CreatureFileTally {
+    int32_t m_parts = 0;
+    int32_t m_joints = 0;  // motor units included
+    int32_t m_muscles = 0;
+    int32_t m_photophores = 0;
+
+    c_CreatureFileTally& operator+=(const c_CreatureFileTally& more);
+    bool operator==(const c_CreatureFileTally&) const = default;
+};
 
 class c_CreatureFile {
 public:
@@ -60,12 +73,14 @@ public:
     static constexpr int32_t m_PHOTOPHORES = 9;
 
     // Limits a file must keep: a creature beyond them is refused rather
-    // than built slowly into the dish.
+    // than built slowly into the dish. The body editor keeps every creature
+    // within them (m_PastLimits), so each file the game writes is read back.
     static constexpr int32_t m_MAX_PARTS = 256;
     static constexpr int32_t m_MAX_PIECES = 32;  // convex pieces of one part
     static constexpr int32_t m_MAX_JOINTS = 1024;
     static constexpr int32_t m_MAX_MUSCLES = 256;
-    static constexpr int32_t m_MAX_MARKS = 256;  // muscle marks of one part
+    static constexpr int32_t m_MAX_MARKS = 256;   // muscle marks of one part
+    static constexpr int32_t m_MAX_LIGHTS = 256;  // lights of one part
     static constexpr int32_t m_MAX_SCRIPTS = 1024;
     static constexpr int32_t m_MAX_PHOTOPHORES = 256;
     // Largest coordinate, length or angle a file may hold (world pixels or
@@ -143,6 +158,22 @@ public:
     static Ref<c_JsonArray> m_MetadataToJsonArray(const std::string& name);
     // The organ object: "type", "cell" when it has a neuron, its kind's keys.
     static Ref<c_JsonObject> m_OrganToJson(c_Organ& organ);
+
+    // ------------------------------------------------------------ limits
+    // What the writer would write of the creature now.
+    static c_CreatureFileTally m_Tally(c_Creature& creature);
+    // What latching the limb onto a creature adds: its parts, the weld onto
+    // the target, its own joints, its pre-built muscles and their units.
+    static c_CreatureFileTally m_LatchTally(const c_Limb& limb);
+    // "" while a creature of the first tally with the second added stays
+    // within the limits; otherwise the message for the player that names
+    // the first limit it would pass.
+    static std::string m_PastLimits(const c_CreatureFileTally& now, const c_CreatureFileTally& added);
+    // The same for one more light on a part that holds this many, and for a
+    // muscle unit between marks this far apart (world pixels): a muscle's
+    // length is bounded like a part's size.
+    static std::string m_PastLightLimit(int32_t lightsOnThePart);
+    static std::string m_PastMuscleLength(float length);
 
     // ------------------------------------------------------------ reading
     // A new creature of the dish built from the array, or null with the

@@ -282,7 +282,7 @@ bool c_CreatureFileReader::p_ReadPart(const c_JsonObject& o, int32_t index, c_Cr
 bool c_CreatureFileReader::p_ReadLights(const Ref<c_JsonArray>& a, const std::string& where) {
     Check& c = m_check;
     if (!a) return true;
-    if (a->p_Length() > c_CreatureFile::m_MAX_MARKS) return c.p_Fail(where + " has too many lights");
+    if (a->p_Length() > c_CreatureFile::m_MAX_LIGHTS) return c.p_Fail(where + " has too many lights");
     for (int32_t k = 0; k < a->p_Length(); ++k) {
         const std::string lw = where + " light " + bb_text_FromInt(k);
         Ref<c_JsonObject> o = a->p_GetObject(k);

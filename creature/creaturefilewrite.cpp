@@ -1,11 +1,13 @@
 #include <algorithm>
 #include <cmath>
 #include <map>
+#include <set>
 
 #include "content/brainfile.h"
 #include "content/lightscripts.h"
 #include "core/json.h"
 #include "core/printlog.h"
+#include "core/text.h"
 #include "creature/branch.h"
 #include "creature/creature.h"
 #include "creature/creaturefile.h"
@@ -196,7 +198,9 @@ Ref<c_JsonArray> c_CreatureFile::m_MusclesToJsonArray(const std::vector<Ref<c_Mu
     auto out = c_JsonArray::m_new();
     for (const Ref<c_Muscle>& m : muscles) {
         auto o = c_JsonObject::m_new();
-        if (m->m_neuron) o->p_SetInt("cell", m->m_neuron->m_id);
+        // A neuron that died (one the ganglion had no tile for) is not in
+        // the brain the file holds: naming it would make the file unreadable.
+        if (m->m_neuron && !m->m_neuron->m_dead) o->p_SetInt("cell", m->m_neuron->m_id);
         auto units = c_JsonArray::m_new();
         for (const Ref<c_MotorUnit>& u : m->m_units) {
             auto uo = c_JsonObject::m_new();
@@ -269,4 +273,65 @@ void c_CreatureFile::m_UpdateSavedBrain(c_Creature& creature) {
         else out->p_Push(c_JsonArray::m_new());
     }
     creature.m_savedJson = out;
+}
+
+// ---------------------------------------------------------------- limits
+
+c_CreatureFileTally& c_CreatureFileTally::operator+=(const c_CreatureFileTally& more) {
+    m_parts += more.m_parts;
+    m_joints += more.m_joints;
+    m_muscles += more.m_muscles;
+    m_photophores += more.m_photophores;
+    return *this;
+}
+
+c_CreatureFileTally c_CreatureFile::m_Tally(c_Creature& creature) {
+    c_CreatureFileTally t;
+    t.m_parts = static_cast<int32_t>(creature.m_branches.size());
+    t.m_joints = static_cast<int32_t>(creature.p_GetJointsAndMuscles().size());
+    t.m_muscles = static_cast<int32_t>(creature.m_muscles.size());
+    for (const Ref<c_Photophore>& p : creature.m_photophores)
+        if (p) ++t.m_photophores;
+    return t;
+}
+
+c_CreatureFileTally c_CreatureFile::m_LatchTally(const c_Limb& limb) {
+    c_CreatureFileTally t;
+    t.m_parts = static_cast<int32_t>(limb.m_parts.size());
+    // The weld onto the target, then the limb's own joints.
+    t.m_joints = 1 + static_cast<int32_t>(limb.m_joints.size());
+    // As the latch makes them: every link is a motor unit; a link of order
+    // 0 is a muscle of its own, the first link of each other order begins
+    // one.
+    std::set<int32_t> orders;
+    for (const Ref<c_MotorUnitDummy>& link : limb.m_prebuiltMuscles) {
+        if (!link) continue;
+        ++t.m_joints;
+        if (link->m_order <= 0 || orders.insert(link->m_order).second) ++t.m_muscles;
+    }
+    return t;
+}
+
+std::string c_CreatureFile::m_PastLimits(const c_CreatureFileTally& now, const c_CreatureFileTally& added) {
+    c_CreatureFileTally after = now;
+    after += added;
+    if (added.m_parts > 0 && after.m_parts > m_MAX_PARTS)
+        return "A creature has at most " + bb_text_FromInt(m_MAX_PARTS) + " body parts.";
+    if (added.m_muscles > 0 && after.m_muscles > m_MAX_MUSCLES)
+        return "A creature has at most " + bb_text_FromInt(m_MAX_MUSCLES) + " muscles.";
+    if (added.m_joints > 0 && after.m_joints > m_MAX_JOINTS)
+        return "A creature has at most " + bb_text_FromInt(m_MAX_JOINTS) + " joints and muscle units.";
+    if (added.m_photophores > 0 && after.m_photophores > m_MAX_PHOTOPHORES)
+        return "A creature has at most " + bb_text_FromInt(m_MAX_PHOTOPHORES) + " groups of lights.";
+    return "";
+}
+
+std::string c_CreatureFile::m_PastLightLimit(int32_t lightsOnThePart) {
+    if (lightsOnThePart < m_MAX_LIGHTS) return "";
+    return "A body part holds at most " + bb_text_FromInt(m_MAX_LIGHTS) + " lights.";
+}
+
+std::string c_CreatureFile::m_PastMuscleLength(float length) {
+    if (length <= static_cast<float>(m_MAX_SIZE)) return "";
+    return "A muscle reaches at most " + bb_text_FromInt(static_cast<int32_t>(m_MAX_SIZE)) + " pixels.";
 }

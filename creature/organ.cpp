@@ -112,7 +112,8 @@ Ref<c_Organ> c_Organ::m_CreateFromJson(const Ref<c_JsonObject>& json, c_DishEngi
 Ref<c_JsonObject> c_Organ::p_ToJson() {
     Ref<c_JsonObject> o = c_JsonObject::m_new();
     o->p_SetString("type", m_organName);
-    if (m_hasNeuron && m_neuron) o->p_SetInt("cell", m_neuron->m_id);
+    // A dead neuron is not in the brain the file holds (see the muscles').
+    if (m_hasNeuron && m_neuron && !m_neuron->m_dead) o->p_SetInt("cell", m_neuron->m_id);
     p_AddToJson(*o);
     return o;
 }

@@ -60,7 +60,8 @@ Ref<c_JsonArray> c_Photophore::m_StackToJsonArray(const std::vector<Ref<c_Photop
     for (const Ref<c_Photophore>& p : photophores) {
         if (!p) continue;
         Ref<c_JsonObject> o = c_JsonObject::m_new();
-        if (p->m_neuron) o->p_SetInt("cell", p->m_neuron->m_id);
+        // A dead neuron is not in the brain the file holds (see the muscles').
+        if (p->m_neuron && !p->m_neuron->m_dead) o->p_SetInt("cell", p->m_neuron->m_id);
         Ref<c_JsonArray> ids = c_JsonArray::m_new();
         for (const Ref<c_ZelLight>& light : p->m_lights) ids->p_Push(c_JsonNumber::m_new(int64_t(light->m_id)));
         o->p_Set("lids", ids);

@@ -18,7 +18,7 @@ c_DishEngine* c_BodyTool::p_dish() const {
 }
 
 void c_BodyTool::p_MadeChange() {
-    if (m_editor) m_editor->m_changed = true;
+    if (m_editor) m_editor->p_MadeChange();
 }
 
 bool c_BodyTool::p_IsActiveTool() const { return m_editor && m_editor->m_activeTool == this; }

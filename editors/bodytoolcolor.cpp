@@ -6,6 +6,7 @@
 #include "creature/branch.h"
 #include "creature/camera.h"
 #include "creature/creature.h"
+#include "creature/creaturefile.h"
 #include "creature/photophore.h"
 #include "editors/bodywindow.h"
 #include "geom/maths.h"
@@ -274,6 +275,8 @@ void c_BodyToolColor::p_UpdateToolLights(const Ref<c_ZelCanvas>& canvas) {
     if (!c_Cursor::m_left().p_WentDown() || colorCursorBusy() || !hover.m_lights.empty()) return;
     const std::string script = m_LIGHT_SCRIPTS[std::clamp(m_lightSizeIndex, 0, m_BRUSHES - 1)];
     const std::vector<c_Vector2> points = m_editor->p_GetMouseSymmetryPoints(canvas, kColorWorld);
+    // The part under the mouse and the one under its mirror image, if any.
+    std::vector<std::pair<c_Vector2, c_Branch*>> places;
     for (size_t n = 0; n < points.size(); ++n) {
         const c_Vector2& point = points[n];
         c_Branch* branch = nullptr;
@@ -288,6 +291,15 @@ void c_BodyToolColor::p_UpdateToolLights(const Ref<c_ZelCanvas>& canvas) {
                 }
             if (!branch) continue;
         }
+        places.emplace_back(point, branch);
+    }
+    // Both lights or neither: the click is refused whole when either would
+    // take the creature past what its file may hold.
+    if (const std::string past = p_PastLimits(*creature, places); !past.empty()) {
+        m_editor->p_ShowMessage(past);
+        return;
+    }
+    for (const auto& [point, branch] : places) {
         const Ref<c_Vector2> at = branch->p_GetPosition();
         Ref<c_ZelLight> light = c_ZelLight::m_Create(script);
         if (!light) continue;
@@ -300,6 +312,22 @@ void c_BodyToolColor::p_UpdateToolLights(const Ref<c_ZelCanvas>& canvas) {
         m_editor->p_PlaySound(m_editor->m_placeSound, true);
         p_MadeChange();
     }
+}
+
+std::string c_BodyToolColor::p_PastLimits(c_Creature& creature,
+                                          const std::vector<std::pair<c_Vector2, c_Branch*>>& places) const {
+    std::map<const c_Branch*, int32_t> lights;
+    for (const auto& place : places) {
+        int32_t& n =
+            lights.try_emplace(place.second, static_cast<int32_t>(place.second->m_lights.size())).first->second;
+        if (std::string past = c_CreatureFile::m_PastLightLimit(n); !past.empty()) return past;
+        ++n;
+    }
+    // The click's first light begins a group of its own unless one is
+    // chosen; the second joins it.
+    c_CreatureFileTally added;
+    if (!m_selectedPhotophore && !places.empty()) added.m_photophores = 1;
+    return c_CreatureFile::m_PastLimits(c_CreatureFile::m_Tally(creature), added);
 }
 
 void c_BodyToolColor::p_Draw5(const Ref<c_ZelCanvas>& canvas) { c_ZelGui::m_DrawGuiList(canvas, m_guiList, kColorHud); }

@@ -9,13 +9,18 @@
 // and only when it changed a colour: one stroke is one undo step. The
 // selected photophore (the one new lights join) is kept under any tool: a
 // click on a light selects its photophore, a click off the body clears it.
+// A click whose lights would take the creature past what its file may hold
+// (lights on one part, photophores) places none and says why.
 #pragma once
 
 #include <array>
 #include <map>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "editors/bodytool.h"
+#include "geom/vector.h"
 #include "geom/zelcolor.h"
 #include "gui/zelguielement.h"
 
@@ -66,4 +71,9 @@ public:
     void p_ChooseMode(int32_t mode);
     // The paint brush radius of a brush index: 10 (i + 1)^2 / 9.
     static float m_BrushSize(int32_t index);
+
+private:
+    // "" when a light at each place (a point on its part) keeps the
+    // creature within what its file may hold; else the message.
+    std::string p_PastLimits(c_Creature& creature, const std::vector<std::pair<c_Vector2, c_Branch*>>& places) const;
 };

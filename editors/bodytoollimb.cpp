@@ -9,6 +9,7 @@
 #include "creature/branch.h"
 #include "creature/camera.h"
 #include "creature/creature.h"
+#include "creature/creaturefile.h"
 #include "creature/dishengine.h"
 #include "creature/limb.h"
 #include "creature/limbsvg.h"
@@ -58,6 +59,10 @@ void c_BodyToolLimb::p_Init() { m_name = "limb"; }
 void c_BodyToolLimb::p_Clear() {
     p_DestroyNewPart();
     m_limbName.clear();
+}
+
+Ref<c_JsonArray> c_BodyToolLimb::p_FileWhileCarrying() const {
+    return m_heldPart && m_heldIsCut ? m_fileBeforeCut : nullptr;
 }
 
 void c_BodyToolLimb::p_SwitchToLimb(const std::string& name) {
@@ -136,6 +141,7 @@ void c_BodyToolLimb::p_DestroyNewPart() {
     }
     m_heldIsCut = false;
     m_cutFrom = nullptr;
+    m_fileBeforeCut = nullptr;
     if (m_twin) {
         m_twin->p_Destroy();
         m_twin = nullptr;
@@ -153,6 +159,14 @@ void c_BodyToolLimb::p_LatchTo(const c_Limb* limb, c_Branch* branch) {
     if (!limb || limb->m_parts.empty()) return;
     if (limb == m_heldPart.get()) m_heldTarget = branch;
     else if (limb == m_twin.get()) m_twinTarget = branch;
+}
+
+std::string c_BodyToolLimb::p_PastLimits() const {
+    c_Creature* creature = p_creature();
+    if (!creature || !m_heldPart) return "";
+    c_CreatureFileTally added = c_CreatureFile::m_LatchTally(*m_heldPart);
+    if (m_twin && m_twinValid) added += c_CreatureFile::m_LatchTally(*m_twin);
+    return c_CreatureFile::m_PastLimits(c_CreatureFile::m_Tally(*creature), added);
 }
 
 bool c_BodyToolLimb::m_TakesLimb(const c_Branch* target) {
@@ -249,9 +263,13 @@ void c_BodyToolLimb::p_UpdateToolLimbs(const Ref<c_ZelCanvas>& canvas) {
     const bool ctrl = ctrlHeld();
     if (!m_limbName.empty() && !m_heldPart) p_MakeNewPart(m_limbName);
     const c_InputButton& left = c_Cursor::m_left();
-    bool placeable = true;
+    // Attached, the part (with its twin) would take the creature past what
+    // its file may hold: it stays held and red like a part over a full
+    // target, and letting go says why.
+    const std::string past = p_PastLimits();
+    bool placeable = past.empty();
     if (m_heldPart && !limbCursorBusy()) {
-        if (c_Branch* target = p_Latched(m_heldPart.get())) placeable = m_TakesLimb(target);
+        if (c_Branch* target = p_Latched(m_heldPart.get()); target && placeable) placeable = m_TakesLimb(target);
         for (c_Branch* b : m_heldPart->m_parts)
             for (const Ref<c_ZelSprite>& sprite : b->m_bodySprites) {
                 if (placeable) {
@@ -295,6 +313,8 @@ void c_BodyToolLimb::p_UpdateToolLimbs(const Ref<c_ZelCanvas>& canvas) {
             }
         }
     }
+    if (left.p_WentUp() && m_heldPart && (!limbCursorBusy() || m_heldIsCut) && !past.empty())
+        m_editor->p_ShowMessage(past);
     if (left.p_WentUp() && m_heldPart && (!limbCursorBusy() || m_heldIsCut) && placeable) {
         auto settle = [this](Ref<c_Limb>& limb) {
             // A part with nowhere to go is not left lying in the dish.
@@ -311,6 +331,7 @@ void c_BodyToolLimb::p_UpdateToolLimbs(const Ref<c_ZelCanvas>& canvas) {
         }
         m_heldIsCut = false;
         m_cutFrom = nullptr;
+        m_fileBeforeCut = nullptr;
     }
 }
 
@@ -348,12 +369,14 @@ void c_BodyToolLimb::p_UpdateToolSelect() {
         const Ref<c_Vector2> at = candidate->p_GetPosition();
         const b2Vec2 limbOffset = candidate->p_GetLimbOffset2();
         const float angle = candidate->p_GetAngle();
+        Ref<c_JsonArray> before = c_CreatureFile::m_SaveToJsonObject(*creature);
         Ref<c_Limb> cut = c_LimbEmbodyment::m_MakeLimbFromCreatureBranch(creature, candidate);
         if (!cut) return;
         p_SetNewPart(cut);
         if (!m_heldPart) return;
         m_heldIsCut = true;
         m_cutFrom = from;
+        m_fileBeforeCut = before;
         m_cutPosition->p_Set11(at->p_x() - limbOffset.x, at->p_y() - limbOffset.y);
         m_cutAngle = angle;
         m_selectedBranch = nullptr;

@@ -6,7 +6,9 @@
 // units, and is attached on release where its target takes it: a target
 // with 8 children or without the "attach" flag turns it red and blinking.
 // In symmetry mode a twin follows the mouse's mirror image and is attached
-// with it unless the mouse is within 4 units of the mirror line.
+// with it unless the mouse is within 4 units of the mirror line. A part
+// (twin included) that would take the creature past what its file may hold
+// is red too, and a release says why and attaches nothing.
 //
 // A press on an existing limb selects it; dragging it past 15 units cuts
 // it out of the creature and carries it like a new part. A carried limb the
@@ -14,13 +16,18 @@
 // another tool) is put back where it was cut from, or, where that fails,
 // removed with the change mark raised so an undo brings it back. A part
 // released where it has no target at all is destroyed, never left in the
-// dish.
+// dish. While a limb is carried the tool keeps the creature's file from
+// just before the cut: a save in the middle of the carry writes that, the
+// limb and every muscle that reached it where they were (the cut takes the
+// muscles off for good, so putting the limb back would lose them).
 #pragma once
 
 #include <string>
 
 #include "editors/bodytool.h"
 #include "geom/vector.h"
+
+class c_JsonArray;
 
 class c_BodyToolLimb : public c_BodyTool {
 public:
@@ -49,6 +56,7 @@ public:
     c_Branch* m_cutFrom = nullptr;
     Ref<c_Vector2> m_cutPosition = c_Vector2::m_new();
     float m_cutAngle = 0;
+    Ref<c_JsonArray> m_fileBeforeCut;
     // The latch targets of the held part and the twin.
     c_Branch* m_heldTarget = nullptr;
     c_Branch* m_twinTarget = nullptr;
@@ -65,6 +73,9 @@ public:
     void p_DrawCursor(const Ref<c_ZelCanvas>&, int32_t, int32_t, bool) override {}
 
     void p_SwitchToLimb(const std::string& name);
+    // The creature's file from just before the carried limb was cut off;
+    // null while no cut limb is carried.
+    Ref<c_JsonArray> p_FileWhileCarrying() const;
     void p_RemakePart();
     void p_MakeNewPart(const std::string& name);
     void p_SetNewPart(const Ref<c_Limb>& limb);
@@ -76,6 +87,9 @@ public:
     // target (a point of the layer "main"); ctrl turns the grid off.
     void p_PositionPart(c_Limb* limb, const c_Vector2& target, bool ctrl);
     bool p_AttachPart(const Ref<c_Limb>& limb);
+    // "" when the held part, with its twin when that would go too, fits
+    // what the creature's file may hold; else the message.
+    std::string p_PastLimits() const;
     void p_UpdateHighlighting();
     void p_UpdateToolLimbs(const Ref<c_ZelCanvas>& canvas);
     void p_UpdateToolSelect();

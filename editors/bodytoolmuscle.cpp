@@ -5,6 +5,7 @@
 
 #include "creature/branch.h"
 #include "creature/creature.h"
+#include "creature/creaturefile.h"
 #include "creature/muscle.h"
 #include "editors/bodywindow.h"
 #include "geom/maths.h"
@@ -48,19 +49,47 @@ Ref<c_BodyToolMuscle> c_BodyToolMuscle::m_new(c_BodyWindow* editor) {
 }
 
 void c_BodyToolMuscle::p_Clear() {
-    // A muscle of a stroke the clearing cuts short stays on the creature
-    // without a mark of its own: the next edit's step holds it. So every
-    // way to the clear (another tool, the other editor, an undo) ends alike.
+    // A muscle of a stroke the clearing cuts short stays on the creature:
+    // the player's edit as much as a finished stroke's, so it raises the
+    // mark too, or no history step, autosave or live switch would hold it.
+    if (p_MuscleKept()) p_MadeChange();
+    p_Forget();
+}
+
+bool c_BodyToolMuscle::p_EndOpenMuscle() {
+    const bool kept = p_MuscleKept();
+    p_Forget();
+    return kept;
+}
+
+bool c_BodyToolMuscle::p_MuscleKept() const {
+    c_Creature* creature = p_creature();
+    return m_muscle && creature &&
+           std::find(creature->m_muscles.begin(), creature->m_muscles.end(), m_muscle) != creature->m_muscles.end();
+}
+
+void c_BodyToolMuscle::p_Forget() {
     m_anchorMark = nullptr;
     m_hoverMark = nullptr;
     m_muscle = nullptr;
     m_anchorBranch = nullptr;
     m_usedMarks.clear();
+    m_refusedMark = nullptr;
 }
 
 void c_BodyToolMuscle::p_EndStroke() {
     if (m_muscle) p_MadeChange();
-    p_Clear();
+    p_Forget();
+}
+
+std::string c_BodyToolMuscle::p_PastLimits(c_Creature& creature) const {
+    c_CreatureFileTally added;
+    added.m_joints = 1;
+    if (!m_muscle) added.m_muscles = 1;
+    const std::string past = c_CreatureFile::m_PastLimits(c_CreatureFile::m_Tally(creature), added);
+    if (!past.empty()) return past;
+    return c_CreatureFile::m_PastMuscleLength(
+        distanceOf(*m_anchorMark->m_worldPosition, *m_hoverMark->m_worldPosition));
 }
 
 c_Branch* c_BodyToolMuscle::p_BranchOf(const c_MuscleMark* mark) const {
@@ -121,7 +150,16 @@ void c_BodyToolMuscle::p_Update2(const Ref<c_ZelCanvas>& canvas) {
         p_EndStroke();
     }
 
+    if (m_hoverMark != m_refusedMark) m_refusedMark = nullptr;
     if (!(freshPress || (down && m_anchorMark)) || !m_hoverMark || holds(m_usedMarks, m_hoverMark.get())) return;
+    if (m_anchorMark && m_anchorBranch) {
+        const std::string past = p_PastLimits(*creature);
+        if (!past.empty()) {
+            if (m_editor && !m_refusedMark) m_editor->p_ShowMessage(past);
+            m_refusedMark = m_hoverMark;
+            return;
+        }
+    }
     c_Branch* reached = p_BranchOf(m_hoverMark.get());
     m_usedMarks.push_back(m_hoverMark);
     if (!m_anchorBranch) {

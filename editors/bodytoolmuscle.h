@@ -9,10 +9,18 @@
 //
 // A stroke that made a muscle raises the change mark once when it ends.
 // Clearing the tool in the middle of one (another tool, the other editor,
-// an undo) keeps the muscle without raising it, whichever way it comes; the
-// next edit's undo step holds the muscle.
+// going live) keeps the muscle on the creature and ends the stroke as a
+// finished one ends, mark and all: the muscle is the player's edit and
+// becomes one step of the history, whichever way the clear comes. Before an
+// undo the workshop ends an open muscle itself (p_EndOpenMuscle) and records
+// it, so the undo takes back exactly that muscle.
+//
+// A connection that would take the creature past what its file may hold
+// (muscles, joints with the motor units, a muscle's length) is refused with
+// a message on the level's display, and the stroke stays where it was.
 #pragma once
 
+#include <string>
 #include <vector>
 
 #include "editors/bodytool.h"
@@ -36,11 +44,17 @@ public:
     // A right click or Delete dropped the anchor in this update (the delete
     // tool then leaves the muscle tool active).
     bool m_droppedAnchor = false;
+    // The mark whose connection was refused last (a limit of the creature
+    // file): its message shows once while the mouse stays on it.
+    Ref<c_MuscleMark> m_refusedMark;
 
     static Ref<c_BodyToolMuscle> m_new(c_BodyWindow* editor);
 
     void p_Init() override { m_name = "muscle"; }
     void p_Clear() override;
+    // Ends a stroke that made a muscle on the player creature without the
+    // change mark: true when there was one, for the caller to record.
+    bool p_EndOpenMuscle();
     void p_Update2(const Ref<c_ZelCanvas>& canvas) override;
     void p_Draw5(const Ref<c_ZelCanvas>& canvas) override;
     void p_DrawMuscleMarks(const Ref<c_ZelCanvas>& canvas);
@@ -48,5 +62,12 @@ public:
 
 private:
     void p_EndStroke();
+    // The muscle of the stroke is on the player creature (not one of a
+    // creature that was replaced, nor one taken off by the delete tool).
+    bool p_MuscleKept() const;
+    void p_Forget();
     c_Branch* p_BranchOf(const c_MuscleMark* mark) const;
+    // "" when joining the hover mark to the anchor keeps the creature
+    // within what its file may hold; else the message.
+    std::string p_PastLimits(c_Creature& creature) const;
 };

@@ -29,6 +29,7 @@
 #include "scene2d/timekeeper.h"
 #include "scene2d/zelcanvas.h"
 #include "scene2d/zellight.h"
+#include "screens/gamewindow.h"
 #include "screens/teskwindow.h"
 #include "shell/globals.h"
 #include "shell/soundgroup.h"
@@ -170,7 +171,28 @@ void c_BodyWindow::p_UpdateLoading() {
     }
 }
 
-// ---------------------------------------------------------------- tools and focus
+// ---------------------------------------------------------------- change mark, tools and focus
+
+void c_BodyWindow::p_MadeChange() {
+    m_changed = true;
+    m_changeUnread = true;
+}
+
+bool c_BodyWindow::p_Changed() {
+    const bool changed = m_changed || m_changeUnread;
+    m_changeUnread = false;
+    return changed;
+}
+
+void c_BodyWindow::p_ShowMessage(const std::string& text) {
+    if (m_workshop && m_workshop->m_game) m_workshop->m_game->p_ShowLevelText(text);
+}
+
+bool c_BodyWindow::p_EndOpenEdit() { return m_muscleTool && m_muscleTool->p_EndOpenMuscle(); }
+
+Ref<c_JsonArray> c_BodyWindow::p_FileWhileCarrying() {
+    return m_limbTool ? m_limbTool->p_FileWhileCarrying() : nullptr;
+}
 
 void c_BodyWindow::p_ClearTools() {
     for (const Ref<c_BodyTool>& tool : m_tools) tool->p_Clear();

@@ -74,7 +74,14 @@ public:
     Ref<c_BodyToolDelete> m_deleteTool;
     std::vector<std::string> m_pendingLimbNames;
     bool m_loaded = false;
+    // The change mark of this update: cleared as the update starts, raised
+    // by every edit (p_MadeChange).
     bool m_changed = false;
+    // An edit the workshop has not read yet. It outlives the clearing at
+    // the start of the next update, so an edit a tool keeps when something
+    // outside this editor's update clears it (the Brain button, a click in
+    // the brain) still reaches the history.
+    bool m_changeUnread = false;
     c_WorkshopHover m_hovered;
 
     static Ref<c_BodyWindow> m_new(c_TeskWindow* workshop);
@@ -82,12 +89,15 @@ public:
     // The workshop's questions.
     bool p_Focused() override { return m_focused; }
     void p_SetFocused(bool focused) override { m_focused = focused; }
-    bool p_Changed() override { return m_changed; }
+    // Reading the mark takes it: the workshop has recorded the edit.
+    bool p_Changed() override;
     bool p_Loaded() override { return m_loaded; }
     void p_UpdateLoading() override;
     void p_Update2(const Ref<c_ZelCanvas>& canvas) override;
     void p_Draw5(const Ref<c_ZelCanvas>& canvas) override;
     void p_ClearTools() override;
+    bool p_EndOpenEdit() override;
+    Ref<c_JsonArray> p_FileWhileCarrying() override;
     void p_LoseFocus() override;
     c_LevelPointerPlace p_PointerPlace(const std::string& target) override;
     bool p_CanEditBody() override;
@@ -100,6 +110,10 @@ public:
 
     c_Creature* p_creature() const;
     bool p_live() const;
+    // Raises the change mark (a tool edited the body).
+    void p_MadeChange();
+    // A line on the level's display: why an edit was refused.
+    void p_ShowMessage(const std::string& text);
     void p_SetActiveTool(c_BodyTool* tool);
     void p_ClearSelection();
     void p_ChangeToLimbCategory(int32_t index);

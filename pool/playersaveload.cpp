@@ -115,7 +115,7 @@ Ref<c_HttpRequest> c_PlayerSaveLoadHelper::p_RequestSave(const std::string& name
     }
     // The writer logs why a creature cannot be saved and leaves its part
     // element empty.
-    Ref<c_JsonArray> file = c_CreatureFile::m_SaveToJsonObject(*creature);
+    Ref<c_JsonArray> file = m_screen->p_PlayerCreatureFile(*creature);
     Ref<c_JsonArray> parts = file ? file->p_GetArray(c_CreatureFile::m_PARTS) : nullptr;
     if (!parts || parts->p_Length() == 0) {
         if (!toPool && m_screen) m_screen->p_ShowLevelText(failed);

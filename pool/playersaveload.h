@@ -35,9 +35,12 @@ public:
     virtual ~c_SaveLoadScreen() = default;
     // Whether the screen's dish exists yet; queued creatures wait for it.
     virtual bool p_IsDishReady() = 0;
-    // The player creature, or null; saving writes its creature file
-    // (c_CreatureFile::m_SaveToJsonObject).
+    // The player creature, or null.
     virtual c_Creature* p_GetPlayerCreature() = 0;
+    // The file a save writes of the player creature: the creature as the
+    // player sees it, also while an editor holds part of it off the
+    // creature (a limb carried to a new place).
+    virtual Ref<c_JsonArray> p_PlayerCreatureFile(c_Creature& creature) = 0;
     // Builds a creature from the array through the checked creature reader
     // and, only when it was built, replaces the player creature with it
     // (the old one dies) and returns it. A refused file leaves the player

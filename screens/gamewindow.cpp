@@ -568,6 +568,14 @@ c_LevelPointerPlace c_GameWindow::p_LevelPointerPlace(const std::string& place, 
 
 bool c_GameWindow::p_IsDishReady() { return m_dish != nullptr; }
 c_Creature* c_GameWindow::p_GetPlayerCreature() { return m_playerCreature.get(); }
+Ref<c_JsonArray> c_GameWindow::p_PlayerCreatureFile(c_Creature& creature) {
+    // A limb carried to a new place is off the creature until it is put
+    // down; the file is the creature from before it was picked up.
+    c_WorkshopBodyEditor* body = m_workshop ? m_workshop->m_bodyEditor.get() : nullptr;
+    if (body && &creature == m_playerCreature.get())
+        if (Ref<c_JsonArray> carried = body->p_FileWhileCarrying()) return carried;
+    return c_CreatureFile::m_SaveToJsonObject(creature);
+}
 void c_GameWindow::p_ShowLevelText(const std::string& text) {
     if (m_level) m_level->p_ShowDebugText(text);
 }

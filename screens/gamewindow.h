@@ -179,6 +179,7 @@ public:
     // What the save and load service asks of its screen.
     bool p_IsDishReady() override;
     c_Creature* p_GetPlayerCreature() override;
+    Ref<c_JsonArray> p_PlayerCreatureFile(c_Creature& creature) override;
     void p_ShowLevelText(const std::string& text) override;
 
     // What the drag tool asks of its screen.

@@ -308,6 +308,14 @@ void c_TeskWindow::p_SettleEditsForHistory() {
     // would swallow them and let the rebuilt creature's step cut off the
     // redo history.
     if (!m_marksTaken) p_UpdateCreatureSaving();
+    // A muscle still open is on the creature: the player's edit, stepped in
+    // now as its own step, so the undo takes back exactly that muscle and
+    // the redo brings it back.
+    c_Creature* creature = p_creature();
+    if (m_bodyEditor && m_bodyEditor->p_EndOpenEdit() && creature && !creature->m_branches.empty() && m_undoStack) {
+        creature->m_savedJson = c_CreatureFile::m_SaveToJsonObject(*creature);
+        m_undoStack->p_AddStep(creature->m_savedJson, false);
+    }
     // Clearing the tools raises the mark for an edit a tool still held (a
     // soma dragged in the brain); the snapshot about to be loaded replaces
     // the creature, so that mark, like the ones just stepped in, is passed
@@ -317,6 +325,8 @@ void c_TeskWindow::p_SettleEditsForHistory() {
     // clears the tools again, after the undo's skip mark is spent.
     if (m_bodyEditor) m_bodyEditor->p_ClearTools();
     if (m_brainEditor) m_brainEditor->p_ClearTools();
+    // Read, so the body's marks those clears raised are passed over too.
+    if (m_bodyEditor) m_bodyEditor->p_Changed();
     m_marksTaken = true;
 }
 

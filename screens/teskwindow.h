@@ -106,11 +106,13 @@ public:
     void p_OpenContestantModal();
     void p_OpenOptionsModal();
     // The older / newer snapshot rebuilt as the player creature. Edits the
-    // editors marked in their last update get their step first; an edit a
-    // body or brain tool still holds (a muscle in click mode, a carried limb,
-    // a paint stroke, a dragged soma, a connect drag) is dropped, since the
-    // snapshot replaces the creature: the undo itself adds no step and the
-    // redo history stays.
+    // editors marked in their last update get their step first, and so does
+    // a muscle still open (begun in click mode), which stays on the creature
+    // like a finished one: the undo then takes back exactly that muscle. An
+    // edit a body or brain tool still holds (a carried limb, a paint stroke,
+    // a dragged soma, a connect drag) is dropped, since the snapshot
+    // replaces the creature: the undo itself adds no step and the redo
+    // history stays.
     void p_Undo();
     void p_Redo();
     void p_DrawSpiderweb(const Ref<c_ZelCanvas>& canvas);

@@ -9,7 +9,10 @@
 //
 // The workshop reads the editors' marks once per update, before they update
 // (so a mark raised during update n is seen at the start of update n + 1);
-// each editor clears its own mark at the start of its update.
+// each editor clears its own mark at the start of its update. The body
+// editor's mark stands until the workshop has read it: an edit a tool keeps
+// when the brain editor's update clears the body tools (the Brain button, a
+// click in the brain) is read at the next update's start.
 #pragma once
 
 #include <string>
@@ -21,6 +24,7 @@
 
 class c_Branch;
 class c_Creature;
+class c_JsonArray;
 class c_DrawLayer;
 class c_Muscle;
 class c_TeskWindow;
@@ -66,6 +70,15 @@ public:
 
 class c_WorkshopBodyEditor : public c_WorkshopEditor {
 public:
+    // An edit a tool holds open that stays on the creature when the tools
+    // are cleared (a muscle begun by clicks and not yet ended) ends now,
+    // without the change mark: true when there was one. Before an undo or
+    // redo the workshop records it as a step of its own.
+    virtual bool p_EndOpenEdit() = 0;
+    // While the limb tool carries a limb it cut off the creature: the
+    // creature's file from just before the cut, with that limb and every
+    // muscle that reached it; null otherwise.
+    virtual Ref<c_JsonArray> p_FileWhileCarrying() = 0;
     // The level lets the player edit the body ("edit_limbs").
     virtual bool p_CanEditBody() = 0;
     // The limb tool becomes the active tool (the others cleared).

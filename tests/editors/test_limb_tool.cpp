@@ -2,16 +2,22 @@
 // radius, Ctrl, ties), aiming in 15 degree steps, the 15-unit drag that cuts
 // a limb out, the full target that refuses, the twin near the mirror line,
 // and the edits through the mouse: an attach, a carried limb reattached or
-// put back, each one change mark that an undo takes back.
+// put back, each one change mark that an undo takes back; and Ctrl+S while a
+// limb is carried.
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <fstream>
 #include <ostream>
+#include <sstream>
 #include <string>
 
 #include "core/json.h"
 #include "creature/creaturefile.h"
+#include "creature/muscle.h"
 #include "editors/bodytoollimb.h"
+#include "engine/savefolder.h"
+#include "gui/modal.h"
 #include "scene2d/cursor.h"
 #include "screens/undostack.h"
 #include "screens/workshopbars.h"
@@ -350,5 +356,61 @@ TEST_P(LimbToolLetGo, ACarriedLimbLetGoIsOneStepAndUndoHasItBack) {
 INSTANTIATE_TEST_SUITE_P(Cases, LimbToolLetGo,
                          testing::Values(LetGoCase{"PutBack", false}, LetGoCase{"ItsParentGone", true}),
                          vt_test::NameOf(&LetGoCase::name));
+
+// Ctrl+S while the fin is carried (cut off the creature, the button still
+// down): the file the dialog saves holds the creature as the player sees
+// it, the fin and every muscle that reached it (its own two and one from
+// the core) where they were, and the carry goes on.
+TEST_F(LimbToolTest, CtrlSWhileALimbIsCarriedSavesTheCreatureWithTheLimbAndItsMuscles) {
+    static constexpr int kSaveUpdates = 30;
+    static const std::string kName = "carried";
+    ASSERT_NE(finOnTheRight(), nullptr);
+    c_Branch* outer = outerPart();
+    ASSERT_NE(creature().p_AddMuscle(creature().m_core->m_body, outer->m_body, b2Vec2(0, -16), b2Vec2(0, 0)), nullptr);
+    body().m_changed = true;
+    steps(2);
+    const Ref<c_JsonArray> seen = c_CreatureFile::m_SaveToJsonObject(creature());
+    const int32_t muscles = seen->p_GetArray(c_CreatureFile::m_MUSCLES)->p_Length();
+    const int32_t parts = seen->p_GetArray(c_CreatureFile::m_PARTS)->p_Length();
+    ASSERT_GE(muscles, 3);
+
+    const c_Vector2 core = coreAt();
+    moveToWorld(outer->p_GetPosition()->p_x(), outer->p_GetPosition()->p_y());
+    tick();
+    press();
+    tick();
+    moveToWorld(core.p_x() - 30, core.p_y() + 30);
+    tick();
+    tick();
+    ASSERT_TRUE(tool().m_heldIsCut);
+    ASSERT_LT(branches(), parts);
+
+    holdKey(kKeyControl, true);
+    hitKey(c_HamburgerMenu::m_KEY_SAVE);
+    tick();
+    holdKey(kKeyControl, false);
+    ASSERT_NE(game->m_currentModal, nullptr) << "Ctrl+S opens the file dialog";
+    for (char c : kName) bb_input_device->p_KeyEvent(kHostEventKeyChar, c);
+    tick();
+    hitKey(kKeyEnter);
+    const std::string path = bb_globals_PATH_SAVE + "creatures/" + kName + ".json";
+    std::string text;
+    for (int i = 0; i < kSaveUpdates && text.empty(); ++i) {
+        tick();
+        std::ifstream in(path, std::ios::binary);
+        std::stringstream read;
+        read << in.rdbuf();
+        text = read.str();
+    }
+    ASSERT_FALSE(text.empty()) << "the dialog saved no file";
+    const Ref<c_Creature> loaded = c_CreatureFile::m_LoadFromJson(text, game->m_dish.get());
+    ASSERT_NE(loaded, nullptr);
+    EXPECT_EQ(static_cast<int32_t>(loaded->m_branches.size()), parts) << "the fin is in the file";
+    EXPECT_EQ(static_cast<int32_t>(loaded->m_muscles.size()), muscles) << "so is every muscle that reached it";
+    loaded->p_Die();
+    EXPECT_TRUE(tool().m_heldIsCut) << "the carry goes on";
+    release();
+    tick();
+}
 
 }  // namespace

@@ -136,13 +136,14 @@ INSTANTIATE_TEST_SUITE_P(
 using MuscleToolClearTest = MuscleToolTest;
 
 // Clearing the tool in the middle of a click-mode muscle keeps the muscle
-// without a mark of its own; the next edit's step holds it.
-TEST_F(MuscleToolClearTest, ClearingTheToolRightAfterAMuscleKeepsItWithoutTheMark) {
+// and raises the mark: the muscle is the player's edit, which the history
+// must hold.
+TEST_F(MuscleToolClearTest, ClearingTheToolRightAfterAMuscleKeepsItWithTheMark) {
     run({{'c', 'A'}, {'c', 'B'}});
     ASSERT_EQ(creature().m_muscles.size(), 1u);
     EXPECT_EQ(marks_, 0) << "the stroke is still open";
     body().p_ClearTools();
-    EXPECT_FALSE(body().m_changed);
+    EXPECT_TRUE(body().m_changed);
     EXPECT_EQ(tool().m_muscle, nullptr);
     EXPECT_EQ(creature().m_muscles.size(), 1u);
 }

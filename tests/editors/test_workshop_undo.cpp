@@ -1,19 +1,24 @@
-// Ctrl+Z while a body tool holds an unfinished edit (a click-mode muscle, a
-// carried limb, a paint stroke) or a brain tool does (a soma dragged with
-// Ctrl held, a connect drag, a press of the cell paint): the undo or redo
-// adds no step and keeps the redo history, so Ctrl+Shift+Z brings every step
-// back.
+// Ctrl+Z while a body tool holds an unfinished edit (a carried limb, a paint
+// stroke) or a brain tool does (a soma dragged with Ctrl held, a connect
+// drag, a press of the cell paint): the undo or redo adds no step and keeps
+// the redo history, so Ctrl+Shift+Z brings every step back. A muscle left
+// open is the player's edit: whatever clears the muscle tool records it as
+// one step, and Ctrl+Z takes back exactly that muscle.
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <deque>
+#include <fstream>
 #include <functional>
 #include <iterator>
 #include <ostream>
+#include <sstream>
 #include <string>
 
 #include "content/biobitgenerator.h"
 #include "content/generatormanager.h"
+#include "core/json.h"
+#include "creature/creaturefile.h"
 #include "creature/muscle.h"
 #include "editors/bodytoolcolor.h"
 #include "editors/bodytoollimb.h"
@@ -25,6 +30,7 @@
 #include "gui/zelguigraphic.h"
 #include "neuro/biobit.h"
 #include "neuro/brain.h"
+#include "scene2d/timekeeper.h"
 #include "screens/undostack.h"
 #include "screens/workshopbars.h"
 #include "tests/editors/editor_fixture.h"
@@ -164,8 +170,7 @@ TEST_P(WorkshopUndoWithAHeldEdit, AddsNoStepAndRedoBringsEveryStepBack) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Tools, WorkshopUndoWithAHeldEdit,
-                         testing::Values(HeldEditCase{"ClickModeMuscle", &WorkshopUndo::holdClickModeMuscle},
-                                         HeldEditCase{"CarriedLimb", &WorkshopUndo::holdCarriedLimb},
+                         testing::Values(HeldEditCase{"CarriedLimb", &WorkshopUndo::holdCarriedLimb},
                                          HeldEditCase{"PaintStroke", &WorkshopUndo::holdPaintStroke}),
                          vt_test::NameOf(&HeldEditCase::name));
 
@@ -363,16 +368,45 @@ INSTANTIATE_TEST_SUITE_P(
                     HeldBrainEditCase{"CellPaintLetGoWithTheKey", &WorkshopBrainUndo::holdCellPaint, true}),
     vt_test::NameOf(&HeldBrainEditCase::name));
 
-// A muscle swiped from the core's mark to the fin's, its anchor dropped by
-// a right click off the body and the button let go there, so the muscle is
-// still open and no press of a widget ends it; then the muscle tool cleared
-// by each way the player has to another tool or the other editor: the
-// muscle stays on the creature and the clearing adds no step (the next
-// edit's step holds it).
+// A muscle left open (begun with two clicks, in click mode), then the
+// muscle tool cleared by each way the player has to another tool, the other
+// editor or an undo. The muscle is the player's edit: the clear
+// records it as one step of its own, which the autosave holds; Ctrl+Z takes
+// back exactly that muscle (the edit before it stays) and Ctrl+Shift+Z
+// brings it back.
 class MuscleToolCleared : public WorkshopBrainUndo {
 protected:
+    // Updates the autosave may take to write the newest step: it writes at
+    // most every 250 ms of the frame clock, which moves a thirtieth of a
+    // second an update here as in the game.
+    static constexpr int kAutosaveFrames = 60;
+    static constexpr int32_t kFrameMs = 33;
     static constexpr float kOffTheBody = 60;
 
+    static int32_t musclesIn(const Ref<c_JsonArray>& file) {
+        Ref<c_JsonArray> muscles = file ? file->p_GetArray(c_CreatureFile::m_MUSCLES) : nullptr;
+        return muscles ? muscles->p_Length() : -1;
+    }
+    Ref<c_JsonArray> newestStep() { return bb_json_ParseArray(history().m_snapshots.front()); }
+    Ref<c_JsonArray> autosaved() {
+        std::ifstream in(history().m_autosavePath, std::ios::binary);
+        std::stringstream text;
+        text << in.rdbuf();
+        return text.str().empty() ? nullptr : bb_json_ParseArray(text.str());
+    }
+    // The autosave holds the newest step, or the test fails after a
+    // generous number of updates.
+    void expectAutosaveHolds(int32_t muscles) {
+        for (int i = 0; i < kAutosaveFrames && musclesIn(autosaved()) != muscles; ++i) {
+            c_TimeKeeper::m_main->m_time += kFrameMs;
+            frame();
+        }
+        EXPECT_EQ(musclesIn(autosaved()), muscles) << "the autosave holds the muscle";
+    }
+
+    // A muscle swiped from the core's mark to the fin's, its anchor dropped
+    // by a right click off the body and the button let go there: it stays
+    // open (not in click mode), and a press on a widget does not end it.
     void holdOpenMuscle() {
         c_Branch* fin = takeMuscles();
         ASSERT_NE(fin, nullptr);
@@ -402,11 +436,13 @@ protected:
 
 public:
     void byACategoryIcon() {
-        holdOpenMuscle();
+        holdClickModeMuscle();
         if (HasFatalFailure()) return;
         clickOn(body().m_categoryIcons.at(0));
         ASSERT_EQ(body().m_activeTool, body().m_limbTool.get());
     }
+    // In click mode the button's press would end the stroke itself; a
+    // muscle whose anchor was dropped stays open through it.
     void byTheBrainButton() {
         holdOpenMuscle();
         if (HasFatalFailure()) return;
@@ -419,7 +455,7 @@ public:
         clickAtWorld(coreAt());
         frames(kSettleUpdates);
         ASSERT_EQ(workshop->m_focus, c_TeskWindow::m_FOCUS_BRAIN);
-        holdOpenMuscle();
+        holdClickModeMuscle();
         if (HasFatalFailure()) return;
         ASSERT_FALSE(brain().p_PaletteOpen());
         pointAt(kPainted[0]);
@@ -430,32 +466,52 @@ public:
         frames(2);
         ASSERT_TRUE(brain().p_PaletteOpen()) << "the click reached the brain";
     }
+    void byAnUndo() {
+        holdClickModeMuscle();
+        if (HasFatalFailure()) return;
+        undoKey(false);
+    }
 };
 
 struct MuscleClearCase {
     std::string name;
     void (MuscleToolCleared::*clear)();
+    // The clear was an undo, which takes the muscle back.
+    bool undone;
 };
 void PrintTo(const MuscleClearCase& c, std::ostream* os) { *os << c.name; }
 
 class MuscleToolClearedBy : public MuscleToolCleared, public testing::WithParamInterface<MuscleClearCase> {};
 
-TEST_P(MuscleToolClearedBy, KeepsTheMuscleAndAddsNoStep) {
+TEST_P(MuscleToolClearedBy, RecordsTheOpenMuscleAsOneStepOfItsOwn) {
     latchAsAnEdit("fin", kCoreEdge, 0, 0);
     const int32_t steps0 = history().p_Count();
-    const size_t muscles0 = creature().m_muscles.size();
+    const size_t parts0 = creature().m_branches.size();
+    const int32_t muscles0 = static_cast<int32_t>(creature().m_muscles.size());
     (this->*GetParam().clear)();
     if (HasFatalFailure()) return;
     frames(3);
     EXPECT_EQ(body().m_muscleTool->m_muscle, nullptr) << "the tool was cleared";
-    EXPECT_EQ(creature().m_muscles.size(), muscles0 + 1) << "the muscle stays";
-    EXPECT_EQ(history().p_Count(), steps0) << "no step of its own";
+    EXPECT_EQ(history().p_Count(), steps0 + 1) << "one step of its own";
+    EXPECT_EQ(musclesIn(newestStep()), muscles0 + 1) << "the newest step holds the muscle";
+    EXPECT_EQ(creature().m_branches.size(), parts0) << "the edit before it stays";
+    if (GetParam().undone) {
+        EXPECT_EQ(history().m_cursor, 1);
+        EXPECT_EQ(static_cast<int32_t>(creature().m_muscles.size()), muscles0) << "exactly the muscle is taken back";
+        undoKey(true);
+        EXPECT_EQ(history().m_cursor, 0);
+        EXPECT_EQ(history().p_Count(), steps0 + 1);
+    }
+    EXPECT_EQ(static_cast<int32_t>(creature().m_muscles.size()), muscles0 + 1) << "the muscle is on the creature";
+    EXPECT_EQ(creature().m_branches.size(), parts0);
+    expectAutosaveHolds(muscles0 + 1);
 }
 
 INSTANTIATE_TEST_SUITE_P(Paths, MuscleToolClearedBy,
-                         testing::Values(MuscleClearCase{"ACategoryIcon", &MuscleToolCleared::byACategoryIcon},
-                                         MuscleClearCase{"TheBrainButton", &MuscleToolCleared::byTheBrainButton},
-                                         MuscleClearCase{"ABrainClick", &MuscleToolCleared::byABrainClick}),
+                         testing::Values(MuscleClearCase{"ACategoryIcon", &MuscleToolCleared::byACategoryIcon, false},
+                                         MuscleClearCase{"TheBrainButton", &MuscleToolCleared::byTheBrainButton, false},
+                                         MuscleClearCase{"ABrainClick", &MuscleToolCleared::byABrainClick, false},
+                                         MuscleClearCase{"AnUndo", &MuscleToolCleared::byAnUndo, true}),
                          vt_test::NameOf(&MuscleClearCase::name));
 
 }  // namespace

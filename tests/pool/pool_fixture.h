@@ -33,6 +33,9 @@ public:
 
     bool p_IsDishReady() override { return dishReady; }
     c_Creature* p_GetPlayerCreature() override { return player.get(); }
+    Ref<c_JsonArray> p_PlayerCreatureFile(c_Creature& creature) override {
+        return c_CreatureFile::m_SaveToJsonObject(creature);
+    }
     c_Creature* p_CreateNewPlayerCreatureFromJsonArray(const Ref<c_JsonArray>& array, std::string* reason) override {
         Ref<c_Creature> built = c_CreatureFile::m_LoadFromJsonArray(array, dish.get(), reason);
         if (!built) return nullptr;
