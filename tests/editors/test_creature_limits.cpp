@@ -20,6 +20,7 @@
 #include "editors/bodytoolcolor.h"
 #include "editors/bodytoollimb.h"
 #include "editors/bodytoolmuscle.h"
+#include "engine/input.h"
 #include "engine/savefolder.h"
 #include "gui/zelguilabel.h"
 #include "levels/level.h"
@@ -39,9 +40,6 @@ namespace {
 
 using vt_test::EditorTest;
 
-constexpr int32_t kKeyShift = 16;
-constexpr int32_t kKeyControl = 17;
-constexpr int32_t kKeySpace = 32;
 constexpr float kCoreEdge = 22;
 // Where a click on the core's free sides lands (the build hangs on its
 // right), from the core's middle.

@@ -16,6 +16,7 @@
 #include "creature/creaturefile.h"
 #include "creature/muscle.h"
 #include "editors/bodytoollimb.h"
+#include "engine/input.h"
 #include "engine/savefolder.h"
 #include "gui/modal.h"
 #include "scene2d/cursor.h"
@@ -304,7 +305,6 @@ TEST_F(LimbToolTest, ACarriedLimbLetGoByTheToolGoesBackWhereItWasCut) {
 // tool (symmetry toggled with X): put back where it was cut, or, with the
 // part it was cut from gone, removed. Either is exactly one step of the
 // history, and Ctrl+Z has the stub back on the creature.
-constexpr int32_t kKeyControl = 17;
 
 struct LetGoCase {
     std::string name;
