@@ -245,7 +245,7 @@ protected:
         if (!fs::exists(Game::executable())) GTEST_SKIP() << "the game is not built here";
         if (run("command -v xdotool").empty()) GTEST_SKIP() << "needs xdotool";
     }
-    size_t mark() const { return game.log().size(); }
+    size_t mark() const { return game.logSize(); }
     // Waits for a line written after the mark; fails with the log since.
     bool after(size_t from, const std::string& line, int seconds = 20) {
         if (game.waitFor(line, seconds, from)) return true;
@@ -267,12 +267,13 @@ protected:
         return bmp;
     }
     // The ring once it stands still (an icon bar slides in, a view eases),
-    // in two pictures in a row; none when it does not within the bound. The
-    // last picture is kept in `seen` when given.
+    // in two pictures in a row taken kStillMs apart; none when it does not
+    // within the bound. The last picture is kept in `seen` when given.
     std::optional<Ring> ring(const std::string& name, Bitmap* seen = nullptr, int pictures = 12) {
         ++shots;
         std::optional<Ring> last;
         for (int i = 0; i < pictures; ++i) {
+            if (i > 0) std::this_thread::sleep_for(std::chrono::milliseconds(kStillMs));
             const Bitmap bmp = shot(name);
             const std::optional<Ring> now = findRing(bmp);
             if (seen) *seen = bmp;
@@ -318,12 +319,13 @@ protected:
         ADD_FAILURE() << name << ": no limb picked from the ring";
         return false;
     }
-    // The core once it stands still in two pictures in a row (the camera
-    // eases onto the creature after a change).
+    // The core once it stands still in two pictures in a row taken kStillMs
+    // apart (the camera eases onto the creature after a change).
     std::optional<Core> core(const std::string& name) {
         ++shots;
         std::optional<Core> last;
         for (int i = 0; i < 12; ++i) {
+            if (i > 0) std::this_thread::sleep_for(std::chrono::milliseconds(kStillMs));
             const std::optional<Core> now = findCore(shot(name));
             if (now && last && std::abs(now->x - last->x) <= 1 && std::abs(now->y - last->y) <= 1) return now;
             last = now;

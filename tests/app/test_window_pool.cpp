@@ -92,7 +92,10 @@ TEST_F(WindowPool, WithThePoolGoneTheFetchFailsAndTheGameRunsOn) {
                         log.find("Fetch request timed out.\n") != std::string::npos;
     EXPECT_TRUE(failed) << log;
     ASSERT_TRUE(game.waitFor(kInitialized, kGameSeconds)) << game.log();
-    std::this_thread::sleep_for(std::chrono::seconds(1));
+    // It goes on drawing: its screenshot comes in a later update.
+    const std::string shot = game.screenshot();
+    EXPECT_FALSE(shot.empty()) << game.log();
+    fs::remove(shot);
     EXPECT_TRUE(game.running()) << game.log();
     EXPECT_EQ(game.log().find(vt_test::kPoolTestKey), std::string::npos);
 }
