@@ -83,20 +83,21 @@ inline bool clickUntilAfter(Game& game, int x, int y, const std::string& answer,
 // Takes screenshots until `holds` is true of one or `seconds` have passed,
 // and returns the last: a busy machine draws the same picture later than a
 // quiet one. `keepAs` names the kept copy in $VT_TEST_SHOTS. The first
-// picture is taken at once and each next one as soon as the last is read
-// (`atOnce` is kept for the callers that asked for that).
+// picture is taken at once and each next one kShotGapMs after the last is
+// read (`atOnce` is kept for the callers that asked for that).
 inline Bitmap shotUntil(Game& game, const std::function<bool(const Bitmap&)>& holds, int seconds = 10,
                         const std::string& keepAs = "", bool atOnce = false) {
     (void)atOnce;
     Bitmap bmp;
     const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
-    do {
+    for (bool first = true;; first = false) {
+        if (!first) std::this_thread::sleep_for(std::chrono::milliseconds(kShotGapMs));
         const std::string shot = game.screenshot();
         const bool loaded = bmp.load(shot);
         if (!keepAs.empty()) vt_test::SaveShotFile(shot, keepAs);
         fs::remove(shot);
-        if ((loaded && holds(bmp)) || !game.running()) break;
-    } while (std::chrono::steady_clock::now() < until);
+        if ((loaded && holds(bmp)) || !game.running() || std::chrono::steady_clock::now() >= until) break;
+    }
     return bmp;
 }
 

@@ -114,7 +114,7 @@ TEST_F(WindowGame, StartsIntoThePromptAndQuitsWithCtrlQ) {
 
     // The game's own screenshot shows the prompt at the bottom centre of a
     // window made at the stored size.
-    game.keys("ctrl+p");
+    game.keysUntil("ctrl+p", "screenshot saved to '", 20);
     ASSERT_TRUE(game.waitFor("screenshot saved to '", 20)) << game.log();
     log = game.log();
     size_t at = log.find("screenshot saved to '") + 21;
@@ -129,7 +129,7 @@ TEST_F(WindowGame, StartsIntoThePromptAndQuitsWithCtrlQ) {
     EXPECT_GT(bmp.bright(450 - 150, 245 + 75 + 40, 450 + 150, 245 + 75 + 90), 2000) << "the title lettering";
     fs::remove(shot);
 
-    game.keys("ctrl+q");
+    game.keysUntil("ctrl+q", "~~~~~ ending with grace ~~~~~");
     EXPECT_EQ(game.exitCode(), 0) << game.log();
     log = game.log();
     EXPECT_NE(log.find("| - saving options to file -\n| ~~~~~ ending with grace ~~~~~\n"), std::string::npos);
@@ -180,7 +180,7 @@ TEST_F(WindowGame, DeveloperHotkeysActAndTheirChangesReachTheFileAtQuit) {
     EXPECT_FALSE(shot.empty()) << game.log();
     fs::remove(shot);
     EXPECT_FALSE(fs::exists(game.save / "settings.csv")) << "no hotkey saves";
-    game.keys("ctrl+q");
+    game.keysUntil("ctrl+q", "~~~~~ ending with grace ~~~~~");
     EXPECT_EQ(game.exitCode(), 0) << game.log();
     std::string saved = readAll(game.save / "settings.csv");
     EXPECT_NE(saved.find("volume_music\t0.0\n"), std::string::npos) << saved;
@@ -219,7 +219,7 @@ TEST_F(WindowGame, EveryShippedChannelCellAndSynapseScriptLoadsBeforeTheGameIsIn
     }
     EXPECT_GE(loaded, 20);
     EXPECT_LT(last, log.find("game is initialized"));
-    game.keys("ctrl+q");
+    game.keysUntil("ctrl+q", "~~~~~ ending with grace ~~~~~");
     EXPECT_EQ(game.exitCode(), 0) << game.log();
 }
 
@@ -566,7 +566,7 @@ TEST_F(WindowGame, TheBrainEditorPaintsTwoNeuronsAndWiresThem) {
     const Bitmap added = shotUntil(
         game, [&](const Bitmap& b) { return neuronA(b) < 5; }, kGameWaitSeconds, "brain_ganglion.bmp");
     EXPECT_LT(neuronA(added), 5) << "an empty ganglion";
-    game.keys("ctrl+q");
+    game.keysUntil("ctrl+q", "~~~~~ ending with grace ~~~~~");
     EXPECT_EQ(game.exitCode(), 0);
 }
 
@@ -625,7 +625,7 @@ TEST_F(WindowGame, TheNeuronPanelShowsTheClickedNeuronAndAClickedDotGreys) {
     EXPECT_GT(darkAbove(tall), tallEnough) << "the panel reaches 400 px up";
     EXPECT_LT(darkAbove(greyed), tallEnough);
     // The test level has no event function, which its runs log; nothing else is asked of the log.
-    game.keys("ctrl+q");
+    game.keysUntil("ctrl+q", "~~~~~ ending with grace ~~~~~");
     EXPECT_EQ(game.exitCode(), 0);
 }
 
@@ -774,7 +774,7 @@ TEST_F(WindowGame, HostileAutosaveAndNamedCreatureAreRefusedAndABlankCreatureIsM
     const Bitmap blank = shotUntil(
         game, [](const Bitmap& b) { return b.notWater(kMidX - 150, kMidY - 150, kMidX + 150, kMidY + 150) > 4000; });
     EXPECT_GT(blank.notWater(kMidX - 150, kMidY - 150, kMidX + 150, kMidY + 150), 4000) << "the blank creature";
-    game.keys("ctrl+q");
+    game.keysUntil("ctrl+q", "~~~~~ ending with grace ~~~~~");
     EXPECT_EQ(game.exitCode(), 0) << game.log();
 }
 
@@ -1426,7 +1426,7 @@ TEST_F(WindowGame, AClickOnTheCoreFocusesTheBrainAndTheHoveredEyeGetsItsGoldLine
         << eye.second << "), pointer at" << tried << "\n"
         << game.log();
 
-    game.keys("ctrl+q");
+    game.keysUntil("ctrl+q", "~~~~~ ending with grace ~~~~~");
     EXPECT_EQ(game.exitCode(), 0) << game.log();
 }
 
@@ -1521,7 +1521,7 @@ TEST_F(WindowGame, DecorationPaintsTheCoreAndPlacesALight) {
     eventually([&] { return readAll(autosave).find("\"lights\"") != std::string::npos; });
     EXPECT_NE(readAll(autosave).find("\"lights\""), std::string::npos) << "the light is kept\n" << readAll(autosave);
 
-    game.keys("ctrl+q");
+    game.keysUntil("ctrl+q", "~~~~~ ending with grace ~~~~~");
     EXPECT_EQ(game.exitCode(), 0) << game.log();
 }
 
@@ -1577,7 +1577,7 @@ TEST_F(WindowGame, MusclesAreSwipedAcrossTheDiamondsAndARightClickRemovesOne) {
         std::to_string((leftY + rightY) / 2 + 4) + "; sleep 0.3; xdotool mousedown 3; sleep 0.2; xdotool mouseup 3");
     EXPECT_TRUE(eventually([&] { return muscles() < made; })) << "the right click removes it";
 
-    game.keys("ctrl+q");
+    game.keysUntil("ctrl+q", "~~~~~ ending with grace ~~~~~");
     EXPECT_EQ(game.exitCode(), 0) << game.log();
 }
 
@@ -1615,7 +1615,7 @@ TEST_F(WindowGame, TheTutorialRoadLeadsFromTheTitleThroughTheWorkshopToTheMap) {
     ASSERT_TRUE(asked) << game.log();
     ASSERT_TRUE(yesLeadsToTheMap(game, "tutorial_back_on_the_map.bmp")) << game.log();
 
-    game.keys("ctrl+q");
+    game.keysUntil("ctrl+q", "~~~~~ ending with grace ~~~~~");
     EXPECT_EQ(game.exitCode(), 0) << game.log();
     const std::string log = game.log();
     for (const char* bad : kBadLines) {
@@ -1784,7 +1784,7 @@ TEST_F(WindowGame, ShiftSelectedNeuronsShowColouredTracesOverStimulationBandsAnd
         ASSERT_EQ(line.back(), ',') << line;
     }
     EXPECT_GT(lines, 30) << "samples of about three seconds";
-    game.keys("ctrl+q");
+    game.keysUntil("ctrl+q", "~~~~~ ending with grace ~~~~~");
     EXPECT_EQ(game.exitCode(), 0) << game.log();
     EXPECT_EQ(game.log().find("ERROR"), std::string::npos) << game.log();
 }

@@ -303,21 +303,21 @@ TEST_F(WindowPlaythrough, FromTheTitleToQuitting) {
         EXPECT_EQ(occurrences(file, "\"n\":\"Jet\""), 3) << file;
         shot("jets_mirrored");
         from = mark();
-        game.keys("ctrl+z");
+        game.keysUntil("ctrl+z", "getting undo step 1 out of len ");
         ASSERT_TRUE(after(from, "getting undo step 1 out of len "));
         ASSERT_TRUE(after(from, "setting player creature as "));
         file = creatureFile();
         EXPECT_EQ(occurrences(file, "\"n\":\"Jet\""), 1) << file;
         EXPECT_EQ(occurrences(file, "\"n\":\"Fin\""), 1) << file;
         from = mark();
-        game.keys("ctrl+shift+z");
+        game.keysUntil("ctrl+shift+z", "setting player creature as ");
         ASSERT_TRUE(after(from, "setting player creature as "));
         file = creatureFile();
         EXPECT_EQ(occurrences(file, "\"n\":\"Jet\""), 3) << file;
         shot("redone");
         for (int undo = 0; undo < 2; ++undo) {
             from = mark();
-            game.keys("ctrl+z");
+            game.keysUntil("ctrl+z", "setting player creature as ");
             ASSERT_TRUE(after(from, "setting player creature as "));
         }
         game.keys("x");
@@ -452,7 +452,7 @@ TEST_F(WindowPlaythrough, FromTheTitleToQuitting) {
         std::string file = creatureFile();
         EXPECT_EQ(occurrences(file, "\"n\":\"Fin\""), 1) << file;
         from = mark();
-        game.keys("ctrl+z");
+        game.keysUntil("ctrl+z", "getting undo step 1 out of len ");
         ASSERT_TRUE(after(from, "getting undo step 1 out of len "));
         ASSERT_TRUE(after(from, "setting player creature as "));
         file = creatureFile();
@@ -599,7 +599,7 @@ TEST_F(WindowPlaythrough, FromTheTitleToQuitting) {
         shot("room_start");
 
         from = mark();
-        game.keys("ctrl+s");
+        game.keysUntil("ctrl+s", "~ activating modal ~");
         ASSERT_TRUE(after(from, "~ activating modal ~"));
         game.keys("t e s t r o o m Return");
         const fs::path folder = game.save / "levels" / "testroom";

@@ -108,7 +108,7 @@ TEST_F(WindowPool, QuittingWithAFetchInFlightEndsWithGrace) {
     game.start();
     ASSERT_TRUE(game.waitFor(kInitialized, kGameSeconds)) << game.log();
     ASSERT_TRUE(stub.WaitForEntries("request", 1)) << "the list request waits on the stub";
-    game.keys("ctrl+q");
+    game.keysUntil("ctrl+q", "~~~~~ ending with grace ~~~~~");
     EXPECT_EQ(game.exitCode(kGameSeconds), 0) << game.log();
     EXPECT_NE(game.log().find("~~~~~ ending with grace ~~~~~"), std::string::npos);
 }

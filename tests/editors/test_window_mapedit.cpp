@@ -142,7 +142,7 @@ TEST_F(WindowMapEditor, OpensFromTheMapPaintsMarksSavesTestPlaysAndPlacesWithEve
     const int paintedPixels = painted.differs(before, w.x - box, w.y - box, w.x + box, w.y + box);
     EXPECT_GT(paintedPixels, box * box) << "the stroke filled the water around " << w.x << ", " << w.y;
     from = mark();
-    game.keys("ctrl+z");
+    game.keysUntil("ctrl+z", "getting undo step");
     ASSERT_TRUE(game.waitFor("getting undo step", 20, from)) << game.log();
     const Bitmap reverted = shotUntil(
         [&](const Bitmap& b) {
@@ -168,7 +168,7 @@ TEST_F(WindowMapEditor, OpensFromTheMapPaintsMarksSavesTestPlaysAndPlacesWithEve
 
     // Ctrl+S, a folder name, Enter: the level folder with its room and script.
     from = mark();
-    game.keys("ctrl+s");
+    game.keysUntil("ctrl+s", "~ activating modal ~");
     ASSERT_TRUE(game.waitFor("~ activating modal ~", 20, from)) << game.log();
     game.keys("t e s t r o o m Return");
     ASSERT_TRUE(game.waitFor("MAP EDIT COMMAND: save this: 'testroom/map.json'", 20, from)) << game.log();
@@ -263,7 +263,7 @@ TEST_F(WindowMapEditor, OpensFromTheMapPaintsMarksSavesTestPlaysAndPlacesWithEve
         shotUntil([&](const Bitmap& b) { return b.differs(unstamped, 150, 100, 600, 700) > 200; }, "map_editor.bmp");
     EXPECT_GT(stamped.differs(unstamped, 150, 100, 600, 700), 200) << "the reef's contents";
 
-    game.keys("ctrl+q");
+    game.keysUntil("ctrl+q", "~~~~~ ending with grace ~~~~~");
     EXPECT_EQ(game.exitCode(), 0) << game.log();
 }
 

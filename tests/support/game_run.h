@@ -39,6 +39,12 @@ inline constexpr int kLookMs = 20;
 // (a text box has the keyboard) is never answered, and a caller that tries
 // again should not wait the whole of kGameWaitSeconds for each try.
 inline constexpr int kShotSeconds = 20;
+// How long a screenshot's P may go untaken before it is pressed again.
+inline constexpr int kRetapSeconds = 3;
+// The pause between two pictures of a wait for a picture: a look ten times
+// a second sees a change soon after it is drawn, and leaves the game, which
+// saves each picture in a frame of its own, most of its frames.
+inline constexpr int kShotGapMs = 100;
 
 // Two pictures taken this far apart that show a thing in the same place
 // show it standing still: a view or a bar eases over a good part of a
@@ -54,10 +60,23 @@ inline constexpr int kMapAnswerSeconds = 3;
 // it swings): its middle lies between 364 and 386.
 constexpr int kPlayX = 512, kPlayY = 375;
 
-inline std::string readAll(const fs::path& p) {
-    std::ifstream in(p, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+// A file's bytes from an offset on ("" when it is not that long), read in
+// one go: the tests read the log many times a second and each screenshot
+// once, and reading them a character at a time in unoptimised test code
+// would take the cores the game draws with.
+inline std::string readFrom(const fs::path& p, size_t offset) {
+    std::ifstream in(p, std::ios::binary | std::ios::ate);
+    if (!in) return "";
+    const std::streamoff size = in.tellg();
+    if (size <= std::streamoff(offset)) return "";
+    std::string text(size_t(size) - offset, '\0');
+    in.seekg(std::streamoff(offset));
+    in.read(text.data(), std::streamsize(text.size()));
+    text.resize(size_t(in.gcount()));
+    return text;
 }
+
+inline std::string readAll(const fs::path& p) { return readFrom(p, 0); }
 
 inline void writeAll(const fs::path& p, const std::string& text) {
     std::ofstream out(p, std::ios::binary);
@@ -156,11 +175,7 @@ public:
         return ec ? 0 : size_t(n);
     }
     // The log from an offset on ("" when it is not that long yet).
-    std::string logFrom(size_t offset) const {
-        std::ifstream in(out, std::ios::binary);
-        if (!in || !in.seekg(std::streamoff(offset))) return "";
-        return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-    }
+    std::string logFrom(size_t offset) const { return readFrom(out, offset); }
     // Whether the game's process has ended (its status is then kept).
     bool ended() { return status >= 0 || (pid > 0 && waitpid(pid, &status, WNOHANG) == pid); }
     // Waits until the console shows text (from the offset on, such as a
@@ -282,20 +297,31 @@ public:
     // Takes the game's own screenshot (Ctrl+P); its path, "" when none came.
     // Every shot logs the same line, so only a line after the key counts; a
     // busy machine may take seconds to draw and save the frame. Ctrl is held
-    // until the line shows, so the update that reads the P finds it down.
+    // until the line shows, so the update that reads the P finds it down. A
+    // request that comes while the game makes a level anew (it has no
+    // picture to draw into then) is dropped without a word: P is pressed
+    // again when kRetapSeconds pass without the game taking it up.
     std::string screenshot() {
         const size_t from = logSize();
-        const std::string marker = "screenshot saved to '";
+        const std::string taken = "HIT SCREENSHOT BUTTON", marker = "screenshot saved to '";
         std::string path;
+        auto tapped = std::chrono::steady_clock::now();
         pressUntil(
             "ctrl", "p",
             [&] {
                 const std::string text = logFrom(from);
                 const size_t at = text.find(marker);
                 const size_t end = at == std::string::npos ? at : text.find('\'', at + marker.size());
-                if (end == std::string::npos) return false;
-                path = text.substr(at + marker.size(), end - at - marker.size());
-                return true;
+                if (end != std::string::npos) {
+                    path = text.substr(at + marker.size(), end - at - marker.size());
+                    return true;
+                }
+                if (text.find(taken) == std::string::npos &&
+                    std::chrono::steady_clock::now() - tapped > std::chrono::seconds(kRetapSeconds)) {
+                    std::system("xdotool key p >/dev/null 2>&1");
+                    tapped = std::chrono::steady_clock::now();
+                }
+                return false;
             },
             kShotSeconds);
         return path;
