@@ -473,11 +473,11 @@ TEST_F(WindowGame, TheBrainEditorPaintsTwoNeuronsAndWiresThem) {
         "; sleep 0.3; xdotool mousemove --window " + w + " " + std::to_string(bx) + " " + std::to_string(by) +
         "; sleep 0.4; xdotool mouseup 1");
     ASSERT_TRUE(game.waitFor("adding step, new total", kGameWaitSeconds, beforeDrag)) << game.log();
-    std::string shot = game.screenshot();
-    Bitmap wired;
-    ASSERT_TRUE(wired.load(shot)) << shot;
-    vt_test::SaveShotFile(shot, "brain_wired.bmp");
-    fs::remove(shot);
+    // The picture of the two at rest, dark, once the drag's wire is drawn.
+    const Bitmap wired = shotUntil(
+        game, [&](const Bitmap& b) { return neuronAt(b, ax, ay) && neuronAt(b, bx, by); }, kGameWaitSeconds,
+        "brain_wired.bmp");
+    ASSERT_EQ(wired.width, 1024) << game.log();
     // The creature file the workshop keeps, logged by F2: whether a synapse is in it.
     auto wiredNow = [&] {
         const size_t before = game.logSize();
