@@ -473,7 +473,9 @@ TEST_F(WindowGame, TheBrainEditorPaintsTwoNeuronsAndWiresThem) {
         "; sleep 0.3; xdotool mousemove --window " + w + " " + std::to_string(bx) + " " + std::to_string(by) +
         "; sleep 0.4; xdotool mouseup 1");
     ASSERT_TRUE(game.waitFor("adding step, new total", kGameWaitSeconds, beforeDrag)) << game.log();
-    // The picture of the two at rest, dark, once the drag's wire is drawn.
+    // The picture of the two at rest, dark, once the drag's wire is drawn,
+    // with the pointer moved off B.
+    game.pointAt(100, 100);
     const Bitmap wired = shotUntil(
         game, [&](const Bitmap& b) { return neuronAt(b, ax, ay) && neuronAt(b, bx, by); }, kGameWaitSeconds,
         "brain_wired.bmp");
