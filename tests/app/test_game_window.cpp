@@ -1709,14 +1709,6 @@ TEST_F(WindowGame, ShiftSelectedNeuronsShowColouredTracesOverStimulationBandsAnd
 
     // The strip's graph box: 24 below its top, 4 in from the sides and bottom.
     const int top = 768 - 190 + 24, bottom = 768 - 4;
-    auto shot = [&](const std::string& keepAs) {
-        const std::string path = game.screenshot();
-        Bitmap picture;
-        EXPECT_TRUE(picture.load(path)) << path;
-        if (!keepAs.empty()) vt_test::SaveShotFile(path, keepAs);
-        fs::remove(path);
-        return picture;
-    };
     // Pixels in the blue of a stimulation band over the dark strip.
     auto bluish = [&](const Bitmap& b) {
         int n = 0;
