@@ -152,14 +152,15 @@ beside() {
   run_asan_tests >build-asan/tests.log 2>&1 || rc=$?
   echo "tests (sanitizer, beside)|$(( $(date +%s) - t0 ))|$rc" >>build-asan/beside.times
 }
-# Waits for the sanitizer build and tests, and records how each went; a
-# failed build shows the end of its log and stops the run.
+# Waits for the sanitizer build and tests, and records how each went
+# (tools/beside-stages.sh: a stage that never recorded its end, such as tests
+# killed part way, is a failed one); a failed build shows the end of its log
+# and stops the run.
 beside_ends() {
-  local name secs rc ended=0
+  local name secs rc
   wait "$BESIDE_PID" || true
   BESIDE_PID=""
   while IFS='|' read -r name secs rc; do
-    ended=$((ended + 1))
     record "$name" "$secs" "$rc"
     if [ "$rc" -ne 0 ]; then
       case "$name" in
@@ -167,9 +168,7 @@ beside_ends() {
         *) FAILED_TREES+=(build-asan); tail -n 40 build-asan/tests.log >&2 ;;
       esac
     fi
-  done < <(cat build-asan/beside.times 2>/dev/null)
-  # Nothing recorded: the build never ended (it was killed).
-  [ "$ended" -gt 0 ] || { record "build (sanitizer, beside)" 0 1; exit 1; }
+  done < <(tools/beside-stages.sh build-asan/beside.times)
 }
 
 # Private X displays for the window tests. A window test needs a display to

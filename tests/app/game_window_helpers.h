@@ -38,24 +38,22 @@ inline constexpr const char* kShallowsStarts = "making new game 'shallows/level.
 // parts turn it off.
 inline const std::string kNoPatternBook = "open_patterns_on_start\tfalse\n";
 
+// The world map's sea fills the middle of the screen once its picture has
+// grown to its full size.
+inline bool mapOpen(const Bitmap& b) { return b.sea(512 - 300, 384 - 180, 512 + 300, 384 + 180) > 600 * 360 * 6 / 10; }
+
 // From the prompt through PLAY to the world map, open at its full size:
-// holding M logs the cursor's map coordinates, which only the map does. On a
-// busy machine the prompt or the buttons may not take the first key or click
-// (nothing logs them), so the road is taken again until the map answers; a
-// key or a click there on the map does nothing.
+// holding M logs the cursor's map coordinates, which only the map does, and
+// the picture shows its sea. On a busy machine the prompt or the buttons may
+// not take the first key or click (nothing logs them), so the road is taken
+// again until the map answers; a key or a click there on the map does
+// nothing.
+inline bool mapOpensFully(Game& game);
 inline bool openMap(Game& game) {
-    for (int attempt = 0; attempt < 4; ++attempt) {
+    for (int attempt = 0; attempt < 8; ++attempt) {
         game.keys("space");
-        std::this_thread::sleep_for(std::chrono::milliseconds(500));
         game.click(kPlayX, kPlayY);
-        for (int i = 0; i < 5; ++i) {
-            game.hold("m", 0.5);
-            if (game.waitFor(kMapCursorLine, 1)) {
-                // The picture opens to its full size.
-                std::this_thread::sleep_for(std::chrono::seconds(1));
-                return true;
-            }
-        }
+        if (game.holdUntil("m", kMapCursorLine, kMapAnswerSeconds)) return mapOpensFully(game);
     }
     return false;
 }
@@ -71,50 +69,79 @@ inline bool clickUntil(Game& game, int x, int y, const std::string& answer, int 
     return false;
 }
 
-// Takes a screenshot each second until `holds` is true of one or `seconds`
-// have passed, and returns the last: a busy machine draws the same picture
-// later than a quiet one. `keepAs` names the kept copy in $VT_TEST_SHOTS.
-// A picture that shows only for a moment is taken `atOnce`, the first shot
-// without the wait.
+// As clickUntil, but only an answer logged after the first click counts:
+// for a line the game also logs at other times.
+inline bool clickUntilAfter(Game& game, int x, int y, const std::string& answer, int tries = 10, int seconds = 2) {
+    const size_t from = game.logSize();
+    for (int i = 0; i < tries; ++i) {
+        game.click(x, y);
+        if (game.waitFor(answer, seconds, from)) return true;
+    }
+    return false;
+}
+
+// Takes screenshots until `holds` is true of one or `seconds` have passed,
+// and returns the last: a busy machine draws the same picture later than a
+// quiet one. `keepAs` names the kept copy in $VT_TEST_SHOTS. The first
+// picture is taken at once and each next one kShotGapMs after the last is
+// read (`atOnce` is kept for the callers that asked for that).
 inline Bitmap shotUntil(Game& game, const std::function<bool(const Bitmap&)>& holds, int seconds = 10,
                         const std::string& keepAs = "", bool atOnce = false) {
+    (void)atOnce;
     Bitmap bmp;
-    for (int i = 0; i < seconds; ++i) {
-        if (i > 0 || !atOnce) std::this_thread::sleep_for(std::chrono::seconds(1));
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
+    for (bool first = true;; first = false) {
+        if (!first) std::this_thread::sleep_for(std::chrono::milliseconds(kShotGapMs));
         const std::string shot = game.screenshot();
         const bool loaded = bmp.load(shot);
         if (!keepAs.empty()) vt_test::SaveShotFile(shot, keepAs);
         fs::remove(shot);
-        if (loaded && holds(bmp)) break;
+        if ((loaded && holds(bmp)) || !game.running() || std::chrono::steady_clock::now() >= until) break;
     }
     return bmp;
 }
+
+inline bool mapOpensFully(Game& game) { return mapOpen(shotUntil(game, mapOpen, kGameWaitSeconds)); }
 
 // Waits until the game has handled every key and click sent so far: F2
 // logs the creature file only in an update after the events sent before it.
 // The paint is chosen when the icon's button goes down; a slow game that had
 // not yet seen it come up would see it come up over the next tile the
 // pointer moves to, and paint there.
-inline bool settle(Game& game) {
-    const size_t before = game.log().size();
-    game.keys("F2");
-    return game.waitFor("[[", 20, before);
-}
+inline bool settle(Game& game) { return game.keysUntil("F2", "[[", kGameWaitSeconds); }
 
 // The cell palette lists the cell types left to right in load order: the
 // first, the plain neuron, stands 14 icons of 64 pixels left of the "Brain"
 // button, the pacemaker right of it.
 inline constexpr int kNeuronIconX = 964 - 14 * 64 + 30, kPacemakerIconX = kNeuronIconX + 64;
 
-// With the brain view open, a click on an empty tile opens the cell palette.
-// On a busy machine the view may still be easing in, so the two clicks are
-// tried again until the paint is set.
+// The brain view's blue, over most of the screen's right half while open.
+inline bool brainViewShows(const Bitmap& b) { return b.near(77, 105, 139, 6, 0, 0, b.width, b.height) > 20000; }
+
+// The "Brain" button in the bottom right corner opens the brain view, which
+// eases in; it is clicked again while a picture does not show the view, as
+// a busy game may let a click pass. The picture's Ctrl hands the view to its
+// move tool, which the next tool chosen replaces.
+inline constexpr int kBrainButtonX = 1024 - 30, kBrainButtonY = 768 - 30;
+inline bool openBrainView(Game& game) {
+    for (int attempt = 0; attempt < 3; ++attempt) {
+        game.click(kBrainButtonX, kBrainButtonY);
+        if (brainViewShows(shotUntil(game, brainViewShows, 10))) return true;
+    }
+    return false;
+}
+
+// With the brain view open, a click on an empty tile opens the cell palette
+// and a click on its first icon sets the neuron paint, which the log tells;
+// a click a busy game let pass is given again.
 inline bool chooseTheNeuronPaint(Game& game, int tileX, int tileY) {
     for (int attempt = 0; attempt < 5; ++attempt) {
+        const size_t from = game.logSize();
         game.click(tileX, tileY);
-        std::this_thread::sleep_for(std::chrono::milliseconds(1000));
-        game.click(kNeuronIconX, 768 - 30);
-        if (game.waitFor("setting cell paint : 'neuron'", 4)) return settle(game);
+        for (int i = 0; i < 2; ++i) {
+            game.click(kNeuronIconX, 768 - 30);
+            if (game.waitFor("setting cell paint : 'neuron'", 3, from)) return settle(game);
+        }
     }
     return false;
 }
@@ -125,7 +152,7 @@ inline bool chooseTheNeuronPaint(Game& game, int tileX, int tileY) {
 // again until the step is logged.
 inline bool paintNeuron(Game& game, int tileX, int tileY) {
     for (int attempt = 0; attempt < 3; ++attempt) {
-        const size_t before = game.log().size();
+        const size_t before = game.logSize();
         game.click(tileX, tileY);
         if (game.waitFor("adding step, new total", 5, before)) return true;
     }
@@ -144,19 +171,14 @@ inline constexpr int kYesX = 512 - 270 + 125, kYesY = 384;
 // $VT_TEST_SHOTS under the name given, if any.
 inline bool yesLeadsToTheMap(Game& game, const std::string& keepAs = "") {
     if (!clickUntil(game, kYesX, kYesY, "ending game mode")) return false;
-    std::this_thread::sleep_for(std::chrono::seconds(1));
-    const std::string shot = game.screenshot();
-    Bitmap map;
-    EXPECT_TRUE(map.load(shot)) << shot;
-    if (!keepAs.empty()) vt_test::SaveShotFile(shot, keepAs);
-    fs::remove(shot);
-    EXPECT_GT(map.sea(512 - 300, 384 - 180, 512 + 300, 384 + 180), 600 * 360 * 6 / 10) << "the map again";
+    const Bitmap map = shotUntil(game, mapOpen, kGameWaitSeconds, keepAs);
+    EXPECT_TRUE(mapOpen(map)) << "the map again";
     return true;
 }
 
 // Ctrl+Q ends the game with exit status 0 and no error line.
 inline void expectCleanQuit(Game& game) {
-    game.keys("ctrl+q");
+    game.keysUntil("ctrl+q", "~~~~~ ending with grace ~~~~~");
     EXPECT_EQ(game.exitCode(), 0) << game.log();
     EXPECT_EQ(game.log().find("ERROR"), std::string::npos) << game.log();
 }
@@ -268,17 +290,20 @@ inline bool openTutorials(Game& game) {
     Bitmap submap;
     for (int i = 0; i < 3 && !tutorialsSubmapShows(submap); ++i) {
         game.click(kTutorials.x, kTutorials.y);
-        submap = shotUntil(game, tutorialsSubmapShows, 4);
+        submap = shotUntil(game, tutorialsSubmapShows, 10);
     }
     return tutorialsSubmapShows(submap);
 }
 
+// The workshop has faded in over the level: its dish's water fills a good
+// part of the screen between the bars (the loading cover darkens it first).
+inline bool workshopShows(const Bitmap& b) { return b.near(22, 58, 62, 8, 0, 60, 1024, 640) > 1024 * 580 / 4; }
+
 // An editor's test level (tests/app/fixtures/<fixture>/level.mc) over the
 // Shallows room, started at 1024 x 768 with a blank creature, the pattern
-// book closed and any further settings lines; false when the game or the
-// player's creature did not come up.
-inline bool startEditorLevel(Game& game, const std::string& fixture, const std::string& moreSettings,
-                             int settleSeconds) {
+// book closed and any further settings lines, once the workshop shows;
+// false when the game, the player's creature or the workshop did not come up.
+inline bool startEditorLevel(Game& game, const std::string& fixture, const std::string& moreSettings) {
     fs::create_directories(game.save);
     const fs::path level = game.save / "levels" / "shallows";
     fs::create_directories(level);
@@ -291,16 +316,15 @@ inline bool startEditorLevel(Game& game, const std::string& fixture, const std::
     if (!game.waitFor("game is initialized")) return false;
     startShallows(game);
     if (!game.waitFor("setting player creature as ", 20)) return false;
-    std::this_thread::sleep_for(std::chrono::seconds(settleSeconds));
-    return true;
+    return workshopShows(shotUntil(game, workshopShows, kGameWaitSeconds));
 }
 
 // The body editor's test level.
-inline bool startBodyEditorLevel(Game& game) { return startEditorLevel(game, "bodyeditor", "", 2); }
+inline bool startBodyEditorLevel(Game& game) { return startEditorLevel(game, "bodyeditor", ""); }
 
 // The brain editor's test level, with any further settings lines.
 inline bool startBrainEditorLevel(Game& game, const std::string& moreSettings = "") {
-    return startEditorLevel(game, "braineditor", moreSettings, 1);
+    return startEditorLevel(game, "braineditor", moreSettings);
 }
 
 // The category bar along the bottom left, the chosen category's limbs
@@ -309,27 +333,56 @@ inline constexpr int kBarY = 768 - 30, kBasicX = 34, kSensesX = 162, kDecoration
                      kLimbStep = 64;
 
 // Polls a condition the game reaches in its own time (a file it writes)
-// every quarter second until it holds or the seconds have passed.
+// until it holds or the seconds have passed.
 inline bool eventually(const std::function<bool()>& holds, int seconds = 10) {
-    for (int i = 0; i < seconds * 4; ++i) {
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
+    while (std::chrono::steady_clock::now() < until) {
         if (holds()) return true;
-        std::this_thread::sleep_for(std::chrono::milliseconds(250));
+        std::this_thread::sleep_for(std::chrono::milliseconds(kLookMs));
     }
     return holds();
 }
 
-// Chooses a limb (its category's button, then the limb's place in the list)
-// and clicks it onto the body at (x, y), until the attachment is an undo
-// step: a busy game may let one of the three clicks pass.
-inline bool attachLimb(Game& game, int categoryX, int limbIndex, int x, int y) {
-    const size_t before = game.log().size();
+// The dark red behind a chosen tool in the workshop's bars: the picked
+// limb's icon, the symmetry button while it is on.
+inline constexpr int kChosenRed[3] = {116, 33, 33};
+inline int chosenRed(const Bitmap& b, int32_t x0, int32_t y0, int32_t x1, int32_t y1) {
+    return b.near(kChosenRed[0], kChosenRed[1], kChosenRed[2], 12, x0, y0, x1, y1);
+}
+// The limb at that place of the chosen category's list is picked.
+inline bool limbPicked(const Bitmap& b, int limbIndex) {
+    const int x = kFirstLimbX + limbIndex * kLimbStep;
+    return chosenRed(b, x - kLimbStep / 2, kBarY - 30, x + kLimbStep / 2, kBarY + 30) > 1000;
+}
+// The symmetry button (X) in the top bar is on.
+inline bool symmetryOn(const Bitmap& b) { return chosenRed(b, 330, 0, 410, 60) > 1000; }
+
+// Where the pointer waits while a picture shows a tool chosen: a hovered
+// button is drawn lighter than its chosen red. Open water above the creature.
+inline constexpr int kToolParkX = kMidX, kToolParkY = kMidY - 250;
+
+// Picks a limb: its category's button, then the limb's place in the list,
+// given again while the picture does not show it picked (a busy game may
+// let a click pass).
+inline bool pickLimb(Game& game, int categoryX, int limbIndex) {
+    const auto picked = [limbIndex](const Bitmap& b) { return limbPicked(b, limbIndex); };
     for (int i = 0; i < 3; ++i) {
         game.click(categoryX, kBarY);
-        std::this_thread::sleep_for(std::chrono::milliseconds(800));
         game.click(kFirstLimbX + limbIndex * kLimbStep, kBarY);
-        std::this_thread::sleep_for(std::chrono::milliseconds(500));
+        game.pointAt(kToolParkX, kToolParkY);
+        if (picked(shotUntil(game, picked, 10))) return true;
+    }
+    return false;
+}
+
+// Chooses a limb and clicks it onto the body at (x, y), until the
+// attachment is an undo step: a busy game may let a click pass.
+inline bool attachLimb(Game& game, int categoryX, int limbIndex, int x, int y) {
+    const size_t before = game.logSize();
+    for (int i = 0; i < 3; ++i) {
+        if (!pickLimb(game, categoryX, limbIndex)) continue;
         game.click(x, y);
-        if (game.waitFor("adding step, new total", 3, before)) return true;
+        if (game.waitFor("adding step, new total", 5, before)) return true;
     }
     return game.waitFor("adding step, new total", 5, before);
 }
@@ -388,10 +441,18 @@ inline constexpr int kSlotHalfW = 160, kSlotHalfH = 20;
 // What the file dialog logs when it opens over the creature files.
 inline const std::string kCreatureDialogOpens = "opening file window for folder 'creatures/'";
 
+// Whether the slot at x holds a ready creature: its green fills it (a
+// hovered slot is drawn lighter).
+inline bool slotReady(const Bitmap& b, int x) {
+    return b.near(155, 197, 61, 10, x - kSlotHalfW, kSlotTopY - kSlotHalfH, x + kSlotHalfW, kSlotTopY + kSlotHalfH) >
+           kSlotHalfW * kSlotHalfH * 2;
+}
+
 // Clicks the slot until its file dialog opens, then loads the creature of
-// the disc by its name.
+// the disc by its name; true once the slot shows it ready, with the pointer
+// away from it.
 inline bool chooseRacer(Game& game, int x, int y, const std::string& name) {
-    const size_t before = game.log().size();
+    const size_t before = game.logSize();
     bool opened = false;
     for (int i = 0; i < 5 && !opened; ++i) {
         game.click(x, y);
@@ -401,8 +462,10 @@ inline bool chooseRacer(Game& game, int x, int y, const std::string& name) {
     std::string keys;
     for (char c : name) keys += std::string(1, c) + " ";
     game.keys(keys + "Return");
-    std::this_thread::sleep_for(std::chrono::milliseconds(500));
-    return true;
+    game.pointAt(512, 700);
+    return slotReady(shotUntil(
+                         game, [x](const Bitmap& b) { return slotReady(b, x); }, kGameWaitSeconds),
+                     x);
 }
 
 }  // namespace vt_test

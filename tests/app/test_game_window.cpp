@@ -85,7 +85,7 @@ TEST_F(WindowGame, StartsIntoThePromptAndQuitsWithCtrlQ) {
 
     // The game's own screenshot shows the prompt at the bottom centre of a
     // window made at the stored size.
-    game.keys("ctrl+p");
+    game.keysUntil("ctrl+p", "screenshot saved to '", 20);
     ASSERT_TRUE(game.waitFor("screenshot saved to '", 20)) << game.log();
     log = game.log();
     size_t at = log.find("screenshot saved to '") + 21;
@@ -100,7 +100,7 @@ TEST_F(WindowGame, StartsIntoThePromptAndQuitsWithCtrlQ) {
     EXPECT_GT(bmp.bright(450 - 150, 245 + 75 + 40, 450 + 150, 245 + 75 + 90), 2000) << "the title lettering";
     fs::remove(shot);
 
-    game.keys("ctrl+q");
+    game.keysUntil("ctrl+q", "~~~~~ ending with grace ~~~~~");
     EXPECT_EQ(game.exitCode(), 0) << game.log();
     log = game.log();
     EXPECT_NE(log.find("| - saving options to file -\n| ~~~~~ ending with grace ~~~~~\n"), std::string::npos);
@@ -144,10 +144,14 @@ TEST_F(WindowGame, DeveloperHotkeysActAndTheirChangesReachTheFileAtQuit) {
     game.keys("F4");
     ASSERT_TRUE(game.waitFor("--CLEARING CACHES--", 20)) << game.log();
     game.keys("F1 F6 F12");
-    // F6 and F12 make the window anew; the game goes on in the new one.
-    std::this_thread::sleep_for(std::chrono::seconds(2));
+    // F6 and F12 make the window anew; the game goes on in the new one,
+    // where a screenshot comes after the keys were handled.
+    std::string shot;
+    for (int i = 0; i < 3 && shot.empty(); ++i) shot = game.screenshot();
+    EXPECT_FALSE(shot.empty()) << game.log();
+    fs::remove(shot);
     EXPECT_FALSE(fs::exists(game.save / "settings.csv")) << "no hotkey saves";
-    game.keys("ctrl+q");
+    game.keysUntil("ctrl+q", "~~~~~ ending with grace ~~~~~");
     EXPECT_EQ(game.exitCode(), 0) << game.log();
     std::string saved = readAll(game.save / "settings.csv");
     EXPECT_NE(saved.find("volume_music\t0.0\n"), std::string::npos) << saved;
@@ -186,7 +190,7 @@ TEST_F(WindowGame, EveryShippedChannelCellAndSynapseScriptLoadsBeforeTheGameIsIn
     }
     EXPECT_GE(loaded, 20);
     EXPECT_LT(last, log.find("game is initialized"));
-    game.keys("ctrl+q");
+    game.keysUntil("ctrl+q", "~~~~~ ending with grace ~~~~~");
     EXPECT_EQ(game.exitCode(), 0) << game.log();
 }
 
@@ -206,7 +210,8 @@ TEST_F(WindowGame, PlayOpensTheWorldMapAndItsDotStartsTheLevel) {
     const auto inner = [](const Bitmap& b) { return b.sea(512 - 300, 384 - 180, 512 + 300, 384 + 180); };
     const auto caption = [](const Bitmap& b) { return b.bright(512 - 150, 160 - 40, 512 + 150, 160); };
     const Bitmap bmp = shotUntil(
-        game, [&](const Bitmap& b) { return inner(b) > 600 * 360 * 6 / 10 && caption(b) > 40; }, 20, "world_map.bmp");
+        game, [&](const Bitmap& b) { return inner(b) > 600 * 360 * 6 / 10 && caption(b) > 40; }, kGameWaitSeconds,
+        "world_map.bmp");
     ASSERT_EQ(bmp.width, 1024) << game.log();
     EXPECT_GT(inner(bmp), 600 * 360 * 6 / 10) << "the world map's sea";
     EXPECT_EQ(bmp.sea(0, 300, 100, 468), 0) << "nothing left of the picture";
@@ -230,16 +235,12 @@ TEST_F(WindowGame, PlayOpensTheWorldMapAndItsDotStartsTheLevel) {
         << log;
     EXPECT_NEAR(std::stof(placed[1]), std::stof(marker[1]), 1.0f);
     EXPECT_NEAR(std::stof(placed[2]), std::stof(marker[2]), 1.0f);
-    std::this_thread::sleep_for(std::chrono::seconds(1));
-    const std::string levelShot = game.screenshot();
-    ASSERT_FALSE(levelShot.empty()) << game.log();
-    vt_test::SaveShotFile(levelShot, "level_start.bmp");
-    fs::remove(levelShot);
+    const Bitmap levelShot = shotUntil(game, workshopShows, kGameWaitSeconds, "level_start.bmp");
+    ASSERT_EQ(levelShot.width, 1024) << game.log();
 
     // Escape asks to return to the main menu; YES (left of the centre) ends
     // the level and the map shows again.
-    game.keys("Escape");
-    std::this_thread::sleep_for(std::chrono::milliseconds(700));
+    ASSERT_TRUE(game.keysUntil("Escape", "~ activating modal ~")) << game.log();
     ASSERT_TRUE(yesLeadsToTheMap(game)) << game.log();
 
     expectCleanQuit(game);
@@ -328,7 +329,7 @@ TEST_F(WindowGame, ARaceLevelCountsDownCatchesThePlayerAndItsEndScreenLeadsHome)
     const auto band = [](const Bitmap& b) { return b.bright(60, 320, 360, 480); };
     const auto clock = [](const Bitmap& b) { return gold(b, 404, 0, 600, 60); };
     const Bitmap countdown = shotUntil(
-        game, [&](const Bitmap& b) { return numeral(b) > 1500 && band(b) < 100 && clock(b) > 40; }, 20,
+        game, [&](const Bitmap& b) { return numeral(b) > 1500 && band(b) < 100 && clock(b) > 40; }, kGameWaitSeconds,
         "countdown.bmp");
     ASSERT_EQ(countdown.width, 1024) << game.log();
     EXPECT_GT(numeral(countdown), 1500) << "the numeral";
@@ -341,7 +342,7 @@ TEST_F(WindowGame, ARaceLevelCountsDownCatchesThePlayerAndItsEndScreenLeadsHome)
             return changed(countdown, b, 404, 0, 600, 60) > 20 &&
                    goldChanged(countdown, b, 512 - 80, 384 - 100, 512 + 80, 384 + 100) > 1000;
         },
-        20, "countdown_later.bmp");
+        kGameWaitSeconds, "countdown_later.bmp");
     EXPECT_GT(changed(countdown, later, 404, 0, 600, 60), 20) << "the clock moved on";
     EXPECT_GT(goldChanged(countdown, later, 512 - 80, 384 - 100, 512 + 80, 384 + 100), 1000) << "the next numeral";
 
@@ -372,7 +373,7 @@ TEST_F(WindowGame, ARaceLevelCountsDownCatchesThePlayerAndItsEndScreenLeadsHome)
     const auto wellDone = [](const Bitmap& b) { return gold(b, 512 - 120, 641 - 20, 512 + 120, 641 + 20); };
     const auto goldBar = [](const Bitmap& b) { return gold(b, 600, 580, 1020, 620); };
     const Bitmap endScreen = shotUntil(
-        game, [&](const Bitmap& b) { return wellDone(b) > 100; }, 20, "end_screen.bmp");
+        game, [&](const Bitmap& b) { return wellDone(b) > 100; }, kGameWaitSeconds, "end_screen.bmp");
     ASSERT_EQ(endScreen.width, 1024) << game.log();
     EXPECT_GT(wellDone(endScreen), 100) << "- Well done -";
     EXPECT_LT(goldBar(endScreen), 100) << "no empty results table with its first place's gold bar";
@@ -408,8 +409,7 @@ TEST_F(WindowGame, TheBrainEditorPaintsTwoNeuronsAndWiresThem) {
     auto tileX = [&](int x) { return int(cx + 28.5f * x); };
     auto tileY = [&](int x, int z) { return int(cy + (0.5f * x + z) * 32.909f); };
     const int ax = tileX(-3), ay = tileY(-3, 0), bx = tileX(3), by = tileY(3, 0);
-    game.click(1024 - 30, 768 - 30);
-    std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+    ASSERT_TRUE(openBrainView(game)) << game.log();
     ASSERT_TRUE(chooseTheNeuronPaint(game, ax, ay)) << game.log();
     // Each painted neuron is one undo step: the next click waits for it, as
     // a click that comes while the step is taken is lost. A neuron at rest
@@ -417,7 +417,6 @@ TEST_F(WindowGame, TheBrainEditorPaintsTwoNeuronsAndWiresThem) {
     // pointer moved off the view for the picture.
     const std::string w = game.window();
     auto neuronAt = [](const Bitmap& b, int x, int y) { return b.near(0, 0, 0, 40, x - 6, y - 6, x + 6, y + 6) > 20; };
-    std::string shot;
     Bitmap painted;
     bool hasA = false, hasB = false;
     for (int attempt = 0; attempt < 3 && !(hasA && hasB); ++attempt) {
@@ -428,41 +427,41 @@ TEST_F(WindowGame, TheBrainEditorPaintsTwoNeuronsAndWiresThem) {
             EXPECT_TRUE(paintNeuron(game, bx, by)) << "B";
         }
         run("xdotool mousemove --window " + w + " 100 100");
-        std::this_thread::sleep_for(std::chrono::milliseconds(800));
-        if (!shot.empty()) fs::remove(shot);
-        shot = game.screenshot();
-        ASSERT_TRUE(painted.load(shot)) << shot;
+        painted = shotUntil(
+            game, [&](const Bitmap& b) { return neuronAt(b, ax, ay) && neuronAt(b, bx, by); }, 10, "brain_editor.bmp");
         hasA = neuronAt(painted, ax, ay);
         hasB = neuronAt(painted, bx, by);
     }
     EXPECT_TRUE(hasA && hasB) << "neurons A and B painted";
-    vt_test::SaveShotFile(shot, "brain_editor.bmp");
-    fs::remove(shot);
     EXPECT_GT(painted.notWater(int(cx) - 120, int(cy) - 120, int(cx) + 120, int(cy) + 120), 5000)
         << "the enlarged ganglion";
 
-    // A drag from A to B.
+    // A drag from A to B, one undo step.
+    const size_t beforeDrag = game.logSize();
     run("xdotool mousemove --window " + w + " " + std::to_string(ax) + " " + std::to_string(ay) +
         "; sleep 0.3; xdotool mousedown 1; sleep 0.2; xdotool mousemove --window " + w + " " +
         std::to_string((ax + bx) / 2) + " " + std::to_string((ay + by) / 2) +
         "; sleep 0.3; xdotool mousemove --window " + w + " " + std::to_string(bx) + " " + std::to_string(by) +
         "; sleep 0.4; xdotool mouseup 1");
-    std::this_thread::sleep_for(std::chrono::milliseconds(800));
-    shot = game.screenshot();
-    Bitmap wired;
-    ASSERT_TRUE(wired.load(shot)) << shot;
-    vt_test::SaveShotFile(shot, "brain_wired.bmp");
-    fs::remove(shot);
+    ASSERT_TRUE(game.waitFor("adding step, new total", kGameWaitSeconds, beforeDrag)) << game.log();
+    // The picture of the two at rest, dark, once the drag's wire is drawn,
+    // with the pointer moved off B.
+    game.pointAt(100, 100);
+    const Bitmap wired = shotUntil(
+        game, [&](const Bitmap& b) { return neuronAt(b, ax, ay) && neuronAt(b, bx, by); }, kGameWaitSeconds,
+        "brain_wired.bmp");
+    ASSERT_EQ(wired.width, 1024) << game.log();
     // The creature file the workshop keeps, logged by F2: whether a synapse is in it.
     auto wiredNow = [&] {
-        const size_t before = game.log().size();
+        const size_t before = game.logSize();
         game.keys("F2");
-        for (int i = 0; i < 100; ++i) {
-            const std::string text = game.log();
-            const size_t file = text.find("[[", before);
+        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(kGameWaitSeconds);
+        while (std::chrono::steady_clock::now() < until) {
+            const std::string text = game.logFrom(before);
+            const size_t file = text.find("[[");
             if (file != std::string::npos && text.find('\n', file) != std::string::npos)
                 return text.find("\"n\":\"Excite\"", file) != std::string::npos;
-            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+            std::this_thread::sleep_for(std::chrono::milliseconds(kLookMs));
         }
         ADD_FAILURE() << "no creature file in the log";
         return false;
@@ -490,18 +489,19 @@ TEST_F(WindowGame, TheBrainEditorPaintsTwoNeuronsAndWiresThem) {
     // number of times, until a picture shows it.
     Bitmap stimulated;
     for (int attempt = 0; attempt < 5; ++attempt) {
-        const size_t beforeHeld = game.log().size();
+        const size_t beforeHeld = game.logSize();
         run("xdotool mousemove --window " + w + " " + std::to_string(ax) + " " + std::to_string(ay) +
             "; sleep 0.3; xdotool mousedown 1; sleep 2; xdotool keydown ctrl; xdotool key p; sleep 0.6; "
             "xdotool keyup ctrl; xdotool mouseup 1");
         std::string heldShot;
-        for (int i = 0; i < 200 && heldShot.empty(); ++i) {
-            const std::string text = game.log();
+        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(kShotSeconds);
+        while (heldShot.empty() && std::chrono::steady_clock::now() < until) {
+            const std::string text = game.logFrom(beforeHeld);
             const std::string marker = "screenshot saved to '";
-            const size_t at = text.find(marker, beforeHeld);
+            const size_t at = text.find(marker);
             const size_t end = at == std::string::npos ? at : text.find('\'', at + marker.size());
             if (end != std::string::npos) heldShot = text.substr(at + marker.size(), end - at - marker.size());
-            else std::this_thread::sleep_for(std::chrono::milliseconds(100));
+            else std::this_thread::sleep_for(std::chrono::milliseconds(kLookMs));
         }
         ASSERT_TRUE(stimulated.load(heldShot)) << game.log();
         vt_test::SaveShotFile(heldShot, "brain_stimulated.bmp");
@@ -516,18 +516,19 @@ TEST_F(WindowGame, TheBrainEditorPaintsTwoNeuronsAndWiresThem) {
     // Ctrl-dragging B two tiles on regrows its input; a right click removes
     // it; Ctrl+Z brings it back with its input.
     const int nx = tileX(3), ny = tileY(3, -2);
+    size_t beforeEdit = game.logSize();
     run("xdotool windowfocus --sync " + w + " 2>/dev/null; xdotool mousemove --window " + w + " " + std::to_string(bx) +
         " " + std::to_string(by) + "; xdotool keydown ctrl; sleep 0.3; xdotool mousedown 1; " +
         "sleep 0.3; xdotool mousemove --window " + w + " " + std::to_string(nx) + " " + std::to_string(ny) +
         "; sleep 0.4; xdotool mouseup 1; sleep 0.2; xdotool keyup ctrl");
-    std::this_thread::sleep_for(std::chrono::milliseconds(600));
+    EXPECT_TRUE(game.waitFor("adding step, new total", kGameWaitSeconds, beforeEdit)) << "B moved";
     EXPECT_TRUE(wiredNow()) << "the input regrown to B's new tile";
+    beforeEdit = game.logSize();
     run("xdotool mousemove --window " + w + " " + std::to_string(nx) + " " + std::to_string(ny) +
         "; sleep 0.3; xdotool mousedown 3; sleep 0.2; xdotool mouseup 3");
-    std::this_thread::sleep_for(std::chrono::milliseconds(600));
+    EXPECT_TRUE(game.waitFor("adding step, new total", kGameWaitSeconds, beforeEdit)) << "B removed";
     EXPECT_FALSE(wiredNow()) << "B removed";
-    game.keys("ctrl+z");
-    std::this_thread::sleep_for(std::chrono::milliseconds(1000));
+    EXPECT_TRUE(game.keysUntil("ctrl+z", "getting undo step")) << game.log();
     EXPECT_TRUE(wiredNow()) << "B restored by the undo";
 
     // The ganglia menu's "+", on the ring two hexes up-left of the first
@@ -536,9 +537,9 @@ TEST_F(WindowGame, TheBrainEditorPaintsTwoNeuronsAndWiresThem) {
     game.click(tileX(4), tileY(4, -8));
     const auto neuronA = [&](const Bitmap& b) { return b.near(0, 0, 0, 40, ax - 6, ay - 6, ax + 6, ay + 6); };
     const Bitmap added = shotUntil(
-        game, [&](const Bitmap& b) { return neuronA(b) < 5; }, 20, "brain_ganglion.bmp");
+        game, [&](const Bitmap& b) { return neuronA(b) < 5; }, kGameWaitSeconds, "brain_ganglion.bmp");
     EXPECT_LT(neuronA(added), 5) << "an empty ganglion";
-    game.keys("ctrl+q");
+    game.keysUntil("ctrl+q", "~~~~~ ending with grace ~~~~~");
     EXPECT_EQ(game.exitCode(), 0);
 }
 
@@ -553,15 +554,12 @@ TEST_F(WindowGame, TheNeuronPanelShowsTheClickedNeuronAndAClickedDotGreys) {
     ASSERT_TRUE(startBrainEditorLevel(game)) << game.log();
 
     const int ax = int(768 + 28.5f * -3), ay = int(0.415f * 768 + (0.5f * -3) * 32.909f);
-    game.click(1024 - 30, 768 - 30);
-    std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+    ASSERT_TRUE(openBrainView(game)) << game.log();
     ASSERT_TRUE(chooseTheNeuronPaint(game, ax, ay)) << game.log();
-    game.click(ax, ay);
-    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    ASSERT_TRUE(paintNeuron(game, ax, ay)) << game.log();
     // A click on the painted neuron leaves the paint tool and selects it.
     const std::string shown = "neuron panel : 'Neuron Soma' with Na 'Leak' 'Na+' 'Sensory', K 'Leak' 'K+'";
     ASSERT_TRUE(clickUntil(game, ax, ay, shown, 4, 2)) << game.log();
-    std::this_thread::sleep_for(std::chrono::milliseconds(800));
 
     const int top = 768 - 190, traceX0 = 8, traceY0 = top + 28, traceX1 = 8 + 734, traceY1 = traceY0 + 140;
     // The panel rises into place, which a slow game shows later; the trace
@@ -569,9 +567,10 @@ TEST_F(WindowGame, TheNeuronPanelShowsTheClickedNeuronAndAClickedDotGreys) {
     const auto name = [&](const Bitmap& b) { return b.bright(40, top + 2, 240, top + 22); };
     const auto darkPanel = [&](const Bitmap& b) { return b.near(0, 0, 0, 30, 0, top + 2, 1024, 768); };
     const Bitmap first = shotUntil(
-        game, [&](const Bitmap& b) { return name(b) > 40 && darkPanel(b) > 1024 * 150 / 2; }, 20);
+        game, [&](const Bitmap& b) { return name(b) > 40 && darkPanel(b) > 1024 * 150 / 2; }, kGameWaitSeconds);
     const Bitmap second = shotUntil(
-        game, [&](const Bitmap& b) { return first.differs(b, traceX0, traceY0, traceX1, traceY1) > 0; }, 10);
+        game, [&](const Bitmap& b) { return first.differs(b, traceX0, traceY0, traceX1, traceY1) > 0; },
+        kGameWaitSeconds);
     EXPECT_GT(name(first), 40) << "the name";
     EXPECT_GT(first.differs(second, traceX0, traceY0, traceX1, traceY1), 0) << "the trace sweeps on";
     EXPECT_GT(darkPanel(first), 1024 * 150 / 2) << "the dark panel";
@@ -586,7 +585,7 @@ TEST_F(WindowGame, TheNeuronPanelShowsTheClickedNeuronAndAClickedDotGreys) {
     ASSERT_TRUE(switched) << game.log();
     const auto dotChanged = [&](const Bitmap& b) { return second.differs(b, dotX - 25, top, dotX + 25, 768); };
     const Bitmap greyed = shotUntil(
-        game, [&](const Bitmap& b) { return dotChanged(b) > 10; }, 10, "neuron_panel.bmp");
+        game, [&](const Bitmap& b) { return dotChanged(b) > 10; }, kGameWaitSeconds, "neuron_panel.bmp");
     EXPECT_GT(dotChanged(greyed), 10) << "the dot greyed, its cross over it";
 
     game.keys("grave");
@@ -595,11 +594,11 @@ TEST_F(WindowGame, TheNeuronPanelShowsTheClickedNeuronAndAClickedDotGreys) {
     const auto darkAbove = [&](const Bitmap& b) { return b.near(0, 0, 0, 30, 0, tallTop + 30, 1024, top); };
     const int tallEnough = 1024 * (top - tallTop - 30) * 6 / 10;
     const Bitmap tall = shotUntil(
-        game, [&](const Bitmap& b) { return darkAbove(b) > tallEnough; }, 10);
+        game, [&](const Bitmap& b) { return darkAbove(b) > tallEnough; }, kGameWaitSeconds);
     EXPECT_GT(darkAbove(tall), tallEnough) << "the panel reaches 400 px up";
     EXPECT_LT(darkAbove(greyed), tallEnough);
     // The test level has no event function, which its runs log; nothing else is asked of the log.
-    game.keys("ctrl+q");
+    game.keysUntil("ctrl+q", "~~~~~ ending with grace ~~~~~");
     EXPECT_EQ(game.exitCode(), 0);
 }
 
@@ -624,19 +623,29 @@ TEST_F(WindowGame, TheGameScreenLoadsTheNamedCreatureHatchesItRingsItAndKeepsItI
     ASSERT_TRUE(game.waitFor("setting player creature as ", 20)) << game.log();
 
     // Editing with the blur: the world behind is soft, the creature sharp.
+    // The level fades in over its first frames: the picture is taken until
+    // it shows all of that.
     const auto creatureShown = [](const Bitmap& b) {
         return b.notWater(kMidX - 150, kMidY - 150, kMidX + 150, kMidY + 150) > 4000;
     };
-    Bitmap edit = shotUntil(game, creatureShown, 10, "game_edit_blurred.bmp");
-    std::string shot;
-    EXPECT_GT(edit.notWater(kMidX - 150, kMidY - 150, kMidX + 150, kMidY + 150), 4000) << "the creature is drawn";
-    EXPECT_GT(edit.sharp(kMidX - 150, kMidY - 150, kMidX + 150, kMidY + 150), 100) << "its outline is sharp";
+    const auto outline = [](const Bitmap& b) { return b.sharp(kMidX - 150, kMidY - 150, kMidX + 150, kMidY + 150); };
     // Between the workshop's bars along the top and its band along the
     // bottom, each 60 pixels high and drawn sharp.
-    EXPECT_LT(edit.sharpEdges(0, 60, 1024, kMidY - 200) + edit.sharpEdges(0, kMidY + 200, 1024, 768 - 60), 20)
-        << "the world is blurred";
-    EXPECT_GT(edit.notWater(0, 60, 1024, kMidY - 200) + edit.notWater(0, kMidY + 200, 1024, 768 - 60), 0)
-        << "something of the world shows there";
+    const auto worldEdges = [](const Bitmap& b) {
+        return b.sharpEdges(0, 60, 1024, kMidY - 200) + b.sharpEdges(0, kMidY + 200, 1024, 768 - 60);
+    };
+    const auto world = [](const Bitmap& b) {
+        return b.notWater(0, 60, 1024, kMidY - 200) + b.notWater(0, kMidY + 200, 1024, 768 - 60);
+    };
+    Bitmap edit = shotUntil(
+        game,
+        [&](const Bitmap& b) { return creatureShown(b) && outline(b) > 100 && worldEdges(b) < 20 && world(b) > 0; },
+        kGameWaitSeconds, "game_edit_blurred.bmp");
+    std::string shot;
+    EXPECT_TRUE(creatureShown(edit)) << "the creature is drawn";
+    EXPECT_GT(outline(edit), 100) << "its outline is sharp";
+    EXPECT_LT(worldEdges(edit), 20) << "the world is blurred";
+    EXPECT_GT(world(edit), 0) << "something of the world shows there";
 
     // A click goes live: the creature becomes the player's egg.
     game.click(200, 650);
@@ -644,20 +653,18 @@ TEST_F(WindowGame, TheGameScreenLoadsTheNamedCreatureHatchesItRingsItAndKeepsItI
     ASSERT_TRUE(game.waitFor("removing creature 'jetter'", 20)) << game.log();
     const auto eggShown = [](const Bitmap& b) { return b.notWater(kMidX - 60, kMidY - 60, kMidX + 60, kMidY + 60); };
     const Bitmap egg = shotUntil(
-        game, [&](const Bitmap& b) { return eggShown(b) > 300; }, 20, "player_egg.bmp");
+        game, [&](const Bitmap& b) { return eggShown(b) > 300; }, kGameWaitSeconds, "player_egg.bmp");
     EXPECT_EQ(game.log().find("egg is hatching"), std::string::npos);
     EXPECT_GT(eggShown(egg), 300) << "the egg, the camera on it";
     // A click hatches it.
     game.click(200, 650);
     ASSERT_TRUE(game.waitFor("egg is hatching", 20)) << game.log();
     ASSERT_TRUE(game.waitFor("Level script event: 'new_player_creature'", 20));
-    std::this_thread::sleep_for(std::chrono::seconds(2));
     const std::string hatched = game.log();
     EXPECT_NE(hatched.find("setting player creature as ", hatched.find("egg is hatching")), std::string::npos);
-    shot = game.screenshot();
-    Bitmap calm;
-    ASSERT_TRUE(calm.load(shot)) << shot;
-    fs::remove(shot);
+    // The hatched creature drawn around the middle.
+    const Bitmap calm = shotUntil(game, creatureShown, kGameWaitSeconds);
+    ASSERT_TRUE(creatureShown(calm)) << "the hatched creature";
     EXPECT_LT(calm.near(0, 0, 0, 8, kMidX - 120, kMidY - 120, kMidX + 120, kMidY + 120), 20)
         << "no ring while the calories stay";
 
@@ -674,7 +681,7 @@ TEST_F(WindowGame, TheGameScreenLoadsTheNamedCreatureHatchesItRingsItAndKeepsItI
     };
     Bitmap ring;
     for (const char* left : {"40", "10"}) {
-        const size_t from = game.log().size();
+        const size_t from = game.logSize();
         game.click(200, 650);
         ASSERT_TRUE(game.waitFor(std::string("Level setting creature's calories to: ") + left, 20, from)) << game.log();
         ring = shotUntil(game, ringShown, 10, "calorie_ring.bmp", true);
@@ -700,9 +707,11 @@ TEST_F(WindowGame, TheGameScreenLoadsTheNamedCreatureHatchesItRingsItAndKeepsItI
     startShallows(again);
     ASSERT_TRUE(again.waitFor("Show: Loaded autosave.", 20)) << again.log();
     EXPECT_EQ(again.log().find("Auto-loading"), std::string::npos) << "the setting was used once";
-    std::this_thread::sleep_for(std::chrono::seconds(1));
-    again.keys("Escape");
-    std::this_thread::sleep_for(std::chrono::milliseconds(700));
+    // Escape asks to return home once the level takes keys; one a level
+    // still starting lets pass is given again.
+    bool asked = false;
+    for (int i = 0; i < 3 && !asked; ++i) asked = again.keysUntil("Escape", "~ activating modal ~", 10);
+    ASSERT_TRUE(asked) << again.log();
     shot = again.screenshot();
     vt_test::SaveShotFile(shot, "return_question.bmp");
     fs::remove(shot);
@@ -738,7 +747,7 @@ TEST_F(WindowGame, HostileAutosaveAndNamedCreatureAreRefusedAndABlankCreatureIsM
     const Bitmap blank = shotUntil(
         game, [](const Bitmap& b) { return b.notWater(kMidX - 150, kMidY - 150, kMidX + 150, kMidY + 150) > 4000; });
     EXPECT_GT(blank.notWater(kMidX - 150, kMidY - 150, kMidX + 150, kMidY + 150), 4000) << "the blank creature";
-    game.keys("ctrl+q");
+    game.keysUntil("ctrl+q", "~~~~~ ending with grace ~~~~~");
     EXPECT_EQ(game.exitCode(), 0) << game.log();
 }
 
@@ -784,7 +793,7 @@ TEST_F(WindowGame, TheWorkshopsBarsWebFileMenuAndUndo) {
         [&](const Bitmap& b) {
             return bars(b) > 400 * 60 / 2 && play(b) > 200 && file(b) > 1000 && web(b) > 2000 && blue(b) > 2000;
         },
-        20, "workshop_edit.bmp");
+        kGameWaitSeconds, "workshop_edit.bmp");
     EXPECT_GT(bars(edit), 400 * 60 / 2) << "the play, time and editor bars";
     const int playIcon = play(edit);
     EXPECT_GT(playIcon, 200) << "the play icon";
@@ -802,7 +811,7 @@ TEST_F(WindowGame, TheWorkshopsBarsWebFileMenuAndUndo) {
         [&](const Bitmap& b) {
             return play(b) > playIcon * 3 / 2 && file(b) == 0 && web(b) < 500 && percentage(b) > 30;
         },
-        20, "workshop_live.bmp");
+        kGameWaitSeconds, "workshop_live.bmp");
     EXPECT_GT(play(live), playIcon * 3 / 2) << "the stop icon";
     EXPECT_EQ(file(live), 0) << "no File while live";
     EXPECT_LT(web(live), 500) << "no web while live";
@@ -812,22 +821,22 @@ TEST_F(WindowGame, TheWorkshopsBarsWebFileMenuAndUndo) {
     EXPECT_NE(game.log().find("- simulation speed 200%, 120 loops a second"), std::string::npos) << "one step a key";
     // The percentage under the clock reads anew.
     const Bitmap faster = shotUntil(
-        game, [&](const Bitmap& b) { return changed(live, b, kClockX - 25, 40, kClockX + 25, 58) > 20; }, 20,
-        "workshop_300.bmp");
+        game, [&](const Bitmap& b) { return changed(live, b, kClockX - 25, 40, kClockX + 25, 58) > 20; },
+        kGameWaitSeconds, "workshop_300.bmp");
     EXPECT_GT(percentage(live), 30) << "100%";
     EXPECT_GT(changed(live, faster, kClockX - 25, 40, kClockX + 25, 58), 20) << "300%";
     game.keys("Escape");
     ASSERT_TRUE(game.waitFor("[ you are loved ]", 20)) << game.log();
-    std::this_thread::sleep_for(std::chrono::seconds(1));
 
-    // File slides its drop-down in, black, left of the File icon.
+    // File slides its drop-down in, black, left of the File icon; it shows
+    // again once editing, and a click before then is given again.
     EXPECT_LT(edit.near(0, 0, 0, 8, 600, 0, 964, 60), 1000);
-    game.click(kFileX, kFileY);
-    ASSERT_TRUE(game.waitFor("Level script event: 'menu_hamburger'", 20)) << game.log();
+    ASSERT_TRUE(clickUntil(game, kFileX, kFileY, "Level script event: 'menu_hamburger'", 3, 10)) << game.log();
     const auto dropDown = [](const Bitmap& b) { return b.near(0, 0, 0, 8, 600, 0, 964, 60); };
     const auto icons = [](const Bitmap& b) { return b.bright(600, 0, 964, 60); };
     const Bitmap menu = shotUntil(
-        game, [&](const Bitmap& b) { return dropDown(b) > 10000 && icons(b) > 1500; }, 20, "workshop_file_menu.bmp");
+        game, [&](const Bitmap& b) { return dropDown(b) > 10000 && icons(b) > 1500; }, kGameWaitSeconds,
+        "workshop_file_menu.bmp");
     EXPECT_GT(dropDown(menu), 10000) << "the drop-down";
     EXPECT_GT(icons(menu), 1500) << "its icons";
 
@@ -838,38 +847,36 @@ TEST_F(WindowGame, TheWorkshopsBarsWebFileMenuAndUndo) {
         return b.near(232, 171, 48, 30, 512 - 140, 537 - 20, 512 + 140, 537 + 20);
     };
     const Bitmap options = shotUntil(
-        game, [&](const Bitmap& b) { return close(b) > 5000; }, 20, "workshop_options.bmp");
+        game, [&](const Bitmap& b) { return close(b) > 5000; }, kGameWaitSeconds, "workshop_options.bmp");
     EXPECT_GT(close(options), 5000) << "Close";
     game.click(512, 537);
     ASSERT_TRUE(game.waitFor("- saving options to file -", 20)) << game.log();
-    std::this_thread::sleep_for(std::chrono::milliseconds(800));
 
-    // H shows the pattern book with the previews of its manuals.
-    game.keys("h");
-    ASSERT_TRUE(game.waitFor("- toggling pattern book", 20)) << game.log();
+    // H shows the pattern book with the previews of its manuals; a key the
+    // closing dialog still takes is given again.
+    bool toggled = false;
+    for (int i = 0; i < 3 && !toggled; ++i) toggled = game.keysUntil("h", "- toggling pattern book", 10);
+    ASSERT_TRUE(toggled) << game.log();
     const auto page = [](const Bitmap& b) { return b.near(36, 64, 71, 4, 280, 134, 820, 640); };
     const auto preview = [](const Bitmap& b) { return b.near(77, 128, 204, 12, 340, 185, 540, 345); };
     const Bitmap book = shotUntil(
-        game, [&](const Bitmap& b) { return page(b) > 540 * 506 / 2 && preview(b) > 500; }, 20,
+        game, [&](const Bitmap& b) { return page(b) > 540 * 506 / 2 && preview(b) > 500; }, kGameWaitSeconds,
         "workshop_patterns.bmp");
     EXPECT_GT(page(book), 540 * 506 / 2) << "the book's page";
     EXPECT_GT(preview(book), 500) << "the jetter's preview, its blue part";
-    game.keys("h");
-    std::this_thread::sleep_for(std::chrono::milliseconds(800));
+    ASSERT_TRUE(game.keysUntil("h", "- toggling pattern book")) << game.log();
 
     // Clear burns the creature for a blank one; Ctrl+Z brings it back.
-    game.click(kBurnX, kFileY);
-    ASSERT_TRUE(game.waitFor("Level script event: 'menu_burn'", 20)) << game.log();
+    ASSERT_TRUE(clickUntil(game, kBurnX, kFileY, "Level script event: 'menu_burn'", 3, 10)) << game.log();
     const Bitmap blank = shotUntil(
-        game, [&](const Bitmap& b) { return blue(b) == 0; }, 20, "workshop_cleared.bmp");
+        game, [&](const Bitmap& b) { return blue(b) == 0; }, kGameWaitSeconds, "workshop_cleared.bmp");
     EXPECT_GT(blue(edit), 2000) << "the jetter";
     EXPECT_EQ(blue(blank), 0) << "a core alone";
-    const size_t beforeUndo = game.log().size();
-    game.keys("ctrl+z");
-    ASSERT_TRUE(game.waitFor("getting undo step 1 out of len 2", 20, beforeUndo)) << game.log();
+    const size_t beforeUndo = game.logSize();
+    ASSERT_TRUE(game.keysUntil("ctrl+z", "getting undo step 1 out of len 2")) << game.log();
     ASSERT_TRUE(game.waitFor("setting player creature as ", 20, beforeUndo)) << game.log();
     const Bitmap back = shotUntil(
-        game, [&](const Bitmap& b) { return blue(b) > 2000; }, 20, "workshop_undone.bmp");
+        game, [&](const Bitmap& b) { return blue(b) > 2000; }, kGameWaitSeconds, "workshop_undone.bmp");
     EXPECT_GT(blue(back), 2000) << "the jetter\n" << game.log().substr(beforeUndo);
 
     expectCleanQuit(game);
@@ -890,47 +897,39 @@ TEST_F(WindowGame, TheFileMenusDialogSavesTheCreatureAndLoadsItBack) {
     ASSERT_TRUE(game.waitFor("game is initialized")) << game.log();
     startShallows(game);
     ASSERT_TRUE(game.waitFor("setting player creature as ", 20)) << game.log();
-    std::this_thread::sleep_for(std::chrono::seconds(1));
     const std::string opened = "opening file window for folder 'creatures/' and extension '.json'";
 
-    game.click(kFileX, kFileY);
-    ASSERT_TRUE(game.waitFor("Level script event: 'menu_hamburger'", 20)) << game.log();
-    std::this_thread::sleep_for(std::chrono::milliseconds(800));
-    game.click(kSaveX, kFileY);
-    ASSERT_TRUE(game.waitFor(opened, 20)) << game.log();
-    std::this_thread::sleep_for(std::chrono::milliseconds(800));
+    // File and its drop-down's save icon, each given again while a level
+    // still fading in or a drop-down still sliding lets the click pass; the
+    // dialog's box takes the keys as it opens.
+    ASSERT_TRUE(clickUntil(game, kFileX, kFileY, "Level script event: 'menu_hamburger'", 3, 10)) << game.log();
+    ASSERT_TRUE(clickUntil(game, kSaveX, kFileY, opened, 3, 10)) << game.log();
     game.keys("m i n e");
-    std::this_thread::sleep_for(std::chrono::milliseconds(300));
     shotOf(game, "file_dialog_save.bmp");
     game.keys("Return");
     ASSERT_TRUE(game.waitFor("Show: Saved mine.", 20)) << game.log();
     const std::string saved = readAll(game.save / "creatures/mine.json");
     ASSERT_EQ(saved.substr(0, 1), "[") << saved;
-    std::this_thread::sleep_for(std::chrono::milliseconds(800));
 
     // Cleared: a core alone. The jetter's blue part is looked for around the
     // middle; a slow game may take a few frames to show the change.
     const auto jetterBlue = [](const Bitmap& b) {
         return b.near(77, 128, 204, 12, kMidX - 100, kMidY - 100, kMidX + 100, kMidY + 100);
     };
-    game.click(kBurnX, kFileY);
-    ASSERT_TRUE(game.waitFor("Level script event: 'menu_burn'", 20)) << game.log();
+    ASSERT_TRUE(clickUntil(game, kBurnX, kFileY, "Level script event: 'menu_burn'", 3, 10)) << game.log();
     const Bitmap blank = shotUntil(
-        game, [&](const Bitmap& b) { return jetterBlue(b) == 0; }, 20, "file_dialog_cleared.bmp");
+        game, [&](const Bitmap& b) { return jetterBlue(b) == 0; }, kGameWaitSeconds, "file_dialog_cleared.bmp");
     EXPECT_EQ(jetterBlue(blank), 0) << "a core alone";
 
-    const size_t beforeLoad = game.log().size();
-    game.keys("ctrl+s");
-    ASSERT_TRUE(game.waitFor(opened, 20, beforeLoad)) << game.log();
-    std::this_thread::sleep_for(std::chrono::milliseconds(800));
+    const size_t beforeLoad = game.logSize();
+    ASSERT_TRUE(game.keysUntil("ctrl+s", opened)) << game.log();
     game.keys("Tab m i n e");
-    std::this_thread::sleep_for(std::chrono::milliseconds(300));
     shotOf(game, "file_dialog_load.bmp");
     game.keys("Return");
     ASSERT_TRUE(game.waitFor("requesting a load of mine     (from server? : 0)", 20, beforeLoad)) << game.log();
     ASSERT_TRUE(game.waitFor("setting player creature as ", 20, beforeLoad)) << game.log();
     const Bitmap back = shotUntil(
-        game, [&](const Bitmap& b) { return jetterBlue(b) > 2000; }, 20, "file_dialog_loaded.bmp");
+        game, [&](const Bitmap& b) { return jetterBlue(b) > 2000; }, kGameWaitSeconds, "file_dialog_loaded.bmp");
     EXPECT_GT(jetterBlue(back), 2000) << "the jetter";
 
     expectCleanQuit(game);
@@ -959,7 +958,6 @@ TEST_F(WindowGame, TheFileDialogSavesOnDiscAndOnlineAndHoldsDiscWithoutThePool) 
     ASSERT_TRUE(game.waitFor("game is initialized")) << game.log();
     startShallows(game);
     ASSERT_TRUE(game.waitFor("setting player creature as ", 20)) << game.log();
-    std::this_thread::sleep_for(std::chrono::seconds(1));
     const std::string opened = "opening file window for folder 'creatures/' and extension '.json'";
     const std::string fetched = "Successfully received creatures from server.";
     // The DISC/ONLINE toggle right of the centre, the refresh button beside it.
@@ -967,85 +965,69 @@ TEST_F(WindowGame, TheFileDialogSavesOnDiscAndOnlineAndHoldsDiscWithoutThePool) 
     constexpr int32_t kRefreshX = kOnlineX + 90 + 9, kRefreshY = kOnlineY - 6;
     // Ctrl+S opens the dialog; a key a busy game missed is given again.
     auto openWithCtrlS = [&](size_t from) {
-        for (int i = 0; i < 3; ++i) {
-            game.keys("ctrl+s");
-            if (game.waitFor(opened, 10, from)) return true;
-        }
+        for (int i = 0; i < 3; ++i)
+            if (game.keysUntil("ctrl+s", opened, 10) || game.waitFor(opened, 0, from)) return true;
         return false;
     };
     // The DISC half loses its sapphire once ONLINE is selected (the ONLINE
     // half shows it lighter under the mouse); a click a busy game missed is
     // given again.
+    const auto onlineChosen = [](const Bitmap& b) {
+        return b.width > 0 && b.near(16, 89, 181, 20, kOnlineX - 80, kOnlineY - 15, kOnlineX - 10, kOnlineY + 15) == 0;
+    };
     auto selectOnline = [&] {
         for (int i = 0; i < 3; ++i) {
             game.click(kOnlineX + 45, kOnlineY);
-            std::this_thread::sleep_for(std::chrono::milliseconds(600));
-            const std::string path = game.screenshot();
-            Bitmap shot;
-            const bool loaded = shot.load(path);
-            fs::remove(path);
-            if (loaded && shot.near(16, 89, 181, 20, kOnlineX - 80, kOnlineY - 15, kOnlineX - 10, kOnlineY + 15) == 0)
-                return true;
+            if (onlineChosen(shotUntil(game, onlineChosen, 10))) return true;
         }
         return false;
     };
 
     // A busy machine may miss a click; nothing is logged then, and it is clicked again.
     ASSERT_TRUE(clickUntil(game, kFileX, kFileY, "Level script event: 'menu_hamburger'", 3, 10)) << game.log();
-    std::this_thread::sleep_for(std::chrono::milliseconds(800));
     ASSERT_TRUE(clickUntil(game, kSaveX, kFileY, opened, 3, 10)) << game.log();
-    std::this_thread::sleep_for(std::chrono::milliseconds(800));
     game.keys("b o b Return");
     ASSERT_TRUE(game.waitFor("Show: Saved bob.", 20)) << game.log();
     EXPECT_EQ(readAll(game.save / "creatures/bob.json").substr(0, 1), "[");
-    std::this_thread::sleep_for(std::chrono::milliseconds(800));
 
-    size_t before = game.log().size();
+    size_t before = game.logSize();
     ASSERT_TRUE(openWithCtrlS(before)) << game.log();
     ASSERT_TRUE(game.waitFor(fetched, 20, before)) << game.log();
-    std::this_thread::sleep_for(std::chrono::milliseconds(800));
     ASSERT_TRUE(selectOnline()) << game.log();
     game.keys("b o b Return");
     ASSERT_TRUE(game.waitFor("Saved ONLINE as 'bob'!", 20, before)) << game.log();
-    std::this_thread::sleep_for(std::chrono::milliseconds(300));
     shotOf(game, "file_dialog.bmp");
     int posts = 0;
     for (const auto& e : stub.Entries("request")) posts += e->p_GetString("method") == "POST";
     EXPECT_EQ(posts, 1);
     game.keys("space");
-    std::this_thread::sleep_for(std::chrono::milliseconds(800));
 
     // Cleared from the File drop-down, still open, then bob again from the pool.
     ASSERT_TRUE(clickUntil(game, kBurnX, kFileY, "Level script event: 'menu_burn'", 3, 10)) << game.log();
-    std::this_thread::sleep_for(std::chrono::seconds(1));
-    before = game.log().size();
+    before = game.logSize();
     ASSERT_TRUE(openWithCtrlS(before)) << game.log();
     ASSERT_TRUE(game.waitFor(fetched, 20, before)) << game.log();
-    std::this_thread::sleep_for(std::chrono::milliseconds(800));
     game.keys("Tab b o b Return");
     ASSERT_TRUE(game.waitFor("requesting a load of bob     (from server? : 1)", 20, before)) << game.log();
     ASSERT_TRUE(game.waitFor("setting player creature as ", 20, before)) << game.log();
-    std::this_thread::sleep_for(std::chrono::seconds(1));
     // The game says it set the new creature; a drifting rock may hide it in the picture.
     shotOf(game, "file_dialog_loaded_online.bmp");
 
     // The pool gone: the refresh button shows and LOAD stays on DISC.
     stub.Stop();
-    before = game.log().size();
+    before = game.logSize();
     ASSERT_TRUE(openWithCtrlS(before)) << game.log();
     ASSERT_TRUE(game.waitFor("Fetch request ", 30, before)) << game.log();
-    std::this_thread::sleep_for(std::chrono::milliseconds(800));
     game.click(kOnlineX, kOnlineY);
     const auto refreshIcon = [](const Bitmap& b) {
         return b.near(255, 255, 255, 40, kRefreshX - 14, kRefreshY - 14, kRefreshX + 14, kRefreshY + 14);
     };
     const Bitmap held = shotUntil(
-        game, [&](const Bitmap& b) { return refreshIcon(b) > 40; }, 20, "file_dialog_no_pool.bmp");
+        game, [&](const Bitmap& b) { return refreshIcon(b) > 40; }, kGameWaitSeconds, "file_dialog_no_pool.bmp");
     EXPECT_GT(refreshIcon(held), 40) << "the refresh icon";
     // The toggle is still on LOAD from the last opening.
     game.keys("b o b Return");
     ASSERT_TRUE(game.waitFor("requesting a load of bob     (from server? : 0)", 20, before)) << game.log();
-    std::this_thread::sleep_for(std::chrono::seconds(1));
 
     expectCleanQuit(game);
 }
@@ -1060,30 +1042,33 @@ TEST_F(WindowGame, TheMenuRoadThroughOptionsAndCreditsKeepsTheVolumeAndEndsWithG
              settings("0.7.16", "resolution_x\t1024.0\nresolution_y\t768.0\nvolume_music\t0.0\n"));
     game.start();
     ASSERT_TRUE(game.waitFor("game is initialized")) << game.log();
-    std::this_thread::sleep_for(std::chrono::milliseconds(1500));
-    auto screen = [&](const std::string& name, Bitmap& bmp) {
-        const std::string shot = game.screenshot();
-        ASSERT_FALSE(shot.empty()) << game.log();
-        ASSERT_TRUE(bmp.load(shot)) << shot;
-        ASSERT_EQ(bmp.width, 1024);
-        vt_test::SaveShotFile(shot, name);
-        fs::remove(shot);
+    // The title fades in, and the menu after a key: each picture is taken
+    // until it shows.
+    const auto promptShown = [](const Bitmap& b) {
+        return b.bright(512 - 120, 768 - 38 - 20, 512 + 120, 768 - 38 + 20) > 40;
     };
-    Bitmap prompt;
-    screen("menu_prompt.bmp", prompt);
-    EXPECT_GT(prompt.bright(512 - 120, 768 - 38 - 20, 512 + 120, 768 - 38 + 20), 40) << "the prompt";
+    const Bitmap prompt = shotUntil(game, promptShown, kGameWaitSeconds, "menu_prompt.bmp");
+    ASSERT_EQ(prompt.width, 1024) << game.log();
+    EXPECT_TRUE(promptShown(prompt)) << "the prompt";
 
-    game.keys("space");
-    std::this_thread::sleep_for(std::chrono::milliseconds(1500));
-    Bitmap menu;
-    screen("menu_buttons.bmp", menu);
     // The labels of "credits" and "options" at 0.73 of the height, 0.15 and
-    // 0.85 of the width, and "exit" 40 pixels over the bottom.
-    EXPECT_GT(menu.bright(154 - 40, 561 - 8, 154 + 40, 561 + 8), 20) << "CREDITS";
-    EXPECT_GT(menu.bright(870 - 40, 561 - 8, 870 + 40, 561 + 8), 20) << "OPTIONS";
-    EXPECT_GT(menu.bright(512 - 30, 728 - 8, 512 + 30, 728 + 8), 10) << "EXIT";
-    // "exit" stands where the prompt stood; the prompt's wider text is gone.
-    EXPECT_EQ(menu.bright(512 - 75, 730 - 8, 512 - 35, 730 + 8), 0) << "the prompt is gone";
+    // 0.85 of the width, and "exit" 40 pixels over the bottom; "exit" stands
+    // where the prompt stood, and the prompt's wider text is gone.
+    const auto creditsLabel = [](const Bitmap& b) { return b.bright(154 - 40, 561 - 8, 154 + 40, 561 + 8); };
+    const auto optionsLabel = [](const Bitmap& b) { return b.bright(870 - 40, 561 - 8, 870 + 40, 561 + 8); };
+    const auto exitLabel = [](const Bitmap& b) { return b.bright(512 - 30, 728 - 8, 512 + 30, 728 + 8); };
+    const auto promptLeft = [](const Bitmap& b) { return b.bright(512 - 75, 730 - 8, 512 - 35, 730 + 8); };
+    game.keys("space");
+    const Bitmap menu = shotUntil(
+        game,
+        [&](const Bitmap& b) {
+            return creditsLabel(b) > 20 && optionsLabel(b) > 20 && exitLabel(b) > 10 && promptLeft(b) == 0;
+        },
+        kGameWaitSeconds, "menu_buttons.bmp");
+    EXPECT_GT(creditsLabel(menu), 20) << "CREDITS";
+    EXPECT_GT(optionsLabel(menu), 20) << "OPTIONS";
+    EXPECT_GT(exitLabel(menu), 10) << "EXIT";
+    EXPECT_EQ(promptLeft(menu), 0) << "the prompt is gone";
 
     game.click(870, 561);
     ASSERT_TRUE(game.waitFor("~ activating modal ~", 20)) << game.log();
@@ -1093,7 +1078,7 @@ TEST_F(WindowGame, TheMenuRoadThroughOptionsAndCreditsKeepsTheVolumeAndEndsWithG
         return b.near(232, 171, 48, 30, 512 - 140, 537 - 20, 512 + 140, 537 + 20);
     };
     const Bitmap opened = shotUntil(
-        game, [&](const Bitmap& b) { return close(b) > 5000; }, 20);
+        game, [&](const Bitmap& b) { return close(b) > 5000; }, kGameWaitSeconds);
     EXPECT_GT(close(opened), 5000) << "Close";
     // The Music slider's fourth dot: the slider hangs 428 pixels left of the
     // 700-wide panel's right edge, 36 above the screen's middle. Another
@@ -1108,31 +1093,43 @@ TEST_F(WindowGame, TheMenuRoadThroughOptionsAndCreditsKeepsTheVolumeAndEndsWithG
     for (int i = 0; i < 3 && slider(options) <= 50; ++i) {
         game.click(614, 362);
         options = shotUntil(
-            game, [&](const Bitmap& b) { return slider(b) > 50; }, 5, "menu_options.bmp");
+            game, [&](const Bitmap& b) { return slider(b) > 50; }, 10, "menu_options.bmp");
     }
     EXPECT_GT(slider(options), 50) << "the Music slider moved";
     EXPECT_NE(readAll(game.save / "settings.csv").find("volume_music\t0.0\n"), std::string::npos)
         << "the file waits for Close";
 
-    const size_t beforeClose = game.log().size();
+    const size_t beforeClose = game.logSize();
     game.click(512, 537);
     ASSERT_TRUE(game.waitFor("- saving options to file -", 20)) << game.log();
     EXPECT_NE(game.log().find("- saving options to file -", beforeClose), std::string::npos);
     std::string saved = readAll(game.save / "settings.csv");
     EXPECT_NE(saved.find("volume_music\t0.5\n"), std::string::npos) << saved;
 
-    std::this_thread::sleep_for(std::chrono::milliseconds(800));
-    game.click(154, 561);
-    std::this_thread::sleep_for(std::chrono::milliseconds(1200));
+    // "credits" once the options have gone: the 720 by 400 panel in its moss
+    // green fills the middle, "BACK" where "exit" stood. A click the closing
+    // dialog still takes is given again.
+    const auto creditsPanel = [](const Bitmap& b) {
+        return b.near(143, 172, 96, 6, 512 - 300, 384 - 150, 512 + 300, 384 + 150) > 600 * 300 / 2;
+    };
     Bitmap credits;
-    screen("menu_credits.bmp", credits);
-    // The 720 by 400 panel in its moss green fills the middle.
-    EXPECT_GT(credits.near(143, 172, 96, 6, 512 - 300, 384 - 150, 512 + 300, 384 + 150), 600 * 300 / 2) << "credits";
-    EXPECT_GT(credits.bright(512 - 30, 728 - 8, 512 + 30, 728 + 8), 10) << "BACK";
+    for (int i = 0; i < 3 && !creditsPanel(credits); ++i) {
+        game.click(154, 561);
+        credits = shotUntil(game, creditsPanel, 10, "menu_credits.bmp");
+    }
+    EXPECT_TRUE(creditsPanel(credits)) << "credits";
+    EXPECT_GT(exitLabel(credits), 10) << "BACK";
 
+    // "BACK" shows the menu again, where "exit" ends the game.
     game.click(512, 728);
-    std::this_thread::sleep_for(std::chrono::milliseconds(1200));
-    game.click(512, 728);
+    const Bitmap again = shotUntil(
+        game, [&](const Bitmap& b) { return !creditsPanel(b) && exitLabel(b) > 10 && optionsLabel(b) > 20; },
+        kGameWaitSeconds);
+    EXPECT_FALSE(creditsPanel(again)) << "the menu again";
+    for (int i = 0; i < 3 && game.running(); ++i) {
+        game.click(512, 728);
+        game.waitFor("~~~~~ ending with grace ~~~~~", 10);
+    }
     EXPECT_EQ(game.exitCode(), 0) << game.log();
     const std::string log = game.log();
     EXPECT_NE(log.find("| ~~~~~ ending with grace ~~~~~\n"), std::string::npos) << log;
@@ -1161,7 +1158,7 @@ TEST_F(WindowGame, TheShippedMapsTutorialUnlocksTheKelpRaceForTheNextStart) {
             if (rimAround(b, dot, kGoldRim) <= 30) return false;
         return rimAround(b, kKelpRace, kGreyRim) > 30;
     };
-    const Bitmap world = shotUntil(game, dotsShown, 20, "world_map_levels.bmp");
+    const Bitmap world = shotUntil(game, dotsShown, kGameWaitSeconds, "world_map_levels.bmp");
     ASSERT_EQ(world.width, 1024) << game.log();
     for (const MapPoint& dot : {kShallows, kTutorials, kAbyss})
         EXPECT_GT(rimAround(world, dot, kGoldRim), 30) << "an unlocked dot at " << dot.x << ", " << dot.y;
@@ -1176,8 +1173,8 @@ TEST_F(WindowGame, TheShippedMapsTutorialUnlocksTheKelpRaceForTheNextStart) {
         return b.near(44, 122, 140, 30, 512 - 150, 384 - 60, 512 + 150, 384 + 60);
     };
     const Bitmap submap = shotUntil(
-        game, [&](const Bitmap& b) { return lagoon(b) > 300 * 120 / 2 && rimAround(b, kFirstSwim, kGoldRim) > 30; }, 20,
-        "tutorials_submap.bmp");
+        game, [&](const Bitmap& b) { return lagoon(b) > 300 * 120 / 2 && rimAround(b, kFirstSwim, kGoldRim) > 30; },
+        kGameWaitSeconds, "tutorials_submap.bmp");
     EXPECT_GT(lagoon(submap), 300 * 120 / 2);
     EXPECT_GT(rimAround(submap, kFirstSwim, kGoldRim), 30) << "First Swim";
 
@@ -1240,23 +1237,25 @@ TEST_F(WindowGame, TheBodyEditorAttachesAFinRemovesItAndAttachesTwoMirrored) {
     EXPECT_TRUE(eventually([&] { return limbs() == 1; })) << "the autosave gains the fin";
     const auto finDrawn = [](const Bitmap& b) { return b.notWater(kMidX + 40, kMidY - 20, kMidX + 140, kMidY + 20); };
     const Bitmap attached = shotUntil(
-        game, [&finDrawn](const Bitmap& b) { return finDrawn(b) > 1000; }, 20, "body_editor.bmp");
+        game, [&finDrawn](const Bitmap& b) { return finDrawn(b) > 1000; }, kGameWaitSeconds, "body_editor.bmp");
     EXPECT_GT(finDrawn(attached), 1000) << "the fin is drawn";
 
     // A right click on the blade removes the fin, whichever tool is active
-    // (the view has eased left to the grown creature: the blade lies about
-    // 90 px right of the screen's middle).
-    std::this_thread::sleep_for(std::chrono::seconds(1));
+    // (the view eases left to the grown creature: the blade then lies about
+    // 90 px right of the screen's middle); one a view still easing sends
+    // past the blade is given again.
     const std::string w = game.window();
-    run("xdotool mousemove --window " + w + " " + std::to_string(kMidX + 90) + " " + std::to_string(kMidY) +
-        "; sleep 0.3; xdotool mousedown 3; sleep 0.2; xdotool mouseup 3");
-    EXPECT_TRUE(eventually([&] { return limbs() == 0; })) << "the fin is gone again";
+    for (int i = 0; i < 3 && limbs() != 0; ++i) {
+        run("xdotool mousemove --window " + w + " " + std::to_string(kMidX + 90) + " " + std::to_string(kMidY) +
+            "; sleep 0.3; xdotool mousedown 3; sleep 0.2; xdotool mouseup 3");
+        eventually([&] { return limbs() == 0; }, 5);
+    }
+    EXPECT_EQ(limbs(), 0) << "the fin is gone again";
 
     // Ctrl+Z brings the removed fin back: the log and the picture show the
     // rebuilt creature.
-    const size_t beforeUndo = game.log().size();
-    game.keys("ctrl+z");
-    ASSERT_TRUE(game.waitFor("getting undo step 1 out of len 3", 20, beforeUndo)) << game.log();
+    const size_t beforeUndo = game.logSize();
+    ASSERT_TRUE(game.keysUntil("ctrl+z", "getting undo step 1 out of len 3")) << game.log();
     ASSERT_TRUE(game.waitFor("setting player creature as ", 20, beforeUndo)) << game.log();
     const Bitmap undone = shotUntil(game, [&finDrawn](const Bitmap& b) { return finDrawn(b) > 1000; });
     EXPECT_GT(finDrawn(undone), 1000) << "the fin is back";
@@ -1264,10 +1263,12 @@ TEST_F(WindowGame, TheBodyEditorAttachesAFinRemovesItAndAttachesTwoMirrored) {
     // The undo cleared the tools: the fin is chosen again. With X the limb
     // tool holds a mirrored twin: a click above the creature's line attaches
     // a fin there and one below, and the autosave holds all three.
+    const auto finPicked = [](const Bitmap& b) { return limbPicked(b, 1); };
     game.click(kFirstLimbX + kLimbStep, kBarY);
-    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    game.pointAt(kToolParkX, kToolParkY);
+    ASSERT_TRUE(finPicked(shotUntil(game, finPicked, kGameWaitSeconds))) << "the fin picked";
     game.keys("x");
-    std::this_thread::sleep_for(std::chrono::seconds(1));
+    ASSERT_TRUE(symmetryOn(shotUntil(game, symmetryOn, kGameWaitSeconds))) << "symmetry on";
     game.click(kMidX + 60, kMidY - 70);
     EXPECT_TRUE(eventually([&] { return limbs() == 3; }, 5)) << "the fin and two mirrored ones";
     const std::string mirrored = game.screenshot();
@@ -1304,13 +1305,21 @@ TEST_F(WindowGame, AClickOnTheCoreFocusesTheBrainAndTheHoveredEyeGetsItsGoldLine
     };
     Bitmap body;
     std::string shot;
-    const auto eyeOnBody = [&] { return findEye(body, centre(body, 201, 191, 168, 14)); };
-    for (int look = 0; look < 10 && eyeOnBody().pixels <= 100; ++look) {
-        std::this_thread::sleep_for(std::chrono::seconds(look == 0 ? 2 : 1));
-        shot = game.screenshot();
-        vt_test::SaveShotFile(shot, "body_editor_eye.bmp");
-        ASSERT_TRUE(body.load(shot)) << shot;
-        fs::remove(shot);
+    const auto eyeOn = [&](const Bitmap& b) { return findEye(b, centre(b, 201, 191, 168, 14)); };
+    const auto eyeOnBody = [&] { return eyeOn(body); };
+    // The picture that gives the core's and the eye's places is one where the
+    // core stands where it stood in a picture kStillMs before.
+    std::pair<int, int> earlier{-1000, -1000};
+    const auto lookUntil = std::chrono::steady_clock::now() + std::chrono::seconds(kGameWaitSeconds);
+    for (;;) {
+        body = shotUntil(
+            game, [&](const Bitmap& b) { return eyeOn(b).pixels > 100; }, kGameWaitSeconds, "body_editor_eye.bmp");
+        const auto now = centre(body, 201, 191, 168, 14);
+        if ((std::abs(now.first - earlier.first) <= 2 && std::abs(now.second - earlier.second) <= 2) ||
+            std::chrono::steady_clock::now() >= lookUntil)
+            break;
+        earlier = now;
+        std::this_thread::sleep_for(std::chrono::milliseconds(kStillMs));
     }
     ASSERT_GT(eyeOnBody().pixels, 100) << "the eye on the body";
     EXPECT_LT(gold(body, 0, 0, 1024, 700), 30) << "no line while the body is edited";
@@ -1333,23 +1342,33 @@ TEST_F(WindowGame, AClickOnTheCoreFocusesTheBrainAndTheHoveredEyeGetsItsGoldLine
     // The enlarged brain view covers the water right of the middle; a click
     // a busy game missed leaves the water there, and the core is clicked
     // again.
+    // Each picture is compared with one taken kStillMs before it; the core
+    // is clicked again when the view has not come for kClickAgainSeconds.
+    constexpr int kClickAgainSeconds = 3;
     std::pair<int, int> moved{-1000, -1000};
     bool brainShown = false;
-    for (int look = 0; look < 12; ++look) {
-        std::this_thread::sleep_for(std::chrono::seconds(1));
+    auto clicked = std::chrono::steady_clock::now();
+    const auto focusUntil = clicked + std::chrono::seconds(kGameWaitSeconds);
+    while (std::chrono::steady_clock::now() < focusUntil) {
         shot = game.screenshot();
         Bitmap focused;
         ASSERT_TRUE(focused.load(shot)) << shot;
         fs::remove(shot);
         const auto now = coreInBand(focused);
         brainShown = focused.differs(body, 668, 218, 868, 418) > 20000;
-        if (!brainShown && look % 3 == 2) game.click(now.first, now.second);
+        if (!brainShown && std::chrono::steady_clock::now() - clicked > std::chrono::seconds(kClickAgainSeconds)) {
+            game.click(now.first, now.second);
+            clicked = std::chrono::steady_clock::now();
+        }
         const bool still = std::abs(now.first - moved.first) <= 2 && std::abs(now.second - moved.second) <= 2;
         moved = now;
         if (still && brainShown) break;
+        std::this_thread::sleep_for(std::chrono::milliseconds(kStillMs));
     }
     EXPECT_TRUE(brainShown) << "the brain view";
     const std::string w = game.window();
+    // How long a hovered place is given to show the line before the next.
+    constexpr int kHoverSeconds = 3;
     Bitmap brain;
     std::string tried;
     for (int hover = 0; hover < 12 && gold(brain, 0, 0, 1024, 700) <= 30; ++hover) {
@@ -1371,18 +1390,16 @@ TEST_F(WindowGame, AClickOnTheCoreFocusesTheBrainAndTheHoveredEyeGetsItsGoldLine
         const int x = target.first + (hover % 3 - 1) * 6, y = target.second;
         tried += " (" + std::to_string(x) + "," + std::to_string(y) + ")";
         run("xdotool mousemove --window " + w + " " + std::to_string(x) + " " + std::to_string(y));
-        std::this_thread::sleep_for(std::chrono::milliseconds(800));
-        shot = game.screenshot();
-        vt_test::SaveShotFile(shot, "body_editor_line.bmp");
-        ASSERT_TRUE(brain.load(shot)) << shot;
-        fs::remove(shot);
+        brain = shotUntil(
+            game, [](const Bitmap& b) { return gold(b, 0, 0, 1024, 700) > 30; }, kHoverSeconds, "body_editor_line.bmp");
+        ASSERT_EQ(brain.width, 1024) << game.log();
     }
     EXPECT_GT(gold(brain, 0, 0, 1024, 700), 30)
         << "the gold line; core on the body (" << core.first << "," << core.second << "), eye (" << eye.first << ","
         << eye.second << "), pointer at" << tried << "\n"
         << game.log();
 
-    game.keys("ctrl+q");
+    game.keysUntil("ctrl+q", "~~~~~ ending with grace ~~~~~");
     EXPECT_EQ(game.exitCode(), 0) << game.log();
 }
 
@@ -1393,39 +1410,58 @@ TEST_F(WindowGame, DecorationPaintsTheCoreAndPlacesALight) {
     Game game;
     ASSERT_TRUE(startBodyEditorLevel(game)) << game.log();
     // The camera eases onto the creature, over more of the clock on a busy
-    // machine: the picture is taken again until the core stands still. The
-    // core is sought near the middle: the level's other creatures, of the
-    // same colours, swim in from farther out.
+    // machine: the picture is taken again until the core stands where it
+    // stood kStillMs before. The core is sought near the middle: the level's
+    // other creatures, of the same colours, swim in from farther out.
     constexpr int kCoreSearch = 200;
+    const auto coreShown = [](const Bitmap& b) {
+        return b.near(201, 191, 168, 14, kMidX - kCoreSearch, kMidY - kCoreSearch, kMidX + kCoreSearch,
+                      kMidY + kCoreSearch) > 1000;
+    };
     std::pair<int, int> core{-1, -1};
-    const Bitmap before = shotUntil(
-        game,
-        [&core](const Bitmap& b) {
-            const auto now = centreOf(b, 201, 191, 168, 14, kCoreSearch);
-            const bool still = std::abs(now.first - core.first) <= 2 && std::abs(now.second - core.second) <= 2;
-            core = now;
-            return still && b.near(201, 191, 168, 14, kMidX - kCoreSearch, kMidY - kCoreSearch, kMidX + kCoreSearch,
-                                   kMidY + kCoreSearch) > 1000;
-        },
-        20);
+    Bitmap before;
+    const auto lookUntil = std::chrono::steady_clock::now() + std::chrono::seconds(kGameWaitSeconds);
+    for (;;) {
+        before = shotUntil(game, coreShown, kGameWaitSeconds);
+        const auto now = centreOf(before, 201, 191, 168, 14, kCoreSearch);
+        const bool still = std::abs(now.first - core.first) <= 2 && std::abs(now.second - core.second) <= 2;
+        core = now;
+        if (still || std::chrono::steady_clock::now() >= lookUntil) break;
+        std::this_thread::sleep_for(std::chrono::milliseconds(kStillMs));
+    }
     ASSERT_EQ(before.width, 1024) << game.log();
+    ASSERT_TRUE(coreShown(before)) << game.log();
     EXPECT_LT(before.near(34, 91, 188, 20, core.first - 60, core.second - 60, core.first + 60, core.second + 60), 50);
 
     // The tool bar right of the category bar (paint, lights); the swatches
-    // above it, 52 px apart, the blue one ninth.
-    game.click(kDecorationX, kBarY);
-    std::this_thread::sleep_for(std::chrono::milliseconds(800));
-    game.click(358, kBarY);
-    std::this_thread::sleep_for(std::chrono::milliseconds(800));
+    // above it, 52 px apart, the blue one ninth. The paintbrush, once
+    // chosen, stands on the chosen tools' red with the swatches shown; a
+    // chosen swatch colours the brush's dot under the pointer, parked on the
+    // water above the core for the picture.
+    const auto blueIn = [](const Bitmap& b, int x, int y) {
+        return b.near(34, 91, 188, 20, x - 20, y - 20, x + 20, y + 20);
+    };
+    const auto paintChosen = [&](const Bitmap& b) { return limbPicked(b, 0) && blueIn(b, 768, 678) > 300; };
+    bool chosen = false;
+    for (int i = 0; i < 3 && !chosen; ++i) {
+        game.click(kDecorationX, kBarY);
+        game.click(358, kBarY);
+        game.pointAt(kToolParkX, kToolParkY);
+        chosen = paintChosen(shotUntil(game, paintChosen, 10));
+    }
+    ASSERT_TRUE(chosen) << "the paintbrush";
+    const int parkX = core.first, parkY = core.second - 150;
+    const auto blueBrush = [&](const Bitmap& b) { return blueIn(b, parkX, parkY) > 300; };
     game.click(768, 678);
-    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    game.pointAt(parkX, parkY);
+    ASSERT_TRUE(blueBrush(shotUntil(game, blueBrush, kGameWaitSeconds))) << "the blue swatch";
     // A stroke is a step once the button comes up; a busy game may let a
     // short stroke pass between two of its frames, so it is drawn again
     // until the step is logged, and the picture is taken until it shows
     // the paint.
     const std::string w = game.window();
     const int x = core.first + 40, y = core.second - 20;
-    size_t from = game.log().size();
+    size_t from = game.logSize();
     bool stroked = false;
     for (int i = 0; i < 3 && !stroked; ++i) {
         run("xdotool mousemove --window " + w + " " + std::to_string(x) + " " + std::to_string(y) +
@@ -1438,14 +1474,16 @@ TEST_F(WindowGame, DecorationPaintsTheCoreAndPlacesALight) {
         return b.near(34, 91, 188, 20, core.first - 60, core.second - 60, core.first + 60, core.second + 60);
     };
     const Bitmap painted = shotUntil(
-        game, [&](const Bitmap& b) { return blueCore(b) > 1000; }, 20, "body_editor_painted.bmp");
+        game, [&](const Bitmap& b) { return blueCore(b) > 1000; }, kGameWaitSeconds, "body_editor_painted.bmp");
     EXPECT_GT(blueCore(painted), 1000) << "the core is blue";
 
     // "Bioluminescence" beside the paintbrush; a click on the core, again
     // while no step comes. The autosave is written a moment after the step.
+    const auto lightsChosen = [](const Bitmap& b) { return limbPicked(b, 1); };
     game.click(422, kBarY);
-    std::this_thread::sleep_for(std::chrono::milliseconds(800));
-    from = game.log().size();
+    game.pointAt(kToolParkX, kToolParkY);
+    ASSERT_TRUE(lightsChosen(shotUntil(game, lightsChosen, kGameWaitSeconds))) << "the lights tool";
+    from = game.logSize();
     bool lit = false;
     for (int i = 0; i < 3 && !lit; ++i) {
         game.click(core.first - 40, core.second + 20);
@@ -1453,11 +1491,10 @@ TEST_F(WindowGame, DecorationPaintsTheCoreAndPlacesALight) {
     }
     EXPECT_TRUE(lit) << "the light is a step\n" << game.log().substr(from);
     const fs::path autosave = game.save / "logs/autosaved_creature.json";
-    for (int i = 0; i < 100 && readAll(autosave).find("\"lights\"") == std::string::npos; ++i)
-        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    eventually([&] { return readAll(autosave).find("\"lights\"") != std::string::npos; });
     EXPECT_NE(readAll(autosave).find("\"lights\""), std::string::npos) << "the light is kept\n" << readAll(autosave);
 
-    game.keys("ctrl+q");
+    game.keysUntil("ctrl+q", "~~~~~ ending with grace ~~~~~");
     EXPECT_EQ(game.exitCode(), 0) << game.log();
 }
 
@@ -1476,7 +1513,8 @@ TEST_F(WindowGame, MusclesAreSwipedAcrossTheDiamondsAndARightClickRemovesOne) {
     };
     // A fin on the right gives the core a part to join.
     ASSERT_TRUE(attachLimb(game, kBasicX, 1, kMidX + 80, kMidY)) << "the fin\n" << game.log();
-    std::this_thread::sleep_for(std::chrono::seconds(2));
+    // The autosave is written a moment after the step.
+    ASSERT_TRUE(eventually([&] { return readAll(autosave).find("\"limb\":") != std::string::npos; })) << "the fin kept";
     const int before = muscles();
 
     game.click(290, kBarY);
@@ -1492,7 +1530,8 @@ TEST_F(WindowGame, MusclesAreSwipedAcrossTheDiamondsAndARightClickRemovesOne) {
                 }
         return right > left + 40;
     };
-    ASSERT_TRUE(diamonds(shotUntil(game, diamonds, 20, "body_editor_diamonds.bmp"))) << "diamonds on both sides";
+    ASSERT_TRUE(diamonds(shotUntil(game, diamonds, kGameWaitSeconds, "body_editor_diamonds.bmp")))
+        << "diamonds on both sides";
     const std::string w = game.window();
     std::string swipe = "xdotool mousemove --window " + w + " " + std::to_string(left + 4) + " " +
                         std::to_string(leftY + 4) + "; sleep 0.3; xdotool mousedown 1; sleep 0.2";
@@ -1511,7 +1550,7 @@ TEST_F(WindowGame, MusclesAreSwipedAcrossTheDiamondsAndARightClickRemovesOne) {
         std::to_string((leftY + rightY) / 2 + 4) + "; sleep 0.3; xdotool mousedown 3; sleep 0.2; xdotool mouseup 3");
     EXPECT_TRUE(eventually([&] { return muscles() < made; })) << "the right click removes it";
 
-    game.keys("ctrl+q");
+    game.keysUntil("ctrl+q", "~~~~~ ending with grace ~~~~~");
     EXPECT_EQ(game.exitCode(), 0) << game.log();
 }
 
@@ -1527,22 +1566,20 @@ TEST_F(WindowGame, TheTutorialRoadLeadsFromTheTitleThroughTheWorkshopToTheMap) {
     game.start();
     ASSERT_TRUE(game.waitFor("game is initialized")) << game.log();
     const std::string started = "making new game 'tutorials/full/level.mc'";
-    for (int attempt = 0; attempt < 4 && !game.waitFor(started, 0); ++attempt) {
+    for (int attempt = 0; attempt < 8 && !game.waitFor(started, 0); ++attempt) {
         game.keys("space");
-        std::this_thread::sleep_for(std::chrono::milliseconds(800));
         clickUntil(game, kTutorialX, kTutorialY, started, 1, 4);
     }
     ASSERT_TRUE(game.waitFor(started, 1)) << game.log();
     ASSERT_TRUE(game.waitFor("setting player creature as", 30)) << game.log();
-    std::this_thread::sleep_for(std::chrono::seconds(1));
-    shotOf(game, "tutorial_workshop.bmp");
+    shotUntil(game, workshopShows, 10, "tutorial_workshop.bmp");
 
     // The tutorial's creature is a lone core: Space leaves it in editing.
     game.keys("space");
     game.keys("bracketright bracketright");
     ASSERT_TRUE(game.waitFor("- simulation speed 300%, 180 loops a second", 20)) << game.log();
     EXPECT_EQ(game.log().find("[ going live ]"), std::string::npos) << "a lone core stays in editing";
-    const size_t edited = game.log().size();
+    const size_t edited = game.logSize();
     bool asked = false;
     for (int i = 0; i < 3 && !asked; ++i) {
         game.keys("Escape");
@@ -1551,7 +1588,7 @@ TEST_F(WindowGame, TheTutorialRoadLeadsFromTheTitleThroughTheWorkshopToTheMap) {
     ASSERT_TRUE(asked) << game.log();
     ASSERT_TRUE(yesLeadsToTheMap(game, "tutorial_back_on_the_map.bmp")) << game.log();
 
-    game.keys("ctrl+q");
+    game.keysUntil("ctrl+q", "~~~~~ ending with grace ~~~~~");
     EXPECT_EQ(game.exitCode(), 0) << game.log();
     const std::string log = game.log();
     for (const char* bad : kBadLines) {
@@ -1573,7 +1610,6 @@ TEST_F(WindowGame, TheRaceSetUpHandsTwoChosenRacersToTheLevel) {
     ASSERT_TRUE(game.waitFor("game is initialized")) << game.log();
     startShallows(game);
     ASSERT_TRUE(game.waitFor("~ activating modal ~", 20)) << game.log();
-    std::this_thread::sleep_for(std::chrono::seconds(1));
 
     ASSERT_TRUE(chooseRacer(game, kSlot0X, kSlotTopY, "jetter")) << game.log();
     ASSERT_TRUE(chooseRacer(game, kSlot1X, kSlotTopY, "drifter")) << game.log();
@@ -1584,7 +1620,8 @@ TEST_F(WindowGame, TheRaceSetUpHandsTwoChosenRacersToTheLevel) {
                       kSlotTopY + kSlotHalfH) > kSlotHalfW * kSlotHalfH * 2;
     };
     const Bitmap setup = shotUntil(
-        game, [&](const Bitmap& b) { return ready(b, kSlot0X) && ready(b, kSlot1X); }, 20, "race_setup.bmp");
+        game, [&](const Bitmap& b) { return ready(b, kSlot0X) && ready(b, kSlot1X); }, kGameWaitSeconds,
+        "race_setup.bmp");
     for (int x : {kSlot0X, kSlot1X}) EXPECT_TRUE(ready(setup, x)) << "the slot at " << x << " holds a ready creature";
     EXPECT_EQ(game.log().find("contestants_chosen"), std::string::npos);
 
@@ -1615,8 +1652,7 @@ TEST_F(WindowGame, ShiftSelectedNeuronsShowColouredTracesOverStimulationBandsAnd
     auto tileX = [&](int x) { return int(cx + 28.5f * x); };
     auto tileY = [&](int x, int z) { return int(cy + (0.5f * x + z) * 32.909f); };
     const int ax = tileX(-3), ay = tileY(-3, 0), bx = tileX(3), by = tileY(3, 0), qx = tileX(0), qy = tileY(0, 2);
-    game.click(1024 - 30, 768 - 30);
-    std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+    ASSERT_TRUE(openBrainView(game)) << game.log();
     ASSERT_TRUE(chooseTheNeuronPaint(game, ax, ay)) << game.log();
     // Each painted neuron is one undo step; the next click waits for it.
     for (const auto& [x, y] : {std::pair{ax, ay}, std::pair{bx, by}, std::pair{qx, qy}}) {
@@ -1632,7 +1668,7 @@ TEST_F(WindowGame, ShiftSelectedNeuronsShowColouredTracesOverStimulationBandsAnd
     };
     // A click on a painted neuron selects it; Shift adds the others, which
     // the trace panel takes in slots 0, 1 and 2.
-    const size_t painted = game.log().size();
+    const size_t painted = game.logSize();
     game.click(ax, ay);
     ASSERT_TRUE(game.waitFor("' in slot 0", 10, painted)) << game.log().substr(painted);
     shiftClick(bx, by);
@@ -1641,18 +1677,9 @@ TEST_F(WindowGame, ShiftSelectedNeuronsShowColouredTracesOverStimulationBandsAnd
     ASSERT_TRUE(game.waitFor("' in slot 2", 10, painted)) << game.log().substr(painted);
     // Away from the brain and the strip, so no tile is hovered.
     game.pointAt(200, 200);
-    std::this_thread::sleep_for(std::chrono::milliseconds(1500));
 
     // The strip's graph box: 24 below its top, 4 in from the sides and bottom.
     const int top = 768 - 190 + 24, bottom = 768 - 4;
-    auto shot = [&](const std::string& keepAs) {
-        const std::string path = game.screenshot();
-        Bitmap picture;
-        EXPECT_TRUE(picture.load(path)) << path;
-        if (!keepAs.empty()) vt_test::SaveShotFile(path, keepAs);
-        fs::remove(path);
-        return picture;
-    };
     // Pixels in the blue of a stimulation band over the dark strip.
     auto bluish = [&](const Bitmap& b) {
         int n = 0;
@@ -1663,12 +1690,24 @@ TEST_F(WindowGame, ShiftSelectedNeuronsShowColouredTracesOverStimulationBandsAnd
             }
         return n;
     };
-    const Bitmap traced = shot("multi_trace.bmp");
-    // Gold, pink and green: the first three slots' traces and labels.
-    EXPECT_GT(traced.near(232, 171, 49, 40, 0, 768 - 190, 1024, bottom), 300) << "the gold trace";
-    EXPECT_GT(traced.near(209, 106, 191, 40, 0, 768 - 190, 1024, bottom), 300) << "the pink trace";
-    EXPECT_GT(traced.near(91, 173, 77, 40, 0, 768 - 190, 1024, bottom), 300) << "the green trace";
-    EXPECT_GT(traced.near(232, 171, 49, 60, ax - 14, ay - 14, ax + 14, ay + 14), 20) << "A's tile in gold";
+    // Gold, pink and green: the first three slots' traces and labels, which
+    // grow along the strip as the clock runs.
+    const auto goldTrace = [&](const Bitmap& b) { return b.near(232, 171, 49, 40, 0, 768 - 190, 1024, bottom); };
+    const auto pinkTrace = [&](const Bitmap& b) { return b.near(209, 106, 191, 40, 0, 768 - 190, 1024, bottom); };
+    const auto greenTrace = [&](const Bitmap& b) { return b.near(91, 173, 77, 40, 0, 768 - 190, 1024, bottom); };
+    const auto goldTileA = [&](const Bitmap& b) {
+        return b.near(232, 171, 49, 60, ax - 14, ay - 14, ax + 14, ay + 14);
+    };
+    const Bitmap traced = shotUntil(
+        game,
+        [&](const Bitmap& b) {
+            return goldTrace(b) > 300 && pinkTrace(b) > 300 && greenTrace(b) > 300 && goldTileA(b) > 20;
+        },
+        kGameWaitSeconds, "multi_trace.bmp");
+    EXPECT_GT(goldTrace(traced), 300) << "the gold trace";
+    EXPECT_GT(pinkTrace(traced), 300) << "the pink trace";
+    EXPECT_GT(greenTrace(traced), 300) << "the green trace";
+    EXPECT_GT(goldTileA(traced), 20) << "A's tile in gold";
     EXPECT_LT(bluish(traced), 200) << "no band before a stimulation";
 
     // Two seconds of stimulation on A with the stimulate tool.
@@ -1677,21 +1716,21 @@ TEST_F(WindowGame, ShiftSelectedNeuronsShowColouredTracesOverStimulationBandsAnd
         "; sleep 0.3; xdotool mousedown 1; sleep 2; xdotool mouseup 1");
     game.pointAt(200, 200);
     game.keys("z");
-    std::this_thread::sleep_for(std::chrono::milliseconds(300));
-    const Bitmap banded = shot("multi_trace_band.bmp");
+    const Bitmap banded = shotUntil(
+        game, [&](const Bitmap& b) { return bluish(b) > 20 * (bottom - top); }, kGameWaitSeconds,
+        "multi_trace_band.bmp");
     EXPECT_GT(bluish(banded), 20 * (bottom - top)) << "a blue band at least 20 pixels wide";
 
     // Two neurons recorded for about three seconds.
     shiftClick(qx, qy);
     game.pointAt(200, 200);
-    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    // The recorder opens (a file name made for the selection), then starts.
     const int recX = 45, recY = 768 - 230 + 20;
-    const size_t before = game.log().size();
-    ASSERT_TRUE(clickUntil(game, recX, recY, "generating file name", 3, 2)) << game.log();
-    std::this_thread::sleep_for(std::chrono::milliseconds(800));
-    ASSERT_TRUE(clickUntil(game, recX, recY, "Started neuron recording.", 3, 2)) << game.log().substr(before);
+    const size_t before = game.logSize();
+    ASSERT_TRUE(clickUntilAfter(game, recX, recY, "generating file name", 3, 5)) << game.log().substr(before);
+    ASSERT_TRUE(clickUntilAfter(game, recX, recY, "Started neuron recording.", 3, 5)) << game.log().substr(before);
     std::this_thread::sleep_for(std::chrono::seconds(3));
-    ASSERT_TRUE(clickUntil(game, recX, recY, "Closing recording file stream.", 3, 2)) << game.log().substr(before);
+    ASSERT_TRUE(clickUntilAfter(game, recX, recY, "Closing recording file stream.", 3, 5)) << game.log().substr(before);
 
     std::vector<fs::path> files;
     for (const auto& e : fs::directory_iterator(game.save / "recordings")) files.push_back(e.path());
@@ -1710,7 +1749,7 @@ TEST_F(WindowGame, ShiftSelectedNeuronsShowColouredTracesOverStimulationBandsAnd
         ASSERT_EQ(line.back(), ',') << line;
     }
     EXPECT_GT(lines, 30) << "samples of about three seconds";
-    game.keys("ctrl+q");
+    game.keysUntil("ctrl+q", "~~~~~ ending with grace ~~~~~");
     EXPECT_EQ(game.exitCode(), 0) << game.log();
     EXPECT_EQ(game.log().find("ERROR"), std::string::npos) << game.log();
 }
@@ -1733,21 +1772,19 @@ TEST_F(WindowGame, TheNeuronPanelOpensItsPropertyPanelsAndShowsASynapseTipsOptio
     auto tileX = [&](int x) { return int(cx + 28.5f * x); };
     auto tileY = [&](int x, int z) { return int(cy + (0.5f * x + z) * 32.909f); };
     const int ax = tileX(-3), ay = tileY(-3, 0), bx = tileX(3), by = tileY(3, 0);
-    game.click(1024 - 30, 768 - 30);
-    std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+    ASSERT_TRUE(openBrainView(game)) << game.log();
     ASSERT_TRUE(chooseTheNeuronPaint(game, ax, ay)) << game.log();
     for (const auto& [x, y] : {std::pair{ax, ay}, std::pair{bx, by}}) {
         ASSERT_TRUE(paintNeuron(game, x, y)) << game.log();
     }
     {
-        const size_t before = game.log().size();
+        const size_t before = game.logSize();
         game.drag(ax, ay, bx, by);
         ASSERT_TRUE(game.waitFor("adding step, new total", 10, before)) << game.log().substr(before);
     }
     const std::string soma = "neuron panel : 'Neuron Soma' with Na 'Leak' 'Na+' 'Sensory', K 'Leak' 'K+'";
     ASSERT_TRUE(clickUntil(game, ax, ay, soma, 4, 2)) << game.log();
     game.pointAt(200, 200);
-    std::this_thread::sleep_for(std::chrono::milliseconds(800));
 
     const int top = 768 - 190;
     auto shot = [&](const std::string& keepAs) {
@@ -1765,7 +1802,7 @@ TEST_F(WindowGame, TheNeuronPanelOpensItsPropertyPanelsAndShowsASynapseTipsOptio
     // sentences.
     const std::string w = game.window();
     const std::string opened = "Channel Properties : '";
-    size_t from = game.log().size();
+    size_t from = game.logSize();
     bool open = false;
     for (int y = top + 10; y < 768 - 10 && !open; y += 8) {
         run("xdotool windowfocus --sync " + w + " 2>/dev/null; xdotool mousemove --window " + w + " 850 " +
@@ -1784,39 +1821,47 @@ TEST_F(WindowGame, TheNeuronPanelOpensItsPropertyPanelsAndShowsASynapseTipsOptio
     EXPECT_NE(channelLine.find("'refractory'"), std::string::npos) << "the timer named" << channelLine;
     EXPECT_EQ(game.log().find("switched", from), std::string::npos) << "a Shift-click switches nothing";
     game.pointAt(200, 200);
-    std::this_thread::sleep_for(std::chrono::milliseconds(800));
-    const Bitmap channel = shot("");
     // The channel panel stands at x 280, 400 wide, from under the top bars.
-    EXPECT_GT(plain.differs(channel, 280, 120, 680, top), 400 * 100) << "the channel panel over the dish";
+    const auto channelPanel = [&](const Bitmap& b) { return plain.differs(b, 280, 120, 680, top); };
+    const Bitmap channel = shotUntil(
+        game, [&](const Bitmap& b) { return channelPanel(b) > 400 * 100; }, kGameWaitSeconds);
+    EXPECT_GT(channelPanel(channel), 400 * 100) << "the channel panel over the dish";
 
     // The edit button opens the cell panel: 450 wide at the left, its
     // 180 px page ending on the neuron panel's top, under a 24 px bar.
-    from = game.log().size();
+    from = game.logSize();
     ASSERT_TRUE(clickUntil(game, 23, 768 - 17, "cell property panel shown", 3, 2)) << game.log().substr(from);
     game.pointAt(200, 200);
-    std::this_thread::sleep_for(std::chrono::milliseconds(800));
-    const Bitmap cellShown = shot("");
     const int pageTop = top - 180;
-    EXPECT_GT(channel.differs(cellShown, 0, pageTop, 270, top), 270 * 180 / 2) << "the cell panel";
+    const auto cellPanel = [&](const Bitmap& b) { return channel.differs(b, 0, pageTop, 270, top); };
+    const Bitmap cellShown = shotUntil(
+        game, [&](const Bitmap& b) { return cellPanel(b) > 270 * 180 / 2; }, kGameWaitSeconds);
+    EXPECT_GT(cellPanel(cellShown), 270 * 180 / 2) << "the cell panel";
 
     // The table: four columns of 108.5 px from 8 px in, rows of a third of
     // 100 px from 15 px down the page; outside K is column 1 of row 2, its
     // reversal column 3.
     const int kRowY = pageTop + 15 + 100 * 5 / 6, outsideX = 8 + 108 * 3 / 2, reversalX = 8 + 108 * 7 / 2;
-    from = game.log().size();
-    game.click(outsideX, kRowY);
-    std::this_thread::sleep_for(std::chrono::milliseconds(500));
-    game.keys("4 0 Return");
-    ASSERT_TRUE(game.waitFor("reversal potentials : Na ", 10, from)) << game.log().substr(from);
+    // A click on the cell gives it the keys; typing that came before it had
+    // them is given again after another click.
+    from = game.logSize();
+    bool committedLine = false;
+    for (int i = 0; i < 2 && !committedLine; ++i) {
+        game.click(outsideX, kRowY);
+        committedLine = game.keysUntil("4 0 Return", "reversal potentials : Na ", 10);
+    }
+    ASSERT_TRUE(committedLine) << game.log().substr(from);
     game.pointAt(200, 200);
-    std::this_thread::sleep_for(std::chrono::milliseconds(800));
-    const Bitmap committed = shot("neuron_panel_properties.bmp");
-    EXPECT_GT(cellShown.differs(committed, reversalX - 50, kRowY - 14, reversalX + 50, kRowY + 14), 10)
-        << "the K reversal label moved";
+    const auto reversalLabel = [&](const Bitmap& b) {
+        return cellShown.differs(b, reversalX - 50, kRowY - 14, reversalX + 50, kRowY + 14);
+    };
+    const Bitmap committed = shotUntil(
+        game, [&](const Bitmap& b) { return reversalLabel(b) > 10; }, kGameWaitSeconds, "neuron_panel_properties.bmp");
+    EXPECT_GT(reversalLabel(committed), 10) << "the K reversal label moved";
 
     // The synapse sits on the wire's last piece, next to B: a click there
     // shows the synapse's type menu and strength slider at the right.
-    from = game.log().size();
+    from = game.logSize();
     bool tip = false;
     for (int z : {0, 1}) {
         if (tip) break;
@@ -1826,12 +1871,17 @@ TEST_F(WindowGame, TheNeuronPanelOpensItsPropertyPanelsAndShowsASynapseTipsOptio
     const std::string menus = game.log().substr(from);
     EXPECT_NE(menus.find("options 'synapse_type'"), std::string::npos) << menus;
     game.pointAt(200, 200);
-    std::this_thread::sleep_for(std::chrono::milliseconds(800));
-    const Bitmap tipShot = shot("neuron_panel_synapse.bmp");
-    EXPECT_GT(committed.differs(tipShot, 1024 - 8 - 160, top + 24, 1024 - 8, 768), 300) << "the option menus";
     // The type menu's unselected buttons, under the selected first one,
     // show their white pictures.
-    EXPECT_GT(tipShot.bright(1024 - 8 - 76, top + 50, 1024 - 12, top + 125), 40) << "the other types shown";
+    const auto menusShown = [&](const Bitmap& b) {
+        return committed.differs(b, 1024 - 8 - 160, top + 24, 1024 - 8, 768);
+    };
+    const auto otherTypes = [&](const Bitmap& b) { return b.bright(1024 - 8 - 76, top + 50, 1024 - 12, top + 125); };
+    const Bitmap tipShot = shotUntil(
+        game, [&](const Bitmap& b) { return menusShown(b) > 300 && otherTypes(b) > 40; }, kGameWaitSeconds,
+        "neuron_panel_synapse.bmp");
+    EXPECT_GT(menusShown(tipShot), 300) << "the option menus";
+    EXPECT_GT(otherTypes(tipShot), 40) << "the other types shown";
     expectCleanQuit(game);
 }
 
@@ -1859,7 +1909,6 @@ TEST_F(WindowGame, TheFileDialogsServerButtonSwitchesToAPrivatePool) {
     ASSERT_TRUE(game.waitFor("game is initialized")) << game.log();
     startShallows(game);
     ASSERT_TRUE(game.waitFor("setting player creature as ", 20)) << game.log();
-    std::this_thread::sleep_for(std::chrono::seconds(1));
     const std::string opened = "opening file window for folder 'creatures/' and extension '.json'";
     const std::string listing = "listing the pool's creature names: ";
     // The DISC/ONLINE toggle right of the centre, the server button under it.
@@ -1877,29 +1926,23 @@ TEST_F(WindowGame, TheFileDialogsServerButtonSwitchesToAPrivatePool) {
         return log.substr(start, log.find('\n', start) - start);
     };
 
-    size_t before = game.log().size();
+    size_t before = game.logSize();
     // Ctrl+S opens the dialog; a key a busy game missed is given again.
     bool open = false;
-    for (int i = 0; i < 3 && !open; ++i) {
-        game.keys("ctrl+s");
-        open = game.waitFor(opened, 10, before);
-    }
+    for (int i = 0; i < 3 && !open; ++i) open = game.keysUntil("ctrl+s", opened, 10) || game.waitFor(opened, 0, before);
     ASSERT_TRUE(open) << game.log();
     ASSERT_TRUE(game.waitFor("Successfully received creatures from server.", 20, before)) << game.log();
-    std::this_thread::sleep_for(std::chrono::milliseconds(800));
     // ONLINE lists the public pool; a click a busy game missed is given again.
     ASSERT_TRUE(clickUntil(game, kOnlineX + 45, kOnlineY, listing, 3, 10)) << game.log();
     EXPECT_EQ(listedSince(before), "alfa, bravo");
-    std::this_thread::sleep_for(std::chrono::milliseconds(500));
 
-    before = game.log().size();
+    before = game.logSize();
     bool asking = false;
     for (int i = 0; i < 3 && !asking; ++i) {
         game.click(kServerX, kServerY);
         asking = game.waitFor("opening the pool dialog", 10, before);
     }
     ASSERT_TRUE(asking) << game.log();
-    std::this_thread::sleep_for(std::chrono::milliseconds(800));
     game.keys("p r i v a t e Return");
     ASSERT_TRUE(game.waitFor("checking whether the pool 'private' exists", 20, before)) << game.log();
     ASSERT_TRUE(game.waitFor("the pool exists", 20, before)) << game.log();
@@ -1910,7 +1953,6 @@ TEST_F(WindowGame, TheFileDialogsServerButtonSwitchesToAPrivatePool) {
     for (const auto& e : stub.Entries("request"))
         askedPrivate = askedPrivate || (e->p_GetString("method") == "GET" && e->p_GetString("bucket") == privatePool);
     EXPECT_TRUE(askedPrivate);
-    std::this_thread::sleep_for(std::chrono::milliseconds(500));
     game.pointAt(kMidX, kMidY + 300);
     // "Public server" keeps within 40 pixels of the button's middle; the
     // longer caption reaches out on both sides in its light grey. The names
@@ -1925,8 +1967,8 @@ TEST_F(WindowGame, TheFileDialogsServerButtonSwitchesToAPrivatePool) {
         return b.near(0, 0, 0, 60, kListLeft, kListTop, kListRight, kListBottom);
     };
     const Bitmap shown = shotUntil(
-        game, [&](const Bitmap& b) { return captionStart(b) > 0 && captionEnd(b) > 0 && names(b) > 30; }, 20,
-        "file_dialog_private.bmp");
+        game, [&](const Bitmap& b) { return captionStart(b) > 0 && captionEnd(b) > 0 && names(b) > 30; },
+        kGameWaitSeconds, "file_dialog_private.bmp");
     EXPECT_GT(captionStart(shown), 0) << "the caption's start";
     EXPECT_GT(captionEnd(shown), 0) << "the caption's end";
     EXPECT_GT(names(shown), 30) << "the pool's names";

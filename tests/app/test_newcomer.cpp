@@ -226,6 +226,10 @@ bool endScreenShows(const Bitmap& b) {
     return dark > kEndBandShare * b.width * (kEndBandBottom - kEndBandTop);
 }
 
+// How long the ring is looked for while the button is held down in it: a
+// busy game draws the ring on the neuron to let go on seconds later.
+constexpr int kHeldSeconds = 10;
+
 // A free spot "inside the ring" beside a neuron the ring circles: the
 // directions tried, as a player tries the tiles around it, and how far out,
 // as a part of the ring's inner radius.
@@ -245,7 +249,7 @@ protected:
         if (!fs::exists(Game::executable())) GTEST_SKIP() << "the game is not built here";
         if (run("command -v xdotool").empty()) GTEST_SKIP() << "needs xdotool";
     }
-    size_t mark() const { return game.log().size(); }
+    size_t mark() const { return game.logSize(); }
     // Waits for a line written after the mark; fails with the log since.
     bool after(size_t from, const std::string& line, int seconds = 20) {
         if (game.waitFor(line, seconds, from)) return true;
@@ -267,19 +271,22 @@ protected:
         return bmp;
     }
     // The ring once it stands still (an icon bar slides in, a view eases),
-    // in two pictures in a row; none when it does not within the bound. The
-    // last picture is kept in `seen` when given.
-    std::optional<Ring> ring(const std::string& name, Bitmap* seen = nullptr, int pictures = 12) {
+    // in two pictures in a row taken kStillMs apart; none when it does not
+    // within kGameWaitSeconds. The last picture is kept in `seen` when given.
+    std::optional<Ring> ring(const std::string& name, Bitmap* seen = nullptr) {
         ++shots;
         std::optional<Ring> last;
-        for (int i = 0; i < pictures; ++i) {
+        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(kGameWaitSeconds);
+        for (bool first = true;; first = false) {
+            if (!first) std::this_thread::sleep_for(std::chrono::milliseconds(kStillMs));
             const Bitmap bmp = shot(name);
             const std::optional<Ring> now = findRing(bmp);
             if (seen) *seen = bmp;
             if (now && last && distance(*now, *last) <= kStill) return now;
             last = now;
+            if (std::chrono::steady_clock::now() >= until) break;
         }
-        ADD_FAILURE() << name << ": no ring standing still in " << pictures << " pictures";
+        ADD_FAILURE() << name << ": no ring standing still in " << kGameWaitSeconds << " s";
         return std::nullopt;
     }
     void clickAt(const Ring& r) { game.click(int(std::lround(r.x)), int(std::lround(r.y))); }
@@ -318,15 +325,18 @@ protected:
         ADD_FAILURE() << name << ": no limb picked from the ring";
         return false;
     }
-    // The core once it stands still in two pictures in a row (the camera
-    // eases onto the creature after a change).
+    // The core once it stands still in two pictures in a row taken kStillMs
+    // apart (the camera eases onto the creature after a change).
     std::optional<Core> core(const std::string& name) {
         ++shots;
         std::optional<Core> last;
-        for (int i = 0; i < 12; ++i) {
+        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(kGameWaitSeconds);
+        for (bool first = true;; first = false) {
+            if (!first) std::this_thread::sleep_for(std::chrono::milliseconds(kStillMs));
             const std::optional<Core> now = findCore(shot(name));
             if (now && last && std::abs(now->x - last->x) <= 1 && std::abs(now->y - last->y) <= 1) return now;
             last = now;
+            if (std::chrono::steady_clock::now() >= until) break;
         }
         ADD_FAILURE() << name << ": the creature's core does not stand still";
         return std::nullopt;
@@ -392,8 +402,12 @@ protected:
                 "; sleep 0.3; xdotool mousedown 1; sleep 0.5");
             ++shots;
             std::optional<Ring> target;
-            for (int i = 0; i < 6 && !(target && distance(*target, *source) > 2 * kRingHalfWidth); ++i)
+            const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(kHeldSeconds);
+            while (!(target && distance(*target, *source) > 2 * kRingHalfWidth) &&
+                   std::chrono::steady_clock::now() < until) {
+                if (target) std::this_thread::sleep_for(std::chrono::milliseconds(kShotGapMs));
                 target = findRing(shot(name + "_held"));
+            }
             const bool moved = target && distance(*target, *source) > 2 * kRingHalfWidth;
             const int tx = moved ? int(std::lround(target->x)) : sx, ty = moved ? int(std::lround(target->y)) : sy;
             run("xdotool mousemove --window " + w + " " + std::to_string(tx) + " " + std::to_string(ty) +
@@ -451,11 +465,15 @@ protected:
         }
         return after(from, answer, 1);
     }
-    // The end screen once it shows, in one of a bound of pictures.
+    // The end screen once it shows, in the pictures of kGameWaitSeconds.
     bool endScreenComes(const std::string& name) {
         ++shots;
-        for (int i = 0; i < 12; ++i)
+        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(kGameWaitSeconds);
+        for (bool first = true;; first = false) {
+            if (!first) std::this_thread::sleep_for(std::chrono::milliseconds(kShotGapMs));
             if (endScreenShows(shot(name))) return true;
+            if (std::chrono::steady_clock::now() >= until) break;
+        }
         ADD_FAILURE() << name << ": no end screen";
         return false;
     }

@@ -95,7 +95,7 @@ protected:
         if (!fs::exists(Game::executable())) GTEST_SKIP() << "the game is not built here";
         if (run("command -v xdotool").empty()) GTEST_SKIP() << "needs xdotool";
     }
-    size_t mark() const { return game.log().size(); }
+    size_t mark() const { return game.logSize(); }
     // The step's screenshot, numbered in the order of the walk. A busy
     // game (a level loading) may miss the first Ctrl+P.
     Bitmap shot(const std::string& name) {
@@ -129,12 +129,13 @@ protected:
     std::string creatureFile() {
         const size_t before = mark();
         game.keys("F2");
-        for (int i = 0; i < 100; ++i) {
-            const std::string text = game.log();
-            const size_t file = text.find("[[", before);
+        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(kGameWaitSeconds);
+        while (std::chrono::steady_clock::now() < until) {
+            const std::string text = game.logFrom(before);
+            const size_t file = text.find("[[");
             const size_t end = file == std::string::npos ? file : text.find('\n', file);
             if (end != std::string::npos) return text.substr(file, end - file);
-            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+            std::this_thread::sleep_for(std::chrono::milliseconds(kLookMs));
         }
         ADD_FAILURE() << "no creature file in the log";
         return "";
@@ -144,10 +145,7 @@ protected:
     void attach(int categoryX, int icon, int x, int y) {
         const size_t from = mark();
         for (int i = 0; i < 3 && !game.waitFor("adding step, new total", 2, from); ++i) {
-            game.click(categoryX, kBarY);
-            std::this_thread::sleep_for(std::chrono::milliseconds(800));
-            game.click(kFirstLimbX + icon * kLimbStep, kBarY);
-            std::this_thread::sleep_for(std::chrono::milliseconds(500));
+            if (!pickLimb(game, categoryX, icon)) continue;
             game.click(x, y);
         }
         after(from, "adding step, new total");
@@ -182,10 +180,12 @@ protected:
     bool dialogOnLoad = false;
     // The file dialog opened with Ctrl+S: on LOAD, a name, Enter.
     bool load(const std::string& name) {
+        // A dialog still closing may take the first Ctrl+S.
         const size_t from = mark();
-        game.keys("ctrl+s");
-        if (!after(from, kCreatureDialogOpens)) return false;
-        std::this_thread::sleep_for(std::chrono::milliseconds(800));
+        bool opened = false;
+        for (int i = 0; i < 3 && !opened; ++i)
+            opened = game.keysUntil("ctrl+s", kCreatureDialogOpens, 10) || game.waitFor(kCreatureDialogOpens, 0, from);
+        if (!opened && !after(from, kCreatureDialogOpens, 1)) return false;
         std::string typed = dialogOnLoad ? "" : "Tab";
         dialogOnLoad = true;
         for (char c : name) typed += std::string(" ") + c;
@@ -234,14 +234,17 @@ TEST_F(WindowPlaythrough, FromTheTitleToQuitting) {
     {
         size_t from = mark();
         bool asked = false;
-        for (int i = 0; i < 5 && !asked; ++i) {
+        for (int i = 0; i < 8 && !asked; ++i) {
             game.keys("space");
-            std::this_thread::sleep_for(std::chrono::milliseconds(800));
             game.click(kOptionsX, kOptionsY);
             asked = game.waitFor("~ activating modal ~", 3, from);
         }
         ASSERT_TRUE(asked) << game.log().substr(from);
-        std::this_thread::sleep_for(std::chrono::milliseconds(800));
+        // The panel eases in: its gold "Close" shows it in place.
+        const auto closeShown = [](const Bitmap& b) {
+            return b.near(232, 171, 48, 30, kCloseX - 140, kCloseY - 20, kCloseX + 140, kCloseY + 20) > 5000;
+        };
+        ASSERT_TRUE(closeShown(shotUntil(game, closeShown, kGameWaitSeconds))) << "the options";
         game.click(kMusicDotX, kMusicDotY);
         shot("options");
         from = mark();
@@ -255,9 +258,9 @@ TEST_F(WindowPlaythrough, FromTheTitleToQuitting) {
     // tutorial, whose first voice line and objective ask for a fin.
     {
         size_t from = mark();
-        for (int i = 0; i < 5 && !game.waitFor(kMapCursorLine, 1, from); ++i) {
+        for (int i = 0; i < 5 && !game.waitFor(kMapCursorLine, 0, from); ++i) {
             game.click(kPlayX, kPlayY);
-            game.hold("m", 0.5);
+            game.holdUntil("m", kMapCursorLine, kMapAnswerSeconds);
         }
         ASSERT_TRUE(after(from, kMapCursorLine, 5));
         const Bitmap world = shotUntil(game, [](const Bitmap& b) {
@@ -293,28 +296,28 @@ TEST_F(WindowPlaythrough, FromTheTitleToQuitting) {
         EXPECT_EQ(occurrences(creatureFile(), "\"n\":\"Fin\""), 1);
         shot("fin");
         game.keys("x");
-        std::this_thread::sleep_for(std::chrono::milliseconds(800));
+        ASSERT_TRUE(symmetryOn(shotUntil(game, symmetryOn, kGameWaitSeconds))) << "symmetry on";
         from = mark();
         attach(kOrgansX, kJetIcon, kMidX + 60, kMidY - 70);
         std::string file = creatureFile();
         EXPECT_EQ(occurrences(file, "\"n\":\"Jet\""), 3) << file;
         shot("jets_mirrored");
         from = mark();
-        game.keys("ctrl+z");
+        game.keysUntil("ctrl+z", "getting undo step 1 out of len ");
         ASSERT_TRUE(after(from, "getting undo step 1 out of len "));
         ASSERT_TRUE(after(from, "setting player creature as "));
         file = creatureFile();
         EXPECT_EQ(occurrences(file, "\"n\":\"Jet\""), 1) << file;
         EXPECT_EQ(occurrences(file, "\"n\":\"Fin\""), 1) << file;
         from = mark();
-        game.keys("ctrl+shift+z");
+        game.keysUntil("ctrl+shift+z", "setting player creature as ");
         ASSERT_TRUE(after(from, "setting player creature as "));
         file = creatureFile();
         EXPECT_EQ(occurrences(file, "\"n\":\"Jet\""), 3) << file;
         shot("redone");
         for (int undo = 0; undo < 2; ++undo) {
             from = mark();
-            game.keys("ctrl+z");
+            game.keysUntil("ctrl+z", "setting player creature as ");
             ASSERT_TRUE(after(from, "setting player creature as "));
         }
         game.keys("x");
@@ -330,18 +333,10 @@ TEST_F(WindowPlaythrough, FromTheTitleToQuitting) {
         size_t from = mark();
         ASSERT_TRUE(clickUntil(game, kBrainX, kBrainY, "QUEUEING line first_pacemaker", 3, 4))
             << game.log().substr(from);
-        std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+        ASSERT_TRUE(brainViewShows(shotUntil(game, brainViewShows, kGameWaitSeconds))) << "the brain view";
         shot("brain_editor");
         const int ax = tileX(-3), ay = tileY(-3, 0);
-        bool painting = false;
-        for (int attempt = 0; attempt < 5 && !painting; ++attempt) {
-            game.click(ax, ay);
-            std::this_thread::sleep_for(std::chrono::milliseconds(1000));
-            game.click(kNeuronIconX, kBarY);
-            painting = game.waitFor("setting cell paint : 'neuron'", 4, from);
-        }
-        ASSERT_TRUE(painting) << game.log().substr(from);
-        ASSERT_TRUE(settle(game));
+        ASSERT_TRUE(chooseTheNeuronPaint(game, ax, ay)) << game.log().substr(from);
         from = mark();
         game.click(ax, ay);
         ASSERT_TRUE(after(from, "adding step, new total"));
@@ -358,7 +353,8 @@ TEST_F(WindowPlaythrough, FromTheTitleToQuitting) {
         from = mark();
         ASSERT_TRUE(clickUntil(game, ax, ay, "neuron panel : 'Neuron Soma'", 3, 4)) << game.log().substr(from);
         const Bitmap resting = shotUntil(
-            game, [](const Bitmap& b) { return traceAtRest(b) > 300; }, 10, "playthrough_panel_resting.bmp");
+            game, [](const Bitmap& b) { return traceAtRest(b) > 300; }, kGameWaitSeconds,
+            "playthrough_panel_resting.bmp");
         EXPECT_GT(traceAtRest(resting), 300) << "the panel's trace at rest";
         EXPECT_LT(traceRisen(resting), 10) << "no spike at rest";
         // The painted neuron fires while the stimulator is held on it: it
@@ -378,7 +374,7 @@ TEST_F(WindowPlaythrough, FromTheTitleToQuitting) {
         // neuron's panel goes with it.
         game.keys("Escape");
         const Bitmap body = shotUntil(
-            game, [](const Bitmap& b) { return traceAtRest(b) < 20 && traceRisen(b) < 20; }, 10);
+            game, [](const Bitmap& b) { return traceAtRest(b) < 20 && traceRisen(b) < 20; }, kGameWaitSeconds);
         EXPECT_LT(traceAtRest(body), 20) << "the panel closed with the brain view";
     }
 
@@ -394,10 +390,10 @@ TEST_F(WindowPlaythrough, FromTheTitleToQuitting) {
         Bitmap palette;
         for (int i = 0; i < 3 && ringAtPalette(palette) < 300; ++i) {
             game.click(kBrainX, kBrainY);
-            std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+            shotUntil(game, brainViewShows, 10);
             game.click(tileX(-3), tileY(-3, 3));
             palette = shotUntil(
-                game, [&](const Bitmap& b) { return ringAtPalette(b) > 300; }, 8);
+                game, [&](const Bitmap& b) { return ringAtPalette(b) > 300; }, 10);
         }
         EXPECT_GT(ringAtPalette(palette), 300) << "the ring at the cell palette";
         size_t from = mark();
@@ -424,7 +420,7 @@ TEST_F(WindowPlaythrough, FromTheTitleToQuitting) {
             return ringAtPlay(b) > 600 &&
                    gold(b, kJetMotor.first - 90, kJetMotor.second - 90, 1024, kJetMotor.second + 90) < 1000;
         };
-        const Bitmap connected = shotUntil(game, ringLeftTheBrain, 10, "playthrough_connected.bmp");
+        const Bitmap connected = shotUntil(game, ringLeftTheBrain, kGameWaitSeconds, "playthrough_connected.bmp");
         EXPECT_GT(ringAtPlay(connected), 600) << "the ring around the play button";
         EXPECT_TRUE(ringLeftTheBrain(connected)) << "no ring in the brain";
         game.keys("Escape");
@@ -443,20 +439,20 @@ TEST_F(WindowPlaythrough, FromTheTitleToQuitting) {
         game.keys("bracketleft bracketleft");
         ASSERT_TRUE(after(from, "- simulation speed 50%, 30 loops a second"));
         const Bitmap a = shot("live");
-        std::this_thread::sleep_for(std::chrono::seconds(1));
-        const Bitmap b = shot("live_later");
+        const Bitmap b = shotUntil(
+            game, [&](const Bitmap& later) { return changed(a, later, 0, 60, 1024, 700) > 1000; }, kGameWaitSeconds);
+        shot("live_later");
         EXPECT_GT(changed(a, b, 0, 60, 1024, 700), 1000) << "the creature moves";
         from = mark();
         // The open brain view takes the first Escape.
         for (int i = 0; i < 3 && !game.waitFor("[ you are loved ]", 3, from); ++i) game.keys("Escape");
         ASSERT_TRUE(after(from, "[ you are loved ]"));
-        std::this_thread::sleep_for(std::chrono::seconds(1));
         shot("back_to_edit");
         attach(kBasicX, kFinIcon, kMidX - 80, kMidY);
         std::string file = creatureFile();
         EXPECT_EQ(occurrences(file, "\"n\":\"Fin\""), 1) << file;
         from = mark();
-        game.keys("ctrl+z");
+        game.keysUntil("ctrl+z", "getting undo step 1 out of len ");
         ASSERT_TRUE(after(from, "getting undo step 1 out of len "));
         ASSERT_TRUE(after(from, "setting player creature as "));
         file = creatureFile();
@@ -470,16 +466,13 @@ TEST_F(WindowPlaythrough, FromTheTitleToQuitting) {
         size_t from = mark();
         ASSERT_TRUE(clickUntil(game, kFileX, kFileY, "Level script event: 'menu_hamburger'", 3, 4))
             << game.log().substr(from);
-        std::this_thread::sleep_for(std::chrono::milliseconds(800));
         ASSERT_TRUE(clickUntil(game, kSaveX, kFileY, kCreatureDialogOpens, 3, 4)) << game.log().substr(from);
-        std::this_thread::sleep_for(std::chrono::milliseconds(800));
         game.keys("m i n e");
         shot("save_mine");
         game.keys("Return");
         ASSERT_TRUE(after(from, "Show: Saved mine."));
         const std::string mine = readAll(game.save / "creatures/mine.json");
         EXPECT_EQ(occurrences(mine, "\"n\":\"Jet\""), 1) << mine;
-        std::this_thread::sleep_for(std::chrono::milliseconds(800));
         ASSERT_TRUE(load("jetter"));
         shot("jetter");
         ASSERT_TRUE(load("mine"));
@@ -507,7 +500,7 @@ TEST_F(WindowPlaythrough, FromTheTitleToQuitting) {
         shot("end_screen");
         ASSERT_TRUE(after(from, "~ activating modal ~"));
         ASSERT_TRUE(clickUntil(game, kYesX, kYesY, "UNLOCKED LEVEL : Kelp Race")) << game.log().substr(from);
-        std::this_thread::sleep_for(std::chrono::seconds(1));
+        shotUntil(game, tutorialsSubmapShows, kGameWaitSeconds);
         shot("after_tutorial");
         // The submap's way back is clicked again while the world map does
         // not show: a busy game may let a click pass between two frames, and
@@ -516,7 +509,7 @@ TEST_F(WindowPlaythrough, FromTheTitleToQuitting) {
         Bitmap world;
         for (int i = 0; i < 3 && !unlocked(world); ++i) {
             game.click(kSubmapBack.x, kSubmapBack.y);
-            world = shotUntil(game, unlocked, 8, "playthrough_world_map.bmp");
+            world = shotUntil(game, unlocked, 10, "playthrough_world_map.bmp");
         }
         EXPECT_GT(rimAround(world, kKelpRace, kGoldRim), 30) << "the Kelp Race unlocked";
         shot("map_unlocked");
@@ -531,7 +524,6 @@ TEST_F(WindowPlaythrough, FromTheTitleToQuitting) {
         ASSERT_TRUE(clickUntil(game, kKelpRace.x, kKelpRace.y, "making new game 'race/level.mc'", 3, 6))
             << game.log().substr(from);
         ASSERT_TRUE(after(from, "~ activating modal ~"));
-        std::this_thread::sleep_for(std::chrono::seconds(1));
         ASSERT_TRUE(chooseRacer(game, kSlot0X, kSlotTopY, "dart")) << game.log().substr(from);
         ASSERT_TRUE(chooseRacer(game, kSlot1X, kSlotTopY, "minnow")) << game.log().substr(from);
         game.pointAt(512, 700);
@@ -607,7 +599,7 @@ TEST_F(WindowPlaythrough, FromTheTitleToQuitting) {
         shot("room_start");
 
         from = mark();
-        game.keys("ctrl+s");
+        game.keysUntil("ctrl+s", "~ activating modal ~");
         ASSERT_TRUE(after(from, "~ activating modal ~"));
         game.keys("t e s t r o o m Return");
         const fs::path folder = game.save / "levels" / "testroom";
@@ -625,11 +617,12 @@ TEST_F(WindowPlaythrough, FromTheTitleToQuitting) {
         for (int i = 0; i < 3 && !game.waitFor("~ activating modal ~", 3, from); ++i) game.keys("Escape");
         ASSERT_TRUE(after(from, "~ activating modal ~"));
         ASSERT_TRUE(clickUntil(game, kYesX, kYesY, "ending game mode")) << game.log().substr(from);
-        // The editor again, with the room as it was saved.
-        std::this_thread::sleep_for(std::chrono::seconds(1));
+        // The editor again, with the room as it was saved: F2 logs it once
+        // the editor is back.
         from = mark();
-        game.keys("F2");
-        ASSERT_TRUE(after(from, "[{\"creature\":"));
+        bool logged = false;
+        for (int i = 0; i < 3 && !logged; ++i) logged = game.keysUntil("F2", "[{\"creature\":", 10);
+        ASSERT_TRUE(logged || after(from, "[{\"creature\":", 1));
         EXPECT_EQ(lastRoom(game.log(), from), readAll(folder / "map.json"));
         shot("room_editor_again");
 

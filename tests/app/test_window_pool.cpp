@@ -92,7 +92,10 @@ TEST_F(WindowPool, WithThePoolGoneTheFetchFailsAndTheGameRunsOn) {
                         log.find("Fetch request timed out.\n") != std::string::npos;
     EXPECT_TRUE(failed) << log;
     ASSERT_TRUE(game.waitFor(kInitialized, kGameSeconds)) << game.log();
-    std::this_thread::sleep_for(std::chrono::seconds(1));
+    // It goes on drawing: its screenshot comes in a later update.
+    const std::string shot = game.screenshot();
+    EXPECT_FALSE(shot.empty()) << game.log();
+    fs::remove(shot);
     EXPECT_TRUE(game.running()) << game.log();
     EXPECT_EQ(game.log().find(vt_test::kPoolTestKey), std::string::npos);
 }
@@ -105,7 +108,7 @@ TEST_F(WindowPool, QuittingWithAFetchInFlightEndsWithGrace) {
     game.start();
     ASSERT_TRUE(game.waitFor(kInitialized, kGameSeconds)) << game.log();
     ASSERT_TRUE(stub.WaitForEntries("request", 1)) << "the list request waits on the stub";
-    game.keys("ctrl+q");
+    game.keysUntil("ctrl+q", "~~~~~ ending with grace ~~~~~");
     EXPECT_EQ(game.exitCode(kGameSeconds), 0) << game.log();
     EXPECT_NE(game.log().find("~~~~~ ending with grace ~~~~~"), std::string::npos);
 }

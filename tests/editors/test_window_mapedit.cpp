@@ -38,7 +38,7 @@ protected:
         if (!fs::exists(Game::executable())) GTEST_SKIP() << "the game is not built here";
         if (run("command -v xdotool").empty()) GTEST_SKIP() << "needs xdotool";
     }
-    size_t mark() const { return game.log().size(); }
+    size_t mark() const { return game.logSize(); }
     // The game's screenshot with the pointer parked, read back. A busy game
     // (a level loading) may miss the first Ctrl+P.
     Bitmap shot(const std::string& keepAs = "") {
@@ -116,9 +116,9 @@ TEST_F(WindowMapEditor, OpensFromTheMapPaintsMarksSavesTestPlaysAndPlacesWithEve
     // cursor's map coordinates, which only the map does).
     game.keys("space");
     size_t from = mark();
-    for (int i = 0; i < 5 && !game.waitFor("| cursor map coords : ", 1, from); ++i) {
+    for (int i = 0; i < 5 && !game.waitFor("| cursor map coords : ", 0, from); ++i) {
         game.click(vt_test::kPlayX, vt_test::kPlayY);
-        game.hold("m", 0.5);
+        game.holdUntil("m", "| cursor map coords : ", kMapAnswerSeconds);
     }
     ASSERT_TRUE(game.waitFor("| cursor map coords : ", 20, from)) << game.log();
     ASSERT_TRUE(clickUntil(kEditorButtonX, kEditorButtonY, "entering map editor")) << game.log();
@@ -142,7 +142,7 @@ TEST_F(WindowMapEditor, OpensFromTheMapPaintsMarksSavesTestPlaysAndPlacesWithEve
     const int paintedPixels = painted.differs(before, w.x - box, w.y - box, w.x + box, w.y + box);
     EXPECT_GT(paintedPixels, box * box) << "the stroke filled the water around " << w.x << ", " << w.y;
     from = mark();
-    game.keys("ctrl+z");
+    game.keysUntil("ctrl+z", "getting undo step");
     ASSERT_TRUE(game.waitFor("getting undo step", 20, from)) << game.log();
     const Bitmap reverted = shotUntil(
         [&](const Bitmap& b) {
@@ -168,7 +168,7 @@ TEST_F(WindowMapEditor, OpensFromTheMapPaintsMarksSavesTestPlaysAndPlacesWithEve
 
     // Ctrl+S, a folder name, Enter: the level folder with its room and script.
     from = mark();
-    game.keys("ctrl+s");
+    game.keysUntil("ctrl+s", "~ activating modal ~");
     ASSERT_TRUE(game.waitFor("~ activating modal ~", 20, from)) << game.log();
     game.keys("t e s t r o o m Return");
     ASSERT_TRUE(game.waitFor("MAP EDIT COMMAND: save this: 'testroom/map.json'", 20, from)) << game.log();
@@ -186,12 +186,16 @@ TEST_F(WindowMapEditor, OpensFromTheMapPaintsMarksSavesTestPlaysAndPlacesWithEve
     // The test icon plays the folder's level with the creature at "start".
     // The room is first taken as the editor shows it once the save dialog
     // has gone: two pictures in a row alike.
+    // The two pictures are taken kStillMs apart, so a dialog fading out
+    // slowly shows as a change.
     const int roomBox = (900 - 150) * (700 - 100);
     Bitmap previous;
     const Bitmap editing = shotUntil([&previous](const Bitmap& b) {
         const int moved = b.differs(previous, 150, 100, 900, 700);
         previous = b;
-        return moved >= 0 && moved < roomBox / 100;
+        const bool still = moved >= 0 && moved < roomBox / 100;
+        if (!still) std::this_thread::sleep_for(std::chrono::milliseconds(kStillMs));
+        return still;
     });
     ASSERT_TRUE(openEditorMenu(game)) << game.log().substr(from);
     ASSERT_TRUE(clickUntil(kTestX, kTestY, "Testing map : testroom/level.mc")) << game.log();
@@ -259,7 +263,7 @@ TEST_F(WindowMapEditor, OpensFromTheMapPaintsMarksSavesTestPlaysAndPlacesWithEve
         shotUntil([&](const Bitmap& b) { return b.differs(unstamped, 150, 100, 600, 700) > 200; }, "map_editor.bmp");
     EXPECT_GT(stamped.differs(unstamped, 150, 100, 600, 700), 200) << "the reef's contents";
 
-    game.keys("ctrl+q");
+    game.keysUntil("ctrl+q", "~~~~~ ending with grace ~~~~~");
     EXPECT_EQ(game.exitCode(), 0) << game.log();
 }
 

@@ -7,8 +7,9 @@ input, one a line, and answers each on its standard output:
       opens a listener with those options on a free port of 127.0.0.1 and
       answers "listening PORT"
   stop PORT
-      closes that listener and drops its open connections, so nothing
-      listens there any more; answers "stopped PORT"
+      closes that listener and drops its open connections (also one it
+      accepted whose handler has not started yet), so nothing listens or
+      answers there any more; answers "stopped PORT"
   release PORT NAME
       lets that listener answer the call for the object NAME held by
       --in-turn (below); answers "released NAME"
@@ -102,6 +103,10 @@ class Run:
         self.plain_port = 0
         self.connections = set()
         self.connections_lock = threading.Lock()
+        # Set once the listener stops: a connection accepted before that
+        # whose handler starts only afterwards is closed at once, as the stop
+        # closed the others.
+        self.closed = False
         # The calls held in turn: the names that came, those released, and
         # whether the listener stopped (which lets every held call go).
         self.turns = threading.Condition()
@@ -146,7 +151,10 @@ class Run:
 
     def stop(self):
         """Nothing listens at the port afterwards, and every connection still
-        open is dropped, as if the process had ended."""
+        open is dropped, as if the process had ended: also one accepted just
+        before, whose handler had not started yet (it closes itself)."""
+        with self.connections_lock:
+            self.closed = True
         with self.turns:
             self.stopped = True
             self.turns.notify_all()
@@ -189,8 +197,19 @@ class Handler(BaseHTTPRequestHandler):
         self.run = self.server.run
         self.args = self.run.args
         with self.run.connections_lock:
-            self.run.connections.add(self.request)
+            self.refused = self.run.closed
+            if not self.refused:
+                self.run.connections.add(self.request)
+        if self.refused:
+            try:
+                self.request.shutdown(socket.SHUT_RDWR)
+            except OSError:
+                pass
         super().setup()
+
+    def handle(self):
+        if not self.refused:
+            super().handle()
 
     def finish(self):
         with self.run.connections_lock:

@@ -15,6 +15,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <sstream>
 #include <string>
@@ -25,15 +26,57 @@ namespace vt_test {
 
 namespace fs = std::filesystem;
 
+// How long a test waits for what the game surely does after its input (a
+// log line, a picture, its exit): many times what a busy two-core machine
+// drawing in software needs, so only a game that went wrong reaches it.
+inline constexpr int kGameWaitSeconds = 60;
+// How often a wait looks again at the log or the process. Reading the log
+// from where the wait began costs little, and a look every few frames lets a
+// test go on soon after the game's sign rather than up to a tenth of a
+// second later, hundreds of times a run.
+inline constexpr int kLookMs = 20;
+// How long a screenshot may take to be saved. A key the game cannot take
+// (a text box has the keyboard) is never answered, and a caller that tries
+// again should not wait the whole of kGameWaitSeconds for each try.
+inline constexpr int kShotSeconds = 20;
+// How long a screenshot's P may go untaken before it is pressed again.
+inline constexpr int kRetapSeconds = 3;
+// The pause between two pictures of a wait for a picture: a look ten times
+// a second sees a change soon after it is drawn, and leaves the game, which
+// saves each picture in a frame of its own, most of its frames.
+inline constexpr int kShotGapMs = 100;
+
+// Two pictures taken this far apart that show a thing in the same place
+// show it standing still: a view or a bar eases over a good part of a
+// second, and pictures a frame apart could catch it between two small steps.
+inline constexpr int kStillMs = 500;
+
+// How long the world map may take to answer M after PLAY before the road
+// to it is taken again: a menu not yet shown lets the click pass.
+inline constexpr int kMapAnswerSeconds = 3;
+
 // The PLAY button on a 1024 by 768 window hangs 20 pixels under the title's
 // logo (150 pixels high, centred at 0.35 of the height, bobbing down 22 as
 // it swings): its middle lies between 364 and 386.
 constexpr int kPlayX = 512, kPlayY = 375;
 
-inline std::string readAll(const fs::path& p) {
-    std::ifstream in(p, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+// A file's bytes from an offset on ("" when it is not that long), read in
+// one go: the tests read the log many times a second and each screenshot
+// once, and reading them a character at a time in unoptimised test code
+// would take the cores the game draws with.
+inline std::string readFrom(const fs::path& p, size_t offset) {
+    std::ifstream in(p, std::ios::binary | std::ios::ate);
+    if (!in) return "";
+    const std::streamoff size = in.tellg();
+    if (size <= std::streamoff(offset)) return "";
+    std::string text(size_t(size) - offset, '\0');
+    in.seekg(std::streamoff(offset));
+    in.read(text.data(), std::streamsize(text.size()));
+    text.resize(size_t(in.gcount()));
+    return text;
 }
+
+inline std::string readAll(const fs::path& p) { return readFrom(p, 0); }
 
 inline void writeAll(const fs::path& p, const std::string& text) {
     std::ofstream out(p, std::ios::binary);
@@ -119,66 +162,115 @@ public:
     // Starts the game once more in the same folders, after the last run ended.
     void startAgain() {
         status = -1;
+        window_.clear();
         // The last run's log must not answer for this one.
         fs::remove(out);
         start();
     }
     std::string log() const { return readAll(out); }
+    // How long the log is now: the mark a later wait starts from.
+    size_t logSize() const {
+        std::error_code ec;
+        const auto n = fs::file_size(out, ec);
+        return ec ? 0 : size_t(n);
+    }
+    // The log from an offset on ("" when it is not that long yet).
+    std::string logFrom(size_t offset) const { return readFrom(out, offset); }
+    // Whether the game's process has ended (its status is then kept).
+    bool ended() { return status >= 0 || (pid > 0 && waitpid(pid, &status, WNOHANG) == pid); }
     // Waits until the console shows text (from the offset on, such as a
     // length of the log taken earlier); false after the timeout or when the
-    // game has ended without showing it.
-    bool waitFor(const std::string& text, int seconds = 60, size_t from = 0) {
-        auto until = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
-        while (std::chrono::steady_clock::now() < until) {
-            if (log().find(text, from) != std::string::npos) return true;
-            if (status < 0 && waitpid(pid, &status, WNOHANG) == pid) return log().find(text, from) != std::string::npos;
-            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    // game has ended without showing it. Each look reads only what the last
+    // one had not searched.
+    bool waitFor(const std::string& text, int seconds = kGameWaitSeconds, size_t from = 0) {
+        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
+        size_t start = from;
+        for (;;) {
+            // Whether it had ended is asked before the log is read, so a line
+            // written just before the end is still seen.
+            const bool gone = ended();
+            const std::string part = logFrom(start);
+            if (part.find(text) != std::string::npos) return true;
+            if (gone || std::chrono::steady_clock::now() >= until) return false;
+            if (part.size() >= text.size()) start += part.size() - text.size() + 1;
+            std::this_thread::sleep_for(std::chrono::milliseconds(kLookMs));
         }
-        return false;
     }
     // Whether the game is still running.
-    bool running() { return pid > 0 && status < 0 && waitpid(pid, &status, WNOHANG) != pid; }
+    bool running() { return pid > 0 && !ended(); }
     // Waits for the process to end; its exit status, or -1 after the timeout.
     int exitCode(int seconds = 30) {
         auto until = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
-        while (status < 0 && std::chrono::steady_clock::now() < until) {
-            if (waitpid(pid, &status, WNOHANG) == pid) break;
-            std::this_thread::sleep_for(std::chrono::milliseconds(100));
-        }
+        while (!ended() && std::chrono::steady_clock::now() < until)
+            std::this_thread::sleep_for(std::chrono::milliseconds(kLookMs));
         if (status < 0 || !WIFEXITED(status)) return -1;
         return WEXITSTATUS(status);
     }
-    // The game's current window (made anew at start-up from the settings).
+    // The game's current window (made anew at start-up from the settings),
+    // looked up now.
     std::string window() {
-        return run("xdotool search --pid " + std::to_string(pid) + " --name 'Vellamar Tesk' | tail -1");
+        window_ = run("xdotool search --pid " + std::to_string(pid) + " --name 'Vellamar Tesk' | tail -1");
+        return window_;
     }
     // Types keys into the game's window, one update apart. A chord's
     // modifiers ("ctrl+q") are held down around its key for longer than a
     // slow frame lasts: the game reads the modifier's state when it reads
-    // the key's hit, and a chord typed at once may be over by then.
+    // the key's hit, and a chord typed at once may be over by then. Where the
+    // game answers a chord in its log, keysUntil holds the modifiers just
+    // until the answer instead.
     void keys(const std::string& keyNames) {
-        std::string command = "xdotool windowfocus --sync " + window() + " 2>/dev/null";
+        std::string typed;
         std::istringstream names(keyNames);
         for (std::string chord; names >> chord;) {
             const size_t plus = chord.rfind('+');
             if (plus == std::string::npos) {
-                command += "; xdotool key " + chord + "; sleep 0.15";
+                typed += " key " + chord + " sleep 0.15";
                 continue;
             }
             std::string modifiers = chord.substr(0, plus);
             std::replace(modifiers.begin(), modifiers.end(), '+', ' ');
-            command += "; xdotool keydown " + modifiers + "; sleep 0.3; xdotool key " + chord.substr(plus + 1) +
-                       "; sleep 0.6; xdotool keyup " + modifiers + "; sleep 0.15";
+            typed += " keydown " + modifiers + " sleep 0.3 key " + chord.substr(plus + 1) + " sleep 0.6 keyup " +
+                     modifiers + " sleep 0.15";
         }
-        run(command);
+        onWindow([&](const std::string& w) { return "windowfocus --sync " + w + typed; });
+    }
+    // Types keys as keys() does, but the last chord's modifiers ("ctrl+z")
+    // stay down until the log shows the answer after the keys, which the
+    // game writes in the update that read the chord; true when it came
+    // within the seconds.
+    bool keysUntil(const std::string& keyNames, const std::string& answer, int seconds = kGameWaitSeconds) {
+        const size_t from = logSize();
+        std::istringstream names(keyNames);
+        std::vector<std::string> chords;
+        for (std::string chord; names >> chord;) chords.push_back(chord);
+        if (chords.empty()) return waitFor(answer, seconds, from);
+        std::string typed;
+        for (size_t i = 0; i + 1 < chords.size(); ++i) typed += chords[i] + " ";
+        if (!typed.empty()) keys(typed);
+        const std::string& last = chords.back();
+        const size_t plus = last.rfind('+');
+        std::string modifiers = plus == std::string::npos ? "" : last.substr(0, plus);
+        std::replace(modifiers.begin(), modifiers.end(), '+', ' ');
+        return pressUntil(
+            modifiers, last.substr(plus == std::string::npos ? 0 : plus + 1),
+            [&] { return logFrom(from).find(answer) != std::string::npos; }, seconds);
+    }
+    // Holds a key down until the log shows the answer after the press (the
+    // world map logs its cursor each update while M is held); true when it
+    // came within the seconds.
+    bool holdUntil(const std::string& keyName, const std::string& answer, int seconds = kGameWaitSeconds) {
+        const size_t from = logSize();
+        return pressUntil(
+            keyName, "", [&] { return logFrom(from).find(answer) != std::string::npos; }, seconds);
     }
     // A press and release of a button (1 left, 3 right) at a point of the
     // window, held across a few updates so the game sees the button down.
     void click(int x, int y, int button = 1) {
-        std::string w = window();
         const std::string b = std::to_string(button);
-        run("xdotool mousemove --window " + w + " " + std::to_string(x) + " " + std::to_string(y) +
-            "; sleep 0.3; xdotool mousedown " + b + "; sleep 0.2; xdotool mouseup " + b);
+        onWindow([&](const std::string& w) {
+            return "mousemove --window " + w + " " + std::to_string(x) + " " + std::to_string(y) +
+                   " sleep 0.3 mousedown " + b + " sleep 0.2 mouseup " + b;
+        });
     }
     // A tap at a point of the window, as a touchpad's tap-to-click sends it:
     // the press and its release with no pause between, so both reach the
@@ -191,37 +283,56 @@ public:
     // The left button pressed at one point, the pointer moved to another
     // while it is held, and released there.
     void drag(int x0, int y0, int x1, int y1) {
-        const std::string w = window();
-        run("xdotool mousemove --window " + w + " " + std::to_string(x0) + " " + std::to_string(y0) +
-            "; sleep 0.3; xdotool mousedown 1; sleep 0.2; xdotool mousemove --window " + w + " " + std::to_string(x1) +
-            " " + std::to_string(y1) + "; sleep 0.3; xdotool mouseup 1");
+        onWindow([&](const std::string& w) {
+            return "mousemove --window " + w + " " + std::to_string(x0) + " " + std::to_string(y0) +
+                   " sleep 0.3 mousedown 1 sleep 0.2 mousemove --window " + w + " " + std::to_string(x1) + " " +
+                   std::to_string(y1) + " sleep 0.3 mouseup 1";
+        });
     }
     // Moves the pointer to a point of the window without a click.
     void pointAt(int x, int y) {
-        run("xdotool mousemove --window " + window() + " " + std::to_string(x) + " " + std::to_string(y));
+        onWindow([&](const std::string& w) {
+            return "mousemove --window " + w + " " + std::to_string(x) + " " + std::to_string(y);
+        });
     }
     // Holds a key down for a while.
     void hold(const std::string& keyName, double seconds) {
-        std::string w = window();
-        run("xdotool windowfocus --sync " + w + " 2>/dev/null; xdotool keydown " + keyName + "; sleep " +
-            std::to_string(seconds) + "; xdotool keyup " + keyName);
+        onWindow([&](const std::string& w) {
+            return "windowfocus --sync " + w + " keydown " + keyName + " sleep " + std::to_string(seconds) + " keyup " +
+                   keyName;
+        });
     }
     // Takes the game's own screenshot (Ctrl+P); its path, "" when none came.
     // Every shot logs the same line, so only a line after the key counts; a
-    // busy machine may take seconds to draw and save the frame.
+    // busy machine may take seconds to draw and save the frame. Ctrl is held
+    // until the line shows, so the update that reads the P finds it down. A
+    // request that comes while the game makes a level anew (it has no
+    // picture to draw into then) is dropped without a word: P is pressed
+    // again when kRetapSeconds pass without the game taking it up.
     std::string screenshot() {
-        const size_t before = log().size();
-        keys("ctrl+p");
-        const std::string marker = "screenshot saved to '";
-        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-        while (std::chrono::steady_clock::now() < until) {
-            const std::string text = log();
-            const size_t at = text.find(marker, before);
-            const size_t end = at == std::string::npos ? at : text.find('\'', at + marker.size());
-            if (end != std::string::npos) return text.substr(at + marker.size(), end - at - marker.size());
-            std::this_thread::sleep_for(std::chrono::milliseconds(100));
-        }
-        return "";
+        const size_t from = logSize();
+        const std::string taken = "HIT SCREENSHOT BUTTON", marker = "screenshot saved to '";
+        std::string path;
+        auto tapped = std::chrono::steady_clock::now();
+        pressUntil(
+            "ctrl", "p",
+            [&] {
+                const std::string text = logFrom(from);
+                const size_t at = text.find(marker);
+                const size_t end = at == std::string::npos ? at : text.find('\'', at + marker.size());
+                if (end != std::string::npos) {
+                    path = text.substr(at + marker.size(), end - at - marker.size());
+                    return true;
+                }
+                if (text.find(taken) == std::string::npos &&
+                    std::chrono::steady_clock::now() - tapped > std::chrono::seconds(kRetapSeconds)) {
+                    std::system("xdotool key p >/dev/null 2>&1");
+                    tapped = std::chrono::steady_clock::now();
+                }
+                return false;
+            },
+            kShotSeconds);
+        return path;
     }
     std::vector<std::string> logFiles(const std::string& prefix) const {
         std::vector<std::string> names;
@@ -231,6 +342,40 @@ public:
         }
         return names;
     }
+
+private:
+    // Holds keys down (xdotool names, space-separated; none for a plain
+    // key), taps a key among them if one is given, and lets go once `shown`
+    // holds, the game has ended or the seconds have passed; whether it held.
+    bool pressUntil(const std::string& down, const std::string& tap, const std::function<bool()>& shown, int seconds) {
+        onWindow([&](const std::string& w) {
+            return "windowfocus --sync " + w + (down.empty() ? "" : " keydown " + down) +
+                   (tap.empty() ? "" : " key " + tap);
+        });
+        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
+        bool held = false;
+        for (;;) {
+            const bool gone = ended();
+            held = shown();
+            if (held || gone || std::chrono::steady_clock::now() >= until) break;
+            std::this_thread::sleep_for(std::chrono::milliseconds(kLookMs));
+        }
+        if (!down.empty()) std::system(("xdotool keyup " + down + " >/dev/null 2>&1").c_str());
+        return held;
+    }
+    // Runs one xdotool command line made for the game's window, whose first
+    // command names it: one process for a whole click or chord, since each
+    // start of xdotool costs a busy machine a tenth of a second. The window
+    // found last is used; when the line fails on it (the game made its
+    // window anew), it is looked up again and the line given once more.
+    void onWindow(const std::function<std::string(const std::string&)>& line) {
+        for (int attempt = 0; attempt < 2; ++attempt) {
+            const std::string w = window_.empty() ? window() : window_;
+            if (!w.empty() && std::system(("xdotool " + line(w) + " >/dev/null 2>&1").c_str()) == 0) return;
+            window_.clear();
+        }
+    }
+    std::string window_;
 };
 
 // A 24-bit BMP read back: width, height and rows top-down.

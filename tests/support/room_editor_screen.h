@@ -3,6 +3,7 @@
 // from the JSON the editor logs (F2).
 #pragma once
 
+#include <chrono>
 #include <cmath>
 #include <filesystem>
 #include <regex>
@@ -54,14 +55,17 @@ inline Bitmap parkedShot(Game& game, const std::string& keepAs = "") {
 // Opens the hamburger's column of icons, the test icon among them: clicked
 // again while the column does not show, as a dialog still closing on a busy
 // game takes the clicks. The icon toggles the column, so a click is given
-// again only after a few pictures without it.
+// again only after kMenuLookSeconds of pictures without it.
+inline constexpr int kMenuLookSeconds = 4;
 inline bool openEditorMenu(Game& game) {
     const Bitmap closed = parkedShot(game);
     const auto shown = [&closed](const Bitmap& b) { return b.differs(closed, 0, kTestY - 30, 70, kTestY + 30) > 300; };
     for (int i = 0; i < 4; ++i) {
         game.click(kHamburgerX, kHamburgerY);
-        for (int look = 0; look < 3; ++look)
+        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(kMenuLookSeconds);
+        do {
             if (shown(parkedShot(game, "editor_menu.bmp"))) return true;
+        } while (std::chrono::steady_clock::now() < until);
     }
     return false;
 }
@@ -77,7 +81,9 @@ inline bool typeMarkerName(Game& game, const std::string& keys) {
         return b.near(255, 255, 255, 10, kNameBoxX - 80, kNameBoxY - 12, kNameBoxX + 80, kNameBoxY + 12);
     };
     Bitmap shown = parkedShot(game);
-    for (int look = 0; look < 10 && box(shown) < 1000; ++look) shown = parkedShot(game, "editor_name_box.bmp");
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(kGameWaitSeconds);
+    while (box(shown) < 1000 && std::chrono::steady_clock::now() < until)
+        shown = parkedShot(game, "editor_name_box.bmp");
     if (box(shown) < 1000) return false;
     game.click(kNameBoxX, kNameBoxY);
     game.click(kNameBoxX, kNameBoxY);
