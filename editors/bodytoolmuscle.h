@@ -7,6 +7,9 @@
 // a click on empty space ends it. A right click or Delete drops the anchor
 // and keeps the muscle open for the next mark.
 //
+// The anchor's part is held weakly: an anchor whose part is gone, or whose
+// creature was replaced, is dropped before anything joins it.
+//
 // A stroke that made a muscle raises the change mark once when it ends.
 // Clearing the tool in the middle of one (another tool, the other editor,
 // an undo) keeps the muscle without raising it, whichever way it comes; the
@@ -29,7 +32,7 @@ public:
     Ref<c_MuscleMark> m_anchorMark;
     Ref<c_MuscleMark> m_hoverMark;
     Ref<c_Muscle> m_muscle;
-    c_Branch* m_anchorBranch = nullptr;
+    WeakRef<c_Branch> m_anchorBranch;
     std::vector<Ref<c_MuscleMark>> m_usedMarks;
     bool m_clickMode = false;
     std::vector<Ref<c_MuscleMark>> m_reachableMarks;
@@ -41,6 +44,9 @@ public:
 
     void p_Init() override { m_name = "muscle"; }
     void p_Clear() override;
+    // The stroke, its marks and click mode go; a muscle it made stays with
+    // the old creature.
+    void p_CreatureReplaced() override;
     void p_Update2(const Ref<c_ZelCanvas>& canvas) override;
     void p_Draw5(const Ref<c_ZelCanvas>& canvas) override;
     void p_DrawMuscleMarks(const Ref<c_ZelCanvas>& canvas);
