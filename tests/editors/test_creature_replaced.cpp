@@ -3,8 +3,12 @@
 // each take it away. Afterwards nothing the editors hold points into the old
 // creature: the limb tool's selection is gone (under the sanitizers, no
 // read of the freed part either), and no later press acts on the old one.
+// Where the old creature lives on (a new player creature), the colour
+// tool's photophore, the muscle tool's anchor, the brain editor's detail
+// panel and a connect drag let go of it too.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <ostream>
 #include <string>
@@ -13,7 +17,16 @@
 #include "core/wholefile.h"
 #include "creature/creaturefile.h"
 #include "creature/dishengine.h"
+#include "creature/photophore.h"
+#include "editors/bodytoolcolor.h"
 #include "editors/bodytoollimb.h"
+#include "editors/bodytoolmuscle.h"
+#include "editors/braintoolconnect.h"
+#include "editors/braintoolpaint.h"
+#include "editors/circuitwindow.h"
+#include "editors/neurondetailpanel.h"
+#include "gui/zelguigraphic.h"
+#include "neuro/brain.h"
 #include "pool/playersaveload.h"
 #include "screens/workshopbars.h"
 #include "tests/editors/editor_fixture.h"
@@ -39,7 +52,7 @@ struct RoadCase {
 };
 void PrintTo(const RoadCase& c, std::ostream* os) { *os << c.name; }
 
-class CreatureReplaced : public EditorTest, public testing::WithParamInterface<RoadCase> {
+class ReplacedTest : public EditorTest {
 protected:
     c_BodyToolLimb& tool() { return *body().m_limbTool; }
     c_Branch* selected() { return tool().p_SelectedBranch(); }
@@ -99,6 +112,7 @@ protected:
             Ref<c_Creature> other =
                 c_CreatureFile::m_LoadFromJsonArray(c_CreatureFile::m_SaveToJsonObject(creature()), game->m_dish.get());
             ASSERT_NE(other, nullptr);
+            other->p_SetPositionAndAngle2(*creature().p_GetPosition(), 0);
             game->m_dish->p_AddCreature(other);
             game->p_SetPlayerCreature(other);
             step();
@@ -107,7 +121,15 @@ protected:
         }
         steps(kRoadUpdates);
     }
+    c_Vector2 coreAt() { return *creature().p_GetPosition(); }
+    void clickAtWorld(const c_Vector2& at) {
+        moveToWorld(at.p_x(), at.p_y());
+        step();
+        click();
+    }
 };
+
+class CreatureReplaced : public ReplacedTest, public testing::WithParamInterface<RoadCase> {};
 
 TEST_P(CreatureReplaced, TheLimbToolsSelectionIsGoneAndNoPressActsOnTheOldCreature) {
     Ref<c_Creature> before = game->m_playerCreature;
@@ -144,5 +166,129 @@ INSTANTIATE_TEST_SUITE_P(Roads, CreatureReplaced,
                                          RoadCase{"Clear", Road::Clear},
                                          RoadCase{"NewPlayerCreature", Road::NewPlayerCreature}),
                          vt_test::NameOf(&RoadCase::name));
+
+// The other body tools, on the road where the old creature lives on beside
+// the new one, so that a tool still holding it would act on it.
+using ToolsLetGo = ReplacedTest;
+
+TEST_F(ToolsLetGo, ALightsClickAfterwardsStartsAPhotophoreOfTheNewCreature) {
+    c_BodyToolColor& colours = *body().m_colorTool;
+    body().p_ChangeToLimbCategory(3);
+    colours.p_ChooseMode(c_BodyToolColor::m_MODE_LIGHTS);
+    steps(2);
+    clickAtWorld(c_Vector2(coreAt().p_x() + 10, coreAt().p_y() - 12));
+    const Ref<c_Photophore> old = colours.m_selectedPhotophore;
+    ASSERT_NE(old, nullptr);
+    const size_t oldLights = old->m_lights.size();
+    replace(Road::NewPlayerCreature);
+    EXPECT_EQ(colours.m_selectedPhotophore, nullptr);
+    clickAtWorld(c_Vector2(coreAt().p_x() - 10, coreAt().p_y() + 12));
+    EXPECT_EQ(old->m_lights.size(), oldLights) << "the old creature's photophore took no light";
+    ASSERT_NE(colours.m_selectedPhotophore, nullptr);
+    EXPECT_NE(std::find(creature().m_photophores.begin(), creature().m_photophores.end(), colours.m_selectedPhotophore),
+              creature().m_photophores.end());
+}
+
+TEST_F(ToolsLetGo, AMuscleAnchoredOnTheOldCreatureIsDropped) {
+    c_Branch* fin = latch("fin", kCoreEdge, 0, 0);
+    ASSERT_NE(fin, nullptr);
+    creature().m_core->p_AddMuscleMark(c_Vector2(0, -16));
+    body().p_ChangeToMuscles();
+    steps(2);
+    clickAtWorld(*creature().m_core->m_muscleMarks.back()->m_worldPosition);
+    ASSERT_NE(body().m_muscleTool->m_anchorMark, nullptr);
+    replace(Road::NewPlayerCreature);
+    EXPECT_EQ(body().m_muscleTool->m_anchorMark, nullptr);
+    EXPECT_TRUE(body().m_muscleTool->m_usedMarks.empty());
+}
+
+// The brain editor, its detail panel and its connect tool, with a piece of
+// the old brain selected and a drag from it under way when the creature is
+// replaced.
+class BrainLetsGo : public ReplacedTest {
+protected:
+    struct At {
+        int32_t x, y;
+    };
+    static constexpr At kPainted = {-2, 0};
+    static constexpr At kDraggedTo = {-2, 3};
+    static inline const std::string kCell = "neuron";
+
+    void beforeStart() override { loadShippedCells(); }
+    c_CircuitWindow& brain() { return static_cast<c_CircuitWindow&>(*workshop->m_brainEditor); }
+    Ref<c_HexTile> tile(At at) {
+        return creature().m_brain->m_currentGanglion->p_TileAtCoord2(at.x, at.y, -at.x - at.y);
+    }
+    // One update, then the brain view's layer placed as its drawing places
+    // it, where the next update finds the mouse's tile.
+    void frame() {
+        step();
+        Ref<c_DrawLayer> view = layer(c_CircuitWindow::m_BRAIN_LAYER);
+        view->m_position->p_Set11(brain().m_viewPosition->p_x(), brain().m_viewPosition->p_y());
+        view->p_SetZoom(brain().m_viewScale);
+    }
+    void frames(int n) {
+        for (int i = 0; i < n; ++i) frame();
+    }
+    void clickOn(const Ref<c_ZelGuiElement>& element) {
+        ASSERT_NE(element, nullptr);
+        const Ref<c_Vector2> at = element->p_GetDrawPos();
+        move(at->p_x() + element->m_size->p_x() / 2, at->p_y() + element->m_size->p_y() / 2);
+        frame();
+        press();
+        frame();
+        release();
+        frames(2);
+    }
+    void pointAt(At at) {
+        const Ref<c_HexTile> t = tile(at);
+        ASSERT_NE(t, nullptr);
+        const Ref<c_Vector2> p = game->m_canvas->p_LayerToScreen(*c_Ganglion::m_TilePixelPosition(*t->m_position),
+                                                                 layer(c_CircuitWindow::m_BRAIN_LAYER));
+        move(p->p_x(), p->p_y());
+        frame();
+        ASSERT_EQ(brain().m_hoverTile, t.get());
+    }
+    void clickAt(At at) {
+        pointAt(at);
+        press();
+        frame();
+        release();
+        frames(2);
+    }
+};
+
+TEST_F(BrainLetsGo, TheSelectionThePanelAndADragFromTheOldBrainGo) {
+    clickOn(brain().m_brainIcon);
+    frames(kSettleUpdates);
+    ASSERT_EQ(workshop->m_focus, c_TeskWindow::m_FOCUS_BRAIN);
+    Ref<c_ZelGuiElement> icon;
+    for (const Ref<c_ZelGuiSVG>& i : brain().m_paletteIcons)
+        if (i->m_tag == kCell) icon = i;
+    clickOn(icon);
+    ASSERT_EQ(brain().m_paintTool->m_cellPaint, kCell);
+    clickAt(kPainted);
+    ASSERT_FALSE(tile(kPainted)->m_biobits.empty());
+    clickAt(kPainted);
+    ASSERT_EQ(brain().m_selectedBits.size(), 1u);
+    ASSERT_NE(brain().m_detailPanel->m_selectedBiobit, nullptr);
+    pointAt(kPainted);
+    press();
+    frame();
+    pointAt(kDraggedTo);
+    ASSERT_NE(brain().m_connectTool->m_startBit, nullptr);
+
+    const Ref<c_Creature> before = game->m_playerCreature;
+    const size_t oldPieces = before->m_brain->m_biobits.size();
+    replace(Road::NewPlayerCreature);
+    const size_t newPieces = creature().m_brain->m_biobits.size();
+    EXPECT_TRUE(brain().m_selectedBits.empty());
+    EXPECT_EQ(brain().m_detailPanel->m_selectedBiobit, nullptr);
+    EXPECT_EQ(brain().m_connectTool->m_startBit, nullptr);
+    release();
+    frames(2);
+    EXPECT_EQ(creature().m_brain->m_biobits.size(), newPieces) << "nothing grew from the old brain's piece";
+    EXPECT_EQ(before->m_brain->m_biobits.size(), oldPieces);
+}
 
 }  // namespace
