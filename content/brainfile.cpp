@@ -276,7 +276,17 @@ t_BiobitList c_BrainFile::m_JsonToBiobitList(const Ref<c_JsonArray>& array, cons
             b->m_changeCountdown = 2;
         }
         if (Ref<c_JsonArray> members = o->p_GetArray("bundle")) {
-            Ref<c_Bundle> bundle = c_Bundle::m_Create(b.get());
+            // A base's cell script queues the members it grows
+            // ("add_to_bundle") and so has made the base a bundle of its own
+            // already; the file's members are grown, so that bundle takes
+            // them and nothing stays queued.
+            Ref<c_Bundle> bundle = b->m_bundle;
+            if (bundle && bundle->p_GetBaseBit() == b.get() && bundle->m_members.size() == 1) {
+                bundle->m_pendingTypes.clear();
+                bundle->m_pendingDirections.clear();
+            } else {
+                bundle = c_Bundle::m_Create(b.get());
+            }
             for (int32_t i = 0; i < members->p_Length(); ++i) {
                 c_Biobit* m = find(members->p_GetInt(i, 0));
                 if (!m) {

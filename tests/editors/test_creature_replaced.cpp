@@ -36,10 +36,8 @@ namespace {
 
 using vt_test::EditorTest;
 
-constexpr int32_t kKeyShift = 16;
-constexpr int32_t kKeyControl = 17;
-constexpr int32_t kKeySpace = 32;
-constexpr float kCoreEdge = 22;
+// A fin latched this far right of the core's centre sits on its edge.
+constexpr float kFinOffset = 22;
 // Updates for a road to settle: a live round trip's, a rebuild's.
 constexpr int kRoadUpdates = 5;
 const std::string kLoadedName = "replacement";
@@ -60,7 +58,7 @@ protected:
     // A fin on the core's right edge, taken into the history as an attach
     // would; its root part.
     c_Branch* finAsAnEdit() {
-        c_Branch* fin = latch("fin", kCoreEdge, 0, 0);
+        c_Branch* fin = latch("fin", kFinOffset, 0, 0);
         body().m_changed = true;
         steps(2);
         return fin;
@@ -140,7 +138,7 @@ TEST_P(CreatureReplaced, TheLimbToolsSelectionIsGoneAndNoPressActsOnTheOldCreatu
         keys({kKeyControl}, c_EditorControlsMenu::m_KEY_UNDO);
         steps(kRoadUpdates);
         before = game->m_playerCreature;
-        fin = latch("fin", kCoreEdge, 0, 0);
+        fin = latch("fin", kFinOffset, 0, 0);
         steps(2);
     }
     selectWithTheMouse(fin);
@@ -190,7 +188,7 @@ TEST_F(ToolsLetGo, ALightsClickAfterwardsStartsAPhotophoreOfTheNewCreature) {
 }
 
 TEST_F(ToolsLetGo, AMuscleAnchoredOnTheOldCreatureIsDropped) {
-    c_Branch* fin = latch("fin", kCoreEdge, 0, 0);
+    c_Branch* fin = latch("fin", kFinOffset, 0, 0);
     ASSERT_NE(fin, nullptr);
     creature().m_core->p_AddMuscleMark(c_Vector2(0, -16));
     body().p_ChangeToMuscles();
