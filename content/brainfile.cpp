@@ -65,8 +65,10 @@ Ref<c_JsonObject> c_BrainFile::m_BiobitToJson(const c_Biobit& b) {
     }
     if (b.p_IsBundleBase()) {
         auto members = c_JsonArray::m_new();
+        // A member killed since the last upkeep is still listed, but the
+        // file does not hold it, so it names only the living.
         for (const c_Biobit* m : b.m_bundle->m_members)
-            if (m && m != &b) members->p_Push(c_JsonNumber::m_new(m->m_id));
+            if (m && m != &b && !m->m_dead) members->p_Push(c_JsonNumber::m_new(m->m_id));
         o->p_Set("bundle", members);
     }
     return o;
