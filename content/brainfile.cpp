@@ -65,8 +65,10 @@ Ref<c_JsonObject> c_BrainFile::m_BiobitToJson(const c_Biobit& b) {
     }
     if (b.p_IsBundleBase()) {
         auto members = c_JsonArray::m_new();
+        // A member killed since the last upkeep is still listed, but the
+        // file does not hold it, so it names only the living.
         for (const c_Biobit* m : b.m_bundle->m_members)
-            if (m && m != &b) members->p_Push(c_JsonNumber::m_new(m->m_id));
+            if (m && m != &b && !m->m_dead) members->p_Push(c_JsonNumber::m_new(m->m_id));
         o->p_Set("bundle", members);
     }
     return o;
@@ -276,7 +278,17 @@ t_BiobitList c_BrainFile::m_JsonToBiobitList(const Ref<c_JsonArray>& array, cons
             b->m_changeCountdown = 2;
         }
         if (Ref<c_JsonArray> members = o->p_GetArray("bundle")) {
-            Ref<c_Bundle> bundle = c_Bundle::m_Create(b.get());
+            // A base's cell script queues the members it grows
+            // ("add_to_bundle") and so has made the base a bundle of its own
+            // already; the file's members are grown, so that bundle takes
+            // them and nothing stays queued.
+            Ref<c_Bundle> bundle = b->m_bundle;
+            if (bundle && bundle->p_GetBaseBit() == b.get() && bundle->m_members.size() == 1) {
+                bundle->m_pendingTypes.clear();
+                bundle->m_pendingDirections.clear();
+            } else {
+                bundle = c_Bundle::m_Create(b.get());
+            }
             for (int32_t i = 0; i < members->p_Length(); ++i) {
                 c_Biobit* m = find(members->p_GetInt(i, 0));
                 if (!m) {

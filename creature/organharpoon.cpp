@@ -77,6 +77,12 @@ void c_OrganHarpoon::p_CreateNeuron(float angleDegrees) {
         bb_printlog_PrintLog("ERROR: harpoon cell isn't base of a bundle!");
         return;
     }
+    p_NameMembers();
+}
+
+void c_OrganHarpoon::p_NameMembers() {
+    const c_Bundle* bundle = m_neuron ? m_neuron->m_bundle.get() : nullptr;
+    if (!bundle || bundle->p_GetBaseBit() != m_neuron.get()) return;
     for (const MemberRow& row : k_MEMBERS) {
         if (row.index >= bundle->m_members.size() || !bundle->m_members[row.index]) continue;
         c_Biobit& member = *bundle->m_members[row.index];
@@ -90,6 +96,7 @@ void c_OrganHarpoon::p_InitializeSelf() {
     m_flightTimer = c_Timer::m_Create2(m_FLIGHT_MS, false);
     m_reloadTimer = c_Timer::m_Create2(m_RELOAD_MS, false);
     expire(*m_reloadTimer);
+    p_NameMembers();
 }
 
 void c_OrganHarpoon::p_InitializeHarpoon() {

@@ -69,6 +69,8 @@ public:
     ~c_OrganHarpoon() override;
 
     void p_CreateNeuron(float angleDegrees) override;
+    // Also names the members of a neuron found again in a loaded brain,
+    // whose cell scripts give them the member cell type's own name.
     void p_InitializeSelf() override;
     void p_InitializeHarpoon();
     void p_UpdateSelf() override;
@@ -87,6 +89,9 @@ public:
     bool p_Grabbing() const { return m_grabJoint != nullptr; }
 
 private:
+    // The release, latched and fire cells of the neuron's bundle get their
+    // names and pictures.
+    void p_NameMembers();
     c_Branch* p_LivePart(const WeakRef<c_Branch>& part) const;
     void p_SetHarpoonFixtures(bool sensor, float density);
     void p_ColourHarpoon(const c_ZelColor& colour);

@@ -1,5 +1,7 @@
 #include "editors/bodytool.h"
 
+#include <algorithm>
+
 #include "creature/branch.h"
 #include "creature/camera.h"
 #include "creature/creature.h"
@@ -30,4 +32,13 @@ void c_BodyTool::p_SetActiveTool(c_BodyTool* tool) {
 void c_BodyTool::p_HoldCamera() {
     c_DishEngine* dish = p_dish();
     if (dish && dish->m_camera) dish->m_camera->m_mouseDrag = false;
+}
+
+c_Branch* c_BodyTool::p_PlayerPart(const WeakRef<c_Branch>& part) const {
+    const Ref<c_Branch> b = part.lock();
+    c_Creature* creature = p_creature();
+    if (!b || b->m_destroyed || !creature) return nullptr;
+    const bool held = std::any_of(creature->m_branches.begin(), creature->m_branches.end(),
+                                  [&b](const Ref<c_Branch>& c) { return c == b; });
+    return held ? b.get() : nullptr;
 }

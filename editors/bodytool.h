@@ -29,6 +29,9 @@ public:
     c_BodyWindow* m_editor = nullptr;
 
     virtual void p_Clear() = 0;
+    // The player's creature was replaced: the tool lets go of everything it
+    // holds of the old one and raises no change mark for it.
+    virtual void p_CreatureReplaced() { p_Clear(); }
     virtual void p_Init() = 0;
     virtual void p_Update2(const Ref<c_ZelCanvas>& canvas) = 0;
     virtual void p_Draw5(const Ref<c_ZelCanvas>& canvas) = 0;
@@ -46,6 +49,10 @@ public:
     void p_SetActiveTool(c_BodyTool* tool);
     // The dish camera does not pan with the mouse in this update.
     void p_HoldCamera();
+    // The part while it is one of the player's creature's and not
+    // destroyed, else null: tools keep parts weakly, since the creature may
+    // be replaced or lose the part at any time.
+    c_Branch* p_PlayerPart(const WeakRef<c_Branch>& part) const;
 };
 
 // The limb root above a branch (itself included), else the creature's root.

@@ -78,6 +78,11 @@ void c_BodyToolColor::p_Clear() {
     m_strokeChanged = false;
 }
 
+void c_BodyToolColor::p_CreatureReplaced() {
+    m_strokeChanged = false;
+    m_selectedPhotophore = nullptr;
+}
+
 void c_BodyToolColor::p_MakeColors() {
     for (int32_t i = 0; i < m_COLORS; ++i)
         m_colors[i] = c_ZelColor::m_new(kPalette[i][0], kPalette[i][1], kPalette[i][2], 1);

@@ -57,6 +57,9 @@ public:
 
     void p_Init() override;
     void p_Clear() override;
+    // The photophore selection and a stroke under way belonged to the old
+    // creature: both go, with no change mark; the bars stay as they were.
+    void p_CreatureReplaced() override;
     void p_MakeColors();
     void p_MakeGui();
     void p_Update2(const Ref<c_ZelCanvas>& canvas) override;

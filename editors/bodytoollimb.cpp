@@ -65,6 +65,26 @@ Ref<c_JsonArray> c_BodyToolLimb::p_FileWhileCarrying() const {
     return m_heldPart && m_heldIsCut ? m_fileBeforeCut : nullptr;
 }
 
+void c_BodyToolLimb::p_CreatureReplaced() {
+    for (Ref<c_Limb>* limb : {&m_heldPart, &m_twin}) {
+        if (*limb) (*limb)->p_Destroy();
+        *limb = nullptr;
+    }
+    m_heldIsCut = false;
+    m_cutFrom.reset();
+    m_fileBeforeCut = nullptr;
+    m_heldTarget.reset();
+    m_twinTarget.reset();
+    m_selectedBranch.reset();
+    m_dragStarted = false;
+    m_twinValid = false;
+}
+
+c_Branch* c_BodyToolLimb::p_SelectedBranch() const {
+    c_Branch* b = p_PlayerPart(m_selectedBranch);
+    return b && b->p_IsAlive() ? b : nullptr;
+}
+
 void c_BodyToolLimb::p_SwitchToLimb(const std::string& name) {
     m_limbName = name;
     p_MakeNewPart(name);
@@ -92,7 +112,7 @@ void c_BodyToolLimb::p_MakeNewPart(const std::string& name) {
     p_SetNewPart(type->p_MakeLimb(dish, 1.0f, group));
     if (m_editor && m_editor->m_symmetry && m_heldPart) {
         m_twin = type->p_MakeLimb(dish, 1.0f, group);
-        m_twinTarget = nullptr;
+        m_twinTarget.reset();
         if (m_twin && m_twin->m_parts.empty()) {
             m_twin->p_Destroy();
             m_twin = nullptr;
@@ -108,7 +128,7 @@ void c_BodyToolLimb::p_SetNewPart(const Ref<c_Limb>& limb) {
     }
     if (m_heldPart) p_DestroyNewPart();
     m_heldPart = limb;
-    m_heldTarget = nullptr;
+    m_heldTarget.reset();
     if (limb->m_parts.empty()) {
         limb->p_Destroy();
         m_heldPart = nullptr;
@@ -117,11 +137,9 @@ void c_BodyToolLimb::p_SetNewPart(const Ref<c_Limb>& limb) {
 
 bool c_BodyToolLimb::p_PutBackCut() {
     c_Creature* creature = p_creature();
-    c_Branch* target = m_cutFrom;
+    c_Branch* target = p_PlayerPart(m_cutFrom);
     if (!creature || !target || !m_heldPart || m_heldPart->m_parts.empty()) return false;
-    const bool targetHeld = std::any_of(creature->m_branches.begin(), creature->m_branches.end(),
-                                        [target](const Ref<c_Branch>& b) { return b.get() == target; });
-    if (!targetHeld || !target->p_IsAlive()) return false;
+    if (!target->p_IsAlive()) return false;
     m_heldPart->p_SetPositionAndAngle2(m_cutPosition.get(), m_cutAngle);
     m_heldPart->p_LatchToCreature(creature, target, false);
     return m_heldPart->m_heldParts.empty();
@@ -140,7 +158,7 @@ void c_BodyToolLimb::p_DestroyNewPart() {
         m_heldPart = nullptr;
     }
     m_heldIsCut = false;
-    m_cutFrom = nullptr;
+    m_cutFrom.reset();
     m_fileBeforeCut = nullptr;
     if (m_twin) {
         m_twin->p_Destroy();
@@ -150,15 +168,16 @@ void c_BodyToolLimb::p_DestroyNewPart() {
 
 c_Branch* c_BodyToolLimb::p_Latched(const c_Limb* limb) const {
     if (!limb || limb->m_parts.empty()) return nullptr;
-    if (limb == m_heldPart.get()) return m_heldTarget;
-    if (limb == m_twin.get()) return m_twinTarget;
+    if (limb == m_heldPart.get()) return p_PlayerPart(m_heldTarget);
+    if (limb == m_twin.get()) return p_PlayerPart(m_twinTarget);
     return nullptr;
 }
 
 void c_BodyToolLimb::p_LatchTo(const c_Limb* limb, c_Branch* branch) {
     if (!limb || limb->m_parts.empty()) return;
-    if (limb == m_heldPart.get()) m_heldTarget = branch;
-    else if (limb == m_twin.get()) m_twinTarget = branch;
+    const WeakRef<c_Branch> target = branch ? bb_Self(branch) : nullptr;
+    if (limb == m_heldPart.get()) m_heldTarget = target;
+    else if (limb == m_twin.get()) m_twinTarget = target;
 }
 
 std::string c_BodyToolLimb::p_PastLimits() const {
@@ -232,10 +251,10 @@ void c_BodyToolLimb::p_UpdateHighlighting() {
     for (const Ref<c_Branch>& b : creature->m_branches)
         for (const Ref<c_ZelSprite>& sprite : b->m_bodySprites)
             if (sprite->m_behaviors.empty()) sprite->m_tint->m_alpha = 0;
-    if (m_selectedBranch) {
+    if (c_Branch* selected = p_SelectedBranch()) {
         const float alpha = c_Rotator::m_medium * 0.1f + 0.05f;
         if (alpha >= 0)
-            for (c_Branch* b : m_selectedBranch->p_GetAllChildren(creature->p_BranchPointers(), true, true))
+            for (c_Branch* b : selected->p_GetAllChildren(creature->p_BranchPointers(), true, true))
                 setOverlay(*b, 1, 1, 1, alpha);
     }
     if (c_Branch* target = p_Latched(m_heldPart.get())) {
@@ -330,7 +349,7 @@ void c_BodyToolLimb::p_UpdateToolLimbs(const Ref<c_ZelCanvas>& canvas) {
             if (m_twin && m_twinValid) settle(m_twin);
         }
         m_heldIsCut = false;
-        m_cutFrom = nullptr;
+        m_cutFrom.reset();
         m_fileBeforeCut = nullptr;
     }
 }
@@ -340,8 +359,10 @@ void c_BodyToolLimb::p_UpdateToolSelect() {
     if (!creature || !c_Cursor::m_main) return;
     const c_InputButton& left = c_Cursor::m_left();
     if (!left.m_down && !left.m_released) m_dragStarted = false;
+    c_Branch* selected = p_SelectedBranch();
+    if (!selected) m_selectedBranch.reset();
     bool justStarted = false;
-    if ((m_selectedBranch || m_heldPart) &&
+    if ((selected || m_heldPart) &&
         c_Vector2::m_NewYorkDist(&c_Cursor::m_Position(), &c_Cursor::m_PressPosition()) > m_DRAG_START) {
         justStarted = !m_dragStarted;
         m_dragStarted = true;
@@ -349,19 +370,18 @@ void c_BodyToolLimb::p_UpdateToolSelect() {
     const c_WorkshopHover& hover = m_editor->m_hovered;
     const bool busy = limbCursorBusy();
     if (!busy && left.p_WentDown() && hover.m_branches.empty()) {
-        m_selectedBranch = nullptr;
+        m_selectedBranch.reset();
         return;
     }
-    if (m_selectedBranch && !m_selectedBranch->p_IsAlive()) m_selectedBranch = nullptr;
     if (busy) return;
     c_Branch* candidate = nullptr;
-    if (left.m_down && m_selectedBranch && !left.p_WentDown()) candidate = m_selectedBranch;
+    if (left.m_down && selected && !left.p_WentDown()) candidate = selected;
     else if (!hover.m_branches.empty()) candidate = bb_bodytool_LimbRootOf(hover.m_branches.front().get());
     if (!candidate || candidate == creature->m_core || !candidate->m_parent) return;
     if (left.p_WentDown()) {
         m_editor->p_BrainLosesTool();
         p_Clear();
-        m_selectedBranch = candidate;
+        m_selectedBranch = bb_Self(candidate);
     }
     if (justStarted && !m_editor->p_live()) {
         p_Clear();
@@ -375,11 +395,11 @@ void c_BodyToolLimb::p_UpdateToolSelect() {
         p_SetNewPart(cut);
         if (!m_heldPart) return;
         m_heldIsCut = true;
-        m_cutFrom = from;
+        m_cutFrom = from ? bb_Self(from) : nullptr;
         m_fileBeforeCut = before;
         m_cutPosition->p_Set11(at->p_x() - limbOffset.x, at->p_y() - limbOffset.y);
         m_cutAngle = angle;
-        m_selectedBranch = nullptr;
+        m_selectedBranch.reset();
         if (c_DishEngine* dish = p_dish(); dish && dish->m_camera) dish->m_camera->m_followOn = false;
     }
 }

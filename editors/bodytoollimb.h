@@ -20,6 +20,13 @@
 // just before the cut: a save in the middle of the carry writes that, the
 // limb and every muscle that reached it where they were (the cut takes the
 // muscles off for good, so putting the limb back would lose them).
+//
+// The selection, the place a carried limb was cut from and the latch
+// targets are parts of the player's creature, which can be replaced at any
+// time (back to editing, undo, redo, a load, Clear, a new player creature):
+// the tool holds them weakly and takes each only while it is still a live
+// part of the player's creature. When the creature is replaced, the tool
+// lets go of all of it (p_CreatureReplaced).
 #pragma once
 
 #include <string>
@@ -45,7 +52,7 @@ public:
     static constexpr float m_TWIN_MIN_GAP = 8;
     static constexpr int32_t m_KEY_CONTROL = 17;
 
-    c_Branch* m_selectedBranch = nullptr;
+    WeakRef<c_Branch> m_selectedBranch;
     Ref<c_Limb> m_heldPart;
     bool m_heldIsCut = false;
     Ref<c_Limb> m_twin;
@@ -53,13 +60,13 @@ public:
     bool m_dragStarted = false;
     bool m_twinValid = false;
     // Where a carried limb was cut from, to put it back.
-    c_Branch* m_cutFrom = nullptr;
+    WeakRef<c_Branch> m_cutFrom;
     Ref<c_Vector2> m_cutPosition = c_Vector2::m_new();
     float m_cutAngle = 0;
     Ref<c_JsonArray> m_fileBeforeCut;
     // The latch targets of the held part and the twin.
-    c_Branch* m_heldTarget = nullptr;
-    c_Branch* m_twinTarget = nullptr;
+    WeakRef<c_Branch> m_heldTarget;
+    WeakRef<c_Branch> m_twinTarget;
 
     static Ref<c_BodyToolLimb> m_new(c_BodyWindow* editor);
     // A part still held when the editor goes lets go of its limb (the parts
@@ -68,6 +75,10 @@ public:
 
     void p_Init() override;
     void p_Clear() override;
+    // What it held was fitted to the old creature: the held parts go
+    // without a change mark, the selection is dropped; the palette's limb
+    // stays chosen, and a fresh part of it follows for the new creature.
+    void p_CreatureReplaced() override;
     void p_Update2(const Ref<c_ZelCanvas>& canvas) override;
     void p_Draw5(const Ref<c_ZelCanvas>& canvas) override;
     void p_DrawCursor(const Ref<c_ZelCanvas>&, int32_t, int32_t, bool) override {}
@@ -80,6 +91,9 @@ public:
     void p_MakeNewPart(const std::string& name);
     void p_SetNewPart(const Ref<c_Limb>& limb);
     void p_DestroyNewPart();
+    // The selected limb's root while it is a live part of the player's
+    // creature, else null.
+    c_Branch* p_SelectedBranch() const;
     // The branch the limb would latch onto (null for none).
     c_Branch* p_Latched(const c_Limb* limb) const;
     void p_LatchTo(const c_Limb* limb, c_Branch* branch);

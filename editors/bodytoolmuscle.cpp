@@ -72,9 +72,16 @@ void c_BodyToolMuscle::p_Forget() {
     m_anchorMark = nullptr;
     m_hoverMark = nullptr;
     m_muscle = nullptr;
-    m_anchorBranch = nullptr;
+    m_anchorBranch.reset();
     m_usedMarks.clear();
     m_refusedMark = nullptr;
+}
+
+void c_BodyToolMuscle::p_CreatureReplaced() {
+    p_Clear();
+    m_reachableMarks.clear();
+    m_clickMode = false;
+    m_droppedAnchor = false;
 }
 
 void c_BodyToolMuscle::p_EndStroke() {
@@ -105,6 +112,10 @@ void c_BodyToolMuscle::p_Update2(const Ref<c_ZelCanvas>& canvas) {
     Ref<c_DrawLayer> main = canvas ? canvas->p_GetLayer(kMuscleWorld) : nullptr;
     m_droppedAnchor = false;
     if (!p_IsActiveTool() || !creature || !main || !c_Cursor::m_main) return;
+    if (m_anchorMark && !p_PlayerPart(m_anchorBranch)) {
+        m_anchorMark = nullptr;
+        m_anchorBranch.reset();
+    }
     if (m_anchorMark) p_HoldCamera();
     const bool busy = muscleCursorBusy();
     const c_InputButton& left = c_Cursor::m_left();
@@ -113,7 +124,7 @@ void c_BodyToolMuscle::p_Update2(const Ref<c_ZelCanvas>& canvas) {
     if ((!busy && right.p_WentDown()) || deleteHit) {
         m_droppedAnchor = m_anchorMark != nullptr;
         m_anchorMark = nullptr;
-        m_anchorBranch = nullptr;
+        m_anchorBranch.reset();
     }
     const bool released = left.p_WentUp();
     // A tap is a press and its release in one update: it acts as held, and
@@ -124,8 +135,9 @@ void c_BodyToolMuscle::p_Update2(const Ref<c_ZelCanvas>& canvas) {
     if (!m_anchorMark && freshPress) m_clickMode = false;
 
     m_reachableMarks.clear();
+    const Ref<c_Branch> anchorBranch = m_anchorBranch.lock();
     for (const Ref<c_Branch>& b : creature->m_branches) {
-        if (m_anchorMark && b.get() == m_anchorBranch) continue;
+        if (m_anchorMark && b == anchorBranch) continue;
         for (const Ref<c_MuscleMark>& mark : b->m_muscleMarks) {
             if (m_anchorMark && (mark == m_anchorMark || holds(m_reachableMarks, mark.get()))) continue;
             m_reachableMarks.push_back(mark);
@@ -162,8 +174,8 @@ void c_BodyToolMuscle::p_Update2(const Ref<c_ZelCanvas>& canvas) {
     }
     c_Branch* reached = p_BranchOf(m_hoverMark.get());
     m_usedMarks.push_back(m_hoverMark);
-    if (!m_anchorBranch) {
-        m_anchorBranch = reached;
+    if (!m_anchorBranch.lock()) {
+        m_anchorBranch = reached ? bb_Self(reached) : nullptr;
         m_anchorMark = m_hoverMark;
         // Released on the mark it anchored: the stroke goes on by clicks.
         if (tapped) m_clickMode = true;
@@ -182,9 +194,9 @@ void c_BodyToolMuscle::p_Update2(const Ref<c_ZelCanvas>& canvas) {
         if (m_editor) m_editor->p_PlaySound(m_editor->m_placeSound, false);
     }
     m_anchorMark = nullptr;
-    m_anchorBranch = nullptr;
+    m_anchorBranch.reset();
     if (down) {
-        m_anchorBranch = reached;
+        m_anchorBranch = reached ? bb_Self(reached) : nullptr;
         m_anchorMark = m_hoverMark;
         if (tapped) m_clickMode = true;
     }

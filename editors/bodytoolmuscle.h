@@ -7,6 +7,9 @@
 // a click on empty space ends it. A right click or Delete drops the anchor
 // and keeps the muscle open for the next mark.
 //
+// The anchor's part is held weakly: an anchor whose part is gone, or whose
+// creature was replaced, is dropped before anything joins it.
+//
 // A stroke that made a muscle raises the change mark once when it ends.
 // Clearing the tool in the middle of one (another tool, the other editor,
 // going live) keeps the muscle on the creature and ends the stroke as a
@@ -37,7 +40,7 @@ public:
     Ref<c_MuscleMark> m_anchorMark;
     Ref<c_MuscleMark> m_hoverMark;
     Ref<c_Muscle> m_muscle;
-    c_Branch* m_anchorBranch = nullptr;
+    WeakRef<c_Branch> m_anchorBranch;
     std::vector<Ref<c_MuscleMark>> m_usedMarks;
     bool m_clickMode = false;
     std::vector<Ref<c_MuscleMark>> m_reachableMarks;
@@ -55,6 +58,9 @@ public:
     // Ends a stroke that made a muscle on the player creature without the
     // change mark: true when there was one, for the caller to record.
     bool p_EndOpenMuscle();
+    // The stroke, its marks and click mode go; a muscle it made stays with
+    // the old creature.
+    void p_CreatureReplaced() override;
     void p_Update2(const Ref<c_ZelCanvas>& canvas) override;
     void p_Draw5(const Ref<c_ZelCanvas>& canvas) override;
     void p_DrawMuscleMarks(const Ref<c_ZelCanvas>& canvas);

@@ -194,7 +194,18 @@ Ref<c_JsonArray> c_BodyWindow::p_FileWhileCarrying() {
     return m_limbTool ? m_limbTool->p_FileWhileCarrying() : nullptr;
 }
 
+void c_BodyWindow::p_FollowCreature() {
+    c_Creature* creature = p_creature();
+    if (m_editedCreature.lock().get() == creature) return;
+    m_editedCreature = creature ? bb_Self(creature) : nullptr;
+    m_hovered.m_branches.clear();
+    m_hovered.m_muscles.clear();
+    m_hovered.m_lights.clear();
+    for (const Ref<c_BodyTool>& tool : m_tools) tool->p_CreatureReplaced();
+}
+
 void c_BodyWindow::p_ClearTools() {
+    p_FollowCreature();
     for (const Ref<c_BodyTool>& tool : m_tools) tool->p_Clear();
     m_activeTool = nullptr;
 }
@@ -222,6 +233,7 @@ void c_BodyWindow::p_LoseFocus() {
 }
 
 void c_BodyWindow::p_ToggleSymmetry() {
+    p_FollowCreature();
     m_symmetry = !m_symmetry;
     if (m_limbTool) m_limbTool->p_RemakePart();
 }
@@ -347,6 +359,7 @@ float c_BodyWindow::m_SlideStep(float x, float tween) {
 
 void c_BodyWindow::p_Update2(const Ref<c_ZelCanvas>& canvas) {
     m_changed = false;
+    p_FollowCreature();
     if (p_creature()) {
         p_UpdateMenus(canvas);
         p_UpdateMouseover(canvas);
@@ -441,6 +454,7 @@ void c_BodyWindow::p_UpdateTools2(const Ref<c_ZelCanvas>& canvas) {
 // ---------------------------------------------------------------- drawing
 
 void c_BodyWindow::p_Draw5(const Ref<c_ZelCanvas>& canvas) {
+    p_FollowCreature();
     if (!p_creature() || p_live() || !canvas) return;
     for (const Ref<c_BodyTool>& tool : m_tools) tool->p_Draw5(canvas);
     Ref<c_DrawLayer> hud = canvas->p_GetLayer(kBodyHud);

@@ -12,6 +12,13 @@
 // whose category is not one of the four is left out with a logged line.
 // Without a player creature nothing updates or draws; while live the menus
 // and tools rest and half-made work is cleared.
+//
+// The tools and the hover lists hold parts of the player's creature, which
+// can be replaced between any two of the editor's calls (back to editing,
+// undo, redo, a load, Clear, a new player creature). The editor remembers
+// the creature they worked on, weakly, and when it sees another one first
+// has every tool let go of the old one (c_BodyTool::p_CreatureReplaced)
+// before its update, drawing or clearing goes on.
 #pragma once
 
 #include <array>
@@ -83,6 +90,8 @@ public:
     // the brain) still reaches the history.
     bool m_changeUnread = false;
     c_WorkshopHover m_hovered;
+    // The creature the tools and the hover lists last worked on.
+    WeakRef<c_Creature> m_editedCreature;
 
     static Ref<c_BodyWindow> m_new(c_TeskWindow* workshop);
 
@@ -133,6 +142,10 @@ public:
     // The brain editor's paint palette is closed (or there is none).
     bool p_BrainPaletteClosed() const;
     void p_PlaySound(const Ref<c_Sound>& sound, bool steal);
+
+    // When the player's creature is not the one the tools last worked on,
+    // the hover lists are emptied and every tool lets go of the old one.
+    void p_FollowCreature();
 
     // The mirror image of point about the horizontal line at y = mirrorY.
     static c_Vector2 m_Mirror(const c_Vector2& point, float mirrorY);

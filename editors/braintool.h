@@ -68,6 +68,9 @@ public:
     c_CircuitWindow* m_editor = nullptr;
 
     virtual void p_Clear() = 0;
+    // The player's creature was replaced: the tool lets go of everything it
+    // holds of the old one's brain and raises no change mark for it.
+    virtual void p_CreatureReplaced() { p_Clear(); }
     virtual void p_Init() = 0;
     virtual void p_Update2(const Ref<c_ZelCanvas>& canvas) = 0;
     // Draws the tab on "brainhud"; tools call it first.

@@ -35,6 +35,8 @@ public:
     static std::vector<Ref<c_Vector3>> m_RingPositions(int32_t n);
     void p_Init() override {}
     void p_Clear() override {}
+    // The icons show the old brain's ganglia; new ones follow.
+    void p_CreatureReplaced() override { p_ClearIcons(); }
     void p_ClearIcons();
     void p_MakeIcons();
     void p_UpdateHighlighting2(bool instant);

@@ -39,6 +39,12 @@ bool c_BrainToolMove::m_IsBitMovable(const c_Biobit* bit) {
     return !bit->m_bundle || bit->m_bundle->p_GetBaseBit() == bit;
 }
 
+void c_BrainToolMove::p_CreatureReplaced() {
+    m_draggedBit = nullptr;
+    m_hasMoved = false;
+    m_regrowBits.clear();
+}
+
 void c_BrainToolMove::p_DropMovedCell() {
     if (m_hasMoved && m_draggedBit && m_editor) m_editor->m_changed = true;
     m_draggedBit = nullptr;

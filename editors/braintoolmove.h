@@ -21,6 +21,9 @@ public:
     static bool m_IsBitMovable(const c_Biobit* bit);
     void p_Init() override;
     void p_Clear() override { p_DropMovedCell(); }
+    // The dragged soma and the inputs to regrow were the old brain's: they
+    // go without the mark a drop raises.
+    void p_CreatureReplaced() override;
     void p_DropMovedCell();
     // Places the dragged soma on a tile it fits and cuts back its inputs.
     bool p_PlaceDragged(const Ref<c_HexTile>& tile);

@@ -16,6 +16,8 @@ public:
 
     void p_Init() override { m_toolName = "cellpaint"; }
     void p_Clear() override;
+    // It holds nothing of a creature: the chosen cell type stays.
+    void p_CreatureReplaced() override {}
     void p_SetCellPaint(const std::string& name);
     void p_UpdateMenu4(const Ref<c_ZelCanvas>& canvas);
     void p_UpdatePainter();

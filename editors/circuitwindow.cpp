@@ -172,7 +172,24 @@ void c_CircuitWindow::p_MakeCellIcon(const std::string& name) {
 
 // ---------------------------------------------------------------- state
 
+void c_CircuitWindow::p_FollowCreature() {
+    c_Creature* creature = p_creature();
+    if (m_editedCreature.lock().get() == creature) return;
+    m_editedCreature = creature ? bb_Self(creature) : nullptr;
+    m_hoverTile = nullptr;
+    m_hoverBit = nullptr;
+    m_hoverTileHold = nullptr;
+    m_hoverBitHold = nullptr;
+    m_selectedBits.clear();
+    m_traces.clear();
+    for (const Ref<c_BrainTool>& tool : m_tools) tool->p_CreatureReplaced();
+    if (m_detailPanel) m_detailPanel->p_Clear();
+    if (m_multiTracePanel) m_multiTracePanel->p_SyncToSelectedList(m_selectedBits, m_traces);
+    if (m_recordingPanel) m_recordingPanel->p_CreatureReplaced();
+}
+
 void c_CircuitWindow::p_ClearTools() {
+    p_FollowCreature();
     for (const Ref<c_BrainTool>& tool : m_tools) tool->p_Clear();
 }
 
@@ -403,6 +420,7 @@ void c_CircuitWindow::p_UpdateBrainPosition(const Ref<c_ZelCanvas>& canvas) {
 
 void c_CircuitWindow::p_Update2(const Ref<c_ZelCanvas>& canvas) {
     m_changed = false;
+    p_FollowCreature();
     if (m_brainIcon && m_brainIcon->m_button && m_brainIcon->m_button->m_pressed && m_workshop)
         m_workshop->p_HandleNeuronButtonPress();
     Ref<c_Ganglion> ganglion = p_ganglion();
@@ -487,6 +505,7 @@ void c_CircuitWindow::p_Update2(const Ref<c_ZelCanvas>& canvas) {
 // ---------------------------------------------------------------- drawing
 
 void c_CircuitWindow::p_Draw5(const Ref<c_ZelCanvas>& canvas) {
+    p_FollowCreature();
     if (!p_brain() || !canvas) return;
     if (m_viewScale > m_SNAP_SCALE) {
         Ref<c_DrawLayer> layer = canvas->p_GetLayer(m_BRAIN_LAYER);

@@ -19,6 +19,14 @@
 // owner, so nothing acts while a text box types. Pieces without a tile, a
 // cell or a ganglion are never hovered.
 //
+// The hover, the selection, the traces, the tools and the panels hold
+// pieces of the player's creature's brain, and the creature can be replaced
+// between any two of the editor's calls (back to editing, undo, redo, a
+// load, Clear, a new player creature). The editor remembers the creature
+// they worked on, weakly, and when it sees another one first has all of
+// them let go of the old one, before its update, drawing or clearing goes
+// on.
+//
 // An editor made without a workshop (tools, tests) edits the brain in
 // m_ownBrain.
 #pragma once
@@ -115,6 +123,8 @@ public:
     std::vector<Ref<c_ZelGuiSVG>> m_paletteIcons;
     Ref<c_NeuronMultiTracePanel> m_multiTracePanel;
     Ref<c_NeuronRecordingPanel> m_recordingPanel;
+    // The creature whose brain the editor's pieces were last taken from.
+    WeakRef<c_Creature> m_editedCreature;
 
     static Ref<c_CircuitWindow> m_new(c_TeskWindow* workshop);
 
@@ -168,6 +178,10 @@ public:
     Ref<c_Vector2> p_CursorInBrain(const Ref<c_ZelCanvas>& canvas) const;
     // Loads the whole editor at once (tools and tests).
     void p_LoadAll();
+    // When the player's creature is not the one the editor last worked on,
+    // the hover, the selection, the traces, the tools and the panels let go
+    // of the old one.
+    void p_FollowCreature();
 
 private:
     void p_BuildMenus();

@@ -208,9 +208,16 @@ c_Branch* c_NeuronRecordingPanel::p_BodySelection() const {
     if (!m_editor || !m_editor->m_workshop) return nullptr;
     auto* body = dynamic_cast<c_BodyWindow*>(m_editor->m_workshop->m_bodyEditor.get());
     if (!body || !body->m_limbTool) return nullptr;
-    c_Branch* branch = body->m_limbTool->m_selectedBranch;
+    c_Branch* branch = body->m_limbTool->p_SelectedBranch();
     if (!branch || !branch->m_limb || branch->m_limb->m_parts.empty()) return nullptr;
     return branch->m_limb->m_parts.front();
+}
+
+void c_NeuronRecordingPanel::p_CreatureReplaced() {
+    if (m_recorderState == m_RECORDING) p_Stop();
+    m_recordedBits.clear();
+    m_trackedPart.reset();
+    if (m_recorderState == m_OPEN) p_GenerateFileName();
 }
 
 std::string c_NeuronRecordingPanel::p_NameFor(int32_t k) const { return m_stem + bb_text_FromInt(k) + ".csv"; }

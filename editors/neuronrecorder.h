@@ -21,6 +21,10 @@
 //
 // States: closed (only the record button), open (record button and the file
 // box with the next file's name), recording (record button and timer).
+//
+// The neurons and the limb it records are the player's creature's: when the
+// creature is replaced, a recording ends there (its file whole, as at a
+// stop) and the recorder holds none of them any more.
 #pragma once
 
 #include <cstdint>
@@ -118,6 +122,8 @@ public:
     void p_SetTargetDir(const std::string& folder);
     void p_OpenFileRequester();
     void p_GenerateFileName();
+    // The player's creature was replaced (the brain editor tells it).
+    void p_CreatureReplaced();
     // "<first five characters of the name>-<three-letter cell name>".
     std::string p_GetBiobitRecordingName(const c_Biobit& bit) const;
     // The first four characters of the part's limb's name.

@@ -241,7 +241,7 @@ TEST_F(LimbToolTest, ADragOfFifteenPixelsOnlySelectsAndOneMoreCutsTheLimbOut) {
     tick();
     press();
     tick();
-    EXPECT_EQ(tool().m_selectedBranch, fin);
+    EXPECT_EQ(tool().p_SelectedBranch(), fin);
     move(at.p_x() + 10, at.p_y() + 5);
     tick();
     EXPECT_EQ(tool().m_heldPart, nullptr) << "15 px is not yet a drag";

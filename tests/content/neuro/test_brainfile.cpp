@@ -3,8 +3,12 @@
 #include "content/brainfile.h"
 
 #include <functional>
+#include <ostream>
 #include <set>
+#include <string>
+#include <vector>
 
+#include "content/biobitgenerator.h"
 #include "content/cellscripts.h"
 #include "content/channelscripts.h"
 #include "neuro/cellnames.h"
@@ -237,6 +241,80 @@ TEST(BrainFile, TheChannelNameRewriteTouchesOnlyTheAddChannelArgument) {
               " cell.add_channel(111, \"y\"); cell.add_channel(\"../etc/x\"); cell.add_channel(0);"
               " cell.add_channel(\"open");
 }
+
+// A cell type whose script queues the members it grows ("add_to_bundle"),
+// as the statocyst's and the harpoon's relay cells and the palette's
+// Orientation cell do: the script makes the base a bundle of its own
+// whenever it runs, also when the reader runs it again on a loaded base.
+// The file's members join that bundle, so the brain reads back without an
+// error line and writes the same text again. A member killed by an upkeep
+// (one grown where the ganglion has no tile) stays in its bundle until the
+// next upkeep, and a file may be written in between: the file neither
+// writes it nor names it in the bundle.
+struct BundleCase {
+    std::string name;
+    int killedMember;  // -1: none
+};
+void PrintTo(const BundleCase& c, std::ostream* os) { *os << c.name; }
+
+class BrainFileBundles : public ::testing::TestWithParam<BundleCase> {};
+
+TEST_P(BrainFileBundles, ABundleWhoseBaseQueuesItsMembersReadsBackAsItWasWritten) {
+    InstallFixtures();
+    c_BiobitGenerator::m_Clear();
+    auto type = [](const std::string& name, const std::string& body) {
+        auto t = bb_New<c_BiobitGenerator>();
+        t->m_name = name;
+        t->m_host = c_BiobitScriptInterface::m_AddScriptFromRaw(
+            "var initialize = func() { var cell = registercell(); " + body + " }; initialize();", 0);
+        c_BiobitGenerator::m_types[name] = t;
+        return t;
+    };
+    type("test_member.mc", "cell.type = soma; cell.name = 'member';");
+    Ref<c_BiobitGenerator> base = type("test_base.mc",
+                                       "cell.type = soma; cell.name = 'base';"
+                                       " cell.add_to_bundle(\"test_member.mc\", 1);"
+                                       " cell.add_to_bundle(\"test_member.mc\", 3);");
+    Ref<c_Brain> brain = c_Brain::m_new();
+    std::vector<Ref<c_Biobit>> held;
+    Ref<c_Biobit> made = base->p_MakeBiobit(brain, brain->m_ganglia.front()->p_TileAtCoord2(0, 0, 0), nullptr, &held);
+    ASSERT_TRUE(made && made->m_bundle);
+    ASSERT_EQ(made->m_bundle->m_members.size(), 3u);
+    if (GetParam().killedMember >= 0) {
+        made->m_bundle->m_members[static_cast<size_t>(GetParam().killedMember)]->p_Kill();
+    }
+    std::vector<c_Biobit*> live;
+    std::vector<Ref<c_Vector3>> offsets;
+    for (size_t i = 0; i < made->m_bundle->m_members.size(); ++i) {
+        if (made->m_bundle->m_members[i]->m_dead) continue;
+        live.push_back(made->m_bundle->m_members[i]);
+        offsets.push_back(made->m_bundle->m_offsets[i]);
+    }
+    const Saved first = Save(brain);
+
+    LogCapture log;
+    Ref<c_Brain> loaded = Load(first);
+    EXPECT_EQ(log.Count("ERROR"), 0) << log.Text();
+    EXPECT_EQ(Save(loaded).e4, first.e4);
+    Ref<c_Biobit> read = loaded->p_GetBiobitByID(made->m_id);
+    ASSERT_TRUE(read && read->p_IsBundleBase());
+    const c_Bundle& bundle = *read->m_bundle;
+    ASSERT_EQ(bundle.m_members.size(), live.size());
+    EXPECT_TRUE(bundle.m_pendingTypes.empty());
+    EXPECT_TRUE(read->m_canMove);
+    for (size_t i = 1; i < bundle.m_members.size(); ++i) {
+        EXPECT_EQ(bundle.m_members[i]->m_id, live[i]->m_id);
+        EXPECT_TRUE(bundle.m_offsets[i]->p_Equals10(*offsets[i])) << i;
+        EXPECT_EQ(bundle.m_members[i]->m_bundle.get(), &bundle);
+        EXPECT_FALSE(bundle.m_members[i]->m_canMove);
+        EXPECT_FALSE(bundle.m_members[i]->m_canDelete);
+    }
+    c_BiobitGenerator::m_Clear();
+}
+
+INSTANTIATE_TEST_SUITE_P(Bundles, BrainFileBundles,
+                         ::testing::Values(BundleCase{"AsGrown", -1}, BundleCase{"AMemberKilled", 1}),
+                         [](const ::testing::TestParamInfo<BundleCase>& info) { return info.param.name; });
 
 TEST(BrainFile, TwoBiobitsWithOneCellScriptWriteOneItem) {
     InstallFixtures();
