@@ -164,7 +164,7 @@ void c_BodyToolMuscle::p_Update2(const Ref<c_ZelCanvas>& canvas) {
 
     if (m_hoverMark != m_refusedMark) m_refusedMark = nullptr;
     if (!(freshPress || (down && m_anchorMark)) || !m_hoverMark || holds(m_usedMarks, m_hoverMark.get())) return;
-    if (m_anchorMark && m_anchorBranch) {
+    if (m_anchorMark && m_anchorBranch.lock()) {
         const std::string past = p_PastLimits(*creature);
         if (!past.empty()) {
             if (m_editor && !m_refusedMark) m_editor->p_ShowMessage(past);

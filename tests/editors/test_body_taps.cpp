@@ -133,7 +133,7 @@ const BodyTapCase kBodyTapCases[] = {
      0,
      [](BodyTaps& t) {
          const c_BodyToolLimb& tool = *t.body().m_limbTool;
-         return std::string(tool.m_selectedBranch == t.fin_ ? "picked" : "not picked") +
+         return std::string(tool.p_SelectedBranch() == t.fin_ ? "picked" : "not picked") +
                 (tool.m_heldPart ? ", cut out" : ", in place");
      },
      "picked, in place"},
