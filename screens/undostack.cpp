@@ -3,6 +3,7 @@
 #include <cmath>
 #include <filesystem>
 #include <system_error>
+#include <utility>
 
 #include "core/json.h"
 #include "core/printlog.h"
@@ -17,6 +18,7 @@ Ref<c_UndoStack> c_UndoStack::m_new() { return bb_New<c_UndoStack>(); }
 Ref<c_UndoStack> c_UndoStack::m_new2(bool autosave) {
     Ref<c_UndoStack> stack = m_new();
     stack->m_autosave = autosave;
+    stack->m_repeatIsNoStep = true;
     stack->m_autosavePath = m_DefaultAutosavePath();
     return stack;
 }
@@ -30,8 +32,14 @@ void c_UndoStack::p_AddStep(const Ref<c_JsonArray>& snapshot, bool force) {
     const bool skip = m_skipNextStep;
     m_skipNextStep = false;
     if (skip && !force) return;
+    std::string text = bb_json_Print(snapshot);
+    // The snapshot the player sees already: no step, and the redo history
+    // stays (a creature rebuilt from its own step, an edit that changed
+    // nothing).
+    if (m_repeatIsNoStep && !force && !m_snapshots.empty() && text == m_snapshots[static_cast<size_t>(m_cursor)])
+        return;
     p_ClearRedos();
-    m_snapshots.push_front(bb_json_Print(snapshot));
+    m_snapshots.push_front(std::move(text));
     m_cursor = 0;
     p_AutosaveNewest();
     while (p_Count() >= m_limit && !m_snapshots.empty()) m_snapshots.pop_back();
@@ -44,6 +52,11 @@ Ref<c_JsonArray> c_UndoStack::p_Undo() {
     ++m_cursor;
     m_skipNextStep = true;
     bb_printlog_PrintLog("getting undo step " + bb_text_FromInt(m_cursor) + " out of len " + bb_text_FromInt(n));
+    return bb_json_ParseArray(m_snapshots[static_cast<size_t>(m_cursor)]);
+}
+
+Ref<c_JsonArray> c_UndoStack::p_Current() const {
+    if (m_snapshots.empty()) return nullptr;
     return bb_json_ParseArray(m_snapshots[static_cast<size_t>(m_cursor)]);
 }
 
