@@ -116,8 +116,7 @@ protected:
         for (const Ref<c_Biobit>& b : creature.m_brain->m_biobits)
             if (b->m_id == moved.id && b->m_tile)
                 return b->m_tile->m_position->p_x() == moved.to.p_x() &&
-                       b->m_tile->m_position->p_y() == moved.to.p_y() &&
-                       b->m_tile->m_position->p_z() == moved.to.p_z();
+                       b->m_tile->m_position->p_y() == moved.to.p_y() && b->m_tile->m_position->p_z() == moved.to.p_z();
         return false;
     }
     // The Space that went live hatches the player's egg too (it is the
