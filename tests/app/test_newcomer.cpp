@@ -486,14 +486,14 @@ protected:
         ASSERT_TRUE(after(from, "~ activating modal ~"));
         ASSERT_TRUE(clickUntilAfter(kYesX, kYesY, answer));
     }
-    // Live with the water stopped ("[" down to 0 %), so the creature waits
-    // where it started while the player finishes it.
-    void goLiveAndStopTheWater() {
+    // The water stopped ("[" down to 0 %), then live: the creature waits
+    // where it was built while the player finishes it.
+    void goLiveWithTheWaterStopped() {
         const size_t from = mark();
-        game.keys("space");
-        ASSERT_TRUE(after(from, "[ going live ]"));
         game.keys("bracketleft bracketleft bracketleft");
         ASSERT_TRUE(after(from, "- simulation speed 0%"));
+        game.keys("space");
+        ASSERT_TRUE(after(from, "[ going live ]"));
     }
     // The creature finished while live with the water stopped: the water
     // let go at 300 %, the brain view closed by its button, the swim to the
@@ -635,13 +635,12 @@ TEST_F(WindowNewcomer, WinsBothTutorialsByTheRing) {
 }
 
 // A newcomer who goes live before the brain steps: First Swim with the jet
-// alone, then live (the water stopped while the player works), where the
-// ring still leads through the brain (the pacemaker picked, painted, wired
-// onto the jet's neuron); the water let go, the creature swims, the beacon
-// catches it, "You can swim!", and the stop button brings it back to the
-// workshop with the jet, the pacemaker and the wire. Live again, it wins
-// again. Second Sight the same way with its eye and jet and the wire made
-// live.
+// alone, the water stopped, then live, where the ring still leads through
+// the brain (the pacemaker picked, painted, wired onto the jet's neuron);
+// the water let go, the creature swims, the beacon catches it, "You can
+// swim!", and the stop button brings it back to the workshop with the jet,
+// the pacemaker and the wire. Live again, it wins again. Second Sight the
+// same way with its eye and jet and the wire made live.
 TEST_F(WindowNewcomer, EditsMadeLiveComeBackAfterEachWin) {
     fs::create_directories(game.save);
     writeAll(game.save / "settings.csv",
@@ -659,7 +658,7 @@ TEST_F(WindowNewcomer, EditsMadeLiveComeBackAfterEachWin) {
     // First Swim: the jet, then Space, and the brain steps while live.
     ASSERT_TRUE(after(from, "QUEUEING line first_jet"));
     ASSERT_TRUE(fixLimb("live_first_jet", 1, "QUEUEING line first_brain", "QUEUEING line first_jet_fix"));
-    goLiveAndStopTheWater();
+    goLiveWithTheWaterStopped();
     if (HasFatalFailure()) return;
     const std::optional<Ring> brainButton = clickRing("live_first_brain", "QUEUEING line first_pacemaker");
     ASSERT_TRUE(brainButton);
@@ -690,7 +689,7 @@ TEST_F(WindowNewcomer, EditsMadeLiveComeBackAfterEachWin) {
     ASSERT_TRUE(after(from, "QUEUEING line sight_eye"));
     ASSERT_TRUE(fixLimb("live_sight_eye", -1, "QUEUEING line sight_jet", "QUEUEING line sight_eye_fix"));
     ASSERT_TRUE(fixLimb("live_sight_jet", 1, "QUEUEING line sight_brain", "QUEUEING line sight_jet_fix"));
-    goLiveAndStopTheWater();
+    goLiveWithTheWaterStopped();
     if (HasFatalFailure()) return;
     const std::optional<Ring> sightBrainButton = clickRing("live_sight_brain", "QUEUEING line sight_wire");
     ASSERT_TRUE(sightBrainButton);
