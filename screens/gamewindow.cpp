@@ -255,13 +255,13 @@ void c_GameWindow::p_SetPlayerCreature(const Ref<c_Creature>& creature) {
     if (m_status) m_status->m_calorieBar->p_Reset4(creature.get());
     if (m_workshop && m_workshop->m_undoStack && creature->m_savedJson) {
         // A creature built from the history's current step (going back to
-        // editing, an undo) or hatched from an egg of it is no new step:
-        // handed the step's own text, the history keeps its steps, its
-        // cursor and its redo steps, and an undo's skip mark is spent.
+        // editing, an undo) or hatched from an egg of it is no new step: the
+        // history keeps its steps, its cursor and its redo steps, and an
+        // undo's skip mark, kept for this very creature, is spent.
         c_UndoStack& stack = *m_workshop->m_undoStack;
         Ref<c_JsonArray> current = stack.p_Current();
-        const bool same = current && sameCreatureFile(*current, *creature->m_savedJson);
-        stack.p_AddStep(same ? current : creature->m_savedJson, false);
+        if (current && sameCreatureFile(*current, *creature->m_savedJson)) stack.m_skipNextStep = false;
+        else stack.p_AddStep(creature->m_savedJson, false);
     }
     m_playerCreature = creature;
     if (m_level) m_level->p_ExecuteScript(3, "new_player_creature");

@@ -3,7 +3,6 @@
 #include <cmath>
 #include <filesystem>
 #include <system_error>
-#include <utility>
 
 #include "core/json.h"
 #include "core/printlog.h"
@@ -18,7 +17,6 @@ Ref<c_UndoStack> c_UndoStack::m_new() { return bb_New<c_UndoStack>(); }
 Ref<c_UndoStack> c_UndoStack::m_new2(bool autosave) {
     Ref<c_UndoStack> stack = m_new();
     stack->m_autosave = autosave;
-    stack->m_repeatIsNoStep = true;
     stack->m_autosavePath = m_DefaultAutosavePath();
     return stack;
 }
@@ -32,14 +30,8 @@ void c_UndoStack::p_AddStep(const Ref<c_JsonArray>& snapshot, bool force) {
     const bool skip = m_skipNextStep;
     m_skipNextStep = false;
     if (skip && !force) return;
-    std::string text = bb_json_Print(snapshot);
-    // The snapshot the player sees already: no step, and the redo history
-    // stays (a creature rebuilt from its own step, an edit that changed
-    // nothing).
-    if (m_repeatIsNoStep && !force && !m_snapshots.empty() && text == m_snapshots[static_cast<size_t>(m_cursor)])
-        return;
     p_ClearRedos();
-    m_snapshots.push_front(std::move(text));
+    m_snapshots.push_front(bb_json_Print(snapshot));
     m_cursor = 0;
     p_AutosaveNewest();
     while (p_Count() >= m_limit && !m_snapshots.empty()) m_snapshots.pop_back();

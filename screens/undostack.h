@@ -7,12 +7,7 @@
 //
 // Applying an undone or redone snapshot rebuilds the creature (or room),
 // and the rebuild reports its own snapshot through an unforced p_AddStep:
-// that one report is skipped, so the history keeps its place. An unforced
-// snapshot whose text is the current one's is no step either (the creature
-// rebuilt from its own step after live play, an edit that changed nothing),
-// so the cursor and the redo steps stay; that holds for the workshop's
-// stack (m_repeatIsNoStep), not the map editor's, whose snapshot may stay
-// the same text over an edit (a current of one point).
+// that one report is skipped, so the history keeps its place.
 //
 // Snapshots are kept as their compact JSON text: an added array is printed
 // once (the autosave writes that text) and undo and redo read a new array
@@ -56,9 +51,6 @@ public:
     // Set by p_Undo and p_Redo; the next unforced p_AddStep is ignored and
     // clears it.
     bool m_skipNextStep = false;
-    // An unforced snapshot of the current one's text adds nothing (the
-    // workshop's stack).
-    bool m_repeatIsNoStep = false;
     int32_t m_cursor = 0;
     std::deque<std::string> m_snapshots;  // compact JSON texts, newest at the front
     bool m_autosave = false;
@@ -73,14 +65,10 @@ public:
 
     static Ref<c_UndoStack> m_new();
     // The workshop's stack: autosave as given, into the save folder's
-    // "logs/autosaved_creature.json"; a repeat of the current snapshot is
-    // no step.
+    // "logs/autosaved_creature.json".
     static Ref<c_UndoStack> m_new2(bool autosave);
     static std::string m_DefaultAutosavePath();
 
-    // A new newest snapshot, unless the skip mark takes it or, unforced on
-    // a stack of m_repeatIsNoStep, it is the current snapshot's text (then
-    // nothing changes: no step, the cursor and the redo history stay).
     void p_AddStep(const Ref<c_JsonArray>& snapshot, bool force);
     // A copy of the snapshot at the cursor (what the player sees now), or
     // null when there is none.

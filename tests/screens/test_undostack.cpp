@@ -1,7 +1,6 @@
 // The undo history: its bound, the skip after an undo or redo, redos dropped
-// by a new snapshot, the current snapshot again taken as no step, the limit
-// a level sets, snapshots copied in and out, and the autosave file written
-// whole and at most once per interval.
+// by a new snapshot, the limit a level sets, snapshots copied in and out,
+// and the autosave file written whole and at most once per interval.
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -56,8 +55,7 @@ std::string LastLine(const std::string& log) {
 struct StackCase {
     const char* name;
     // "+a-b" adds snapshots a to b, "+a" one, "!a" one forced; "u" undo,
-    // "r" redo, "c" clear the redos; "Ln" sets the limit as a level does;
-    // "W" makes it the workshop's (a repeat of the current one is no step).
+    // "r" redo, "c" clear the redos; "Ln" sets the limit as a level does.
     const char* ops;
     const char* handedOut;  // what undo and redo gave, in order ("-" null)
     const char* kept;       // snapshot ids, newest first
@@ -91,8 +89,6 @@ TEST_P(UndoHistory, KeepsItsBoundCursorAndSkipMark) {
             stack->p_ClearRedos();
         } else if (op[0] == 'L') {
             stack->p_SetLimit(std::stod(op.substr(1)));
-        } else if (op == "W") {
-            stack->m_repeatIsNoStep = true;
         }
     }
     const std::string text = log.Text();
@@ -120,14 +116,6 @@ const StackCase kStackCases[] = {
     {"UndoThenClearRedosKeepsTheSkipMark", "+1-3 u c", "2", "2,1", 0, true, "getting undo step 1 out of len 3", ""},
     {"AfterClearRedosTheNextAdditionIsStillIgnored", "+1-3 u c +4", "2", "2,1", 0, false,
      "getting undo step 1 out of len 3", ""},
-    {"TheCurrentSnapshotAgainIsAStepOfTheMapEditor", "+1-3 +3", "", "3,3,2,1", 0, false, "adding step, new total : 4",
-     ""},
-    {"TheCurrentSnapshotAgainAddsNothingInTheWorkshop", "W +1-3 +3", "", "3..1", 0, false, "adding step, new total : 3",
-     ""},
-    {"AfterUndoTheCurrentSnapshotAgainKeepsTheRedoInTheWorkshop", "W +1-3 u +2 +2", "2", "3..1", 1, false,
-     "getting undo step 1 out of len 3", ""},
-    {"TheCurrentSnapshotForcedIsAStepInTheWorkshop", "W +1-2 !2", "", "2,2,1", 0, false, "adding step, new total : 3",
-     ""},
     {"OneSnapshotNeitherUndoesNorRedoes", "+1 u r", "-,-", "1", 0, false, "adding step, new total : 1", ""},
     {"RedoRightAfterUndoGivesTheNewestBack", "+1-2 u r", "1,2", "2,1", 0, true, "getting undo step 1 out of len 2", ""},
     {"LimitMinus5IsRaisedTo2", "L-5 +1-30", "", "30", 0, false, "adding step, new total : 1",

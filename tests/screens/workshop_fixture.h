@@ -3,8 +3,7 @@
 // its body editor, brain editor, core button and innervation line from a
 // stand-in maker. The stand-in editors load in as many updates as a test
 // says, raise their change mark in the update after a test asked for an
-// edit (as an editor raises it for its own edits, renaming the player
-// creature so the edit changes its file), and count what the
+// edit (as an editor raises it for its own edits), and count what the
 // workshop asks of them. Helpers press keys, hold modifiers, move, press
 // and release the mouse and turn the wheel for one update each.
 #pragma once
@@ -50,18 +49,11 @@ public:
         ++updates;
         changed = edits > 0;
         edits = 0;
-        // While editing the edit changes the creature's file (its name), as
-        // a real edit does: a file like the current step's is no step.
-        if (changed && bb_gamewindows_game && !bb_gamewindows_game->m_live && bb_gamewindows_game->m_playerCreature)
-            bb_gamewindows_game->m_playerCreature->m_name = "edited " + std::to_string(++renames_);
     }
     void p_Draw5(const Ref<c_ZelCanvas>&) override {}
     void p_ClearTools() override { ++clears; }
     void p_LoseFocus() override { ++focusLosses; }
     c_LevelPointerPlace p_PointerPlace(const std::string&) override { return c_LevelPointerPlace::m_None(); }
-
-private:
-    static inline int32_t renames_ = 0;
 };
 
 class StubBody : public StubEditor<c_WorkshopBodyEditor> {
