@@ -70,6 +70,8 @@ public:
     bool m_invulnerable = false;
     bool m_invisible = false;
     std::vector<Ref<c_MuscleMark>> m_muscleMarks;
+    // The body index of this part in its creature's saved file (the file
+    // it was read from, or written as by c_CreatureFile::m_RecordSaved).
     int32_t m_fileBodyIndex = 0;
     int32_t m_depth = 0;
 

@@ -189,8 +189,18 @@ public:
     // The text with the "$q" / "$Q" escapes undone (unchanged without "$q").
     static std::string m_Unescape(const std::string& text);
 
+    // The creature written as its saved snapshot (m_savedJson), each part
+    // taking its body index in it (c_Branch::m_fileBodyIndex, as the reader
+    // gives it), so a part lost later can be told in the snapshot.
+    static void m_RecordSaved(c_Creature& creature);
     // Refreshes the brain elements [4] to [6] of the creature's saved
-    // snapshot from its brain now; the body elements stay as saved (a saved
-    // snapshot without photophores gets an empty photophore element).
-    static void m_UpdateSavedBrain(c_Creature& creature);
+    // snapshot from its brain now, as a live creature's brain edit is
+    // recorded: the body elements stay as saved (not the moving, perhaps
+    // grown body; a saved snapshot without photophores gets an empty
+    // photophore element), less the parts the creature has lost since and
+    // what hung on them, and no organ, muscle or photophore names a cell the
+    // brain no longer has. So the refreshed file is the creature as it is
+    // and reads back. False, and nothing changed, without a saved snapshot
+    // or a living part.
+    static bool m_UpdateSavedBrain(c_Creature& creature);
 };

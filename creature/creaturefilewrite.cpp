@@ -2,6 +2,7 @@
 #include <cmath>
 #include <map>
 #include <set>
+#include <vector>
 
 #include "content/brainfile.h"
 #include "content/lightscripts.h"
@@ -257,22 +258,250 @@ Ref<c_JsonArray> c_CreatureFile::m_SaveToJsonObject(c_Creature& creature) {
 
 std::string c_CreatureFile::m_SaveToJson(c_Creature& creature) { return bb_json_Print(m_SaveToJsonObject(creature)); }
 
-void c_CreatureFile::m_UpdateSavedBrain(c_Creature& creature) {
+namespace {
+
+using t_Elements = std::vector<Ref<c_JsonValue>>;
+
+// A deep copy: the elements of a saved file are shared with eggs and older
+// files, which must not change.
+Ref<c_JsonObject> copyOf(const c_JsonObject& o) { return bb_json_ParseObject(o.p_ToJsonText()); }
+
+bool lostPart(const c_Branch& b) { return b.m_destroyed || b.m_killed || b.m_decomposing; }
+
+Ref<c_JsonArray> arrayAt(const t_Elements& e, int32_t i) {
+    return i < static_cast<int32_t>(e.size()) && e[static_cast<size_t>(i)] ? e[static_cast<size_t>(i)]->p_AsArray()
+                                                                           : nullptr;
+}
+
+// The body elements ([0] to [3], [9]) of the saved file without the parts
+// the creature has lost since it was saved (killed, decomposing or gone),
+// nor what hung on them: the parts below them, their joints and springs,
+// the motor units of those joints and the muscles left without a unit, and
+// the lights they carried from the photophores. Parts, bodies and joints
+// are numbered anew so that the file reads back, and the living parts
+// learn their new body indexes. Nothing changes when no part was lost or
+// when the living parts cannot be told apart in the file.
+void leaveOutLostParts(c_Creature& creature, t_Elements& e) {
+    using CF = c_CreatureFile;
+    Ref<c_JsonArray> parts = arrayAt(e, CF::m_PARTS);
+    Ref<c_JsonArray> joints = arrayAt(e, CF::m_JOINTS);
+    if (!parts || !joints) return;
+    const int32_t n = parts->p_Length();
+    std::map<int32_t, int32_t> partOfBody;
+    for (int32_t i = 0; i < n; ++i) {
+        Ref<c_JsonObject> o = parts->p_GetObject(i);
+        if (!o || !partOfBody.emplace(o->p_GetInt("body", 0), i).second) return;
+    }
+    std::set<int32_t> living;
+    for (const Ref<c_Branch>& b : creature.m_branches) {
+        if (lostPart(*b)) continue;
+        auto it = partOfBody.find(b->m_fileBodyIndex);
+        if (it == partOfBody.end() || !living.insert(it->second).second) return;
+    }
+    // Parents come before their children, so one pass keeps a part only
+    // below a kept parent.
+    std::vector<int32_t> newIndex(static_cast<size_t>(n), -1);
+    std::vector<int32_t> keptBodies;
+    int32_t kept = 0;
+    for (int32_t i = 0; i < n; ++i) {
+        Ref<c_JsonObject> o = parts->p_GetObject(i);
+        const int32_t parent = o->p_GetInt("parent", 0);
+        const bool parentKept = parent < 0 || (parent < i && newIndex[static_cast<size_t>(parent)] >= 0);
+        if (!living.count(i) || !parentKept) continue;
+        newIndex[static_cast<size_t>(i)] = kept++;
+        keptBodies.push_back(o->p_GetInt("body", 0));
+    }
+    if (kept == n || kept == 0) return;
+    std::sort(keptBodies.begin(), keptBodies.end());
+    std::map<int32_t, int32_t> newBody;
+    for (size_t k = 0; k < keptBodies.size(); ++k) newBody[keptBodies[k]] = static_cast<int32_t>(k);
+
+    auto outParts = c_JsonArray::m_new();
+    std::map<int32_t, int32_t> organNowAt;  // the part that wrote an organ -> the part that writes it now
+    std::set<int32_t> keptLights;
+    for (int32_t i = 0; i < n; ++i) {
+        if (newIndex[static_cast<size_t>(i)] < 0) continue;
+        const Ref<c_JsonObject> from = parts->p_GetObject(i);
+        Ref<c_JsonObject> o = copyOf(*from);
+        o->p_SetInt("branch", newIndex[static_cast<size_t>(i)]);
+        const int32_t parent = o->p_GetInt("parent", 0);
+        o->p_SetInt("parent", parent < 0 ? -1 : newIndex[static_cast<size_t>(parent)]);
+        o->p_SetInt("body", newBody[o->p_GetInt("body", 0)]);
+        if (o->p_Contains("organ")) {
+            organNowAt[i] = newIndex[static_cast<size_t>(i)];
+        } else if (o->p_Contains("orgid")) {
+            const int32_t at = o->p_GetInt("orgid", -1);
+            o->p_Remove("orgid");
+            if (auto it = organNowAt.find(at); it != organNowAt.end()) {
+                o->p_SetInt("orgid", it->second);
+            } else if (at >= 0 && at < i) {
+                // The part that wrote the organ is lost: the first part left
+                // of those sharing it writes it now.
+                if (Ref<c_JsonObject> organ = parts->p_GetObject(at)->p_GetObject("organ")) {
+                    o->p_Set("organ", copyOf(*organ));
+                    organNowAt[at] = newIndex[static_cast<size_t>(i)];
+                }
+            }
+        }
+        if (Ref<c_JsonArray> lights = o->p_GetArray("lights"))
+            for (int32_t k = 0; k < lights->p_Length(); ++k)
+                if (Ref<c_JsonObject> light = lights->p_GetObject(k)) keptLights.insert(light->p_GetInt("id", 0));
+        outParts->p_Push(o);
+    }
+
+    std::vector<int32_t> newJoint(static_cast<size_t>(joints->p_Length()), -1);
+    auto outJoints = c_JsonArray::m_new();
+    for (int32_t j = 0; j < joints->p_Length(); ++j) {
+        Ref<c_JsonObject> from = joints->p_GetObject(j);
+        if (!from) continue;
+        auto a = newBody.find(from->p_GetInt("A", 0));
+        auto b = newBody.find(from->p_GetInt("B", 0));
+        if (a == newBody.end() || b == newBody.end()) continue;
+        Ref<c_JsonObject> o = copyOf(*from);
+        newJoint[static_cast<size_t>(j)] = outJoints->p_Length();
+        o->p_SetInt("id", outJoints->p_Length());
+        o->p_SetInt("A", a->second);
+        o->p_SetInt("B", b->second);
+        outJoints->p_Push(o);
+    }
+    auto jointNow = [&newJoint](int32_t id) {
+        return id >= 0 && id < static_cast<int32_t>(newJoint.size()) ? newJoint[static_cast<size_t>(id)] : -1;
+    };
+    auto outSprings = c_JsonArray::m_new();
+    if (Ref<c_JsonArray> springs = arrayAt(e, CF::m_SPRINGS))
+        for (int32_t k = 0; k < springs->p_Length(); ++k) {
+            Ref<c_JsonObject> from = springs->p_GetObject(k);
+            const int32_t id = from ? jointNow(from->p_GetInt("id", 0)) : -1;
+            if (id < 0) continue;
+            Ref<c_JsonObject> o = copyOf(*from);
+            o->p_SetInt("id", id);
+            outSprings->p_Push(o);
+        }
+    auto outMuscles = c_JsonArray::m_new();
+    if (Ref<c_JsonArray> muscles = arrayAt(e, CF::m_MUSCLES))
+        for (int32_t k = 0; k < muscles->p_Length(); ++k) {
+            Ref<c_JsonObject> from = muscles->p_GetObject(k);
+            Ref<c_JsonArray> units = from ? from->p_GetArray("units") : nullptr;
+            if (!units) continue;
+            auto outUnits = c_JsonArray::m_new();
+            for (int32_t u = 0; u < units->p_Length(); ++u) {
+                Ref<c_JsonObject> unit = units->p_GetObject(u);
+                const int32_t id = unit ? jointNow(unit->p_GetInt("id", 0)) : -1;
+                if (id < 0) continue;
+                Ref<c_JsonObject> o = copyOf(*unit);
+                o->p_SetInt("id", id);
+                outUnits->p_Push(o);
+            }
+            if (outUnits->p_Length() == 0) continue;
+            Ref<c_JsonObject> o = copyOf(*from);
+            o->p_Set("units", outUnits);
+            outMuscles->p_Push(o);
+        }
+    auto outPhotophores = c_JsonArray::m_new();
+    if (Ref<c_JsonArray> photophores = arrayAt(e, CF::m_PHOTOPHORES))
+        for (int32_t k = 0; k < photophores->p_Length(); ++k) {
+            Ref<c_JsonObject> from = photophores->p_GetObject(k);
+            Ref<c_JsonArray> lids = from ? from->p_GetArray("lids") : nullptr;
+            if (!lids) continue;
+            auto outLids = c_JsonArray::m_new();
+            for (int32_t l = 0; l < lids->p_Length(); ++l)
+                if (keptLights.count(lids->p_GetInt(l))) outLids->p_Push(lids->p_Get(l));
+            Ref<c_JsonObject> o = copyOf(*from);
+            o->p_Set("lids", outLids);
+            outPhotophores->p_Push(o);
+        }
+
+    e[CF::m_JOINTS] = outJoints;
+    e[CF::m_SPRINGS] = outSprings;
+    e[CF::m_PARTS] = outParts;
+    e[CF::m_MUSCLES] = outMuscles;
+    e[CF::m_PHOTOPHORES] = outPhotophores;
+    for (const Ref<c_Branch>& b : creature.m_branches) {
+        auto it = newBody.find(b->m_fileBodyIndex);
+        if (!lostPart(*b) && it != newBody.end()) b->m_fileBodyIndex = it->second;
+    }
+}
+
+// The organs, muscles and photophores of the body elements that name a cell
+// the brain element no longer has (one that died with a part lost live)
+// lose it, so the file reads back: an organ gets a new neuron when it is
+// read, a muscle has none, and a photophore goes. Elements are copied
+// before they change.
+void forgetMissingCells(t_Elements& e) {
+    using CF = c_CreatureFile;
+    std::set<int32_t> cells;
+    if (Ref<c_JsonArray> biobits = arrayAt(e, CF::m_BIOBITS))
+        for (int32_t i = 0; i < biobits->p_Length(); ++i)
+            if (Ref<c_JsonObject> b = biobits->p_GetObject(i)) cells.insert(b->p_GetInt("id", 0));
+    auto missing = [&cells](const c_JsonObject& o) {
+        const int32_t cell = o.p_GetInt("cell", 0);
+        return o.p_Contains("cell") && cell != 0 && !cells.count(cell);
+    };
+    // The element, copied when one of its objects (or an object's organ)
+    // names a missing cell; null when none does.
+    auto copyIfMissing = [&](int32_t index, bool inOrgan) -> Ref<c_JsonArray> {
+        Ref<c_JsonArray> a = arrayAt(e, index);
+        if (!a) return nullptr;
+        for (int32_t i = 0; i < a->p_Length(); ++i) {
+            Ref<c_JsonObject> o = a->p_GetObject(i);
+            if (o && inOrgan) o = o->p_GetObject("organ");
+            if (o && missing(*o)) return bb_json_ParseArray(a->p_ToJsonText());
+        }
+        return nullptr;
+    };
+    if (Ref<c_JsonArray> parts = copyIfMissing(CF::m_PARTS, true)) {
+        for (int32_t i = 0; i < parts->p_Length(); ++i) {
+            Ref<c_JsonObject> part = parts->p_GetObject(i);
+            Ref<c_JsonObject> organ = part ? part->p_GetObject("organ") : nullptr;
+            if (organ && missing(*organ)) organ->p_Remove("cell");
+        }
+        e[CF::m_PARTS] = parts;
+    }
+    if (Ref<c_JsonArray> muscles = copyIfMissing(CF::m_MUSCLES, false)) {
+        for (int32_t i = 0; i < muscles->p_Length(); ++i)
+            if (Ref<c_JsonObject> m = muscles->p_GetObject(i); m && missing(*m)) m->p_Remove("cell");
+        e[CF::m_MUSCLES] = muscles;
+    }
+    if (Ref<c_JsonArray> photophores = copyIfMissing(CF::m_PHOTOPHORES, false)) {
+        auto kept = c_JsonArray::m_new();
+        for (int32_t i = 0; i < photophores->p_Length(); ++i)
+            if (Ref<c_JsonObject> p = photophores->p_GetObject(i); p && !missing(*p)) kept->p_Push(p);
+        e[CF::m_PHOTOPHORES] = kept;
+    }
+}
+
+}  // namespace
+
+void c_CreatureFile::m_RecordSaved(c_Creature& creature) {
+    creature.m_savedJson = m_SaveToJsonObject(creature);
+    const std::vector<b2Body*> bodies = creature.p_GetBodies();
+    for (const Ref<c_Branch>& b : creature.m_branches) {
+        auto it = std::find(bodies.begin(), bodies.end(), b->m_body);
+        if (b->m_body && it != bodies.end()) b->m_fileBodyIndex = static_cast<int32_t>(it - bodies.begin());
+    }
+}
+
+bool c_CreatureFile::m_UpdateSavedBrain(c_Creature& creature) {
     Ref<c_JsonArray> saved = creature.m_savedJson;
     if (!saved || saved->p_Length() < m_MIN_ELEMENTS) {
         bb_printlog_PrintLog("ERROR: no saved creature to refresh the brain of");
-        return;
+        return false;
     }
+    const bool anyLiving = std::any_of(creature.m_branches.begin(), creature.m_branches.end(),
+                                       [](const Ref<c_Branch>& b) { return !lostPart(*b); });
+    if (!anyLiving || !creature.m_brain) return false;
+    t_Elements e;
+    for (int32_t i = 0; i < m_ELEMENTS; ++i) e.push_back(i < saved->p_Length() ? saved->p_Get(i) : nullptr);
+    t_BiobitList& biobits = creature.m_brain->m_biobits;
+    e[m_BIOBITS] = c_BrainFile::m_StackToJsonArray(biobits);
+    e[m_CELL_SCRIPTS] = c_BrainFile::m_BioListToScriptArray(biobits);
+    e[m_CHANNEL_SCRIPTS] = c_BrainFile::m_ChannelScriptArray(biobits);
+    leaveOutLostParts(creature, e);
+    forgetMissingCells(e);
     auto out = c_JsonArray::m_new();
-    for (int32_t i = 0; i < m_ELEMENTS; ++i) {
-        t_BiobitList& biobits = creature.m_brain->m_biobits;
-        if (i == m_BIOBITS) out->p_Push(c_BrainFile::m_StackToJsonArray(biobits));
-        else if (i == m_CELL_SCRIPTS) out->p_Push(c_BrainFile::m_BioListToScriptArray(biobits));
-        else if (i == m_CHANNEL_SCRIPTS) out->p_Push(c_BrainFile::m_ChannelScriptArray(biobits));
-        else if (i < saved->p_Length()) out->p_Push(saved->p_Get(i));
-        else out->p_Push(c_JsonArray::m_new());
-    }
+    for (Ref<c_JsonValue>& v : e) out->p_Push(v ? v : Ref<c_JsonValue>(c_JsonArray::m_new()));
     creature.m_savedJson = out;
+    return true;
 }
 
 // ---------------------------------------------------------------- limits

@@ -115,7 +115,7 @@ void c_Creature::p_LayEgg() {
     bb_printlog_PrintLog("Creature '" + m_name + "' laying egg.");
     // A creature made in the workshop has no saved file yet: the egg
     // carries the creature as it is now.
-    if (!m_savedJson) m_savedJson = c_CreatureFile::m_SaveToJsonObject(*this);
+    if (!m_savedJson) c_CreatureFile::m_RecordSaved(*this);
     const Ref<c_Vector2> at = p_GetPosition();
     Ref<c_Item> egg = c_CreatureOps::m_eggMaker(*m_dish, *at, m_savedJson);
     if (!egg || !egg->m_body) {

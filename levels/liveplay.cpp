@@ -10,21 +10,18 @@
 #include "creature/physicsengine.h"
 #include "levels/level.h"
 
-Ref<c_JsonArray> bb_liveplay_GoLive(const c_Level& level, c_DishEngine& dish, Ref<c_Creature>& player) {
+void bb_liveplay_GoLive(const c_Level& level, c_DishEngine& dish, Ref<c_Creature>& player) {
     if (dish.m_physics && dish.m_physics->m_world) {
         for (b2Body* b = dish.m_physics->m_world->GetBodyList(); b; b = b->GetNext()) b->SetAwake(true);
     }
     Ref<c_Creature> creature = player;
-    if (!creature || creature->m_dead || creature->m_branches.empty()) return nullptr;
+    if (!creature || creature->m_dead || creature->m_branches.empty()) return;
     creature->m_homePosition = creature->p_GetPosition();
-    Ref<c_JsonArray> wentLive = creature->m_savedJson;
     if (!level.p_IsEnabled2(c_LevelFlag::m_CREATURE_IS_HATCHED) && c_ItemEgg::m_TurnPlayerCreatureIntoEgg(*creature))
         player = nullptr;
-    return wentLive;
 }
 
-Ref<c_JsonArray> bb_liveplay_TakeBackPlayer(c_DishEngine& dish, Ref<c_Creature>& player,
-                                            const Ref<c_JsonArray>& wentLive) {
+Ref<c_JsonArray> bb_liveplay_TakeBackPlayer(c_DishEngine& dish, Ref<c_Creature>& player) {
     Ref<c_JsonArray> saved;
     if (player) {
         saved = player->m_savedJson;
@@ -38,5 +35,5 @@ Ref<c_JsonArray> bb_liveplay_TakeBackPlayer(c_DishEngine& dish, Ref<c_Creature>&
         saved = egg->m_creatureFile;
         egg->p_Die();
     }
-    return saved ? saved : wentLive;
+    return saved;
 }

@@ -61,6 +61,22 @@ void measure() {
     if (c_TimeKeeper::m_main) c_TimeKeeper::m_Measure(true);
 }
 
+// The creature file's text without the marks the creature reader gives the
+// joint objects of motor units ("muscle": true): they change nothing of the
+// creature, so a file and the same file once read are one creature.
+std::string unmarkedText(const c_JsonArray& file) {
+    Ref<c_JsonArray> copy = bb_json_ParseArray(file.p_ToJsonText());
+    if (!copy) return "";
+    if (Ref<c_JsonArray> joints = copy->p_GetArray(c_CreatureFile::m_JOINTS))
+        for (int32_t i = 0; i < joints->p_Length(); ++i)
+            if (Ref<c_JsonObject> joint = joints->p_GetObject(i)) joint->p_Remove("muscle");
+    return copy->p_ToJsonText();
+}
+
+bool sameCreatureFile(const c_JsonArray& a, const c_JsonArray& b) {
+    return a.p_ToJsonText() == b.p_ToJsonText() || unmarkedText(a) == unmarkedText(b);
+}
+
 }  // namespace
 
 Ref<c_GameWindow> c_GameWindow::m_new() { return bb_New<c_GameWindow>(); }
@@ -239,8 +255,16 @@ void c_GameWindow::p_SetPlayerCreature(const Ref<c_Creature>& creature) {
     m_playerCreature = nullptr;
     if (m_dish && m_dish->m_camera) m_dish->m_camera->p_SetCameraFollow(creature->p_GetBody());
     if (m_status) m_status->m_calorieBar->p_Reset4(creature.get());
-    if (m_workshop && m_workshop->m_undoStack && creature->m_savedJson)
-        m_workshop->m_undoStack->p_AddStep(creature->m_savedJson, false);
+    if (m_workshop && m_workshop->m_undoStack && creature->m_savedJson) {
+        // A creature built from the history's current step (going back to
+        // editing, an undo) or hatched from an egg of it is no new step: the
+        // history keeps its steps, its cursor and its redo steps, and an
+        // undo's skip mark, kept for this very creature, is spent.
+        c_UndoStack& stack = *m_workshop->m_undoStack;
+        Ref<c_JsonArray> current = stack.p_Current();
+        if (current && sameCreatureFile(*current, *creature->m_savedJson)) stack.m_skipNextStep = false;
+        else stack.p_AddStep(creature->m_savedJson, false);
+    }
     m_playerCreature = creature;
     if (m_level) m_level->p_ExecuteScript(3, "new_player_creature");
 }
@@ -280,7 +304,7 @@ void c_GameWindow::p_CreateNewBlankPlayerCreature() {
         bb_printlog_PrintLog("ERROR: the blank creature has no core; no player creature");
         return;
     }
-    creature->m_savedJson = c_CreatureFile::m_SaveToJsonObject(*creature);
+    c_CreatureFile::m_RecordSaved(*creature);
     if (m_playerCreature) m_playerCreature->p_Die();
     m_playerCreature = nullptr;
     creature->p_SetPositionAndAngle2(m_level ? m_level->m_startPosition : c_Vector2(0.0f, 0.0f), 0.0f);
@@ -324,6 +348,10 @@ Ref<c_Brain> c_GameWindow::p_PlayerBrain() const {
 
 void c_GameWindow::p_SetLive(bool live) {
     if (!m_level || !m_level->p_IsEnabled2(c_LevelFlag::m_CAN_TOGGLE_LIVE) || live == m_live || !m_dish) return;
+    // An edit of the last update, or one a tool still holds, is recorded as
+    // the side it was made on records it, before the creature goes into its
+    // egg or back to the workshop.
+    if (m_workshop) m_workshop->p_RecordPendingEdits();
     m_live = live;
     bb_printlog_PrintLog(live ? "[ going live ]" : "[ you are loved ]");
     m_dish->m_live = live;
@@ -334,11 +362,11 @@ void c_GameWindow::p_SetLive(bool live) {
     if (live) {
         m_level->p_ExecuteScript(3, "live");
         // After the level's event, which may have changed the player creature.
-        m_wentLiveWith = bb_liveplay_GoLive(*m_level, *m_dish, m_playerCreature);
+        bb_liveplay_GoLive(*m_level, *m_dish, m_playerCreature);
     } else {
         m_level->p_ExecuteScript(3, "edit");
-        Ref<c_JsonArray> saved = bb_liveplay_TakeBackPlayer(*m_dish, m_playerCreature, m_wentLiveWith);
-        if (m_level->p_IsEnabled2(c_LevelFlag::m_CREATURE_ON_PAUSE)) p_RestoreAfterLive(saved);
+        Ref<c_JsonArray> takenBack = bb_liveplay_TakeBackPlayer(*m_dish, m_playerCreature);
+        if (m_level->p_IsEnabled2(c_LevelFlag::m_CREATURE_ON_PAUSE)) p_RestoreAfterLive(takenBack);
         if (m_canvas) m_canvas->m_cameraDist = m_CAMERA_DISTANCE;
         if (m_workshop && m_workshop->m_navigation)
             m_workshop->m_navigation->m_timeMenu->m_speedSlider->p_SetSelectionByValue(1.0f);
@@ -347,19 +375,21 @@ void c_GameWindow::p_SetLive(bool live) {
     if (m_dish->m_camera && !m_dish->m_camera->m_follow.empty()) m_dish->m_camera->m_pan->p_Set11(0.0f, 0.0f);
 }
 
-void c_GameWindow::p_RestoreAfterLive(const Ref<c_JsonArray>& saved) {
+void c_GameWindow::p_RestoreAfterLive(const Ref<c_JsonArray>& takenBack) {
     c_UndoStack* stack = m_workshop ? m_workshop->m_undoStack.get() : nullptr;
-    // The restored creature's snapshot is the one the history already
-    // ends with; it is taken out again below, but only when it went in.
-    const bool recorded = stack && !stack->m_skipNextStep;
-    if (!saved || !p_CreateNewPlayerCreatureFromJsonArray(saved)) p_CreateNewBlankPlayerCreature();
-    if (!stack) return;
-    if (recorded) {
-        stack->p_Undo();
-        stack->p_ClearRedos();
-    }
     // The next edit is the player's own and belongs in the history.
-    stack->m_skipNextStep = false;
+    if (stack) stack->m_skipNextStep = false;
+    // The creature taken back carries every edit made while live (the
+    // history's current step, or a player egg the level laid later).
+    if (takenBack && p_CreateNewPlayerCreatureFromJsonArray(takenBack)) return;
+    // A beacon, a death or a level took it out of the dish: the history's
+    // current step is the player's creature as they last made it, and built
+    // from it the creature adds no step.
+    Ref<c_JsonArray> current = stack ? stack->p_Current() : nullptr;
+    if (current && p_CreateNewPlayerCreatureFromJsonArray(current)) return;
+    // Without either, the level has no creature of the player's (the race)
+    // and gets none.
+    if (takenBack || current) p_CreateNewBlankPlayerCreature();
 }
 
 // ---------------------------------------------------------------- leaving

@@ -87,10 +87,6 @@ public:
     Ref<c_DishEngine> m_dish;
     Ref<c_TeskWindow> m_workshop;
     Ref<c_Creature> m_playerCreature;
-    // The file of the creature the player last went live with: going back
-    // to editing rebuilds it when a catch or a death left nothing to take
-    // back.
-    Ref<c_JsonArray> m_wentLiveWith;
     Ref<c_GameStatus> m_status;
     Ref<c_PlayerSaveLoadHelper> m_saveLoadHelper;
     Ref<c_ZelParticleManager> m_particles;
@@ -105,15 +101,18 @@ public:
     // the level's hooks.
     void p_SetLevel(const std::string& path);
     // Changes between editing and playing (nothing while the level's flag
-    // "can_toggle_live" is off, or when nothing changes). Either way the
-    // level is uncompleted and its end screen goes; back in the workshop the
-    // player gets the creature they went live with when a catch or a death
-    // left none.
+    // "can_toggle_live" is off, or when nothing changes). The workshop first
+    // records the edits still pending; then either way the level is
+    // uncompleted and its end screen goes. Back in the workshop the player
+    // gets their creature as they last made it, edits made while live
+    // included, whether it was caught, died or another took its place.
     void p_SetLive(bool live);
     void p_ToggleLive() { p_SetLive(!m_live); }
     // Makes the creature the player's: the camera follows it, the calorie
-    // bar starts over, its creature file joins the undo history and the
-    // level hears "new_player_creature". Nothing when it is the player's.
+    // bar starts over, its creature file joins the undo history (as no new
+    // step when it is the history's current one, the reader's motor-unit
+    // marks aside) and the level hears "new_player_creature". Nothing when
+    // it is the player's.
     void p_SetPlayerCreature(const Ref<c_Creature>& creature);
     // A creature built through the checked creature reader, at the level's
     // start, made the player's; the player creature it replaces dies. A
@@ -198,8 +197,11 @@ private:
     bool p_StartFromSetting(const std::string& name);
     // A blank creature when the awaited one was refused or never found.
     void p_CheckAwaitedCreature();
-    // Back to editing: the creature from its saved array at the start.
-    void p_RestoreAfterLive(const Ref<c_JsonArray>& saved);
+    // Back to editing: at the start, the creature of the file taken back
+    // from the dish, else (a catch, a death) of the history's current step,
+    // else a blank creature; nothing when there was neither (a level without
+    // a creature of the player's).
+    void p_RestoreAfterLive(const Ref<c_JsonArray>& takenBack);
     // What both clean-up and a cancelled load release.
     void p_Release();
     // A new player creature leaves no editor tool held.

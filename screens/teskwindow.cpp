@@ -226,10 +226,9 @@ void c_TeskWindow::p_UpdateCreatureSaving() {
     const bool bodyChanged = m_bodyEditor && m_bodyEditor->p_Changed();
     if (p_live()) {
         if (!brainChanged) return;
-        c_CreatureFile::m_UpdateSavedBrain(*creature);
-        if (creature->m_savedJson) m_undoStack->p_AddStep(creature->m_savedJson, false);
+        if (c_CreatureFile::m_UpdateSavedBrain(*creature)) m_undoStack->p_AddStep(creature->m_savedJson, false);
     } else if (brainChanged || bodyChanged) {
-        creature->m_savedJson = c_CreatureFile::m_SaveToJsonObject(*creature);
+        c_CreatureFile::m_RecordSaved(*creature);
         m_undoStack->p_AddStep(creature->m_savedJson, false);
     }
 }
@@ -327,6 +326,19 @@ void c_TeskWindow::p_SettleEditsForHistory() {
     if (m_brainEditor) m_brainEditor->p_ClearTools();
     // Read, so the body's marks those clears raised are passed over too.
     if (m_bodyEditor) m_bodyEditor->p_Changed();
+    m_marksTaken = true;
+}
+
+void c_TeskWindow::p_RecordPendingEdits() {
+    // The body's tools do not work while live; back to editing the creature
+    // is rebuilt, so the brain's let go too. Going live, the brain stays the
+    // same and its tools keep what they hold (a chosen paint).
+    if (m_bodyEditor) m_bodyEditor->p_ClearTools();
+    if (p_live() && m_brainEditor) m_brainEditor->p_ClearTools();
+    // Marks passed over for an undo in this update belong to the creature
+    // the undo replaces: they stay passed over.
+    if (m_marksTaken) return;
+    p_UpdateCreatureSaving();
     m_marksTaken = true;
 }
 

@@ -115,6 +115,14 @@ public:
     // history stays.
     void p_Undo();
     void p_Redo();
+    // Before the game changes between editing and playing: the body tools
+    // cleared, and the brain tools too when going back to editing (a tool
+    // holding an edit, a stroke, a drag, an open muscle, finishes it and
+    // raises its mark), then every mark standing recorded at once as this
+    // side records it (the whole creature while editing, its brain while
+    // live), so nothing made just before the switch is lost. The next
+    // update's snapshot passes over those marks.
+    void p_RecordPendingEdits();
     void p_DrawSpiderweb(const Ref<c_ZelCanvas>& canvas);
 
 private:

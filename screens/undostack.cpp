@@ -50,6 +50,11 @@ Ref<c_JsonArray> c_UndoStack::p_Undo() {
     return bb_json_ParseArray(m_snapshots[static_cast<size_t>(m_cursor)]);
 }
 
+Ref<c_JsonArray> c_UndoStack::p_Current() const {
+    if (m_snapshots.empty()) return nullptr;
+    return bb_json_ParseArray(m_snapshots[static_cast<size_t>(m_cursor)]);
+}
+
 Ref<c_JsonArray> c_UndoStack::p_Redo() {
     if (m_snapshots.empty() || m_cursor <= 0) return nullptr;
     --m_cursor;

@@ -81,6 +81,9 @@ public:
     static std::string m_DefaultAutosavePath();
 
     void p_AddStep(const Ref<c_JsonArray>& snapshot, bool force);
+    // A copy of the snapshot at the cursor (what the player sees now), or
+    // null when there is none.
+    Ref<c_JsonArray> p_Current() const;
     // A copy of the next older snapshot, or null when there is none. The
     // snapshot becomes the autosave.
     Ref<c_JsonArray> p_Undo();

@@ -229,6 +229,11 @@ bool endScreenShows(const Bitmap& b) {
 // How long the ring is looked for while the button is held down in it: a
 // busy game draws the ring on the neuron to let go on seconds later.
 constexpr int kHeldSeconds = 10;
+// The play bar at the top left, its play (or stop) icon bright on black.
+constexpr int kPlayBarRight = 140, kPlayBarBottom = 60;
+// What a creature file holds of a jet, a pacemaker, an eye and a wire.
+const std::string kJetMark = "\"n\":\"Jet\"", kPacemakerMark = "\"name\":\"Pacemaker\"", kEyeMark = "\"n\":\"Eye\"",
+                  kWireMark = "\"n\":\"Excite\"";
 
 // A free spot "inside the ring" beside a neuron the ring circles: the
 // directions tried, as a player tries the tiles around it, and how far out,
@@ -499,6 +504,68 @@ protected:
         ASSERT_TRUE(after(from, "~ activating modal ~"));
         ASSERT_TRUE(clickUntilAfter(kYesX, kYesY, answer));
     }
+    // The water stopped ("[" down to 0 %), then live: the creature waits
+    // where it was built while the player finishes it.
+    void goLiveWithTheWaterStopped() {
+        const size_t from = mark();
+        game.keys("bracketleft bracketleft bracketleft");
+        ASSERT_TRUE(after(from, "- simulation speed 0%"));
+        game.keys("space");
+        ASSERT_TRUE(after(from, "[ going live ]"));
+    }
+    // The creature finished while live with the water stopped: the water
+    // let go at 300 %, the brain view closed by its button, the swim to the
+    // beacon until the catch and the level's last line.
+    void swimOnToTheBeacon(const std::string& name, const Ring& brainButton, const std::string& doneLine) {
+        const size_t from = mark();
+        game.keys("bracketright bracketright bracketright bracketright bracketright");
+        ASSERT_TRUE(after(from, "- simulation speed 300%"));
+        ++shots;
+        for (int i = 0; i < 4 && brainShows(shot(name)); ++i) {
+            clickAt(brainButton);
+            settle(game);
+        }
+        bool caught = false;
+        for (int i = 0; i < kSwimLooks && !caught; ++i) {
+            caught = game.waitFor(kCaught, kSwimLookSeconds, from);
+            shot(name);
+        }
+        ASSERT_TRUE(caught || after(from, kCaught, 1));
+        ASSERT_TRUE(after(from, "QUEUEING line " + doneLine));
+    }
+    // The stop button: the bright icon in the play bar at the top left.
+    void pressStop(const std::string& name) {
+        ++shots;
+        const Patch stop = patchIn(shot(name), 0, 0, kPlayBarRight, kPlayBarBottom,
+                                   [](const uint8_t* p) { return p[0] > 55 && p[1] > 55 && p[2] > 55; });
+        ASSERT_GT(stop.pixels, 0) << name << ": no stop button";
+        const size_t from = mark();
+        ASSERT_TRUE(clickUntilAfter(stop.middle.first, stop.middle.second, "[ you are loved ]"));
+        ASSERT_TRUE(after(from, "setting player creature as"));
+    }
+    // Back in the workshop, the creature holds every edit made while live:
+    // the level asks to go live (its step for a creature that has them all)
+    // with its ring on the play button, the creature's file that F2 logs and
+    // the autosave (the history's current step) hold them, and no end
+    // screen stays.
+    void expectTheEditsBack(const std::string& name, size_t stopped, const std::string& liveLine,
+                            const std::vector<std::string>& marks) {
+        ASSERT_TRUE(after(stopped, "QUEUEING line " + liveLine));
+        Bitmap seen;
+        const std::optional<Ring> r = ring(name, &seen);
+        ASSERT_TRUE(r);
+        EXPECT_FALSE(endScreenShows(seen)) << name << ": an end screen stays";
+        EXPECT_LE(r->x, kPlayBarRight) << name << ": the ring is not on the play button";
+        const size_t from = mark();
+        game.keys("F2");
+        ASSERT_TRUE(after(from, "\"version\":\"0.7.16\""));
+        const std::string logged = game.log().substr(from);
+        const std::string autosave = readAll(game.save / "logs" / "autosaved_creature.json");
+        for (const std::string& m : marks) {
+            EXPECT_NE(logged.find(m), std::string::npos) << name << ": the workshop's creature lacks " << m;
+            EXPECT_NE(autosave.find(m), std::string::npos) << name << ": the autosave lacks " << m;
+        }
+    }
 };
 
 }  // namespace
@@ -576,6 +643,86 @@ TEST_F(WindowNewcomer, WinsBothTutorialsByTheRing) {
     ASSERT_TRUE(dragAlongTheRing("sight_wire", "QUEUEING line sight_live"));
     swimToTheBeacon("sight_live", *sightBrainButton, "sight_swim", "sight_done");
     if (HasFatalFailure()) return;
+    leaveTheWonLevel("ending game mode");
+    if (HasFatalFailure()) return;
+
+    expectCleanQuit(game);
+    const std::string log = game.log();
+    for (const char* bad : kBadLines) EXPECT_EQ(log.find(bad), std::string::npos) << bad << "\n" << log;
+    EXPECT_EQ(log.find(kUnreadLine), std::string::npos) << log;
+}
+
+// A newcomer who goes live before the brain steps: First Swim with the jet
+// alone, the water stopped, then live, where the ring still leads through
+// the brain (the pacemaker picked, painted, wired onto the jet's neuron);
+// the water let go, the creature swims, the beacon catches it, "You can
+// swim!", and the stop button brings it back to the workshop with the jet,
+// the pacemaker and the wire. Live again, it wins again. Second Sight the
+// same way with its eye and jet and the wire made live.
+TEST_F(WindowNewcomer, EditsMadeLiveComeBackAfterEachWin) {
+    fs::create_directories(game.save);
+    writeAll(game.save / "settings.csv",
+             "version\t0.7.16\nframerate\t60.0\nresolution_x\t1024.0\nresolution_y\t768.0\nvolume_music\t0.0\n" +
+                 kNoPatternBook);
+    game.start();
+    ASSERT_TRUE(game.waitFor("game is initialized")) << game.log();
+    ASSERT_TRUE(openMap(game)) << game.log();
+    ASSERT_TRUE(openTutorials(game)) << "the tutorials' submap";
+    size_t from = mark();
+    ASSERT_TRUE(clickUntil(game, kFirstSwim.x, kFirstSwim.y, "making new game 'tutorials/full/level.mc'", 3, 6))
+        << game.log().substr(from);
+    ASSERT_TRUE(after(from, "setting player creature as", 30));
+
+    // First Swim: the jet, then Space, and the brain steps while live.
+    ASSERT_TRUE(after(from, "QUEUEING line first_jet"));
+    ASSERT_TRUE(fixLimb("live_first_jet", 1, "QUEUEING line first_brain", "QUEUEING line first_jet_fix"));
+    goLiveWithTheWaterStopped();
+    if (HasFatalFailure()) return;
+    const std::optional<Ring> brainButton = clickRing("live_first_brain", "QUEUEING line first_pacemaker");
+    ASSERT_TRUE(brainButton);
+    const std::optional<Ring> palette = clickRing("live_first_pacemaker", "QUEUEING line first_paint");
+    ASSERT_TRUE(palette);
+    ASSERT_TRUE(paintInsideTheRing("live_first_paint", *palette, "setting cell paint : 'pacemaker'",
+                                   "QUEUEING line first_connect"));
+    ASSERT_TRUE(dragAlongTheRing("live_first_connect", "QUEUEING line first_swim"));
+    swimOnToTheBeacon("live_first_swim", *brainButton, "first_done");
+    if (HasFatalFailure()) return;
+    ASSERT_TRUE(endScreenComes("live_first_end"));
+    from = mark();
+    pressStop("live_first_stop");
+    if (HasFatalFailure()) return;
+    expectTheEditsBack("live_first_back", from, "first_live", {kJetMark, kPacemakerMark, kWireMark});
+    if (HasFatalFailure()) return;
+    swimToTheBeacon("live_first_again", *brainButton, "", "");
+    if (HasFatalFailure()) return;
+    ASSERT_TRUE(endScreenComes("live_first_won_again"));
+    leaveTheWonLevel("UNLOCKED LEVEL : Second Sight");
+    if (HasFatalFailure()) return;
+
+    // Second Sight: the eye and the jet, then Space, and the wire live.
+    from = mark();
+    ASSERT_TRUE(clickUntil(game, kSecondSight.x, kSecondSight.y, "making new game 'tutorials/senses/level.mc'", 5, 6))
+        << game.log().substr(from);
+    ASSERT_TRUE(after(from, "setting player creature as", 30));
+    ASSERT_TRUE(after(from, "QUEUEING line sight_eye"));
+    ASSERT_TRUE(fixLimb("live_sight_eye", -1, "QUEUEING line sight_jet", "QUEUEING line sight_eye_fix"));
+    ASSERT_TRUE(fixLimb("live_sight_jet", 1, "QUEUEING line sight_brain", "QUEUEING line sight_jet_fix"));
+    goLiveWithTheWaterStopped();
+    if (HasFatalFailure()) return;
+    const std::optional<Ring> sightBrainButton = clickRing("live_sight_brain", "QUEUEING line sight_wire");
+    ASSERT_TRUE(sightBrainButton);
+    ASSERT_TRUE(dragAlongTheRing("live_sight_wire", "QUEUEING line sight_swim"));
+    swimOnToTheBeacon("live_sight_swim", *sightBrainButton, "sight_done");
+    if (HasFatalFailure()) return;
+    ASSERT_TRUE(endScreenComes("live_sight_end"));
+    from = mark();
+    pressStop("live_sight_stop");
+    if (HasFatalFailure()) return;
+    expectTheEditsBack("live_sight_back", from, "sight_live", {kEyeMark, kJetMark, kWireMark});
+    if (HasFatalFailure()) return;
+    swimToTheBeacon("live_sight_again", *sightBrainButton, "", "");
+    if (HasFatalFailure()) return;
+    ASSERT_TRUE(endScreenComes("live_sight_won_again"));
     leaveTheWonLevel("ending game mode");
     if (HasFatalFailure()) return;
 

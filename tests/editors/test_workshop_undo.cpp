@@ -196,6 +196,33 @@ TEST_F(WorkshopUndo, AStrokeEndedTheUpdateBeforeTheUndoIsAStepTheRedoBringsBack)
     EXPECT_NEAR(creature().m_core->m_colorR, painted, 0.005f) << "the file keeps colours to three places";
 }
 
+// A stroke still held when Space takes the creature live is the player's
+// edit: the switch records it before the creature plays, and back in the
+// workshop the creature wears it.
+TEST_F(WorkshopUndo, AStrokeHeldWhenSpaceGoesLiveIsKept) {
+    latchAsAnEdit("fin", kCoreEdge, 0, 0);
+    holdPaintStroke();
+    if (HasFatalFailure()) return;
+    const float painted = creature().m_core->m_colorR;
+    hitKey(kKeySpace);
+    step();
+    ASSERT_TRUE(game->m_live);
+    release();
+    steps(2);
+    hitKey(kKeySpace);
+    step();
+    ASSERT_FALSE(game->m_live);
+    steps(2);
+    EXPECT_NEAR(creature().m_core->m_colorR, painted, 0.005f) << "the file keeps colours to three places";
+    const Ref<c_JsonArray> current = history().p_Current();
+    ASSERT_NE(current, nullptr);
+    Ref<c_JsonObject> core = current->p_GetArray(c_CreatureFile::m_PARTS)->p_GetObject(0);
+    ASSERT_NE(core, nullptr);
+    Ref<c_JsonObject> colour = core->p_GetObject("col");
+    ASSERT_NE(colour, nullptr) << "the history's current step is not painted";
+    EXPECT_NEAR(colour->p_GetFloat("r"), painted, 0.005f);
+}
+
 // The brain view opened by its button over the workshop, with the shipped
 // cell types in its palette; neurons painted by clicks on its tiles.
 class WorkshopBrainUndo : public WorkshopUndo {

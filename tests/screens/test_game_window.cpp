@@ -437,9 +437,10 @@ TEST_F(GameScreenTest, ARoundTripToLiveKeepsTheHistoryAndTheNextEditIsRecorded) 
     start("history");
     c_UndoStack& stack = *game->m_workshop->m_undoStack;
     ASSERT_EQ(stack.p_Count(), 1) << "the blank creature's snapshot";
-    stack.p_AddStep(marker(1), false);
-    stack.p_AddStep(marker(2), false);
+    for (const char* name : {"jetter", "drifter"})
+        ASSERT_NE(game->p_CreateNewPlayerCreatureFromJsonArray(bb_json_ParseArray(ShippedCreature(name))), nullptr);
     const std::vector<std::string> before = history(stack);
+    ASSERT_EQ(before.size(), 3u);
 
     game->p_SetLive(true);
     game->p_SetLive(false);

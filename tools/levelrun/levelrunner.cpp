@@ -151,6 +151,7 @@ void c_LevelRunScreen::p_SetPlayerCreature(const Ref<c_Creature>& creature) {
     bb_printlog_PrintLog("setting player creature as " + creature->m_name + " at " + whole(at->p_x()) + ", " +
                          whole(at->p_y()));
     if (m_dish && m_dish->m_camera) m_dish->m_camera->p_SetCameraFollow(creature->p_GetBody());
+    if (creature->m_savedJson) m_playerFile = creature->m_savedJson;
     m_player = creature;
     if (m_run) m_run->p_RaiseEvent("new_player_creature");
 }
@@ -177,7 +178,7 @@ Ref<c_Creature> c_LevelRunScreen::p_CreateBlankPlayer() {
         bb_printlog_PrintLog("ERROR: the blank creature has no core; no player creature");
         return nullptr;
     }
-    creature->m_savedJson = c_CreatureFile::m_SaveToJsonObject(*creature);
+    c_CreatureFile::m_RecordSaved(*creature);
     if (m_player) m_player->p_Die();
     m_player = nullptr;
     creature->p_SetPositionAndAngle2(m_level ? m_level->m_startPosition : c_Vector2(0.0f, 0.0f), 0.0f);
@@ -197,27 +198,30 @@ void c_LevelRunScreen::p_LevelSetLive(bool live) {
     m_level->p_UncompleteLevel();
     if (live) {
         if (m_run) m_run->p_RaiseEvent("live");
-        m_wentLiveWith = bb_liveplay_GoLive(*m_level, *m_dish, m_player);
+        bb_liveplay_GoLive(*m_level, *m_dish, m_player);
     } else {
         if (m_run) m_run->p_RaiseEvent("edit");
-        Ref<c_JsonArray> saved = bb_liveplay_TakeBackPlayer(*m_dish, m_player, m_wentLiveWith);
-        if (m_level->p_IsEnabled2(c_LevelFlag::m_CREATURE_ON_PAUSE)) p_RestoreAfterLive(saved);
+        Ref<c_JsonArray> takenBack = bb_liveplay_TakeBackPlayer(*m_dish, m_player);
+        if (m_level->p_IsEnabled2(c_LevelFlag::m_CREATURE_ON_PAUSE)) p_RestoreAfterLive(takenBack);
         m_dish->p_SetTimeMod(1.0f);
     }
     if (m_dish->m_camera && !m_dish->m_camera->m_follow.empty()) m_dish->m_camera->m_pan->p_Set11(0.0f, 0.0f);
 }
 
-void c_LevelRunScreen::p_RestoreAfterLive(const Ref<c_JsonArray>& saved) {
-    if (saved) {
-        Ref<c_Creature> creature = c_CreatureFile::m_LoadFromJsonArray(saved, m_dish.get(), nullptr);
-        if (creature) {
-            creature->p_SetPositionAndAngle2(m_level ? m_level->m_startPosition : c_Vector2(0.0f, 0.0f), 0.0f);
-            m_dish->p_AddCreature(creature);
-            p_SetPlayerCreature(creature);
-            return;
-        }
+void c_LevelRunScreen::p_RestoreAfterLive(const Ref<c_JsonArray>& takenBack) {
+    // The file last made the player's stands for the game's current history
+    // step when a catch or a death left nothing to take back; a level that
+    // never had a creature of the player's gets none.
+    for (const Ref<c_JsonArray>& file : {takenBack, m_playerFile}) {
+        if (!file) continue;
+        Ref<c_Creature> creature = c_CreatureFile::m_LoadFromJsonArray(file, m_dish.get(), nullptr);
+        if (!creature) continue;
+        creature->p_SetPositionAndAngle2(m_level ? m_level->m_startPosition : c_Vector2(0.0f, 0.0f), 0.0f);
+        m_dish->p_AddCreature(creature);
+        p_SetPlayerCreature(creature);
+        return;
     }
-    p_CreateBlankPlayer();
+    if (m_playerFile || takenBack) p_CreateBlankPlayer();
 }
 
 void c_LevelRunScreen::p_LevelSetFocus(int32_t focus) {

@@ -128,8 +128,9 @@ public:
     Ref<c_DishEngine> m_dish;
     Ref<c_ZelParticleManager> m_particles;
     Ref<c_Creature> m_player;
-    // The file of the creature the player last went live with.
-    Ref<c_JsonArray> m_wentLiveWith;
+    // The file of the creature last made the player's: going back to
+    // editing rebuilds it, as the game rebuilds its history's current step.
+    Ref<c_JsonArray> m_playerFile;
     bool m_live = false;
     int32_t m_focus = m_FOCUS_BODY;
     t_GuiList m_hudList;
@@ -178,8 +179,10 @@ public:
     void p_LevelDid(const std::string& what, const std::string& detail) override;
 
 private:
-    // Back to editing: the creature from its saved file at the start.
-    void p_RestoreAfterLive(const Ref<c_JsonArray>& saved);
+    // Back to editing: at the start, the creature taken back, else the one
+    // last made the player's, else a blank one; none when there was
+    // neither.
+    void p_RestoreAfterLive(const Ref<c_JsonArray>& takenBack);
 };
 
 // What the record last saw of the level, to write only what changed.

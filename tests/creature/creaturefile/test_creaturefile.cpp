@@ -5,6 +5,7 @@
 #include <cmath>
 #include <filesystem>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -272,13 +273,99 @@ TEST_F(CreatureFileTest, RefreshingTheSavedBrainKeepsTheBodyElementsAsSaved) {
     Ref<c_JsonArray> a = bb_json_ParseArray(ShippedCreature("drifter"));
     Ref<c_Creature> c = c_CreatureFile::m_LoadFromJsonArray(a, dish.get());
     ASSERT_TRUE(c);
-    c->m_brain->m_biobits.back()->p_Kill();  // a brain edit
-    c_CreatureFile::m_UpdateSavedBrain(*c);
+    const std::string parts = a->p_GetArray(2)->p_ToJsonText();
+    c->m_brain->m_biobits.back()->p_Kill();  // a brain edit: the jet's neuron dies
+    ASSERT_TRUE(c_CreatureFile::m_UpdateSavedBrain(*c));
     Ref<c_JsonArray> now = c->m_savedJson;
     ASSERT_NE(now, a);
-    for (int32_t i : {0, 1, 2, 3, 7, 8, 9}) EXPECT_EQ(now->p_Get(i), a->p_Get(i)) << "element " << i;
+    for (int32_t i : {0, 1, 3, 7, 8, 9}) EXPECT_EQ(now->p_Get(i), a->p_Get(i)) << "element " << i;
     EXPECT_EQ(now->p_GetArray(4)->p_Length(), a->p_GetArray(4)->p_Length() - 1);
+    // The jet names the dead neuron no more (it gets a new one when read):
+    // that alone of the parts changed, and the saved file kept its own.
+    EXPECT_EQ(a->p_GetArray(2)->p_ToJsonText(), parts);
+    std::string expected = parts;
+    const std::string cell = "\"cell\":33602,";
+    ASSERT_NE(expected.find(cell), std::string::npos);
+    expected.erase(expected.find(cell), cell.size());
+    EXPECT_EQ(now->p_GetArray(2)->p_ToJsonText(), expected);
+    std::string why;
+    Ref<c_DishEngine> other = c_DishEngine::m_new();
+    EXPECT_TRUE(c_CreatureFile::m_LoadFromJsonArray(now, other.get(), &why)) << why;
 }
+
+// A creature that lost parts while live (a bite kills a part and the
+// parts below it, and with them the muscles across it and their neurons; a
+// part is gone once it has decomposed, and its organ's neuron with it), then
+// had its brain refreshed in its saved file: the file is the creature as it
+// is, and the checked reader takes it back without an error line.
+struct LossCase {
+    std::string name;
+    // "rich" (made in code and saved as a snapshot) or a shipped file.
+    std::string creature;
+    // Each loss is followed by a refresh: a part by its place in the
+    // creature's part list, killed or (with a '-') gone.
+    std::vector<int> losses;
+};
+void PrintTo(const LossCase& c, std::ostream* os) { *os << c.name; }
+
+class CreatureFileLoss : public CreatureFileTest, public ::testing::WithParamInterface<LossCase> {};
+
+TEST_P(CreatureFileLoss, TheRefreshedFileIsTheCreatureAsItIsAndReadsBack) {
+    const LossCase& c = GetParam();
+    std::unique_ptr<RichCreature> rich;
+    Ref<c_Creature> live;
+    if (c.creature == "rich") {
+        rich = std::make_unique<RichCreature>(dish.get());
+        live = rich->creature;
+        c_CreatureFile::m_RecordSaved(*live);
+    } else {
+        live = LoadOrFail(ShippedCreature(c.creature), dish.get());
+    }
+    ASSERT_TRUE(live);
+    const std::vector<Ref<c_Branch>> parts = live->m_branches;
+    for (const int loss : c.losses) {
+        c_Branch* part = parts.at(static_cast<size_t>(std::abs(loss))).get();
+        if (loss < 0) live->p_DestroyBranch(part, true, false);
+        else live->p_KillBranch(part);
+        ASSERT_TRUE(c_CreatureFile::m_UpdateSavedBrain(*live));
+    }
+    size_t living = 0;
+    // An organ of a living part whose neuron died (it was shared with a
+    // part now gone) gets a new neuron when the file is read.
+    std::vector<const c_Organ*> renewed;
+    for (const Ref<c_Branch>& b : live->m_branches) {
+        if (b->m_decomposing) continue;
+        ++living;
+        const c_Organ* organ = b->m_organ.get();
+        if (organ && organ->m_neuron && organ->m_neuron->m_dead &&
+            std::find(renewed.begin(), renewed.end(), organ) == renewed.end())
+            renewed.push_back(organ);
+    }
+    size_t neurons = renewed.size();
+    for (const Ref<c_Biobit>& b : live->m_brain->m_biobits) neurons += !b->m_dead;
+
+    Ref<c_DishEngine> other = c_DishEngine::m_new();
+    LogCapture log;
+    std::string why;
+    Ref<c_Creature> back =
+        c_CreatureFile::m_LoadFromJsonArray(bb_json_ParseArray(live->m_savedJson->p_ToJsonText()), other.get(), &why);
+    ASSERT_TRUE(back) << why;
+    EXPECT_EQ(log.Count("ERROR"), 0) << log.Text();
+    EXPECT_EQ(back->m_branches.size(), living);
+    ASSERT_EQ(back->m_muscles.size(), live->m_muscles.size());
+    for (size_t m = 0; m < back->m_muscles.size(); ++m)
+        EXPECT_EQ(back->m_muscles[m]->m_units.size(), live->m_muscles[m]->m_units.size()) << "muscle " << m;
+    EXPECT_EQ(back->m_brain->m_biobits.size(), neurons);
+}
+
+INSTANTIATE_TEST_SUITE_P(Losses, CreatureFileLoss,
+                         ::testing::Values(LossCase{"NothingLost", "rich", {}}, LossCase{"AFinKilled", "rich", {2}},
+                                           LossCase{"AFinGoneWithItsSharedOrgansNeuron", "rich", {-2}},
+                                           LossCase{"ABodyKilledWithTheMuscleAcrossIt", "rich", {1}},
+                                           LossCase{"AFinKilledThenTheTailGone", "rich", {2, -3}},
+                                           LossCase{"TheShippedJettersBallKilled", "jetter", {1}},
+                                           LossCase{"TheShippedJettersJetGone", "jetter", {-2}}),
+                         [](const ::testing::TestParamInfo<LossCase>& info) { return info.param.name; });
 
 struct FreedomCase {
     std::string name;
