@@ -498,6 +498,19 @@ public:
         if (HasFatalFailure()) return;
         undoKey(false);
     }
+    // Space takes the creature live with the muscle still open, and back:
+    // the creature that comes back to the workshop is rebuilt from its file.
+    void byPlay() {
+        holdClickModeMuscle();
+        if (HasFatalFailure()) return;
+        hitKey(kKeySpace);
+        step();
+        ASSERT_TRUE(game->m_live);
+        steps(2);
+        hitKey(kKeySpace);
+        step();
+        ASSERT_FALSE(game->m_live);
+    }
 };
 
 struct MuscleClearCase {
@@ -538,7 +551,8 @@ INSTANTIATE_TEST_SUITE_P(Paths, MuscleToolClearedBy,
                          testing::Values(MuscleClearCase{"ACategoryIcon", &MuscleToolCleared::byACategoryIcon, false},
                                          MuscleClearCase{"TheBrainButton", &MuscleToolCleared::byTheBrainButton, false},
                                          MuscleClearCase{"ABrainClick", &MuscleToolCleared::byABrainClick, false},
-                                         MuscleClearCase{"AnUndo", &MuscleToolCleared::byAnUndo, true}),
+                                         MuscleClearCase{"AnUndo", &MuscleToolCleared::byAnUndo, true},
+                                         MuscleClearCase{"Play", &MuscleToolCleared::byPlay, false}),
                          vt_test::NameOf(&MuscleClearCase::name));
 
 }  // namespace
