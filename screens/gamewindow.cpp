@@ -176,6 +176,10 @@ void c_GameWindow::p_UpdateLoading() {
 void c_GameWindow::p_StartingCreature() {
     if (!m_level) return;
     if (!m_level->p_IsEnabled2(c_LevelFlag::m_CREATURE_AT_START)) {
+        // The autosave holds the creature the player built elsewhere: a
+        // creature of this level that becomes the one followed (a hatched
+        // racer, one grabbed with the drag tool) must not be written over it.
+        if (m_workshop && m_workshop->m_undoStack) m_workshop->m_undoStack->m_autosave = false;
         if (m_dish && m_dish->m_camera)
             m_dish->m_camera->m_anchor->p_Set11(m_level->m_startPosition.p_x(), m_level->m_startPosition.p_y());
         return;

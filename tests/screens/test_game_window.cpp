@@ -581,13 +581,25 @@ TEST_F(GameScreenTest, TheLevelsEndEmptiesTheAutosaveAndReleasesTheScreen) {
 
 // A level that starts without the player's creature (the Kelp Race)
 // neither reads nor writes the autosave, and its end leaves the player's
-// creature there for the next level.
+// creature there for the next level: a racer that becomes the one the
+// camera follows (hatched, or grabbed with the drag tool) is no work of the
+// player's to keep.
 TEST_F(GameScreenTest, ALevelThatNeverUsedTheAutosaveLeavesItAtItsEnd) {
     const std::string jetter = ShippedCreature("jetter");
     WriteFile(autosavePath(), jetter);
     writeLevel("race", "level.disable(\"creature_at_start\");");
     start("race");
     update();
+    std::string reason;
+    Ref<c_Creature> racer =
+        c_CreatureFile::m_LoadFromJsonArray(bb_json_ParseArray(ShippedCreature("racer_dart")), game->m_dish.get(), &reason);
+    ASSERT_NE(racer, nullptr) << reason;
+    game->m_dish->p_AddCreature(racer);
+    game->p_SetPlayerCreature(racer.get());
+    ASSERT_EQ(game->m_playerCreature, racer);
+    c_TimeKeeper::m_main->m_time += c_UndoStack::m_AUTOSAVE_INTERVAL_MS;
+    update();
+    EXPECT_EQ(ReadFile(autosavePath()), jetter) << "the racer is not written over the player's creature";
     game->p_Cleanup();
     EXPECT_EQ(ReadFile(autosavePath()), jetter);
 }
