@@ -6,11 +6,9 @@
 // own. One game, started again in the same folders, walks all of these.
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
-#include <thread>
 
 #include "tests/app/game_window_helpers.h"
 #include "tests/support/game_run.h"
@@ -57,9 +55,6 @@ constexpr const char* kRaceStarts = "making new game 'race/level.mc'";
 constexpr const char* kRaceAsks = "set level var 'phase' to 'waiting'";
 // A generous bound for the game's answers on a busy machine.
 constexpr int kAnswerSeconds = 30;
-// The camera eases onto a new player creature; clicks on its edges wait
-// for that, as the editor tests' starts do.
-constexpr int kCameraSettleSeconds = 2;
 
 int count(const std::string& text, const std::string& what) {
     int n = 0;
@@ -87,8 +82,16 @@ protected:
         else game.start();
         ASSERT_TRUE(game.waitFor("game is initialized")) << game.log();
         startShallows(game);
-        ASSERT_TRUE(game.waitFor(kPlayerLine, kAnswerSeconds)) << game.log();
-        std::this_thread::sleep_for(std::chrono::seconds(kCameraSettleSeconds));
+        intoTheWorkshop(0);
+    }
+
+    // The level started after the log's mark has made the player's creature
+    // and its workshop has faded in: keys and clicks sent while it loads are
+    // not read, and the camera eases onto the creature as the workshop fades
+    // in, so clicks on its edges wait for that, as the editor tests' starts do.
+    void intoTheWorkshop(size_t from) {
+        ASSERT_TRUE(game.waitFor(kPlayerLine, kAnswerSeconds, from)) << game.log();
+        ASSERT_TRUE(workshopShows(shotUntil(game, workshopShows, kGameWaitSeconds))) << game.log();
     }
 
     // The player creature's file as F2 logs it, once the game has handled
@@ -123,7 +126,7 @@ TEST_F(WindowAutosave, EveryWayOutKeepsTheCreatureThePlayerSawAndTheRaceLeavesIt
     fs::copy_file(kCorpus / kFirstRefused, autosavePath());
 
     // A refused autosave is kept aside; the Shallows start with a blank core.
-    startIntoTheShallows();
+    ASSERT_NO_FATAL_FAILURE(startIntoTheShallows());
     EXPECT_NE(game.log().find(kRefusedLine), std::string::npos) << game.log();
     EXPECT_EQ(readAll(refusedCopy(1)), readAll(kCorpus / kFirstRefused));
 
@@ -148,7 +151,7 @@ TEST_F(WindowAutosave, EveryWayOutKeepsTheCreatureThePlayerSawAndTheRaceLeavesIt
 
     // The next start shows it so. A whisker below the core, taken off again
     // with Delete, and Ctrl+Q at once.
-    startIntoTheShallows();
+    ASSERT_NO_FATAL_FAILURE(startIntoTheShallows());
     ASSERT_TRUE(game.waitFor(kLoadedLine, kAnswerSeconds)) << game.log();
     std::string shown = creatureShown();
     EXPECT_EQ(count(shown, kWhisker), 0) << shown;
@@ -164,7 +167,7 @@ TEST_F(WindowAutosave, EveryWayOutKeepsTheCreatureThePlayerSawAndTheRaceLeavesIt
     // The next start has the edit. The same again, but Escape opens the
     // leave question, which pauses the game screen, and the window's close
     // ends the game over it.
-    startIntoTheShallows();
+    ASSERT_NO_FATAL_FAILURE(startIntoTheShallows());
     ASSERT_TRUE(game.waitFor(kLoadedLine, kAnswerSeconds)) << game.log();
     shown = creatureShown();
     EXPECT_EQ(count(shown, kWhisker), 0) << shown;
@@ -192,6 +195,7 @@ TEST_F(WindowAutosave, EveryWayOutKeepsTheCreatureThePlayerSawAndTheRaceLeavesIt
     EXPECT_EQ(count(autosave(), kFin), 2) << "the race left the autosave\n" << autosave();
     from = game.log().size();
     ASSERT_TRUE(clickUntil(game, kShallowsX, kShallowsY, kShallowsStarts, 3, 6)) << game.log();
+    ASSERT_NO_FATAL_FAILURE(intoTheWorkshop(from));
     ASSERT_TRUE(game.waitFor(kLoadedLine, kAnswerSeconds, from)) << game.log();
     shown = creatureShown();
     EXPECT_EQ(count(shown, kFin), 2) << "the player's creature, not a blank core\n" << shown;
@@ -206,7 +210,7 @@ TEST_F(WindowAutosave, EveryWayOutKeepsTheCreatureThePlayerSawAndTheRaceLeavesIt
     fs::copy_file(kCorpus / kSecondRefused, autosavePath(), fs::copy_options::overwrite_existing);
     from = game.log().size();
     ASSERT_TRUE(clickUntil(game, kShallowsX, kShallowsY, kShallowsStarts, 3, 6)) << game.log();
-    ASSERT_TRUE(game.waitFor(kPlayerLine, kAnswerSeconds, from)) << game.log();
+    ASSERT_NO_FATAL_FAILURE(intoTheWorkshop(from));
     EXPECT_NE(game.log().find(kRefusedLine, from), std::string::npos) << game.log();
     EXPECT_EQ(readAll(refusedCopy(1)), readAll(kCorpus / kFirstRefused));
     EXPECT_EQ(readAll(refusedCopy(2)), readAll(kCorpus / kSecondRefused));
