@@ -182,6 +182,10 @@ void c_DishEngine::p_UpdateSimulation() {
     const int64_t now = m_frameTime.p_Read(c_TimeKeeper::m_main->m_time);
     const int32_t steps = m_clock->p_BeginRun(now);
     for (int32_t i = 0; i < steps; ++i) p_Step();
+    // With the water stopped, the forces given in each update (the wave, the
+    // drag tool's pull) would otherwise pile up and throw the bodies when
+    // time runs again.
+    if (steps == 0 && m_physics) m_physics->p_DropForces();
     if (m_clock->p_EndRun())
         if (Ref<c_ZelParticleManager> manager = m_particleManager) manager->m_speed = m_clock->m_timeModifier;
 }

@@ -96,6 +96,10 @@ void c_PhysicsEngine::p_Update6(float dt) {
     m_world->Step(dt, m_velocityIterations, m_positionIterations);
     p_KillNonFiniteCreatures();
     m_contactManager->p_Update();
+    p_DropForces();
+}
+
+void c_PhysicsEngine::p_DropForces() {
     m_world->ClearForces();
     if (m_creatures)
         for (const Ref<c_Creature>& c : *m_creatures)

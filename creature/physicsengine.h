@@ -119,6 +119,11 @@ public:
     ~c_PhysicsEngine() override;
 
     void p_Update6(float dt);
+    // Drops the forces given for the next step (bodies' forces, parts'
+    // water flow and pending pushes): each step takes those given since the
+    // one before, and an update that runs no step (the water stopped) must
+    // not store them up for the step that resumes it.
+    void p_DropForces();
     void p_UpdateCreaturePhysics();
     void p_UpdateSprings();
 

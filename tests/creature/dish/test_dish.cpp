@@ -235,4 +235,51 @@ TEST_F(DishClock, WaveForceMovesBodiesOnlyWhileOn) {
     c_Rotator::m_slow = 0.0f;
 }
 
+// The water stopped while live, then running again: the wave force given in
+// each update while time stood is not stored up, so the first update after
+// moves a part and a loose body no faster than the first update of a dish
+// that never stopped.
+TEST(DishStoppedWater, TheWaveGivenWhileTimeStandsIsNotStoredUp) {
+    constexpr int kStoppedUpdates = 300;
+    // An update's push may vary with the frame's steps: well under the
+    // hundreds of pushes a stored-up force would give.
+    constexpr float kMostFasterThanAnUnstoppedUpdate = 3.0f;
+    c_Rotator::m_slow = 1.0f;
+    const auto firstUpdateSpeeds = [](bool stopFirst) {
+        FrameClock frames;
+        Ref<c_DishEngine> dish = c_DishEngine::m_new();
+        auto swimmer = MakeSwimmer(*dish, 200, 200, 2);
+        b2BodyDef def;
+        def.type = b2_dynamicBody;
+        def.position.Set(0, 0);
+        b2Body* loose = dish->m_physics->m_world->CreateBody(&def);
+        b2CircleShape circle;
+        circle.m_radius = 5;
+        loose->CreateFixture(&circle, 1.0f);
+        dish->m_live = true;
+        if (stopFirst) {
+            dish->p_SetTimeMod(0.0f);
+            for (int i = 0; i < kStoppedUpdates; ++i) {
+                frames.Advance(17);
+                dish->p_Update();
+            }
+            dish->p_SetTimeMod(1.0f);
+        }
+        // The update that takes up the forces of the one before it.
+        for (int i = 0; i < 2; ++i) {
+            frames.Advance(17);
+            dish->p_Update();
+        }
+        return std::make_pair(swimmer.parts[0]->m_body->GetLinearVelocity().Length(),
+                              loose->GetLinearVelocity().Length());
+    };
+    const auto [partSpeed, looseSpeed] = firstUpdateSpeeds(false);
+    const auto [partAfterStop, looseAfterStop] = firstUpdateSpeeds(true);
+    c_Rotator::m_slow = 0.0f;
+    ASSERT_GT(partSpeed, 0.0f);
+    ASSERT_GT(looseSpeed, 0.0f);
+    EXPECT_LT(partAfterStop, kMostFasterThanAnUnstoppedUpdate * partSpeed) << "a part of a creature";
+    EXPECT_LT(looseAfterStop, kMostFasterThanAnUnstoppedUpdate * looseSpeed) << "a loose body";
+}
+
 }  // namespace
