@@ -190,13 +190,15 @@ TEST_F(WindowMapEditor, OpensFromTheMapPaintsMarksSavesTestPlaysAndPlacesWithEve
     // slowly shows as a change.
     const int roomBox = (900 - 150) * (700 - 100);
     Bitmap previous;
-    const Bitmap editing = shotUntil([&previous](const Bitmap& b) {
-        const int moved = b.differs(previous, 150, 100, 900, 700);
-        previous = b;
-        const bool still = moved >= 0 && moved < roomBox / 100;
-        if (!still) std::this_thread::sleep_for(std::chrono::milliseconds(kStillMs));
-        return still;
-    });
+    const Bitmap editing = shotUntil(
+        [&previous](const Bitmap& b) {
+            const int moved = b.differs(previous, 150, 100, 900, 700);
+            previous = b;
+            const bool still = moved >= 0 && moved < roomBox / 100;
+            if (!still) std::this_thread::sleep_for(std::chrono::milliseconds(kStillMs));
+            return still;
+        },
+        "map_editor_saved.bmp");
     ASSERT_TRUE(openEditorMenu(game)) << game.log().substr(from);
     ASSERT_TRUE(clickUntil(kTestX, kTestY, "Testing map : testroom/level.mc")) << game.log();
     from = mark();

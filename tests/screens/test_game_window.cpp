@@ -591,8 +591,8 @@ TEST_F(GameScreenTest, ALevelThatNeverUsedTheAutosaveLeavesItAtItsEnd) {
     start("race");
     update();
     std::string reason;
-    Ref<c_Creature> racer =
-        c_CreatureFile::m_LoadFromJsonArray(bb_json_ParseArray(ShippedCreature("racer_dart")), game->m_dish.get(), &reason);
+    Ref<c_Creature> racer = c_CreatureFile::m_LoadFromJsonArray(bb_json_ParseArray(ShippedCreature("racer_dart")),
+                                                                game->m_dish.get(), &reason);
     ASSERT_NE(racer, nullptr) << reason;
     game->m_dish->p_AddCreature(racer);
     game->p_SetPlayerCreature(racer.get());
