@@ -75,7 +75,8 @@ TEST_P(BundlePaint, AReleaseBuildsTheWholeBundleOrNothing) {
     for (size_t i = 1; i < kBundleSize; ++i) {
         const c_Biobit* m = base->m_bundle->m_members[i];
         ASSERT_NE(m->m_tile, nullptr) << i;
-        EXPECT_TRUE(c_Vector3::m_Add(*tile->m_position, *base->m_bundle->m_offsets[i])->p_Equals10(*m->m_tile->m_position))
+        EXPECT_TRUE(
+            c_Vector3::m_Add(*tile->m_position, *base->m_bundle->m_offsets[i])->p_Equals10(*m->m_tile->m_position))
             << i;
     }
 }
@@ -84,12 +85,13 @@ TEST_P(BundlePaint, AReleaseBuildsTheWholeBundleOrNothing) {
 // (2, 0, -2); the ganglion's tiles reach 6 from the middle. The direction
 // cells stand north-east, south-east, south, south-west and north-west of
 // the base; each refused place has exactly one of them misplaced.
-INSTANTIATE_TEST_SUITE_P(
-    Places, BundlePaint,
-    testing::Values(BundlePaintCase{"EveryMemberOnAFreeTile", 0, 3, true},
-                    BundlePaintCase{"AMemberOnASoma", 3, 0, false},
-                    BundlePaintCase{"AMemberOnAnAxonPiece", 0, 0, false},
-                    BundlePaintCase{"AMemberOffTheGanglion", 3, 3, false}),
-    [](const testing::TestParamInfo<BundlePaintCase>& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Places, BundlePaint,
+                         testing::Values(BundlePaintCase{"EveryMemberOnAFreeTile", 0, 3, true},
+                                         BundlePaintCase{"AMemberOnASoma", 3, 0, false},
+                                         BundlePaintCase{"AMemberOnAnAxonPiece", 0, 0, false},
+                                         BundlePaintCase{"AMemberOffTheGanglion", 3, 3, false}),
+                         [](const testing::TestParamInfo<BundlePaintCase>& info) {
+                             return std::string(info.param.name);
+                         });
 
 }  // namespace
