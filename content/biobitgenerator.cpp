@@ -1,5 +1,7 @@
 #include "content/biobitgenerator.h"
 
+#include <algorithm>
+
 #include "content/cellscripts.h"
 #include "core/printlog.h"
 #include "core/text.h"
@@ -50,6 +52,41 @@ void c_BiobitGenerator::p_ImprintBiobitProperties(const Ref<c_Biobit>& soma) {
 Ref<c_Biobit> c_BiobitGenerator::p_MakeBiobit(const Ref<c_Brain>& brain, const Ref<c_HexTile>& tile,
                                               const Ref<c_Biobit>& parent, std::vector<Ref<c_Biobit>>* list) {
     return p_Make(brain, tile, parent, list, 0);
+}
+
+bool c_BiobitGenerator::p_FitsAt(const c_HexTile* tile) const {
+    Ref<c_Ganglion> g = tile ? tile->p_ganglion() : nullptr;
+    if (!g) return false;
+    std::vector<const c_HexTile*> claimed;
+    return p_ClaimTiles(*g, *tile->m_position, 0, claimed);
+}
+
+// Mirrors p_Make: the script runs on a prototype to learn the members it
+// queues, and each member claims the tile at its direction from this one,
+// down to the depth p_Make builds to.
+bool c_BiobitGenerator::p_ClaimTiles(const c_Ganglion& g, const c_Vector3& at, int32_t depth,
+                                     std::vector<const c_HexTile*>& claimed) const {
+    Ref<c_HexTile> tile = g.p_TileAtCoord(at);
+    if (!tile || !tile->m_biobits.empty()) return false;
+    if (std::find(claimed.begin(), claimed.end(), tile.get()) != claimed.end()) return false;
+    claimed.push_back(tile.get());
+    if (!m_host) return true;
+    Ref<c_Biobit> prototype = c_Biobit::m_new();
+    prototype->p_InitProperties2(m_host.get(), &m_options);
+    std::vector<std::string> types;
+    std::vector<int32_t> directions;
+    if (prototype->m_bundle) {
+        types = prototype->m_bundle->m_pendingTypes;
+        directions = prototype->m_bundle->m_pendingDirections;
+    }
+    prototype->p_Unlink();
+    if (depth >= m_MAX_BUNDLE_DEPTH) return true;
+    for (size_t i = 0; i < types.size(); ++i) {
+        const int32_t direction = i < directions.size() ? directions[i] : 0;
+        Ref<c_Vector3> memberAt = c_Vector3::m_Add(at, *c_HexTile::m_ConvertDirectionToVector(direction));
+        if (!m_Get(types[i])->p_ClaimTiles(g, *memberAt, depth + 1, claimed)) return false;
+    }
+    return true;
 }
 
 Ref<c_Biobit> c_BiobitGenerator::p_Make(const Ref<c_Brain>& brain, const Ref<c_HexTile>& tile,

@@ -22,7 +22,9 @@
 class c_Biobit;
 class c_BiobitScriptInterface;
 class c_Brain;
+class c_Ganglion;
 class c_HexTile;
+class c_Vector3;
 
 class c_BiobitGenerator : public c_Object {
 public:
@@ -59,12 +61,21 @@ public:
     Ref<c_Biobit> p_MakeBiobit(const Ref<c_Brain>& brain, const Ref<c_HexTile>& tile, const Ref<c_Biobit>& parent,
                                std::vector<Ref<c_Biobit>>* list);
 
+    // Whether a new cell of this type has room on the tile: the tile and the
+    // tile of every member its bundle grows (members' own bundles included)
+    // lie in the tile's ganglion, are free and are not shared. A bundle
+    // built where it does not fit would leave members on taken tiles or
+    // without any tile, so the editor asks this before it paints.
+    bool p_FitsAt(const c_HexTile* tile) const;
+
     // Turns an existing soma into one of this type in place: the defaults,
     // then this type's script with its options; the cell's solver is set up
     // again. A neurite piece or a missing biobit is left alone.
     void p_ImprintBiobitProperties(const Ref<c_Biobit>& soma);
 
 private:
+    bool p_ClaimTiles(const c_Ganglion& g, const c_Vector3& at, int32_t depth,
+                      std::vector<const c_HexTile*>& claimed) const;
     Ref<c_Biobit> p_Make(const Ref<c_Brain>& brain, const Ref<c_HexTile>& tile, const Ref<c_Biobit>& parent,
                          std::vector<Ref<c_Biobit>>* list, int32_t depth);
 };

@@ -253,6 +253,30 @@ t_BiobitList c_BrainFile::m_JsonToBiobitList(const Ref<c_JsonArray>& array, cons
         byId.emplace(id, std::make_pair(b, o));
     }
 
+    // A bundle's member stands on a tile of its own. A file the game did
+    // not write may put one off the ganglion or on a tile another part
+    // holds; that member is left out, with a line, before anything links to
+    // it, so no part lacks a tile or shares one with a soma.
+    std::set<int32_t> misplaced;
+    for (const auto& [b, o] : made) {
+        Ref<c_JsonArray> members = o->p_GetArray("bundle");
+        for (int32_t i = 0; members && i < members->p_Length(); ++i) {
+            auto it = byId.find(members->p_GetInt(i, 0));
+            if (it == byId.end() || it->second.first == b) continue;
+            const Ref<c_Biobit> m = it->second.first;
+            if (m->m_tile && m->m_tile->m_biobits.size() == 1) continue;
+            bb_printlog_PrintLog("ERROR: brain part " + bb_text_FromInt(m->m_id) + " of the bundle of " +
+                                 bb_text_FromInt(b->m_id) + " has no tile of its own; left out");
+            m->p_Unlink();
+            misplaced.insert(m->m_id);
+            byId.erase(it);
+        }
+    }
+    if (!misplaced.empty()) {
+        std::erase_if(made, [&](const auto& entry) { return misplaced.count(entry.first->m_id) > 0; });
+        std::erase_if(result, [&](const Ref<c_Biobit>& b) { return misplaced.count(b->m_id) > 0; });
+    }
+
     auto find = [&byId](int32_t id) -> c_Biobit* {
         auto it = byId.find(id);
         return it == byId.end() ? nullptr : it->second.first.get();
@@ -291,6 +315,7 @@ t_BiobitList c_BrainFile::m_JsonToBiobitList(const Ref<c_JsonArray>& array, cons
             }
             for (int32_t i = 0; i < members->p_Length(); ++i) {
                 c_Biobit* m = find(members->p_GetInt(i, 0));
+                if (!m && misplaced.count(members->p_GetInt(i, 0))) continue;
                 if (!m) {
                     bb_printlog_PrintLog("ERROR: bundle of " + bb_text_FromInt(b->m_id) + " names missing part " +
                                          bb_text_FromInt(members->p_GetInt(i, 0)) + "; left out");

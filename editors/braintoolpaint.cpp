@@ -67,6 +67,9 @@ void c_BrainToolPaint::p_UpdatePainter() {
         Ref<c_BiobitGenerator> type =
             it != c_BiobitGenerator::m_types.end() ? it->second : c_BiobitGenerator::m_Get(m_cellPaint);
         if (!type || !type->m_host) return;
+        // A bundle is painted whole or not at all: a tile where one of its
+        // members would find no free tile cannot be painted.
+        if (!type->p_FitsAt(tile)) return;
         if (!type->p_MakeBiobit(brain, selfTile(tile), nullptr, nullptr)) return;
         m_editor->p_PlayClick(false);
         m_editor->p_ClearSelectedBits();
@@ -121,6 +124,7 @@ void c_BrainToolPaint::p_Draw5(const Ref<c_ZelCanvas>& canvas) {
     if (hovered && !hovered->p_IsReplaceable(m_cellPaint)) return;
     auto it = c_BiobitGenerator::m_types.find(m_cellPaint);
     if (it == c_BiobitGenerator::m_types.end() || !it->second->m_host) return;
+    if (!hovered && !it->second->p_FitsAt(tile)) return;
     Ref<c_Biobit> ghost = c_Biobit::m_new();
     ghost->p_InitProperties2(it->second->m_host.get(), &it->second->m_options);
     Ref<c_Vector2> at = c_Ganglion::m_TilePixelPosition(*tile->m_position);

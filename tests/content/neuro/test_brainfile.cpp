@@ -11,6 +11,7 @@
 #include "content/biobitgenerator.h"
 #include "content/cellscripts.h"
 #include "content/channelscripts.h"
+#include "core/text.h"
 #include "neuro/cellnames.h"
 #include "scene2d/asset.h"
 #include "tests/neuro/neuro_helpers.h"
@@ -497,3 +498,77 @@ INSTANTIATE_TEST_SUITE_P(Edges, BrainFileGanglia,
                          [](const ::testing::TestParamInfo<GanglionCase>& info) { return info.param.name; });
 
 }  // namespace
+
+// A file the game did not write may place a bundle's member where it cannot
+// stand: on a tile another part holds, or off the ganglion. The reader
+// leaves that member out with a line naming it, the rest of the bundle
+// loads, no part shares a tile or lacks one, and the brain writes what it
+// reads.
+struct MisplacedMemberCase {
+    std::string name;
+    int32_t x, y;  // where the file puts the bundle's first member
+};
+void PrintTo(const MisplacedMemberCase& c, std::ostream* os) { *os << c.name; }
+
+class BrainFileMisplacedMembers : public ::testing::TestWithParam<MisplacedMemberCase> {};
+
+TEST_P(BrainFileMisplacedMembers, TheMemberIsLeftOutAndEveryOtherPartStandsAlone) {
+    InstallFixtures();
+    c_BiobitGenerator::m_Clear();
+    auto type = [](const std::string& name, const std::string& body) {
+        auto t = bb_New<c_BiobitGenerator>();
+        t->m_name = name;
+        t->m_host = c_BiobitScriptInterface::m_AddScriptFromRaw(
+            "var initialize = func() { var cell = registercell(); " + body + " }; initialize();", 0);
+        c_BiobitGenerator::m_types[name] = t;
+        return t;
+    };
+    type("test_member.mc", "cell.type = soma; cell.name = 'member';");
+    Ref<c_BiobitGenerator> base = type("test_base.mc",
+                                       "cell.type = soma; cell.name = 'base';"
+                                       " cell.add_to_bundle(\"test_member.mc\", 1);"
+                                       " cell.add_to_bundle(\"test_member.mc\", 3);");
+    Ref<c_Brain> brain = c_Brain::m_new();
+    const Ref<c_Ganglion> g = brain->m_ganglia.front();
+    Ref<c_Biobit> made = base->p_MakeBiobit(brain, g->p_TileAtCoord2(0, 0, 0), nullptr, nullptr);
+    ASSERT_TRUE(made && made->m_bundle && made->m_bundle->m_members.size() == 3u);
+    ASSERT_TRUE(ScriptBit(brain, brain->p_GetCellByID(brain->p_GetNewCellID()), "test_soma", 3, 0));
+    const int32_t moved = made->m_bundle->m_members[1]->m_id;
+    const int32_t kept = made->m_bundle->m_members[2]->m_id;
+
+    Saved file = Save(brain);
+    Ref<c_JsonArray> parts = bb_json_ParseArray(file.e4);
+    for (int32_t i = 0; i < parts->p_Length(); ++i) {
+        Ref<c_JsonObject> o = parts->p_GetObject(i);
+        if (o->p_GetInt("id", 0) != moved) continue;
+        o->p_SetInt("x", GetParam().x);
+        o->p_SetInt("y", GetParam().y);
+        o->p_SetInt("z", -GetParam().x - GetParam().y);
+    }
+    file.e4 = bb_json_Print(parts);
+
+    LogCapture log;
+    Ref<c_Brain> loaded = Load(file);
+    loaded->p_Update7();
+    loaded->p_Update7();
+    EXPECT_EQ(log.Count("ERROR: brain part " + bb_text_FromInt(moved)), 1) << log.Text();
+    EXPECT_EQ(log.Count("ERROR"), 1) << log.Text();
+    EXPECT_EQ(loaded->p_GetBiobitByID(moved), nullptr);
+    for (const Ref<c_Biobit>& b : loaded->m_biobits) {
+        ASSERT_NE(b->m_tile, nullptr) << b->m_id;
+        EXPECT_EQ(b->m_tile->m_biobits.size(), 1u) << b->m_id;
+    }
+    Ref<c_Biobit> read = loaded->p_GetBiobitByID(made->m_id);
+    ASSERT_TRUE(read && read->p_IsBundleBase());
+    ASSERT_EQ(read->m_bundle->m_members.size(), 2u);
+    EXPECT_EQ(read->m_bundle->m_members[1]->m_id, kept);
+    const Saved again = Save(loaded);
+    EXPECT_EQ(Save(Load(again)).e4, again.e4);
+    c_BiobitGenerator::m_Clear();
+}
+
+INSTANTIATE_TEST_SUITE_P(Places, BrainFileMisplacedMembers,
+                         ::testing::Values(MisplacedMemberCase{"OnAnotherCellsSoma", 3, 0},
+                                           MisplacedMemberCase{"OnItsBase", 0, 0},
+                                           MisplacedMemberCase{"OffTheGanglion", 9, 0}),
+                         [](const ::testing::TestParamInfo<MisplacedMemberCase>& info) { return info.param.name; });
