@@ -2,8 +2,8 @@
 // radius, Ctrl, ties), aiming in 15 degree steps, the 15-unit drag that cuts
 // a limb out, the full target that refuses, the twin near the mirror line,
 // and the edits through the mouse: an attach, a carried limb reattached or
-// put back, each one change mark that an undo takes back; and Ctrl+S while a
-// limb is carried.
+// put back, each one change mark that an undo takes back; Ctrl+S while a
+// limb is carried; and a held part whose target the player removes.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -15,6 +15,7 @@
 #include "core/json.h"
 #include "creature/creaturefile.h"
 #include "creature/muscle.h"
+#include "editors/bodytooldelete.h"
 #include "editors/bodytoollimb.h"
 #include "engine/input.h"
 #include "engine/savefolder.h"
@@ -412,5 +413,77 @@ TEST_F(LimbToolTest, CtrlSWhileALimbIsCarriedSavesTheCreatureWithTheLimbAndItsMu
     release();
     tick();
 }
+
+// A new fin held over the outer part of a fin on the creature, fitted to
+// that part, when the player removes the fin under the mouse. Afterwards
+// the held part is fitted only to what is left of the creature (or to
+// nothing), nothing reads the removed parts, nothing is logged as an error,
+// and a click attaches the held fin to the core.
+
+enum class Removal { DeleteKey, RightClick };
+
+struct RemovalCase {
+    std::string name;
+    Removal removal;
+};
+void PrintTo(const RemovalCase& c, std::ostream* os) { *os << c.name; }
+
+class LimbToolTargetRemoved : public LimbToolTest, public testing::WithParamInterface<RemovalCase> {};
+
+TEST_P(LimbToolTargetRemoved, TheHeldPartIsFittedToWhatIsLeft) {
+    c_Branch* fin = finOnTheRight();
+    ASSERT_NE(fin, nullptr);
+    c_Branch* outer = outerPart();
+    const Ref<c_Branch> keptOuter = bb_Self(outer);
+    steps(kSettleUpdates);
+    body().p_ChangeToLimb("fin");
+    const c_Vector2 at = *outer->p_GetPosition();
+    moveToWorld(at.p_x(), at.p_y());
+    tick();
+    tick();
+    ASSERT_NE(tool().m_heldPart, nullptr);
+    ASSERT_FALSE(body().m_hovered.m_branches.empty()) << "the mouse is over the fin";
+    c_Branch* fitted = tool().p_Latched(tool().m_heldPart.get());
+    ASSERT_TRUE(fitted == outer || fitted == fin) << "the held part is fitted to the fin";
+    takeLog();
+
+    if (GetParam().removal == Removal::DeleteKey) {
+        hitKey(c_BodyToolDelete::m_KEY_DELETE);
+        tick();
+    } else {
+        press(kRight);
+        tick();
+        release(kRight);
+        tick();
+    }
+    ASSERT_TRUE(keptOuter->m_destroyed) << "the fin was removed";
+    for (c_Branch* gone : {fin, outer}) EXPECT_NE(tool().p_Latched(tool().m_heldPart.get()), gone);
+    steps(3);
+    ASSERT_NE(tool().m_heldPart, nullptr) << "the limb tool still holds its fin";
+    c_Branch* now = tool().p_Latched(tool().m_heldPart.get());
+    EXPECT_NE(now, outer);
+    EXPECT_NE(now, fin);
+    if (now) {
+        bool held = false;
+        for (const Ref<c_Branch>& b : creature().m_branches) held |= b.get() == now;
+        EXPECT_TRUE(held) << "fitted to a part of the creature";
+    }
+    for (c_Branch* part : tool().m_heldPart->m_parts) EXPECT_NE(part->m_parent, outer);
+    EXPECT_EQ(takeLog().find("ERROR"), std::string::npos);
+
+    const c_Vector2 core = coreAt();
+    moveToWorld(core.p_x() + 12, core.p_y());
+    tick();
+    EXPECT_EQ(tool().p_Latched(tool().m_heldPart.get()), creature().m_core);
+    const int before = branches();
+    clickHere();
+    steps(2);
+    EXPECT_GT(branches(), before) << "the held fin is attached to the core";
+}
+
+INSTANTIATE_TEST_SUITE_P(Removals, LimbToolTargetRemoved,
+                         testing::Values(RemovalCase{"DeleteKey", Removal::DeleteKey},
+                                         RemovalCase{"RightClick", Removal::RightClick}),
+                         vt_test::NameOf(&RemovalCase::name));
 
 }  // namespace
