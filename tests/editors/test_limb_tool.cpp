@@ -7,12 +7,14 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <filesystem>
 #include <fstream>
 #include <ostream>
 #include <sstream>
 #include <string>
 
 #include "core/json.h"
+#include "core/wholefile.h"
 #include "creature/creaturefile.h"
 #include "creature/muscle.h"
 #include "editors/bodytooldelete.h"
@@ -20,6 +22,8 @@
 #include "engine/input.h"
 #include "engine/savefolder.h"
 #include "gui/modal.h"
+#include "pool/playersaveload.h"
+#include "scene2d/asset.h"
 #include "scene2d/cursor.h"
 #include "screens/undostack.h"
 #include "screens/workshopbars.h"
@@ -485,5 +489,30 @@ INSTANTIATE_TEST_SUITE_P(Removals, LimbToolTargetRemoved,
                          testing::Values(RemovalCase{"DeleteKey", Removal::DeleteKey},
                                          RemovalCase{"RightClick", Removal::RightClick}),
                          vt_test::NameOf(&RemovalCase::name));
+
+// A shipped creature's file keeps no drag hulls: its parts take drag on
+// every piece. Loaded into the workshop, it takes a limb like any creature,
+// and the latch logs no error about a missing hull.
+TEST_F(LimbToolTest, ALimbLatchedOntoAPartWithoutAHullLogsNoError) {
+    const std::string shipped = c_Asset::m_txt("creatures/drifter.json");
+    ASSERT_FALSE(shipped.empty());
+    std::filesystem::create_directories(*folder / "creatures");
+    ASSERT_TRUE(bb_wholefile_Write((*folder / "creatures/drifter.json").string(), shipped));
+    game->m_saveLoadHelper->p_RequestLoad("drifter", false);
+    steps(kSettleUpdates);
+    ASSERT_NE(creature().m_core, nullptr);
+    ASSERT_FALSE(creature().m_core->m_hullShape) << "the file keeps no hull";
+    body().p_ChangeToLimb("fin");
+    const c_Vector2 core = coreAt();
+    moveToWorld(core.p_x(), core.p_y() - 30);
+    tick();
+    ASSERT_EQ(tool().p_Latched(tool().m_heldPart.get()), creature().m_core);
+    const int before = branches();
+    takeLog();
+    clickHere();
+    steps(2);
+    EXPECT_GT(branches(), before) << "the fin is on the core";
+    EXPECT_EQ(takeLog().find("convex hull"), std::string::npos);
+}
 
 }  // namespace
