@@ -111,13 +111,15 @@ void c_Branch::p_SetParent2(c_Branch* parent, bool updateHull) {
     m_parent = parent;
     p_BakePosition();
     if (parent) parent->p_AddChild5(this, updateHull);
-    if (updateHull) p_UpdateHullEdgesToSkip();
+    if (updateHull && m_hullShape) p_UpdateHullEdgesToSkip();
 }
 
 void c_Branch::p_AddChild5(c_Branch* child, bool updateHull) {
     if (!child || contains(m_children, child)) return;
     m_children.push_back(child);
-    if (updateHull) p_UpdateHullEdgesToSkip();
+    // A part without a drag hull (a creature file that keeps none) takes
+    // drag on every piece: it has no hull edges for a neighbour to cover.
+    if (updateHull && m_hullShape) p_UpdateHullEdgesToSkip();
 }
 
 void c_Branch::p_RemoveChild(c_Branch* child) {

@@ -100,6 +100,10 @@ public:
 
     void p_OnCreate();
     void p_ResetPhysicalProperties();
+    // With updateHull, the parts joined that have a drag hull (this one,
+    // and the parent p_SetParent2 adds it to) mark the hull edges their
+    // neighbours now cover (p_UpdateHullEdgesToSkip); a part without one
+    // takes drag on every piece and has none to mark.
     void p_SetParent2(c_Branch* parent, bool updateHull);
     void p_AddChild5(c_Branch* child, bool updateHull);
     void p_RemoveChild(c_Branch* child);

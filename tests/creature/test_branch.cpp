@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <ostream>
+#include <string>
 
 #include <fcntl.h>
 #include <unistd.h>
@@ -15,6 +17,7 @@
 #include "creature/organ.h"
 #include "creature_helpers.h"
 #include "neuro/brain.h"
+#include "tests/support/param_names.h"
 
 using creature_test::LogCapture;
 using creature_test::SquarePart;
@@ -338,6 +341,41 @@ TEST(BodyPart, HullEdgesCoveredByNeighboursGetNoDrag) {
     child->p_UpdateHullEdgesToSkip();
     EXPECT_EQ(log.Count("ERROR : tried to use convex hull for branch drag, but it was null!"), 1);
 }
+
+// A part without a drag hull (a creature file that keeps none) joined to
+// one with a hull, either way round: the hull side's covered edge is marked,
+// the part without a hull is not asked for hull edges, and no error is
+// logged.
+struct HullessCase {
+    std::string name;
+    bool parentHasHull;
+};
+void PrintTo(const HullessCase& c, std::ostream* os) { *os << c.name; }
+
+class HullessNeighbour : public testing::TestWithParam<HullessCase> {};
+
+TEST_P(HullessNeighbour, ReparentingMarksTheHullSideAndLogsNothing) {
+    World world;
+    Ref<c_Polygon> sq = creature_test::Square(10.0f);
+    sq->m_hull = creature_test::Square(10.0f);
+    const bool parentHasHull = GetParam().parentHasHull;
+    auto hulled =
+        c_BranchPoly::m_Create(world.w(), b2Vec2(parentHasHull ? 0.0f : 8.0f, 0), 0.0f, {sq}, nullptr, nullptr);
+    auto bare = SquarePart(world.w(), parentHasHull ? 8.0f : 0.0f, 0.0f);
+    ASSERT_TRUE(hulled->m_hullShape);
+    ASSERT_FALSE(bare->m_hullShape);
+    LogCapture log;
+    if (parentHasHull) bare->p_SetParent2(hulled.get(), true);
+    else hulled->p_SetParent2(bare.get(), true);
+    EXPECT_EQ(log.Count("ERROR : tried to use convex hull for branch drag, but it was null!"), 0);
+    EXPECT_NE(hulled->m_dragEdgeSkipMask, 0u) << "the edge the neighbour covers gets no drag";
+    EXPECT_EQ(bare->m_dragEdgeSkipMask, 0u);
+}
+
+INSTANTIATE_TEST_SUITE_P(Sides, HullessNeighbour,
+                         testing::Values(HullessCase{"ParentWithoutHull", false},
+                                         HullessCase{"ChildWithoutHull", true}),
+                         vt_test::NameOf(&HullessCase::name));
 
 TEST(BodyPart, DecomposingStartsOnceAndMarksFollowTheBody) {
     World world;

@@ -2,23 +2,28 @@
 // radius, Ctrl, ties), aiming in 15 degree steps, the 15-unit drag that cuts
 // a limb out, the full target that refuses, the twin near the mirror line,
 // and the edits through the mouse: an attach, a carried limb reattached or
-// put back, each one change mark that an undo takes back; and Ctrl+S while a
-// limb is carried.
+// put back, each one change mark that an undo takes back; Ctrl+S while a
+// limb is carried; and a held part whose target the player removes.
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <filesystem>
 #include <fstream>
 #include <ostream>
 #include <sstream>
 #include <string>
 
 #include "core/json.h"
+#include "core/wholefile.h"
 #include "creature/creaturefile.h"
 #include "creature/muscle.h"
+#include "editors/bodytooldelete.h"
 #include "editors/bodytoollimb.h"
 #include "engine/input.h"
 #include "engine/savefolder.h"
 #include "gui/modal.h"
+#include "pool/playersaveload.h"
+#include "scene2d/asset.h"
 #include "scene2d/cursor.h"
 #include "screens/undostack.h"
 #include "screens/workshopbars.h"
@@ -411,6 +416,103 @@ TEST_F(LimbToolTest, CtrlSWhileALimbIsCarriedSavesTheCreatureWithTheLimbAndItsMu
     EXPECT_TRUE(tool().m_heldIsCut) << "the carry goes on";
     release();
     tick();
+}
+
+// A new fin held over the outer part of a fin on the creature, fitted to
+// that part, when the player removes the fin under the mouse. Afterwards
+// the held part is fitted only to what is left of the creature (or to
+// nothing), nothing reads the removed parts, nothing is logged as an error,
+// and a click attaches the held fin to the core.
+
+enum class Removal { DeleteKey, RightClick };
+
+struct RemovalCase {
+    std::string name;
+    Removal removal;
+};
+void PrintTo(const RemovalCase& c, std::ostream* os) { *os << c.name; }
+
+class LimbToolTargetRemoved : public LimbToolTest, public testing::WithParamInterface<RemovalCase> {};
+
+TEST_P(LimbToolTargetRemoved, TheHeldPartIsFittedToWhatIsLeft) {
+    c_Branch* fin = finOnTheRight();
+    ASSERT_NE(fin, nullptr);
+    c_Branch* outer = outerPart();
+    const Ref<c_Branch> keptOuter = bb_Self(outer);
+    steps(kSettleUpdates);
+    body().p_ChangeToLimb("fin");
+    const c_Vector2 at = *outer->p_GetPosition();
+    moveToWorld(at.p_x(), at.p_y());
+    tick();
+    tick();
+    ASSERT_NE(tool().m_heldPart, nullptr);
+    ASSERT_FALSE(body().m_hovered.m_branches.empty()) << "the mouse is over the fin";
+    c_Branch* fitted = tool().p_Latched(tool().m_heldPart.get());
+    ASSERT_TRUE(fitted == outer || fitted == fin) << "the held part is fitted to the fin";
+    takeLog();
+
+    if (GetParam().removal == Removal::DeleteKey) {
+        hitKey(c_BodyToolDelete::m_KEY_DELETE);
+        tick();
+    } else {
+        press(kRight);
+        tick();
+        release(kRight);
+        tick();
+    }
+    ASSERT_TRUE(keptOuter->m_destroyed) << "the fin was removed";
+    for (c_Branch* gone : {fin, outer}) EXPECT_NE(tool().p_Latched(tool().m_heldPart.get()), gone);
+    steps(3);
+    ASSERT_NE(tool().m_heldPart, nullptr) << "the limb tool still holds its fin";
+    c_Branch* now = tool().p_Latched(tool().m_heldPart.get());
+    EXPECT_NE(now, outer);
+    EXPECT_NE(now, fin);
+    if (now) {
+        bool held = false;
+        for (const Ref<c_Branch>& b : creature().m_branches) held |= b.get() == now;
+        EXPECT_TRUE(held) << "fitted to a part of the creature";
+    }
+    for (c_Branch* part : tool().m_heldPart->m_parts) EXPECT_NE(part->m_parent, outer);
+    EXPECT_EQ(takeLog().find("ERROR"), std::string::npos);
+
+    const c_Vector2 core = coreAt();
+    moveToWorld(core.p_x() + 12, core.p_y());
+    tick();
+    EXPECT_EQ(tool().p_Latched(tool().m_heldPart.get()), creature().m_core);
+    const int before = branches();
+    clickHere();
+    steps(2);
+    EXPECT_GT(branches(), before) << "the held fin is attached to the core";
+}
+
+INSTANTIATE_TEST_SUITE_P(Removals, LimbToolTargetRemoved,
+                         testing::Values(RemovalCase{"DeleteKey", Removal::DeleteKey},
+                                         RemovalCase{"RightClick", Removal::RightClick}),
+                         vt_test::NameOf(&RemovalCase::name));
+
+// A shipped creature's file keeps no drag hulls: its parts take drag on
+// every piece. Loaded into the workshop, it takes a limb like any creature,
+// and the latch logs no error about a missing hull.
+TEST_F(LimbToolTest, ALimbLatchedOntoAPartWithoutAHullLogsNoError) {
+    const std::string shipped = c_Asset::m_txt("creatures/drifter.json");
+    ASSERT_FALSE(shipped.empty());
+    std::filesystem::create_directories(*folder / "creatures");
+    ASSERT_TRUE(bb_wholefile_Write((*folder / "creatures/drifter.json").string(), shipped));
+    game->m_saveLoadHelper->p_RequestLoad("drifter", false);
+    steps(kSettleUpdates);
+    ASSERT_NE(creature().m_core, nullptr);
+    ASSERT_FALSE(creature().m_core->m_hullShape) << "the file keeps no hull";
+    body().p_ChangeToLimb("fin");
+    const c_Vector2 core = coreAt();
+    moveToWorld(core.p_x(), core.p_y() - 30);
+    tick();
+    ASSERT_EQ(tool().p_Latched(tool().m_heldPart.get()), creature().m_core);
+    const int before = branches();
+    takeLog();
+    clickHere();
+    steps(2);
+    EXPECT_GT(branches(), before) << "the fin is on the core";
+    EXPECT_EQ(takeLog().find("convex hull"), std::string::npos);
 }
 
 }  // namespace
