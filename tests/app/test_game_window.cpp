@@ -707,8 +707,9 @@ TEST_F(WindowGame, TheGameScreenLoadsTheNamedCreatureHatchesItRingsItAndKeepsItI
     startShallows(again);
     ASSERT_TRUE(again.waitFor("Show: Loaded autosave.", 20)) << again.log();
     EXPECT_EQ(again.log().find("Auto-loading"), std::string::npos) << "the setting was used once";
-    // Escape asks to return home once the level takes keys; one a level
-    // still starting lets pass is given again.
+    // Escape asks to return home once the level takes keys, which it does
+    // once its workshop has faded in; one a busy game lets pass is given again.
+    ASSERT_TRUE(workshopShows(shotUntil(again, workshopShows, kGameWaitSeconds))) << again.log();
     bool asked = false;
     for (int i = 0; i < 3 && !asked; ++i) asked = again.keysUntil("Escape", "~ activating modal ~", 10);
     ASSERT_TRUE(asked) << again.log();
