@@ -252,15 +252,10 @@ TEST(BrainFile, TheChannelNameRewriteTouchesOnlyTheAddChannelArgument) {
 // (one grown where the ganglion has no tile) stays in its bundle until the
 // next upkeep, and a file may be written in between: the file neither
 // writes it nor names it in the bundle.
-struct BundleCase {
-    std::string name;
-    int killedMember;  // -1: none
-};
-void PrintTo(const BundleCase& c, std::ostream* os) { *os << c.name; }
-
-class BrainFileBundles : public ::testing::TestWithParam<BundleCase> {};
-
-TEST_P(BrainFileBundles, ABundleWhoseBaseQueuesItsMembersReadsBackAsItWasWritten) {
+// The shipped fixtures and two test cell types: "test_base.mc", whose
+// script queues two "test_member.mc" cells in its bundle (directions 1 and
+// 3); the base's type.
+Ref<c_BiobitGenerator> InstallBundleOfTwoMembers() {
     InstallFixtures();
     c_BiobitGenerator::m_Clear();
     auto type = [](const std::string& name, const std::string& body) {
@@ -272,10 +267,22 @@ TEST_P(BrainFileBundles, ABundleWhoseBaseQueuesItsMembersReadsBackAsItWasWritten
         return t;
     };
     type("test_member.mc", "cell.type = soma; cell.name = 'member';");
-    Ref<c_BiobitGenerator> base = type("test_base.mc",
-                                       "cell.type = soma; cell.name = 'base';"
-                                       " cell.add_to_bundle(\"test_member.mc\", 1);"
-                                       " cell.add_to_bundle(\"test_member.mc\", 3);");
+    return type("test_base.mc",
+                "cell.type = soma; cell.name = 'base';"
+                " cell.add_to_bundle(\"test_member.mc\", 1);"
+                " cell.add_to_bundle(\"test_member.mc\", 3);");
+}
+
+struct BundleCase {
+    std::string name;
+    int killedMember;  // -1: none
+};
+void PrintTo(const BundleCase& c, std::ostream* os) { *os << c.name; }
+
+class BrainFileBundles : public ::testing::TestWithParam<BundleCase> {};
+
+TEST_P(BrainFileBundles, ABundleWhoseBaseQueuesItsMembersReadsBackAsItWasWritten) {
+    Ref<c_BiobitGenerator> base = InstallBundleOfTwoMembers();
     Ref<c_Brain> brain = c_Brain::m_new();
     std::vector<Ref<c_Biobit>> held;
     Ref<c_Biobit> made = base->p_MakeBiobit(brain, brain->m_ganglia.front()->p_TileAtCoord2(0, 0, 0), nullptr, &held);
@@ -513,21 +520,7 @@ void PrintTo(const MisplacedMemberCase& c, std::ostream* os) { *os << c.name; }
 class BrainFileMisplacedMembers : public ::testing::TestWithParam<MisplacedMemberCase> {};
 
 TEST_P(BrainFileMisplacedMembers, TheMemberIsLeftOutAndEveryOtherPartStandsAlone) {
-    InstallFixtures();
-    c_BiobitGenerator::m_Clear();
-    auto type = [](const std::string& name, const std::string& body) {
-        auto t = bb_New<c_BiobitGenerator>();
-        t->m_name = name;
-        t->m_host = c_BiobitScriptInterface::m_AddScriptFromRaw(
-            "var initialize = func() { var cell = registercell(); " + body + " }; initialize();", 0);
-        c_BiobitGenerator::m_types[name] = t;
-        return t;
-    };
-    type("test_member.mc", "cell.type = soma; cell.name = 'member';");
-    Ref<c_BiobitGenerator> base = type("test_base.mc",
-                                       "cell.type = soma; cell.name = 'base';"
-                                       " cell.add_to_bundle(\"test_member.mc\", 1);"
-                                       " cell.add_to_bundle(\"test_member.mc\", 3);");
+    Ref<c_BiobitGenerator> base = InstallBundleOfTwoMembers();
     Ref<c_Brain> brain = c_Brain::m_new();
     const Ref<c_Ganglion> g = brain->m_ganglia.front();
     Ref<c_Biobit> made = base->p_MakeBiobit(brain, g->p_TileAtCoord2(0, 0, 0), nullptr, nullptr);

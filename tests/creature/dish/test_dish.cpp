@@ -142,6 +142,19 @@ TEST(DishCreatures, RemovingAnUnlistedCreatureOnlyKillsIt) {
 
 // ---------------------------------------------------------------- the clock in the dish
 
+// A ball of no creature at the origin of the dish's world: the wave pushes
+// such a body directly, not through a part's water flow.
+b2Body* AddLooseBall(c_DishEngine& dish) {
+    b2BodyDef def;
+    def.type = b2_dynamicBody;
+    def.position.Set(0, 0);
+    b2Body* loose = dish.m_physics->m_world->CreateBody(&def);
+    b2CircleShape circle;
+    circle.m_radius = 5;
+    loose->CreateFixture(&circle, 1.0f);
+    return loose;
+}
+
 struct DishClock : testing::Test {
     FrameClock frames;
     Ref<c_DishEngine> dish = c_DishEngine::m_new();
@@ -219,13 +232,7 @@ TEST_F(DishClock, TheRoomIsUpdatedEveryUpdateAndItsCurrentsOnlyWhileLive) {
 // step) and other bodies directly; with the wave off nothing moves.
 TEST_F(DishClock, WaveForceMovesBodiesOnlyWhileOn) {
     c_Rotator::m_slow = 1.0f;
-    b2BodyDef def;
-    def.type = b2_dynamicBody;
-    def.position.Set(0, 0);
-    b2Body* loose = dish->m_physics->m_world->CreateBody(&def);
-    b2CircleShape circle;
-    circle.m_radius = 5;
-    loose->CreateFixture(&circle, 1.0f);
+    b2Body* loose = AddLooseBall(*dish);
     dish->m_waveForceOn = false;
     Run(20);
     EXPECT_FLOAT_EQ(loose->GetPosition().x, 0.0f);
@@ -249,13 +256,7 @@ TEST(DishStoppedWater, TheWaveGivenWhileTimeStandsIsNotStoredUp) {
         FrameClock frames;
         Ref<c_DishEngine> dish = c_DishEngine::m_new();
         auto swimmer = MakeSwimmer(*dish, 200, 200, 2);
-        b2BodyDef def;
-        def.type = b2_dynamicBody;
-        def.position.Set(0, 0);
-        b2Body* loose = dish->m_physics->m_world->CreateBody(&def);
-        b2CircleShape circle;
-        circle.m_radius = 5;
-        loose->CreateFixture(&circle, 1.0f);
+        b2Body* loose = AddLooseBall(*dish);
         dish->m_live = true;
         if (stopFirst) {
             dish->p_SetTimeMod(0.0f);
