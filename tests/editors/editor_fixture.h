@@ -151,6 +151,13 @@ protected:
         release(button);
         step();
     }
+    // The pointer moved to a point of the world, an update, then a click.
+    void clickAtWorld(const c_Vector2& at) {
+        moveToWorld(at.p_x(), at.p_y());
+        step();
+        click();
+    }
+    c_Vector2 coreAt() { return *creature().p_GetPosition(); }
 
     c_TeskWindow* workshop = nullptr;
     float mx_ = 0, my_ = 0;

@@ -55,7 +55,6 @@ protected:
     static constexpr int kUpdates = 5;
 
     c_CreatureFileTally tally() { return c_CreatureFile::m_Tally(creature()); }
-    c_Vector2 coreAt() { return *creature().p_GetPosition(); }
     std::string shown() { return game->m_level->m_messageLabel->m_text; }
     // What the body editor's change mark does after an edit: the build is
     // one step of the history, which the undo goes back to.
@@ -119,11 +118,6 @@ protected:
         moveToWorld(at.p_x(), at.p_y());
         step();
         press();
-        step();
-    }
-    void clickAtWorld(const c_Vector2& at) {
-        pressAtWorld(at);
-        release();
         step();
     }
     // A swipe from one mark to another, let go there.

@@ -30,6 +30,7 @@
 #include "pool/playersaveload.h"
 #include "screens/workshopbars.h"
 #include "tests/editors/editor_fixture.h"
+#include "tests/editors/workshop_brain_view.h"
 #include "tests/support/param_names.h"
 
 namespace {
@@ -119,12 +120,6 @@ protected:
         }
         steps(kRoadUpdates);
     }
-    c_Vector2 coreAt() { return *creature().p_GetPosition(); }
-    void clickAtWorld(const c_Vector2& at) {
-        moveToWorld(at.p_x(), at.p_y());
-        step();
-        click();
-    }
 };
 
 class CreatureReplaced : public ReplacedTest, public testing::WithParamInterface<RoadCase> {};
@@ -203,68 +198,18 @@ TEST_F(ToolsLetGo, AMuscleAnchoredOnTheOldCreatureIsDropped) {
 // The brain editor, its detail panel and its connect tool, with a piece of
 // the old brain selected and a drag from it under way when the creature is
 // replaced.
-class BrainLetsGo : public ReplacedTest {
+class BrainLetsGo : public vt_test::WorkshopBrainView<ReplacedTest> {
 protected:
-    struct At {
-        int32_t x, y;
-    };
     static constexpr At kPainted = {-2, 0};
     static constexpr At kDraggedTo = {-2, 3};
-    static inline const std::string kCell = "neuron";
-
-    void beforeStart() override { loadShippedCells(); }
-    c_CircuitWindow& brain() { return static_cast<c_CircuitWindow&>(*workshop->m_brainEditor); }
-    Ref<c_HexTile> tile(At at) {
-        return creature().m_brain->m_currentGanglion->p_TileAtCoord2(at.x, at.y, -at.x - at.y);
-    }
-    // One update, then the brain view's layer placed as its drawing places
-    // it, where the next update finds the mouse's tile.
-    void frame() {
-        step();
-        Ref<c_DrawLayer> view = layer(c_CircuitWindow::m_BRAIN_LAYER);
-        view->m_position->p_Set11(brain().m_viewPosition->p_x(), brain().m_viewPosition->p_y());
-        view->p_SetZoom(brain().m_viewScale);
-    }
-    void frames(int n) {
-        for (int i = 0; i < n; ++i) frame();
-    }
-    void clickOn(const Ref<c_ZelGuiElement>& element) {
-        ASSERT_NE(element, nullptr);
-        const Ref<c_Vector2> at = element->p_GetDrawPos();
-        move(at->p_x() + element->m_size->p_x() / 2, at->p_y() + element->m_size->p_y() / 2);
-        frame();
-        press();
-        frame();
-        release();
-        frames(2);
-    }
-    void pointAt(At at) {
-        const Ref<c_HexTile> t = tile(at);
-        ASSERT_NE(t, nullptr);
-        const Ref<c_Vector2> p = game->m_canvas->p_LayerToScreen(*c_Ganglion::m_TilePixelPosition(*t->m_position),
-                                                                 layer(c_CircuitWindow::m_BRAIN_LAYER));
-        move(p->p_x(), p->p_y());
-        frame();
-        ASSERT_EQ(brain().m_hoverTile, t.get());
-    }
-    void clickAt(At at) {
-        pointAt(at);
-        press();
-        frame();
-        release();
-        frames(2);
-    }
 };
 
 TEST_F(BrainLetsGo, TheSelectionThePanelAndADragFromTheOldBrainGo) {
     clickOn(brain().m_brainIcon);
     frames(kSettleUpdates);
     ASSERT_EQ(workshop->m_focus, c_TeskWindow::m_FOCUS_BRAIN);
-    Ref<c_ZelGuiElement> icon;
-    for (const Ref<c_ZelGuiSVG>& i : brain().m_paletteIcons)
-        if (i->m_tag == kCell) icon = i;
-    clickOn(icon);
-    ASSERT_EQ(brain().m_paintTool->m_cellPaint, kCell);
+    chooseCell();
+    if (HasFatalFailure()) return;
     clickAt(kPainted);
     ASSERT_FALSE(tile(kPainted)->m_biobits.empty());
     clickAt(kPainted);

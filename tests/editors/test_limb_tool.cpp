@@ -133,7 +133,6 @@ protected:
         release();
         tick();
     }
-    c_Vector2 coreAt() { return *creature().p_GetPosition(); }
     // A fin on the core's right edge; its outer part is where a press takes
     // it (its root lies over the core).
     c_Branch* finOnTheRight() {

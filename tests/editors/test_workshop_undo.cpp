@@ -34,6 +34,7 @@
 #include "screens/undostack.h"
 #include "screens/workshopbars.h"
 #include "tests/editors/editor_fixture.h"
+#include "tests/editors/workshop_brain_view.h"
 #include "tests/support/param_names.h"
 
 namespace {
@@ -66,18 +67,12 @@ protected:
         holdKey(kKeyControl, false);
         steps(5);
     }
-    c_Vector2 coreAt() { return *creature().p_GetPosition(); }
     c_Branch* rightFin() {
         // The fin's outer part, where a press takes the limb.
         c_Branch* found = nullptr;
         for (const Ref<c_Branch>& b : creature().m_branches)
             if (b->m_parent && b->p_GetPosition()->p_x() > coreAt().p_x() + kCoreEdge) found = b.get();
         return found;
-    }
-    void clickAtWorld(const c_Vector2& at) {
-        moveToWorld(at.p_x(), at.p_y());
-        step();
-        click();
     }
 
 public:
@@ -225,62 +220,13 @@ TEST_F(WorkshopUndo, AStrokeHeldWhenSpaceGoesLiveIsKept) {
 
 // The brain view opened by its button over the workshop, with the shipped
 // cell types in its palette; neurons painted by clicks on its tiles.
-class WorkshopBrainUndo : public WorkshopUndo {
+class WorkshopBrainUndo : public vt_test::WorkshopBrainView<WorkshopUndo> {
 protected:
-    // Tiles of the current ganglion, as cube coordinates x and y.
-    struct At {
-        int32_t x, y;
-    };
     static constexpr At kPainted[] = {{-2, 0}, {2, 0}, {0, 2}};
     static constexpr At kMovedTo = {-3, 2};
     static constexpr At kGrownTo = {-2, 3};
     static constexpr At kPaintedAtUndo = {2, -2};
-    static inline const std::string kCell = "neuron";
 
-    void beforeStart() override { loadShippedCells(); }
-    c_CircuitWindow& brain() { return static_cast<c_CircuitWindow&>(*workshop->m_brainEditor); }
-    Ref<c_HexTile> tile(At at) {
-        return creature().m_brain->m_currentGanglion->p_TileAtCoord2(at.x, at.y, -at.x - at.y);
-    }
-    // One update, then the brain view's layer placed as its drawing places
-    // it (the drawing itself needs a GL context for its text), where the
-    // next update finds the mouse's tile.
-    void frame() {
-        step();
-        Ref<c_DrawLayer> view = layer(c_CircuitWindow::m_BRAIN_LAYER);
-        view->m_position->p_Set11(brain().m_viewPosition->p_x(), brain().m_viewPosition->p_y());
-        view->p_SetZoom(brain().m_viewScale);
-    }
-    void frames(int n) {
-        for (int i = 0; i < n; ++i) frame();
-    }
-    void clickOn(const Ref<c_ZelGuiElement>& element) {
-        ASSERT_NE(element, nullptr);
-        const Ref<c_Vector2> at = element->p_GetDrawPos();
-        move(at->p_x() + element->m_size->p_x() / 2, at->p_y() + element->m_size->p_y() / 2);
-        frame();
-        press();
-        frame();
-        release();
-        frames(2);
-    }
-    void pointAt(At at) {
-        const Ref<c_HexTile> t = tile(at);
-        ASSERT_NE(t, nullptr);
-        const Ref<c_Vector2> p = game->m_canvas->p_LayerToScreen(*c_Ganglion::m_TilePixelPosition(*t->m_position),
-                                                                 layer(c_CircuitWindow::m_BRAIN_LAYER));
-        move(p->p_x(), p->p_y());
-        frame();
-        ASSERT_EQ(brain().m_hoverTile, t.get());
-    }
-    void chooseCell() {
-        Ref<c_ZelGuiElement> icon;
-        for (const Ref<c_ZelGuiSVG>& i : brain().m_paletteIcons)
-            if (i->m_tag == kCell) icon = i;
-        clickOn(icon);
-        ASSERT_TRUE(brain().p_PaintToolActive());
-        ASSERT_EQ(brain().m_paintTool->m_cellPaint, kCell);
-    }
     // The brain opened and a neuron painted on each tile of kPainted, each
     // its own step.
     void paintNeurons() {
@@ -292,11 +238,7 @@ protected:
         const int32_t before = history().p_Count();
         for (const At at : kPainted) {
             ASSERT_TRUE(tile(at)->m_biobits.empty());
-            pointAt(at);
-            press();
-            frame();
-            release();
-            frames(2);
+            clickAt(at);
             ASSERT_FALSE(tile(at)->m_biobits.empty());
         }
         ASSERT_EQ(history().p_Count(), before + static_cast<int32_t>(std::size(kPainted)));
