@@ -39,8 +39,8 @@ inline constexpr int kLookMs = 20;
 // (a text box has the keyboard) is never answered, and a caller that tries
 // again should not wait the whole of kGameWaitSeconds for each try.
 inline constexpr int kShotSeconds = 20;
-// How long a screenshot's P may go untaken before it is pressed again.
-inline constexpr int kRetapSeconds = 3;
+// How long a screenshot's Ctrl+P may go untaken before it is pressed again.
+inline constexpr int kRetapSeconds = 1;
 // The pause between two pictures of a wait for a picture: a look ten times
 // a second sees a change soon after it is drawn, and leaves the game, which
 // saves each picture in a frame of its own, most of its frames.
@@ -307,8 +307,10 @@ public:
     // busy machine may take seconds to draw and save the frame. Ctrl is held
     // until the line shows, so the update that reads the P finds it down. A
     // request that comes while the game makes a level anew (it has no
-    // picture to draw into then) is dropped without a word: P is pressed
-    // again when kRetapSeconds pass without the game taking it up.
+    // picture to draw into then) is dropped without a word, and the new
+    // screen forgets the keys held across it, Ctrl too: the whole chord is
+    // pressed again when kRetapSeconds pass without the game taking it up
+    // (a second request for one picture is harmless).
     std::string screenshot() {
         const size_t from = logSize();
         const std::string taken = "HIT SCREENSHOT BUTTON", marker = "screenshot saved to '";
@@ -326,7 +328,7 @@ public:
                 }
                 if (text.find(taken) == std::string::npos &&
                     std::chrono::steady_clock::now() - tapped > std::chrono::seconds(kRetapSeconds)) {
-                    std::system("xdotool key p >/dev/null 2>&1");
+                    std::system("xdotool keyup ctrl keydown ctrl key p >/dev/null 2>&1");
                     tapped = std::chrono::steady_clock::now();
                 }
                 return false;
