@@ -72,12 +72,7 @@ inline bool clickUntil(Game& game, int x, int y, const std::string& answer, int 
 // As clickUntil, but only an answer logged after the first click counts:
 // for a line the game also logs at other times.
 inline bool clickUntilAfter(Game& game, int x, int y, const std::string& answer, int tries = 10, int seconds = 2) {
-    const size_t from = game.logSize();
-    for (int i = 0; i < tries; ++i) {
-        game.click(x, y);
-        if (game.waitFor(answer, seconds, from)) return true;
-    }
-    return false;
+    return game.actUntil([&] { game.click(x, y); }, answer, tries, seconds);
 }
 
 // Takes screenshots until `holds` is true of one or `seconds` have passed,

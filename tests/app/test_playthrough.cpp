@@ -39,6 +39,11 @@ constexpr int kCloseX = 512, kCloseY = 537;
 // "Brain" button in the bottom right corner.
 constexpr int kOrgansX = 98, kJetIcon = 4, kFinIcon = 1;
 constexpr int kBrainX = 1024 - 30, kBrainY = 768 - 30;
+// How long an attach is given to become an undo step before the limb is
+// picked and placed again: long enough that a slow one is not doubled.
+constexpr int kStepSeconds = 8;
+// How long an Escape is given to be answered before it is pressed again.
+constexpr int kEscapeSeconds = 3;
 // The enlarged ganglion's centre and its tiles: (x, y, z) lies 28.5 x right
 // and (x / 2 + z) 32.9 down of it.
 constexpr float kGanglionX = 768, kGanglionY = 0.415f * 768;
@@ -144,10 +149,11 @@ protected:
     // while a busy game lets the clicks pass, until the edit is a step.
     void attach(int categoryX, int icon, int x, int y) {
         const size_t from = mark();
-        for (int i = 0; i < 3 && !game.waitFor("adding step, new total", 2, from); ++i) {
-            if (!pickLimb(game, categoryX, icon)) continue;
-            game.click(x, y);
-        }
+        game.actUntil(
+            [&] {
+                if (pickLimb(game, categoryX, icon)) game.click(x, y);
+            },
+            "adding step, new total", 3, kStepSeconds);
         after(from, "adding step, new total");
     }
     // A picture taken with Ctrl held from before a click on a tab and while
@@ -444,8 +450,7 @@ TEST_F(WindowPlaythrough, FromTheTitleToQuitting) {
         shot("live_later");
         EXPECT_GT(changed(a, b, 0, 60, 1024, 700), 1000) << "the creature moves";
         from = mark();
-        // The open brain view takes the first Escape.
-        for (int i = 0; i < 3 && !game.waitFor("[ you are loved ]", 3, from); ++i) game.keys("Escape");
+        game.actUntil([&] { game.keys("Escape"); }, "[ you are loved ]", 3, kEscapeSeconds);
         ASSERT_TRUE(after(from, "[ you are loved ]"));
         shot("back_to_edit");
         attach(kBasicX, kFinIcon, kMidX - 80, kMidY);
@@ -614,15 +619,16 @@ TEST_F(WindowPlaythrough, FromTheTitleToQuitting) {
         ASSERT_TRUE(after(from, "setting player creature as", 30));
         shot("room_testplay");
         from = mark();
-        for (int i = 0; i < 3 && !game.waitFor("~ activating modal ~", 3, from); ++i) game.keys("Escape");
+        game.actUntil([&] { game.keys("Escape"); }, "~ activating modal ~", 3, kEscapeSeconds);
         ASSERT_TRUE(after(from, "~ activating modal ~"));
         ASSERT_TRUE(clickUntil(game, kYesX, kYesY, "ending game mode")) << game.log().substr(from);
         // The editor again, with the room as it was saved: F2 logs it once
         // the editor is back.
+        // A key the game reads while it makes the editor again is lost, so
+        // F2 is pressed each second until the room shows.
         from = mark();
-        bool logged = false;
-        for (int i = 0; i < 3 && !logged; ++i) logged = game.keysUntil("F2", "[{\"creature\":", 10);
-        ASSERT_TRUE(logged || after(from, "[{\"creature\":", 1));
+        ASSERT_TRUE(game.actUntil([&] { game.keys("F2"); }, "[{\"creature\":", kGameWaitSeconds, 1) ||
+                    after(from, "[{\"creature\":", 1));
         EXPECT_EQ(lastRoom(game.log(), from), readAll(folder / "map.json"));
         shot("room_editor_again");
 

@@ -62,11 +62,12 @@ protected:
         while (!holds(bmp) && std::chrono::steady_clock::now() < until) bmp = shot(keepAs);
         return bmp;
     }
-    // F2: the room JSON as the editor logs it.
+    // F2: the room JSON as the editor logs it. A key read while the editor
+    // is made again (after a test play) is lost, so F2 is pressed each second
+    // until the room shows.
     std::string room() {
         const size_t from = mark();
-        game.keys("F2");
-        EXPECT_TRUE(game.waitFor("[{\"creature\":", 20, from)) << game.log();
+        EXPECT_TRUE(game.actUntil([&] { game.keys("F2"); }, "[{\"creature\":", kGameWaitSeconds, 1)) << game.log();
         return lastRoom(game.log(), from);
     }
     // A click on the room that the editor records as a step of its history;
@@ -188,11 +189,21 @@ TEST_F(WindowMapEditor, OpensFromTheMapPaintsMarksSavesTestPlaysAndPlacesWithEve
     // has gone: two pictures in a row alike.
     // The two pictures are taken kStillMs apart, so a dialog fading out
     // slowly shows as a change.
-    const int roomBox = (900 - 150) * (700 - 100);
+    // The room's part of a picture lies between the editor's bars, less the
+    // band where a voice line's subtitle comes and goes on a clock of its
+    // own.
+    constexpr int kRoomLeft = 150, kRoomTop = 100, kRoomRight = 900, kRoomBottom = 700, kSubtitleTop = 575,
+                  kSubtitleBottom = 620;
+    const int roomBox = (kRoomRight - kRoomLeft) * (kRoomBottom - kRoomTop - (kSubtitleBottom - kSubtitleTop));
+    const auto roomDiffers = [&](const Bitmap& a, const Bitmap& b) {
+        const int above = a.differs(b, kRoomLeft, kRoomTop, kRoomRight, kSubtitleTop);
+        const int below = a.differs(b, kRoomLeft, kSubtitleBottom, kRoomRight, kRoomBottom);
+        return above < 0 || below < 0 ? -1 : above + below;
+    };
     Bitmap previous;
     const Bitmap editing = shotUntil(
-        [&previous](const Bitmap& b) {
-            const int moved = b.differs(previous, 150, 100, 900, 700);
+        [&](const Bitmap& b) {
+            const int moved = roomDiffers(b, previous);
             previous = b;
             const bool still = moved >= 0 && moved < roomBox / 100;
             if (!still) std::this_thread::sleep_for(std::chrono::milliseconds(kStillMs));
@@ -220,8 +231,12 @@ TEST_F(WindowMapEditor, OpensFromTheMapPaintsMarksSavesTestPlaysAndPlacesWithEve
     ASSERT_TRUE(clickUntil(kYesX, kYesY, "ending game mode")) << game.log();
     EXPECT_EQ(room(), saved);
     const Bitmap back = shotUntil(
-        [&](const Bitmap& b) { return b.differs(editing, 150, 100, 900, 700) < roomBox / 100; }, "map_editor_back.bmp");
-    EXPECT_LT(back.differs(editing, 150, 100, 900, 700), roomBox / 100) << "the room as it was";
+        [&](const Bitmap& b) {
+            const int moved = roomDiffers(b, editing);
+            return moved >= 0 && moved < roomBox / 100;
+        },
+        "map_editor_back.bmp");
+    EXPECT_LT(roomDiffers(back, editing), roomBox / 100) << "the room as it was";
 
     // Three presses of the current tool, each dragged out to a width of 30,
     // make one current of three points and draw its stream.
@@ -244,11 +259,13 @@ TEST_F(WindowMapEditor, OpensFromTheMapPaintsMarksSavesTestPlaysAndPlacesWithEve
     game.keys("v");
     ASSERT_TRUE(clickUntil(kReefX, kReefY, "loading tileset menu reef")) << game.log();
     from = mark();
-    for (int i = 0; i < 5 && !game.waitFor("> Placing object rock at", 2, from); ++i) {
-        game.click(kRockX, kRockY);
-        const ScreenPoint r = screenOf(rockAt.x, rockAt.y);
-        game.click(r.x, r.y);
-    }
+    game.actUntil(
+        [&] {
+            game.click(kRockX, kRockY);
+            const ScreenPoint r = screenOf(rockAt.x, rockAt.y);
+            game.click(r.x, r.y);
+        },
+        "> Placing object rock at", 5, 2);
     ASSERT_TRUE(game.waitFor("> Placing object rock at", 5, from)) << game.log();
     EXPECT_NE(room().find("\"tiles\":[{\"set\":\"reef\",\"tile\":\"rock\""), std::string::npos);
     from = mark();

@@ -55,8 +55,8 @@ protected:
     void pointAt(At at) {
         const Ref<c_HexTile> t = tile(at);
         ASSERT_NE(t, nullptr);
-        const Ref<c_Vector2> p = this->game->m_canvas->p_LayerToScreen(
-            *c_Ganglion::m_TilePixelPosition(*t->m_position), this->layer(c_CircuitWindow::m_BRAIN_LAYER));
+        const Ref<c_Vector2> p = this->game->m_canvas->p_LayerToScreen(*c_Ganglion::m_TilePixelPosition(*t->m_position),
+                                                                       this->layer(c_CircuitWindow::m_BRAIN_LAYER));
         this->move(p->p_x(), p->p_y());
         frame();
         ASSERT_EQ(brain().m_hoverTile, t.get());

@@ -196,6 +196,17 @@ public:
             std::this_thread::sleep_for(std::chrono::milliseconds(kLookMs));
         }
     }
+    // Does `act` (a click, keys) and waits up to `seconds` for the answer
+    // logged after the first act; again, up to `tries` times, while it does
+    // not come, as a busy game may let a click or key pass. Whether it came.
+    bool actUntil(const std::function<void()>& act, const std::string& answer, int tries, int seconds) {
+        const size_t from = logSize();
+        for (int i = 0; i < tries; ++i) {
+            act();
+            if (waitFor(answer, seconds, from)) return true;
+        }
+        return false;
+    }
     // Whether the game is still running.
     bool running() { return pid > 0 && !ended(); }
     // Waits for the process to end; its exit status, or -1 after the timeout.
