@@ -54,20 +54,29 @@ Ref<c_Biobit> c_BiobitGenerator::p_MakeBiobit(const Ref<c_Brain>& brain, const R
     return p_Make(brain, tile, parent, list, 0);
 }
 
-bool c_BiobitGenerator::p_FitsAt(const c_HexTile* tile) const {
+bool c_BiobitGenerator::p_FitsAt(const c_HexTile* tile, const c_Biobit* replacing) const {
     Ref<c_Ganglion> g = tile ? tile->p_ganglion() : nullptr;
     if (!g) return false;
     std::vector<const c_HexTile*> claimed;
-    return p_ClaimTiles(*g, *tile->m_position, 0, claimed);
+    return p_ClaimTiles(*g, *tile->m_position, 0, replacing, claimed);
+}
+
+bool c_BiobitGenerator::p_Repaint(const Ref<c_Brain>& brain, const Ref<c_Biobit>& soma) {
+    if (!brain || !soma || !soma->p_soma() || !p_FitsAt(soma->m_tile.get(), soma.get())) return false;
+    p_ImprintBiobitProperties(soma);
+    p_GrowBundle(brain, soma, nullptr, 0);
+    return true;
 }
 
 // Mirrors p_Make: the script runs on a prototype to learn the members it
 // queues, and each member claims the tile at its direction from this one,
 // down to the depth p_Make builds to.
-bool c_BiobitGenerator::p_ClaimTiles(const c_Ganglion& g, const c_Vector3& at, int32_t depth,
+bool c_BiobitGenerator::p_ClaimTiles(const c_Ganglion& g, const c_Vector3& at, int32_t depth, const c_Biobit* replacing,
                                      std::vector<const c_HexTile*>& claimed) const {
     Ref<c_HexTile> tile = g.p_TileAtCoord(at);
-    if (!tile || !tile->m_biobits.empty()) return false;
+    if (!tile) return false;
+    const bool own = depth == 0 && replacing && tile->m_biobits.size() == 1 && tile->m_biobits.front() == replacing;
+    if (!tile->m_biobits.empty() && !own) return false;
     if (std::find(claimed.begin(), claimed.end(), tile.get()) != claimed.end()) return false;
     claimed.push_back(tile.get());
     if (!m_host) return true;
@@ -84,7 +93,7 @@ bool c_BiobitGenerator::p_ClaimTiles(const c_Ganglion& g, const c_Vector3& at, i
     for (size_t i = 0; i < types.size(); ++i) {
         const int32_t direction = i < directions.size() ? directions[i] : 0;
         Ref<c_Vector3> memberAt = c_Vector3::m_Add(at, *c_HexTile::m_ConvertDirectionToVector(direction));
-        if (!m_Get(types[i])->p_ClaimTiles(g, *memberAt, depth + 1, claimed)) return false;
+        if (!m_Get(types[i])->p_ClaimTiles(g, *memberAt, depth + 1, nullptr, claimed)) return false;
     }
     return true;
 }
@@ -115,6 +124,12 @@ Ref<c_Biobit> c_BiobitGenerator::p_Make(const Ref<c_Brain>& brain, const Ref<c_H
     if (tile) b->p_PlaceAtTile(tile, false);
     brain->p_AddBiobit(b);
     if (list) list->push_back(b);
+    p_GrowBundle(brain, b, list, depth);
+    return b;
+}
+
+void c_BiobitGenerator::p_GrowBundle(const Ref<c_Brain>& brain, const Ref<c_Biobit>& b,
+                                     std::vector<Ref<c_Biobit>>* list, int32_t depth) {
     // Pending bundle members, last first; each list shrinks by one a turn.
     Ref<c_Bundle> bundle = b->m_bundle;
     while (bundle && !bundle->m_pendingTypes.empty()) {
@@ -139,5 +154,4 @@ Ref<c_Biobit> c_BiobitGenerator::p_Make(const Ref<c_Brain>& brain, const Ref<c_H
         Ref<c_Biobit> member = type ? type->p_Make(brain, memberTile, nullptr, list, depth + 1) : nullptr;
         if (member) bundle->p_AddBiobit2(member.get(), offset.get());
     }
-    return b;
 }

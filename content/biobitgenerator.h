@@ -65,17 +65,30 @@ public:
     // tile of every member its bundle grows (members' own bundles included)
     // lie in the tile's ganglion, are free and are not shared. A bundle
     // built where it does not fit would leave members on taken tiles or
-    // without any tile, so the editor asks this before it paints.
-    bool p_FitsAt(const c_HexTile* tile) const;
+    // without any tile, so the editor asks this before it paints. The soma
+    // a repaint would turn into this type (replacing) leaves its own tile
+    // free for the base.
+    bool p_FitsAt(const c_HexTile* tile, const c_Biobit* replacing = nullptr) const;
 
     // Turns an existing soma into one of this type in place: the defaults,
     // then this type's script with its options; the cell's solver is set up
-    // again. A neurite piece or a missing biobit is left alone.
+    // again. A neurite piece or a missing biobit is left alone. The members
+    // the script queues for a bundle are not grown (see p_Repaint).
     void p_ImprintBiobitProperties(const Ref<c_Biobit>& soma);
 
+    // Turns a soma of the brain into one of this type with its whole
+    // bundle: p_ImprintBiobitProperties, then the members grown on the
+    // tiles around it where a new cell of this type painted on its tile
+    // would grow them. A bundle is made whole or not at all: where p_FitsAt
+    // of the soma's tile does not hold, false and nothing changes.
+    bool p_Repaint(const Ref<c_Brain>& brain, const Ref<c_Biobit>& soma);
+
 private:
-    bool p_ClaimTiles(const c_Ganglion& g, const c_Vector3& at, int32_t depth,
+    bool p_ClaimTiles(const c_Ganglion& g, const c_Vector3& at, int32_t depth, const c_Biobit* replacing,
                       std::vector<const c_HexTile*>& claimed) const;
+    // Grows the members the biobit's bundle still queues, last queued first.
+    void p_GrowBundle(const Ref<c_Brain>& brain, const Ref<c_Biobit>& b, std::vector<Ref<c_Biobit>>* list,
+                      int32_t depth);
     Ref<c_Biobit> p_Make(const Ref<c_Brain>& brain, const Ref<c_HexTile>& tile, const Ref<c_Biobit>& parent,
                          std::vector<Ref<c_Biobit>>* list, int32_t depth);
 };

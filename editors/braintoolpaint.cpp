@@ -77,7 +77,9 @@ void c_BrainToolPaint::p_UpdatePainter() {
     } else if (hovered && hovered->p_soma() && hovered->p_IsReplaceable(m_cellPaint)) {
         Ref<c_BiobitGenerator> type = c_BiobitGenerator::m_Get(m_cellPaint);
         if (!type || !type->m_host) return;
-        type->p_ImprintBiobitProperties(bb_Self(hovered));
+        // Painted over with a bundle's type, the soma takes its members on
+        // the tiles around it as a fresh paint would, or stays as it is.
+        if (!type->p_Repaint(brain, bb_Self(hovered))) return;
         m_editor->p_PlayClick(false);
         m_editor->p_SelectBit(hovered);
         m_editor->m_changed = true;
@@ -124,7 +126,7 @@ void c_BrainToolPaint::p_Draw5(const Ref<c_ZelCanvas>& canvas) {
     if (hovered && !hovered->p_IsReplaceable(m_cellPaint)) return;
     auto it = c_BiobitGenerator::m_types.find(m_cellPaint);
     if (it == c_BiobitGenerator::m_types.end() || !it->second->m_host) return;
-    if (!hovered && !it->second->p_FitsAt(tile)) return;
+    if (!it->second->p_FitsAt(tile, hovered)) return;
     Ref<c_Biobit> ghost = c_Biobit::m_new();
     ghost->p_InitProperties2(it->second->m_host.get(), &it->second->m_options);
     Ref<c_Vector2> at = c_Ganglion::m_TilePixelPosition(*tile->m_position);
