@@ -68,6 +68,23 @@ bool c_BiobitGenerator::p_Repaint(const Ref<c_Brain>& brain, const Ref<c_Biobit>
     return true;
 }
 
+bool c_BiobitGenerator::m_RoomFor(const c_Ganglion& g, const std::vector<std::string>& types) {
+    std::vector<const c_HexTile*> claimed;
+    for (const std::string& name : types) {
+        const Ref<c_BiobitGenerator> type = m_Get(name);
+        bool placed = false;
+        for (const Ref<c_HexTile>& tile : g.m_tiles) {
+            std::vector<const c_HexTile*> trial = claimed;
+            if (!type->p_ClaimTiles(g, *tile->m_position, 0, nullptr, trial)) continue;
+            claimed = std::move(trial);
+            placed = true;
+            break;
+        }
+        if (!placed) return false;
+    }
+    return true;
+}
+
 // Mirrors p_Make: the script runs on a prototype to learn the members it
 // queues, and each member claims the tile at its direction from this one,
 // down to the depth p_Make builds to.

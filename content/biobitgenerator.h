@@ -70,6 +70,14 @@ public:
     // free for the base.
     bool p_FitsAt(const c_HexTile* tile, const c_Biobit* replacing = nullptr) const;
 
+    // Whether new cells of these types, made one after another as relay
+    // neurons are made (c_Relay), each find room in the ganglion: a tile
+    // that p_FitsAt would take, corner slots included, not taken by the
+    // cells before it. A relay takes the first such tile nearest its
+    // direction; this takes the first in the ganglion's tile order, the
+    // same count for cells without a bundle.
+    static bool m_RoomFor(const c_Ganglion& g, const std::vector<std::string>& types);
+
     // Turns an existing soma into one of this type in place: the defaults,
     // then this type's script with its options; the cell's solver is set up
     // again. A neurite piece or a missing biobit is left alone. The members

@@ -109,6 +109,24 @@ int32_t c_Limb::p_MakePrebuiltMuscles(c_Creature& creature) {
     return made;
 }
 
+std::vector<std::string> c_Limb::p_RelayNeuronTypes() const {
+    std::vector<std::string> types;
+    auto held = [&](const c_Branch* b) {
+        return b && b->m_body && std::any_of(m_heldParts.begin(), m_heldParts.end(), [&](const Ref<c_Branch>& r) {
+                   return r.get() == b;
+               });
+    };
+    for (const c_Branch* part : m_parts)
+        if (held(part) && part->m_organ && part->m_organ->m_hasNeuron && !part->m_organ->m_neuron)
+            types.push_back(part->m_organ->m_neuronScript);
+    std::set<int32_t> orders;
+    for (const Ref<c_MotorUnitDummy>& d : m_prebuiltMuscles) {
+        if (!d || !held(d->m_partA) || !held(d->m_partB) || d->m_partA == d->m_partB) continue;
+        if (d->m_order <= 0 || orders.insert(d->m_order).second) types.push_back(c_Muscle::m_NEURON_SCRIPT);
+    }
+    return types;
+}
+
 // ---------------------------------------------------------------- parts, placing, latching
 
 void c_Limb::p_AddBranch(const Ref<c_Branch>& branch) {

@@ -71,6 +71,12 @@ public:
     // parts are not the creature's are dropped with a logged line. Returns
     // the number of muscles made.
     int32_t p_MakePrebuiltMuscles(c_Creature& creature);
+    // The cell types of the relay neurons latching the limb makes, in the
+    // order it makes them: one for each held part's organ that takes a
+    // neuron and has none yet (a limb cut from a creature keeps its
+    // organs' neurons), then a motor neuron for each muscle its pre-built
+    // links make.
+    std::vector<std::string> p_RelayNeuronTypes() const;
 
     // Makes the part belong to the limb (and holds it) unless it already
     // does.

@@ -46,6 +46,12 @@ bool c_Relay::p_FindNeuron(int32_t id) {
     return false;
 }
 
+std::string c_Relay::m_PastBrainRoom(const c_Brain* brain, const std::vector<std::string>& types) {
+    if (!brain || types.empty()) return "";
+    if (brain->m_currentGanglion && c_BiobitGenerator::m_RoomFor(*brain->m_currentGanglion, types)) return "";
+    return "The brain's current ganglion has no room for the new neurons.";
+}
+
 namespace {
 
 // The name of the neuron's cell: the name of its cell's soma, or of the

@@ -8,6 +8,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "core/object.h"
 
@@ -34,6 +35,14 @@ public:
     virtual void p_CreateNeuron(float angleDegrees);
     // Binds the neuron to the first biobit of the brain with that id.
     bool p_FindNeuron(int32_t id);
+
+    // "" while new relay neurons of these cell types, made one after
+    // another, would each find room in the brain's current ganglion
+    // (c_BiobitGenerator::m_RoomFor), or when there is no brain to make
+    // them in; otherwise the message for the player. A neuron made where
+    // there is none stands on no tile and is lost at the brain's next
+    // upkeep, so the body editor asks this before an edit that makes them.
+    static std::string m_PastBrainRoom(const c_Brain* brain, const std::vector<std::string>& types);
 };
 
 // The role a relay neuron plays in the brain, as the renaming shows it: the

@@ -8,6 +8,7 @@
 #include "creature/creature.h"
 #include "creature/creaturefile.h"
 #include "creature/photophore.h"
+#include "creature/relay.h"
 #include "editors/bodywindow.h"
 #include "geom/maths.h"
 #include "gui/zelguibutton.h"
@@ -332,7 +333,10 @@ std::string c_BodyToolColor::p_PastLimits(c_Creature& creature,
     // chosen; the second joins it.
     c_CreatureFileTally added;
     if (!m_selectedPhotophore && !places.empty()) added.m_photophores = 1;
-    return c_CreatureFile::m_PastLimits(c_CreatureFile::m_Tally(creature), added);
+    const std::string past = c_CreatureFile::m_PastLimits(c_CreatureFile::m_Tally(creature), added);
+    if (!past.empty() || added.m_photophores == 0) return past;
+    // The new group's neuron needs a tile of the brain.
+    return c_Relay::m_PastBrainRoom(creature.m_brain.get(), {c_Photophore::m_NEURON_SCRIPT});
 }
 
 void c_BodyToolColor::p_Draw5(const Ref<c_ZelCanvas>& canvas) { c_ZelGui::m_DrawGuiList(canvas, m_guiList, kColorHud); }

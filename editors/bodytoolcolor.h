@@ -77,6 +77,7 @@ public:
 
 private:
     // "" when a light at each place (a point on its part) keeps the
-    // creature within what its file may hold; else the message.
+    // creature within what its file may hold and, for a new group, its
+    // neuron finds room in the brain; else the message.
     std::string p_PastLimits(c_Creature& creature, const std::vector<std::pair<c_Vector2, c_Branch*>>& places) const;
 };

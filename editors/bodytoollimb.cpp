@@ -14,6 +14,7 @@
 #include "creature/limb.h"
 #include "creature/limbsvg.h"
 #include "creature/limbtypes.h"
+#include "creature/relay.h"
 #include "editors/bodywindow.h"
 #include "geom/timer.h"
 #include "scene2d/cursor.h"
@@ -184,8 +185,15 @@ std::string c_BodyToolLimb::p_PastLimits() const {
     c_Creature* creature = p_creature();
     if (!creature || !m_heldPart) return "";
     c_CreatureFileTally added = c_CreatureFile::m_LatchTally(*m_heldPart);
-    if (m_twin && m_twinValid) added += c_CreatureFile::m_LatchTally(*m_twin);
-    return c_CreatureFile::m_PastLimits(c_CreatureFile::m_Tally(*creature), added);
+    std::vector<std::string> neurons = m_heldPart->p_RelayNeuronTypes();
+    if (m_twin && m_twinValid) {
+        added += c_CreatureFile::m_LatchTally(*m_twin);
+        const std::vector<std::string> twin = m_twin->p_RelayNeuronTypes();
+        neurons.insert(neurons.end(), twin.begin(), twin.end());
+    }
+    const std::string past = c_CreatureFile::m_PastLimits(c_CreatureFile::m_Tally(*creature), added);
+    if (!past.empty()) return past;
+    return c_Relay::m_PastBrainRoom(creature->m_brain.get(), neurons);
 }
 
 bool c_BodyToolLimb::m_TakesLimb(const c_Branch* target) {

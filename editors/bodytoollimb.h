@@ -102,7 +102,8 @@ public:
     void p_PositionPart(c_Limb* limb, const c_Vector2& target, bool ctrl);
     bool p_AttachPart(const Ref<c_Limb>& limb);
     // "" when the held part, with its twin when that would go too, fits
-    // what the creature's file may hold; else the message.
+    // what the creature's file may hold and the relay neurons its latch
+    // makes find room in the brain; else the message.
     std::string p_PastLimits() const;
     void p_UpdateHighlighting();
     void p_UpdateToolLimbs(const Ref<c_ZelCanvas>& canvas);

@@ -7,6 +7,7 @@
 #include "creature/creature.h"
 #include "creature/creaturefile.h"
 #include "creature/muscle.h"
+#include "creature/relay.h"
 #include "editors/bodywindow.h"
 #include "geom/maths.h"
 #include "geom/timer.h"
@@ -93,10 +94,13 @@ std::string c_BodyToolMuscle::p_PastLimits(c_Creature& creature) const {
     c_CreatureFileTally added;
     added.m_joints = 1;
     if (!m_muscle) added.m_muscles = 1;
-    const std::string past = c_CreatureFile::m_PastLimits(c_CreatureFile::m_Tally(creature), added);
-    if (!past.empty()) return past;
-    return c_CreatureFile::m_PastMuscleLength(
-        distanceOf(*m_anchorMark->m_worldPosition, *m_hoverMark->m_worldPosition));
+    std::string past = c_CreatureFile::m_PastLimits(c_CreatureFile::m_Tally(creature), added);
+    if (past.empty())
+        past = c_CreatureFile::m_PastMuscleLength(
+            distanceOf(*m_anchorMark->m_worldPosition, *m_hoverMark->m_worldPosition));
+    // A new muscle's motor neuron needs a tile of the brain.
+    if (past.empty() && !m_muscle) past = c_Relay::m_PastBrainRoom(creature.m_brain.get(), {c_Muscle::m_NEURON_SCRIPT});
+    return past;
 }
 
 c_Branch* c_BodyToolMuscle::p_BranchOf(const c_MuscleMark* mark) const {

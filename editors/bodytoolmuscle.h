@@ -74,6 +74,7 @@ private:
     void p_Forget();
     c_Branch* p_BranchOf(const c_MuscleMark* mark) const;
     // "" when joining the hover mark to the anchor keeps the creature
-    // within what its file may hold; else the message.
+    // within what its file may hold and, for a new muscle, its motor neuron
+    // finds room in the brain; else the message.
     std::string p_PastLimits(c_Creature& creature) const;
 };

@@ -1,8 +1,10 @@
 // A creature built to each limit of its file that the body editor can
 // reach (body parts by latching limbs, a mirrored pair counting twice;
 // muscles; joints with the motor units; groups of lights; lights on one
-// part; a muscle's length), then one edit past it through the mouse: the
-// edit is refused with a message on the level's display and the creature
+// part; a muscle's length; the tiles of the brain's current ganglion that
+// the new neurons of an organ, a muscle or a group of lights stand on),
+// then one edit past it through the mouse: the edit is refused with a
+// message on the level's display, no error line is logged and the creature
 // is as it was. The creature at the limit saves, loads through the checked
 // reader, undoes and redoes, and goes live and back.
 #include <gtest/gtest.h>
@@ -16,6 +18,7 @@
 
 #include "creature/creaturefile.h"
 #include "creature/muscle.h"
+#include "creature/organ.h"
 #include "creature/photophore.h"
 #include "editors/bodytoolcolor.h"
 #include "editors/bodytoollimb.h"
@@ -24,6 +27,8 @@
 #include "engine/savefolder.h"
 #include "gui/zelguilabel.h"
 #include "levels/level.h"
+#include "neuro/biobit.h"
+#include "neuro/brain.h"
 #include "pool/playersaveload.h"
 #include "scene2d/zellight.h"
 #include "screens/undostack.h"
@@ -49,6 +54,8 @@ constexpr float kOffTheBody = 60;
 // a file is read).
 const b2Vec2 kCoreAnchor(1, -15);
 const b2Vec2 kFinAnchor(1, 1);
+// A limb whose latch makes one neuron (its eye's sensory cell).
+const std::string kOneNeuronLimb = "eye";
 
 class CreatureLimits : public EditorTest {
 protected:
@@ -110,6 +117,15 @@ protected:
         creature().m_core->p_AddMuscleMark(c_Vector2(kCoreAnchor.x, -kCoreAnchor.y));
         return outer;
     }
+    // When the brain's current ganglion is full, a new one made the current
+    // one, as the player adds one in the brain editor: the next muscle or
+    // group of lights finds a tile for its neuron.
+    void ganglionWithRoom() {
+        const Ref<c_Brain> brain = creature().m_brain;
+        const t_HexTileList& tiles = brain->m_currentGanglion->m_tiles;
+        if (std::none_of(tiles.begin(), tiles.end(), [](const Ref<c_HexTile>& t) { return t->m_biobits.empty(); }))
+            brain->p_SetCurrentGanglion(brain->p_AddNewGanglion());
+    }
     void addMuscle(c_Branch* to) {
         ASSERT_NE(creature().p_AddMuscle(creature().m_core->m_body, to->m_body, kCoreAnchor, kFinAnchor), nullptr);
     }
@@ -151,6 +167,28 @@ protected:
         body().m_colorTool->p_ChooseMode(c_BodyToolColor::m_MODE_LIGHTS);
         steps(2);
     }
+    // A soma on every tile of the brain's current ganglion, its corner
+    // slots too (a new neuron takes those as well), but the tiles given, as
+    // cube x and y.
+    void fillBrainLeaving(std::initializer_list<std::pair<int32_t, int32_t>> free) {
+        const Ref<c_Ganglion> g = creature().m_brain->m_currentGanglion;
+        std::vector<const c_HexTile*> left;
+        for (const auto& [x, y] : free) left.push_back(g->p_TileAtCoord2(x, y, -x - y).get());
+        const Ref<c_BiobitGenerator> soma = c_BiobitGenerator::m_Get(kFillScript);
+        for (const Ref<c_HexTile>& t : g->m_tiles) {
+            if (!t->m_biobits.empty() || std::find(left.begin(), left.end(), t.get()) != left.end()) continue;
+            ASSERT_NE(soma->p_MakeBiobit(creature().m_brain, t, nullptr, nullptr), nullptr);
+        }
+        for (const c_HexTile* t : left) ASSERT_TRUE(t && t->m_biobits.empty());
+    }
+    // A limb chosen in the palette, the brain filled but for the tiles given.
+    void limbWithBrainLeaving(const std::string& limb, std::initializer_list<std::pair<int32_t, int32_t>> free) {
+        fillBrainLeaving(free);
+        if (HasFatalFailure()) return;
+        recordAsAnEdit();
+        body().p_ChangeToLimb(limb);
+        steps(2);
+    }
 
 public:
     // ---- body parts: a stub latched on the core's left, then one on top.
@@ -184,9 +222,11 @@ public:
     void musclesBuild() {
         c_Branch* fin = finWithMarks();
         while (static_cast<int32_t>(creature().m_muscles.size()) < c_CreatureFile::m_MAX_MUSCLES - 1) {
+            ganglionWithRoom();
             addMuscle(fin);
             if (HasFatalFailure()) return;
         }
+        ganglionWithRoom();
         recordAsAnEdit();
         body().p_ChangeToMuscles();
         steps(2);
@@ -234,9 +274,11 @@ public:
         latch("fin", kCoreEdge, 0, 0);
         c_Branch* fin = creature().m_branches.back().get();
         while (tally().m_photophores < c_CreatureFile::m_MAX_PHOTOPHORES - 1) {
+            ganglionWithRoom();
             lightAt(fin, c_Vector2(0, 0), nullptr);
             if (HasFatalFailure()) return;
         }
+        ganglionWithRoom();
         recordAsAnEdit();
         takeLights();
     }
@@ -302,7 +344,54 @@ public:
         return static_cast<int32_t>(most / kLengthStep);
     }
 
+    // ---- the brain's tiles: the new neurons of an eye, a statocyst (a base
+    // with five direction cells around it), a mirrored pair of eyes, a
+    // muscle or a group of lights need free tiles of the current ganglion.
+    // One free tile is left for the edit that reaches the limit; three for
+    // the pair, whose first pair leaves one, where the second pair's first
+    // eye alone would fit.
+    void eyeBuild() { limbWithBrainLeaving(kOneNeuronLimb, {{0, 0}}); }
+    void eyePairBuild() {
+        limbWithBrainLeaving(kOneNeuronLimb, {{0, 0}, {3, 0}, {-3, 0}});
+        if (HasFatalFailure()) return;
+        hitKey(c_EditorControlsMenu::m_KEY_SYMMETRY);
+        step();
+        ASSERT_TRUE(body().m_symmetry);
+    }
+    // Seven tiles left free, none beside another: an eye takes one, and
+    // the statocyst finds no place for its bundle among the six left.
+    void scatteredBuild() {
+        limbWithBrainLeaving(kOneNeuronLimb, {{0, 0}, {3, 0}, {-3, 0}, {0, 3}, {0, -3}, {3, -3}, {-3, 3}});
+    }
+    void statocystPast() {
+        body().p_ChangeToLimb("statocyst");
+        steps(2);
+        partsPast();
+    }
+    void muscleNeuronBuild() {
+        finWithMarks();
+        fillBrainLeaving({{0, 0}});
+        if (HasFatalFailure()) return;
+        recordAsAnEdit();
+        body().p_ChangeToMuscles();
+        steps(2);
+    }
+    void lightNeuronBuild() {
+        latch("fin", kCoreEdge, 0, 0);
+        fillBrainLeaving({{0, 0}});
+        if (HasFatalFailure()) return;
+        recordAsAnEdit();
+        takeLights();
+    }
+    // The neurons standing on a tile of the brain.
+    int32_t placedNeurons() {
+        int32_t n = 0;
+        for (const Ref<c_Biobit>& b : creature().m_brain->m_biobits) n += b->p_soma() && !b->m_dead && b->m_tile;
+        return n;
+    }
+
 private:
+    static inline const std::string kFillScript = "soma_default.mc";
     // The camera panned with A or D until the point is well inside the
     // screen and the camera has come to rest, or the test fails after a
     // generous number of updates.
@@ -374,9 +463,12 @@ TEST_P(CreatureLimitsOf, AnEditPastTheLimitIsRefusedAndTheCreatureAtItSavesLoads
     const c_CreatureFileTally atLimit = tally();
     const std::string file = c_CreatureFile::m_SaveToJson(creature());
 
+    takeLog();
     (this->*c.past)();
     if (HasFatalFailure()) return;
     steps(kUpdates);
+    const std::string log = takeLog();
+    EXPECT_EQ(log.find("ERROR"), std::string::npos) << log;
     EXPECT_EQ(shown(), c.message);
     EXPECT_EQ((this->*c.count)(), c.reached) << "refused";
     EXPECT_TRUE(c_CreatureFile::m_SaveToJson(creature()) == file) << "nothing changed";
@@ -425,7 +517,36 @@ TEST_F(CreatureLimits, TheTallyOfALatchIsWhatTheLatchAddsForEveryLimbType) {
     }
 }
 
+// What the editor counts a limb's latch to make in the brain is the relay
+// neurons the latch makes, for every shipped limb type: its organs' and
+// its pre-built muscles' cell types, in the order they are made.
+TEST_F(CreatureLimits, TheNeuronsOfALatchAreTheRelayNeuronsTheLatchMakesForEveryLimbType) {
+    int32_t withNeurons = 0;
+    for (const std::string& name : c_LimbGenerator::m_manager->p_GetLoadedFiles()) {
+        Ref<c_Limb> limb = c_LimbGenerator::m_Get(name)->p_MakeLimb(game->m_dish.get(), 1.0f, -creature().m_id);
+        ASSERT_NE(limb, nullptr) << name;
+        const std::vector<std::string> counted = limb->p_RelayNeuronTypes();
+        const size_t musclesBefore = creature().m_muscles.size();
+        const Ref<c_Vector2> centre = creature().p_GetPosition();
+        const c_Vector2 at(centre->p_x() + kCoreEdge, centre->p_y());
+        limb->p_SetPositionAndAngle2(&at, 0);
+        limb->p_LatchToCreature(&creature(), creature().m_core, false);
+        std::vector<std::string> made;
+        for (const c_Branch* part : limb->m_parts)
+            if (part->m_organ && part->m_organ->m_neuron) made.push_back(part->m_organ->m_neuronScript);
+        for (size_t i = musclesBefore; i < creature().m_muscles.size(); ++i)
+            if (creature().m_muscles[i]->m_neuron) made.push_back(creature().m_muscles[i]->m_neuronScript);
+        EXPECT_EQ(counted, made) << name;
+        withNeurons += !made.empty();
+        creature().p_DestroyBranch(creature().m_core->m_children.back(), true, false);
+    }
+    EXPECT_GT(withNeurons, 0) << "some limb type makes neurons";
+}
+
 const std::string kPartsMessage = "A creature has at most 256 body parts.";
+const std::string kBrainMessage = "The brain's current ganglion has no room for the new neurons.";
+// Tiles of a ganglion, its six corner slots included.
+constexpr int32_t kTiles = c_Ganglion::m_TILE_COUNT;
 
 INSTANTIATE_TEST_SUITE_P(
     Limits, CreatureLimitsOf,
@@ -447,7 +568,17 @@ INSTANTIATE_TEST_SUITE_P(
                   &CreatureLimits::groupsPast, &CreatureLimits::coreLights, c_CreatureFile::m_MAX_LIGHTS,
                   "A body part holds at most 256 lights."},
         LimitCase{"AMusclesLength", &CreatureLimits::lengthBuild, &CreatureLimits::lengthReach,
-                  &CreatureLimits::lengthPast, &CreatureLimits::longest, 19, "A muscle reaches at most 2000 pixels."}),
+                  &CreatureLimits::lengthPast, &CreatureLimits::longest, 19, "A muscle reaches at most 2000 pixels."},
+        LimitCase{"AnOrgansNeuron", &CreatureLimits::eyeBuild, &CreatureLimits::partsReach, &CreatureLimits::partsPast,
+                  &CreatureLimits::placedNeurons, kTiles, kBrainMessage},
+        LimitCase{"AMirroredPairsNeuronsCountTwice", &CreatureLimits::eyePairBuild, &CreatureLimits::pairsReach,
+                  &CreatureLimits::pairsPast, &CreatureLimits::placedNeurons, kTiles - 1, kBrainMessage},
+        LimitCase{"ABundlesTilesAroundItsBase", &CreatureLimits::scatteredBuild, &CreatureLimits::partsReach,
+                  &CreatureLimits::statocystPast, &CreatureLimits::placedNeurons, kTiles - 6, kBrainMessage},
+        LimitCase{"AMusclesNeuron", &CreatureLimits::muscleNeuronBuild, &CreatureLimits::musclesSwipe,
+                  &CreatureLimits::musclesSwipe, &CreatureLimits::placedNeurons, kTiles, kBrainMessage},
+        LimitCase{"AGroupOfLightsNeuron", &CreatureLimits::lightNeuronBuild, &CreatureLimits::groupsReach,
+                  &CreatureLimits::groupsPast, &CreatureLimits::placedNeurons, kTiles, kBrainMessage}),
     vt_test::NameOf(&LimitCase::name));
 
 }  // namespace
