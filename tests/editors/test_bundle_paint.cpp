@@ -32,7 +32,27 @@ struct BundlePaintCase {
 
 void PrintTo(const BundlePaintCase& c, std::ostream* os) { *os << c.name; }
 
-class BundlePaint : public BrainEditorTest, public testing::WithParamInterface<BundlePaintCase> {};
+class BundlePaint : public BrainEditorTest, public testing::WithParamInterface<BundlePaintCase> {
+protected:
+    // Whether the paint tool draws its ghost over the tile.
+    bool GhostShows(c_BrainToolPaint& paint, const Ref<c_HexTile>& tile) {
+        Ref<c_DrawLayer> view = canvas_->p_GetLayer(c_CircuitWindow::m_BRAIN_LAYER);
+        view->p_Reset();
+        Hover(tile);
+        paint.p_Draw5(canvas_);
+        return view->p_VertexCount() > 0;
+    }
+    // A press and release of the left button over the tile, then two
+    // upkeeps of the brain, where a misplaced member would be logged.
+    void ClickAndUpkeep(c_BrainToolPaint& paint, const Ref<c_HexTile>& tile) {
+        Mouse(0, true);
+        UpdateTool(paint, tile);
+        Mouse(0, false);
+        UpdateTool(paint, tile);
+        brain_->p_Update7();
+        brain_->p_Update7();
+    }
+};
 
 // The base's bundle holds the base and its five direction cells, each on
 // the tile at its offset from the base's tile.
@@ -62,19 +82,10 @@ TEST_P(BundlePaint, AReleaseBuildsTheWholeBundleOrNothing) {
     const size_t before = brain_->m_biobits.size();
     const std::vector<Ref<c_Biobit>> others{a_, a1_, b_};
 
-    Ref<c_DrawLayer> view = canvas_->p_GetLayer(c_CircuitWindow::m_BRAIN_LAYER);
-    view->p_Reset();
-    Hover(tile);
-    paint.p_Draw5(canvas_);
-    EXPECT_EQ(view->p_VertexCount() > 0, c.fits) << "the ghost shows where the bundle fits";
+    EXPECT_EQ(GhostShows(paint, tile), c.fits) << "the ghost shows where the bundle fits";
 
     LogCapture log;
-    Mouse(0, true);
-    UpdateTool(paint, tile);
-    Mouse(0, false);
-    UpdateTool(paint, tile);
-    brain_->p_Update7();
-    brain_->p_Update7();
+    ClickAndUpkeep(paint, tile);
     EXPECT_EQ(log.Count("ERROR"), 0) << log.Text();
 
     EXPECT_EQ(brain_->m_biobits.size(), before + (c.fits ? kBundleSize : 0));
@@ -119,21 +130,12 @@ TEST_P(BundleRepaint, ARepaintedSomaBecomesTheWholeBundleOrStaysAsItWas) {
     paint.p_SetCellPaint(type->m_typeName);
     const size_t before = brain_->m_biobits.size();
 
-    Ref<c_DrawLayer> view = canvas_->p_GetLayer(c_CircuitWindow::m_BRAIN_LAYER);
-    view->p_Reset();
-    Hover(tile);
-    paint.p_Draw5(canvas_);
-    EXPECT_EQ(view->p_VertexCount() > 0, c.fits) << "the ghost shows where the bundle fits";
+    EXPECT_EQ(GhostShows(paint, tile), c.fits) << "the ghost shows where the bundle fits";
 
     // The repaint, the upkeeps after it and the brain file written then,
     // read back.
     LogCapture log;
-    Mouse(0, true);
-    UpdateTool(paint, tile);
-    Mouse(0, false);
-    UpdateTool(paint, tile);
-    brain_->p_Update7();
-    brain_->p_Update7();
+    ClickAndUpkeep(paint, tile);
     Ref<c_JsonArray> e4 = c_BrainFile::m_StackToJsonArray(brain_->m_biobits);
     Ref<c_JsonArray> e5 = c_BrainFile::m_BioListToScriptArray(brain_->m_biobits);
     Ref<c_JsonArray> e6 = c_BrainFile::m_ChannelScriptArray(brain_->m_biobits);
