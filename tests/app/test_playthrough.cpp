@@ -622,10 +622,9 @@ TEST_F(WindowPlaythrough, FromTheTitleToQuitting) {
         game.actUntil([&] { game.keys("Escape"); }, "~ activating modal ~", 3, kEscapeSeconds);
         ASSERT_TRUE(after(from, "~ activating modal ~"));
         ASSERT_TRUE(clickUntil(game, kYesX, kYesY, "ending game mode")) << game.log().substr(from);
-        // The editor again, with the room as it was saved: F2 logs it once
-        // the editor is back.
-        // A key the game reads while it makes the editor again is lost, so
-        // F2 is pressed each second until the room shows.
+        // The editor again, with the room as it was saved, as F2 logs it. A
+        // key the game reads while it makes the editor again is lost, so F2
+        // is pressed each second until the room shows.
         from = mark();
         ASSERT_TRUE(game.actUntil([&] { game.keys("F2"); }, "[{\"creature\":", kGameWaitSeconds, 1) ||
                     after(from, "[{\"creature\":", 1));
