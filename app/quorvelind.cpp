@@ -6,6 +6,7 @@
 
 #include "app/applysettings.h"
 #include "app/linecontroller.h"
+#include "app/noticeline.h"
 #include "content/generatormanager.h"
 #include "content/lightscripts.h"
 #include "content/neurohosts.h"
@@ -114,6 +115,7 @@ void c_Quorvelind::p_OnCreate() {
     c_Options::m_UpdateAllGameVMValues();
     c_Rotator::m_InitRotators();
     m_lineController = c_LineController::m_new();
+    m_noticeLine = c_NoticeLine::m_new();
     // Levels queue, interrupt and wait for voice lines through it.
     c_LevelHooks::m_lines = m_lineController;
     c_Level::m_InstallMapMaker();
@@ -264,6 +266,7 @@ void c_Quorvelind::p_OnUpdate() {
         p_UpdateLoading();
     }
     m_lineController->p_Update2(m_currentMode ? m_currentMode->m_canvas : nullptr);
+    if (m_noticeLine) m_noticeLine->p_Update2(m_currentMode ? m_currentMode->m_canvas : nullptr);
     c_TimeKeeper::m_Checkout("_upda");
 }
 
@@ -391,6 +394,7 @@ Ref<c_GameMode> c_Quorvelind::p_HostCurrentMode() { return m_currentMode; }
 
 void c_Quorvelind::p_HostDrawSubtitles(const Ref<c_DrawLayer>& layer) {
     if (m_lineController) m_lineController->p_DrawSubtitles(layer);
+    if (m_noticeLine) m_noticeLine->p_Draw(layer);
 }
 
 void c_Quorvelind::p_HostResetLines() {

@@ -20,6 +20,7 @@
 
 class c_MainMenuWindow;
 class c_LineController;
+class c_NoticeLine;
 class c_Image2;
 class c_Vector2;
 
@@ -28,6 +29,8 @@ public:
     Ref<c_GameMode> m_currentMode;
     Ref<c_MainMenuWindow> m_mainMenu;
     Ref<c_LineController> m_lineController;
+    // Tells the player what was not kept (core/playernotice.h).
+    Ref<c_NoticeLine> m_noticeLine;
     // Modes to return to when the current one ends (the map editor's test
     // play); the top is the back.
     std::vector<Ref<c_GameMode>> m_modeStack;

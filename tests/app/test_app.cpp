@@ -4,8 +4,10 @@
 #include <memory>
 
 #include "app/linecontroller.h"
+#include "app/noticeline.h"
 #include "content/generatormanager.h"
 #include "content/scripthandler.h"
+#include "core/playernotice.h"
 #include "core/random.h"
 #include "creature/limbtypes.h"
 #include "editors/mapeditwindow.h"
@@ -23,6 +25,7 @@
 #include "shell/soundgroup.h"
 #include "tests/app/app_fixture.h"
 #include "tests/support/fake_clock.h"
+#include "tests/support/frame_clock.h"
 #include "tests/support/no_pictures.h"
 
 namespace {
@@ -154,6 +157,35 @@ TEST_F(AppModes, ResizingStoresTheSizeButAMinimizeChangesNothing) {
               "| #### resize detected ####\n|      new dimensions : 0, 10\n|     (I think it was a minimize)\n");
     EXPECT_EQ(c_Options::m_CheckString("resolution_x"), "1200.0");
     EXPECT_FLOAT_EQ(app->m_mainMenu->m_canvas->m_size->p_x(), 1200);
+}
+
+// What the player made and the game could not keep is shown on screen, over
+// whatever mode runs, one line after another, each for its seconds.
+TEST_F(AppModes, LinesOfWhatWasNotKeptShowOneAfterAnother) {
+    bb_playernotice_Reset();
+    app->m_noticeLine = c_NoticeLine::m_new();
+    const std::string first = "Your settings were not kept.";
+    const std::string second = "The unlocked levels were not kept.";
+    ASSERT_TRUE(bb_playernotice_Tell("settings", first));
+    ASSERT_TRUE(bb_playernotice_Tell("unlocks", second));
+    EXPECT_FALSE(bb_playernotice_Tell("settings", "told twice")) << "a subject already told is not told again";
+    app->p_OnUpdate();
+    Ref<c_NoticeLine> line = app->m_noticeLine;
+    EXPECT_EQ(line->p_Shown(), first);
+    EXPECT_TRUE(line->m_box->m_shown);
+    // The line's own clock from here: not yet gone a second before its time.
+    vt_test::SetClock(0, static_cast<float>(c_NoticeLine::m_SHOW_MS - 1000));
+    line->p_Update2(nullptr);
+    EXPECT_EQ(line->p_Shown(), first);
+    vt_test::SetClock(0, 2000.0f);
+    line->p_Update2(nullptr);
+    EXPECT_EQ(line->p_Shown(), second);
+    vt_test::SetClock(0, static_cast<float>(c_NoticeLine::m_SHOW_MS));
+    line->p_Update2(nullptr);
+    EXPECT_EQ(line->p_Shown(), "");
+    EXPECT_FALSE(line->m_box->m_shown);
+    vt_test::SetClock(0);
+    bb_playernotice_Reset();
 }
 
 TEST_F(AppModes, TheMenuWaitsForStartUpBeforeAskingForAKey) {
