@@ -187,14 +187,17 @@ std::string c_BrainToolLooseEnds::p_SlotTitle(c_Biobit* end) {
 void c_BrainToolLooseEnds::p_FillSlotTooltip(const Ref<c_ZelGuiTooltip>& tip, c_Biobit* end) {
     tip->p_Clear();
     tip->p_AddTitle(p_SlotTitle(end));
+    // The width first: the lines wrap to it.
     if (toolUsable(end)) {
-        // Only the jump: removing a loose end is the delete tool's work.
-        tip->p_AddDesc("Click: Jump to source", nullptr);
         tip->m_size->p_x2(240);
+        tip->p_AddDesc("Click: Jump to source", nullptr);
+        // This tool leaves right-clicks alone: the delete tool clears the
+        // loose end under the pointer.
+        tip->p_AddDesc("Right-click: Clear", nullptr);
     } else {
+        tip->m_size->p_x2(330);
         tip->p_AddDesc("Grow here to start a loose end.", nullptr);
         tip->p_AddDesc("Click to pull in an existing loose end.", nullptr);
-        tip->m_size->p_x2(330);
     }
 }
 

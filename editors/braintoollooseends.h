@@ -57,7 +57,8 @@ public:
     void p_PlaceMenu(float x, float y);
     // Grows a piece from the loose end on the current ganglion's corner slot.
     Ref<c_Biobit> p_PullLooseEnd(c_Biobit* looseEnd, int32_t corner);
-    // A slot's tooltip: its loose end's name (or "Loose Ends") and what a click does.
+    // A slot's tooltip: its loose end's name (or "Loose Ends") and what a click
+    // and a right-click do there.
     static std::string p_SlotTitle(c_Biobit* end);
     static void p_FillSlotTooltip(const Ref<c_ZelGuiTooltip>& tip, c_Biobit* end);
     // Jumps to the soma of the loose end on a slot.

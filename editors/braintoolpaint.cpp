@@ -98,9 +98,13 @@ void c_BrainToolPaint::p_Update2(const Ref<c_ZelCanvas>& canvas) {
         p_SetActiveTool2(nullptr);
         return;
     }
-    p_UpdatePainter();
+    // A press on a neuron the chosen type cannot replace is the connect
+    // tool's. That is judged on the neuron as it was pressed: a tap repaints
+    // it within this same update, after which it is of the chosen type.
     c_Biobit* hovered = p_mouseOverBit();
-    if (leftHit() && hovered && !hovered->p_IsReplaceable(m_cellPaint)) p_SetActiveTool2(nullptr);
+    const bool connectsFrom = leftHit() && hovered && !hovered->p_IsReplaceable(m_cellPaint);
+    p_UpdatePainter();
+    if (connectsFrom) p_SetActiveTool2(nullptr);
 }
 
 void c_BrainToolPaint::p_Draw5(const Ref<c_ZelCanvas>& canvas) {

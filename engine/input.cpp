@@ -1,5 +1,6 @@
 #include "engine/input.h"
 
+#include <algorithm>
 #include <vector>
 
 #include "core/printlog.h"
@@ -16,8 +17,7 @@ void c_InputDevice::p_KeyEvent(int32_t event, int32_t code) {
     switch (event) {
     case kHostEventKeyDown:
         if (code <= 0 || code >= 512 || m_keyDown[code]) return;  // repeats add no hits
-        m_keyDown[code] = true;
-        p_PutKeyHit(code);
+        p_Press(code);
         // The left mouse button and the first touch move together.
         if (code == kHostKeyTouch0) {
             m_keyDown[kHostKeyLmb] = true;
@@ -38,6 +38,13 @@ void c_InputDevice::p_KeyEvent(int32_t event, int32_t code) {
         break;
     default: break;
     }
+}
+
+void c_InputDevice::p_Press(int32_t code) {
+    for (int32_t i = 1; i < 512; ++i)
+        if (m_keyDown[i]) m_keyDownAtPress[i] = true;
+    m_keyDown[code] = true;
+    p_PutKeyHit(code);
 }
 
 void c_InputDevice::p_PutKeyHit(int32_t code) {
@@ -80,10 +87,7 @@ void c_InputDevice::p_BeginUpdate() {
         for (int32_t b = 0; b < 32; ++b) {
             int32_t key = kHostKeyJoy0 + j * 32 + b;
             if (joy.m_buttons[b]) {
-                if (!m_keyDown[key]) {
-                    m_keyDown[key] = true;
-                    p_PutKeyHit(key);
-                }
+                if (!m_keyDown[key]) p_Press(key);
             } else {
                 m_keyDown[key] = false;
             }
@@ -94,6 +98,7 @@ void c_InputDevice::p_BeginUpdate() {
 void c_InputDevice::p_EndUpdate() {
     for (int32_t i = 0; i < m_keyHitCount; ++i) m_keyHit[m_keyHitQueue[i]] = 0;
     m_keyHitCount = 0;
+    std::fill(std::begin(m_keyDownAtPress), std::end(m_keyDownAtPress), false);
     m_charGet = 0;
     m_charPut = 0;
 }
@@ -101,6 +106,7 @@ void c_InputDevice::p_EndUpdate() {
 void c_InputDevice::p_Reset() {
     for (int32_t i = 0; i < 512; ++i) {
         m_keyDown[i] = false;
+        m_keyDownAtPress[i] = false;
         m_keyHit[i] = 0;
     }
     m_keyHitCount = 0;
@@ -109,6 +115,10 @@ void c_InputDevice::p_Reset() {
 }
 
 bool c_InputDevice::p_KeyDown(int32_t code) { return code > 0 && code < 512 && m_keyDown[code]; }
+
+bool c_InputDevice::p_KeyHeld(int32_t code) {
+    return code > 0 && code < 512 && (m_keyDown[code] || m_keyDownAtPress[code]);
+}
 
 int32_t c_InputDevice::p_KeyHit(int32_t code) { return (code > 0 && code < 512) ? m_keyHit[code] : 0; }
 
@@ -127,6 +137,7 @@ int32_t c_InputDevice::p_GetChar() {
 }
 
 bool bb_input_KeyDown(int32_t code) { return bb_input_device && bb_input_device->p_KeyDown(code); }
+bool bb_input_KeyHeld(int32_t code) { return bb_input_device && bb_input_device->p_KeyHeld(code); }
 int32_t bb_input_KeyHit(int32_t code) { return bb_input_device ? bb_input_device->p_KeyHit(code) : 0; }
 
 void bb_input_PrintKey(int32_t key, const std::string& text) {

@@ -91,6 +91,11 @@ public:
 
     std::array<Ref<c_JoyState>, 4> m_joyStates;
     bool m_keyDown[512] = {};
+    // Down when another key went down since the last end of update. A
+    // chord typed faster than one update (Ctrl and Q down, then both up)
+    // leaves its modifier up by the update; this keeps it held for the key
+    // pressed under it.
+    bool m_keyDownAtPress[512] = {};
     int32_t m_keyHitCount = 0;
     int32_t m_keyHitQueue[33] = {};
     int32_t m_keyHit[512] = {};
@@ -111,16 +116,25 @@ public:
     void p_EndUpdate();
     void p_Reset();
     bool p_KeyDown(int32_t code);
+    // Down now, or down when another key went down since the last end of
+    // update: how a chord's modifier is read.
+    bool p_KeyHeld(int32_t code);
     int32_t p_KeyHit(int32_t code);
     float p_MouseX();
     float p_MouseY();
     float p_MouseZ();
     int32_t p_GetChar();
+
+private:
+    // A key that was up goes down and gets its hit; the keys down at that
+    // moment are noted as held under it.
+    void p_Press(int32_t code);
 };
 
 extern Ref<c_InputDevice> bb_input_device;
 
 bool bb_input_KeyDown(int32_t code);
+bool bb_input_KeyHeld(int32_t code);
 int32_t bb_input_KeyHit(int32_t code);
 bool bb_input_MouseDown(int32_t button);
 int32_t bb_input_MouseHit(int32_t button);

@@ -22,7 +22,9 @@ int32_t c_Key::m_Hit(int32_t key, const std::string& owner) {
 
 int32_t c_Key::m_Down(int32_t key, const std::string& owner) {
     if (key < 1 || key > 511 || !m_IsFocusedOn(owner)) return 0;
-    return bb_input_KeyDown(key) ? 1 : 0;
+    // Held also when it came up before the update, after a key went down
+    // under it: Ctrl+Q typed faster than one update is still Ctrl+Q.
+    return bb_input_KeyHeld(key) ? 1 : 0;
 }
 
 void c_Key::m_FocusOn(const std::string& owner) {

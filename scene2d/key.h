@@ -24,7 +24,10 @@ public:
     // The device's press count of key in this update; 0 for keys outside
     // 1..511 or when owner does not have the focus.
     static int32_t m_Hit(int32_t key, const std::string& owner);
-    // 1 while key is held, under the same conditions.
+    // 1 while key is held, under the same conditions. A key counts as held
+    // in an update when it is down, or was down as another key went down
+    // since the previous update, so a chord whose keys all went down and up
+    // between two updates reads with its modifier held.
     static int32_t m_Down(int32_t key, const std::string& owner);
     // True when nobody holds the focus or owner holds it (exact match).
     static bool m_IsFocusedOn(const std::string& owner);

@@ -115,6 +115,20 @@ TEST_F(WindowGame, StartsIntoThePromptAndQuitsWithCtrlQ) {
     EXPECT_NE(kept.find("~~~~~ ending with grace ~~~~~"), std::string::npos);
 }
 
+// Ctrl+Q typed as a tool types it, Ctrl and Q down and up before one
+// update, quits from the title as a slower one does.
+TEST_F(WindowGame, AQuickCtrlQAtTheTitleQuits) {
+    Game game;
+    game.start();
+    ASSERT_TRUE(game.waitFor("game is initialized")) << game.log();
+    // A hotkey's answer: the title reads the developer keys now.
+    ASSERT_TRUE(game.keysUntil("F3", "--DISABLING ASSET CACHING--")) << game.log();
+    const size_t from = game.logSize();
+    game.quickChord("ctrl+q");
+    EXPECT_TRUE(game.waitFor("~~~~~ ending with grace ~~~~~", kGameWaitSeconds, from)) << game.log();
+    EXPECT_EQ(game.exitCode(), 0) << game.log();
+}
+
 TEST_F(WindowGame, ClosingTheWindowQuitsTheSameWayAndAnOldSettingsFileIsReplaced) {
     Game game;
     fs::create_directories(game.save);

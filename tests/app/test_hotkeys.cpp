@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "content/generatormanager.h"
 #include "core/printlog.h"
 #include "creature/limbtypes.h"
@@ -8,6 +10,7 @@
 #include "pool/creatureserver.h"
 #include "scene2d/asset.h"
 #include "tests/app/app_fixture.h"
+#include "tests/support/chords.h"
 
 namespace {
 
@@ -15,7 +18,41 @@ constexpr int32_t kP = 'P', kQ = 'Q';
 
 using Hotkeys = HeadlessApp;
 
+// The developer chords given through the input device, one update at a time
+// as the application runs them.
+class HotkeyChords : public HeadlessApp, public testing::WithParamInterface<vt_test::ChordTiming> {
+protected:
+    void chord(std::initializer_list<int32_t> keys, const std::function<void()>& afterUpdate) {
+        vt_test::PerformChord(
+            GetParam(), keys,
+            [](int32_t code, bool down) {
+                bb_input_device->p_KeyEvent(down ? kHostEventKeyDown : kHostEventKeyUp, code);
+            },
+            [&] {
+                app->p_UpdateCommands();
+                bb_input_device->p_EndUpdate();
+                afterUpdate();
+            });
+    }
+};
+
 }  // namespace
+
+TEST_P(HotkeyChords, CtrlPAsksForOneScreenshot) {
+    int asked = 0;
+    chord({kKeyControl, kP}, [&] {
+        asked += app->m_screenshotRequested;
+        app->m_screenshotRequested = false;
+    });
+    EXPECT_EQ(asked, 1);
+}
+
+TEST_P(HotkeyChords, CtrlQEnds) {
+    EXPECT_EXIT(chord({kKeyControl, kQ}, [] {}), testing::ExitedWithCode(0), "");
+}
+
+INSTANTIATE_TEST_SUITE_P(Timings, HotkeyChords, testing::ValuesIn(vt_test::kChordTimings),
+                         vt_test::ChordTimingParamName);
 
 TEST_F(Hotkeys, F1MutesWithoutSaving) {
     press({kKeyF1});

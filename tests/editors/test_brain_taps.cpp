@@ -1,10 +1,10 @@
 // A tap works in the brain editor wherever a slower click does. Each place
 // that reads the mouse gets a tap (press and release before one update), a
 // slow click and a held press through the editor's own update, and ends the
-// same, once: painting a cell, selecting, the connect and move tools (a tap
-// grows and moves nothing), stimulating, deleting, the click that opens the
-// cell palette, the ganglion icons, the recorder's button and its naming,
-// and the options' slider.
+// same, once: painting a cell, painting over one and then a free tile,
+// selecting, the connect and move tools (a tap grows and moves nothing),
+// stimulating, deleting, the click that opens the cell palette, the ganglion
+// icons, the recorder's button and its naming, and the options' slider.
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -126,7 +126,15 @@ public:
     // Pieces grown since the gesture began.
     long grown() const { return static_cast<long>(brain_->m_biobits.size()) - static_cast<long>(piecesBefore_); }
 
+    // The case's gesture once more, with the left button where the mouse is.
+    void gestureAgain() {
+        vt_test::Perform(
+            gesture_, [&] { Mouse(0, true); }, [&] { Mouse(0, false); }, [&] { frame(); });
+        frames(2);
+    }
+
     size_t piecesBefore_ = 0;
+    Gesture gesture_ = Gesture::Tap;
     vt_test::TempSaveFolder folder_{"braintaps"};
 
 private:
@@ -158,6 +166,25 @@ const BrainTapCase kBrainTapCases[] = {
                 " click";
      },
      "1 built, 1 click"},
+    // The chosen type painted over another neuron, then onto a free tile:
+    // the repaint leaves the paint tool in hand for the next.
+    {"PaintToolRepaintsThenPaints",
+     [](BrainTaps& t) {
+         t.editor_->m_paintTool->m_paletteOpen = true;
+         t.editor_->m_paintTool->p_SetCellPaint(CellTypeOf("soma_motor.mc"));
+         t.frames(BrainTaps::kSettle);
+         t.pointAtTile(t.b_->m_tile);
+     },
+     0,
+     [](BrainTaps& t) {
+         const bool repainted = bb_text_ToLower(t.b_->m_name) == CellTypeOf("soma_motor.mc");
+         t.pointAtTile(t.Tile(t.g0_, 1, 1));
+         t.gestureAgain();
+         return std::string(repainted ? "repainted, " : "kept, ") +
+                std::to_string(t.Tile(t.g0_, 1, 1)->m_biobits.size()) + " built, " + std::to_string(t.clicks_) +
+                " clicks";
+     },
+     "repainted, 1 built, 2 clicks"},
     {"SelectTool",
      [](BrainTaps& t) {
          t.flags_->m_flags[c_LevelFlag::m_EDIT_BRAIN] = false;
@@ -223,6 +250,7 @@ const BrainTapCase kBrainTapCases[] = {
 TEST_P(BrainTaps, ActAsASlowerClickDoes) {
     const BrainTapCase& c = std::get<0>(GetParam());
     const Gesture gesture = std::get<1>(GetParam());
+    gesture_ = gesture;
     c.prepare(*this);
     if (HasFatalFailure()) return;
     clicks_ = 0;

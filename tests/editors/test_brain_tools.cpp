@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <cmath>
 #include <ostream>
+#include <string>
+#include <vector>
 
 #include "gui/zelguibutton.h"
 #include "gui/zelguigraphic.h"
@@ -62,7 +64,7 @@ TEST_F(LooseEnds, APulledLooseEndGrowsOnTheSlotAsOneUndoStep) {
     EXPECT_TRUE(editor_->m_changed);
 }
 
-TEST_F(LooseEnds, AnOccupiedSlotJumpsToItsSomaAndItsTooltipOffersNoClearing) {
+TEST_F(LooseEnds, AnOccupiedSlotJumpsToItsSomaAndItsTooltipEndsWithTheClearing) {
     c_BrainToolLooseEnds& tool = *editor_->m_looseEndsTool;
     tool.p_JumpToSource(end_.get());
     EXPECT_EQ(brain_->m_currentGanglion, g1_);
@@ -71,7 +73,7 @@ TEST_F(LooseEnds, AnOccupiedSlotJumpsToItsSomaAndItsTooltipOffersNoClearing) {
     auto tip = c_ZelGuiTooltip::m_new(nullptr, 240, nullptr);
     c_BrainToolLooseEnds::p_FillSlotTooltip(tip, end_.get());
     EXPECT_EQ(tip->p_GetTitleString(), c_BrainToolLooseEnds::p_SlotTitle(end_.get()));
-    EXPECT_EQ(tip->p_GetFinalLabel()->m_text, "Click: Jump to source");
+    EXPECT_EQ(tip->p_GetFinalLabel()->m_text, "Right-click: Clear");
 }
 
 // The brain editor as the player uses it: presses and releases through the
@@ -151,6 +153,26 @@ TEST_F(LooseEndsByHand, AClickOnAnEmptySlotOpensTheMenuWhichStaysAndARowPullsThe
 
 // An undo rebuilds the creature with a new brain: the open menu, whose rows
 // are the old brain's loose ends, closes and offers nothing of it.
+// The pointer on a slot that holds a loose end shows what a click and a
+// right-click do there, and the right-click clears it as the tooltip says.
+TEST_F(LooseEndsByHand, AnOccupiedSlotsTooltipOffersTheJumpAndTheClearingARightClickDoes) {
+    brain_->p_SetCurrentGanglion(g1_);
+    frame();
+    pointAtSlot(0);
+    frame();
+    const c_ZelGuiTooltip& tip = *tool().m_slotTooltips[0];
+    ASSERT_TRUE(tip.m_shown);
+    std::vector<std::string> lines;
+    for (size_t i = 0; i < tip.m_info.size(); ++i)
+        if (Ref<c_ZelGuiLabel> label = tip.p_GetLabel(static_cast<int32_t>(i))) lines.push_back(label->m_text);
+    const std::vector<std::string> expected = {c_BrainToolLooseEnds::p_SlotTitle(end_.get()), "Click: Jump to source",
+                                               "Right-click: Clear"};
+    EXPECT_EQ(lines, expected);
+    EXPECT_EQ(tip.m_size->p_x(), 240);
+    click(1);
+    EXPECT_TRUE(end_->m_dead) << "the right-click cleared the loose end";
+}
+
 TEST_F(LooseEndsByHand, AMenuWhoseBrainWasReplacedCloses) {
     pointAtSlot(2);
     click();

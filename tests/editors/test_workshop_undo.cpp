@@ -10,6 +10,7 @@
 #include <deque>
 #include <fstream>
 #include <functional>
+#include <initializer_list>
 #include <iterator>
 #include <ostream>
 #include <sstream>
@@ -35,6 +36,7 @@
 #include "screens/workshopbars.h"
 #include "tests/editors/editor_fixture.h"
 #include "tests/editors/workshop_brain_view.h"
+#include "tests/support/chords.h"
 #include "tests/support/param_names.h"
 
 namespace {
@@ -217,6 +219,41 @@ TEST_F(WorkshopUndo, AStrokeHeldWhenSpaceGoesLiveIsKept) {
     ASSERT_NE(colour, nullptr) << "the history's current step is not painted";
     EXPECT_NEAR(colour->p_GetFloat("r"), painted, 0.005f);
 }
+
+// Ctrl+Z and Ctrl+Shift+Z typed however fast or slow: each takes one step
+// back or forth, once, with the creature rebuilt from it.
+class WorkshopUndoChord : public WorkshopUndo, public testing::WithParamInterface<vt_test::ChordTiming> {
+protected:
+    void chord(std::initializer_list<int32_t> keys) {
+        vt_test::PerformChord(
+            GetParam(), keys, [&](int32_t code, bool down) { holdKey(code, down); }, [&] { step(); });
+        steps(5);
+    }
+};
+
+TEST_P(WorkshopUndoChord, TakesOneStepBackAndOneForth) {
+    latchAsAnEdit("fin", kCoreEdge, 0, 0);
+    latchAsAnEdit("fin", -kCoreEdge, 0, 180);
+    latchAsAnEdit("stub", 0, 6, 90);
+    const int32_t count = history().p_Count();
+    ASSERT_GE(count, 4);
+    const size_t newestParts = creature().m_branches.size();
+
+    chord({kKeyControl, c_EditorControlsMenu::m_KEY_UNDO});
+    EXPECT_EQ(history().m_cursor, 1);
+    EXPECT_LT(creature().m_branches.size(), newestParts) << "the stub is gone";
+    chord({kKeyControl, c_EditorControlsMenu::m_KEY_UNDO});
+    EXPECT_EQ(history().m_cursor, 2);
+    chord({kKeyControl, kKeyShift, c_EditorControlsMenu::m_KEY_UNDO});
+    EXPECT_EQ(history().m_cursor, 1);
+    chord({kKeyControl, kKeyShift, c_EditorControlsMenu::m_KEY_UNDO});
+    EXPECT_EQ(history().m_cursor, 0);
+    EXPECT_EQ(history().p_Count(), count);
+    EXPECT_EQ(creature().m_branches.size(), newestParts) << "the newest step is back";
+}
+
+INSTANTIATE_TEST_SUITE_P(Timings, WorkshopUndoChord, testing::ValuesIn(vt_test::kChordTimings),
+                         vt_test::ChordTimingParamName);
 
 // The brain view opened by its button over the workshop, with the shipped
 // cell types in its palette; neurons painted by clicks on its tiles.

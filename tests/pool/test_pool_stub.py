@@ -34,10 +34,10 @@ ENDED_SECONDS = 60
 
 def load_stub():
     """pool_stub.py as a module; what it tells of its start goes nowhere."""
-    spec = importlib.util.spec_from_file_location("pool_stub", os.path.join(HERE, "pool_stub.py"))
-    stub = importlib.util.module_from_spec(spec)
+    stub_source = importlib.util.spec_from_file_location("pool_stub", os.path.join(HERE, "pool_stub.py"))
+    stub = importlib.util.module_from_spec(stub_source)
     with contextlib.redirect_stdout(io.TextIOWrapper(io.BytesIO())):
-        spec.loader.exec_module(stub)
+        stub_source.loader.exec_module(stub)
     return stub
 
 

@@ -2,6 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <sstream>
+#include <string>
+#include <vector>
+
 #include "engine/host.h"
 #include "engine/input.h"
 
@@ -57,6 +61,47 @@ TEST_F(KeyTest, FocusDecidesWhoSeesKeys) {
     bb_input_device->p_EndUpdate();
     EXPECT_EQ(c_Key::m_Hit(13, ""), 0);
     EXPECT_EQ(c_Key::m_Down(13, ""), 1);
+}
+
+// Ctrl+Q as the keyboard delivers it, written one update to a string: "C"
+// and "Q" are the keys, "+" down and "-" up, in the order they arrive. The
+// shortcut acts in an update where Q was hit with Ctrl held; it counts as a
+// chord when Ctrl was down as Q went down, however soon either came up.
+TEST_F(KeyTest, CtrlReadsHeldForAKeyPressedWhileItWasDown) {
+    constexpr int32_t kCtrl = kKeyControl, kQ = 'Q';
+    struct Case {
+        const char* name;
+        std::vector<std::string> updates;
+        int acts;
+    } cases[] = {
+        {"all in one update", {"C+ Q+ Q- C-"}, 1},
+        {"ctrl let go before q in one update", {"C+ Q+ C- Q-"}, 1},
+        {"down in one update, up in the next", {"C+ Q+", "Q- C-"}, 1},
+        {"ctrl held from the update before", {"C+", "Q+ Q- C-"}, 1},
+        {"held over updates", {"C+ Q+", "", "", "Q- C-"}, 1},
+        {"q before ctrl in one update", {"Q+ Q- C+ C-"}, 0},
+        {"ctrl let go before q went down", {"C+ C- Q+ Q-"}, 0},
+        {"ctrl held, let go before q in the next update", {"C+", "C- Q+ Q-"}, 0},
+    };
+    for (const Case& c : cases) {
+        bb_input_device->p_Reset();
+        int acts = 0, hits = 0;
+        for (const std::string& update : c.updates) {
+            std::istringstream events(update);
+            for (std::string e; events >> e;) {
+                const int32_t code = e[0] == 'C' ? kCtrl : kQ;
+                if (e[1] == '+') down(code);
+                else up(code);
+            }
+            hits += c_Key::m_Hit(kQ, "");
+            if (c_Key::m_Down(kCtrl, "") && c_Key::m_Hit(kQ, "") > 0) ++acts;
+            bb_input_device->p_EndUpdate();
+        }
+        EXPECT_EQ(acts, c.acts) << c.name;
+        EXPECT_EQ(hits, 1) << c.name << ": q is hit once";
+        // The update after reads Ctrl as it is: up.
+        EXPECT_EQ(c_Key::m_Down(kCtrl, ""), 0) << c.name;
+    }
 }
 
 TEST_F(KeyTest, CodesOutsideTheTableReadAsZero) {

@@ -245,6 +245,12 @@ public:
         }
         onWindow([&](const std::string& w) { return "windowfocus --sync " + w + typed; });
     }
+    // Types a chord ("ctrl+q") as a macro or accessibility tool sends it:
+    // its keys down and up with no pause between, so all of them reach the
+    // game before one update.
+    void quickChord(const std::string& chord) {
+        onWindow([&](const std::string& w) { return "windowfocus --sync " + w + " key --delay 0 " + chord; });
+    }
     // Types keys as keys() does, but the last chord's modifiers ("ctrl+z")
     // stay down until the log shows the answer after the keys, which the
     // game writes in the update that read the chord; true when it came
