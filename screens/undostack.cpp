@@ -40,27 +40,33 @@ void c_UndoStack::p_AddStep(const Ref<c_JsonArray>& snapshot, bool force) {
     bb_printlog_PrintLog("adding step, new total : " + bb_text_FromInt(p_Count()));
 }
 
-Ref<c_JsonArray> c_UndoStack::p_Undo() {
-    const int32_t n = p_Count();
-    if (n == 0 || m_cursor >= n - 1) return nullptr;
-    ++m_cursor;
-    m_skipNextStep = true;
-    bb_printlog_PrintLog("getting undo step " + bb_text_FromInt(m_cursor) + " out of len " + bb_text_FromInt(n));
-    p_AutosaveCurrent();
-    return bb_json_ParseArray(m_snapshots[static_cast<size_t>(m_cursor)]);
-}
+Ref<c_JsonArray> c_UndoStack::p_Undo() { return p_Move(1, nullptr); }
+
+Ref<c_JsonArray> c_UndoStack::p_Redo() { return p_Move(-1, nullptr); }
+
+bool c_UndoStack::p_UndoApplied(const t_Apply& apply) { return p_Move(1, &apply) != nullptr; }
+
+bool c_UndoStack::p_RedoApplied(const t_Apply& apply) { return p_Move(-1, &apply) != nullptr; }
 
 Ref<c_JsonArray> c_UndoStack::p_Current() const {
     if (m_snapshots.empty()) return nullptr;
     return bb_json_ParseArray(m_snapshots[static_cast<size_t>(m_cursor)]);
 }
 
-Ref<c_JsonArray> c_UndoStack::p_Redo() {
-    if (m_snapshots.empty() || m_cursor <= 0) return nullptr;
-    --m_cursor;
+Ref<c_JsonArray> c_UndoStack::p_Move(int32_t by, const t_Apply* apply) {
+    const int32_t n = p_Count();
+    const int32_t to = m_cursor + by;
+    if (n == 0 || to < 0 || to > n - 1) return nullptr;
+    Ref<c_JsonArray> snapshot = bb_json_ParseArray(m_snapshots[static_cast<size_t>(to)]);
+    // Refused, the step is not taken: the cursor, the skip mark and the
+    // autosave stay as they were.
+    if (apply && !(*apply)(snapshot)) return nullptr;
+    m_cursor = to;
     m_skipNextStep = true;
+    if (by > 0)
+        bb_printlog_PrintLog("getting undo step " + bb_text_FromInt(m_cursor) + " out of len " + bb_text_FromInt(n));
     p_AutosaveCurrent();
-    return bb_json_ParseArray(m_snapshots[static_cast<size_t>(m_cursor)]);
+    return snapshot;
 }
 
 void c_UndoStack::p_ClearRedos() {

@@ -7,7 +7,10 @@
 //
 // Applying an undone or redone snapshot rebuilds the creature (or room),
 // and the rebuild reports its own snapshot through an unforced p_AddStep:
-// that one report is skipped, so the history keeps its place.
+// that one report is skipped, so the history keeps its place. An owner that
+// builds from the snapshot at once (the map editor) moves through
+// p_UndoApplied and p_RedoApplied: a snapshot it cannot build from leaves
+// the history where it was, skip mark included, so its next edit is a step.
 //
 // Snapshots are kept as their compact JSON text: an added array is printed
 // once (the autosave writes that text) and undo and redo read a new array
@@ -33,6 +36,7 @@
 
 #include <cstdint>
 #include <deque>
+#include <functional>
 #include <string>
 
 #include "core/object.h"
@@ -90,6 +94,13 @@ public:
     // A copy of the next newer snapshot, or null when there is none. The
     // snapshot becomes the autosave.
     Ref<c_JsonArray> p_Redo();
+    // Builds what the player sees from a snapshot; false when it cannot.
+    using t_Apply = std::function<bool(const Ref<c_JsonArray>& snapshot)>;
+    // Undo and redo that move only when apply took the snapshot (then as
+    // p_Undo and p_Redo do); a snapshot it refuses changes nothing. Whether
+    // the history moved.
+    bool p_UndoApplied(const t_Apply& apply);
+    bool p_RedoApplied(const t_Apply& apply);
     // Drops every snapshot newer than the current one; the skip mark stays.
     void p_ClearRedos();
     bool p_UndoAvailable() const;
@@ -126,6 +137,10 @@ public:
     std::string p_KeepRefusedAutosave(const std::string& text);
 
 private:
+    // Moves the cursor by one toward older (+1) or newer (-1) snapshots and
+    // returns a copy of the snapshot there; with apply, only when apply took
+    // it. Null when there is nothing there or apply refused it.
+    Ref<c_JsonArray> p_Move(int32_t by, const t_Apply* apply);
     // The current snapshot to the autosave file, now or when the interval
     // ends.
     void p_AutosaveCurrent();
