@@ -121,7 +121,8 @@ Ref<c_HttpRequest> c_PlayerSaveLoadHelper::p_RequestSave(const std::string& name
         if (!toPool && m_screen) m_screen->p_ShowLevelText(failed);
         return nullptr;
     }
-    const std::string text = bb_json_Print(file);
+    // Written as the creature reader reads it back (p_QueueCreatureJsonLoad).
+    const std::string text = c_CreatureFile::m_ToJsonText(file);
     if (toPool) {
         m_pendingSave = c_CreatureServer::m_SendSaveCreatureRequest(name + m_EXTENSION, text, poolName());
         return m_pendingSave;
