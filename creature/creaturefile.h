@@ -145,8 +145,14 @@ public:
     // body parts cannot be saved: its part element stays empty and the
     // failure is logged.
     static Ref<c_JsonArray> m_SaveToJsonObject(c_Creature& creature);
-    // Its compact text (always starting with "[").
+    // Its compact text (always starting with "["), as m_ToJsonText writes it.
     static std::string m_SaveToJson(c_Creature& creature);
+    // The text form of a creature array: its compact JSON text, where every
+    // "$" that comes before a "q" or a "Q" (only ever inside a string) is
+    // written as the JSON escape \u0024. So the text holds neither "$q" nor
+    // "$Q", the reader's quote escapes leave it alone, and every string
+    // reads back as it was, whatever it holds.
+    static std::string m_ToJsonText(const Ref<c_JsonArray>& array);
 
     static Ref<c_JsonArray> m_JointsToJsonArray(const std::vector<b2Joint*>& joints,
                                                 const std::vector<b2Body*>& bodies);

@@ -121,7 +121,8 @@ Ref<c_HttpRequest> c_PlayerSaveLoadHelper::p_RequestSave(const std::string& name
         if (!toPool && m_screen) m_screen->p_ShowLevelText(failed);
         return nullptr;
     }
-    const std::string text = bb_json_Print(file);
+    // Written as the creature reader reads it back (p_QueueCreatureJsonLoad).
+    const std::string text = c_CreatureFile::m_ToJsonText(file);
     if (toPool) {
         m_pendingSave = c_CreatureServer::m_SendSaveCreatureRequest(name + m_EXTENSION, text, poolName());
         return m_pendingSave;
@@ -171,7 +172,7 @@ void c_PlayerSaveLoadHelper::p_CheckSaveLoad() {
         bb_printlog_PrintLog("LOAD CREATURE STATUS:" + bb_text_FromInt(request->m_status));
         // Whatever the status: only an array text is queued, so an error
         // page leaves the queue as it was.
-        p_QueueCreatureJsonLoad(request->m_response);
+        if (p_QueueCreatureJsonLoad(request->m_response)) m_queuedName = name;
         m_finishedLoads.push_back(name);
     }
     for (const std::string& name : m_finishedLoads) m_pendingLoads.erase(name);
@@ -185,28 +186,33 @@ void c_PlayerSaveLoadHelper::p_CheckSaveLoad() {
         bb_printlog_PrintError(true, "the creature was not loaded: " + reason);
         return;
     }
-    creature->m_name = m_lastRequestedName;
+    creature->m_name = m_queuedName;
 }
 
-void c_PlayerSaveLoadHelper::p_QueueCreatureJsonLoad(const std::string& text) {
-    if (text.empty()) return;
+bool c_PlayerSaveLoadHelper::p_QueueCreatureJsonLoad(const std::string& text) {
+    if (text.empty()) return false;
     if (text.size() > m_MAX_TEXT_BYTES) {
         bb_printlog_PrintError(true, "a creature text of " + bb_text_FromInt(static_cast<int64_t>(text.size())) +
                                          " bytes is larger than " +
                                          bb_text_FromInt(static_cast<int64_t>(m_MAX_TEXT_BYTES)) + "; nothing loaded");
-        return;
+        return false;
     }
     if (text[0] != '[') {
         bb_printlog_PrintLog("a creature text must begin with \"[\"; nothing loaded");
-        return;
+        return false;
     }
     // As the creature reader reads texts: "$q" and "$Q" stand for quotes.
     Ref<c_JsonArray> array = bb_json_ParseArray(c_CreatureFile::m_Unescape(text));
     if (!array) {
         bb_printlog_PrintError(true, "the creature text is not well-formed JSON; nothing loaded");
-        return;
+        return false;
     }
     m_queuedCreature = array;
+    m_queuedName = m_lastRequestedName;
+    return true;
 }
 
-void c_PlayerSaveLoadHelper::p_QueueCreatureJsonLoad2(const Ref<c_JsonArray>& array) { m_queuedCreature = array; }
+void c_PlayerSaveLoadHelper::p_QueueCreatureJsonLoad2(const Ref<c_JsonArray>& array) {
+    m_queuedCreature = array;
+    m_queuedName = m_lastRequestedName;
+}

@@ -63,6 +63,10 @@ public:
     c_SaveLoadScreen* m_screen = nullptr;
     std::string m_lastRequestedName;
     Ref<c_JsonArray> m_queuedCreature;
+    // The name the queued creature takes when it is built: that of its own
+    // load (downloads may arrive in any order), or for an array handed over
+    // (undo, redo) the name of the last load asked when it was queued.
+    std::string m_queuedName;
     // Pool downloads by creature name, polled in ascending name order.
     std::map<std::string, Ref<c_HttpRequest>> m_pendingLoads;
     Ref<c_HttpRequest> m_pendingSave;
@@ -90,10 +94,12 @@ public:
     // Once per update: the pool requests that finished, then the queued
     // creature once the dish exists.
     void p_CheckSaveLoad();
-    // Queues the creature array of a text that begins with "["; other texts,
-    // texts over m_MAX_TEXT_BYTES and texts that do not parse queue nothing.
-    void p_QueueCreatureJsonLoad(const std::string& text);
-    // Queues the array as it is (null: nothing is queued).
+    // Queues the creature array of a text that begins with "[", under the
+    // name of the last load asked; other texts, texts over m_MAX_TEXT_BYTES
+    // and texts that do not parse queue nothing (false).
+    bool p_QueueCreatureJsonLoad(const std::string& text);
+    // Queues the array as it is (null: nothing is queued), under the name
+    // of the last load asked.
     void p_QueueCreatureJsonLoad2(const Ref<c_JsonArray>& array);
     std::string p_GetLastLoadedCreatureName() const { return m_lastRequestedName; }
 };

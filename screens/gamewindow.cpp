@@ -215,11 +215,12 @@ bool c_GameWindow::p_StartFromAutosave() {
         return true;
     }
     // Kept for the player under a name of its own, and out of the way of
-    // the next start.
-    const std::string aside = stack->p_KeepRefusedAutosave(text);
+    // the next start; without a copy it is left where it is.
+    const std::string aside = stack->p_PutRefusedAutosaveAside(text);
     bb_printlog_PrintError(true, "the autosaved creature is refused (" + reason + ")" +
-                                     (aside.empty() ? "; it could not be kept" : "; kept as '" + aside + "'"));
-    stack->p_ClearAutosave();
+                                     (aside.empty() ? "; no copy of it could be kept, so the autosave stays as it "
+                                                      "was and this level does not autosave"
+                                                    : "; kept as '" + aside + "'"));
     return false;
 }
 

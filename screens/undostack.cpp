@@ -185,7 +185,10 @@ std::string c_UndoStack::p_KeepRefusedAutosave(const std::string& text) {
         return (folder / (m_REFUSED_STEM + std::to_string(n) + m_REFUSED_EXTENSION)).string();
     };
     const std::string path = pathOf(next);
-    if (!bb_wholefile_Write(path, text)) return "";
+    if (!bb_wholefile_Write(path, text)) {
+        bb_printlog_PrintLog("could not write the copy of the refused autosave '" + path + "'");
+        return "";
+    }
     // The newest copies are the ones a player still looks for.
     const size_t keep = static_cast<size_t>(m_MAX_REFUSED_COPIES - 1);
     for (size_t i = 0; i + keep < kept.size(); ++i) {
@@ -195,6 +198,18 @@ std::string c_UndoStack::p_KeepRefusedAutosave(const std::string& text) {
                                  bb_text_FromInt(m_MAX_REFUSED_COPIES) + " are kept");
     }
     return path;
+}
+
+std::string c_UndoStack::p_PutRefusedAutosaveAside(const std::string& text) {
+    const std::string aside = p_KeepRefusedAutosave(text);
+    if (!aside.empty()) {
+        p_ClearAutosave();
+        return aside;
+    }
+    m_autosave = false;
+    m_autosaveUsed = false;
+    m_autosaveWaiting = false;
+    return "";
 }
 
 void c_UndoStack::p_AutosaveCurrent() {

@@ -135,6 +135,13 @@ public:
     // written, or "" when there is no save folder or the write failed (then
     // nothing is deleted).
     std::string p_KeepRefusedAutosave(const std::string& text);
+    // Puts an autosave the game refused out of the way of the next start:
+    // kept beside it (p_KeepRefusedAutosave), then emptied. When no copy
+    // could be written the autosave is the only copy left, so it stays as it
+    // is: this stack turns its autosave off and forgets it used the file, so
+    // neither a snapshot, a flush nor the level's end writes or empties it.
+    // The copy's path, or "" when it stayed.
+    std::string p_PutRefusedAutosaveAside(const std::string& text);
 
 private:
     // Moves the cursor by one toward older (+1) or newer (-1) snapshots and

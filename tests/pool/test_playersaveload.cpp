@@ -41,6 +41,41 @@ TEST_F(SaveLoadTest, SavingWritesTheFileAndTheNextLoadReadsTheNewTextThoughTheOl
     EXPECT_EQ(log.Count("ERROR"), 0);
 }
 
+// A saved creature whose text holds what looks like the text form's quote
+// escapes (here its name, as an outside file may bring it) loads back from
+// the disc and from the pool as it was saved.
+struct EscapeLookAlikeCase {
+    const char* label;
+    bool pool;
+};
+void PrintTo(const EscapeLookAlikeCase& c, std::ostream* os) { *os << c.label; }
+
+class SavedEscapeLookAlikes : public SaveLoadTest, public testing::WithParamInterface<EscapeLookAlikeCase> {};
+
+TEST_P(SavedEscapeLookAlikes, LoadBackAsSaved) {
+    const std::string kName = "costs $q5, $Q3 or $$";
+    c_Creature* player = screen->SetPlayer("jetter");
+    ASSERT_TRUE(player);
+    player->m_name = kName;
+    const bool pool = GetParam().pool;
+    helper->p_RequestSave("bob", pool);
+    helper->p_RequestLoad("bob", pool);
+    if (pool) {
+        ASSERT_EQ(server->sent.size(), 2u);
+        server->Finish(server->sent[1].request, 200, server->sent[0].body);
+    }
+    vt_test::LogCapture log;
+    helper->p_CheckSaveLoad();
+    ASSERT_NE(screen->player.get(), player) << log.Text();
+    EXPECT_EQ(screen->player->m_savedJson->p_GetArray(8)->p_GetObject(1)->p_GetString("name"), kName);
+    EXPECT_EQ(screen->player->m_name, "bob");
+    EXPECT_EQ(log.Count("ERROR"), 0) << log.Text();
+}
+
+constexpr EscapeLookAlikeCase kEscapeLookAlikeCases[] = {{"disc", false}, {"pool", true}};
+INSTANTIATE_TEST_SUITE_P(Places, SavedEscapeLookAlikes, testing::ValuesIn(kEscapeLookAlikeCases),
+                         vt_test::NameOf(&EscapeLookAlikeCase::label));
+
 TEST_F(SaveLoadTest, AShippedNameLoadsASavedOneHidesItAndADeleteLeavesTheShippedFile) {
     const std::string shipped = Compact(vt_test::ShippedCreature("drifter"));
     const std::filesystem::path dataFile = std::filesystem::path(VT_SOURCE_DIR) / "data/creatures/drifter.json";

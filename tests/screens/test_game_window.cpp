@@ -179,6 +179,35 @@ TEST_P(StartingCreature, ComesFromTheAutosaveTheSettingOrIsBlank) {
 INSTANTIATE_TEST_SUITE_P(Cases, StartingCreature, testing::ValuesIn(kStartCases),
                          [](const testing::TestParamInfo<StartCase>& i) { return std::string(i.param.name); });
 
+// A refused autosave whose copy cannot be written (a folder stands where
+// the copy would go) is the only copy of the player's creature: it stays as
+// it was, through the new creature's snapshots, a quit's flush and the
+// level's end, and the log says why.
+TEST_F(GameScreenTest, ARefusedAutosaveThatCannotBeCopiedStaysAsItWas) {
+    const std::string kRefused = "[1,2,3]";
+    const std::filesystem::path inTheWay = *folder / ("logs/" + c_UndoStack::m_REFUSED_STEM + "1.json");
+    WriteFile(autosavePath(), kRefused);
+    std::filesystem::create_directories(inTheWay);
+    writeLevel("start", "");
+    start("start");
+    ASSERT_TRUE(game->m_loaded);
+    update();
+    const std::string log = takeLog();
+    EXPECT_NE(log.find("could not write the copy of the refused autosave '" + inTheWay.string() + "'"),
+              std::string::npos)
+        << log;
+    EXPECT_NE(log.find("the autosaved creature is refused ("), std::string::npos) << log;
+    EXPECT_NE(log.find("the autosave stays as it was"), std::string::npos) << log;
+    ASSERT_NE(game->m_playerCreature, nullptr);
+    EXPECT_EQ(game->m_playerCreature->m_branches.size(), 1u) << "a blank creature";
+    EXPECT_EQ(ReadFile(autosavePath()), kRefused);
+    game->m_workshop->m_undoStack->p_FlushAutosave();
+    EXPECT_EQ(ReadFile(autosavePath()), kRefused) << "a quit's flush";
+    game->p_Cleanup();
+    EXPECT_EQ(ReadFile(autosavePath()), kRefused) << "the level's end";
+    EXPECT_TRUE(std::filesystem::is_directory(inTheWay));
+}
+
 TEST_F(GameScreenTest, ACreatureThePoolDoesNotHaveGivesABlankOneOnceThePoolAnswers) {
     c_Options::m_Set2(c_GameWindow::m_CREATURE_SETTING, "nobody", false);
     writeLevel("missing", "");

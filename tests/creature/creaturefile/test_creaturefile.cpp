@@ -431,6 +431,78 @@ INSTANTIATE_TEST_SUITE_P(Texts, CreatureFileEscapes,
                                            EscapeCase{"DollarAtTheEnd", "[$q$", "[\"$"}, EscapeCase{"Empty", "", ""}),
                          [](const ::testing::TestParamInfo<EscapeCase>& info) { return info.param.name; });
 
+// Texts from outside files (a name, a script) that look like the text
+// form's quote escapes, or hold quotes and dollars beside them.
+struct DollarCase {
+    std::string name;
+    std::string text;
+};
+void PrintTo(const DollarCase& c, std::ostream* os) { *os << c.name; }
+
+const DollarCase kDollarTexts[] = {
+    {"LoneDollar", "a$b"},
+    {"LowerQ", "a$qb"},
+    {"UpperQ", "a$Qb"},
+    {"BothQs", "$Q and $q"},
+    {"DoubleDollar", "$$"},
+    {"DoubleDollarLowerQ", "$$q"},
+    {"DollarAtTheEnd", "pays $"},
+    {"DollarBeforeAQuote", "$\"q"},
+    {"Quotes", "say \"hi\" and 'bye'"},
+    {"BackslashBeforeTheEscape", "\\$q"},
+    {"WrittenLikeAJsonEscape", "\\u0024q"},
+    {"Empty", ""},
+};
+
+// The text as a double-quoted script string: a backslash and a double
+// quote are escaped with a backslash.
+std::string scriptString(const std::string& text) {
+    std::string out = "\"";
+    for (char ch : text) {
+        if (ch == '\\' || ch == '"') out += '\\';
+        out += ch;
+    }
+    return out + "\"";
+}
+
+class CreatureFileDollarTexts : public CreatureFileTest, public ::testing::WithParamInterface<DollarCase> {};
+
+TEST_P(CreatureFileDollarTexts, ANameAndACarriedScriptReadBackAsWritten) {
+    const std::string& text = GetParam().text;
+    const std::string kOldDesc = "\"A motor neuron. The muscle it belongs to pulls while it spikes.\"";
+    Ref<c_JsonArray> file = bb_json_ParseArray(ShippedCreature("drifter"));
+    Ref<c_JsonObject> item = file->p_GetArray(5)->p_GetObject(0);
+    std::string script = item->p_GetString("script");
+    const size_t at = script.find(kOldDesc);
+    ASSERT_NE(at, std::string::npos) << script;
+    script.replace(at, kOldDesc.size(), scriptString(text));
+    item->p_SetString("script", script);
+    const int32_t hash = item->p_GetInt("hash");
+    Ref<c_Creature> c = c_CreatureFile::m_LoadFromJsonArray(file, dish.get());
+    ASSERT_TRUE(c);
+    c->m_name = text;
+
+    const std::string written = c_CreatureFile::m_SaveToJson(*c);
+    Ref<c_DishEngine> other = c_DishEngine::m_new();
+    std::string why;
+    Ref<c_Creature> back = c_CreatureFile::m_LoadFromJson(written, other.get(), &why);
+    ASSERT_TRUE(back) << why << "\n" << written;
+    // The array read from the text: the name and the carried script as
+    // they were.
+    Ref<c_JsonArray> read = back->m_savedJson;
+    EXPECT_EQ(read->p_GetArray(8)->p_GetObject(1)->p_GetString("name"), text);
+    std::string carried = "(none)";
+    for (int32_t i = 0; i < read->p_GetArray(5)->p_Length(); ++i)
+        if (read->p_GetArray(5)->p_GetObject(i)->p_GetInt("hash") == hash)
+            carried = read->p_GetArray(5)->p_GetObject(i)->p_GetString("script");
+    EXPECT_EQ(carried, script);
+    back->m_name = text;
+    EXPECT_EQ(c_CreatureFile::m_SaveToJson(*back), written);
+}
+
+INSTANTIATE_TEST_SUITE_P(Texts, CreatureFileDollarTexts, ::testing::ValuesIn(kDollarTexts),
+                         [](const ::testing::TestParamInfo<DollarCase>& info) { return info.param.name; });
+
 TEST_F(CreatureFileTest, AnEscapedFileLoadsAsTheSameCreature) {
     std::string text = ShippedCreature("drifter");
     std::string escaped;
