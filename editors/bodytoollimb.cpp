@@ -340,9 +340,13 @@ void c_BodyToolLimb::p_UpdateToolLimbs(const Ref<c_ZelCanvas>& canvas) {
             }
         }
     }
-    if (left.p_WentUp() && m_heldPart && (!limbCursorBusy() || m_heldIsCut) && !past.empty())
-        m_editor->p_ShowMessage(past);
-    if (left.p_WentUp() && m_heldPart && (!limbCursorBusy() || m_heldIsCut) && placeable) {
+    // The press of a tap comes before its release: on a limb of the
+    // creature it picks that limb and lets the held part go (the select
+    // step below), as a slower click's press does, so the release has
+    // nothing to attach.
+    const bool released = left.p_WentUp() && !(left.p_Tapped() && p_LimbUnderMouse());
+    if (released && m_heldPart && (!limbCursorBusy() || m_heldIsCut) && !past.empty()) m_editor->p_ShowMessage(past);
+    if (released && m_heldPart && (!limbCursorBusy() || m_heldIsCut) && placeable) {
         auto settle = [this](Ref<c_Limb>& limb) {
             // A part with nowhere to go is not left lying in the dish.
             if (!p_Latched(limb.get()) || !p_AttachPart(limb)) limb->p_Destroy();
@@ -360,6 +364,16 @@ void c_BodyToolLimb::p_UpdateToolLimbs(const Ref<c_ZelCanvas>& canvas) {
         m_cutFrom.reset();
         m_fileBeforeCut = nullptr;
     }
+}
+
+c_Branch* c_BodyToolLimb::p_LimbUnderMouse() const {
+    c_Creature* creature = p_creature();
+    if (!creature || !m_editor || limbCursorBusy()) return nullptr;
+    if (m_editor->m_activeTool && !p_IsActiveTool()) return nullptr;
+    const c_WorkshopHover& hover = m_editor->m_hovered;
+    if (hover.m_branches.empty()) return nullptr;
+    c_Branch* root = bb_bodytool_LimbRootOf(hover.m_branches.front().get());
+    return root && root != creature->m_core && root->m_parent ? root : nullptr;
 }
 
 void c_BodyToolLimb::p_UpdateToolSelect() {
@@ -384,7 +398,7 @@ void c_BodyToolLimb::p_UpdateToolSelect() {
     if (busy) return;
     c_Branch* candidate = nullptr;
     if (left.m_down && selected && !left.p_WentDown()) candidate = selected;
-    else if (!hover.m_branches.empty()) candidate = bb_bodytool_LimbRootOf(hover.m_branches.front().get());
+    else candidate = p_LimbUnderMouse();
     if (!candidate || candidate == creature->m_core || !candidate->m_parent) return;
     if (left.p_WentDown()) {
         m_editor->p_BrainLosesTool();

@@ -11,15 +11,20 @@
 // is red too, and a release says why and attaches nothing.
 //
 // A press on an existing limb selects it; dragging it past 15 units cuts
-// it out of the creature and carries it like a new part. A carried limb the
-// tool lets go of without attaching it (symmetry toggled, going live, undo,
-// another tool) is put back where it was cut from, or, where that fails,
-// removed with the change mark raised so an undo brings it back. A part
-// released where it has no target at all is destroyed, never left in the
-// dish. While a limb is carried the tool keeps the creature's file from
-// just before the cut: a save in the middle of the carry writes that, the
-// limb and every muscle that reached it where they were (the cut takes the
-// muscles off for good, so putting the limb back would lose them).
+// it out of the creature and carries it like a new part. A new part is
+// hidden while the mouse is over a limb of the creature, where a press
+// picks that limb instead; a tap there (press and release in one update)
+// does the same, its press first: the release attaches nothing.
+//
+// A carried limb the tool lets go of without attaching it (symmetry
+// toggled, going live, undo, another tool) is put back where it was cut
+// from, or, where that fails, removed with the change mark raised so an
+// undo brings it back. A part released where it has no target at all is
+// destroyed, never left in the dish. While a limb is carried the tool keeps
+// the creature's file from just before the cut: a save in the middle of the
+// carry writes that, the limb and every muscle that reached it where they
+// were (the cut takes the muscles off for good, so putting the limb back
+// would lose them).
 //
 // The selection, the place a carried limb was cut from and the latch
 // targets are parts of the player's creature, which can be replaced at any
@@ -122,4 +127,8 @@ public:
 
 private:
     bool p_PutBackCut();
+    // The limb of the creature a press of the left button picks now (the
+    // limb root of the first part under the mouse, never the core); null
+    // when a press would pick none.
+    c_Branch* p_LimbUnderMouse() const;
 };
