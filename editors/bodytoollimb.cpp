@@ -63,8 +63,16 @@ void c_BodyToolLimb::p_Clear() {
 }
 
 Ref<c_JsonArray> c_BodyToolLimb::p_FileWhileCarrying() const {
-    return m_heldPart && m_heldIsCut ? m_fileBeforeCut : nullptr;
+    return m_heldPart && m_heldIsCut ? m_fileBeforeCut : m_carriedBack;
 }
+
+Ref<c_JsonArray> c_BodyToolLimb::p_TakeCarriedBack() {
+    Ref<c_JsonArray> file = m_carriedBack;
+    m_carriedBack = nullptr;
+    return file;
+}
+
+bool c_BodyToolLimb::p_Carrying() const { return (m_heldPart && m_heldIsCut) || m_carriedBack; }
 
 void c_BodyToolLimb::p_CreatureReplaced() {
     for (Ref<c_Limb>* limb : {&m_heldPart, &m_twin}) {
@@ -74,6 +82,7 @@ void c_BodyToolLimb::p_CreatureReplaced() {
     m_heldIsCut = false;
     m_cutFrom.reset();
     m_fileBeforeCut = nullptr;
+    m_carriedBack = nullptr;
     m_heldTarget.reset();
     m_twinTarget.reset();
     m_selectedBranch.reset();
@@ -149,10 +158,13 @@ bool c_BodyToolLimb::p_PutBackCut() {
 void c_BodyToolLimb::p_DestroyNewPart() {
     if (m_heldPart) {
         if (m_heldIsCut) {
-            // A carried limb goes back where it came from; where it cannot,
-            // its removal is an edit of its own, so an undo brings it back.
+            // A carried limb goes back where it came from at once (or away,
+            // where it cannot), and the creature waits to be given back
+            // whole as it was before the pick-up, with the muscles the cut
+            // took. Without that file the loss is an edit of its own.
             if (!p_PutBackCut()) m_heldPart->p_Destroy();
-            p_MadeChange();
+            if (m_fileBeforeCut) m_carriedBack = m_fileBeforeCut;
+            else p_MadeChange();
         } else {
             m_heldPart->p_Destroy();
         }
@@ -352,10 +364,11 @@ void c_BodyToolLimb::p_UpdateToolLimbs(const Ref<c_ZelCanvas>& canvas) {
             if (!p_Latched(limb.get()) || !p_AttachPart(limb)) limb->p_Destroy();
             limb = nullptr;
         };
-        const bool wasCut = m_heldIsCut;
-        if (wasCut && !p_Latched(m_heldPart.get())) {
-            // Nowhere to go: the carried limb goes back where it was cut.
-            p_DestroyNewPart();
+        if (m_heldIsCut) {
+            // Put down where it takes, or, with nowhere to go, the creature
+            // is given back as before the pick-up.
+            if (p_Latched(m_heldPart.get()) && p_AttachPart(m_heldPart)) m_heldPart = nullptr;
+            else p_DestroyNewPart();
         } else {
             settle(m_heldPart);
             if (m_twin && m_twinValid) settle(m_twin);
