@@ -21,7 +21,7 @@
 // and every muscle that reached it where they were (the cut takes the
 // muscles off for good, so putting the limb back alone would lose them). A
 // carry that ends without the limb put down somewhere (symmetry toggled,
-// going live, another tool, a release where it has no target) gives
+// going live, another tool, a quit, a release where it has no target) gives
 // the creature back as it was before the pick-up: the limb goes back where
 // it was cut from at once, and the workshop rebuilds the creature from that
 // file (p_TakeCarriedBack), muscles included, which adds no history step.

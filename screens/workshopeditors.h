@@ -80,7 +80,7 @@ public:
     // muscle that reached it; null otherwise.
     virtual Ref<c_JsonArray> p_FileWhileCarrying() = 0;
     // A carry that ended without the limb put down (going live, symmetry,
-    // another tool) leaves the creature to be given back as it was
+    // another tool, a quit) leaves the creature to be given back as it was
     // before the pick-up: its file then, taken once, for the workshop to
     // rebuild the creature from; null when no carry ended so.
     virtual Ref<c_JsonArray> p_TakeCarriedBack() = 0;
