@@ -447,9 +447,11 @@ void c_GameWindow::p_UpdatePaused() {
 void c_GameWindow::p_BeforeQuit() {
     // A screen that has ended left the autosave as its level's end wants it.
     if (!m_workshop || !m_active) return;
-    // An edit of the last update becomes its step, and the step the player
-    // sees is written now rather than after the autosave's interval.
-    m_workshop->p_UpdateCreatureSaving();
+    // Every way out ends what the player has open as going live does (an
+    // open muscle, a stroke with the button down, a carried limb), and the
+    // edits of the last update become their steps; the step the player sees
+    // is written now rather than after the autosave's interval.
+    m_workshop->p_RecordPendingEdits();
     if (m_workshop->m_undoStack) m_workshop->m_undoStack->p_FlushAutosave();
 }
 
