@@ -801,6 +801,10 @@ TEST_P(WindowWonUnlocks, OutliveEveryWayOutOfTheGame) {
     ASSERT_TRUE(clickUntil(game, kSecondSight.x, kSecondSight.y, "making new game 'tutorials/senses/level.mc'", 5, 6))
         << game.log().substr(from);
     ASSERT_TRUE(after(from, "setting player creature as", 30));
+    // The keys a level's screen gets while it still loads are forgotten:
+    // its workshop shown, it takes Ctrl+Q.
+    const Bitmap opened = shotUntil(game, workshopShows, kGameWaitSeconds, prefix + "second_sight_opened.bmp");
+    EXPECT_TRUE(workshopShows(opened)) << "Second Sight's workshop";
     expectCleanQuit(game);
 }
 
