@@ -147,6 +147,11 @@ public:
     static Ref<c_JsonArray> m_SaveToJsonObject(c_Creature& creature);
     // Its compact text (always starting with "[").
     static std::string m_SaveToJson(c_Creature& creature);
+    // The compact text of a creature file as the text reader reads it back:
+    // the reader takes "$q" and "$Q" for quotes, so where a string holds
+    // them (a name, a script's text) their "$" is written as the JSON
+    // escape "\u0024", which reads back as "$".
+    static std::string m_ToText(const Ref<c_JsonArray>& file);
 
     static Ref<c_JsonArray> m_JointsToJsonArray(const std::vector<b2Joint*>& joints,
                                                 const std::vector<b2Body*>& bodies);
@@ -188,6 +193,13 @@ public:
     static Ref<c_Creature> m_LoadFromJson(const std::string& text, c_DishEngine* dish, std::string* reason = nullptr);
     // The text with the "$q" / "$Q" escapes undone (unchanged without "$q").
     static std::string m_Unescape(const std::string& text);
+    // Whether the array reads back as a creature: "" when the checked reader
+    // builds it, else the reader's reason. It is built exactly as a load
+    // builds it, in a dish of its own, and taken apart again, so a check
+    // leaves nothing behind: no creature, no body, no cached script the file
+    // carried, and the array as it came. The reason is not logged here: the
+    // caller says what it was checking.
+    static std::string m_ReadBack(const Ref<c_JsonArray>& array);
 
     // The creature written as its saved snapshot (m_savedJson), each part
     // taking its body index in it (c_Branch::m_fileBodyIndex, as the reader

@@ -256,7 +256,21 @@ Ref<c_JsonArray> c_CreatureFile::m_SaveToJsonObject(c_Creature& creature) {
     return out;
 }
 
-std::string c_CreatureFile::m_SaveToJson(c_Creature& creature) { return bb_json_Print(m_SaveToJsonObject(creature)); }
+std::string c_CreatureFile::m_SaveToJson(c_Creature& creature) { return m_ToText(m_SaveToJsonObject(creature)); }
+
+std::string c_CreatureFile::m_ToText(const Ref<c_JsonArray>& file) {
+    std::string text = bb_json_Print(file);
+    // A "$" stands only inside strings in JSON text, where its escape reads
+    // back as the same character.
+    const std::string dollar = "\\u0024";
+    for (size_t at = text.find('$'); at != std::string::npos; at = text.find('$', at + 1)) {
+        if (at + 1 < text.size() && (text[at + 1] == 'q' || text[at + 1] == 'Q')) {
+            text.replace(at, 1, dollar);
+            at += dollar.size() - 1;
+        }
+    }
+    return text;
+}
 
 namespace {
 
