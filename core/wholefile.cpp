@@ -82,8 +82,12 @@ c_WholeFileResult bb_wholefile_WriteChecked(const std::string& path, std::string
             path, capitalised(check.m_what) + " was not kept: the game could not read it back (the log says why).");
         break;
     case c_WholeFileResult::m_NOT_WRITTEN:
-        bb_printlog_PrintLog("ERROR: could not write " + check.m_what + " to '" + path + "'");
-        bb_playernotice_Tell(path, capitalised(check.m_what) + " was not kept: '" + path + "' could not be written.");
+        // A full or read-only folder fails every write alike: the first of a
+        // run says it, and an autosave retried each quarter of a second does
+        // not fill the log.
+        if (bb_playernotice_Tell(path,
+                                 capitalised(check.m_what) + " was not kept: '" + path + "' could not be written."))
+            bb_printlog_PrintLog("ERROR: could not write " + check.m_what + " to '" + path + "'");
         break;
     }
     return result;

@@ -128,10 +128,16 @@ Ref<c_HttpRequest> c_PlayerSaveLoadHelper::p_RequestSave(const std::string& name
         return m_pendingSave;
     }
     const std::string path = m_SavePath(name);
-    const bool written = !path.empty() && bb_wholefile_Write(path, text);
+    if (path.empty()) {
+        bb_printlog_PrintError(true, "there is no save folder to save '" + name + "' into");
+        if (m_screen) m_screen->p_ShowLevelText(failed);
+        return nullptr;
+    }
+    // The checked write logs and tells the player what went wrong.
+    const bool written = bb_wholefile_WriteChecked(path, text, {"your creature '" + name + "'", &m_ReadBack}) ==
+                         c_WholeFileResult::m_WRITTEN;
     // The next load reads the file anew.
-    if (!path.empty()) c_Asset::m_ClearTXT(path);
-    if (!written) bb_printlog_PrintError(true, "could not write the creature file '" + path + "'");
+    c_Asset::m_ClearTXT(path);
     if (m_screen) m_screen->p_ShowLevelText(written ? "Saved " + name + "." : failed);
     return nullptr;
 }
@@ -189,27 +195,47 @@ void c_PlayerSaveLoadHelper::p_CheckSaveLoad() {
     creature->m_name = m_queuedName;
 }
 
+Ref<c_JsonArray> c_PlayerSaveLoadHelper::m_ParseCreatureText(const std::string& text, std::string* reason) {
+    std::string why;
+    Ref<c_JsonArray> array;
+    if (text.empty()) {
+        why = "an empty creature text";
+    } else if (text.size() > m_MAX_TEXT_BYTES) {
+        why = "a creature text of " + bb_text_FromInt(static_cast<int64_t>(text.size())) + " bytes is larger than " +
+              bb_text_FromInt(static_cast<int64_t>(m_MAX_TEXT_BYTES));
+    } else if (text[0] != '[') {
+        why = "a creature text must begin with \"[\"";
+    } else {
+        // As the creature reader reads texts: "$q" and "$Q" stand for quotes.
+        array = bb_json_ParseArray(c_CreatureFile::m_Unescape(text));
+        if (!array) why = "the creature text is not well-formed JSON";
+    }
+    if (reason) *reason = why;
+    return array;
+}
+
+std::string c_PlayerSaveLoadHelper::m_ReadBack(std::string_view bytes) {
+    if (bytes.size() > m_MAX_TEXT_BYTES)
+        return "the file is larger than " + bb_text_FromInt(static_cast<int64_t>(m_MAX_TEXT_BYTES)) + " bytes";
+    std::string reason;
+    Ref<c_JsonArray> array = m_ParseCreatureText(bb_data_DecodeText(bytes), &reason);
+    return array ? c_CreatureFile::m_ReadBack(array) : reason;
+}
+
 bool c_PlayerSaveLoadHelper::p_QueueCreatureJsonLoad(const std::string& text) {
     if (text.empty()) return false;
-    if (text.size() > m_MAX_TEXT_BYTES) {
-        bb_printlog_PrintError(true, "a creature text of " + bb_text_FromInt(static_cast<int64_t>(text.size())) +
-                                         " bytes is larger than " +
-                                         bb_text_FromInt(static_cast<int64_t>(m_MAX_TEXT_BYTES)) + "; nothing loaded");
-        return false;
+    std::string reason;
+    Ref<c_JsonArray> array = m_ParseCreatureText(text, &reason);
+    if (array) {
+        m_queuedCreature = array;
+        m_queuedName = m_lastRequestedName;
+        return true;
     }
-    if (text[0] != '[') {
-        bb_printlog_PrintLog("a creature text must begin with \"[\"; nothing loaded");
-        return false;
-    }
-    // As the creature reader reads texts: "$q" and "$Q" stand for quotes.
-    Ref<c_JsonArray> array = bb_json_ParseArray(c_CreatureFile::m_Unescape(text));
-    if (!array) {
-        bb_printlog_PrintError(true, "the creature text is not well-formed JSON; nothing loaded");
-        return false;
-    }
-    m_queuedCreature = array;
-    m_queuedName = m_lastRequestedName;
-    return true;
+    // A text that is no creature text at all (a pool's error page) is an
+    // answer, not a fault.
+    if (text[0] != '[' && text.size() <= m_MAX_TEXT_BYTES) bb_printlog_PrintLog(reason + "; nothing loaded");
+    else bb_printlog_PrintError(true, reason + "; nothing loaded");
+    return false;
 }
 
 void c_PlayerSaveLoadHelper::p_QueueCreatureJsonLoad2(const Ref<c_JsonArray>& array) {

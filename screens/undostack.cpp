@@ -10,7 +10,10 @@
 #include "core/printlog.h"
 #include "core/text.h"
 #include "core/wholefile.h"
+#include "creature/creaturefile.h"
+#include "engine/data.h"
 #include "engine/savefolder.h"
+#include "pool/playersaveload.h"
 #include "scene2d/asset.h"
 #include "scene2d/timekeeper.h"
 
@@ -100,7 +103,7 @@ void c_UndoStack::p_SetLimit(double limit) {
 }
 
 void c_UndoStack::p_Update() {
-    if (m_autosaveWaiting && p_IntervalPassed()) p_FlushAutosave();
+    if (m_autosaveWaiting && p_PausePassed()) p_FlushAutosave();
 }
 
 void c_UndoStack::p_FlushAutosave() {
@@ -216,25 +219,34 @@ void c_UndoStack::p_AutosaveCurrent() {
     if (!p_IsAutosaving()) return;
     m_autosaveUsed = true;
     m_autosaveWaiting = true;
-    if (p_IntervalPassed()) p_FlushAutosave();
+    // Never written here: the check of a large creature takes longer than
+    // an update, and the edit that made the step must not wait for it.
+    if (c_TimeKeeper::m_main) m_lastChangeMs = c_TimeKeeper::m_main->m_time;
 }
 
-bool c_UndoStack::p_IntervalPassed() const {
-    if (!m_autosavedOnce || !c_TimeKeeper::m_main) return true;
-    const uint32_t since = uint32_t(c_TimeKeeper::m_main->m_time) - uint32_t(m_lastAutosaveMs);
+bool c_UndoStack::p_PausePassed() const {
+    if (!c_TimeKeeper::m_main) return true;
+    const uint32_t since = uint32_t(c_TimeKeeper::m_main->m_time) - uint32_t(m_lastChangeMs);
     return since >= uint32_t(m_AUTOSAVE_INTERVAL_MS);
 }
 
+std::string c_UndoStack::m_ReadBack(std::string_view bytes) {
+    // An empty file is no autosave: nothing is offered.
+    if (bytes.empty()) return "";
+    const std::string text = bb_data_DecodeText(bytes);
+    if (text.size() > c_PlayerSaveLoadHelper::m_MAX_TEXT_BYTES)
+        return "it is larger than " + bb_text_FromInt(static_cast<int64_t>(c_PlayerSaveLoadHelper::m_MAX_TEXT_BYTES)) +
+               " bytes";
+    if (text[0] != '[') return "it does not begin with \"[\"";
+    Ref<c_JsonArray> array = bb_json_ParseArray(text);
+    if (!array) return "it is not a JSON array";
+    return c_CreatureFile::m_ReadBack(array);
+}
+
 void c_UndoStack::p_WriteAutosave(const std::string& text) {
-    if (c_TimeKeeper::m_main) m_lastAutosaveMs = c_TimeKeeper::m_main->m_time;
-    m_autosavedOnce = true;
-    // Whole or not at all: a cut write keeps the previous autosave.
-    const bool written = bb_wholefile_Write(m_autosavePath, text);
+    // Whole or not at all, and only what the next level's start would take:
+    // a cut write or a refused snapshot keeps the previous autosave, and the
+    // checked write logs it and tells the player once.
+    bb_wholefile_WriteChecked(m_autosavePath, text, {m_AUTOSAVE_WHAT, &m_ReadBack});
     c_Asset::m_ClearTXT(m_autosavePath);
-    if (written) {
-        m_writeFailed = false;
-        return;
-    }
-    if (!m_writeFailed) bb_printlog_PrintError(true, "could not write the autosave '" + m_autosavePath + "'");
-    m_writeFailed = true;
 }

@@ -8,7 +8,9 @@
 #include <functional>
 #include <ostream>
 #include <string>
+#include <vector>
 
+#include "core/playernotice.h"
 #include "engine/savefolder.h"
 #include "pool_fixture.h"
 #include "tests/support/param_names.h"
@@ -185,6 +187,61 @@ TEST_F(SaveLoadTest, WithoutASaveFolderNothingIsWrittenAndNoCachedTextIsDropped)
     EXPECT_EQ(c_Asset::m_txtMap.count("creatures/jetter.json"), 1u) << "the text cache was not emptied";
     EXPECT_EQ(Queued(), Compact(shipped)) << "the shipped creature still loads";
     EXPECT_FALSE(std::filesystem::exists("creatures/bob.json")) << "nothing beside the working folder";
+}
+
+// A save the next load would refuse never replaces the file saved before:
+// the level's line says it failed, the player is told once what was not
+// kept, and the log says why at each try.
+TEST_F(SaveLoadTest, ACreatureTheLoadWouldRefuseKeepsTheSavedFileAndIsToldOnce) {
+    c_Creature* player = screen->SetPlayer("jetter");
+    ASSERT_TRUE(player);
+    bb_playernotice_Reset();
+    vt_test::LogCapture log;
+    helper->p_RequestSave("bob", false);
+    const std::string saved = vt_test::ReadFile(Saved("bob"));
+    ASSERT_EQ(screen->LastShown(), "Saved bob.");
+    // Lighter than any part the reader builds.
+    player->m_branches.back()->m_density = 0.0001f;
+    helper->p_RequestSave("bob", false);
+    EXPECT_EQ(screen->LastShown(), "Failed to save bob.");
+    helper->p_RequestSave("bob", false);
+    EXPECT_EQ(screen->LastShown(), "Failed to save bob.");
+    EXPECT_TRUE(vt_test::ReadFile(Saved("bob")) == saved) << "the file saved before was replaced";
+    EXPECT_EQ(folder->FilesIn("creatures"), 1) << "the refused temporary file is left behind";
+    const std::vector<std::string> told = bb_playernotice_Take();
+    ASSERT_EQ(told.size(), 1u) << log.Text();
+    EXPECT_NE(told[0].find("Your creature 'bob' was not kept"), std::string::npos) << told[0];
+    EXPECT_EQ(log.Count("is out of range (0.001 to"), 2) << log.Text();
+    helper->p_RequestLoad("bob", false);
+    EXPECT_TRUE(Queued() == saved) << "the next load does not find the creature saved before";
+    bb_playernotice_Reset();
+}
+
+// The creature text reader takes "$q" for a double quote and "$Q" for a
+// single one, so a creature whose text holds them (in its name, in a
+// script) is written with them escaped as JSON does and reads back as it
+// was, from the disc and from the pool.
+TEST_F(SaveLoadTest, ATextHoldingTheQuoteEscapesSavesAndLoadsBackAsItWas) {
+    c_Creature* player = screen->SetPlayer("jetter");
+    ASSERT_TRUE(player);
+    const std::string name = "a$qb$Qc$";
+    player->m_name = name;
+    bb_playernotice_Reset();
+    vt_test::LogCapture log;
+    helper->p_RequestSave("bob", false);
+    EXPECT_EQ(screen->LastShown(), "Saved bob.");
+    helper->p_RequestLoad("bob", false);
+    const auto nameOf = [](const Ref<c_JsonArray>& file) {
+        return file ? file->p_GetArray(c_CreatureFile::m_METADATA)->p_GetObject(1)->p_GetString("name") : "-";
+    };
+    EXPECT_EQ(nameOf(helper->m_queuedCreature), name) << log.Text();
+    helper->m_queuedCreature = nullptr;
+    ASSERT_TRUE(helper->p_RequestSave("bob", true));
+    ASSERT_EQ(server->sent.size(), 1u);
+    helper->p_QueueCreatureJsonLoad(server->sent[0].body);
+    EXPECT_EQ(nameOf(helper->m_queuedCreature), name);
+    EXPECT_TRUE(bb_playernotice_Take().empty());
+    EXPECT_EQ(log.Count("ERROR"), 0) << log.Text();
 }
 
 struct NoCreatureCase {

@@ -27,6 +27,7 @@
 #include "scene2d/drawlayer.h"
 #include "screens/teskwindow.h"
 #include "screens/undostack.h"
+#include "tests/screens/creature_snapshot.h"
 #include "tests/screens/game_screen_fixture.h"
 #include "tests/support/param_names.h"
 
@@ -58,11 +59,11 @@ std::vector<std::string> history(const c_UndoStack& stack) {
     return std::vector<std::string>(stack.m_snapshots.begin(), stack.m_snapshots.end());
 }
 
-Ref<c_JsonArray> marker(int id) {
-    auto a = c_JsonArray::m_new();
-    a->p_Push(c_JsonNumber::m_new(id));
-    return a;
-}
+// A snapshot told apart by its id; a creature, as the autosave keeps only
+// what a level's start builds.
+Ref<c_JsonArray> marker(int id) { return vt_test::OnePartCreature(std::to_string(id)); }
+
+std::string markerText(int id) { return marker(id)->p_ToJsonText(); }
 
 // ---------------------------------------------------------------- the starting creature
 
@@ -479,7 +480,7 @@ TEST_F(GameScreenTest, ARoundTripToLiveKeepsTheHistoryAndTheNextEditIsRecorded) 
     EXPECT_FALSE(stack.m_skipNextStep);
     stack.p_AddStep(marker(3), false);
     ASSERT_EQ(stack.p_Count(), 4);
-    EXPECT_EQ(stack.m_snapshots.front(), "[3]");
+    EXPECT_EQ(stack.m_snapshots.front(), markerText(3));
 
     // After an undo whose creature was not rebuilt yet, the trip leaves the
     // history where it was, the undone step still redoable.
@@ -497,6 +498,9 @@ TEST_F(GameScreenTest, EveryNewPlayerCreatureJoinsTheHistoryAndTheAutosave) {
     start("autosave");
     c_UndoStack& stack = *game->m_workshop->m_undoStack;
     EXPECT_TRUE(stack.p_IsAutosaving());
+    // The autosave is written once the edits paused.
+    c_TimeKeeper::m_main->m_time += c_UndoStack::m_AUTOSAVE_INTERVAL_MS;
+    update();
     EXPECT_EQ(ReadFile(autosavePath()).substr(0, 1), "[");
     const int32_t count = stack.p_Count();
     game->p_SetPlayerCreature(game->m_playerCreature);
@@ -599,6 +603,8 @@ TEST_F(GameScreenTest, ALoadCancelledAfterTheCreatureReleasesTheScreenAndKeepsTh
 TEST_F(GameScreenTest, TheLevelsEndEmptiesTheAutosaveAndReleasesTheScreen) {
     writeLevel("end", "");
     start("end");
+    c_TimeKeeper::m_main->m_time += c_UndoStack::m_AUTOSAVE_INTERVAL_MS;
+    update();
     ASSERT_EQ(ReadFile(autosavePath()).substr(0, 1), "[");
     game->p_Cleanup();
     EXPECT_FALSE(hooksInstalled());
@@ -634,9 +640,10 @@ TEST_F(GameScreenTest, ALevelThatNeverUsedTheAutosaveLeavesItAtItsEnd) {
 }
 
 // The frame clock's milliseconds: the level starts at 0, an edit comes
-// sooner than the autosave's interval after the start's write.
+// sooner than the autosave's interval after the start; the autosave waits
+// for the edits to pause for the interval.
 constexpr int32_t kEditMs = 100;
-constexpr int32_t kIntervalEndMs = c_UndoStack::m_AUTOSAVE_INTERVAL_MS;
+constexpr int32_t kIntervalEndMs = kEditMs + c_UndoStack::m_AUTOSAVE_INTERVAL_MS;
 
 TEST_F(GameScreenTest, AnOpenDialogDoesNotHoldTheAutosaveBack) {
     writeLevel("dialog", "");
@@ -649,11 +656,11 @@ TEST_F(GameScreenTest, AnOpenDialogDoesNotHoldTheAutosaveBack) {
     ASSERT_EQ(game->m_currentModal, game->m_confirmModal) << "the leave question pauses the screen";
     c_TimeKeeper::m_main->m_time = kIntervalEndMs - 1;
     update();
-    EXPECT_NE(ReadFile(autosavePath()), "[1]") << "the interval has not passed";
+    EXPECT_NE(ReadFile(autosavePath()), markerText(1)) << "the interval has not passed";
     c_TimeKeeper::m_main->m_time = kIntervalEndMs;
     update();
     ASSERT_EQ(game->m_currentModal, game->m_confirmModal);
-    EXPECT_EQ(ReadFile(autosavePath()), "[1]");
+    EXPECT_EQ(ReadFile(autosavePath()), markerText(1));
 }
 
 // Quitting writes at once what waits for the interval: after an undo, the
@@ -668,9 +675,9 @@ TEST_F(GameScreenTest, BeforeQuittingTheSnapshotThePlayerSeesIsWritten) {
     stack.p_AddStep(marker(2), false);
     ASSERT_NE(stack.p_Undo(), nullptr);
     update();
-    ASSERT_NE(ReadFile(autosavePath()), "[1]") << "the interval has not passed";
+    ASSERT_NE(ReadFile(autosavePath()), markerText(1)) << "the interval has not passed";
     game->p_BeforeQuit();
-    EXPECT_EQ(ReadFile(autosavePath()), "[1]");
+    EXPECT_EQ(ReadFile(autosavePath()), markerText(1));
 }
 
 // ---------------------------------------------------------------- guards

@@ -240,6 +240,18 @@ TEST_F(CreatureFileTest, NamesAreWrittenWithFullEscaping) {
     EXPECT_EQ(a->p_GetArray(8)->p_GetObject(1)->p_GetString("name"), rich.creature->m_name);
 }
 
+// The text reader takes "$q" and "$Q" for quotes: a name (or a script)
+// holding them is written so that the text reads back as it was.
+TEST_F(CreatureFileTest, ANameHoldingTheQuoteEscapesReadsBackAsItWas) {
+    RichCreature rich(dish.get());
+    rich.creature->m_name = "$q$Q$$qq$";
+    const std::string text = c_CreatureFile::m_SaveToJson(*rich.creature);
+    Ref<c_JsonArray> a = bb_json_ParseArray(c_CreatureFile::m_Unescape(text));
+    ASSERT_TRUE(a) << text.substr(text.size() - 80);
+    EXPECT_EQ(a->p_GetArray(8)->p_GetObject(1)->p_GetString("name"), rich.creature->m_name);
+    EXPECT_TRUE(LoadOrFail(text, c_DishEngine::m_new().get()));
+}
+
 TEST_F(CreatureFileTest, MotorUnitJointsAreMarkedInTheLoadedArrayAndNotWrittenAgain) {
     RichCreature rich(dish.get());
     Ref<c_JsonArray> a = c_CreatureFile::m_SaveToJsonObject(*rich.creature);
@@ -951,6 +963,68 @@ INSTANTIATE_TEST_SUITE_P(Marks, CreatureFileRefusedLate,
 
 // A part turned just short of a whole turn: its angle, brought to four
 // decimals, is a whole turn, which is written as 0 (the same angle).
+// Reading a file back (the check before a file is kept) builds it exactly as
+// a load does, with the load's reason for a file it refuses, and leaves
+// nothing behind: no body or joint, no script the file carried, and the
+// array as it came (a load marks its motor-unit joints "muscle").
+struct ReadBackCase {
+    const char* name;
+    const char* corpus;  // a file of the fuzz corpus; null: a built creature
+    bool reads;
+};
+
+void PrintTo(const ReadBackCase& c, std::ostream* os) { *os << c.name; }
+
+class CreatureFileReadBack : public CreatureFileTest, public ::testing::WithParamInterface<ReadBackCase> {};
+
+TEST_P(CreatureFileReadBack, BuildsAsALoadAndLeavesNothingBehind) {
+    const ReadBackCase& c = GetParam();
+    std::string text;
+    if (c.corpus) {
+        text = ReadText(std::string(VT_SOURCE_DIR) + "/fuzz/corpus/creaturefile/" + c.corpus + ".json");
+    } else {
+        RichCreature rich(dish.get());
+        text = c_CreatureFile::m_SaveToJson(*rich.creature);
+    }
+    ASSERT_FALSE(text.empty());
+    // Another run of the game: only the file knows its scripts.
+    ForgetScripts();
+    Ref<c_JsonArray> array = bb_json_ParseArray(text);
+    ASSERT_TRUE(array);
+    const size_t cells = c_BiobitScriptInterface::m_scriptMap->size();
+    const size_t channels = c_IonChannelScriptInterface::m_scriptMap->size();
+    const size_t lights = c_LightScriptInterface::m_scriptMap->size();
+    const int32_t bodies = dish->m_physics->m_world->GetBodyCount();
+    std::string reason;
+    {
+        LogCapture quiet;
+        reason = c_CreatureFile::m_ReadBack(array);
+    }
+    EXPECT_EQ(reason.empty(), c.reads) << reason;
+    EXPECT_TRUE(bb_json_Print(array) == bb_json_Print(bb_json_ParseArray(text))) << "the array changed";
+    EXPECT_EQ(c_BiobitScriptInterface::m_scriptMap->size(), cells);
+    EXPECT_EQ(c_IonChannelScriptInterface::m_scriptMap->size(), channels);
+    EXPECT_EQ(c_LightScriptInterface::m_scriptMap->size(), lights);
+    EXPECT_EQ(dish->m_physics->m_world->GetBodyCount(), bodies);
+    // A load of the same file in a game that knows none of its scripts.
+    ForgetScripts();
+    Ref<c_DishEngine> other = c_DishEngine::m_new();
+    std::string loadReason;
+    LogCapture quiet;
+    Ref<c_Creature> loaded = c_CreatureFile::m_LoadFromJsonArray(bb_json_ParseArray(text), other.get(), &loadReason);
+    EXPECT_EQ(loaded != nullptr, c.reads);
+    EXPECT_EQ(reason, loadReason);
+}
+
+INSTANTIATE_TEST_SUITE_P(Files, CreatureFileReadBack,
+                         ::testing::Values(ReadBackCase{"ABuiltCreature", nullptr, true},
+                                           ReadBackCase{"AShippedCreature", "jetter", true},
+                                           ReadBackCase{"APartTooLight", "damaged_tiny_density", false},
+                                           ReadBackCase{"ACellScriptThatFails", "damaged_failing_cell_script", false}),
+                         [](const ::testing::TestParamInfo<ReadBackCase>& info) {
+                             return std::string(info.param.name);
+                         });
+
 struct AngleCase {
     std::string name;
     float degrees;
