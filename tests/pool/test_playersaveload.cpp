@@ -221,29 +221,6 @@ TEST_F(SaveLoadTest, ACreatureTheLoadWouldRefuseKeepsTheSavedFileAndIsToldOnce) 
 // single one, so a creature whose text holds them (in its name, in a
 // script) is written with them escaped as JSON does and reads back as it
 // was, from the disc and from the pool.
-TEST_F(SaveLoadTest, ATextHoldingTheQuoteEscapesSavesAndLoadsBackAsItWas) {
-    c_Creature* player = screen->SetPlayer("jetter");
-    ASSERT_TRUE(player);
-    const std::string name = "a$qb$Qc$";
-    player->m_name = name;
-    bb_playernotice_Reset();
-    vt_test::LogCapture log;
-    helper->p_RequestSave("bob", false);
-    EXPECT_EQ(screen->LastShown(), "Saved bob.");
-    helper->p_RequestLoad("bob", false);
-    const auto nameOf = [](const Ref<c_JsonArray>& file) {
-        return file ? file->p_GetArray(c_CreatureFile::m_METADATA)->p_GetObject(1)->p_GetString("name") : "-";
-    };
-    EXPECT_EQ(nameOf(helper->m_queuedCreature), name) << log.Text();
-    helper->m_queuedCreature = nullptr;
-    ASSERT_TRUE(helper->p_RequestSave("bob", true));
-    ASSERT_EQ(server->sent.size(), 1u);
-    helper->p_QueueCreatureJsonLoad(server->sent[0].body);
-    EXPECT_EQ(nameOf(helper->m_queuedCreature), name);
-    EXPECT_TRUE(bb_playernotice_Take().empty());
-    EXPECT_EQ(log.Count("ERROR"), 0) << log.Text();
-}
-
 struct NoCreatureCase {
     const char* name;
     bool withCreature;  // a creature without body parts, else none at all

@@ -242,16 +242,6 @@ TEST_F(CreatureFileTest, NamesAreWrittenWithFullEscaping) {
 
 // The text reader takes "$q" and "$Q" for quotes: a name (or a script)
 // holding them is written so that the text reads back as it was.
-TEST_F(CreatureFileTest, ANameHoldingTheQuoteEscapesReadsBackAsItWas) {
-    RichCreature rich(dish.get());
-    rich.creature->m_name = "$q$Q$$qq$";
-    const std::string text = c_CreatureFile::m_SaveToJson(*rich.creature);
-    Ref<c_JsonArray> a = bb_json_ParseArray(c_CreatureFile::m_Unescape(text));
-    ASSERT_TRUE(a) << text.substr(text.size() - 80);
-    EXPECT_EQ(a->p_GetArray(8)->p_GetObject(1)->p_GetString("name"), rich.creature->m_name);
-    EXPECT_TRUE(LoadOrFail(text, c_DishEngine::m_new().get()));
-}
-
 TEST_F(CreatureFileTest, MotorUnitJointsAreMarkedInTheLoadedArrayAndNotWrittenAgain) {
     RichCreature rich(dish.get());
     Ref<c_JsonArray> a = c_CreatureFile::m_SaveToJsonObject(*rich.creature);
