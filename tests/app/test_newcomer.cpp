@@ -808,7 +808,7 @@ TEST_P(WindowWonUnlocks, OutliveEveryWayOutOfTheGame) {
     expectCleanQuit(game);
 }
 
-INSTANTIATE_TEST_SUITE_P(Roads, WindowWonUnlocks,
+INSTANTIATE_TEST_SUITE_P(WindowRoads, WindowWonUnlocks,
                          testing::Values(LeaveRoad{"ctrl_q_over_the_end_screen", false},
                                          LeaveRoad{"window_closed_over_the_leave_question", true}),
                          [](const testing::TestParamInfo<LeaveRoad>& info) { return std::string(info.param.name); });
