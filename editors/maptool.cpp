@@ -16,6 +16,7 @@
 #include "gui/zelguimenubar.h"
 #include "gui/zelguislider.h"
 #include "levels/liveroom.h"
+#include "levels/roomfile.h"
 #include "levels/roomgenerator.h"
 #include "scene2d/cursor.h"
 #include "scene2d/drawlayer.h"
@@ -39,6 +40,12 @@ bool isBorderSite(const c_RoomGenerator& model, const c_DelaunayPoint& p) {
     for (const auto& cell : model.m_cells)
         if (cell && SameSite(cell->m_site, p.m_x, p.m_y)) return cell->m_border;
     return false;
+}
+
+// Whether the room file can hold one more site: the room reader refuses a
+// room with more than its limit.
+bool roomForAnotherSite(const c_RoomGenerator& model) {
+    return std::ssize(model.m_points) < c_RoomGeneratorJson::m_maxSites;
 }
 
 }  // namespace
@@ -148,7 +155,9 @@ void c_MapToolTerrain::p_PaintTerrainAt(const c_Vector2& centre, bool fill) {
             model->m_points.push_back(p);
             continue;
         }
-        model->m_points.push_back(c_DelaunayPoint::m_new(q.p_x(), q.p_y()));
+        // The room reader takes no more sites than its limit: a room at it
+        // keeps the sites it has.
+        if (roomForAnotherSite(*model)) model->m_points.push_back(c_DelaunayPoint::m_new(q.p_x(), q.p_y()));
     }
 
     // The other sites of inner cells under the brush go (cell sites as they
@@ -263,7 +272,7 @@ void c_MapToolTile::p_PointsClick(const c_Vector2& at, bool add) {
     c_RoomGenerator* model = p_roomGenerator();
     if (!model) return;
     if (add) {
-        if (!p_IsSitePlace(at) || m_window->p_GetPointAt(at, 0)) return;
+        if (!p_IsSitePlace(at) || m_window->p_GetPointAt(at, 0) || !roomForAnotherSite(*model)) return;
         model->m_points.push_back(c_DelaunayPoint::m_new(at.p_x(), at.p_y()));
         m_window->p_RemakeVoronoi(true);
         return;

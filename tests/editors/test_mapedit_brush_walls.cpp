@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "creature/dishengine.h"
+#include "geom/maths.h"
 #include "gui/zelguislider.h"
 #include "levels/roomfile.h"
 #include "mapedit_fixture.h"
@@ -204,5 +205,38 @@ TEST_P(MapEditBrushWalls, BuildWithoutAnErrorLineAndWithoutALostPiece) {
 
 INSTANTIATE_TEST_SUITE_P(Painting, MapEditBrushWalls, testing::ValuesIn(kPaintingCases),
                          [](const testing::TestParamInfo<PaintingCase>& info) { return std::string(info.param.name); });
+
+// ---------------------------------------------------------------- the reader's limit
+
+// A room holds at most as many sites as the room reader takes: painting and
+// points added by hand stop there, so the room still saves and loads.
+TEST_F(MapEditBrush, SitesStopAtTheRoomReadersLimit) {
+    open();
+    c_RoomGenerator& model = *editor->m_roomModel;
+    // Fill the room's inside up to one site below the limit, in a grid that
+    // leaves the middle free for the clicks below.
+    const float margin = c_MapTool::m_SITE_MARGIN_TILES * c_MapEditWindow::m_TILE + 1.0f;
+    const float span = kRoomPixels - 2.0f * margin;
+    const int side = static_cast<int>(std::ceil(std::sqrt(static_cast<float>(c_RoomGeneratorJson::m_maxSites)))) + 1;
+    for (int i = 0; i < side * side && std::ssize(model.m_points) < c_RoomGeneratorJson::m_maxSites - 1; ++i) {
+        const c_Vector2 at(margin + span * static_cast<float>(i % side) / static_cast<float>(side - 1),
+                           margin + span * static_cast<float>(i / side) / static_cast<float>(side - 1));
+        if (bb_maths_Distance2(at, c_Vector2(kRoomPixels / 2, kRoomPixels / 2)) < 40.0f) continue;
+        model.m_points.push_back(c_DelaunayPoint::m_new(at.p_x(), at.p_y()));
+    }
+    ASSERT_EQ(std::ssize(model.m_points), c_RoomGeneratorJson::m_maxSites - 1);
+    editor->p_RemakeVoronoi(true);
+    // Two points by hand in the free middle: the first fills the room up.
+    chooseTool('E');
+    keys({c_MapToolTile::m_KEY_3});
+    stroke(c_Vector2(kRoomPixels / 2 - 10, kRoomPixels / 2));
+    stroke(c_Vector2(kRoomPixels / 2 + 10, kRoomPixels / 2));
+    EXPECT_EQ(std::ssize(model.m_points), c_RoomGeneratorJson::m_maxSites);
+    // A stroke of the widest brush there adds none either.
+    chooseBrush(kBrushDots - 1);
+    stroke(c_Vector2(kRoomPixels / 2, kRoomPixels / 2 + 12));
+    EXPECT_LE(std::ssize(model.m_points), c_RoomGeneratorJson::m_maxSites);
+    EXPECT_NE(c_RoomGeneratorJson::m_CreateFromString(roomJson()), nullptr) << "the reader refuses the room";
+}
 
 }  // namespace
