@@ -3,8 +3,8 @@
 // workshop's autosave of a creature at the creature file's limits, read back
 // by building it in a dish of its own as a level's start builds it, and the
 // largest room the room editor makes (56 by 56 tiles, with its own sites or
-// with as many as the room file holds), read back by the room file reader. Beside each, the same file written without the check, and
-// the creature's check alone.
+// with as many as the room file holds), read back by the room file reader. Beside each, the same file written without
+// the check, and the creature's check alone.
 //
 // Creature shapes (the benchmark's arguments): 0 the workshop snapshot
 // benchmark's creature (256 parts, 1023 joints and units, 256 muscles, 512
@@ -24,8 +24,8 @@
 #include <map>
 #include <memory>
 #include <set>
-#include <utility>
 #include <string>
+#include <utility>
 
 #include "bench/screens/largest_creature.h"
 #include "bench/support/quiet_stdout.h"
@@ -190,11 +190,10 @@ void RoomCounters(benchmark::State& state) {
 void BM_CheckedWriteLargestRoom(benchmark::State& state) {
     const std::string& text = LargestRoomText(state.range(0));
     const std::string path = Folder() + "room.json";
-    const c_WholeFileCheck check{"the room", [](std::string_view bytes) -> std::string {
-                                     return c_RoomGeneratorJson::m_CreateFromString(std::string(bytes))
-                                                ? ""
-                                                : "the room file reader refuses it";
-                                 }};
+    const c_WholeFileCheck check{
+        "the room", [](std::string_view bytes) -> std::string {
+            return c_RoomGeneratorJson::m_CreateFromString(std::string(bytes)) ? "" : "the room file reader refuses it";
+        }};
     {
         QuietStdout quiet;
         for (auto _ : state) {

@@ -101,8 +101,8 @@ public:
             }
         }
         if (!shape.full) return;
-        const size_t groups =
-            static_cast<size_t>(c_Brain::m_MAX_BIOBITS) - std::min<size_t>(brain->m_biobits.size(), c_Brain::m_MAX_BIOBITS);
+        const size_t groups = static_cast<size_t>(c_Brain::m_MAX_BIOBITS) -
+                              std::min<size_t>(brain->m_biobits.size(), c_Brain::m_MAX_BIOBITS);
         for (size_t g = 0; g < groups && g < lights.size() &&
                            static_cast<int32_t>(creature->m_photophores.size()) < c_CreatureFile::m_MAX_PHOTOPHORES;
              ++g)

@@ -13,10 +13,11 @@
 namespace vt_test {
 
 inline Ref<c_JsonArray> OnePartCreature(const std::string& name, const std::string& partMembers = "") {
-    return bb_json_ParseArray(R"([[],[],[{)" + partMembers +
-                              R"("branch":0,"verts":[[-10.0,-10.0,10.0,-10.0,10.0,10.0,-10.0,10.0]],"parent":-1,"body":0}],)"
-                              R"([],[],[],[],[],[{"version":"0.7.16"},{"name":)" +
-                              bb_json_Print(c_JsonString::m_new(name)) + R"(}],[]])");
+    return bb_json_ParseArray(
+        R"([[],[],[{)" + partMembers +
+        R"("branch":0,"verts":[[-10.0,-10.0,10.0,-10.0,10.0,10.0,-10.0,10.0]],"parent":-1,"body":0}],)"
+        R"([],[],[],[],[],[{"version":"0.7.16"},{"name":)" +
+        bb_json_Print(c_JsonString::m_new(name)) + R"(}],[]])");
 }
 
 // The name a snapshot of OnePartCreature carries; "-" for none.
