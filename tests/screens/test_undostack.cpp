@@ -249,12 +249,13 @@ TEST_F(Autosave, AWriteCutShortKeepsTheOldFileAndIsLoggedOncePerRun) {
     EXPECT_EQ(folder_->FilesIn("logs"), 1) << "no temporary file is left behind";
 }
 
-TEST_F(Autosave, OffReadsNothingAndClearingEmptiesTheFileAndItsCacheEntry) {
+// The setting stops the writes only: a file already there is still read.
+TEST_F(Autosave, OffStillReadsTheFileWritesNothingAndClearingEmptiesIt) {
     vt_test::WriteFile(path_, Nested(7)->p_ToJsonText());
     auto stack = c_UndoStack::m_new2(false);
     vt_test::LogCapture log;
     EXPECT_FALSE(stack->p_IsAutosaving());
-    EXPECT_EQ(stack->p_GetAutosavedFile(), "") << "a stale file is not offered while autosave is off";
+    EXPECT_EQ(stack->p_GetAutosavedFile(), Nested(7)->p_ToJsonText()) << "the file is offered while autosave is off";
     stack->p_AddStep(Nested(8), false);
     EXPECT_EQ(vt_test::ReadFile(path_), Nested(7)->p_ToJsonText()) << "nothing written while off";
     EXPECT_EQ(c_Asset::m_txt(path_), Nested(7)->p_ToJsonText());  // cached now
@@ -409,7 +410,9 @@ const UsedCase kUsedCases[] = {
     {"NeitherOfferedNorWritten", true, false, false, false},
     {"Offered", true, true, false, true},
     {"Written", true, false, true, true},
-    {"AutosaveOffNeitherReadsNorWrites", false, true, true, false},
+    // Offered with the setting off, the file is the player's, not this
+    // level's: nothing of the level went into it.
+    {"AutosaveOffOffersButNeverEmpties", false, true, true, false},
 };
 
 class AutosaveUsed : public Autosave, public testing::WithParamInterface<UsedCase> {};
