@@ -55,6 +55,71 @@ inline constexpr int kStillMs = 500;
 // to it is taken again: a menu not yet shown lets the click pass.
 inline constexpr int kMapAnswerSeconds = 3;
 
+// What the game logs as it takes its own screenshot (Ctrl+P): the first
+// when it begins drawing the picture, the second, with the file's path,
+// once the picture is saved. The game reads a press of Ctrl+P with the
+// other input, in the order it was sent, and draws its picture at the end
+// of the update that read it: a picture shows what every input sent before
+// its press did. Two presses read in one update share a picture; a press
+// the game took without Ctrl (a dialog that closed between the two forgets
+// the keys held) gets none.
+inline constexpr const char* kShotBegun = "HIT SCREENSHOT BUTTON";
+inline constexpr const char* kShotSaved = "screenshot saved to '";
+
+// The pictures begun in a stretch of the log.
+inline size_t shotsBegunIn(const std::string& text) {
+    size_t n = 0;
+    for (size_t at = text.find(kShotBegun); at != std::string::npos; at = text.find(kShotBegun, at + 1)) ++n;
+    return n;
+}
+
+// The picture that answers a request for a screenshot, in the log written
+// since the request began, when `earlier` presses sent before the request
+// had not been answered then: their pictures, drawn maybe before the input
+// the request follows, come first and are passed over, and so is a picture
+// saved in the request's first lines but begun before them. Of the pictures
+// begun after those, the newest saved; "" while there is none.
+inline std::string shotAnswerIn(const std::string& sinceRequest, size_t earlier) {
+    size_t from = 0;
+    for (size_t i = 0; i <= earlier; ++i) {
+        const size_t at = sinceRequest.find(kShotBegun, from);
+        if (at == std::string::npos) return "";
+        from = at + std::char_traits<char>::length(kShotBegun);
+    }
+    std::string path;
+    for (size_t at = sinceRequest.find(kShotSaved, from); at != std::string::npos;
+         at = sinceRequest.find(kShotSaved, at + 1)) {
+        const size_t begin = at + std::char_traits<char>::length(kShotSaved);
+        const size_t end = sinceRequest.find('\'', begin);
+        if (end == std::string::npos) break;
+        path = sinceRequest.substr(begin, end - begin);
+    }
+    return path;
+}
+
+// The presses of Ctrl+P sent to a game that no picture has answered yet,
+// oldest first. Each picture begun answers the oldest press waiting, and a
+// press unanswered for kShotSeconds, the bound of a screenshot, is taken for
+// lost (taken without Ctrl, or shared with a later press).
+class ShotPresses {
+public:
+    using Clock = std::chrono::steady_clock;
+    void pressed(Clock::time_point at) { waiting_.push_back(at); }
+    // The presses waiting at a time, the log having begun that many
+    // pictures in all.
+    size_t waiting(size_t begunInLog, Clock::time_point now) {
+        for (; answered_ < begunInLog; ++answered_)
+            if (!waiting_.empty()) waiting_.erase(waiting_.begin());
+        while (!waiting_.empty() && now - waiting_.front() > std::chrono::seconds(kShotSeconds))
+            waiting_.erase(waiting_.begin());
+        return waiting_.size();
+    }
+
+private:
+    std::vector<Clock::time_point> waiting_;
+    size_t answered_ = 0;
+};
+
 // The PLAY button on a 1024 by 768 window hangs 20 pixels under the title's
 // logo (150 pixels high, centred at 0.35 of the height, bobbing down 22 as
 // it swings): its middle lies between 364 and 386.
@@ -141,6 +206,10 @@ public:
     }
 
     void start() {
+        // A new log: no picture of the last run answers a request of this one.
+        shotPresses_ = ShotPresses();
+        shotLogCounted_ = 0;
+        shotsBegun_ = 0;
         pid = fork();
         if (pid == 0) {
             if (chdir((root / "a" / "b" / "c").c_str()) != 0) _exit(98);
@@ -314,38 +383,55 @@ public:
         });
     }
     // Takes the game's own screenshot (Ctrl+P); its path, "" when none came.
-    // Every shot logs the same line, so only a line after the key counts; a
-    // busy machine may take seconds to draw and save the frame. Ctrl is held
-    // until the line shows, so the update that reads the P finds it down. A
-    // request that comes while the game makes a level anew (it has no
-    // picture to draw into then) is dropped without a word, and the new
-    // screen forgets the keys held across it, Ctrl too: the whole chord is
-    // pressed again when kRetapSeconds pass without the game taking it up
-    // (a second request for one picture is harmless).
+    // The picture answers this request's own press, so it shows what every
+    // input sent before the call did (shotAnswerIn). A busy machine may take
+    // seconds to draw and save the frame. Ctrl is held until the picture is
+    // saved, so the update that reads the P finds it down. A request that
+    // comes while the game makes a level anew (it has no picture to draw
+    // into then) is dropped without a word, and the new screen forgets the
+    // keys held across it, Ctrl too: the whole chord is pressed again when
+    // kRetapSeconds pass without the game beginning a picture for it. When
+    // the first press was only slow, its picture comes too, maybe after
+    // this call returned; the presses are counted, and such a late picture
+    // never answers a later request.
     std::string screenshot() {
-        const size_t from = logSize();
-        const std::string taken = "HIT SCREENSHOT BUTTON", marker = "screenshot saved to '";
         std::string path;
+        const ShotRequest request = beginShotRequest();
         auto tapped = std::chrono::steady_clock::now();
+        shotPresses_.pressed(tapped);
         pressUntil(
             "ctrl", "p",
             [&] {
-                const std::string text = logFrom(from);
-                const size_t at = text.find(marker);
-                const size_t end = at == std::string::npos ? at : text.find('\'', at + marker.size());
-                if (end != std::string::npos) {
-                    path = text.substr(at + marker.size(), end - at - marker.size());
-                    return true;
-                }
-                if (text.find(taken) == std::string::npos &&
+                const std::string text = logFrom(request.from);
+                path = shotAnswerIn(text, request.earlier);
+                if (!path.empty()) return true;
+                if (shotsBegunIn(text) <= request.earlier &&
                     std::chrono::steady_clock::now() - tapped > std::chrono::seconds(kRetapSeconds)) {
                     std::system("xdotool keyup ctrl keydown ctrl key p >/dev/null 2>&1");
                     tapped = std::chrono::steady_clock::now();
+                    shotPresses_.pressed(tapped);
                 }
                 return false;
             },
             kShotSeconds);
         return path;
+    }
+    // A screenshot whose one press of P the caller sends itself, with Ctrl
+    // held across other input (a click, a held button): `press` sends it.
+    // Its path, or "" when none came within the seconds; as screenshot(),
+    // never the late picture of an earlier press.
+    std::string screenshotPressed(const std::function<void()>& press, int seconds = kShotSeconds) {
+        const ShotRequest request = beginShotRequest();
+        shotPresses_.pressed(std::chrono::steady_clock::now());
+        press();
+        std::string path;
+        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
+        for (;;) {
+            const bool gone = ended();
+            path = shotAnswerIn(logFrom(request.from), request.earlier);
+            if (!path.empty() || gone || std::chrono::steady_clock::now() >= until) return path;
+            std::this_thread::sleep_for(std::chrono::milliseconds(kLookMs));
+        }
     }
     std::vector<std::string> logFiles(const std::string& prefix) const {
         std::vector<std::string> names;
@@ -357,6 +443,23 @@ public:
     }
 
 private:
+    // Where a screenshot's request begins in the log, and how many presses
+    // sent before it were still unanswered there.
+    struct ShotRequest {
+        size_t from = 0;
+        size_t earlier = 0;
+    };
+    // The log's whole lines so far are counted for the pictures begun in
+    // them; the request begins after them.
+    ShotRequest beginShotRequest() {
+        const std::string text = logFrom(shotLogCounted_);
+        const size_t lines = text.rfind('\n');
+        if (lines != std::string::npos) {
+            shotsBegun_ += shotsBegunIn(text.substr(0, lines + 1));
+            shotLogCounted_ += lines + 1;
+        }
+        return {shotLogCounted_, shotPresses_.waiting(shotsBegun_, std::chrono::steady_clock::now())};
+    }
     // Holds keys down (xdotool names, space-separated; none for a plain
     // key), taps a key among them if one is given, and lets go once `shown`
     // holds, the game has ended or the seconds have passed; whether it held.
@@ -389,6 +492,10 @@ private:
         }
     }
     std::string window_;
+    // The screenshots asked of this run of the game and its log's answers.
+    ShotPresses shotPresses_;
+    size_t shotLogCounted_ = 0;
+    size_t shotsBegun_ = 0;
 };
 
 // A 24-bit BMP read back: width, height and rows top-down.
