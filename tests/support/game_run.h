@@ -390,26 +390,33 @@ public:
     // comes while the game makes a level anew (it has no picture to draw
     // into then) is dropped without a word, and the new screen forgets the
     // keys held across it, Ctrl too: the whole chord is pressed again when
-    // kRetapSeconds pass without the game beginning a picture for it. When
-    // the first press was only slow, its picture comes too, maybe after
-    // this call returned; the presses are counted, and such a late picture
-    // never answers a later request.
+    // kRetapSeconds pass without the game beginning a picture. When the
+    // first press was only slow, its picture comes too, maybe after this
+    // call returned; the presses are counted, and such a late picture never
+    // answers a later request.
     std::string screenshot() {
         std::string path;
         const ShotRequest request = beginShotRequest();
-        auto tapped = std::chrono::steady_clock::now();
-        shotPresses_.pressed(tapped);
+        // The last press, or the last picture begun since the request: the
+        // chord is pressed again only when the game has been silent that long.
+        auto lastSign = std::chrono::steady_clock::now();
+        size_t begun = 0;
+        shotPresses_.pressed(lastSign);
         pressUntil(
             "ctrl", "p",
             [&] {
                 const std::string text = logFrom(request.from);
                 path = shotAnswerIn(text, request.earlier);
                 if (!path.empty()) return true;
-                if (shotsBegunIn(text) <= request.earlier &&
-                    std::chrono::steady_clock::now() - tapped > std::chrono::seconds(kRetapSeconds)) {
+                const auto now = std::chrono::steady_clock::now();
+                if (const size_t n = shotsBegunIn(text); n != begun) {
+                    begun = n;
+                    lastSign = now;
+                }
+                if (begun <= request.earlier && now - lastSign > std::chrono::seconds(kRetapSeconds)) {
                     std::system("xdotool keyup ctrl keydown ctrl key p >/dev/null 2>&1");
-                    tapped = std::chrono::steady_clock::now();
-                    shotPresses_.pressed(tapped);
+                    lastSign = std::chrono::steady_clock::now();
+                    shotPresses_.pressed(lastSign);
                 }
                 return false;
             },
