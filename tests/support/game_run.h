@@ -426,9 +426,17 @@ public:
     // A screenshot whose one press of P the caller sends itself, with Ctrl
     // held across other input (a click, a held button): `press` sends it.
     // Its path, or "" when none came within the seconds; as screenshot(),
-    // never the late picture of an earlier press.
+    // never the late picture of an earlier press. Its press is not given
+    // again, so the presses of earlier requests still unanswered are waited
+    // out first: until their pictures begin, or until they count as lost (a
+    // press that shared its picture with the next, read in the same update
+    // by a game that was slow to answer the first, looks the same).
     std::string screenshotPressed(const std::function<void()>& press, int seconds = kShotSeconds) {
-        const ShotRequest request = beginShotRequest();
+        ShotRequest request = beginShotRequest();
+        while (request.earlier > 0 && !ended()) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(kLookMs));
+            request = beginShotRequest();
+        }
         shotPresses_.pressed(std::chrono::steady_clock::now());
         press();
         std::string path;
