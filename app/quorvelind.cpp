@@ -258,10 +258,12 @@ void c_Quorvelind::p_OnUpdate() {
             m_currentMode->p_UpdateLoading();
             if (m_currentMode->m_loaded) m_mainMenu->p_Reset();
             m_mainMenu->p_UpdateMain();
+            p_CountScreenshotPresses();
         }
     } else {
         m_mainMenu->p_UpdateMain();
         p_UpdateLoading();
+        p_CountScreenshotPresses();
     }
     m_lineController->p_Update2(m_currentMode ? m_currentMode->m_canvas : nullptr);
     c_TimeKeeper::m_Checkout("_upda");
@@ -361,7 +363,9 @@ void c_Quorvelind::p_OnClose() {
 
 void c_Quorvelind::p_StartScreenshot() {
     if (!m_screenshotRequested || !m_currentMode || !m_currentMode->m_canvas) return;
-    bb_printlog_PrintLog("HIT SCREENSHOT BUTTON");
+    bb_printlog_PrintLog("HIT SCREENSHOT BUTTON (P read " + bb_text_FromInt(m_screenshotPresses) +
+                         (m_screenshotPresses == 1 ? " time)" : " times)"));
+    m_screenshotPresses = 0;
     m_screenshotImage = c_Image2::m_new(bb_app_DeviceWidth(), bb_app_DeviceHeight(), 0.5f, 0.5f, c_Texture::FILTER);
     if (m_screenshotImage) m_currentMode->m_canvas->p_SetRenderTarget(m_screenshotImage);
 }

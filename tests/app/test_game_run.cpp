@@ -16,14 +16,20 @@ namespace {
 using vt_test::kShotBegun;
 using vt_test::ShotPresses;
 
-// A picture begun and saved, as the game logs them.
-std::string begun() { return std::string("| ") + kShotBegun + "\n| saving the screenshot...\n"; }
+// A picture begun for that many presses, and one saved, as the game logs
+// them.
+std::string begun(int presses = 1) {
+    return std::string("| ") + kShotBegun + " (P read " + std::to_string(presses) +
+           (presses == 1 ? " time)" : " times)") + "\n| saving the screenshot...\n";
+}
 std::string saved(const std::string& path) { return std::string("| ") + vt_test::kShotSaved + path + "'\n"; }
+// A picture's line that tells no presses.
+const std::string kPlainBegun = std::string("| ") + kShotBegun + "\n";
 
 struct AnswerCase {
     const char* name;
     std::string log;  // written since the request began
-    size_t earlier;   // presses sent before the request and not answered then
+    size_t earlier;   // presses sent before the request and not told then
     const char* answer;
 };
 void PrintTo(const AnswerCase& c, std::ostream* os) { *os << c.name; }
@@ -43,6 +49,14 @@ const AnswerCase kAnswerCases[] = {
      begun() + saved("/late1.bmp") + begun() + saved("/late2.bmp") + begun() + saved("/mine.bmp"), 2, "/mine.bmp"},
     // A request pressed twice, both answered: the newer picture.
     {"TheNewestOfTwoAnswers", begun() + saved("/first.bmp") + begun() + saved("/second.bmp"), 0, "/second.bmp"},
+    // Read in one update, a late press and the request's own share a
+    // picture drawn after both.
+    {"APictureOfTheLatePressAndTheRequestsOwn", begun(2) + saved("/shared.bmp"), 1, "/shared.bmp"},
+    {"OnePictureOfTwoLatePressesThenTheAnswer", begun(2) + saved("/late.bmp") + begun() + saved("/mine.bmp"), 2,
+     "/mine.bmp"},
+    {"OnlyAPictureOfTwoLatePresses", begun(2) + saved("/late.bmp"), 2, ""},
+    {"ALineThatTellsNoPressesAnswersOne", kPlainBegun + saved("/late.bmp") + begun() + saved("/mine.bmp"), 1,
+     "/mine.bmp"},
 };
 
 class ShotAnswer : public testing::TestWithParam<AnswerCase> {};
@@ -54,12 +68,37 @@ TEST_P(ShotAnswer, IsAPictureOfTheRequestsOwnPress) {
 
 INSTANTIATE_TEST_SUITE_P(Logs, ShotAnswer, testing::ValuesIn(kAnswerCases), vt_test::NameOf(&AnswerCase::name));
 
-// Each picture begun answers the oldest press waiting; a press unanswered
-// for the screenshot's whole bound is taken for lost.
+struct ReadCase {
+    const char* name;
+    std::string log;
+    size_t presses;
+};
+void PrintTo(const ReadCase& c, std::ostream* os) { *os << c.name; }
+
+const ReadCase kReadCases[] = {
+    {"NoPicture", "| a line\n" + saved("/a.bmp"), 0},
+    {"OnePress", begun(1), 1},
+    {"ThreePressesInOneUpdate", begun(3), 3},
+    {"ALineThatTellsNone", kPlainBegun, 1},
+    {"TwelvePresses", begun(12), 12},
+    {"SeveralPictures", begun(2) + saved("/a.bmp") + kPlainBegun + begun(1), 4},
+};
+
+class ShotPressesRead : public testing::TestWithParam<ReadCase> {};
+
+TEST_P(ShotPressesRead, AreThePressesThePicturesLinesTell) {
+    EXPECT_EQ(vt_test::shotPressesReadIn(GetParam().log), GetParam().presses);
+}
+
+INSTANTIATE_TEST_SUITE_P(Logs, ShotPressesRead, testing::ValuesIn(kReadCases), vt_test::NameOf(&ReadCase::name));
+
+// The pictures tell the oldest presses waiting as read, as many as their
+// lines say; a press untold for the screenshot's whole bound is taken for
+// lost.
 struct PressStep {
     bool press;      // a press sent, else a look at the log
     int ms;          // from the start
-    size_t begun;    // a look: the pictures begun in the whole log
+    size_t read;     // a look: the presses the pictures of the whole log tell
     size_t waiting;  // a look: the presses it finds waiting
 };
 
@@ -72,7 +111,7 @@ void PrintTo(const PressCase& c, std::ostream* os) { *os << c.name; }
 constexpr int kBoundMs = vt_test::kShotSeconds * 1000;
 
 PressStep press(int ms) { return {true, ms, 0, 0}; }
-PressStep look(int ms, size_t begun, size_t waiting) { return {false, ms, begun, waiting}; }
+PressStep look(int ms, size_t read, size_t waiting) { return {false, ms, read, waiting}; }
 
 const PressCase kPressCases[] = {
     {"NoPress", {look(0, 0, 0)}},
@@ -81,6 +120,8 @@ const PressCase kPressCases[] = {
     {"PressedAgainOneAnswered", {press(0), press(1000), look(1100, 1, 1)}},
     {"PressedAgainBothAnswered", {press(0), press(1000), look(1100, 2, 0)}},
     {"APictureBeforeThePressAnswersNone", {look(0, 1, 0), press(10), look(20, 1, 1), look(30, 2, 0)}},
+    {"ThreePressesOnePicture", {press(0), press(1000), press(2000), look(2100, 3, 0)}},
+    {"APictureOfTwoOfThree", {press(0), press(1000), press(2000), look(2100, 2, 1)}},
     {"UnansweredUpToTheBound", {press(0), look(kBoundMs, 0, 1)}},
     {"UnansweredPastTheBoundIsLost", {press(0), look(kBoundMs + 1, 0, 0)}},
     {"OnlyTheOlderPastTheBound", {press(0), press(kBoundMs), look(kBoundMs + 1, 0, 1)}},
@@ -97,7 +138,7 @@ TEST_P(ShotPressesWaiting, AreThePressesNoPictureAnsweredYet) {
         if (step.press) {
             presses.pressed(at);
         } else {
-            EXPECT_EQ(presses.waiting(step.begun, at), step.waiting) << "look " << n;
+            EXPECT_EQ(presses.waiting(step.read, at), step.waiting) << "look " << n;
         }
         ++n;
     }

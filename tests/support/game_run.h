@@ -56,36 +56,59 @@ inline constexpr int kStillMs = 500;
 inline constexpr int kMapAnswerSeconds = 3;
 
 // What the game logs as it takes its own screenshot (Ctrl+P): the first
-// when it begins drawing the picture, the second, with the file's path,
-// once the picture is saved. The game reads a press of Ctrl+P with the
-// other input, in the order it was sent, and draws its picture at the end
-// of the update that read it: a picture shows what every input sent before
-// its press did. Two presses read in one update share a picture; a press
-// the game took without Ctrl (a dialog that closed between the two forgets
-// the keys held) gets none.
+// when it begins drawing the picture, with the presses of P it read since
+// the last picture ("HIT SCREENSHOT BUTTON (P read 2 times)"), the second,
+// with the file's path, once the picture is saved. The game reads a press
+// of Ctrl+P with the other input, in the order it was sent, and draws its
+// picture at the end of the update that read it: a picture shows what
+// every input sent before the presses it tells did. Presses read in one
+// update share a picture; a press the game took without Ctrl (a dialog that
+// closed between the two forgets the keys held) gets none of its own, and
+// the next picture tells it.
 inline constexpr const char* kShotBegun = "HIT SCREENSHOT BUTTON";
 inline constexpr const char* kShotSaved = "screenshot saved to '";
+inline constexpr const char* kShotAsked = " (P read ";
 
-// The pictures begun in a stretch of the log.
-inline size_t shotsBegunIn(const std::string& text) {
+// The presses a picture begun at that place of the log tells as read: the
+// number its line gives, one for a line that gives none (a line read while
+// the game still writes it gives at most its number).
+inline size_t shotPressesAt(const std::string& text, size_t begun) {
+    const size_t asked = begun + std::char_traits<char>::length(kShotBegun);
+    if (text.compare(asked, std::char_traits<char>::length(kShotAsked), kShotAsked) != 0) return 1;
     size_t n = 0;
-    for (size_t at = text.find(kShotBegun); at != std::string::npos; at = text.find(kShotBegun, at + 1)) ++n;
+    for (size_t at = asked + std::char_traits<char>::length(kShotAsked);
+         at < text.size() && text[at] >= '0' && text[at] <= '9'; ++at)
+        n = n * 10 + size_t(text[at] - '0');
+    return n;
+}
+
+// The presses the pictures begun in a stretch of the log tell as read.
+inline size_t shotPressesReadIn(const std::string& text) {
+    size_t n = 0;
+    for (size_t at = text.find(kShotBegun); at != std::string::npos; at = text.find(kShotBegun, at + 1))
+        n += shotPressesAt(text, at);
     return n;
 }
 
 // The picture that answers a request for a screenshot, in the log written
 // since the request began, when `earlier` presses sent before the request
-// had not been answered then: their pictures, drawn maybe before the input
-// the request follows, come first and are passed over, and so is a picture
-// saved in the request's first lines but begun before them. Of the pictures
-// begun after those, the newest saved; "" while there is none.
+// had not been told then: the pictures that tell only those, drawn maybe
+// before the input the request follows, come first and are passed over,
+// and so is a picture saved in the request's first lines but begun before
+// them. From the first picture that tells a press of the request's own on
+// (drawn once the game had read it, and with it the input before it), the
+// newest saved; "" while there is none.
 inline std::string shotAnswerIn(const std::string& sinceRequest, size_t earlier) {
-    size_t from = 0;
-    for (size_t i = 0; i <= earlier; ++i) {
-        const size_t at = sinceRequest.find(kShotBegun, from);
-        if (at == std::string::npos) return "";
-        from = at + std::char_traits<char>::length(kShotBegun);
+    size_t from = std::string::npos, answered = 0;
+    for (size_t at = sinceRequest.find(kShotBegun); at != std::string::npos;
+         at = sinceRequest.find(kShotBegun, at + 1)) {
+        answered += shotPressesAt(sinceRequest, at);
+        if (answered > earlier) {
+            from = at + std::char_traits<char>::length(kShotBegun);
+            break;
+        }
     }
+    if (from == std::string::npos) return "";
     std::string path;
     for (size_t at = sinceRequest.find(kShotSaved, from); at != std::string::npos;
          at = sinceRequest.find(kShotSaved, at + 1)) {
@@ -97,18 +120,18 @@ inline std::string shotAnswerIn(const std::string& sinceRequest, size_t earlier)
     return path;
 }
 
-// The presses of Ctrl+P sent to a game that no picture has answered yet,
-// oldest first. Each picture begun answers the oldest press waiting, and a
-// press unanswered for kShotSeconds, the bound of a screenshot, is taken for
-// lost (taken without Ctrl, or shared with a later press).
+// The presses of Ctrl+P sent to a game that no picture has told yet,
+// oldest first. The pictures tell the oldest presses waiting, as many as
+// their lines say, and a press untold for kShotSeconds, the bound of a
+// screenshot, is taken for lost (a key sent to a window gone).
 class ShotPresses {
 public:
     using Clock = std::chrono::steady_clock;
     void pressed(Clock::time_point at) { waiting_.push_back(at); }
-    // The presses waiting at a time, the log having begun that many
-    // pictures in all.
-    size_t waiting(size_t begunInLog, Clock::time_point now) {
-        for (; answered_ < begunInLog; ++answered_)
+    // The presses waiting at a time, the pictures of the log having told
+    // that many presses in all.
+    size_t waiting(size_t readInLog, Clock::time_point now) {
+        for (; read_ < readInLog; ++read_)
             if (!waiting_.empty()) waiting_.erase(waiting_.begin());
         while (!waiting_.empty() && now - waiting_.front() > std::chrono::seconds(kShotSeconds))
             waiting_.erase(waiting_.begin());
@@ -117,7 +140,7 @@ public:
 
 private:
     std::vector<Clock::time_point> waiting_;
-    size_t answered_ = 0;
+    size_t read_ = 0;
 };
 
 // The PLAY button on a 1024 by 768 window hangs 20 pixels under the title's
@@ -209,7 +232,7 @@ public:
         // A new log: no picture of the last run answers a request of this one.
         shotPresses_ = ShotPresses();
         shotLogCounted_ = 0;
-        shotsBegun_ = 0;
+        shotPressesRead_ = 0;
         pid = fork();
         if (pid == 0) {
             if (chdir((root / "a" / "b" / "c").c_str()) != 0) _exit(98);
@@ -400,7 +423,7 @@ public:
         // The last press, or the last picture begun since the request: the
         // chord is pressed again only when the game has been silent that long.
         auto lastSign = std::chrono::steady_clock::now();
-        size_t begun = 0;
+        size_t answered = 0;
         shotPresses_.pressed(lastSign);
         pressUntil(
             "ctrl", "p",
@@ -409,11 +432,11 @@ public:
                 path = shotAnswerIn(text, request.earlier);
                 if (!path.empty()) return true;
                 const auto now = std::chrono::steady_clock::now();
-                if (const size_t n = shotsBegunIn(text); n != begun) {
-                    begun = n;
+                if (const size_t n = shotPressesReadIn(text); n != answered) {
+                    answered = n;
                     lastSign = now;
                 }
-                if (begun <= request.earlier && now - lastSign > std::chrono::seconds(kRetapSeconds)) {
+                if (answered <= request.earlier && now - lastSign > std::chrono::seconds(kRetapSeconds)) {
                     std::system("xdotool keyup ctrl keydown ctrl key p >/dev/null 2>&1");
                     lastSign = std::chrono::steady_clock::now();
                     shotPresses_.pressed(lastSign);
@@ -428,9 +451,7 @@ public:
     // Its path, or "" when none came within the seconds; as screenshot(),
     // never the late picture of an earlier press. Its press is not given
     // again, so the presses of earlier requests still unanswered are waited
-    // out first: until their pictures begin, or until they count as lost (a
-    // press that shared its picture with the next, read in the same update
-    // by a game that was slow to answer the first, looks the same).
+    // out first: until their pictures begin, or until they count as lost.
     std::string screenshotPressed(const std::function<void()>& press, int seconds = kShotSeconds) {
         ShotRequest request = beginShotRequest();
         while (request.earlier > 0 && !ended()) {
@@ -464,16 +485,16 @@ private:
         size_t from = 0;
         size_t earlier = 0;
     };
-    // The log's whole lines so far are counted for the pictures begun in
-    // them; the request begins after them.
+    // The log's whole lines so far are counted for the presses their
+    // pictures answer; the request begins after them.
     ShotRequest beginShotRequest() {
         const std::string text = logFrom(shotLogCounted_);
         const size_t lines = text.rfind('\n');
         if (lines != std::string::npos) {
-            shotsBegun_ += shotsBegunIn(text.substr(0, lines + 1));
+            shotPressesRead_ += shotPressesReadIn(text.substr(0, lines + 1));
             shotLogCounted_ += lines + 1;
         }
-        return {shotLogCounted_, shotPresses_.waiting(shotsBegun_, std::chrono::steady_clock::now())};
+        return {shotLogCounted_, shotPresses_.waiting(shotPressesRead_, std::chrono::steady_clock::now())};
     }
     // Holds keys down (xdotool names, space-separated; none for a plain
     // key), taps a key among them if one is given, and lets go once `shown`
@@ -510,7 +531,7 @@ private:
     // The screenshots asked of this run of the game and its log's answers.
     ShotPresses shotPresses_;
     size_t shotLogCounted_ = 0;
-    size_t shotsBegun_ = 0;
+    size_t shotPressesRead_ = 0;
 };
 
 // A 24-bit BMP read back: width, height and rows top-down.
