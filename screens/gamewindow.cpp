@@ -392,8 +392,8 @@ void c_GameWindow::p_RestoreAfterLive(const Ref<c_JsonArray>& takenBack) {
     // from it the creature adds no step.
     Ref<c_JsonArray> current = stack ? stack->p_Current() : nullptr;
     if (current && p_CreateNewPlayerCreatureFromJsonArray(current)) return;
-    // Without either, the level has no creature of the player's (the race)
-    // and gets none.
+    // Without either, the level has no creature of the player's and gets
+    // none.
     if (takenBack || current) p_CreateNewBlankPlayerCreature();
 }
 

@@ -134,9 +134,13 @@ void c_UndoStack::p_ClearAutosaveIfUsed() {
 }
 
 std::string c_UndoStack::p_GetAutosavedFile() {
-    if (!p_IsAutosaving()) return "";
-    // Offered to a level, the autosave is that level's to keep or empty.
-    m_autosaveUsed = true;
+    // The setting stops the writes only: a creature autosaved before it was
+    // turned off is still the player's and is offered.
+    if (m_autosavePath.empty()) return "";
+    // Offered to a level while autosaving, the autosave is that level's to
+    // keep or empty; with autosave off nothing of the level goes into it,
+    // and it stays for the next.
+    if (p_IsAutosaving()) m_autosaveUsed = true;
     // No file yet is the usual case at a first start, and an emptied one
     // the usual case after a level was left: neither is worth the text
     // cache's missing-file line.

@@ -22,10 +22,12 @@
 // With autosave on, the current snapshot (the cursor's, the creature the
 // player sees) is also written whole to the autosave file after every
 // addition, undo and redo, so the workshop's creature survives a crash or a
-// quit; the next level that starts with a creature offers it again. A
-// level's end empties it, but only when this stack read or wrote it: a
-// level that starts without the player's creature leaves the player's
-// autosave as it found it.
+// quit; the next level that starts with a creature offers it again, also
+// while autosave is off (the setting stops the writes, not the reads). A
+// level's end empties it, but only when this stack read it while
+// autosaving or wrote it: a level that starts without the player's
+// creature, or runs with autosave off, leaves the player's autosave as it
+// found it.
 //
 // The file is written only once the next level's start would build the
 // creature in it: the bytes written are read back through the checked
@@ -134,7 +136,7 @@ public:
     // The level's end: empties the autosave file when this stack offered it
     // or wrote into it, else leaves it as it is.
     void p_ClearAutosaveIfUsed();
-    // The autosave file's text; "" while autosave is off or the file is
+    // The autosave file's text, autosave on or off; "" when the file is
     // missing or empty.
     std::string p_GetAutosavedFile();
     // Keeps the text of an autosave the game refused, written whole beside

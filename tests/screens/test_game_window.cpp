@@ -95,7 +95,8 @@ const StartCase kStartCases[] = {
     {"autosave_refused_by_the_reader_falls_to_blank", "[1,2,3]", "", From::Blank, "", true, true,
      "the autosaved creature is refused ("},
     {"empty_autosave_falls_to_the_setting", "", "jetter", From::Disc, ""},
-    {"autosave_off_is_not_offered", "@jetter", "", From::Blank, "", false, false},
+    // The setting stops the writes only: an autosave already there is offered.
+    {"autosave_off_still_offers_the_file", "@jetter", "drifter", From::Autosave, "drifter", false, false},
     {"setting_names_a_shipped_creature", nullptr, "jetter", From::Disc, ""},
     {"capitalised_setting_is_lower_cased", nullptr, "JeTTer", From::Disc, ""},
     {"setting_leaving_its_folder", nullptr, "../jetter", From::Blank, "", false, true, "names no creature"},
@@ -138,6 +139,8 @@ TEST_P(StartingCreature, ComesFromTheAutosaveTheSettingOrIsBlank) {
     } else {
         EXPECT_FALSE(std::filesystem::exists(aside));
     }
+    if (!c.autosaving && c.autosave)
+        EXPECT_EQ(ReadFile(autosavePath()), autosave) << "nothing is written while the setting is off";
 
     Ref<c_Creature> player = game->m_playerCreature;
     switch (c.from) {

@@ -261,12 +261,13 @@ TEST_F(Autosave, AWriteCutShortKeepsTheOldFileAndIsLoggedOncePerRun) {
     EXPECT_EQ(folder_->FilesIn("logs"), 1) << "no temporary file is left behind";
 }
 
-TEST_F(Autosave, OffReadsNothingAndClearingEmptiesTheFileAndItsCacheEntry) {
+// The setting stops the writes only: a file already there is still read.
+TEST_F(Autosave, OffStillReadsTheFileWritesNothingAndClearingEmptiesIt) {
     vt_test::WriteFile(path_, Snapshot(7)->p_ToJsonText());
     auto stack = c_UndoStack::m_new2(false);
     vt_test::LogCapture log;
     EXPECT_FALSE(stack->p_IsAutosaving());
-    EXPECT_EQ(stack->p_GetAutosavedFile(), "") << "a stale file is not offered while autosave is off";
+    EXPECT_EQ(stack->p_GetAutosavedFile(), Snapshot(7)->p_ToJsonText()) << "the file is offered while autosave is off";
     stack->p_AddStep(Snapshot(8), false);
     stack->p_Update();
     EXPECT_EQ(vt_test::ReadFile(path_), Snapshot(7)->p_ToJsonText()) << "nothing written while off";
@@ -445,7 +446,9 @@ const UsedCase kUsedCases[] = {
     {"NeitherOfferedNorWritten", true, false, false, false},
     {"Offered", true, true, false, true},
     {"Written", true, false, true, true},
-    {"AutosaveOffNeitherReadsNorWrites", false, true, true, false},
+    // Offered with the setting off, the file is the player's, not this
+    // level's: nothing of the level went into it.
+    {"AutosaveOffOffersButNeverEmpties", false, true, true, false},
 };
 
 class AutosaveUsed : public Autosave, public testing::WithParamInterface<UsedCase> {};
