@@ -59,6 +59,7 @@
 #include "shell/soundgroup.h"
 #include "tests/app/app_fixture.h"
 #include "tests/support/no_pictures.h"
+#include "tests/support/shipped_limbs.h"
 
 namespace {
 
@@ -491,18 +492,7 @@ protected:
 
     void SetUp() override {
         GameScreen::SetUp();
-        savedLimbs_ = c_LimbGenerator::m_manager;
-        c_LimbGenerator::m_manager = c_GeneratorManager::m_new();
-        for (int i = 0; i < 500 && !c_LimbGenerator::m_manager->m_loaded; ++i)
-            c_LimbGenerator::m_manager->p_UpdateLoading2("limbs");
-        std::vector<std::string> pictures;
-        for (const char* icon :
-             {"parts", "items", "senses", "aesthetics", "muscles", "paintbrush", "lights", "rainbow"})
-            pictures.push_back("gfx/menus/icon_" + std::string(icon));
-        for (const std::string& name : c_LimbGenerator::m_manager->p_GetLoadedFiles())
-            pictures.push_back("limbs/" + c_LimbGenerator::m_Get(name)->p_icon());
-        for (size_t i = 0, n = pictures.size(); i < n; ++i) pictures.push_back(pictures[i] + ".png");
-        limbPictures_ = std::make_unique<vt_test::NoPictures>(pictures);
+        limbs_ = std::make_unique<vt_test::ShippedLimbs>();
         writeLevel("quit", "level.name = \"Quit\";", "level.set_start(\"start\");");
         game = start("quit/level.mc");
         ASSERT_TRUE(game->m_loaded);
@@ -513,8 +503,7 @@ protected:
     void TearDown() override {
         game = nullptr;
         GameScreen::TearDown();
-        c_LimbGenerator::m_manager = savedLimbs_;
-        limbPictures_.reset();
+        limbs_.reset();
     }
 
     c_Creature& creature() { return *game->m_playerCreature; }
@@ -673,8 +662,7 @@ public:
 
 private:
     float mx_ = 0, my_ = 0;
-    Ref<c_GeneratorManager> savedLimbs_;
-    std::unique_ptr<vt_test::NoPictures> limbPictures_;
+    std::unique_ptr<vt_test::ShippedLimbs> limbs_;
 };
 
 struct QuitHeldCase {

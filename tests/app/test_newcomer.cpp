@@ -258,6 +258,16 @@ protected:
         if (!fs::exists(Game::executable())) GTEST_SKIP() << "the game is not built here";
         if (run("command -v xdotool").empty()) GTEST_SKIP() << "needs xdotool";
     }
+    // A new player's first start: settings of a 1024 x 768 window with the
+    // music off, and the game at its title once it is initialized.
+    void startAtTheTitle() {
+        fs::create_directories(game.save);
+        writeAll(game.save / "settings.csv",
+                 "version\t0.7.16\nframerate\t60.0\nresolution_x\t1024.0\nresolution_y\t768.0\nvolume_music\t0.0\n" +
+                     kNoPatternBook);
+        game.start();
+        ASSERT_TRUE(game.waitFor("game is initialized")) << game.log();
+    }
     size_t mark() const { return game.logSize(); }
     // Waits for a line written after the mark; fails with the log since.
     bool after(size_t from, const std::string& line, int seconds = 20) {
@@ -602,12 +612,8 @@ protected:
 }  // namespace
 
 TEST_F(WindowNewcomer, WinsBothTutorialsByTheRing) {
-    fs::create_directories(game.save);
-    writeAll(game.save / "settings.csv",
-             "version\t0.7.16\nframerate\t60.0\nresolution_x\t1024.0\nresolution_y\t768.0\nvolume_music\t0.0\n" +
-                 kNoPatternBook);
-    game.start();
-    ASSERT_TRUE(game.waitFor("game is initialized")) << game.log();
+    startAtTheTitle();
+    if (HasFatalFailure()) return;
 
     winFirstSwim("");
     if (HasFatalFailure()) return;
@@ -671,12 +677,8 @@ TEST_F(WindowNewcomer, WinsBothTutorialsByTheRing) {
 // the pacemaker and the wire. Live again, it wins again. Second Sight the
 // same way with its eye and jet and the wire made live.
 TEST_F(WindowNewcomer, EditsMadeLiveComeBackAfterEachWin) {
-    fs::create_directories(game.save);
-    writeAll(game.save / "settings.csv",
-             "version\t0.7.16\nframerate\t60.0\nresolution_x\t1024.0\nresolution_y\t768.0\nvolume_music\t0.0\n" +
-                 kNoPatternBook);
-    game.start();
-    ASSERT_TRUE(game.waitFor("game is initialized")) << game.log();
+    startAtTheTitle();
+    if (HasFatalFailure()) return;
     ASSERT_TRUE(openMap(game)) << game.log();
     ASSERT_TRUE(openTutorials(game)) << "the tutorials' submap";
     size_t from = mark();
@@ -763,12 +765,8 @@ class WindowWonUnlocks : public WindowNewcomer, public testing::WithParamInterfa
 TEST_P(WindowWonUnlocks, OutliveEveryWayOutOfTheGame) {
     const LeaveRoad& road = GetParam();
     const std::string prefix = std::string("unlocks_") + road.name + "_";
-    fs::create_directories(game.save);
-    writeAll(game.save / "settings.csv",
-             "version\t0.7.16\nframerate\t60.0\nresolution_x\t1024.0\nresolution_y\t768.0\nvolume_music\t0.0\n" +
-                 kNoPatternBook);
-    game.start();
-    ASSERT_TRUE(game.waitFor("game is initialized")) << game.log();
+    startAtTheTitle();
+    if (HasFatalFailure()) return;
     winFirstSwim(prefix);
     if (HasFatalFailure()) return;
 

@@ -2,9 +2,6 @@
 // own reader before it replaces the old one, and what was not kept is logged
 // and told to the player once.
 #include <gtest/gtest.h>
-#include <signal.h>
-#include <sys/resource.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <filesystem>
@@ -14,6 +11,7 @@
 
 #include "core/playernotice.h"
 #include "core/wholefile.h"
+#include "tests/support/file_size_limit.h"
 #include "tests/support/log_capture.h"
 #include "tests/support/scratch_folder.h"
 
@@ -24,6 +22,8 @@ namespace {
 const std::string kOld = "old contents";
 const std::string kWhat = "the test's notes";
 const std::string kRefusal = "line 1 is not a note";
+// How far a file may grow on the full disc a child process plays.
+constexpr size_t kFullDiscBytes = 1024;
 
 std::string readAll(const fs::path& p) {
     std::ifstream in(p, std::ios::binary);
@@ -133,19 +133,10 @@ TEST_F(CheckedWrite, AWriteFailingAgainIsLoggedOnceUntilOneGoesWell) {
 // small limit: the write fails before the reader is asked, the old file stays.
 TEST_F(CheckedWrite, AWriteCutShortKeepsTheOldFile) {
     const std::string content = "note" + std::string(size_t(1) << 20, 'x');
-    std::fflush(nullptr);
-    const pid_t pid = ::fork();
-    ASSERT_GE(pid, 0);
-    if (pid == 0) {
-        ::signal(SIGXFSZ, SIG_IGN);
-        const struct rlimit limit = {1024, 1024};
-        if (::setrlimit(RLIMIT_FSIZE, &limit) != 0) ::_exit(3);
-        ::_exit(bb_wholefile_WriteChecked(path, content, reader.Check()) == c_WholeFileResult::m_NOT_WRITTEN ? 0 : 1);
-    }
-    int status = 0;
-    ASSERT_EQ(::waitpid(pid, &status, 0), pid);
-    ASSERT_TRUE(WIFEXITED(status));
-    EXPECT_EQ(WEXITSTATUS(status), 0) << "a cut-short write was not reported as not written";
+    const int status = vt_test::RunWithFileSizeLimit(kFullDiscBytes, "/dev/null", [&] {
+        return bb_wholefile_WriteChecked(path, content, reader.Check()) == c_WholeFileResult::m_NOT_WRITTEN ? 0 : 1;
+    });
+    EXPECT_EQ(status, 0) << "a cut-short write was not reported as not written";
     EXPECT_EQ(readAll(path), kOld);
     EXPECT_EQ(filesIn(dir), 1u);
 }

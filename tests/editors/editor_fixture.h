@@ -27,6 +27,7 @@
 #include "scene2d/drawlayer.h"
 #include "screens/teskwindow.h"
 #include "tests/screens/game_screen_fixture.h"
+#include "tests/support/shipped_limbs.h"
 
 namespace vt_test {
 
@@ -41,19 +42,7 @@ protected:
         c_EditorParts::m_Install();
         // The shipped limb types, loaded as start-up loads them, fill the
         // palette.
-        savedLimbs_ = c_LimbGenerator::m_manager;
-        c_LimbGenerator::m_manager = c_GeneratorManager::m_new();
-        for (int i = 0; i < 500 && !c_LimbGenerator::m_manager->m_loaded; ++i)
-            c_LimbGenerator::m_manager->p_UpdateLoading2("limbs");
-        // Pictures need a GL context: the palette's are never tried.
-        std::vector<std::string> pictures;
-        for (const char* icon :
-             {"parts", "items", "senses", "aesthetics", "muscles", "paintbrush", "lights", "rainbow"})
-            pictures.push_back("gfx/menus/icon_" + std::string(icon));
-        for (const std::string& name : c_LimbGenerator::m_manager->p_GetLoadedFiles())
-            pictures.push_back("limbs/" + c_LimbGenerator::m_Get(name)->p_icon());
-        for (size_t i = 0, n = pictures.size(); i < n; ++i) pictures.push_back(pictures[i] + ".png");
-        editorPictures_ = std::make_unique<NoPictures>(pictures);
+        limbs_ = std::make_unique<ShippedLimbs>();
         beforeStart();
         const std::string shipped = shippedLevel();
         if (shipped.empty()) writeLevel("edit", "");
@@ -70,9 +59,8 @@ protected:
     void TearDown() override {
         GameScreenTest::TearDown();
         c_WorkshopParts::m_installed.reset();
-        c_LimbGenerator::m_manager = savedLimbs_;
+        limbs_.reset();
         if (cellsLoaded_) c_BiobitGenerator::m_manager = savedCells_;
-        editorPictures_.reset();
     }
 
     // The cell palette holds the shipped cell types, loaded as start-up
@@ -163,10 +151,9 @@ protected:
     float mx_ = 0, my_ = 0;
 
 private:
-    Ref<c_GeneratorManager> savedLimbs_;
+    std::unique_ptr<ShippedLimbs> limbs_;
     Ref<c_GeneratorManager2> savedCells_;
     bool cellsLoaded_ = false;
-    std::unique_ptr<NoPictures> editorPictures_;
 };
 
 }  // namespace vt_test

@@ -56,6 +56,19 @@ protected:
         body().m_changed = true;
         steps(2);
     }
+    // Space takes the creature live and Space brings it back to the
+    // workshop; a mouse button still held is let go while it is live when
+    // asked.
+    void spaceThereAndBack(bool releaseWhileLive) {
+        hitKey(kKeySpace);
+        step();
+        ASSERT_TRUE(game->m_live);
+        if (releaseWhileLive) release();
+        steps(2);
+        hitKey(kKeySpace);
+        step();
+        ASSERT_FALSE(game->m_live);
+    }
     // Ctrl+Z (with Shift: Ctrl+Shift+Z) as the keyboard delivers it, with the
     // mouse button let go in the same update when asked, then the updates
     // that rebuild the creature from the snapshot.
@@ -201,14 +214,8 @@ TEST_F(WorkshopUndo, AStrokeHeldWhenSpaceGoesLiveIsKept) {
     holdPaintStroke();
     if (HasFatalFailure()) return;
     const float painted = creature().m_core->m_colorR;
-    hitKey(kKeySpace);
-    step();
-    ASSERT_TRUE(game->m_live);
-    release();
-    steps(2);
-    hitKey(kKeySpace);
-    step();
-    ASSERT_FALSE(game->m_live);
+    spaceThereAndBack(true);
+    if (HasFatalFailure()) return;
     steps(2);
     EXPECT_NEAR(creature().m_core->m_colorR, painted, 0.005f) << "the file keeps colours to three places";
     const Ref<c_JsonArray> current = history().p_Current();
@@ -482,13 +489,7 @@ public:
     void byPlay() {
         holdClickModeMuscle();
         if (HasFatalFailure()) return;
-        hitKey(kKeySpace);
-        step();
-        ASSERT_TRUE(game->m_live);
-        steps(2);
-        hitKey(kKeySpace);
-        step();
-        ASSERT_FALSE(game->m_live);
+        spaceThereAndBack(false);
     }
 };
 
@@ -584,16 +585,7 @@ public:
     }
     // Space takes the creature live with the fin still carried; the button
     // let go there, Space again brings it back to the workshop.
-    void bySpaceThereAndBack() {
-        hitKey(kKeySpace);
-        step();
-        ASSERT_TRUE(game->m_live);
-        release();
-        steps(2);
-        hitKey(kKeySpace);
-        step();
-        ASSERT_FALSE(game->m_live);
-    }
+    void bySpaceThereAndBack() { spaceThereAndBack(true); }
     void bySymmetry() {
         hitKey(c_EditorControlsMenu::m_KEY_SYMMETRY);
         step();

@@ -139,8 +139,9 @@ TEST_P(StartingCreature, ComesFromTheAutosaveTheSettingOrIsBlank) {
     } else {
         EXPECT_FALSE(std::filesystem::exists(aside));
     }
-    if (!c.autosaving && c.autosave)
+    if (!c.autosaving && c.autosave) {
         EXPECT_EQ(ReadFile(autosavePath()), autosave) << "nothing is written while the setting is off";
+    }
 
     Ref<c_Creature> player = game->m_playerCreature;
     switch (c.from) {

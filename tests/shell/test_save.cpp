@@ -1,10 +1,7 @@
 #include <gtest/gtest.h>
 #include <pwd.h>
-#include <sys/resource.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
-#include <csignal>
 #include <cstdio>
 
 #include <cstdlib>
@@ -14,10 +11,14 @@
 
 #include "core/wholefile.h"
 #include "shell/globals.h"
+#include "tests/support/file_size_limit.h"
 
 namespace fs = std::filesystem;
 
 namespace {
+
+// How far a file may grow on the full disc a child process plays.
+constexpr size_t kFullDiscBytes = 1024;
 
 std::string readAll(const fs::path& p) {
     std::ifstream in(p, std::ios::binary);
@@ -196,19 +197,9 @@ TEST_F(SaveFolder, WholeFileWriteCutShortFailsAndKeepsTheOldFile) {
     for (size_t size : {size_t(3000), size_t(1) << 20}) {
         ASSERT_TRUE(bb_wholefile_Write(path, "old contents"));
         const std::string content(size, 'x');
-        std::fflush(nullptr);
-        const pid_t pid = ::fork();
-        ASSERT_GE(pid, 0);
-        if (pid == 0) {
-            ::signal(SIGXFSZ, SIG_IGN);
-            const struct rlimit limit = {1024, 1024};
-            if (::setrlimit(RLIMIT_FSIZE, &limit) != 0) ::_exit(3);
-            ::_exit(bb_wholefile_Write(path, content) ? 1 : 0);
-        }
-        int status = 0;
-        ASSERT_EQ(::waitpid(pid, &status, 0), pid);
-        ASSERT_TRUE(WIFEXITED(status)) << size;
-        EXPECT_EQ(WEXITSTATUS(status), 0) << size << " bytes: a cut-short write was taken for success";
+        const int status = vt_test::RunWithFileSizeLimit(kFullDiscBytes, "/dev/null",
+                                                         [&] { return bb_wholefile_Write(path, content) ? 1 : 0; });
+        EXPECT_EQ(status, 0) << size << " bytes: a cut-short write was taken for success";
         EXPECT_EQ(readAll(path), "old contents") << size;
         size_t files = 0;
         for (auto& e : fs::directory_iterator(root)) files += e.is_regular_file();

@@ -1,21 +1,18 @@
-// A temporary save folder for one test, and a child process whose files may
-// not grow past a small limit: a full disc, for tests of writes cut short.
+// A temporary save folder for one test, and (through file_size_limit.h) a
+// child process whose files may not grow past a small limit: a full disc,
+// for tests of writes cut short.
 #pragma once
 
-#include <fcntl.h>
-#include <sys/resource.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
-#include <csignal>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
-#include <functional>
 #include <iterator>
 #include <string>
 
 #include "engine/savefolder.h"
+#include "tests/support/file_size_limit.h"
 
 namespace vt_test {
 
@@ -63,39 +60,6 @@ private:
     std::filesystem::path root_;
     std::string saved_;
 };
-
-// Runs body in a child process whose files may not grow past limitBytes,
-// with the signal that limit raises ignored, so writes fail instead. What
-// the child logs goes to logPath. The body's result is the child's exit
-// status, which this returns (-1 when the child did not end normally).
-inline int RunWithFileSizeLimit(size_t limitBytes, const std::string& logPath, const std::function<int()>& body) {
-    std::fflush(nullptr);
-    const pid_t pid = ::fork();
-    if (pid < 0) return -1;
-    if (pid == 0) {
-        const int log = ::open(logPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-        if (log >= 0) ::dup2(log, STDOUT_FILENO);
-        ::signal(SIGXFSZ, SIG_IGN);
-        struct rlimit limit {};
-        ::getrlimit(RLIMIT_FSIZE, &limit);
-        limit.rlim_cur = static_cast<rlim_t>(limitBytes);
-        if (::setrlimit(RLIMIT_FSIZE, &limit) != 0) ::_exit(100);
-        const int status = body();
-        std::fflush(nullptr);
-        ::_exit(status);
-    }
-    int status = 0;
-    if (::waitpid(pid, &status, 0) != pid || !WIFEXITED(status)) return -1;
-    return WEXITSTATUS(status);
-}
-
-// Inside such a child: files may grow as far as before again.
-inline void LiftFileSizeLimit() {
-    struct rlimit limit {};
-    ::getrlimit(RLIMIT_FSIZE, &limit);
-    limit.rlim_cur = limit.rlim_max;
-    ::setrlimit(RLIMIT_FSIZE, &limit);
-}
 
 // The lines of a text that hold the needle.
 inline int CountLinesWith(const std::string& text, const std::string& needle) {
