@@ -96,6 +96,10 @@ Ref<c_FileModal> c_FileModal::p_Open2(const std::string& folder, const std::stri
     m_lockMode = forcedLoad ? m_STATE_LOAD : -1;
     m_forcedLoad = forcedLoad;
     m_selector->m_modeToggle->m_locked = false;
+    // The click that closed the dialog last time (its enter button) closed it
+    // before the button's next update let the click go: it is no answer to
+    // this opening.
+    m_selector->p_ClearButtons();
     m_selector->p_SetForcedLoad(forcedLoad);
     m_source = source;
     const bool creatures = folder == m_CREATURE_FOLDER;

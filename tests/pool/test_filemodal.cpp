@@ -638,3 +638,78 @@ TEST_F(FileDialogTaps, ATappedRowGivesItsNameAndASecondTapAccepts) {
 }
 
 }  // namespace
+
+namespace {
+
+// A dialog closed by a click (its enter button, a second click on a row)
+// opens the next time waiting for an answer: the click that closed it is not
+// read again as an answer to the new opening.
+struct ReopenCase {
+    const char* name;
+    // Names the file and accepts it in the dialog, which closes.
+    void (*accept)(vt_test::FileDialog& t);
+    const char* results;
+};
+
+void PrintTo(const ReopenCase& c, std::ostream* os) { *os << c.name; }
+
+class FileDialogReopened : public vt_test::FileDialog, public testing::WithParamInterface<ReopenCase> {
+public:
+    using FileDialog::clickElement;
+    using FileDialog::clickRow;
+    using FileDialog::key;
+    using FileDialog::typeText;
+    using FileDialog::updateDialog;
+    Ref<c_FileModal>& dialog() { return dialog_; }
+};
+
+const ReopenCase kReopenCases[] = {
+    {"EnterButtonSaves",
+     [](vt_test::FileDialog& t) {
+         auto& d = static_cast<FileDialogReopened&>(t);
+         d.typeText("ann");
+         d.clickElement(d.dialog()->m_selector->m_enterButton);
+     },
+     "save=ann"},
+    {"EnterButtonLoads",
+     [](vt_test::FileDialog& t) {
+         auto& d = static_cast<FileDialogReopened&>(t);
+         d.key(kKeyTab);
+         d.typeText("bob");
+         d.updateDialog();
+         d.clickElement(d.dialog()->m_selector->m_enterButton);
+     },
+     "load=bob"},
+    {"RowClickedTwiceLoads",
+     [](vt_test::FileDialog& t) {
+         auto& d = static_cast<FileDialogReopened&>(t);
+         d.key(kKeyTab);
+         d.clickRow("bob");
+         d.clickRow("bob");
+     },
+     "load=bob"},
+};
+
+TEST_P(FileDialogReopened, WaitsForTheNextAnswer) {
+    vt_test::WriteFile(*folder_ / "creatures/bob.json", "[]");
+    std::string first;
+    {
+        vt_test::LogCapture quiet;
+        dialog_->p_Open2("creatures/", "", false, ".json", 2);
+        updateDialog();
+        GetParam().accept(*this);
+        first = outcome();
+        // Opened again on the name just used, as the room editor proposes
+        // its level folder.
+        const std::string name = GetParam().results + std::string(GetParam().results).find('=') + 1;
+        dialog_->p_Open2("creatures/", name, false, ".json", 2);
+        for (int i = 0; i < 4; ++i) updateDialog();
+    }
+    ASSERT_EQ(first, GetParam().results);
+    EXPECT_EQ(outcome(), "open");
+    EXPECT_FALSE(dialog_->m_confirm->m_active) << dialog_->m_confirm->m_questionLabel->m_text;
+}
+
+INSTANTIATE_TEST_SUITE_P(Ways, FileDialogReopened, testing::ValuesIn(kReopenCases), vt_test::NameOf(&ReopenCase::name));
+
+}  // namespace
