@@ -227,6 +227,8 @@ void c_FileModal::p_Update2(const Ref<c_ZelCanvas>& canvas) {
 
 void c_FileModal::p_UpdateSelectorGui(const Ref<c_ZelCanvas>& canvas) {
     c_FileModalSelector& selector = *m_selector;
+    // What was typed since the last update counts before Enter is read.
+    selector.p_FollowTypedName(m_state);
     const std::string name = m_textBox->m_text;
     const bool online = p_Online();
 

@@ -713,3 +713,57 @@ TEST_P(FileDialogReopened, WaitsForTheNextAnswer) {
 INSTANTIATE_TEST_SUITE_P(Ways, FileDialogReopened, testing::ValuesIn(kReopenCases), vt_test::NameOf(&ReopenCase::name));
 
 }  // namespace
+
+namespace {
+
+// A name typed and Enter pressed right after it, in the next update or in
+// the same one (a quick typist, a macro tool), is taken as when Enter comes
+// later: the name the dialog reads is the name typed.
+struct QuickEnterCase {
+    const char* name;
+    bool load;
+    bool sameUpdate;
+    const char* results;
+    // The dialog was open before, in the same mode, with another name typed
+    // and left; the name is typed as it opens again.
+    bool reopened = false;
+};
+
+void PrintTo(const QuickEnterCase& c, std::ostream* os) { *os << c.name; }
+
+class FileDialogQuickEnter : public vt_test::FileDialog, public testing::WithParamInterface<QuickEnterCase> {};
+
+TEST_P(FileDialogQuickEnter, TakesTheNameJustTyped) {
+    const QuickEnterCase& c = GetParam();
+    vt_test::WriteFile(*folder_ / "creatures/bob.json", "[]");
+    {
+        vt_test::LogCapture quiet;
+        dialog_->p_Open2("creatures/", "", false, ".json", 2);
+        updateDialog();
+        if (c.load) key(kKeyTab);
+        if (c.reopened) {
+            typeText("zed");
+            key(kKeyEscape);
+            dialog_->p_Open2("creatures/", "", false, ".json", 2);
+        }
+        const std::string name = std::string(c.results).substr(std::string(c.results).find('=') + 1);
+        for (char ch : name) bb_input_device->p_KeyEvent(kHostEventKeyChar, ch);
+        if (!c.sameUpdate) updateDialog();
+        bb_input_device->p_KeyEvent(kHostEventKeyDown, kKeyEnter);
+        bb_input_device->p_KeyEvent(kHostEventKeyChar, kKeyEnter);
+        updateDialog();
+        bb_input_device->p_KeyEvent(kHostEventKeyUp, kKeyEnter);
+    }
+    EXPECT_EQ(outcome(), c.results);
+}
+
+INSTANTIATE_TEST_SUITE_P(Timings, FileDialogQuickEnter,
+                         testing::Values(QuickEnterCase{"SaveInTheNextUpdate", false, false, "save=ann"},
+                                         QuickEnterCase{"SaveInTheSameUpdate", false, true, "save=ann"},
+                                         QuickEnterCase{"LoadInTheNextUpdate", true, false, "load=bob"},
+                                         QuickEnterCase{"LoadInTheSameUpdate", true, true, "load=bob"},
+                                         QuickEnterCase{"LoadAsItOpensAgainAfterAnotherName", true, false, "load=bob",
+                                                        true}),
+                         vt_test::NameOf(&QuickEnterCase::name));
+
+}  // namespace
