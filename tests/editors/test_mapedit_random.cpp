@@ -252,6 +252,7 @@ void WriteCrashNote() {
     (void)written;
 }
 
+#ifndef VT_RANDOM_TEST_SANITIZED
 extern "C" void OnCrashSignal(int sig) {
     WriteCrashNote();
     std::signal(sig, SIG_DFL);
@@ -259,6 +260,7 @@ extern "C" void OnCrashSignal(int sig) {
 }
 
 constexpr int kCrashSignals[] = {SIGSEGV, SIGABRT, SIGBUS, SIGFPE, SIGILL};
+#endif
 
 // ---------------------------------------------------------------- text
 
@@ -341,14 +343,20 @@ class MapEditRandom : public MapEditTest, public testing::WithParamInterface<uin
 public:
     void SetUp() override {
         MapEditTest::SetUp();
-        for (int sig : kCrashSignals) savedHandlers_.push_back(std::signal(sig, OnCrashSignal));
 #ifdef VT_RANDOM_TEST_SANITIZED
+        // The sanitizers keep their own signal handlers and report first.
         __sanitizer_set_death_callback(WriteCrashNote);
+#else
+        for (int sig : kCrashSignals) savedHandlers_.push_back(std::signal(sig, OnCrashSignal));
 #endif
     }
     void TearDown() override {
         CrashNote().clear();
+#ifdef VT_RANDOM_TEST_SANITIZED
+        __sanitizer_set_death_callback(nullptr);
+#else
         for (size_t i = 0; i < savedHandlers_.size(); ++i) std::signal(kCrashSignals[i], savedHandlers_[i]);
+#endif
         MapEditTest::TearDown();
     }
 
@@ -390,8 +398,6 @@ public:
         vt_test::PerformChord(
             t, codes, [this](int32_t code, bool d) { Key(code, d); }, [this] { step(); });
     }
-    // Text typed a key at a time, all within one update.
-    void Type(const std::string& text) { type(text); }
     // Backspace, n times, within one update.
     void Erase(int32_t n) {
         for (int32_t i = 0; i < n; ++i) {
@@ -646,7 +652,7 @@ public:
             Erase(length);
         }
         Say("type '" + name + "'");
-        Type(name);
+        type(name);
         // Enter comes in the next update, or after a pause.
         if (const int32_t pause = dice_->Below(3); pause > 0) {
             Say("wait " + std::to_string(pause) + " update" + (pause > 1 ? "s" : ""));
@@ -1023,7 +1029,7 @@ public:
             }
         }
         Say("type '" + name + "'");
-        Type(name);
+        type(name);
     }
 
     // Saves under the folder name through the dialog, answering yes to the
