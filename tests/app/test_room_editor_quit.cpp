@@ -99,10 +99,10 @@ TEST_P(RoomEditorQuit, KeepsTheUnsavedRoomAndTheNextEditorOffersIt) {
     EXPECT_EQ(next->m_confirmModal->m_questionLabel->m_text, c_MapEditWindow::m_KEPT_QUESTION);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Roads, RoomEditorQuit,
-    testing::Values(QuitRoad{"CtrlQ", [](RoomEditorQuit& t) { t.pressWithCtrl('Q'); }},
-                    QuitRoad{"WindowClose", [](RoomEditorQuit& t) { t.application().p_OnClose(); }}),
-    [](const testing::TestParamInfo<QuitRoad>& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Roads, RoomEditorQuit,
+                         testing::Values(QuitRoad{"CtrlQ", [](RoomEditorQuit& t) { t.pressWithCtrl('Q'); }},
+                                         QuitRoad{"WindowClose",
+                                                  [](RoomEditorQuit& t) { t.application().p_OnClose(); }}),
+                         [](const testing::TestParamInfo<QuitRoad>& info) { return std::string(info.param.name); });
 
 }  // namespace

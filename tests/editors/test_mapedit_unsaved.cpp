@@ -54,9 +54,7 @@ const SpoiltRoomCase kSpoiltRooms[] = {
          cell->m_site.p_Set11(cell->m_site.p_x(), t.editor->p_room()->m_size.p_y() * c_MapEditWindow::m_TILE + 40);
      }},
     {"MarkerFarOutside",
-     [](MapEditTest& t) {
-         t.editor->m_roomModel->p_SetMarker("far", c_Vector2(2.0f * kRoomCoordinateLimit, 0));
-     }},
+     [](MapEditTest& t) { t.editor->m_roomModel->p_SetMarker("far", c_Vector2(2.0f * kRoomCoordinateLimit, 0)); }},
     {"WiderThanTheReaderTakes",
      [](MapEditTest& t) { t.editor->m_roomModel->m_box->m_size->p_x2(c_RoomGeneratorJson::m_maxTiles + 1); }},
 };
@@ -91,7 +89,9 @@ TEST_P(MapEditSpoiltRooms, AreNotSavedAndTheTestIconStaysOff) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Rooms, MapEditSpoiltRooms, testing::ValuesIn(kSpoiltRooms),
-                         [](const testing::TestParamInfo<SpoiltRoomCase>& info) { return std::string(info.param.name); });
+                         [](const testing::TestParamInfo<SpoiltRoomCase>& info) {
+                             return std::string(info.param.name);
+                         });
 
 // Undo (Ctrl+Z) and redo (Ctrl+Shift+Z) onto a step the reader refuses.
 struct UnreadableStepCase {
