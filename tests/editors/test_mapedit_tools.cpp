@@ -308,6 +308,47 @@ INSTANTIATE_TEST_SUITE_P(Drags, MapEditRimDrag,
                                          RimDragCase{"ToTheCentre", 0, c_MapToolCurrents::m_MIN_WIDTH}),
                          [](const testing::TestParamInfo<RimDragCase>& info) { return std::string(info.param.name); });
 
+// A point's rim dragged out past the next point of its path: the section
+// stays, over the whole width of the wide end and out to the narrow end's
+// tip, and nothing is logged as an error.
+TEST_F(MapEditCurrents, ARimDraggedPastTheNextPointKeepsTheWholeSection) {
+    open();
+    chooseTool('F');
+    const c_Vector2 first(400, 600), last(700, 600);
+    // Each point made by a click held and dragged 24 pixels: 24 wide.
+    for (const c_Vector2& at : {first, last}) drag(at, c_Vector2(at.p_x(), at.p_y() + 24));
+    ASSERT_EQ(model().m_currents.size(), 1u);
+    takeLog();
+    const float wide = 420.0f;
+    drag(c_Vector2(first.p_x() - 22, first.p_y()), c_Vector2(first.p_x(), first.p_y() - wide));
+    ASSERT_NEAR(model().m_currents[0]->m_points[0]->m_width, wide, 0.5f);
+    const std::string log = takeLog();
+    EXPECT_EQ(log.find("ERROR"), std::string::npos) << log;
+    ASSERT_EQ(editor->p_room()->m_currents.size(), 1u);
+    ASSERT_EQ(editor->p_room()->m_currents[0]->m_sections.size(), 1u);
+    // The outline drawn, corner by corner, holds the wide end's sides and
+    // back and the narrow end's tip, a pixel inside each.
+    const std::vector<float>& outline = editor->p_room()->m_currents[0]->m_sections[0]->m_outline;
+    const size_t n = outline.size() / 2;
+    ASSERT_GE(n, 3u);
+    const auto holds = [&](float x, float y) {
+        int32_t side = 0;
+        for (size_t i = 0; i < n; ++i) {
+            const float ax = outline[2 * i], ay = outline[2 * i + 1];
+            const float bx = outline[2 * ((i + 1) % n)], by = outline[2 * ((i + 1) % n) + 1];
+            const float cross = (bx - ax) * (y - ay) - (by - ay) * (x - ax);
+            const int32_t s = cross > 0 ? 1 : -1;
+            if (side == 0) side = s;
+            else if (s != side) return false;
+        }
+        return true;
+    };
+    for (const c_Vector2& p :
+         {c_Vector2(first.p_x(), first.p_y() - wide + 1), c_Vector2(first.p_x(), first.p_y() + wide - 1),
+          c_Vector2(first.p_x() - wide + 1, first.p_y()), c_Vector2(last.p_x() + 23, last.p_y())})
+        EXPECT_TRUE(holds(p.p_x(), p.p_y())) << "the section leaves out " << p.p_ToString2(true);
+}
+
 TEST_F(MapEditCurrents, TheLastPointOfACurrentTakesTheCurrentAlong) {
     open();
     chooseTool('F');
