@@ -14,16 +14,17 @@
 // objects and current points placed (their centres and rims), open water,
 // and just outside the room, never at a place a widget covers.
 //
-// After every action: no error line was logged, no dialog is left open, the
-// room as a save writes it is read back by the room reader and writes the
-// same text again, it is the history's current step, a room marked saved is
-// its folder's "map.json", and undo then redo (Ctrl+Z, Ctrl+Shift+Z, the
-// marker name box left by Tab first) gives back the step before and then the
-// same room and history. A test play runs the saved folder's level with the
-// level runner (tools/levelrun: the game's level code on a headless stand-in
-// of the game screen, which reads and builds the room as the game's test
-// play does, physics included); the level must start in that room with no
-// error line, and the editor comes back unchanged.
+// After every action: no error line was logged, no dialog is left open, no
+// point of the room's cells lies outside the room, the room as a save writes
+// it is read back by the room reader and writes the same text again, it is
+// the history's current step, a room marked saved is its folder's "map.json",
+// and undo then redo (Ctrl+Z, Ctrl+Shift+Z, the marker name box left by Tab
+// first) gives back the step before and then the same room and history. A
+// test play runs the saved folder's level with the level runner
+// (tools/levelrun: the game's level code on a headless stand-in of the game
+// screen, which reads and builds the room as the game's test play does,
+// physics included); the level must start in that room with no error line,
+// and the editor comes back unchanged.
 //
 // A failure names the seed and lists the actions that led to it, numbered as
 // a player would read them; a crash prints that list too. The test command
@@ -49,7 +50,6 @@
 #include <iterator>
 #include <map>
 #include <random>
-#include <set>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -93,7 +93,10 @@ using vt_test::MapEditTest;
 
 // ---------------------------------------------------------------- the run
 
-// The seeds of the test command's run and the actions each plays.
+// The seeds of the test command's run and the actions each plays: every
+// kind once and then more drawn by weight, 400 actions in all, which one
+// core of the normal build plays in under 10 seconds when the machine is
+// otherwise idle (the sanitizer build takes about three times as long).
 constexpr uint32_t kSeeds[] = {5, 11, 23, 42, 77};
 constexpr int32_t kActions = 80;
 constexpr const char* kSeedVariable = "VT_ROOM_RANDOM_SEED";
@@ -1167,43 +1170,16 @@ public:
         Fail("the view never came to rest");
     }
 
-    // Error lines in the log fail the run, apart from those of the open
-    // faults, which are counted.
+    // Error lines in the log fail the run.
     void ScanLog(const std::string& log, const std::string& when) {
         std::istringstream lines(log);
         std::string line;
         while (std::getline(lines, line)) {
             if (line.find("ERROR") == std::string::npos) continue;
             if (hostileName_ && line.find("refused creature name") != std::string::npos) continue;
-            if (line.find("dropped a convex piece without area") != std::string::npos ||
-                line.find("ERROR VERTEX") != std::string::npos) {
-                NoteOpenFault(wallLines_, "the walls' error line '" + line + "'");
-                continue;
-            }
-            if (pointsOutside_.count > 0 && line.find("room file refused: cell entry") != std::string::npos) {
-                NoteOpenFault(pointsOutside_, "the refusal of a step holding the point outside: '" + line + "'");
-                continue;
-            }
             Fail("an error line was logged " + when + ": " + line + "\n" + PointsDiagnosis());
             return;
         }
-    }
-
-    // The error lines of an action whose stroke put a point outside the room
-    // belong to that fault.
-    void CountOpenFaultLines(const std::string& log) {
-        std::istringstream lines(log);
-        for (std::string line; std::getline(lines, line);)
-            if (line.find("ERROR") != std::string::npos) ++pointsOutside_.lines;
-    }
-
-    struct OpenFault {
-        int32_t count = 0;
-        int32_t lines = 0;
-        std::string first;
-    };
-    void NoteOpenFault(OpenFault& fault, const std::string& what) {
-        if (fault.count++ == 0) fault.first = "action " + std::to_string(played_.size()) + ": " + what;
     }
 
     // What the points of the room's cells look like: those outside the room
@@ -1232,10 +1208,10 @@ public:
         return out + nearest;
     }
 
-    // A point of the room's cells that a stroke moved out of the room (one
-    // that was there, or one the stroke made for an earlier brush point and
-    // then moved), which the room reader then refuses; a description, or "".
-    std::string PointMovedOutside() const {
+    // A point of the room's cells out of the room, which the room reader
+    // refuses (one that was there and moved, or one the action made); a
+    // description, or "".
+    std::string PointOutside() const {
         const c_Vector2 size = RoomPixels();
         for (const Ref<c_DelaunayPoint>& p : editor->m_roomModel->m_points) {
             if (!p) continue;
@@ -1245,28 +1221,17 @@ public:
             const c_Vector2 now(p->m_x, p->m_y);
             for (const auto& [before, at] : pointsBefore_)
                 if (before == p) return "the point at " + Xy(at) + " moved to " + Xy(now);
-            return "a point the stroke made moved to " + Xy(now);
+            return "a point the action made at " + Xy(now);
         }
         return "";
     }
 
-    void CheckAfter(Kind kind) {
+    void CheckAfter() {
         // The update after the action: a change ends the saved mark.
         step();
         WaitForTheView();
-        const std::string moved = kind == Kind::TerrainStroke ? PointMovedOutside() : "";
-        if (!moved.empty()) {
-            // A fault still open: counted with the lines it logs, and the
-            // stroke taken back so the run goes on with a room the game reads.
-            NoteOpenFault(pointsOutside_, moved);
-            knownUnreadable_.insert(roomJson());
-            CountOpenFaultLines(takeLog());
-            played_.back() += "; the stroke put a point outside the room (" + moved + "), Ctrl+Z takes it back";
-            Chord({kKeyControl, c_MapEditWindow::m_KEY_Z}, ChordTiming::OneUpdate);
-            step();
-            ScanLog(takeLog(), "while the stroke was taken back");
-            if (!c_RoomGeneratorJson::m_CreateFromString(roomJson())) Fail("the room taken back is refused too");
-            takeLog();
+        if (const std::string outside = PointOutside(); !outside.empty()) {
+            Fail("a point of the room's cells is outside the room (" + outside + "), " + PointsDiagnosis());
             return;
         }
         ScanLog(takeLog(), "during the action");
@@ -1325,7 +1290,7 @@ public:
         int32_t by = 0;
         if (undo.p_UndoAvailable()) {
             by = 1;
-        } else if (undo.p_RedoAvailable() && knownUnreadable_.count(history[static_cast<size_t>(cursor - 1)]) == 0) {
+        } else if (undo.p_RedoAvailable()) {
             by = -1;
         } else {
             return;
@@ -1380,25 +1345,17 @@ public:
             played_.push_back(std::string(info->name) + ":");
             Act(kind);
             if (failed_) break;
-            CheckAfter(kind);
+            CheckAfter();
         }
         const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
         std::fprintf(stderr, "room editor random run, seed %u: %zu actions in %.1f s (%.1f actions a second)\n", seed,
                      played_.size(), seconds, static_cast<double>(played_.size()) / std::max(seconds, 1e-6));
         std::fprintf(stderr, "  %d saves written, %d loads read, %d test plays run\n", saves_, loads_, testPlays_);
-        ReportOpenFault("points moved outside the room", pointsOutside_);
-        ReportOpenFault("wall error lines", wallLines_);
         std::string kinds;
         for (const KindInfo& k : kKinds)
             kinds += std::string(kinds.empty() ? "" : ", ") + k.name + " " + std::to_string(tally[k.kind]);
         std::fprintf(stderr, "  played: %s\n", kinds.c_str());
         dice_ = nullptr;
-    }
-
-    static void ReportOpenFault(const char* what, const OpenFault& fault) {
-        if (fault.count > 0)
-            std::fprintf(stderr, "  open fault, %s: %d (%d error lines with them), first at %s\n", what, fault.count,
-                         fault.lines, fault.first.c_str());
     }
 
 protected:
@@ -1412,10 +1369,6 @@ protected:
     bool hostileName_ = false;
     std::vector<std::string> played_;
     std::vector<std::pair<Ref<c_DelaunayPoint>, c_Vector2>> pointsBefore_;
-    // Steps of the history the room reader refuses (those of the open fault).
-    std::set<std::string> knownUnreadable_;
-    OpenFault pointsOutside_;
-    OpenFault wallLines_;
     std::vector<void (*)(int)> savedHandlers_;
 };
 
