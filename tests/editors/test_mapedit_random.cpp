@@ -96,9 +96,16 @@ using vt_test::MapEditTest;
 // The seeds of the test command's run and the actions each plays: every
 // kind once and then more drawn by weight, 400 actions in all, which one
 // core of the normal build plays in under 10 seconds when the machine is
-// otherwise idle (the sanitizer build takes about three times as long).
+// otherwise idle. The sanitizer build plays about ten times slower; it
+// plays two of the seeds, every kind once and a few more, in some 30
+// seconds, enough for the memory checks it is there for.
+#ifdef VT_RANDOM_TEST_SANITIZED
+constexpr uint32_t kSeeds[] = {23, 42};
+constexpr int32_t kActions = 40;
+#else
 constexpr uint32_t kSeeds[] = {5, 11, 23, 42, 77};
 constexpr int32_t kActions = 80;
+#endif
 constexpr const char* kSeedVariable = "VT_ROOM_RANDOM_SEED";
 constexpr const char* kActionsVariable = "VT_ROOM_RANDOM_ACTIONS";
 
