@@ -387,8 +387,10 @@ void c_DishEngine::p_RemoveItem(const Ref<c_Item>& item) {
 
 c_Item* c_DishEngine::p_GetItemByID(int32_t id) const {
     if (id <= 0) return nullptr;
+    // A dead item waits in the list until the next update, but its id is
+    // free at once and may name a new item already.
     for (const Ref<c_Item>& item : m_items)
-        if (item->m_id == id) return item.get();
+        if (item->m_id == id && !item->m_dead) return item.get();
     return nullptr;
 }
 

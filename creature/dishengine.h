@@ -145,7 +145,7 @@ public:
     void p_AddItem(const Ref<c_Item>& item);
     // Kills the item and takes its first occurrence out of the list.
     void p_RemoveItem(const Ref<c_Item>& item);
-    // Null for id <= 0 or when no listed item has it.
+    // Null for id <= 0 or when no listed item that is alive has it.
     c_Item* p_GetItemByID(int32_t id) const;
     // Kills everything for a new room; the lists empty in the next update.
     void p_Clear();

@@ -229,9 +229,11 @@ void c_WaterCurrent::p_CalculatePolygons(const std::vector<Ref<c_WaterCurrentPoi
             return c_Vector2::m_new2(p.m_position->p_x() + p.m_width * std::cos(r),
                                      p.m_position->p_y() + p.m_width * std::sin(r));
         };
-        const t_Vector2List outline = {corner(*a, -90.0f), corner(*a, 180.0f), corner(*a, 90.0f),
+        const t_Vector2List hexagon = {corner(*a, -90.0f), corner(*a, 180.0f), corner(*a, 90.0f),
                                        corner(*b, 90.0f),  corner(*b, 0.0f),   corner(*b, -90.0f)};
-        if (!section->p_MakePolygon(outline)) {
+        // An end wider than the section is long bends the hexagon in at the
+        // other end; its hull is the one convex shape over all of it.
+        if (!section->p_MakePolygon(c_QuickHull::m_Find2(hexagon))) {
             bb_printlog_PrintLog("ERROR: water current " + bb_text_FromInt(m_id) + " skipped: section " +
                                  bb_text_FromInt(static_cast<int64_t>(i)) + " makes no outline");
             m_points.clear();

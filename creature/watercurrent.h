@@ -2,10 +2,12 @@
 // point with a half-width. Between two consecutive points lies a section, a
 // hexagonal sensor body that pushes everything inside it along the
 // section's direction, strongest on the centre line and with 15 % at the
-// edge. Body parts are not pushed directly: the push goes into the part's
-// water flow, which the drag of the coming physics step turns into motion.
-// Flow particles stream from each point toward the next, and every section
-// plays the looping water sound among the dish's ambient sounds.
+// edge. Where one end is wider than the section is long, the hexagon bends
+// in at the narrow end, and the sensor is its convex hull. Body parts are
+// not pushed directly: the push goes into the part's water flow, which the
+// drag of the coming physics step turns into motion. Flow particles stream
+// from each point toward the next, and every section plays the looping
+// water sound among the dish's ambient sounds.
 //
 // Rooms make currents from their saved paths (levels/liveroom.h): first the
 // outlines alone (m_Create; the map editor stops there and may recompute

@@ -181,6 +181,10 @@ public:
     static constexpr float m_RIM_FRACTION = 0.85f;
     // A point is never narrower than this.
     static constexpr float m_MIN_WIDTH = 1.0f;
+    // Neighbouring points of a path stay this far apart: the room file keeps
+    // whole pixels, and each section it holds must stay at least a pixel
+    // long, or the game drops the whole current.
+    static constexpr float m_MIN_APART = 2.0f;
     static constexpr float m_NEW_WIDTH = 24.0f;
     static inline const std::string m_HINT = "Click & hold to create water paths.";
 
@@ -204,6 +208,9 @@ public:
     float p_RimStart(float width) const;
     // The point under the position (within its width), nearest first.
     Ref<c_RoomCurrentPoint> p_PointAt(const c_Vector2& at) const;
+    // Whether the point may stand at the position: at least m_MIN_APART from
+    // the points before and after it in its path.
+    bool p_KeepsApart(const c_RoomCurrentPoint* point, const c_Vector2& at) const;
     // Builds the current's live stream again from its points.
     void p_RebuildCurrent(const Ref<c_RoomWaterCurrent>& current);
     void p_RemovePoint(const Ref<c_RoomCurrentPoint>& point);

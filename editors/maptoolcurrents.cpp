@@ -82,6 +82,18 @@ Ref<c_RoomCurrentPoint> c_MapToolCurrents::p_PointAt(const c_Vector2& at) const 
     return best;
 }
 
+bool c_MapToolCurrents::p_KeepsApart(const c_RoomCurrentPoint* point, const c_Vector2& at) const {
+    Ref<c_RoomWaterCurrent> current = p_GetWaterCurrentForPoint(point);
+    if (!current) return true;
+    const auto& points = current->m_points;
+    for (size_t i = 0; i < points.size(); ++i) {
+        if (points[i].get() != point) continue;
+        for (size_t j : {i - 1, i + 1})
+            if (j < points.size() && bb_maths_Distance2(points[j]->m_position, at) < m_MIN_APART) return false;
+    }
+    return true;
+}
+
 void c_MapToolCurrents::p_RebuildCurrent(const Ref<c_RoomWaterCurrent>& current) {
     c_Room* room = p_room();
     if (room && current) room->p_AddWaterCurrents(p_dish(), {current}, false);
@@ -136,7 +148,10 @@ void c_MapToolCurrents::p_Update7(bool active) {
     if (left.p_WentDown() && !m_hoveredPoint) {
         Ref<c_RoomWaterCurrent> current;
         if (m_selectedPoint) {
-            if (p_CanMakeNewPoint()) current = p_GetWaterCurrentForPoint(m_selectedPoint.get());
+            // The path goes on from its last point, never within a section's
+            // shortest length of it.
+            if (p_CanMakeNewPoint() && bb_maths_Distance2(m_selectedPoint->m_position, at) >= m_MIN_APART)
+                current = p_GetWaterCurrentForPoint(m_selectedPoint.get());
         } else {
             current = c_RoomWaterCurrent::m_Create();
             model->m_currents.push_back(current);
@@ -162,7 +177,10 @@ void c_MapToolCurrents::p_Update7(bool active) {
         }
     }
     // A tap moves and sizes as one update of a held button does.
-    if (left.p_HeldOrTapped() && m_draggedPoint && !bb_mapedit::SameSite(m_draggedPoint->m_position, at)) {
+    // A point stops short of its neighbours: it does not follow the mouse
+    // onto them.
+    if (left.p_HeldOrTapped() && m_draggedPoint && !bb_mapedit::SameSite(m_draggedPoint->m_position, at) &&
+        p_KeepsApart(m_draggedPoint.get(), at)) {
         m_draggedPoint->m_position.p_Set11(at.p_x(), at.p_y());
         p_RebuildCurrent(p_GetWaterCurrentForPoint(m_draggedPoint.get()));
     }

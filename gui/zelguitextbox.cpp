@@ -194,14 +194,21 @@ void c_ZelGuiTextBox::p_Update2(const Ref<c_ZelCanvas>& canvas) {
             m_caret = 0;
         }
     }
-    if (p_IsEnabled() && m_focused && bb_input_device) {
-        // Every character queued since the last update, in order: the engine
-        // empties the queue at the end of each update, so one left for the
-        // next update would be lost.
-        for (int32_t code = bb_input_device->p_GetChar(); code > 0; code = bb_input_device->p_GetChar())
-            p_TakeChar(code);
-    }
+    p_TakeTyped();
     c_ZelGuiElement::p_Update2(canvas);
+}
+
+bool c_ZelGuiTextBox::p_TakeTyped() {
+    if (!p_IsEnabled() || !m_focused || !bb_input_device) return false;
+    // Every character queued since the last update, in order: the engine
+    // empties the queue at the end of each update, so one left for the next
+    // update would be lost.
+    bool took = false;
+    for (int32_t code = bb_input_device->p_GetChar(); code > 0; code = bb_input_device->p_GetChar()) {
+        p_TakeChar(code);
+        took = true;
+    }
+    return took;
 }
 
 void c_ZelGuiTextBox::p_DrawElement(const Ref<c_DrawLayer>& layer) {

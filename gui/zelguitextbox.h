@@ -85,6 +85,11 @@ public:
     int32_t p_GetAlignX(const std::string& s) const;
     // One character code of the queue: typed character or editing key.
     void p_TakeChar(int32_t code);
+    // Takes every character queued since the last update while the box is
+    // enabled and focused (its update does it too); whether it took any.
+    // An owner that reads the text before its widgets update calls it first,
+    // so a key read in the same update follows what was typed before it.
+    bool p_TakeTyped();
     // The length of m_text in characters.
     int32_t p_Length() const;
 

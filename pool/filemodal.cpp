@@ -96,6 +96,10 @@ Ref<c_FileModal> c_FileModal::p_Open2(const std::string& folder, const std::stri
     m_lockMode = forcedLoad ? m_STATE_LOAD : -1;
     m_forcedLoad = forcedLoad;
     m_selector->m_modeToggle->m_locked = false;
+    // The click that closed the dialog last time (its enter button) closed it
+    // before the button's next update let the click go: it is no answer to
+    // this opening.
+    m_selector->p_ClearButtons();
     m_selector->p_SetForcedLoad(forcedLoad);
     m_source = source;
     const bool creatures = folder == m_CREATURE_FOLDER;
@@ -106,9 +110,15 @@ Ref<c_FileModal> c_FileModal::p_Open2(const std::string& folder, const std::stri
 
 bool c_FileModal::p_Online() const { return m_selector->p_FileOnline(); }
 
-bool c_FileModal::p_IsPathAnEntry(const std::string& path) const {
+bool c_FileModal::p_IsPathAnEntry(const std::string& root, const std::string& path) const {
     if (m_extension.empty()) return true;
-    if (m_extension == "/") return path.find('.') == std::string::npos;
+    if (m_extension == "/") {
+        // The folders of the listed folder, by their whole names: a level
+        // folder may hold a dot.
+        std::error_code ec;
+        return path.find('/') == std::string::npos &&
+               std::filesystem::is_directory(std::filesystem::path(root) / path, ec);
+    }
     return path.size() >= m_extension.size() &&
            path.compare(path.size() - m_extension.size(), m_extension.size(), m_extension) == 0;
 }
@@ -165,7 +175,7 @@ void c_FileModal::p_ManageAvailableFiles() {
         roots.push_back(bb_globals_PATH_SAVE + m_folder);
     for (const std::string& root : roots) {
         for (const std::string& path : p_ListFolder(root))
-            if (p_IsPathAnEntry(path)) names.push_back(bb_functions_StripExt(path));
+            if (p_IsPathAnEntry(root, path)) names.push_back(m_extension == "/" ? path : bb_functions_StripExt(path));
     }
     m_selector->p_SetNewEntryList(names);
     m_localRows = m_selector->m_list->m_entries;
@@ -223,6 +233,8 @@ void c_FileModal::p_Update2(const Ref<c_ZelCanvas>& canvas) {
 
 void c_FileModal::p_UpdateSelectorGui(const Ref<c_ZelCanvas>& canvas) {
     c_FileModalSelector& selector = *m_selector;
+    // What was typed since the last update counts before Enter is read.
+    selector.p_FollowTypedName(m_state);
     const std::string name = m_textBox->m_text;
     const bool online = p_Online();
 

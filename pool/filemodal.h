@@ -107,7 +107,9 @@ public:
     void p_Draw5(const Ref<c_ZelCanvas>& canvas) override;
     // Writes the results and deactivates.
     void p_Close();
-    bool p_IsPathAnEntry(const std::string& path) const;
+    // Whether a path found under the listed root is a row: a file of the
+    // extension, with "/" a folder directly in the root.
+    bool p_IsPathAnEntry(const std::string& root, const std::string& path) const;
     void p_ManageAvailableFiles();
     void p_Accept(const std::string& name);
     void p_ConfirmedSave(const std::string& name, bool logRefusal);

@@ -170,20 +170,12 @@ void c_FileModalSelector::p_ClearButtons() {
         if (row->m_button) row->m_button->p_Clear();
 }
 
-void c_FileModalSelector::p_UpdateGui(int32_t mode, const Ref<c_ZelCanvas>& canvas) {
-    const int32_t sideBefore = m_onlineToggle->m_state;
-    const std::string pool = poolSetting();
-    c_ZelGui::m_UpdateGuiList(canvas, m_guiList);
+void c_FileModalSelector::p_FollowTypedName(int32_t mode) {
+    if (m_textBox && m_textBox->p_TakeTyped()) m_list->p_SetFilter(m_textBox->m_text);
+    p_UpdateEnter(mode);
+}
 
-    const bool togglePressed = m_onlineToggle->m_button && m_onlineToggle->m_button->m_pressed;
-    if (m_onlineToggle->m_state != sideBefore || togglePressed) m_list->p_UpdateEntryList();
-
-    m_modeToggle->m_locked = false;
-    m_onlineToggle->m_locked = false;
-    if (!m_onlineToggle->m_shown || !p_FilesAvailableOnline()) {
-        m_onlineToggle->m_state = 0;
-        m_onlineToggle->m_locked = true;
-    }
+void c_FileModalSelector::p_UpdateEnter(int32_t mode) {
     const bool online = p_FileOnline();
 
     const std::string title = std::string(mode == 0 ? "SAVE to " : "LOAD from ") + (online ? "SERVER" : "DISC");
@@ -205,6 +197,24 @@ void c_FileModalSelector::p_UpdateGui(int32_t mode, const Ref<c_ZelCanvas>& canv
         m_enterButton->m_color->p_Set17(*bb_globals_GUI_CRIMSON);
     }
     if (m_enterButton->m_label) m_enterButton->m_label->p_SetText2(enterCaption, -1);
+}
+
+void c_FileModalSelector::p_UpdateGui(int32_t mode, const Ref<c_ZelCanvas>& canvas) {
+    const int32_t sideBefore = m_onlineToggle->m_state;
+    const std::string pool = poolSetting();
+    c_ZelGui::m_UpdateGuiList(canvas, m_guiList);
+
+    const bool togglePressed = m_onlineToggle->m_button && m_onlineToggle->m_button->m_pressed;
+    if (m_onlineToggle->m_state != sideBefore || togglePressed) m_list->p_UpdateEntryList();
+
+    m_modeToggle->m_locked = false;
+    m_onlineToggle->m_locked = false;
+    if (!m_onlineToggle->m_shown || !p_FilesAvailableOnline()) {
+        m_onlineToggle->m_state = 0;
+        m_onlineToggle->m_locked = true;
+    }
+    p_UpdateEnter(mode);
+    const bool online = p_FileOnline();
 
     const Ref<c_ZelGuiLabel> named = p_ShownRow(m_textBox->m_text);
     m_namedRowPressed = named && named->m_shown && named->m_button && named->m_button->m_pressed;

@@ -83,6 +83,16 @@ public:
     void p_ClearButtons();
     // mode: the dialog's state, 0 SAVE or 1 LOAD.
     void p_UpdateGui(int32_t mode, const Ref<c_ZelCanvas>& canvas);
+    // The name box takes what was typed since the last update, the list
+    // follows it, and the title and enter button follow the name: read
+    // before the dialog reads Enter, so Enter right after the last letter
+    // (in the next update or the same one) takes the name typed.
+    void p_FollowTypedName(int32_t mode);
+
+private:
+    // The title, the enter button's caption and whether it may be pressed,
+    // for the name in the box.
+    void p_UpdateEnter(int32_t mode);
 };
 
 class c_FileModalResults : public c_EggModal {

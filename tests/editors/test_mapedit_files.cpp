@@ -234,3 +234,48 @@ TEST_F(MapEditTest, ACancelledDialogOnlyEndsTheWait) {
 }
 
 }  // namespace
+
+namespace {
+
+// Every name the editor saves under is one the dialog lists and loads, a
+// name with a dot too: the level folders are the folders of "levels/".
+class MapEditFolderNames : public MapEditTest, public testing::WithParamInterface<const char*> {};
+
+TEST_P(MapEditFolderNames, SavedThroughTheDialogLoadThroughItAgain) {
+    const std::string name = GetParam();
+    open();
+    editor->m_roomModel->p_SetMarker("saved", innerCell()->m_site);
+    editor->p_MarkChanged();
+    step();
+    const std::string saved = roomJson();
+    keys({c_MapEditWindow::m_KEY_S}, {kKeyControl});
+    type(name);
+    step();
+    keys({kKeyEnter});
+    steps(2);
+    ASSERT_EQ(editor->m_levelFolder, name);
+    ASSERT_TRUE(ReadFile(*folder / ("levels/" + name + "/map.json")) == saved);
+    // Another room, then the folder's room through the dialog in LOAD.
+    keys({c_MapEditWindow::m_KEY_X});
+    step();
+    ASSERT_NE(roomJson(), saved);
+    keys({c_MapEditWindow::m_KEY_S}, {kKeyControl});
+    keys({kKeyTab});
+    ASSERT_EQ(editor->m_fileDialog->m_state, c_FileModal::m_STATE_LOAD);
+    EXPECT_EQ(editor->m_fileDialog->m_textBox->m_text, name) << "the folder is proposed";
+    EXPECT_TRUE(editor->m_fileDialog->m_selector->p_ShownRow(name)) << "the folder is listed";
+    keys({kKeyEnter});
+    steps(2);
+    EXPECT_EQ(editor->m_currentModal, nullptr);
+    EXPECT_TRUE(roomJson() == saved) << "the folder's room is loaded";
+}
+
+INSTANTIATE_TEST_SUITE_P(Names, MapEditFolderNames, testing::Values("plain", "with.dot", "x.", "v1.2-b_3"),
+                         [](const testing::TestParamInfo<const char*>& info) {
+                             std::string name = info.param;
+                             for (char& c : name)
+                                 if (!std::isalnum(static_cast<unsigned char>(c))) c = '_';
+                             return name;
+                         });
+
+}  // namespace

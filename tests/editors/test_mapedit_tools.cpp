@@ -215,6 +215,54 @@ INSTANTIATE_TEST_SUITE_P(Grabs, MapEditCurrentGrab,
                                          GrabCase{"Width100At84Moves", 100, 84, false}),
                          [](const testing::TestParamInfo<GrabCase>& info) { return std::string(info.param.name); });
 
+// A point of a path dragged onto its neighbour stops short of it: every
+// section, as the room file writes it in whole pixels, stays at least a
+// pixel long, so the current stays in the room and nothing is logged as an
+// error, here or where the room is played.
+struct OntoNeighbourCase {
+    const char* name;
+    // The neighbour the middle point is dragged to (0 the first point, 2 the
+    // last) and where, right of and below it.
+    size_t neighbour;
+    c_Vector2 offset;
+};
+void PrintTo(const OntoNeighbourCase& c, std::ostream* os) { *os << c.name; }
+
+class MapEditCurrentOntoNeighbour : public MapEditCurrents, public testing::WithParamInterface<OntoNeighbourCase> {};
+
+TEST_P(MapEditCurrentOntoNeighbour, StopsShortOfIt) {
+    open();
+    chooseTool('F');
+    const c_Vector2 path[] = {c_Vector2(400.3f, 600.6f), c_Vector2(600, 600), c_Vector2(800.2f, 600.2f)};
+    // Each point made by a click held and dragged 24 pixels: 24 wide, so a
+    // press on its centre moves it.
+    for (const c_Vector2& at : path) drag(at, c_Vector2(at.p_x(), at.p_y() + 24));
+    ASSERT_EQ(model().m_currents.size(), 1u);
+    ASSERT_EQ(model().m_currents[0]->m_points.size(), 3u);
+    takeLog();
+    const c_Vector2& to = path[GetParam().neighbour];
+    drag(path[1], c_Vector2(to.p_x() + GetParam().offset.p_x(), to.p_y() + GetParam().offset.p_y()));
+    const std::string log = takeLog();
+    EXPECT_EQ(log.find("ERROR"), std::string::npos) << log;
+    // The sections as the room's file holds them.
+    const Ref<c_JsonArray> written = model().m_currents[0]->p_ToJson();
+    ASSERT_EQ(written->p_Length(), 9);
+    for (int32_t i = 3; i < 9; i += 3) {
+        const double dx = written->p_GetFloat(i) - written->p_GetFloat(i - 3);
+        const double dy = written->p_GetFloat(i + 1) - written->p_GetFloat(i - 2);
+        EXPECT_GE(std::hypot(dx, dy), c_WaterCurrent::m_MIN_LENGTH) << "section " << i / 3;
+    }
+    ASSERT_EQ(editor->p_room()->m_currents.size(), 1u);
+    EXPECT_EQ(editor->p_room()->m_currents[0]->m_sections.size(), 2u) << "the live current keeps its sections";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Drags, MapEditCurrentOntoNeighbour,
+    testing::Values(OntoNeighbourCase{"OntoThePointBefore", 0, c_Vector2(0, 0)},
+                    OntoNeighbourCase{"OntoThePointAfter", 2, c_Vector2(0, 0)},
+                    OntoNeighbourCase{"BesideThePointBeforeInTheSamePixel", 0, c_Vector2(0.5f, 0.3f)}),
+    [](const testing::TestParamInfo<OntoNeighbourCase>& info) { return std::string(info.param.name); });
+
 TEST_F(MapEditCurrents, TheResizeBandStartsAtFourPixelsOrFifteenPercentInside) {
     open();
     const c_MapToolCurrents& tool = *editor->m_currentsTool;
@@ -259,6 +307,47 @@ INSTANTIATE_TEST_SUITE_P(Drags, MapEditRimDrag,
                          testing::Values(RimDragCase{"HalfWay", 10, 10},
                                          RimDragCase{"ToTheCentre", 0, c_MapToolCurrents::m_MIN_WIDTH}),
                          [](const testing::TestParamInfo<RimDragCase>& info) { return std::string(info.param.name); });
+
+// A point's rim dragged out past the next point of its path: the section
+// stays, over the whole width of the wide end and out to the narrow end's
+// tip, and nothing is logged as an error.
+TEST_F(MapEditCurrents, ARimDraggedPastTheNextPointKeepsTheWholeSection) {
+    open();
+    chooseTool('F');
+    const c_Vector2 first(400, 600), last(700, 600);
+    // Each point made by a click held and dragged 24 pixels: 24 wide.
+    for (const c_Vector2& at : {first, last}) drag(at, c_Vector2(at.p_x(), at.p_y() + 24));
+    ASSERT_EQ(model().m_currents.size(), 1u);
+    takeLog();
+    const float wide = 420.0f;
+    drag(c_Vector2(first.p_x() - 22, first.p_y()), c_Vector2(first.p_x(), first.p_y() - wide));
+    ASSERT_NEAR(model().m_currents[0]->m_points[0]->m_width, wide, 0.5f);
+    const std::string log = takeLog();
+    EXPECT_EQ(log.find("ERROR"), std::string::npos) << log;
+    ASSERT_EQ(editor->p_room()->m_currents.size(), 1u);
+    ASSERT_EQ(editor->p_room()->m_currents[0]->m_sections.size(), 1u);
+    // The outline drawn, corner by corner, holds the wide end's sides and
+    // back and the narrow end's tip, a pixel inside each.
+    const std::vector<float>& outline = editor->p_room()->m_currents[0]->m_sections[0]->m_outline;
+    const size_t n = outline.size() / 2;
+    ASSERT_GE(n, 3u);
+    const auto holds = [&](float x, float y) {
+        int32_t side = 0;
+        for (size_t i = 0; i < n; ++i) {
+            const float ax = outline[2 * i], ay = outline[2 * i + 1];
+            const float bx = outline[2 * ((i + 1) % n)], by = outline[2 * ((i + 1) % n) + 1];
+            const float cross = (bx - ax) * (y - ay) - (by - ay) * (x - ax);
+            const int32_t s = cross > 0 ? 1 : -1;
+            if (side == 0) side = s;
+            else if (s != side) return false;
+        }
+        return true;
+    };
+    for (const c_Vector2& p :
+         {c_Vector2(first.p_x(), first.p_y() - wide + 1), c_Vector2(first.p_x(), first.p_y() + wide - 1),
+          c_Vector2(first.p_x() - wide + 1, first.p_y()), c_Vector2(last.p_x() + 23, last.p_y())})
+        EXPECT_TRUE(holds(p.p_x(), p.p_y())) << "the section leaves out " << p.p_ToString2(true);
+}
 
 TEST_F(MapEditCurrents, TheLastPointOfACurrentTakesTheCurrentAlong) {
     open();

@@ -144,6 +144,49 @@ TEST(Delaunay, TilesShareAnEdgeWhenTwoOfTheirCellsAreEqual) {
 
 namespace {
 
+// The ring of border sites leaves out the second site from each corner, so
+// a corner's two ring neighbours and the corner site make a right angle that
+// only the inner corner site (2.75 tiles in) keeps from being a cell's only
+// triangle. A stroke or a click of the room editor may take that site away
+// or put one where a ring pair meets a right angle: the border cells are
+// still closed at the room's sides, and nothing is logged as an error.
+struct RingCornerCase {
+    const char* name;
+    std::vector<std::pair<float, float>> gone;
+    std::vector<std::pair<float, float>> added;
+};
+
+void PrintTo(const RingCornerCase& c, std::ostream* os) { *os << c.name; }
+
+class RingCorners : public testing::TestWithParam<RingCornerCase> {};
+
+TEST_P(RingCorners, CloseEveryBorderCellQuietly) {
+    auto model = MakeRoom(77, 24, 24, 0, 0);
+    for (const auto& [x, y] : GetParam().gone) {
+        const auto before = model->m_points.size();
+        std::erase_if(model->m_points, [&](const Ref<c_DelaunayPoint>& p) { return p->m_x == x && p->m_y == y; });
+        ASSERT_EQ(model->m_points.size(), before - 1) << "no site at " << x << ", " << y;
+    }
+    for (const auto& [x, y] : GetParam().added) model->m_points.push_back(c_DelaunayPoint::m_new(x, y));
+    const std::string log = CaptureLog([&] { model->p_RebuildCells(); });
+    EXPECT_EQ(log.find("ERROR"), std::string::npos) << log;
+    ASSERT_EQ(model->m_cells.size(), model->m_points.size());
+    for (const auto& c : model->m_cells) EXPECT_TRUE(CellIsClosedAndConvex(*c));
+    for (const c_Vector2& corner : {c_Vector2(1, 1), c_Vector2(1199, 1), c_Vector2(1199, 1199), c_Vector2(1, 1199)}) {
+        EXPECT_TRUE(std::any_of(model->m_cells.begin(), model->m_cells.end(),
+                                [&](const auto& c) { return c->p_PointIsWithin(corner); }))
+            << "no cell holds the room's corner near " << corner.p_ToString2(true);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Sites, RingCorners,
+    testing::Values(RingCornerCase{"TopLeftInnerCornerGone", {{138, 138}}, {}},
+                    RingCornerCase{"BottomRightInnerCornerGone", {{1063, 1063}}, {}},
+                    RingCornerCase{"EveryInnerCornerGone", {{138, 138}, {1063, 138}, {1063, 1063}, {138, 1063}}, {}},
+                    RingCornerCase{"ARightAngleOverARingPair", {}, {{100, 100}}}),
+    [](const testing::TestParamInfo<RingCornerCase>& info) { return std::string(info.param.name); });
+
 // The ring of border sites a new room of w by h tiles has, one tile in.
 std::vector<Ref<c_DelaunayPoint>> ringOf(int32_t w, int32_t h) {
     std::vector<Ref<c_DelaunayPoint>> out;

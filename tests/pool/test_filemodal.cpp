@@ -638,3 +638,132 @@ TEST_F(FileDialogTaps, ATappedRowGivesItsNameAndASecondTapAccepts) {
 }
 
 }  // namespace
+
+namespace {
+
+// A dialog closed by a click (its enter button, a second click on a row)
+// opens the next time waiting for an answer: the click that closed it is not
+// read again as an answer to the new opening.
+struct ReopenCase {
+    const char* name;
+    // Names the file and accepts it in the dialog, which closes.
+    void (*accept)(vt_test::FileDialog& t);
+    const char* results;
+};
+
+void PrintTo(const ReopenCase& c, std::ostream* os) { *os << c.name; }
+
+class FileDialogReopened : public vt_test::FileDialog, public testing::WithParamInterface<ReopenCase> {
+public:
+    using FileDialog::clickElement;
+    using FileDialog::clickRow;
+    using FileDialog::key;
+    using FileDialog::typeText;
+    using FileDialog::updateDialog;
+    Ref<c_FileModal>& dialog() { return dialog_; }
+};
+
+const ReopenCase kReopenCases[] = {
+    {"EnterButtonSaves",
+     [](vt_test::FileDialog& t) {
+         auto& d = static_cast<FileDialogReopened&>(t);
+         d.typeText("ann");
+         d.clickElement(d.dialog()->m_selector->m_enterButton);
+     },
+     "save=ann"},
+    {"EnterButtonLoads",
+     [](vt_test::FileDialog& t) {
+         auto& d = static_cast<FileDialogReopened&>(t);
+         d.key(kKeyTab);
+         d.typeText("bob");
+         d.updateDialog();
+         d.clickElement(d.dialog()->m_selector->m_enterButton);
+     },
+     "load=bob"},
+    {"RowClickedTwiceLoads",
+     [](vt_test::FileDialog& t) {
+         auto& d = static_cast<FileDialogReopened&>(t);
+         d.key(kKeyTab);
+         d.clickRow("bob");
+         d.clickRow("bob");
+     },
+     "load=bob"},
+};
+
+TEST_P(FileDialogReopened, WaitsForTheNextAnswer) {
+    vt_test::WriteFile(*folder_ / "creatures/bob.json", "[]");
+    std::string first;
+    {
+        vt_test::LogCapture quiet;
+        dialog_->p_Open2("creatures/", "", false, ".json", 2);
+        updateDialog();
+        GetParam().accept(*this);
+        first = outcome();
+        // Opened again on the name just used, as the room editor proposes
+        // its level folder.
+        const std::string name = GetParam().results + std::string(GetParam().results).find('=') + 1;
+        dialog_->p_Open2("creatures/", name, false, ".json", 2);
+        for (int i = 0; i < 4; ++i) updateDialog();
+    }
+    ASSERT_EQ(first, GetParam().results);
+    EXPECT_EQ(outcome(), "open");
+    EXPECT_FALSE(dialog_->m_confirm->m_active) << dialog_->m_confirm->m_questionLabel->m_text;
+}
+
+INSTANTIATE_TEST_SUITE_P(Ways, FileDialogReopened, testing::ValuesIn(kReopenCases), vt_test::NameOf(&ReopenCase::name));
+
+}  // namespace
+
+namespace {
+
+// A name typed and Enter pressed right after it, in the next update or in
+// the same one (a quick typist, a macro tool), is taken as when Enter comes
+// later: the name the dialog reads is the name typed.
+struct QuickEnterCase {
+    const char* name;
+    bool load;
+    bool sameUpdate;
+    const char* results;
+    // The dialog was open before, in the same mode, with another name typed
+    // and left; the name is typed as it opens again.
+    bool reopened = false;
+};
+
+void PrintTo(const QuickEnterCase& c, std::ostream* os) { *os << c.name; }
+
+class FileDialogQuickEnter : public vt_test::FileDialog, public testing::WithParamInterface<QuickEnterCase> {};
+
+TEST_P(FileDialogQuickEnter, TakesTheNameJustTyped) {
+    const QuickEnterCase& c = GetParam();
+    vt_test::WriteFile(*folder_ / "creatures/bob.json", "[]");
+    {
+        vt_test::LogCapture quiet;
+        dialog_->p_Open2("creatures/", "", false, ".json", 2);
+        updateDialog();
+        if (c.load) key(kKeyTab);
+        if (c.reopened) {
+            typeText("zed");
+            key(kKeyEscape);
+            dialog_->p_Open2("creatures/", "", false, ".json", 2);
+        }
+        const std::string name = std::string(c.results).substr(std::string(c.results).find('=') + 1);
+        for (char ch : name) bb_input_device->p_KeyEvent(kHostEventKeyChar, ch);
+        if (!c.sameUpdate) updateDialog();
+        bb_input_device->p_KeyEvent(kHostEventKeyDown, kKeyEnter);
+        bb_input_device->p_KeyEvent(kHostEventKeyChar, kKeyEnter);
+        updateDialog();
+        bb_input_device->p_KeyEvent(kHostEventKeyUp, kKeyEnter);
+    }
+    EXPECT_EQ(outcome(), c.results);
+}
+
+INSTANTIATE_TEST_SUITE_P(Timings, FileDialogQuickEnter,
+                         testing::Values(QuickEnterCase{"SaveInTheNextUpdate", false, false, "save=ann"},
+                                         QuickEnterCase{"SaveInTheSameUpdate", false, true, "save=ann"},
+                                         QuickEnterCase{"LoadInTheNextUpdate", true, false, "load=bob"},
+                                         QuickEnterCase{"LoadInTheSameUpdate", true, true, "load=bob"},
+                                         QuickEnterCase{"LoadAsItOpensAgainAfterAnotherName", true, false, "load=bob",
+                                                        true}),
+                         vt_test::NameOf(&QuickEnterCase::name));
+
+}  // namespace

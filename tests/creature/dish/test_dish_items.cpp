@@ -65,6 +65,20 @@ TEST_F(DishItems, ItemsAreFoundByPositiveIdsOnly) {
     EXPECT_EQ(dish->p_GetItemByID(-a->m_id), nullptr);
 }
 
+// An item that died waits in the dish's list until the next update, and its
+// id is free at once: a tile placed meanwhile (a room built again after a
+// clear) may draw it, and the id then finds the new item, not the dead one.
+TEST_F(DishItems, TheIdOfAnItemThatDiedFindsTheLivingItemThatTookIt) {
+    Ref<c_Item> dead = Add(0, 0);
+    const int32_t id = dead->m_id;
+    dead->p_Die();
+    ASSERT_EQ(dish->m_items.size(), 1u) << "the dead item waits for the next update";
+    EXPECT_EQ(dish->p_GetItemByID(id), nullptr);
+    Ref<c_Item> born = Add(50, 0);
+    ASSERT_TRUE(born->p_SetId(id));
+    EXPECT_EQ(dish->p_GetItemByID(id), born.get());
+}
+
 TEST_F(DishItems, ClearKillsItemsAndCreaturesAndTheListsEmptyInTheNextUpdate) {
     Add(0, 0);
     Add(50, 0);

@@ -52,6 +52,68 @@ TEST(WaterCurrentShape, NPointsMakeNMinusOneSectionsAlongTheirOwnDirections) {
     EXPECT_NEAR(c->m_sections[2]->m_force.x, -400.0f, 1e-3f);
 }
 
+// A section whose one end is wider than the section is long: its hexagon
+// then bends in at the narrow end, and the section keeps one convex shape
+// over all of it, the shape its sensor takes, with no line logged as an
+// error. A point's rim dragged far out in the room editor makes these.
+struct WideEndCase {
+    std::string name;
+    PathPoint a, b;
+};
+void PrintTo(const WideEndCase& c, std::ostream* os) { *os << c.name; }
+
+class WaterCurrentWideEnd : public testing::TestWithParam<WideEndCase> {};
+
+TEST_P(WaterCurrentWideEnd, KeepsOneConvexShapeOverTheWholeHexagon) {
+    const WideEndCase& c = GetParam();
+    vt_test::LogCapture log;
+    Ref<c_WaterCurrent> current = c_WaterCurrent::m_Create(vt_test::Points({c.a, c.b}));
+    EXPECT_EQ(log.Count("ERROR"), 0) << log.Text();
+    ASSERT_EQ(current->m_sections.size(), 1u);
+    const c_WaterCurrentSection& s = *current->m_sections[0];
+    ASSERT_TRUE(s.m_polygon);
+    const auto& v = s.m_polygon->m_vertices;
+    ASSERT_GE(v.size(), 3u);
+    ASSERT_LE(v.size(), static_cast<size_t>(b2_maxPolygonVertices));
+    // The corners of the hexagon: each end's sides and its point beyond.
+    const double along = std::atan2(c.b.y - c.a.y, c.b.x - c.a.x);
+    std::vector<std::pair<double, double>> corners;
+    for (const auto& [end, turns] :
+         {std::pair{c.a, std::vector<double>{-0.5, 1.0, 0.5}}, std::pair{c.b, std::vector<double>{0.5, 0.0, -0.5}}})
+        for (const double turn : turns) {
+            const double r = along + turn * 3.14159265358979323846;
+            corners.emplace_back(end.x + end.width * std::cos(r), end.y + end.width * std::sin(r));
+        }
+    // Every turn of the shape is to the same side, and every corner lies on
+    // that side of every edge (within a thousandth of the widest end).
+    const double slack = 1e-3 * std::max(c.a.width, c.b.width);
+    double side = 0;
+    for (size_t i = 0; i < v.size(); ++i) {
+        const c_Vector2 &p = *v[i], &q = *v[(i + 1) % v.size()], &r = *v[(i + 2) % v.size()];
+        const double turn = (double(q.p_x()) - p.p_x()) * (double(r.p_y()) - q.p_y()) -
+                            (double(q.p_y()) - p.p_y()) * (double(r.p_x()) - q.p_x());
+        if (side == 0) side = turn > 0 ? 1 : -1;
+        EXPECT_GT(turn * side, 0.0) << "the shape bends in at corner " << (i + 1) % v.size();
+    }
+    for (const auto& [x, y] : corners)
+        for (size_t i = 0; i < v.size(); ++i) {
+            const c_Vector2 &p = *v[i], &q = *v[(i + 1) % v.size()];
+            const double length = std::hypot(double(q.p_x()) - p.p_x(), double(q.p_y()) - p.p_y());
+            const double cross =
+                (double(q.p_x()) - p.p_x()) * (y - p.p_y()) - (double(q.p_y()) - p.p_y()) * (x - p.p_x());
+            EXPECT_GE(cross * side / length, -slack) << "the corner (" << x << ", " << y << ") is outside the shape";
+        }
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, WaterCurrentWideEnd,
+                         testing::Values(WideEndCase{"firstEndWiderThanTheLength", {0, 0, 300}, {100, 0, 1}},
+                                         WideEndCase{"lastEndWiderThanTheLength", {0, 0, 1}, {100, 0, 300}},
+                                         WideEndCase{"widthsApartByExactlyTheLength", {0, 0, 124}, {100, 0, 24}},
+                                         // Cut by the old shape into a piece without area.
+                                         WideEndCase{
+                                             "aRimDraggedPastTheNextPoint", {1122, 751, 388.327667f}, {796, 720, 1}}),
+                         [](const testing::TestParamInfo<WideEndCase>& i) { return i.param.name; });
+
 struct ShareCase {
     std::string name;
     float distance;
