@@ -220,17 +220,21 @@ TEST_F(WindowGame, PlayOpensTheWorldMapAndItsDotStartsTheLevel) {
     // which a slow game takes longer to show.
     const auto inner = [](const Bitmap& b) { return b.sea(512 - 300, 384 - 180, 512 + 300, 384 + 180); };
     const auto caption = [](const Bitmap& b) { return b.bright(512 - 150, 160 - 40, 512 + 150, 160); };
+    // The caption's text stands on a dark plate, readable over whatever of
+    // the sunset scene lies behind it: most of the box around the text is
+    // darker than any of the scene. It fades in with the map, later on a
+    // slow machine.
+    constexpr int kPlatePixels = 200 * 24 / 2;
+    const auto plate = [](const Bitmap& b) { return b.near(0, 0, 0, 14, 512 - 100, 124, 512 + 100, 148); };
     const Bitmap bmp = shotUntil(
-        game, [&](const Bitmap& b) { return inner(b) > 600 * 360 * 6 / 10 && caption(b) > 40; }, kGameWaitSeconds,
-        "world_map.bmp");
+        game,
+        [&](const Bitmap& b) { return inner(b) > 600 * 360 * 6 / 10 && caption(b) > 40 && plate(b) > kPlatePixels; },
+        kGameWaitSeconds, "world_map.bmp");
     ASSERT_EQ(bmp.width, 1024) << game.log();
     EXPECT_GT(inner(bmp), 600 * 360 * 6 / 10) << "the world map's sea";
     EXPECT_EQ(bmp.sea(0, 300, 100, 468), 0) << "nothing left of the picture";
     EXPECT_GT(caption(bmp), 40) << "the caption above the picture";
-    // Its text stands on a dark plate, readable over whatever of the
-    // sunset scene lies behind it: most of the box around the text is
-    // darker than any of the scene.
-    EXPECT_GT(bmp.near(0, 0, 0, 14, 512 - 100, 124, 512 + 100, 148), 200 * 24 / 2) << "the caption's plate";
+    EXPECT_GT(plate(bmp), kPlatePixels) << "the caption's plate";
 
     ASSERT_TRUE(clickUntil(game, kShallowsX, kShallowsY, kShallowsStarts, 3, 6)) << game.log();
     ASSERT_TRUE(game.waitFor("&&&&&&&&&& level load &&&&&&&&&&", 20)) << game.log();
@@ -1181,8 +1185,9 @@ TEST_F(WindowGame, TheShippedMapsTutorialUnlocksTheKelpRaceForTheNextStart) {
     EXPECT_GT(lagoon(submap), 300 * 120 / 2);
     EXPECT_GT(rimAround(submap, kFirstSwim, kGoldRim), 30) << "First Swim";
 
-    game.click(kFirstSwim.x, kFirstSwim.y);
-    ASSERT_TRUE(game.waitFor("making new game 'tutorials/full/level.mc'", 20)) << game.log();
+    // A click while the map still eases onto the lagoon may miss the dot.
+    ASSERT_TRUE(clickUntil(game, kFirstSwim.x, kFirstSwim.y, "making new game 'tutorials/full/level.mc'", 3, 8))
+        << game.log();
     ASSERT_TRUE(game.waitFor("setting player creature as", 20)) << game.log();
     ASSERT_TRUE(game.waitFor("QUEUEING line first_jet", 20)) << game.log();
     {
@@ -1208,8 +1213,7 @@ TEST_F(WindowGame, TheShippedMapsTutorialUnlocksTheKelpRaceForTheNextStart) {
     game.startAgain();
     ASSERT_TRUE(game.waitFor("game is initialized")) << game.log();
     ASSERT_TRUE(openMap(game)) << game.log();
-    game.click(kKelpRace.x, kKelpRace.y);
-    ASSERT_TRUE(game.waitFor("making new game 'race/level.mc'", 20)) << game.log();
+    ASSERT_TRUE(clickUntil(game, kKelpRace.x, kKelpRace.y, "making new game 'race/level.mc'", 3, 8)) << game.log();
     ASSERT_TRUE(game.waitFor("ENCLOSING LEVEL 48 , 16", 20)) << game.log();
     // Its first update asks for the racers.
     ASSERT_TRUE(game.waitFor("set level var 'phase' to 'waiting'", 20)) << game.log();
