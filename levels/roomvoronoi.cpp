@@ -195,17 +195,27 @@ void c_RoomGeneratorVoronoi::m_GeneratePolygons(c_RoomGenerator& model) {
                     Ref<c_Vector2> best;
                     float bestDist = 0.0f;
                     int32_t bestSide = -1;
-                    for (int32_t j = 0; j < 4; ++j) {
-                        auto hit = bb_maths_LinesIntersect(x->m_position, m, *corners[static_cast<size_t>(j)],
-                                                           *corners[static_cast<size_t>((j + 1) % 4)]);
-                        if (!hit || !std::isfinite(hit->p_x()) || !std::isfinite(hit->p_y())) continue;
-                        const float d = bb_maths_Distance2(*hit, x->m_position);
-                        if (!best || d < bestDist) {
-                            best = hit;
-                            bestDist = d;
-                            bestSide = j;
+                    // The side nearest the vertex on the line through it and the point.
+                    auto nearestSide = [&](const c_Vector2& through) {
+                        for (int32_t j = 0; j < 4; ++j) {
+                            auto hit = bb_maths_LinesIntersect(x->m_position, through, *corners[static_cast<size_t>(j)],
+                                                               *corners[static_cast<size_t>((j + 1) % 4)]);
+                            if (!hit || !std::isfinite(hit->p_x()) || !std::isfinite(hit->p_y())) continue;
+                            const float d = bb_maths_Distance2(*hit, x->m_position);
+                            if (!best || d < bestDist) {
+                                best = hit;
+                                bestDist = d;
+                                bestSide = j;
+                            }
                         }
-                    }
+                    };
+                    nearestSide(m);
+                    // A vertex halfway between the two sites (the circumcentre
+                    // of a right-angled triangle of sites) makes no line with
+                    // the halfway point: the edge runs along the sites' bisector.
+                    if (!best)
+                        nearestSide(c_Vector2(x->m_position.p_x() - (u->m_site.p_y() - p->m_site.p_y()),
+                                              x->m_position.p_y() + (u->m_site.p_x() - p->m_site.p_x())));
                     if (!best) {
                         bb_printlog_PrintLog("ERROR : could not find border intersection for polygon");
                         continue;
