@@ -27,6 +27,15 @@ void showDebugText(const std::string& text) {
 
 }  // namespace
 
+// Every press of P read counts, with Ctrl or without: one whose Ctrl was
+// forgotten (a dialog that closed between the two), or that came while a
+// mode loaded, is told as read as well, by the next picture's line.
+int32_t c_Quorvelind::p_CountScreenshotPresses() {
+    const int32_t presses = c_Key::m_Hit('P', "");
+    m_screenshotPresses += presses;
+    return presses;
+}
+
 void c_Quorvelind::p_UpdateCommands() {
     if (hit(kKeyF1)) {
         c_Options::m_Set3("volume_music", 0, false);
@@ -64,6 +73,6 @@ void c_Quorvelind::p_UpdateCommands() {
             bb_printlog_PrintLog("--DISABLING ASSET CACHING--");
         }
     }
-    if (c_Key::m_Down(kKeyControl, "") && hit('P')) m_screenshotRequested = true;
+    if (p_CountScreenshotPresses() > 0 && c_Key::m_Down(kKeyControl, "")) m_screenshotRequested = true;
     if (c_Key::m_Down(kKeyControl, "") && hit('Q')) p_Quit();
 }

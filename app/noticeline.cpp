@@ -1,6 +1,7 @@
 #include "app/noticeline.h"
 
 #include "core/playernotice.h"
+#include "engine/app.h"
 #include "geom/timer.h"
 #include "gui/zelguilabel.h"
 #include "gui/zelguishape.h"
@@ -26,7 +27,9 @@ void c_NoticeLine::p_Update2(const Ref<c_ZelCanvas>& canvas) {
     for (std::string& line : bb_playernotice_Take()) m_waiting.push_back(std::move(line));
     if (!m_label->m_text.empty() && m_timer->p_Tick(-1)) m_label->p_SetText2("", -1);
     if (m_label->m_text.empty() && !m_waiting.empty()) {
-        m_label->p_SetText2(m_waiting.front(), -1);
+        // A long line wraps within most of the screen's width.
+        m_label->p_SetText2(m_waiting.front(),
+                            static_cast<int32_t>(static_cast<float>(bb_app_DeviceWidth()) * m_WRAP_SHARE));
         m_waiting.pop_front();
         m_timer->p_SetMaxTime(m_SHOW_MS, true);
         m_timer->m_fired = false;

@@ -22,6 +22,8 @@ public:
     static constexpr int32_t m_SHOW_MS = 7000;
     // Where the line stands, as a share of the screen's height.
     static constexpr float m_Y = 0.12f;
+    // The share of the screen's width a line wraps within.
+    static constexpr float m_WRAP_SHARE = 0.8f;
 
     Ref<c_ZelGuiLabel> m_label;
     Ref<c_ZelGuiShape> m_box;

@@ -260,10 +260,12 @@ void c_Quorvelind::p_OnUpdate() {
             m_currentMode->p_UpdateLoading();
             if (m_currentMode->m_loaded) m_mainMenu->p_Reset();
             m_mainMenu->p_UpdateMain();
+            p_CountScreenshotPresses();
         }
     } else {
         m_mainMenu->p_UpdateMain();
         p_UpdateLoading();
+        p_CountScreenshotPresses();
     }
     m_lineController->p_Update2(m_currentMode ? m_currentMode->m_canvas : nullptr);
     if (m_noticeLine) m_noticeLine->p_Update2(m_currentMode ? m_currentMode->m_canvas : nullptr);
@@ -364,7 +366,13 @@ void c_Quorvelind::p_OnClose() {
 
 void c_Quorvelind::p_StartScreenshot() {
     if (!m_screenshotRequested || !m_currentMode || !m_currentMode->m_canvas) return;
+    // How many presses this picture answers goes on the line before it: a
+    // tool driving the game counts them (a press read without its Ctrl, or
+    // two read in one update, get no picture of their own).
+    bb_printlog_PrintLog("P read " + bb_text_FromInt(m_screenshotPresses) +
+                         (m_screenshotPresses == 1 ? " time" : " times") + " for the next screenshot");
     bb_printlog_PrintLog("HIT SCREENSHOT BUTTON");
+    m_screenshotPresses = 0;
     m_screenshotImage = c_Image2::m_new(bb_app_DeviceWidth(), bb_app_DeviceHeight(), 0.5f, 0.5f, c_Texture::FILTER);
     if (m_screenshotImage) m_currentMode->m_canvas->p_SetRenderTarget(m_screenshotImage);
 }

@@ -39,6 +39,11 @@ public:
     std::string m_introMusic = "sfx/Uluru_underwater.ogg";
     std::set<std::string> m_startedLevels;
     bool m_screenshotRequested = false;
+    // The presses of P read since the last picture began, Ctrl held or not,
+    // which its log line tells: presses read in one update, or while no
+    // picture could be drawn, share a picture, and one that came without
+    // Ctrl gets none; a test that pressed twice learns that both were read.
+    int32_t m_screenshotPresses = 0;
     Ref<c_Image2> m_screenshotImage;
 
     static Ref<c_Quorvelind> m_new();
@@ -78,6 +83,10 @@ public:
     void p_EndScreenshot();
     // The developer hotkeys, once per update after the current mode's.
     void p_UpdateCommands();
+    // Counts the presses of P read in this update for the next picture's
+    // line (m_screenshotPresses); the presses read. Also while a mode loads,
+    // when no command acts.
+    int32_t p_CountScreenshotPresses();
 
     // What game modes ask of the application (c_GameModeHost).
     bool p_HostInitialized() override;

@@ -22,6 +22,13 @@ bool readBack(const std::string& path, std::string& bytes) {
     return ok;
 }
 
+// The last part of a path: the player reads the file's name, the log its
+// whole path.
+std::string fileName(const std::string& path) {
+    const size_t slash = path.find_last_of('/');
+    return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
 // The sentence's subject with a capital first letter.
 std::string capitalised(std::string what) {
     if (!what.empty()) what[0] = static_cast<char>(std::toupper(static_cast<unsigned char>(what[0])));
@@ -82,8 +89,12 @@ c_WholeFileResult bb_wholefile_WriteChecked(const std::string& path, std::string
             path, capitalised(check.m_what) + " was not kept: the game could not read it back (the log says why).");
         break;
     case c_WholeFileResult::m_NOT_WRITTEN:
-        bb_printlog_PrintLog("ERROR: could not write " + check.m_what + " to '" + path + "'");
-        bb_playernotice_Tell(path, capitalised(check.m_what) + " was not kept: '" + path + "' could not be written.");
+        // A full or read-only folder fails every write alike: the first of a
+        // run says it, and an autosave retried each quarter of a second does
+        // not fill the log.
+        if (bb_playernotice_Tell(path, capitalised(check.m_what) + " was not kept: '" + fileName(path) +
+                                           "' could not be written (the log says where)."))
+            bb_printlog_PrintLog("ERROR: could not write " + check.m_what + " to '" + path + "'");
         break;
     }
     return result;

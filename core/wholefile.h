@@ -36,8 +36,9 @@ enum class c_WholeFileResult { m_WRITTEN, m_NOT_WRITTEN, m_REFUSED };
 // between the write and the rename: the temporary file is read back and
 // given to check.m_readBack. When the bytes read back differ from content or
 // the reader refuses them, the old file stays and the temporary file goes.
-// Every failure is logged (with the reader's reason) and told to the player
-// on screen once (core/playernotice.h), naming check.m_what; a write that
-// goes well lets the next failure of that file be told again.
+// Every refusal is logged with the reader's reason, a write that fails once
+// per run of failures; each is told to the player on screen once
+// (core/playernotice.h), naming check.m_what. A write that goes well lets
+// the next failure of that file be told and logged again.
 c_WholeFileResult bb_wholefile_WriteChecked(const std::string& path, std::string_view content,
                                             const c_WholeFileCheck& check);

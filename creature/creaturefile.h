@@ -145,8 +145,14 @@ public:
     // body parts cannot be saved: its part element stays empty and the
     // failure is logged.
     static Ref<c_JsonArray> m_SaveToJsonObject(c_Creature& creature);
-    // Its compact text (always starting with "[").
+    // Its compact text (always starting with "["), as m_ToJsonText writes it.
     static std::string m_SaveToJson(c_Creature& creature);
+    // The text form of a creature array: its compact JSON text, where every
+    // "$" that comes before a "q" or a "Q" (only ever inside a string) is
+    // written as the JSON escape \u0024. So the text holds neither "$q" nor
+    // "$Q", the reader's quote escapes leave it alone, and every string
+    // reads back as it was, whatever it holds.
+    static std::string m_ToJsonText(const Ref<c_JsonArray>& array);
 
     static Ref<c_JsonArray> m_JointsToJsonArray(const std::vector<b2Joint*>& joints,
                                                 const std::vector<b2Body*>& bodies);
@@ -188,6 +194,13 @@ public:
     static Ref<c_Creature> m_LoadFromJson(const std::string& text, c_DishEngine* dish, std::string* reason = nullptr);
     // The text with the "$q" / "$Q" escapes undone (unchanged without "$q").
     static std::string m_Unescape(const std::string& text);
+    // Whether the array reads back as a creature: "" when the checked reader
+    // builds it, else the reader's reason. It is built exactly as a load
+    // builds it, in a dish of its own, and taken apart again, so a check
+    // leaves nothing behind: no creature, no body, no cached script the file
+    // carried, and the array as it came. The reason is not logged here: the
+    // caller says what it was checking.
+    static std::string m_ReadBack(const Ref<c_JsonArray>& array);
 
     // The creature written as its saved snapshot (m_savedJson), each part
     // taking its body index in it (c_Branch::m_fileBodyIndex, as the reader

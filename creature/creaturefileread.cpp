@@ -8,6 +8,7 @@
 #include "core/printlog.h"
 #include "core/text.h"
 #include "creature/creaturefilebuild.h"
+#include "creature/dishengine.h"
 #include "creature/limbcategory.h"
 #include "creature/organ.h"
 #include "geom/maths.h"
@@ -413,6 +414,19 @@ Ref<c_Creature> c_CreatureFile::m_LoadFromJsonArray(const Ref<c_JsonArray>& arra
     }
     bb_printlog_PrintLog("+++++ finished creature load ++++");
     return builder.m_creature;
+}
+
+std::string c_CreatureFile::m_ReadBack(const Ref<c_JsonArray>& array) {
+    if (!array) return "no creature array";
+    c_CreatureFileReader reader;
+    if (!reader.p_Read(*array)) return reader.m_check.m_reason;
+    const c_CreatureFileScriptMark mark;
+    Ref<c_DishEngine> dish = c_DishEngine::m_new();
+    c_CreatureFileBuilder builder(reader, dish.get());
+    const bool built = builder.p_Build(array);
+    builder.p_Discard();
+    mark.p_Rollback();
+    return built ? std::string() : builder.m_reason;
 }
 
 std::string c_CreatureFile::m_Unescape(const std::string& text) {

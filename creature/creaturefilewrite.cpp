@@ -256,7 +256,23 @@ Ref<c_JsonArray> c_CreatureFile::m_SaveToJsonObject(c_Creature& creature) {
     return out;
 }
 
-std::string c_CreatureFile::m_SaveToJson(c_Creature& creature) { return bb_json_Print(m_SaveToJsonObject(creature)); }
+std::string c_CreatureFile::m_SaveToJson(c_Creature& creature) { return m_ToJsonText(m_SaveToJsonObject(creature)); }
+
+std::string c_CreatureFile::m_ToJsonText(const Ref<c_JsonArray>& array) {
+    const std::string text = bb_json_Print(array);
+    // Outside strings the JSON text holds no "$", so only text a name or a
+    // script brought in is touched; the text of every other file stays the
+    // same byte for byte.
+    if (text.find('$') == std::string::npos) return text;
+    std::string out;
+    out.reserve(text.size());
+    for (size_t i = 0; i < text.size(); ++i) {
+        const bool escape = text[i] == '$' && i + 1 < text.size() && (text[i + 1] == 'q' || text[i + 1] == 'Q');
+        if (escape) out += "\\u0024";
+        else out += text[i];
+    }
+    return out;
+}
 
 namespace {
 

@@ -33,6 +33,9 @@ void c_BodyToolDelete::p_Update2(const Ref<c_ZelCanvas>&) {
     if (!editor || !creature || !editor->p_CanEditBody() || !c_Cursor::m_main || c_Cursor::m_IsBusy()) return;
     const bool keyHit = c_Key::m_main && c_Key::m_Hit(m_KEY_DELETE, "") > 0;
     if (!c_Cursor::m_right().p_WentDown() && !keyHit) return;
+    // A carried limb keeps the creature as it was before the pick-up for a
+    // save and for the creature it gives back: nothing is removed meanwhile.
+    if (editor->m_limbTool && editor->m_limbTool->p_Carrying()) return;
     const c_WorkshopHover hover = editor->m_hovered;
     if (!hover.m_lights.empty()) {
         for (const Ref<c_ZelLight>& light : hover.m_lights) light->p_Die();

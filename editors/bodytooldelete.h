@@ -6,7 +6,8 @@
 // brings an active tool back to the limb tool.
 //
 // It never removes the core: a part with no limb root above it (a damaged
-// file) is removed alone, with the parts below it.
+// file) is removed alone, with the parts below it. While the limb tool
+// carries a limb cut off the creature it removes nothing.
 #pragma once
 
 #include "editors/bodytool.h"

@@ -63,8 +63,16 @@ void c_BodyToolLimb::p_Clear() {
 }
 
 Ref<c_JsonArray> c_BodyToolLimb::p_FileWhileCarrying() const {
-    return m_heldPart && m_heldIsCut ? m_fileBeforeCut : nullptr;
+    return m_heldPart && m_heldIsCut ? m_fileBeforeCut : m_carriedBack;
 }
+
+Ref<c_JsonArray> c_BodyToolLimb::p_TakeCarriedBack() {
+    Ref<c_JsonArray> file = m_carriedBack;
+    m_carriedBack = nullptr;
+    return file;
+}
+
+bool c_BodyToolLimb::p_Carrying() const { return (m_heldPart && m_heldIsCut) || m_carriedBack; }
 
 void c_BodyToolLimb::p_CreatureReplaced() {
     for (Ref<c_Limb>* limb : {&m_heldPart, &m_twin}) {
@@ -74,6 +82,7 @@ void c_BodyToolLimb::p_CreatureReplaced() {
     m_heldIsCut = false;
     m_cutFrom.reset();
     m_fileBeforeCut = nullptr;
+    m_carriedBack = nullptr;
     m_heldTarget.reset();
     m_twinTarget.reset();
     m_selectedBranch.reset();
@@ -149,10 +158,13 @@ bool c_BodyToolLimb::p_PutBackCut() {
 void c_BodyToolLimb::p_DestroyNewPart() {
     if (m_heldPart) {
         if (m_heldIsCut) {
-            // A carried limb goes back where it came from; where it cannot,
-            // its removal is an edit of its own, so an undo brings it back.
+            // A carried limb goes back where it came from at once (or away,
+            // where it cannot), and the creature waits to be given back
+            // whole as it was before the pick-up, with the muscles the cut
+            // took. Without that file the loss is an edit of its own.
             if (!p_PutBackCut()) m_heldPart->p_Destroy();
-            p_MadeChange();
+            if (m_fileBeforeCut) m_carriedBack = m_fileBeforeCut;
+            else p_MadeChange();
         } else {
             m_heldPart->p_Destroy();
         }
@@ -340,18 +352,23 @@ void c_BodyToolLimb::p_UpdateToolLimbs(const Ref<c_ZelCanvas>& canvas) {
             }
         }
     }
-    if (left.p_WentUp() && m_heldPart && (!limbCursorBusy() || m_heldIsCut) && !past.empty())
-        m_editor->p_ShowMessage(past);
-    if (left.p_WentUp() && m_heldPart && (!limbCursorBusy() || m_heldIsCut) && placeable) {
+    // The press of a tap comes before its release: on a limb of the
+    // creature it picks that limb and lets the held part go (the select
+    // step below), as a slower click's press does, so the release has
+    // nothing to attach.
+    const bool released = left.p_WentUp() && !(left.p_Tapped() && p_LimbUnderMouse());
+    if (released && m_heldPart && (!limbCursorBusy() || m_heldIsCut) && !past.empty()) m_editor->p_ShowMessage(past);
+    if (released && m_heldPart && (!limbCursorBusy() || m_heldIsCut) && placeable) {
         auto settle = [this](Ref<c_Limb>& limb) {
             // A part with nowhere to go is not left lying in the dish.
             if (!p_Latched(limb.get()) || !p_AttachPart(limb)) limb->p_Destroy();
             limb = nullptr;
         };
-        const bool wasCut = m_heldIsCut;
-        if (wasCut && !p_Latched(m_heldPart.get())) {
-            // Nowhere to go: the carried limb goes back where it was cut.
-            p_DestroyNewPart();
+        if (m_heldIsCut) {
+            // Put down where it takes, or, with nowhere to go, the creature
+            // is given back as before the pick-up.
+            if (p_Latched(m_heldPart.get()) && p_AttachPart(m_heldPart)) m_heldPart = nullptr;
+            else p_DestroyNewPart();
         } else {
             settle(m_heldPart);
             if (m_twin && m_twinValid) settle(m_twin);
@@ -360,6 +377,16 @@ void c_BodyToolLimb::p_UpdateToolLimbs(const Ref<c_ZelCanvas>& canvas) {
         m_cutFrom.reset();
         m_fileBeforeCut = nullptr;
     }
+}
+
+c_Branch* c_BodyToolLimb::p_LimbUnderMouse() const {
+    c_Creature* creature = p_creature();
+    if (!creature || !m_editor || limbCursorBusy()) return nullptr;
+    if (m_editor->m_activeTool && !p_IsActiveTool()) return nullptr;
+    const c_WorkshopHover& hover = m_editor->m_hovered;
+    if (hover.m_branches.empty()) return nullptr;
+    c_Branch* root = bb_bodytool_LimbRootOf(hover.m_branches.front().get());
+    return root && root != creature->m_core && root->m_parent ? root : nullptr;
 }
 
 void c_BodyToolLimb::p_UpdateToolSelect() {
@@ -384,7 +411,7 @@ void c_BodyToolLimb::p_UpdateToolSelect() {
     if (busy) return;
     c_Branch* candidate = nullptr;
     if (left.m_down && selected && !left.p_WentDown()) candidate = selected;
-    else if (!hover.m_branches.empty()) candidate = bb_bodytool_LimbRootOf(hover.m_branches.front().get());
+    else candidate = p_LimbUnderMouse();
     if (!candidate || candidate == creature->m_core || !candidate->m_parent) return;
     if (left.p_WentDown()) {
         m_editor->p_BrainLosesTool();

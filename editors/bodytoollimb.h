@@ -11,15 +11,23 @@
 // is red too, and a release says why and attaches nothing.
 //
 // A press on an existing limb selects it; dragging it past 15 units cuts
-// it out of the creature and carries it like a new part. A carried limb the
-// tool lets go of without attaching it (symmetry toggled, going live, undo,
-// another tool) is put back where it was cut from, or, where that fails,
-// removed with the change mark raised so an undo brings it back. A part
-// released where it has no target at all is destroyed, never left in the
-// dish. While a limb is carried the tool keeps the creature's file from
-// just before the cut: a save in the middle of the carry writes that, the
-// limb and every muscle that reached it where they were (the cut takes the
-// muscles off for good, so putting the limb back would lose them).
+// it out of the creature and carries it like a new part. A new part is
+// hidden while the mouse is over a limb of the creature, where a press
+// picks that limb instead; a tap there (press and release in one update)
+// does the same, its press first: the release attaches nothing.
+//
+// While a limb is carried the tool keeps the creature's file from just
+// before the cut: a save in the middle of the carry writes that, the limb
+// and every muscle that reached it where they were (the cut takes the
+// muscles off for good, so putting the limb back alone would lose them). A
+// carry that ends without the limb put down somewhere (symmetry toggled,
+// going live, another tool, a quit, a release where it has no target) gives
+// the creature back as it was before the pick-up: the limb goes back where
+// it was cut from at once, and the workshop rebuilds the creature from that
+// file (p_TakeCarriedBack), muscles included, which adds no history step.
+// Until then nothing else edits the creature: the delete tool waits. A
+// new part released where it has no target at all is destroyed, never left
+// in the dish.
 //
 // The selection, the place a carried limb was cut from and the latch
 // targets are parts of the player's creature, which can be replaced at any
@@ -64,6 +72,9 @@ public:
     Ref<c_Vector2> m_cutPosition = c_Vector2::m_new();
     float m_cutAngle = 0;
     Ref<c_JsonArray> m_fileBeforeCut;
+    // A carry ended without the limb put down: the creature's file from
+    // before the pick-up, until the workshop gives the creature back.
+    Ref<c_JsonArray> m_carriedBack;
     // The latch targets of the held part and the twin.
     WeakRef<c_Branch> m_heldTarget;
     WeakRef<c_Branch> m_twinTarget;
@@ -84,9 +95,15 @@ public:
     void p_DrawCursor(const Ref<c_ZelCanvas>&, int32_t, int32_t, bool) override {}
 
     void p_SwitchToLimb(const std::string& name);
-    // The creature's file from just before the carried limb was cut off;
-    // null while no cut limb is carried.
+    // The creature's file from just before the carried limb was cut off,
+    // also once the carry ended until the creature is given back; null
+    // otherwise.
     Ref<c_JsonArray> p_FileWhileCarrying() const;
+    // That file once the carry ended without the limb put down, taken once
+    // (null otherwise): the creature to give back.
+    Ref<c_JsonArray> p_TakeCarriedBack();
+    // A cut limb is carried, or its creature waits to be given back.
+    bool p_Carrying() const;
     void p_RemakePart();
     void p_MakeNewPart(const std::string& name);
     void p_SetNewPart(const Ref<c_Limb>& limb);
@@ -122,4 +139,8 @@ public:
 
 private:
     bool p_PutBackCut();
+    // The limb of the creature a press of the left button picks now (the
+    // limb root of the first part under the mouse, never the core); null
+    // when a press would pick none.
+    c_Branch* p_LimbUnderMouse() const;
 };

@@ -194,6 +194,8 @@ Ref<c_JsonArray> c_BodyWindow::p_FileWhileCarrying() {
     return m_limbTool ? m_limbTool->p_FileWhileCarrying() : nullptr;
 }
 
+Ref<c_JsonArray> c_BodyWindow::p_TakeCarriedBack() { return m_limbTool ? m_limbTool->p_TakeCarriedBack() : nullptr; }
+
 void c_BodyWindow::p_FollowCreature() {
     c_Creature* creature = p_creature();
     if (m_editedCreature.lock().get() == creature) return;

@@ -107,6 +107,7 @@ public:
     void p_ClearTools() override;
     bool p_EndOpenEdit() override;
     Ref<c_JsonArray> p_FileWhileCarrying() override;
+    Ref<c_JsonArray> p_TakeCarriedBack() override;
     void p_LoseFocus() override;
     c_LevelPointerPlace p_PointerPlace(const std::string& target) override;
     bool p_CanEditBody() override;

@@ -242,9 +242,14 @@ void c_MapEditWindow::p_LoadStage(int32_t stage) {
         m_messageTimer->m_fired = true;
         // The first room is the oldest step of the history, so the first
         // edit can be undone.
-        if (m_roomModel) m_undo->p_AddStep(c_RoomGeneratorJson::m_ToArray(*m_roomModel), true);
+        if (m_roomModel) {
+            m_undo->p_AddStep(c_RoomGeneratorJson::m_ToArray(*m_roomModel), true);
+            // A random room nobody changed is no loss.
+            m_cleanRoom = c_RoomGeneratorJson::m_ToString(*m_roomModel);
+        }
         m_loaded = true;
         bb_printlog_PrintLog("map editor finished loading");
+        p_OfferKeptRoom();
         break;
     default: break;
     }
@@ -309,6 +314,9 @@ void c_MapEditWindow::p_Update() {
     if (m_changed && !m_changeKeepsSaved) m_saved = false;
     m_changed = false;
     m_changeKeepsSaved = false;
+    // The answer to the offer of the room kept from last time; taken, it is
+    // this update's change.
+    if (m_offeredRoom && m_confirmModal->p_HasResult(m_KEPT_KEY)) p_AnswerKeptRoom();
     // 2. The save/load dialog's answer.
     if (m_fileDialogPending && m_fileDialog && m_fileDialog->p_HasResults()) {
         Ref<t_ResultMap> results = m_fileDialog->p_GetResults();
@@ -419,9 +427,12 @@ void c_MapEditWindow::p_UpdateFileBar() {
         p_StartTestPlay();
         return;
     }
-    if (KeyHit(kKeyEscape) || p_Pressed(m_ICON_HOME))
-        p_ActivateModal(m_confirmModal->p_Ask(m_EXIT_QUESTION, m_EXIT_KEY, false));
+    if (KeyHit(kKeyEscape) || p_Pressed(m_ICON_HOME)) {
+        const std::string& question = p_HasUnsavedRoom() ? m_UNSAVED_EXIT_QUESTION : m_EXIT_QUESTION;
+        p_ActivateModal(m_confirmModal->p_Ask(question, m_EXIT_KEY, false));
+    }
     if (m_confirmModal->p_HasResult(m_EXIT_KEY) && m_confirmModal->p_GetAnswer(m_EXIT_KEY)) {
+        p_KeepUnsavedRoom();
         p_ReleaseKeyboard();
         m_endRequested = true;
     }
@@ -431,24 +442,26 @@ void c_MapEditWindow::p_UpdateUndoRedo() {
     const bool ctrl = KeyDown(kKeyControl), shift = KeyDown(kKeyShift);
     const bool undoAvailable = m_undo->p_UndoAvailable();
     p_SetIconAvailable(m_ICON_UNDO, undoAvailable, m_ALPHA_UNDO_OFF);
+    const c_UndoStack::t_Apply apply = [this](const Ref<c_JsonArray>& snapshot) { return p_ApplySnapshot(snapshot); };
     if (undoAvailable && (p_Pressed(m_ICON_UNDO) || (ctrl && !shift && KeyHit(m_KEY_Z)))) {
-        p_ApplySnapshot(m_undo->p_Undo());
+        m_undo->p_UndoApplied(apply);
     }
     const bool redoAvailable = m_undo->p_RedoAvailable();
     p_SetIconAvailable(m_ICON_REDO, redoAvailable, m_ALPHA_UNDO_OFF);
     if (redoAvailable && (p_Pressed(m_ICON_REDO) || (ctrl && shift && KeyHit(m_KEY_Z)))) {
-        p_ApplySnapshot(m_undo->p_Redo());
+        m_undo->p_RedoApplied(apply);
     }
 }
 
-void c_MapEditWindow::p_ApplySnapshot(const Ref<c_JsonArray>& snapshot) {
-    if (!snapshot) return;
-    Ref<c_RoomGenerator> model = c_RoomGeneratorJson::m_CreateFromArray(snapshot.get());
+bool c_MapEditWindow::p_ApplySnapshot(const Ref<c_JsonArray>& snapshot) {
+    Ref<c_RoomGenerator> model = snapshot ? c_RoomGeneratorJson::m_CreateFromArray(snapshot.get()) : nullptr;
     if (!model) {
+        // The history stays where it was: the next edit is a step of its own.
         p_ShowMessage("This step of the history could not be read back.");
-        return;
+        return false;
     }
     p_SetupNewRoom(model);
+    return true;
 }
 
 void c_MapEditWindow::p_UpdateSizeSliders() {
@@ -512,6 +525,8 @@ void c_MapEditWindow::p_ReleaseKeyboard() {
         c_Key::m_main->m_focus == m_markersTool->m_nameBox->m_focusOwner)
         c_Key::m_ClearFocus();
 }
+
+void c_MapEditWindow::p_BeforeQuit() { p_KeepUnsavedRoom(); }
 
 void c_MapEditWindow::p_Cleanup() {
     p_ReleaseKeyboard();

@@ -13,6 +13,14 @@
 // test-played as that level while the editor waits on the application's
 // mode stack.
 //
+// A room that differs from its last save (or from the editor's first room)
+// is unsaved: the leave question says so, and a yes to it, like every way
+// out of the game (Ctrl+Q, the window's close), keeps the room in the save
+// folder's "logs/unsaved_room.json". The next editor offers it once loaded;
+// one that the room reader refuses is set aside with a message. Every room
+// file the editor writes is read back by the room reader before it replaces
+// the old one, so a room the game could not load is never reported saved.
+//
 // The rebuild operations keep the live room in step with the model at the
 // cost each change needs: a flag of one cell remakes the wall sprites, a
 // change of the sites or of the open or closed walls remakes the cells, and
@@ -30,6 +38,7 @@
 #include <string>
 #include <vector>
 
+#include "core/wholefile.h"
 #include "geom/vector.h"
 #include "gui/gamemode.h"
 #include "gui/zelguielement.h"
@@ -111,6 +120,16 @@ public:
     static inline const std::string m_START_MARKER = "start";
     static inline const std::string m_EXIT_KEY = "exit";
     static inline const std::string m_EXIT_QUESTION = "Return to the main menu?";
+    // The leave question when the room differs from its last save.
+    static inline const std::string m_UNSAVED_EXIT_QUESTION = "The room is not saved. Return to the main menu?";
+    // A room left unsaved (a yes to the leave question, a quit) is kept in
+    // the save folder's "logs/" and offered when the editor opens next; one
+    // the room reader refuses there is set aside under the next free
+    // "unsaved_room.refused.<n>.json".
+    static inline const std::string m_KEPT_ROOM_NAME = "unsaved_room.json";
+    static inline const std::string m_KEPT_ROOM_ASIDE_STEM = "unsaved_room.refused.";
+    static inline const std::string m_KEPT_KEY = "kept_room";
+    static inline const std::string m_KEPT_QUESTION = "Take back the room you left unsaved?";
     static inline const std::string m_MENU_FOLDER = "gfx/menus/";
     // Keys of m_iconsByKey.
     static inline const std::string m_ICON_TERRAIN = "terrain";
@@ -177,6 +196,12 @@ public:
     // The change of this update is a load of the folder's own file: it
     // keeps the saved mark.
     bool m_changeKeepsSaved = false;
+    // The room text of the last save or load (the first room before any):
+    // the room is unsaved while its text differs.
+    std::string m_cleanRoom;
+    // The room kept from last time, offered and not yet answered: while it
+    // waits, the kept file is left as it is.
+    Ref<c_RoomGenerator> m_offeredRoom;
     // A short message at the bottom of the screen (refused names, failed
     // files).
     Ref<c_ZelGuiLabel> m_messageLabel;
@@ -191,6 +216,8 @@ public:
     void p_UpdateLoading() override;
     void p_Draw3() override;
     void p_CancelLoading() override;
+    // The game ends: a room left unsaved is kept for the next editor.
+    void p_BeforeQuit() override;
 
     void p_UpdateMenu();
     void p_UpdateTools();
@@ -239,10 +266,15 @@ public:
     // The template with every placeholder replaced by the folder name
     // capitalised word by word (escaped for the script string).
     static std::string m_LevelScriptFor(const std::string& templateText, const std::string& folder);
-    // Writes the room text; path is folder + "/" + file below the save
-    // folder's "levels/". The folder and its "level.mc" are made when
-    // missing; "level.mc" is never rewritten. False when a write failed.
-    static bool m_SaveRoomJson(const std::string& json, const std::string& path);
+    // Writes the room text, read back by the room reader before it replaces
+    // the old file; path is folder + "/" + file below the save folder's
+    // "levels/". The folder and its "level.mc" are made when missing (after
+    // the room is written, and a folder made for a room that was not is
+    // removed again); "level.mc" is never rewritten.
+    static c_WholeFileResult m_SaveRoomJson(const std::string& json, const std::string& path);
+    // The file that keeps a room left unsaved; "" before the save folder is
+    // chosen.
+    static std::string m_KeptRoomPath();
     // The text of the file below the save folder's "levels/"; "" when it is
     // missing, empty or the path is refused.
     static std::string m_LoadRoomJson(const std::string& path);
@@ -250,6 +282,18 @@ public:
     void p_HandleFileResults(const std::map<std::string, std::string>& results);
     void p_SaveToFolder(const std::string& folder);
     void p_LoadFromFolder(const std::string& folder);
+    // The room differs from its last save (or, before any, the first room).
+    bool p_HasUnsavedRoom() const;
+    // Keeps an unsaved room in the kept file, or removes the file when the
+    // room is saved; nothing while the editor loads or the kept room waits
+    // for its answer.
+    void p_KeepUnsavedRoom();
+    // Asks whether to take back the room kept from last time; one that
+    // cannot be read is set aside with a message instead.
+    void p_OfferKeptRoom();
+    // The answer to the offer: the room taken as an edit, or the file
+    // removed.
+    void p_AnswerKeptRoom();
     // Test play is possible: the room is saved and has a "start" marker.
     bool p_CanTestPlay() const;
     void p_StartTestPlay();
@@ -264,7 +308,9 @@ private:
     void p_UpdateUndoRedo();
     void p_UpdateSizeSliders();
     void p_UpdateMessage();
-    void p_ApplySnapshot(const Ref<c_JsonArray>& snapshot);
+    // Builds the room of an undo or redo step; false (with a message) when
+    // the step cannot be read.
+    bool p_ApplySnapshot(const Ref<c_JsonArray>& snapshot);
     bool p_Pressed(const std::string& key) const;
     void p_SetIconAvailable(const std::string& key, bool available, float offAlpha);
     void p_ReleaseKeyboard();

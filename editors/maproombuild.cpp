@@ -76,7 +76,9 @@ void c_MapEditWindow::p_ShiftWallColors() {
     if (!room || !m_roomModel) return;
     const int32_t cells = static_cast<int32_t>(m_roomModel->m_cells.size());
     for (const Ref<c_ZelSprite>& sprite : room->m_staticSprites) {
-        if (!sprite || sprite->m_groupId < 1 || sprite->m_groupId > cells) continue;
+        // Sprites of earlier walls wait, removed, for the next redraw to
+        // drop them: their colour no longer shows.
+        if (!sprite || sprite->m_removed || sprite->m_groupId < 1 || sprite->m_groupId > cells) continue;
         const Ref<c_VoronoiPolygon>& cell = m_roomModel->m_cells[static_cast<size_t>(sprite->m_groupId - 1)];
         if (!cell) continue;
         const int32_t h = cell->m_site.p_HashableInt();

@@ -1,7 +1,11 @@
 // The room editor's level folders: saving and loading "map.json", the first
 // save's "level.mc" from the template, the save dialog's answer and test
-// play.
+// play; and the room kept when the player leaves it unsaved.
+#include <cstdint>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string_view>
 #include <system_error>
 
 #include "core/printlog.h"
@@ -26,6 +30,50 @@ bool folderCharOk(char c) {
 // checked join ("" when refused).
 std::string savedLevelsPath(const std::string& relative) {
     return bb_data_JoinChecked(bb_globals_PATH_SAVE + "levels", relative);
+}
+
+// A room file is read back as the level and the editor will read it: by
+// the room reader, which logs why it refuses one.
+c_WholeFileCheck roomCheck(const std::string& what) {
+    return {what, [](std::string_view bytes) -> std::string {
+                return c_RoomGeneratorJson::m_CreateFromString(std::string(bytes))
+                           ? ""
+                           : "the room reader refuses it (the line above says why)";
+            }};
+}
+
+// A kept room larger than this is not read: no room the reader takes comes
+// near it.
+constexpr uintmax_t kKeptRoomMaxBytes = uintmax_t(32) << 20;
+// Set-aside names tried before giving up.
+constexpr int32_t kMaxAsideNames = 1000;
+
+// The whole text of a regular file of a sane size; false when there is none.
+bool readKeptRoom(const std::string& path, std::string& text) {
+    std::error_code ec;
+    if (!std::filesystem::is_regular_file(path, ec)) return false;
+    const uintmax_t size = std::filesystem::file_size(path, ec);
+    if (ec || size > kKeptRoomMaxBytes) return false;
+    std::ifstream in(path, std::ios::binary);
+    if (!in) return false;
+    text.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    return !in.bad();
+}
+
+// Renames the kept room to the first free set-aside name beside it; that
+// name, or "" when it could not be moved.
+std::string setAside(const std::string& path) {
+    namespace fs = std::filesystem;
+    const fs::path folder = fs::path(path).parent_path();
+    for (int32_t n = 1; n <= kMaxAsideNames; ++n) {
+        const fs::path aside = folder / (c_MapEditWindow::m_KEPT_ROOM_ASIDE_STEM + bb_text_FromInt(n) +
+                                         fs::path(path).extension().string());
+        std::error_code ec;
+        if (fs::exists(aside, ec) || ec) continue;
+        fs::rename(path, aside, ec);
+        return ec ? "" : aside.filename().string();
+    }
+    return "";
 }
 
 }  // namespace
@@ -78,33 +126,54 @@ std::string c_MapEditWindow::m_LevelScriptFor(const std::string& templateText, c
     return out;
 }
 
-bool c_MapEditWindow::m_SaveRoomJson(const std::string& json, const std::string& path) {
+c_WholeFileResult c_MapEditWindow::m_SaveRoomJson(const std::string& json, const std::string& path) {
+    namespace fs = std::filesystem;
     const std::string name = bb_functions_StripExt(bb_functions_StripDir(path));
     const size_t slash = path.rfind('/');
+    std::string dir, folder;
     if (slash == std::string::npos) {
         bb_printlog_PrintLog("WARNING: room is somehow being saved outside of a directory");
-        const std::string file = savedLevelsPath(name + ".json");
-        if (file.empty()) return false;
-        return c_Asset::m_SaveTxt(bb_globals_PATH_SAVE + m_LEVELS, name, ".json", json);
+        if (savedLevelsPath(name + ".json").empty()) return c_WholeFileResult::m_NOT_WRITTEN;
+        folder = bb_globals_PATH_SAVE + m_LEVELS;
+    } else {
+        dir = path.substr(0, slash);
+        const std::string checked = savedLevelsPath(dir);
+        if (checked.empty()) return c_WholeFileResult::m_NOT_WRITTEN;
+        folder = checked + "/";
     }
-    const std::string dir = path.substr(0, slash);
-    const std::string checked = savedLevelsPath(dir);
-    if (checked.empty()) return false;
-    const std::string folder = checked + "/";
     std::error_code ec;
     // A folder without its level script gets one; an existing script is
     // never rewritten, so edits to it survive later saves.
-    if (!std::filesystem::exists(folder + m_LEVEL_FILE, ec)) {
-        const std::string templateText = c_Asset::m_txt(m_TEMPLATE);
+    const bool needsScript = !dir.empty() && !fs::exists(folder + m_LEVEL_FILE, ec);
+    std::string templateText;
+    if (needsScript) {
+        templateText = c_Asset::m_txt(m_TEMPLATE);
         if (templateText.empty()) {
             bb_printlog_PrintLog("ERROR: the level template '" + m_TEMPLATE + "' is missing or empty");
-            return false;
+            return c_WholeFileResult::m_NOT_WRITTEN;
         }
-        if (!c_Asset::m_SaveTxt(folder, bb_functions_StripExt(m_LEVEL_FILE), ".mc",
-                                m_LevelScriptFor(templateText, dir)))
-            return false;
     }
-    return c_Asset::m_SaveTxt(folder, name, ".json", json);
+    const fs::path folderPath = fs::path(folder).parent_path();
+    const bool madeFolder = fs::create_directories(folderPath, ec);
+    const std::string file = folder + name + ".json";
+    const c_WholeFileResult result =
+        bb_wholefile_WriteChecked(file, json, roomCheck("the room of '" + (dir.empty() ? name : dir) + "'"));
+    if (result != c_WholeFileResult::m_WRITTEN) {
+        // A level folder is there whole or not at all: one made for this
+        // room goes again (only ever an empty one).
+        if (madeFolder) fs::remove(folderPath, ec);
+        return result;
+    }
+    c_Asset::m_ClearTXT(file);
+    bb_printlog_PrintLog("   Successfully saved '" + file + "'!");
+    if (needsScript &&
+        !c_Asset::m_SaveTxt(folder, bb_functions_StripExt(m_LEVEL_FILE), ".mc", m_LevelScriptFor(templateText, dir)))
+        return c_WholeFileResult::m_NOT_WRITTEN;
+    return c_WholeFileResult::m_WRITTEN;
+}
+
+std::string c_MapEditWindow::m_KeptRoomPath() {
+    return bb_globals_PATH_SAVE.empty() ? "" : bb_globals_PATH_SAVE + "logs/" + m_KEPT_ROOM_NAME;
 }
 
 std::string c_MapEditWindow::m_LoadRoomJson(const std::string& path) {
@@ -133,12 +202,20 @@ void c_MapEditWindow::p_SaveToFolder(const std::string& folder) {
     if (!m_roomModel) return;
     const std::string path = folder + "/" + m_MAP_FILE;
     bb_printlog_PrintLog("MAP EDIT COMMAND: save this: '" + path + "'");
-    if (!m_SaveRoomJson(c_RoomGeneratorJson::m_ToString(*m_roomModel), path)) {
-        p_ShowMessage("Could not save the room into '" + folder + "'.");
+    const std::string text = c_RoomGeneratorJson::m_ToString(*m_roomModel);
+    switch (m_SaveRoomJson(text, path)) {
+    case c_WholeFileResult::m_WRITTEN: break;
+    case c_WholeFileResult::m_REFUSED:
+        // No file the game reads holds this room: test play would run
+        // another.
+        m_saved = false;
+        p_ShowMessage("Not saved: the game could not read the room back; the log says why.");
         return;
+    case c_WholeFileResult::m_NOT_WRITTEN: p_ShowMessage("Could not save the room into '" + folder + "'."); return;
     }
     m_saved = true;
     m_levelFolder = folder;
+    m_cleanRoom = text;
 }
 
 void c_MapEditWindow::p_LoadFromFolder(const std::string& folder) {
@@ -166,6 +243,74 @@ void c_MapEditWindow::p_LoadFromFolder(const std::string& folder) {
     // The room now equals the folder's file.
     m_saved = true;
     m_changeKeepsSaved = true;
+    m_cleanRoom = c_RoomGeneratorJson::m_ToString(*m_roomModel);
+}
+
+// ---------------------------------------------------------------- the room left unsaved
+
+bool c_MapEditWindow::p_HasUnsavedRoom() const {
+    return m_roomModel && c_RoomGeneratorJson::m_ToString(*m_roomModel) != m_cleanRoom;
+}
+
+void c_MapEditWindow::p_KeepUnsavedRoom() {
+    namespace fs = std::filesystem;
+    // While loading nothing was edited, and while the kept room waits for
+    // its answer the file is still that room.
+    if (!m_loaded || m_offeredRoom || !m_roomModel) return;
+    const std::string path = m_KeptRoomPath();
+    if (path.empty()) return;
+    std::error_code ec;
+    if (!p_HasUnsavedRoom()) {
+        // A room kept earlier and taken back is saved now, or was left for
+        // a saved one: it is not offered again.
+        if (fs::remove(path, ec)) bb_printlog_PrintLog("ROOM EDITOR: nothing is unsaved; the kept room is removed");
+        return;
+    }
+    fs::create_directories(fs::path(path).parent_path(), ec);
+    if (bb_wholefile_WriteChecked(path, c_RoomGeneratorJson::m_ToString(*m_roomModel), roomCheck("the unsaved room")) ==
+        c_WholeFileResult::m_WRITTEN)
+        bb_printlog_PrintLog("ROOM EDITOR: the unsaved room is kept in '" + path + "' for the next time");
+}
+
+void c_MapEditWindow::p_OfferKeptRoom() {
+    namespace fs = std::filesystem;
+    const std::string path = m_KeptRoomPath();
+    std::error_code ec;
+    if (path.empty() || !fs::exists(path, ec)) return;
+    std::string text;
+    const bool read = readKeptRoom(path, text);
+    if (read && text.empty()) {
+        fs::remove(path, ec);
+        return;
+    }
+    Ref<c_RoomGenerator> model = read ? c_RoomGeneratorJson::m_CreateFromString(text) : nullptr;
+    if (!model) {
+        // Out of the way of the next room kept, and there for the player.
+        const std::string aside = setAside(path);
+        p_ShowMessage("The room kept from last time could not be read; " +
+                      (aside.empty() ? std::string("it could not be set aside either.")
+                                     : "it is set aside as '" + aside + "' in the logs folder."));
+        return;
+    }
+    m_offeredRoom = model;
+    bb_printlog_PrintLog("ROOM EDITOR: offering the unsaved room kept in '" + path + "'");
+    // Escape takes it: a key that only meant to close loses nothing.
+    p_ActivateModal(m_confirmModal->p_Ask(m_KEPT_QUESTION, m_KEPT_KEY, true));
+}
+
+void c_MapEditWindow::p_AnswerKeptRoom() {
+    Ref<c_RoomGenerator> kept = m_offeredRoom;
+    m_offeredRoom = nullptr;
+    if (m_confirmModal->p_GetAnswer(m_KEPT_KEY)) {
+        // The file stays until the room is saved or left again: a crash
+        // before then offers it once more.
+        p_SetupNewRoom(kept);
+        bb_printlog_PrintLog("ROOM EDITOR: took back the unsaved room");
+        return;
+    }
+    std::error_code ec;
+    std::filesystem::remove(m_KeptRoomPath(), ec);
+    bb_printlog_PrintLog("ROOM EDITOR: the unsaved room kept from last time is left");
 }
 
 bool c_MapEditWindow::p_CanTestPlay() const {

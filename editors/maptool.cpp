@@ -16,6 +16,7 @@
 #include "gui/zelguimenubar.h"
 #include "gui/zelguislider.h"
 #include "levels/liveroom.h"
+#include "levels/roomfile.h"
 #include "levels/roomgenerator.h"
 #include "scene2d/cursor.h"
 #include "scene2d/drawlayer.h"
@@ -32,6 +33,19 @@ void removePoint(c_RoomGenerator& model, const c_DelaunayPoint* point) {
     auto& points = model.m_points;
     points.erase(std::remove_if(points.begin(), points.end(), [point](const auto& p) { return p.get() == point; }),
                  points.end());
+}
+
+// The point is the site of a border cell.
+bool isBorderSite(const c_RoomGenerator& model, const c_DelaunayPoint& p) {
+    for (const auto& cell : model.m_cells)
+        if (cell && SameSite(cell->m_site, p.m_x, p.m_y)) return cell->m_border;
+    return false;
+}
+
+// Whether the room file can hold one more site: the room reader refuses a
+// room with more than its limit.
+bool roomForAnotherSite(const c_RoomGenerator& model) {
+    return std::ssize(model.m_points) < c_RoomGeneratorJson::m_maxSites;
 }
 
 }  // namespace
@@ -61,6 +75,10 @@ c_Vector2 c_MapTool::p_Cursor() const { return m_window->p_CursorOn("main"); }
 bool c_MapTool::p_IsOnMap() const {
     if (c_Cursor::m_IsBusy()) return false;
     return m_window->p_PointIsWithinRoom(p_Cursor(), m_MAP_MARGIN) && p_mouseoverTile() != nullptr;
+}
+
+bool c_MapTool::p_IsSitePlace(const c_Vector2& at) const {
+    return m_window->p_PointIsWithinRoom(at, m_SITE_MARGIN_TILES * c_MapEditWindow::m_TILE);
 }
 
 // ---------------------------------------------------------------- terrain
@@ -116,18 +134,19 @@ void c_MapToolTerrain::p_PaintTerrainAt(const c_Vector2& centre, bool fill) {
     c_RoomGenerator* model = p_roomGenerator();
     if (!model || m_brushRadius <= 0) return;
     const float r = static_cast<float>(m_brushRadius);
-    const std::vector<c_Vector2> brush = m_BrushPoints(centre, m_brushRadius);
+    std::vector<c_Vector2> brush = m_BrushPoints(centre, m_brushRadius);
+    // Brush points reach half the brush past its centre, so near a side
+    // some fall outside the room or among the border cells: those act not.
+    // A stroke with none left changes nothing.
+    std::erase_if(brush, [this](const c_Vector2& q) { return !p_IsSitePlace(q); });
+    if (brush.empty()) return;
 
     // Border cells' sites are never moved or removed.
-    auto isBorderSite = [model](const c_DelaunayPoint& p) {
-        for (const auto& cell : model->m_cells)
-            if (cell && SameSite(cell->m_site, p.m_x, p.m_y)) return cell->m_border;
-        return false;
-    };
     std::vector<const c_DelaunayPoint*> moved;
     for (const c_Vector2& q : brush) {
         Ref<c_DelaunayPoint> p = m_window->p_GetPointAt(q, r);
-        const bool reusable = p && std::find(moved.begin(), moved.end(), p.get()) == moved.end() && !isBorderSite(*p);
+        const bool reusable =
+            p && std::find(moved.begin(), moved.end(), p.get()) == moved.end() && !isBorderSite(*model, *p);
         if (reusable) {
             p->m_x = q.p_x();
             p->m_y = q.p_y();
@@ -136,8 +155,9 @@ void c_MapToolTerrain::p_PaintTerrainAt(const c_Vector2& centre, bool fill) {
             model->m_points.push_back(p);
             continue;
         }
-        if (m_window->p_PointIsWithinRoom(q, m_NEW_POINT_MARGIN))
-            model->m_points.push_back(c_DelaunayPoint::m_new(q.p_x(), q.p_y()));
+        // The room reader takes no more sites than its limit: a room at it
+        // keeps the sites it has.
+        if (roomForAnotherSite(*model)) model->m_points.push_back(c_DelaunayPoint::m_new(q.p_x(), q.p_y()));
     }
 
     // The other sites of inner cells under the brush go (cell sites as they
@@ -252,20 +272,30 @@ void c_MapToolTile::p_PointsClick(const c_Vector2& at, bool add) {
     c_RoomGenerator* model = p_roomGenerator();
     if (!model) return;
     if (add) {
-        if (m_window->p_GetPointAt(at, 0)) return;
+        if (!p_IsSitePlace(at) || m_window->p_GetPointAt(at, 0) || !roomForAnotherSite(*model)) return;
         model->m_points.push_back(c_DelaunayPoint::m_new(at.p_x(), at.p_y()));
         m_window->p_RemakeVoronoi(true);
         return;
     }
+    // As with the brush, the border cells' sites stay: the ring they make
+    // keeps every corner of the cells inside the room.
     Ref<c_DelaunayPoint> target;
-    if (c_VoronoiPolygon* cell = p_mouseoverTile()) {
+    if (c_VoronoiPolygon* cell = p_mouseoverTile(); cell && !cell->m_border) {
         for (const auto& p : model->m_points)
             if (p && SameSite(cell->m_site, p->m_x, p->m_y)) {
                 target = p;
                 break;
             }
     }
-    if (!target) target = m_window->p_GetPointAt(at, m_POINT_REACH);
+    if (!target) {
+        for (const auto& p : model->m_points) {
+            if (p && bb_maths_DistanceApproximate3(c_Vector2(p->m_x, p->m_y), at) < m_POINT_REACH &&
+                !isBorderSite(*model, *p)) {
+                target = p;
+                break;
+            }
+        }
+    }
     if (!target) return;
     removePoint(*model, target.get());
     m_window->p_RemakeVoronoi(true);

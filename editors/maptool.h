@@ -19,6 +19,7 @@
 #include "core/object.h"
 #include "geom/vector.h"
 #include "gui/zelguielement.h"
+#include "levels/roomvoronoi.h"
 
 class c_CreatureSelectButton;
 class c_DishEngine;
@@ -46,6 +47,11 @@ class c_MapTool : public c_Object {
 public:
     // A point is on the room when it lies this far inside its edges.
     static constexpr float m_MAP_MARGIN = 1.1f;
+    // Tools put sites only this many tiles inside the room's sides, where a
+    // new room's inner sites lie: a site nearer a side, among the border
+    // cells, leaves cells along it whose walls cannot be built, and one past
+    // a side makes a room its own reader refuses.
+    static constexpr float m_SITE_MARGIN_TILES = c_RoomGeneratorVoronoi::m_INNER_MARGIN;
     static constexpr int32_t m_KEY_TAB = 9;
     static constexpr int32_t m_KEY_SHIFT = 16;
 
@@ -65,6 +71,8 @@ public:
     Ref<c_DrawLayer> p_forelayer() const;
     // Not busy, over the room and over a cell.
     bool p_IsOnMap() const;
+    // A site may go there (m_SITE_MARGIN_TILES).
+    bool p_IsSitePlace(const c_Vector2& at) const;
     // The cursor on the layer "main".
     c_Vector2 p_Cursor() const;
 };
@@ -76,8 +84,6 @@ public:
     static constexpr float m_BRUSH_LOW = 25.0f;
     static constexpr float m_BRUSH_MID = 100.0f;
     static constexpr float m_BRUSH_HIGH = 200.0f;
-    // New brush points only this far inside the room.
-    static constexpr float m_NEW_POINT_MARGIN = 1.15f;
     // The ring: one point per this many pixels of radius, at least this many.
     static constexpr int32_t m_RING_SPACING = 20;
     static constexpr int32_t m_RING_MIN = 3;

@@ -266,6 +266,11 @@ void c_Level::p_CompleteLevel(const std::string& message) {
     }
     if (m_endScreen) m_endScreen->p_Activate2(message);
     if (m_mapDot) m_mapDot->m_highlighted = false;
+    // The win is kept at once, not when the level ends: the player may quit
+    // over the end screen or close the window, and the game may crash; a
+    // won level keeps its unlocks whichever comes. The dots on the map
+    // change when the level ends.
+    if (m_mapDot && !m_mapDot->m_unlockList.empty()) c_MapWindow::m_KeepUnlocks(m_mapDot->m_unlockList);
 }
 
 void c_Level::p_UncompleteLevel() {

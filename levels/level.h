@@ -21,8 +21,10 @@
 // return to the main menu itself. Its "replay?" raises "level_complete_next":
 // when that entry leaves the level completed, the level is uncompleted and
 // play goes on. The game screen uncompletes it too, end screen and all,
-// whenever the player goes live or back to editing. A level won once
-// unlocks its levels when the player leaves it, completed or not.
+// whenever the player goes live or back to editing. A win keeps the levels
+// it unlocks in the save folder at once (so no way out of the game loses
+// them), and a level won once unlocks their dots on the map when the
+// player leaves it, completed or not.
 //
 // The level reaches the game screen only through the c_LevelScreen it was
 // handed (levels/levelhooks.h); without one, loading steps that need the
@@ -78,7 +80,8 @@ public:
     Ref<c_Timer> m_messageTimer;
     bool m_completed = false;
     // Completed at least once: a level won once unlocks what it unlocks
-    // when the player leaves it, whatever they did after the win.
+    // when the player leaves it, whatever they did after the win (the
+    // unlocks were kept in the save folder at the win).
     bool m_won = false;
     c_Vector2 m_startPosition;
     std::map<std::string, std::string> m_variables;
@@ -119,6 +122,8 @@ public:
     void p_UpdateLoading();
     void p_Update();
     void p_Draw3();
+    // Enters the completed state and shows the end screen; the win keeps
+    // the unlock list's levels in the save folder at once.
     void p_CompleteLevel(const std::string& message);
     void p_UncompleteLevel();
     // Unlocks the dots named in the unlock list when the level was won

@@ -1,11 +1,15 @@
 #include "levels/mapwindow.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <cerrno>
 #include <cmath>
-#include <fstream>
-#include <iterator>
+#include <cstring>
 
 #include "content/scripthandler.h"
+#include "core/playernotice.h"
 #include "core/printlog.h"
 #include "core/text.h"
 #include "core/wholefile.h"
@@ -42,6 +46,26 @@ float tweenFactor() { return c_TimeKeeper::m_main ? c_TimeKeeper::m_Tween() : 1.
 
 std::string unlockFilePath() { return bb_globals_PATH_SAVE + c_MapWindow::m_UNLOCK_FILE; }
 
+// The longest unlock file the limits allow.
+size_t unlockFileCap() { return c_MapWindow::m_MAX_UNLOCK_LINES * (c_MapWindow::m_MAX_UNLOCK_NAME + 2); }
+
+int openReadOnly(const char* path) { return ::open(path, O_RDONLY | O_CLOEXEC); }
+
+// A file that cannot be read is told once when the map loads, apart from
+// what an unlock then fails to keep.
+std::string readSubject(const std::string& path) { return path + " (read)"; }
+
+// What an unlock keeps, as the player reads it on screen and in the log:
+// "the unlock of 'Reef'", "the unlock of 'Reef', 'Kelp' and 'Abyss'".
+std::string unlockOf(const std::vector<std::string>& names) {
+    std::string text = "the unlock of ";
+    for (size_t i = 0; i < names.size(); ++i) {
+        if (i > 0) text += i + 1 == names.size() ? " and " : ", ";
+        text += "'" + names[i] + "'";
+    }
+    return text;
+}
+
 // One coordinate in units of half the picture, to two decimals; 0 on a
 // picture without size.
 float mapUnits(float offset, float size) {
@@ -50,6 +74,8 @@ float mapUnits(float offset, float size) {
 }
 
 }  // namespace
+
+int (*c_MapWindow::m_openForRead)(const char* path) = openReadOnly;
 
 Ref<c_MapWindow> c_MapWindow::m_new() { return bb_New<c_MapWindow>(); }
 
@@ -100,7 +126,13 @@ void c_MapWindow::p_UpdateLoading() {
         m_editorButton->p_AddButton(true, false);
         if (!(c_Options::m_main && c_Options::m_Check("enable_map_editor"))) m_editorButton->p_Hide();
         // Levels won in earlier runs.
-        p_ApplyUnlocks(m_SavedUnlocks(), false);
+        const c_SavedUnlocks saved = m_ReadUnlockFile();
+        if (!saved.m_readable) {
+            const std::string path = unlockFilePath();
+            bb_playernotice_Tell(readSubject(path), "Your unlocked levels could not be read from '" + path + "' (" +
+                                                        saved.m_why + "); the game leaves the file as it is.");
+        }
+        p_ApplyUnlocks(saved.m_names, false);
         break;
     }
     case 4: m_loaded = true; break;
@@ -212,60 +244,139 @@ void c_MapWindow::m_UnlockLevel(const std::string& levelName) {
     const std::string name = bb_text_ToLower(levelName);
     if (name.empty()) return;
     if (Ref<c_MapWindow> map = m_current.lock()) map->p_ApplyUnlocks({name}, true);
-    if (bb_globals_PATH_SAVE.empty()) return;
-    if (name.size() > m_MAX_UNLOCK_NAME || name.find_first_of("\r\n") != std::string::npos) {
-        bb_printlog_PrintError(true, "unlocked level name too long or not one line; not kept: '" +
-                                         name.substr(0, m_MAX_UNLOCK_NAME) + "'");
-        return;
-    }
-    std::vector<std::string> names = m_SavedUnlocks();
-    if (std::find(names.begin(), names.end(), name) != names.end()) return;
-    if (names.size() >= m_MAX_UNLOCK_LINES) {
-        bb_printlog_PrintError(true, m_UNLOCK_FILE + " is full; '" + name + "' is not kept");
-        return;
-    }
-    names.push_back(name);
-    std::string text;
-    for (const auto& n : names) text += n + "\n";
-    if (!bb_wholefile_Write(unlockFilePath(), text)) {
-        bb_printlog_PrintError(true, "could not write '" + unlockFilePath() + "'");
-    }
+    m_KeepUnlocks({levelName});
 }
 
-std::vector<std::string> c_MapWindow::m_SavedUnlocks() {
-    std::vector<std::string> names;
-    if (bb_globals_PATH_SAVE.empty()) return names;
-    std::ifstream in(unlockFilePath(), std::ios::binary);
-    if (!in) return names;
-    // Read no more than the longest file the limits allow; the rest of a
+void c_MapWindow::m_KeepUnlocks(const std::vector<std::string>& levelNames) {
+    if (bb_globals_PATH_SAVE.empty()) return;
+    // The names to keep, lower-cased, each once, beside the names the
+    // player knows them by.
+    std::vector<std::string> wanted, shown;
+    for (const std::string& levelName : levelNames) {
+        const std::string name = bb_text_ToLower(levelName);
+        if (name.empty() || std::find(wanted.begin(), wanted.end(), name) != wanted.end()) continue;
+        if (name.size() > m_MAX_UNLOCK_NAME || name.find_first_of("\r\n") != std::string::npos) {
+            bb_printlog_PrintError(true, "unlocked level name too long or not one line; not kept: '" +
+                                             name.substr(0, m_MAX_UNLOCK_NAME) + "'");
+            continue;
+        }
+        wanted.push_back(name);
+        shown.push_back(levelName);
+    }
+    if (wanted.empty()) return;
+    const std::string path = unlockFilePath();
+    const c_SavedUnlocks saved = m_ReadUnlockFile();
+    if (!saved.m_readable) {
+        bb_playernotice_Tell(path, bb_strings_Capitalize(unlockOf(shown), false) + " was not kept: '" + path +
+                                       "' could not be read (" + saved.m_why +
+                                       "), and the game does not write over it.");
+        return;
+    }
+    std::vector<std::string> names = saved.m_names, added, lost;
+    for (size_t i = 0; i < wanted.size(); ++i) {
+        if (std::find(names.begin(), names.end(), wanted[i]) != names.end()) continue;
+        if (names.size() >= m_MAX_UNLOCK_LINES) {
+            lost.push_back(shown[i]);
+            continue;
+        }
+        names.push_back(wanted[i]);
+        added.push_back(shown[i]);
+    }
+    if (!lost.empty()) {
+        bb_printlog_PrintError(true, m_UNLOCK_FILE + " is full; " + unlockOf(lost) + " not kept");
+        bb_playernotice_Tell(path, bb_strings_Capitalize(unlockOf(lost), false) + " was not kept: '" + path +
+                                       "' already holds " + bb_text_FromInt(static_cast<int64_t>(m_MAX_UNLOCK_LINES)) +
+                                       " levels.");
+    }
+    if (added.empty()) return;
+    std::string text;
+    for (const auto& n : names) text += n + "\n";
+    // What lands in the file must read back, through the reader the map
+    // uses at the next start, as exactly the names meant.
+    const c_WholeFileCheck check{unlockOf(added), [names](std::string_view bytes) -> std::string {
+                                     int32_t ignored = 0;
+                                     const std::vector<std::string> read = m_ReadUnlockText(bytes, &ignored);
+                                     if (read == names && ignored == 0) return "";
+                                     return "it reads as " + bb_text_FromInt(static_cast<int64_t>(read.size())) +
+                                            " level name(s) where " +
+                                            bb_text_FromInt(static_cast<int64_t>(names.size())) + " were written";
+                                 }};
+    if (bb_wholefile_WriteChecked(path, text, check) == c_WholeFileResult::m_WRITTEN)
+        bb_playernotice_Kept(readSubject(path));
+}
+
+std::vector<std::string> c_MapWindow::m_ReadUnlockText(std::string_view text, int32_t* ignored) {
+    int32_t skipped = 0;
+    // No more than the longest file the limits allow is read; the rest of a
     // larger one is ignored like any other excess line.
-    const size_t cap = m_MAX_UNLOCK_LINES * (m_MAX_UNLOCK_NAME + 2);
-    std::string text(cap, '\0');
-    in.read(text.data(), static_cast<std::streamsize>(cap));
-    text.resize(static_cast<size_t>(in.gcount()));
-    const bool cut = in.gcount() == static_cast<std::streamsize>(cap) && in.peek() != std::char_traits<char>::eof();
-    int32_t ignored = cut ? 1 : 0;
+    const size_t cap = unlockFileCap();
+    const bool cut = text.size() > cap;
+    if (cut) {
+        text = text.substr(0, cap);
+        ++skipped;
+    }
     std::vector<std::string> lines = bb_text_Split(text, '\n');
-    // A cut file's last line is a piece of a line.
+    // A cut text's last line is a piece of a line.
     if (cut && !lines.empty()) lines.pop_back();
+    std::vector<std::string> names;
     for (std::string& line : lines) {
         if (!line.empty() && line.back() == '\r') line.pop_back();
         if (line.empty()) continue;
         if (line.size() > m_MAX_UNLOCK_NAME || names.size() >= m_MAX_UNLOCK_LINES) {
-            ++ignored;
+            ++skipped;
             continue;
         }
         std::string name = bb_text_ToLower(line);
         if (std::find(names.begin(), names.end(), name) == names.end()) names.push_back(std::move(name));
     }
+    if (ignored) *ignored = skipped;
+    return names;
+}
+
+c_MapWindow::c_SavedUnlocks c_MapWindow::m_ReadUnlockFile() {
+    c_SavedUnlocks saved;
+    if (bb_globals_PATH_SAVE.empty()) return saved;
+    const std::string path = unlockFilePath();
+    std::string text;
+    const int fd = m_openForRead(path.c_str());
+    // No file yet: nothing was unlocked.
+    if (fd < 0 && errno == ENOENT) return saved;
+    if (fd < 0) {
+        saved.m_readable = false;
+        saved.m_why = std::strerror(errno);
+    } else {
+        // One byte past the limits tells a file that is longer.
+        const size_t want = unlockFileCap() + 1;
+        char buffer[1 << 16];
+        while (text.size() < want) {
+            const ssize_t got = ::read(fd, buffer, std::min(sizeof buffer, want - text.size()));
+            if (got < 0 && errno == EINTR) continue;
+            if (got < 0) {
+                saved.m_readable = false;
+                saved.m_why = std::strerror(errno);
+                break;
+            }
+            if (got == 0) break;
+            text.append(buffer, static_cast<size_t>(got));
+        }
+        ::close(fd);
+    }
+    if (!saved.m_readable) {
+        bb_printlog_PrintError(true, "could not read '" + path + "': " + saved.m_why);
+        return saved;
+    }
+    int32_t ignored = 0;
+    saved.m_names = m_ReadUnlockText(text, &ignored);
     if (ignored > 0) {
         bb_printlog_PrintLog(m_UNLOCK_FILE + ": " + bb_text_FromInt(ignored) + " line(s) ignored (longer than " +
                              bb_text_FromInt(static_cast<int64_t>(m_MAX_UNLOCK_NAME)) +
                              " characters or past the first " +
                              bb_text_FromInt(static_cast<int64_t>(m_MAX_UNLOCK_LINES)) + ")");
     }
-    return names;
+    return saved;
 }
+
+std::vector<std::string> c_MapWindow::m_SavedUnlocks() { return m_ReadUnlockFile().m_names; }
 
 void c_MapWindow::m_ForgetUnlocks() {
     if (bb_globals_PATH_SAVE.empty()) return;

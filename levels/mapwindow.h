@@ -5,13 +5,17 @@
 //
 // Which levels were unlocked by winning others is kept for the player in
 // the save folder's "unlocked_levels.txt" (lower-cased level names, one a
-// line) and applied to the dots when the map loads. The file is untrusted:
-// lines longer than m_MAX_UNLOCK_NAME or past the first m_MAX_UNLOCK_LINES
-// are ignored with one line in the log.
+// line) and applied to the dots when the map loads. A won level writes its
+// unlocks there at the win; the dots change when the level ends. The file
+// is untrusted: lines longer than m_MAX_UNLOCK_NAME or past the first
+// m_MAX_UNLOCK_LINES are ignored with one line in the log. A file that is
+// there but cannot be read holds the player's earlier progress: it is never
+// written over, and the player is told.
 #pragma once
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "core/object.h"
@@ -81,16 +85,43 @@ public:
     // level properties "coord_x" and "coord_y", rounded to two decimals.
     c_Vector2 p_CursorMapCoords(const Ref<c_ZelCanvas>& canvas);
 
+    // What the unlock file holds now: its names (none when there is no
+    // file yet, or no save folder), or why a file that is there could not
+    // be read.
+    struct c_SavedUnlocks {
+        std::vector<std::string> m_names;
+        bool m_readable = true;
+        std::string m_why;
+    };
+
     // Unlocks every dot of every layer whose level name equals levelName
     // (compared lower-cased), logging "UNLOCKED LEVEL : " + the dot's level
     // name for each, and keeps the name in the save folder's unlock file so
     // it stays unlocked after a restart.
     static void m_UnlockLevel(const std::string& levelName);
-    // The lower-cased names the unlock file holds (none without a save
-    // folder).
+    // Keeps the level names (as a won level's unlock list gives them) in the
+    // unlock file, without touching the dots: a win keeps its unlocks at
+    // once, whatever way the game is left afterwards. A file that is there
+    // but cannot be read is never written over, and a name that cannot be
+    // kept (that file, a full file, a failed write) is told to the player.
+    static void m_KeepUnlocks(const std::vector<std::string>& levelNames);
+    // The unlock file's reader: the names a text of the unlock file holds,
+    // lower-cased, each once, in the file's order. A text longer than the
+    // limits allow is read as cut there; the lines ignored (too long, past
+    // the first m_MAX_UNLOCK_LINES, the piece a cut leaves) are counted in
+    // *ignored.
+    static std::vector<std::string> m_ReadUnlockText(std::string_view text, int32_t* ignored);
+    // Reads the unlock file through m_ReadUnlockText; logs the lines it
+    // ignored, and an error when the file is there but cannot be read.
+    static c_SavedUnlocks m_ReadUnlockFile();
+    // The names of m_ReadUnlockFile (none when it could not be read).
     static std::vector<std::string> m_SavedUnlocks();
     // Empties the unlock file.
     static void m_ForgetUnlocks();
+    // Opens the unlock file for reading as open(2) does: a descriptor, or
+    // -1 with errno set. Tests put a stand-in here to fail the read as a
+    // refused permission or a failing disc would.
+    static int (*m_openForRead)(const char* path);
 
     // One step of the map's easing at the tween factor; with snap, a value
     // closer than m_SNAP to the target becomes the target instead.

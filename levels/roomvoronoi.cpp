@@ -15,6 +15,8 @@
 namespace {
 
 constexpr float kTile = 50.0f;
+// A Voronoi vertex this close to a midpoint of two sites (pixels) lies on it.
+constexpr float kSameSpot = 1e-3f;
 
 // Exact key of a site; the triangulation hands back the very floats it was
 // given, and sites within 1e-6 of each other were triangulated once.
@@ -64,8 +66,9 @@ void c_RoomGeneratorVoronoi::m_GenerateDelaunay(c_RoomGenerator& model) {
     sites.emplace_back(hx * kTile, lo * kTile);
     sites.emplace_back(hx * kTile, hy * kTile);
     sites.emplace_back(lo * kTile, hy * kTile);
+    const float in = m_INNER_MARGIN;
     const auto noise = bb_maths_BlueNoise(
-        *c_Box::m_new2(1.75f, 1.75f, static_cast<float>(w) - 3.5f, static_cast<float>(h) - 3.5f), count, 0.1f);
+        *c_Box::m_new2(in, in, static_cast<float>(w) - 2 * in, static_cast<float>(h) - 2 * in), count, 0.1f);
     for (const auto& p : noise) sites.emplace_back(p->p_x() * kTile, p->p_y() * kTile);
     for (const auto& s : sites)
         model.m_points.push_back(c_DelaunayPoint::m_new(std::floor(s.p_x() + 0.5f), std::floor(s.p_y() + 0.5f)));
@@ -177,7 +180,21 @@ void c_RoomGeneratorVoronoi::m_GeneratePolygons(c_RoomGenerator& model) {
         }
     }
 
+    // A tile with a single neighbour tile is an ear of the hull: two of its
+    // sides lie on the hull, and the cell between them, on no edge to
+    // another tile, has not taken the tile's vertex. Without it that cell
+    // would have no corner inside the room to close from.
+    for (const c_DelaunayTile& tile : tiles) {
+        if (tile.m_neighbours.size() > 1) continue;
+        for (c_VoronoiPolygon* cell : tile.m_cells)
+            if (std::find(cell->m_vertices.begin(), cell->m_vertices.end(), tile.m_vertex) == cell->m_vertices.end())
+                cell->m_vertices.push_back(tile.m_vertex);
+    }
+
     // 5. Close the border cells at the room's sides.
+    std::unordered_map<const c_VoronoiPolygon*, int32_t> indexOf;
+    indexOf.reserve(model.m_cells.size() * 2);
+    for (size_t i = 0; i < model.m_cells.size(); ++i) indexOf.emplace(model.m_cells[i].get(), static_cast<int32_t>(i));
     const std::vector<Ref<c_Vector2>>& corners = model.m_corners;
     for (size_t ci = 0; ci < model.m_cells.size(); ++ci) {
         c_VoronoiPolygon* p = model.m_cells[ci].get();
@@ -185,6 +202,13 @@ void c_RoomGeneratorVoronoi::m_GeneratePolygons(c_RoomGenerator& model) {
         std::vector<int32_t> sides;
         for (c_VoronoiPolygon* u : std::vector<c_VoronoiPolygon*>(p->m_neighbours)) {
             if (!u->m_border) continue;
+            // Two border cells whose sites two triangles share meet inside
+            // the room, across a chord of the hull: the edge between those
+            // triangles' vertices already parts them, and a line from one
+            // of those vertices out to a side would cut through both cells.
+            if (auto shared = tilesOfPair.find(pairKey(static_cast<int32_t>(ci), indexOf.at(u)));
+                shared != tilesOfPair.end() && shared->second.size() > 1)
+                continue;
             const c_Vector2 m(p->m_site.p_x() - (p->m_site.p_x() - u->m_site.p_x()) / 2.0f,
                               p->m_site.p_y() - (p->m_site.p_y() - u->m_site.p_y()) / 2.0f);
             bool done = false;
@@ -192,6 +216,15 @@ void c_RoomGeneratorVoronoi::m_GeneratePolygons(c_RoomGenerator& model) {
                 c_VoronoiVertex* x = p->m_vertices[vi];
                 for (size_t ui = 0; ui < u->m_vertices.size() && !done; ++ui) {
                     if (u->m_vertices[ui] != x) continue;
+                    // The line through the vertex and the midpoint is the
+                    // sites' bisector; a vertex on the midpoint (a right
+                    // angle facing the hull) gives it no direction, so it
+                    // goes square to the two sites instead.
+                    c_Vector2 towards = m;
+                    if (std::fabs(x->m_position.p_x() - m.p_x()) < kSameSpot &&
+                        std::fabs(x->m_position.p_y() - m.p_y()) < kSameSpot)
+                        towards.p_Set11(m.p_x() + (u->m_site.p_y() - p->m_site.p_y()),
+                                        m.p_y() - (u->m_site.p_x() - p->m_site.p_x()));
                     Ref<c_Vector2> best;
                     float bestDist = 0.0f;
                     int32_t bestSide = -1;
@@ -209,10 +242,10 @@ void c_RoomGeneratorVoronoi::m_GeneratePolygons(c_RoomGenerator& model) {
                             }
                         }
                     };
-                    nearestSide(m);
-                    // A vertex halfway between the two sites (the circumcentre
-                    // of a right-angled triangle of sites) makes no line with
-                    // the halfway point: the edge runs along the sites' bisector.
+                    nearestSide(towards);
+                    // Should that line meet no side (a vertex too near the
+                    // halfway point to give it a direction), the edge runs
+                    // along the sites' bisector through the vertex.
                     if (!best)
                         nearestSide(c_Vector2(x->m_position.p_x() - (u->m_site.p_y() - p->m_site.p_y()),
                                               x->m_position.p_y() + (u->m_site.p_x() - p->m_site.p_x())));

@@ -13,6 +13,10 @@ class c_RoomGenerator;
 
 class c_RoomGeneratorVoronoi {
 public:
+    // A new room's inner sites lie at least this many tiles inside its
+    // sides, well inside the ring of border sites one tile in.
+    static constexpr float m_INNER_MARGIN = 1.75f;
+
     // The sites of a new room of the model's size: a ring one tile inside the
     // walls, four sites 2.75 tiles in from the corners, and
     // int(sqrt(W × H) × 2.5) blue-noise sites inside, all at whole pixels.

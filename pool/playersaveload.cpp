@@ -121,16 +121,23 @@ Ref<c_HttpRequest> c_PlayerSaveLoadHelper::p_RequestSave(const std::string& name
         if (!toPool && m_screen) m_screen->p_ShowLevelText(failed);
         return nullptr;
     }
-    const std::string text = bb_json_Print(file);
+    // Written as the creature reader reads it back (p_QueueCreatureJsonLoad).
+    const std::string text = c_CreatureFile::m_ToJsonText(file);
     if (toPool) {
         m_pendingSave = c_CreatureServer::m_SendSaveCreatureRequest(name + m_EXTENSION, text, poolName());
         return m_pendingSave;
     }
     const std::string path = m_SavePath(name);
-    const bool written = !path.empty() && bb_wholefile_Write(path, text);
+    if (path.empty()) {
+        bb_printlog_PrintError(true, "there is no save folder to save '" + name + "' into");
+        if (m_screen) m_screen->p_ShowLevelText(failed);
+        return nullptr;
+    }
+    // The checked write logs and tells the player what went wrong.
+    const bool written = bb_wholefile_WriteChecked(path, text, {"your creature '" + name + "'", &m_ReadBack}) ==
+                         c_WholeFileResult::m_WRITTEN;
     // The next load reads the file anew.
-    if (!path.empty()) c_Asset::m_ClearTXT(path);
-    if (!written) bb_printlog_PrintError(true, "could not write the creature file '" + path + "'");
+    c_Asset::m_ClearTXT(path);
     if (m_screen) m_screen->p_ShowLevelText(written ? "Saved " + name + "." : failed);
     return nullptr;
 }
@@ -171,7 +178,7 @@ void c_PlayerSaveLoadHelper::p_CheckSaveLoad() {
         bb_printlog_PrintLog("LOAD CREATURE STATUS:" + bb_text_FromInt(request->m_status));
         // Whatever the status: only an array text is queued, so an error
         // page leaves the queue as it was.
-        p_QueueCreatureJsonLoad(request->m_response);
+        if (p_QueueCreatureJsonLoad(request->m_response)) m_queuedName = name;
         m_finishedLoads.push_back(name);
     }
     for (const std::string& name : m_finishedLoads) m_pendingLoads.erase(name);
@@ -185,28 +192,53 @@ void c_PlayerSaveLoadHelper::p_CheckSaveLoad() {
         bb_printlog_PrintError(true, "the creature was not loaded: " + reason);
         return;
     }
-    creature->m_name = m_lastRequestedName;
+    creature->m_name = m_queuedName;
 }
 
-void c_PlayerSaveLoadHelper::p_QueueCreatureJsonLoad(const std::string& text) {
-    if (text.empty()) return;
-    if (text.size() > m_MAX_TEXT_BYTES) {
-        bb_printlog_PrintError(true, "a creature text of " + bb_text_FromInt(static_cast<int64_t>(text.size())) +
-                                         " bytes is larger than " +
-                                         bb_text_FromInt(static_cast<int64_t>(m_MAX_TEXT_BYTES)) + "; nothing loaded");
-        return;
+Ref<c_JsonArray> c_PlayerSaveLoadHelper::m_ParseCreatureText(const std::string& text, std::string* reason) {
+    std::string why;
+    Ref<c_JsonArray> array;
+    if (text.empty()) {
+        why = "an empty creature text";
+    } else if (text.size() > m_MAX_TEXT_BYTES) {
+        why = "a creature text of " + bb_text_FromInt(static_cast<int64_t>(text.size())) + " bytes is larger than " +
+              bb_text_FromInt(static_cast<int64_t>(m_MAX_TEXT_BYTES));
+    } else if (text[0] != '[') {
+        why = "a creature text must begin with \"[\"";
+    } else {
+        // As the creature reader reads texts: "$q" and "$Q" stand for quotes.
+        array = bb_json_ParseArray(c_CreatureFile::m_Unescape(text));
+        if (!array) why = "the creature text is not well-formed JSON";
     }
-    if (text[0] != '[') {
-        bb_printlog_PrintLog("a creature text must begin with \"[\"; nothing loaded");
-        return;
+    if (reason) *reason = why;
+    return array;
+}
+
+std::string c_PlayerSaveLoadHelper::m_ReadBack(std::string_view bytes) {
+    if (bytes.size() > m_MAX_TEXT_BYTES)
+        return "the file is larger than " + bb_text_FromInt(static_cast<int64_t>(m_MAX_TEXT_BYTES)) + " bytes";
+    std::string reason;
+    Ref<c_JsonArray> array = m_ParseCreatureText(bb_data_DecodeText(bytes), &reason);
+    return array ? c_CreatureFile::m_ReadBack(array) : reason;
+}
+
+bool c_PlayerSaveLoadHelper::p_QueueCreatureJsonLoad(const std::string& text) {
+    if (text.empty()) return false;
+    std::string reason;
+    Ref<c_JsonArray> array = m_ParseCreatureText(text, &reason);
+    if (array) {
+        m_queuedCreature = array;
+        m_queuedName = m_lastRequestedName;
+        return true;
     }
-    // As the creature reader reads texts: "$q" and "$Q" stand for quotes.
-    Ref<c_JsonArray> array = bb_json_ParseArray(c_CreatureFile::m_Unescape(text));
-    if (!array) {
-        bb_printlog_PrintError(true, "the creature text is not well-formed JSON; nothing loaded");
-        return;
-    }
+    // A text that is no creature text at all (a pool's error page) is an
+    // answer, not a fault.
+    if (text[0] != '[' && text.size() <= m_MAX_TEXT_BYTES) bb_printlog_PrintLog(reason + "; nothing loaded");
+    else bb_printlog_PrintError(true, reason + "; nothing loaded");
+    return false;
+}
+
+void c_PlayerSaveLoadHelper::p_QueueCreatureJsonLoad2(const Ref<c_JsonArray>& array) {
     m_queuedCreature = array;
+    m_queuedName = m_lastRequestedName;
 }
-
-void c_PlayerSaveLoadHelper::p_QueueCreatureJsonLoad2(const Ref<c_JsonArray>& array) { m_queuedCreature = array; }

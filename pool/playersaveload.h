@@ -12,15 +12,20 @@
 // they become paths or pool object names: a creature name is 1 to 64 of
 // [a-z0-9._-], never starting with "." (so never "." or ".."); loads and
 // deletes on the disc may name a file in a sub-folder, "/" between such
-// segments. Every path is made through bb_data_JoinChecked. A save is written whole (bb_wholefile_Write) or not
-// at all, and a loaded file is built through the checked creature reader
-// before the player creature is touched.
+// segments. Every path is made through bb_data_JoinChecked. A save is
+// written whole or not at all, and only once the bytes on the disc read back
+// as a creature the way a load reads them (m_ReadBack, through
+// bb_wholefile_WriteChecked): a file the game would refuse at the next load
+// never replaces the one saved before, and the player is told. A loaded
+// file is built through the checked creature reader before the player
+// creature is touched.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
 #include <map>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "core/object.h"
@@ -63,6 +68,10 @@ public:
     c_SaveLoadScreen* m_screen = nullptr;
     std::string m_lastRequestedName;
     Ref<c_JsonArray> m_queuedCreature;
+    // The name the queued creature takes when it is built: that of its own
+    // load (downloads may arrive in any order), or for an array handed over
+    // (undo, redo) the name of the last load asked when it was queued.
+    std::string m_queuedName;
     // Pool downloads by creature name, polled in ascending name order.
     std::map<std::string, Ref<c_HttpRequest>> m_pendingLoads;
     Ref<c_HttpRequest> m_pendingSave;
@@ -90,10 +99,20 @@ public:
     // Once per update: the pool requests that finished, then the queued
     // creature once the dish exists.
     void p_CheckSaveLoad();
-    // Queues the creature array of a text that begins with "["; other texts,
-    // texts over m_MAX_TEXT_BYTES and texts that do not parse queue nothing.
-    void p_QueueCreatureJsonLoad(const std::string& text);
-    // Queues the array as it is (null: nothing is queued).
+    // Queues the creature array of a text that begins with "[", under the
+    // name of the last load asked; other texts, texts over m_MAX_TEXT_BYTES
+    // and texts that do not parse queue nothing (false).
+    bool p_QueueCreatureJsonLoad(const std::string& text);
+    // The array of a creature text as a load takes it: null for an empty
+    // text, one over m_MAX_TEXT_BYTES, one not beginning with "[" and one
+    // that does not parse, with the reason in *reason.
+    static Ref<c_JsonArray> m_ParseCreatureText(const std::string& text, std::string* reason);
+    // A creature file's bytes read as a disc load reads them (decoded as the
+    // text cache decodes a file, parsed, built by the checked creature
+    // reader): "" when the load would build the creature, else why not.
+    static std::string m_ReadBack(std::string_view bytes);
+    // Queues the array as it is (null: nothing is queued), under the name
+    // of the last load asked.
     void p_QueueCreatureJsonLoad2(const Ref<c_JsonArray>& array);
     std::string p_GetLastLoadedCreatureName() const { return m_lastRequestedName; }
 };

@@ -125,8 +125,13 @@ std::optional<std::vector<t_b2Vec2List>> c_b2Separator::m_calcShapes(const t_b2V
             const c_b2Vec2& p1 = *v[i];
             const c_b2Vec2& p2 = *v[(i + 1) % n];
             const c_b2Vec2& p3 = *v[(i + 2) % n];
-            const float turn = p1.x * p2.y + p2.x * p3.y + p3.x * p1.y - p1.y * p2.x - p2.y * p3.x - p1.x * p3.y;
-            if (turn < 0.0f) {
+            // In double: the products of coordinates in the hundreds or
+            // thousands lose in single precision the slight turns of a
+            // narrow convex outline, which then looks reflex and finds
+            // nothing to cut to.
+            const double x1 = p1.x, y1 = p1.y, x2 = p2.x, y2 = p2.y, x3 = p3.x, y3 = p3.y;
+            const double turn = x1 * y2 + x2 * y3 + x3 * y1 - y1 * x2 - y2 * x3 - x1 * y3;
+            if (turn < 0.0) {
                 i1 = i;
                 break;
             }

@@ -215,11 +215,12 @@ bool c_GameWindow::p_StartFromAutosave() {
         return true;
     }
     // Kept for the player under a name of its own, and out of the way of
-    // the next start.
-    const std::string aside = stack->p_KeepRefusedAutosave(text);
+    // the next start; without a copy it is left where it is.
+    const std::string aside = stack->p_PutRefusedAutosaveAside(text);
     bb_printlog_PrintError(true, "the autosaved creature is refused (" + reason + ")" +
-                                     (aside.empty() ? "; it could not be kept" : "; kept as '" + aside + "'"));
-    stack->p_ClearAutosave();
+                                     (aside.empty() ? "; no copy of it could be kept, so the autosave stays as it "
+                                                      "was and this level does not autosave"
+                                                    : "; kept as '" + aside + "'"));
     return false;
 }
 
@@ -391,8 +392,8 @@ void c_GameWindow::p_RestoreAfterLive(const Ref<c_JsonArray>& takenBack) {
     // from it the creature adds no step.
     Ref<c_JsonArray> current = stack ? stack->p_Current() : nullptr;
     if (current && p_CreateNewPlayerCreatureFromJsonArray(current)) return;
-    // Without either, the level has no creature of the player's (the race)
-    // and gets none.
+    // Without either, the level has no creature of the player's and gets
+    // none.
     if (takenBack || current) p_CreateNewBlankPlayerCreature();
 }
 
@@ -446,9 +447,11 @@ void c_GameWindow::p_UpdatePaused() {
 void c_GameWindow::p_BeforeQuit() {
     // A screen that has ended left the autosave as its level's end wants it.
     if (!m_workshop || !m_active) return;
-    // An edit of the last update becomes its step, and the step the player
-    // sees is written now rather than after the autosave's interval.
-    m_workshop->p_UpdateCreatureSaving();
+    // Every way out ends what the player has open as going live does (an
+    // open muscle, a stroke with the button down, a carried limb), and the
+    // edits of the last update become their steps; the step the player sees
+    // is written now rather than after the autosave's interval.
+    m_workshop->p_RecordPendingEdits();
     if (m_workshop->m_undoStack) m_workshop->m_undoStack->p_FlushAutosave();
 }
 

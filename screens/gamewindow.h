@@ -24,10 +24,11 @@
 // backgrounds while live), the level, the workshop, the dish, the status,
 // the particles, the save and load service, then the answer to the leave
 // question. While a dialog pauses the screen, only the autosave's waiting
-// write goes on; before the game quits, an edit the workshop has not yet
-// stepped into the history is, and the autosave is written at once. Per
-// frame: the dish, the edited creature once more sharp above the blur, the
-// particles, the workshop, the status, the level.
+// write goes on; before the game quits, the workshop ends what the player
+// holds as going live does (an open muscle, a stroke, a carried limb) and
+// steps in every edit not yet in the history, and the autosave is written
+// at once. Per frame: the dish, the edited creature once more sharp above
+// the blur, the particles, the workshop, the status, the level.
 //
 // The level asks the screen through c_LevelScreen: its dish, canvas, player
 // creature, live flag and return prompt, and through the workshop the

@@ -133,12 +133,15 @@ void c_TeskWindow::p_Update2(const Ref<c_ZelCanvas>& canvas) {
     if (m_undoStack) m_undoStack->p_Update();
     p_UpdateMenus(canvas);
     p_UpdateControls();
+    p_GiveBackCarried();
     p_UpdateCreatureSaving();
-    c_Creature* creature = p_creature();
-    if (!creature && m_focus == m_FOCUS_BRAIN) p_SetFocus(m_FOCUS_BODY, false);
+    if (!p_creature() && m_focus == m_FOCUS_BRAIN) p_SetFocus(m_FOCUS_BODY, false);
     if (m_brainEditor) m_brainEditor->p_Update2(canvas);
+    p_GiveBackCarried();
     if (m_coreButton) m_coreButton->p_UpdateControls2(*this, canvas);
     if (m_bodyEditor) m_bodyEditor->p_Update2(canvas);
+    p_GiveBackCarried();
+    c_Creature* creature = p_creature();
     if (m_innervationLine) {
         static const c_WorkshopHover kNothing;
         m_innervationLine->p_UpdateLine(creature, m_bodyEditor ? m_bodyEditor->p_Hovered() : kNothing,
@@ -329,12 +332,30 @@ void c_TeskWindow::p_SettleEditsForHistory() {
     m_marksTaken = true;
 }
 
+void c_TeskWindow::p_GiveBackCarried() {
+    Ref<c_JsonArray> before = m_bodyEditor ? m_bodyEditor->p_TakeCarriedBack() : nullptr;
+    if (!before || !m_game) return;
+    // Built from its file, the creature is the history's current step (or,
+    // with an edit of this update not yet stepped in, the step that holds
+    // it) and no step of its own.
+    if (m_game->p_CreateNewPlayerCreatureFromJsonArray(before)) return;
+    // Refused (it came from the writer, so it should not be): the creature
+    // as the limb tool left it, the limb put back, is what the history gets.
+    c_Creature* creature = p_creature();
+    if (!creature || creature->m_branches.empty() || !m_undoStack) return;
+    c_CreatureFile::m_RecordSaved(*creature);
+    m_undoStack->p_AddStep(creature->m_savedJson, false);
+}
+
 void c_TeskWindow::p_RecordPendingEdits() {
     // The body's tools do not work while live; back to editing the creature
     // is rebuilt, so the brain's let go too. Going live, the brain stays the
     // same and its tools keep what they hold (a chosen paint).
     if (m_bodyEditor) m_bodyEditor->p_ClearTools();
     if (p_live() && m_brainEditor) m_brainEditor->p_ClearTools();
+    // A limb carried off the creature came back with it as before the
+    // pick-up.
+    p_GiveBackCarried();
     // Marks passed over for an undo in this update belong to the creature
     // the undo replaces: they stay passed over.
     if (m_marksTaken) return;
@@ -342,16 +363,25 @@ void c_TeskWindow::p_RecordPendingEdits() {
     m_marksTaken = true;
 }
 
+void c_TeskWindow::p_LoadStep(const Ref<c_JsonArray>& snapshot) {
+    // A carry the settling ended: the step loaded replaces the creature
+    // anyway; without one the creature is given back as before the pick-up.
+    if (!snapshot) {
+        p_GiveBackCarried();
+        return;
+    }
+    if (m_bodyEditor) m_bodyEditor->p_TakeCarriedBack();
+    if (m_game && m_game->m_saveLoadHelper) m_game->m_saveLoadHelper->p_QueueCreatureJsonLoad2(snapshot);
+}
+
 void c_TeskWindow::p_Undo() {
     p_SettleEditsForHistory();
-    Ref<c_JsonArray> snapshot = m_undoStack ? m_undoStack->p_Undo() : nullptr;
-    if (snapshot && m_game && m_game->m_saveLoadHelper) m_game->m_saveLoadHelper->p_QueueCreatureJsonLoad2(snapshot);
+    p_LoadStep(m_undoStack ? m_undoStack->p_Undo() : nullptr);
 }
 
 void c_TeskWindow::p_Redo() {
     p_SettleEditsForHistory();
-    Ref<c_JsonArray> snapshot = m_undoStack ? m_undoStack->p_Redo() : nullptr;
-    if (snapshot && m_game && m_game->m_saveLoadHelper) m_game->m_saveLoadHelper->p_QueueCreatureJsonLoad2(snapshot);
+    p_LoadStep(m_undoStack ? m_undoStack->p_Redo() : nullptr);
 }
 
 // ---------------------------------------------------------------- drawing

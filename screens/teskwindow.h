@@ -36,6 +36,7 @@
 
 class c_Creature;
 class c_GameWindow;
+class c_JsonArray;
 class c_NaviMenu;
 class c_UndoStack;
 class c_WorkshopBodyEditor;
@@ -115,18 +116,30 @@ public:
     // history stays.
     void p_Undo();
     void p_Redo();
-    // Before the game changes between editing and playing: the body tools
-    // cleared, and the brain tools too when going back to editing (a tool
-    // holding an edit, a stroke, a drag, an open muscle, finishes it and
-    // raises its mark), then every mark standing recorded at once as this
-    // side records it (the whole creature while editing, its brain while
-    // live), so nothing made just before the switch is lost. The next
-    // update's snapshot passes over those marks.
+    // Before the game changes between editing and playing, and before it
+    // quits: the body tools cleared, and the brain tools too when going back
+    // to editing or quitting while live (a tool holding an edit, a stroke, a
+    // drag, an open muscle, finishes it and raises its mark; a carried limb
+    // gives the creature back as before the pick-up), then every mark
+    // standing recorded at once as this side records it (the whole creature
+    // while editing, its brain while live), so nothing made just before the
+    // switch or the quit is lost. The next update's snapshot passes over
+    // those marks.
     void p_RecordPendingEdits();
+    // A limb carried off the creature whose carry ended without the limb put
+    // down: the creature is rebuilt from its file of before the pick-up,
+    // the muscles the cut took included, and adds no step. Run after each
+    // part of the update that can end a carry and before the creature goes
+    // live, an undo replaces it or a quit writes it.
+    void p_GiveBackCarried();
     void p_DrawSpiderweb(const Ref<c_ZelCanvas>& canvas);
 
 private:
     // The snapshot of the marks already raised, then the body and brain
     // tools cleared without a step of their own.
     void p_SettleEditsForHistory();
+    // The snapshot of an undo or redo queued as the creature to build; a
+    // carried limb the settling let go of goes with the creature it
+    // replaces, or, with no snapshot, is given back.
+    void p_LoadStep(const Ref<c_JsonArray>& snapshot);
 };

@@ -10,7 +10,10 @@
 #include "core/printlog.h"
 #include "core/text.h"
 #include "core/wholefile.h"
+#include "creature/creaturefile.h"
+#include "engine/data.h"
 #include "engine/savefolder.h"
+#include "pool/playersaveload.h"
 #include "scene2d/asset.h"
 #include "scene2d/timekeeper.h"
 
@@ -40,27 +43,33 @@ void c_UndoStack::p_AddStep(const Ref<c_JsonArray>& snapshot, bool force) {
     bb_printlog_PrintLog("adding step, new total : " + bb_text_FromInt(p_Count()));
 }
 
-Ref<c_JsonArray> c_UndoStack::p_Undo() {
-    const int32_t n = p_Count();
-    if (n == 0 || m_cursor >= n - 1) return nullptr;
-    ++m_cursor;
-    m_skipNextStep = true;
-    bb_printlog_PrintLog("getting undo step " + bb_text_FromInt(m_cursor) + " out of len " + bb_text_FromInt(n));
-    p_AutosaveCurrent();
-    return bb_json_ParseArray(m_snapshots[static_cast<size_t>(m_cursor)]);
-}
+Ref<c_JsonArray> c_UndoStack::p_Undo() { return p_Move(1, nullptr); }
+
+Ref<c_JsonArray> c_UndoStack::p_Redo() { return p_Move(-1, nullptr); }
+
+bool c_UndoStack::p_UndoApplied(const t_Apply& apply) { return p_Move(1, &apply) != nullptr; }
+
+bool c_UndoStack::p_RedoApplied(const t_Apply& apply) { return p_Move(-1, &apply) != nullptr; }
 
 Ref<c_JsonArray> c_UndoStack::p_Current() const {
     if (m_snapshots.empty()) return nullptr;
     return bb_json_ParseArray(m_snapshots[static_cast<size_t>(m_cursor)]);
 }
 
-Ref<c_JsonArray> c_UndoStack::p_Redo() {
-    if (m_snapshots.empty() || m_cursor <= 0) return nullptr;
-    --m_cursor;
+Ref<c_JsonArray> c_UndoStack::p_Move(int32_t by, const t_Apply* apply) {
+    const int32_t n = p_Count();
+    const int32_t to = m_cursor + by;
+    if (n == 0 || to < 0 || to > n - 1) return nullptr;
+    Ref<c_JsonArray> snapshot = bb_json_ParseArray(m_snapshots[static_cast<size_t>(to)]);
+    // Refused, the step is not taken: the cursor, the skip mark and the
+    // autosave stay as they were.
+    if (apply && !(*apply)(snapshot)) return nullptr;
+    m_cursor = to;
     m_skipNextStep = true;
+    if (by > 0)
+        bb_printlog_PrintLog("getting undo step " + bb_text_FromInt(m_cursor) + " out of len " + bb_text_FromInt(n));
     p_AutosaveCurrent();
-    return bb_json_ParseArray(m_snapshots[static_cast<size_t>(m_cursor)]);
+    return snapshot;
 }
 
 void c_UndoStack::p_ClearRedos() {
@@ -94,7 +103,7 @@ void c_UndoStack::p_SetLimit(double limit) {
 }
 
 void c_UndoStack::p_Update() {
-    if (m_autosaveWaiting && p_IntervalPassed()) p_FlushAutosave();
+    if (m_autosaveWaiting && p_PausePassed()) p_FlushAutosave();
 }
 
 void c_UndoStack::p_FlushAutosave() {
@@ -125,9 +134,13 @@ void c_UndoStack::p_ClearAutosaveIfUsed() {
 }
 
 std::string c_UndoStack::p_GetAutosavedFile() {
-    if (!p_IsAutosaving()) return "";
-    // Offered to a level, the autosave is that level's to keep or empty.
-    m_autosaveUsed = true;
+    // The setting stops the writes only: a creature autosaved before it was
+    // turned off is still the player's and is offered.
+    if (m_autosavePath.empty()) return "";
+    // Offered to a level while autosaving, the autosave is that level's to
+    // keep or empty; with autosave off nothing of the level goes into it,
+    // and it stays for the next.
+    if (p_IsAutosaving()) m_autosaveUsed = true;
     // No file yet is the usual case at a first start, and an emptied one
     // the usual case after a level was left: neither is worth the text
     // cache's missing-file line.
@@ -179,7 +192,10 @@ std::string c_UndoStack::p_KeepRefusedAutosave(const std::string& text) {
         return (folder / (m_REFUSED_STEM + std::to_string(n) + m_REFUSED_EXTENSION)).string();
     };
     const std::string path = pathOf(next);
-    if (!bb_wholefile_Write(path, text)) return "";
+    if (!bb_wholefile_Write(path, text)) {
+        bb_printlog_PrintLog("could not write the copy of the refused autosave '" + path + "'");
+        return "";
+    }
     // The newest copies are the ones a player still looks for.
     const size_t keep = static_cast<size_t>(m_MAX_REFUSED_COPIES - 1);
     for (size_t i = 0; i + keep < kept.size(); ++i) {
@@ -191,29 +207,50 @@ std::string c_UndoStack::p_KeepRefusedAutosave(const std::string& text) {
     return path;
 }
 
+std::string c_UndoStack::p_PutRefusedAutosaveAside(const std::string& text) {
+    const std::string aside = p_KeepRefusedAutosave(text);
+    if (!aside.empty()) {
+        p_ClearAutosave();
+        return aside;
+    }
+    m_autosave = false;
+    m_autosaveUsed = false;
+    m_autosaveWaiting = false;
+    return "";
+}
+
 void c_UndoStack::p_AutosaveCurrent() {
     if (!p_IsAutosaving()) return;
     m_autosaveUsed = true;
     m_autosaveWaiting = true;
-    if (p_IntervalPassed()) p_FlushAutosave();
+    // Never written here: the check of a large creature takes longer than
+    // an update, and the edit that made the step must not wait for it.
+    if (c_TimeKeeper::m_main) m_lastChangeMs = c_TimeKeeper::m_main->m_time;
 }
 
-bool c_UndoStack::p_IntervalPassed() const {
-    if (!m_autosavedOnce || !c_TimeKeeper::m_main) return true;
-    const uint32_t since = uint32_t(c_TimeKeeper::m_main->m_time) - uint32_t(m_lastAutosaveMs);
+bool c_UndoStack::p_PausePassed() const {
+    if (!c_TimeKeeper::m_main) return true;
+    const uint32_t since = uint32_t(c_TimeKeeper::m_main->m_time) - uint32_t(m_lastChangeMs);
     return since >= uint32_t(m_AUTOSAVE_INTERVAL_MS);
 }
 
+std::string c_UndoStack::m_ReadBack(std::string_view bytes) {
+    // An empty file is no autosave: nothing is offered.
+    if (bytes.empty()) return "";
+    const std::string text = bb_data_DecodeText(bytes);
+    if (text.size() > c_PlayerSaveLoadHelper::m_MAX_TEXT_BYTES)
+        return "it is larger than " + bb_text_FromInt(static_cast<int64_t>(c_PlayerSaveLoadHelper::m_MAX_TEXT_BYTES)) +
+               " bytes";
+    if (text[0] != '[') return "it does not begin with \"[\"";
+    Ref<c_JsonArray> array = bb_json_ParseArray(text);
+    if (!array) return "it is not a JSON array";
+    return c_CreatureFile::m_ReadBack(array);
+}
+
 void c_UndoStack::p_WriteAutosave(const std::string& text) {
-    if (c_TimeKeeper::m_main) m_lastAutosaveMs = c_TimeKeeper::m_main->m_time;
-    m_autosavedOnce = true;
-    // Whole or not at all: a cut write keeps the previous autosave.
-    const bool written = bb_wholefile_Write(m_autosavePath, text);
+    // Whole or not at all, and only what the next level's start would take:
+    // a cut write or a refused snapshot keeps the previous autosave, and the
+    // checked write logs it and tells the player once.
+    bb_wholefile_WriteChecked(m_autosavePath, text, {m_AUTOSAVE_WHAT, &m_ReadBack});
     c_Asset::m_ClearTXT(m_autosavePath);
-    if (written) {
-        m_writeFailed = false;
-        return;
-    }
-    if (!m_writeFailed) bb_printlog_PrintError(true, "could not write the autosave '" + m_autosavePath + "'");
-    m_writeFailed = true;
 }

@@ -7,7 +7,10 @@
 //
 // Applying an undone or redone snapshot rebuilds the creature (or room),
 // and the rebuild reports its own snapshot through an unforced p_AddStep:
-// that one report is skipped, so the history keeps its place.
+// that one report is skipped, so the history keeps its place. An owner that
+// builds from the snapshot at once (the map editor) moves through
+// p_UndoApplied and p_RedoApplied: a snapshot it cannot build from leaves
+// the history where it was, skip mark included, so its next edit is a step.
 //
 // Snapshots are kept as their compact JSON text: an added array is printed
 // once (the autosave writes that text) and undo and redo read a new array
@@ -19,21 +22,32 @@
 // With autosave on, the current snapshot (the cursor's, the creature the
 // player sees) is also written whole to the autosave file after every
 // addition, undo and redo, so the workshop's creature survives a crash or a
-// quit; the next level that starts with a creature offers it again. A
-// level's end empties it, but only when this stack read or wrote it: a
-// level that starts without the player's creature leaves the player's
-// autosave as it found it. A snapshot of a large creature costs
-// milliseconds and painting makes one every update, so the file is written
-// at most once in m_AUTOSAVE_INTERVAL_MS of the frame clock: a change sooner
-// waits, and the owner's per-update p_Update (or the next change) writes the
-// current snapshot once the interval has passed; an owner going away or the
-// game quitting writes it at once (p_FlushAutosave). The map editor's stack
-// has no autosave. Main thread only.
+// quit; the next level that starts with a creature offers it again, also
+// while autosave is off (the setting stops the writes, not the reads). A
+// level's end empties it, but only when this stack read it while
+// autosaving or wrote it: a level that starts without the player's
+// creature, or runs with autosave off, leaves the player's autosave as it
+// found it.
+//
+// The file is written only once the next level's start would build the
+// creature in it: the bytes written are read back through the checked
+// creature reader before they replace the old autosave (m_ReadBack,
+// bb_wholefile_WriteChecked), and a snapshot it refuses, or a write that
+// fails, keeps the old autosave and is told to the player once. Reading back
+// a creature at the file's limits takes several updates' time, and painting
+// makes a snapshot every update, so a change never writes: it is kept in the
+// history at once, and the owner's per-update p_Update writes the current
+// snapshot once the edits have paused for m_AUTOSAVE_INTERVAL_MS of the
+// frame clock (without a frame clock, at the next p_Update). An owner going
+// away or the game quitting writes it at once (p_FlushAutosave). The map
+// editor's stack has no autosave. Main thread only.
 #pragma once
 
 #include <cstdint>
 #include <deque>
+#include <functional>
 #include <string>
+#include <string_view>
 
 #include "core/object.h"
 
@@ -56,6 +70,8 @@ public:
     static inline const std::string m_REFUSED_EXTENSION = ".json";
     static constexpr int32_t m_MAX_REFUSED_COPIES = 10;
     static constexpr int32_t m_AUTOSAVE_INTERVAL_MS = 250;
+    // The autosave as the player is told it was not kept.
+    static inline const std::string m_AUTOSAVE_WHAT = "the autosave of your creature";
 
     // Set by p_Undo and p_Redo; the next unforced p_AddStep is ignored and
     // clears it.
@@ -65,12 +81,10 @@ public:
     bool m_autosave = false;
     std::string m_autosavePath;
     int32_t m_limit = m_DEFAULT_LIMIT;
-    // A failed autosave write is logged once, until a write succeeds again.
-    bool m_writeFailed = false;
-    // The current snapshot waits for the interval since the last write.
+    // The current snapshot waits for the edits to pause; the frame clock's
+    // time of the last change of the current snapshot.
     bool m_autosaveWaiting = false;
-    bool m_autosavedOnce = false;
-    int32_t m_lastAutosaveMs = 0;
+    int32_t m_lastChangeMs = 0;
     // This stack offered the autosave or has written into it.
     bool m_autosaveUsed = false;
 
@@ -90,6 +104,13 @@ public:
     // A copy of the next newer snapshot, or null when there is none. The
     // snapshot becomes the autosave.
     Ref<c_JsonArray> p_Redo();
+    // Builds what the player sees from a snapshot; false when it cannot.
+    using t_Apply = std::function<bool(const Ref<c_JsonArray>& snapshot)>;
+    // Undo and redo that move only when apply took the snapshot (then as
+    // p_Undo and p_Redo do); a snapshot it refuses changes nothing. Whether
+    // the history moved.
+    bool p_UndoApplied(const t_Apply& apply);
+    bool p_RedoApplied(const t_Apply& apply);
     // Drops every snapshot newer than the current one; the skip mark stays.
     void p_ClearRedos();
     bool p_UndoAvailable() const;
@@ -103,7 +124,7 @@ public:
     void p_SetLimit(double limit);
 
     // Once per update, also while a dialog pauses the owner: writes a
-    // waiting snapshot once the interval passed.
+    // waiting snapshot once no change came for the interval.
     void p_Update();
     // Writes a waiting snapshot now (the owner is going away, the game
     // quits).
@@ -115,7 +136,7 @@ public:
     // The level's end: empties the autosave file when this stack offered it
     // or wrote into it, else leaves it as it is.
     void p_ClearAutosaveIfUsed();
-    // The autosave file's text; "" while autosave is off or the file is
+    // The autosave file's text, autosave on or off; "" when the file is
     // missing or empty.
     std::string p_GetAutosavedFile();
     // Keeps the text of an autosave the game refused, written whole beside
@@ -124,12 +145,28 @@ public:
     // written, or "" when there is no save folder or the write failed (then
     // nothing is deleted).
     std::string p_KeepRefusedAutosave(const std::string& text);
+    // Puts an autosave the game refused out of the way of the next start:
+    // kept beside it (p_KeepRefusedAutosave), then emptied. When no copy
+    // could be written the autosave is the only copy left, so it stays as it
+    // is: this stack turns its autosave off and forgets it used the file, so
+    // neither a snapshot, a flush nor the level's end writes or empties it.
+    // The copy's path, or "" when it stayed.
+    std::string p_PutRefusedAutosaveAside(const std::string& text);
+    // The autosave file's bytes read as a level's start reads them: "" when
+    // they are empty (no autosave) or build a creature through the checked
+    // creature reader, else why the start would refuse them.
+    static std::string m_ReadBack(std::string_view bytes);
 
 private:
+    // Moves the cursor by one toward older (+1) or newer (-1) snapshots and
+    // returns a copy of the snapshot there; with apply, only when apply took
+    // it. Null when there is nothing there or apply refused it.
+    Ref<c_JsonArray> p_Move(int32_t by, const t_Apply* apply);
     // The current snapshot to the autosave file, now or when the interval
     // ends.
     void p_AutosaveCurrent();
     void p_WriteAutosave(const std::string& text);
-    // Milliseconds since the last autosave write; no frame clock never waits.
-    bool p_IntervalPassed() const;
+    // Whether m_AUTOSAVE_INTERVAL_MS of the frame clock passed since the
+    // last change; without a frame clock nothing waits.
+    bool p_PausePassed() const;
 };

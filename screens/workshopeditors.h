@@ -79,6 +79,11 @@ public:
     // creature's file from just before the cut, with that limb and every
     // muscle that reached it; null otherwise.
     virtual Ref<c_JsonArray> p_FileWhileCarrying() = 0;
+    // A carry that ended without the limb put down (going live, symmetry,
+    // another tool, a quit) leaves the creature to be given back as it was
+    // before the pick-up: its file then, taken once, for the workshop to
+    // rebuild the creature from; null when no carry ended so.
+    virtual Ref<c_JsonArray> p_TakeCarriedBack() = 0;
     // The level lets the player edit the body ("edit_limbs").
     virtual bool p_CanEditBody() = 0;
     // The limb tool becomes the active tool (the others cleared).

@@ -7,6 +7,7 @@
 #include "core/text.h"
 #include "core/wholefile.h"
 #include "engine/app.h"
+#include "engine/data.h"
 #include "shell/globals.h"
 
 namespace {
@@ -112,15 +113,13 @@ void c_Options::m_ResetToDefault() {
 
 std::string c_Options::m_GetFullPath() { return bb_globals_PATH_SAVE + "settings.csv"; }
 
-bool c_Options::m_LoadFromFile() {
-    std::string text = bb_app_LoadString(m_GetFullPath());
-    if (text.empty()) return false;
+c_SettingsFileRead c_Options::m_ReadText(const std::string& text) {
+    c_SettingsFileRead read;
     std::string noCr;
     noCr.reserve(text.size());
     for (char c : text) {
         if (c != '\r') noCr += c;
     }
-    std::map<std::string, std::string> read;
     for (const std::string& line : bb_text_Split(noCr, '\n')) {
         std::vector<std::string> fields = bb_text_Split(line, '\t');
         if (fields.size() < 2) continue;
@@ -131,21 +130,26 @@ bool c_Options::m_LoadFromFile() {
         std::string lower = bb_text_ToLower(value);
         if (lower == "true" || lower == "false") value = lower;
         if (key.empty() || value.empty()) continue;
-        read[key] = value;
+        read.m_values[key] = value;
     }
-    bool accepted = false;
-    std::string saved = "unknown";
-    if (auto it = read.find("version"); it != read.end()) {
-        saved = it->second;
+    if (auto it = read.m_values.find("version"); it != read.m_values.end()) {
+        read.m_version = it->second;
         std::vector<int32_t> mine = bb_globals_GetVersionValues(kVersion);
-        std::vector<int32_t> theirs = bb_globals_GetVersionValues(saved);
-        accepted = mine[0] == theirs[0] && mine[1] == theirs[1];
+        std::vector<int32_t> theirs = bb_globals_GetVersionValues(read.m_version);
+        read.m_accepted = mine[0] == theirs[0] && mine[1] == theirs[1];
     }
-    if (accepted) {
-        bb_printlog_PrintLog("Loading settings (created with version '" + saved + "')");
-        for (const auto& [key, value] : read) m_Set2(key, value, false);
+    return read;
+}
+
+bool c_Options::m_LoadFromFile() {
+    std::string text = bb_app_LoadString(m_GetFullPath());
+    if (text.empty()) return false;
+    const c_SettingsFileRead read = m_ReadText(text);
+    if (read.m_accepted) {
+        bb_printlog_PrintLog("Loading settings (created with version '" + read.m_version + "')");
+        for (const auto& [key, value] : read.m_values) m_Set2(key, value, false);
     } else {
-        bb_printlog_PrintLog("GAME UPDATE DETECTED: from '" + saved + "' >>> to >>> '" + kVersion + "'");
+        bb_printlog_PrintLog("GAME UPDATE DETECTED: from '" + read.m_version + "' >>> to >>> '" + kVersion + "'");
         bb_printlog_PrintLog(
             "Resetting settings to default in case it's now expecting different setting types. Sorry for the "
             "inconvenience.");
@@ -153,12 +157,33 @@ bool c_Options::m_LoadFromFile() {
     return true;
 }
 
+std::string c_Options::m_ReadBack(const std::map<std::string, std::string>& values, std::string_view bytes) {
+    const c_SettingsFileRead read = m_ReadText(bb_data_DecodeText(bytes));
+    if (!read.m_accepted)
+        return "the file's version '" + read.m_version + "' is not one this game reads, so none of it would be used";
+    for (const auto& [key, value] : values) {
+        // An empty value is left out when the file is read; the default,
+        // which the setting then keeps, is empty or means the same.
+        if (value.empty()) continue;
+        auto it = read.m_values.find(key);
+        if (it == read.m_values.end()) return "the setting '" + key + "' would be lost";
+        if (it->second != value)
+            return "the setting '" + key + "' would read back as '" + it->second + "', not '" + value + "'";
+    }
+    for (const auto& [key, value] : read.m_values)
+        if (!values.count(key)) return "the file would hold a setting '" + key + "' the game does not hold";
+    return "";
+}
+
 bool c_Options::m_SaveToFile() {
+    const std::map<std::string, std::string>& values = main().m_values;
     std::string text;
-    for (const auto& [key, value] : main().m_values) text += key + "\t" + value + "\n";
+    for (const auto& [key, value] : values) text += key + "\t" + value + "\n";
     if (bb_globals_PATH_SAVE.empty()) return false;
     bb_printlog_PrintLog("- saving options to file -");
-    return bb_wholefile_Write(m_GetFullPath(), text);
+    return bb_wholefile_WriteChecked(m_GetFullPath(), text, {"the settings file", [&values](std::string_view bytes) {
+                                                                 return m_ReadBack(values, bytes);
+                                                             }}) == c_WholeFileResult::m_WRITTEN;
 }
 
 int32_t c_Options::m_FramerateInForce(float stored) {

@@ -14,8 +14,20 @@
 #include <cstdint>
 #include <map>
 #include <string>
+#include <string_view>
 
 #include "core/object.h"
+
+// What the settings file's reader makes of a file's text.
+struct c_SettingsFileRead {
+    // Every entry it would store, by lower-case key.
+    std::map<std::string, std::string> m_values;
+    // The file's "version", "unknown" when it names none.
+    std::string m_version = "unknown";
+    // Whether its version is one this game reads (the same major and minor
+    // number); a file that is not accepted leaves the defaults in force.
+    bool m_accepted = false;
+};
 
 class c_Options : public c_Object {
 public:
@@ -78,8 +90,17 @@ public:
     // Reads the file under the version rule; false when it is missing or
     // empty.
     static bool m_LoadFromFile();
-    // Writes the file whole or not at all; false when it cannot be written.
+    // The reader of the file's text: its lines under the version rule.
+    static c_SettingsFileRead m_ReadText(const std::string& text);
+    // Writes the file whole or not at all, and only once the bytes on the
+    // disc read back as exactly these settings (m_ReadBack); false when it
+    // cannot be written or would not read back, and then the player is
+    // told once (bb_wholefile_WriteChecked).
     static bool m_SaveToFile();
+    // The file's bytes read as the next start reads them: "" when they give
+    // back every setting of values that is not empty and nothing else, else
+    // why not.
+    static std::string m_ReadBack(const std::map<std::string, std::string>& values, std::string_view bytes);
     static std::string m_GetFullPath();
 
     // Applies one stored key to the running game. The application sits

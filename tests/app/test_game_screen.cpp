@@ -1,22 +1,36 @@
 // The game screen that plays a level, headless: the application starts a
 // level by its path, the screen loads the level and its dish, places the
-// player, changes between editing and playing, asks before it leaves, and
-// ends the level when it goes.
+// player, changes between editing and playing, asks before it leaves, ends
+// the level when it goes, and keeps what the player holds when the game
+// quits.
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <fstream>
+#include <iterator>
 #include <map>
+#include <tuple>
 
 #include "app/linecontroller.h"
+#include "content/generatormanager.h"
 #include "content/lightscripts.h"
 #include "core/json.h"
+#include "creature/branch.h"
 #include "creature/camera.h"
 #include "creature/creature.h"
+#include "creature/creaturefile.h"
 #include "creature/dishengine.h"
 #include "creature/egg.h"
 #include "creature/item.h"
 #include "creature/levelflags.h"
+#include "creature/limb.h"
+#include "creature/limbtypes.h"
+#include "creature/muscle.h"
+#include "editors/bodytoolcolor.h"
+#include "editors/bodytoollimb.h"
+#include "editors/bodytoolmuscle.h"
+#include "editors/bodywindow.h"
 #include "editors/braintoolganglia.h"
 #include "editors/circuitwindow.h"
 #include "editors/workshopparts.h"
@@ -454,5 +468,246 @@ TEST_F(GameScreenLines, NoSubtitleCoversTheEndScreenAndTheLinesEndWithTheLevel) 
     EXPECT_EQ(lines().m_subtitleLabel->m_text, "");
     EXPECT_LT(lines().m_keepAbove, 0.0f) << "the next subtitle stands where it always does";
 }
+
+// The game quits, by Ctrl+Q or by the window's close, while the player
+// still holds an edit made with the mouse: a muscle begun by clicks and
+// left open, a paint stroke with the button down, a limb carried off the
+// creature. The quit ends what the player has open as going live does
+// before the autosave is written: the muscle and the paint are in it, and
+// the carried limb's creature is there as it was before the pick-up, the
+// history's current step. The game runs each update as the application
+// does: the cursor, the screen, then the application's own keys.
+enum class QuitRoad { CtrlQ, WindowClose };
+
+std::string QuitRoadName(QuitRoad road) { return road == QuitRoad::CtrlQ ? "CtrlQ" : "WindowClose"; }
+void PrintTo(QuitRoad road, std::ostream* os) { *os << QuitRoadName(road); }
+
+class GameScreenQuit : public GameScreen {
+protected:
+    static constexpr int kSettleUpdates = 100;
+    static constexpr float kCoreEdge = 22;
+    static constexpr int32_t kLeft = 0;
+    static constexpr int32_t kPaint = 2;
+
+    void SetUp() override {
+        GameScreen::SetUp();
+        savedLimbs_ = c_LimbGenerator::m_manager;
+        c_LimbGenerator::m_manager = c_GeneratorManager::m_new();
+        for (int i = 0; i < 500 && !c_LimbGenerator::m_manager->m_loaded; ++i)
+            c_LimbGenerator::m_manager->p_UpdateLoading2("limbs");
+        std::vector<std::string> pictures;
+        for (const char* icon :
+             {"parts", "items", "senses", "aesthetics", "muscles", "paintbrush", "lights", "rainbow"})
+            pictures.push_back("gfx/menus/icon_" + std::string(icon));
+        for (const std::string& name : c_LimbGenerator::m_manager->p_GetLoadedFiles())
+            pictures.push_back("limbs/" + c_LimbGenerator::m_Get(name)->p_icon());
+        for (size_t i = 0, n = pictures.size(); i < n; ++i) pictures.push_back(pictures[i] + ".png");
+        limbPictures_ = std::make_unique<vt_test::NoPictures>(pictures);
+        writeLevel("quit", "level.name = \"Quit\";", "level.set_start(\"start\");");
+        game = start("quit/level.mc");
+        ASSERT_TRUE(game->m_loaded);
+        game->m_canvas->p_SetSize(1024, 768);
+        ASSERT_NE(game->m_playerCreature, nullptr);
+        for (int i = 0; i < kSettleUpdates; ++i) step();
+    }
+    void TearDown() override {
+        game = nullptr;
+        GameScreen::TearDown();
+        c_LimbGenerator::m_manager = savedLimbs_;
+        limbPictures_.reset();
+    }
+
+    c_Creature& creature() { return *game->m_playerCreature; }
+    c_BodyWindow& body() { return *std::static_pointer_cast<c_BodyWindow>(game->m_workshop->m_bodyEditor); }
+    c_UndoStack& history() { return *game->m_workshop->m_undoStack; }
+    c_Vector2 coreAt() { return *creature().p_GetPosition(); }
+
+    void step() {
+        c_Cursor::m_Update();
+        game->p_UpdateMain();
+        app->p_UpdateCommands();
+        bb_input_device->p_EndUpdate();
+    }
+    void steps(int n) {
+        for (int i = 0; i < n; ++i) step();
+    }
+    void moveToWorld(const c_Vector2& at) {
+        Ref<c_Vector2> s = game->m_canvas->p_LayerToScreen(at, game->m_canvas->p_GetLayer("main"));
+        mx_ = s->p_x();
+        my_ = s->p_y();
+        bb_input_device->p_MouseEvent(kHostEventMouseMove, 0, mx_, my_, bb_input_device->m_mouseZ);
+    }
+    void press() { bb_input_device->p_MouseEvent(kHostEventMouseDown, kLeft, mx_, my_, 0); }
+    void release() { bb_input_device->p_MouseEvent(kHostEventMouseUp, kLeft, mx_, my_, 0); }
+    void clickAtWorld(const c_Vector2& at) {
+        moveToWorld(at);
+        step();
+        press();
+        step();
+        release();
+        step();
+    }
+    // A shipped fin latched onto the core at (x, 0) from its centre, taken
+    // into the history as an attach would be.
+    c_Branch* finAt(float x, float angle) {
+        Ref<c_Limb> limb = c_LimbGenerator::m_Get("fin")->p_MakeLimb(game->m_dish.get(), 1.0f, -creature().m_id);
+        const c_Vector2 at(coreAt().p_x() + x, coreAt().p_y());
+        limb->p_SetPositionAndAngle2(&at, angle);
+        c_Branch* root = limb->m_parts.front();
+        limb->p_LatchToCreature(&creature(), creature().m_core, false);
+        body().m_changed = true;
+        steps(2);
+        return root;
+    }
+    // The fin's part farthest out on the right, where a press takes it.
+    c_Branch* outerRight() {
+        c_Branch* found = nullptr;
+        for (const Ref<c_Branch>& b : creature().m_branches)
+            if (b->m_parent && b->p_GetPosition()->p_x() > coreAt().p_x() + kCoreEdge) found = b.get();
+        return found;
+    }
+    static Ref<c_JsonArray> parsed(const std::string& text) {
+        return text.empty() ? nullptr : bb_json_ParseArray(text);
+    }
+    static int32_t lengthOf(const Ref<c_JsonArray>& file, int32_t element) {
+        Ref<c_JsonArray> list = file ? file->p_GetArray(element) : nullptr;
+        return list ? list->p_Length() : -1;
+    }
+    std::string autosaveText() {
+        std::ifstream in(history().m_autosavePath, std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    }
+
+public:
+    // A muscle from a mark on the core to one on the fin, made by two clicks
+    // and left open in click mode.
+    void holdOpenMuscle() {
+        c_Branch* fin = finAt(kCoreEdge, 0);
+        ASSERT_NE(outerRight(), nullptr);
+        creature().m_core->p_AddMuscleMark(c_Vector2(0, -16));
+        fin->p_AddMuscleMark(c_Vector2(0, 0));
+        body().p_ChangeToMuscles();
+        steps(2);
+        before_ = static_cast<int32_t>(creature().m_muscles.size());
+        clickAtWorld(*creature().m_core->m_muscleMarks.back()->m_worldPosition);
+        clickAtWorld(*fin->m_muscleMarks.back()->m_worldPosition);
+        ASSERT_NE(body().m_muscleTool->m_muscle, nullptr);
+        ASSERT_TRUE(body().m_muscleTool->m_clickMode);
+    }
+    std::string muscles(const std::string& autosave) {
+        const int32_t n = lengthOf(parsed(autosave), c_CreatureFile::m_MUSCLES);
+        return n == before_ + 1 ? "the muscle" : n == before_ ? "no muscle" : std::to_string(n) + " muscles";
+    }
+    // A stroke of the third colour across the core, the button still down.
+    void holdPaintStroke() {
+        body().p_ChangeToLimbCategory(3);
+        body().m_colorTool->p_ChooseMode(c_BodyToolColor::m_MODE_PAINT);
+        body().m_colorTool->m_colorIndex = kPaint;
+        steps(2);
+        const c_Vector2 core = coreAt();
+        moveToWorld(c_Vector2(core.p_x() + 10, core.p_y() - 12));
+        step();
+        press();
+        for (int i = 0; i < 3; ++i) {
+            moveToWorld(c_Vector2(core.p_x() + 10, core.p_y() - 12 + static_cast<float>(i)));
+            step();
+        }
+        ASSERT_TRUE(body().m_colorTool->m_strokeChanged);
+    }
+    std::string paint(const std::string& autosave) {
+        const Ref<c_JsonArray> parts =
+            parsed(autosave) ? parsed(autosave)->p_GetArray(c_CreatureFile::m_PARTS) : nullptr;
+        Ref<c_JsonObject> core = parts ? parts->p_GetObject(0) : nullptr;
+        Ref<c_JsonObject> colour = core ? core->p_GetObject("col") : nullptr;
+        if (!colour) return "unpainted";
+        const float want = body().m_colorTool->m_colors[kPaint]->p_r();
+        return std::fabs(colour->p_GetFloat("r") - want) < 0.005f ? "painted" : "another colour";
+    }
+    // Fins on both sides, a muscle from the core to the right one, and the
+    // right fin dragged off the creature with the button still down.
+    void holdCarriedLimb() {
+        finAt(kCoreEdge, 0);
+        finAt(-kCoreEdge, 180);
+        c_Branch* outer = outerRight();
+        ASSERT_NE(outer, nullptr);
+        ASSERT_NE(creature().p_AddMuscle(creature().m_core->m_body, outer->m_body, b2Vec2(0, -16), b2Vec2(0, 0)),
+                  nullptr);
+        body().m_changed = true;
+        steps(2);
+        before_ = static_cast<int32_t>(creature().m_muscles.size());
+        body().p_ActivateLimbTool();
+        steps(2);
+        moveToWorld(*outer->p_GetPosition());
+        step();
+        press();
+        step();
+        moveToWorld(c_Vector2(coreAt().p_x() - 30, coreAt().p_y() + 30));
+        steps(2);
+        ASSERT_TRUE(body().m_limbTool->m_heldIsCut);
+        ASSERT_LT(static_cast<int32_t>(creature().m_muscles.size()), before_);
+    }
+    std::string carried(const std::string& autosave) {
+        const std::string muscleCount = std::to_string(lengthOf(parsed(autosave), c_CreatureFile::m_MUSCLES) - before_);
+        return (autosave == current_ ? "the current step, " : "another step, ") + muscleCount + " muscles";
+    }
+
+    void quit(QuitRoad road) {
+        if (road == QuitRoad::CtrlQ) {
+            bb_input_device->p_KeyEvent(kHostEventKeyDown, kKeyControl);
+            bb_input_device->p_KeyEvent(kHostEventKeyDown, 'Q');
+            bb_input_device->p_KeyEvent(kHostEventKeyUp, 'Q');
+            step();
+        } else {
+            // The window system's close reaches the application through the
+            // host's delegate.
+            Ref<c_GameDelegate> delegate = c_GameDelegate::m_new();
+            delegate->m_input = bb_input_device;
+            bb_app__app = app;
+            delegate->KeyEvent(kHostEventKeyDown, kHostKeyClose);
+        }
+    }
+
+    Ref<c_GameWindow> game;
+    int32_t before_ = 0;
+    std::string current_;
+
+private:
+    float mx_ = 0, my_ = 0;
+    Ref<c_GeneratorManager> savedLimbs_;
+    std::unique_ptr<vt_test::NoPictures> limbPictures_;
+};
+
+struct QuitHeldCase {
+    std::string name;
+    void (GameScreenQuit::*hold)();
+    std::string (GameScreenQuit::*outcome)(const std::string& autosave);
+    std::string expected;
+};
+void PrintTo(const QuitHeldCase& c, std::ostream* os) { *os << c.name; }
+
+class GameScreenQuitWithAHeldEdit : public GameScreenQuit,
+                                    public testing::WithParamInterface<std::tuple<QuitHeldCase, QuitRoad>> {};
+
+TEST_P(GameScreenQuitWithAHeldEdit, TheAutosaveHoldsWhatThePlayerHad) {
+    const QuitHeldCase& c = std::get<0>(GetParam());
+    (this->*c.hold)();
+    if (HasFatalFailure()) return;
+    current_ = history().m_snapshots.at(static_cast<size_t>(history().m_cursor));
+    EXPECT_EXIT(quit(std::get<1>(GetParam())), testing::ExitedWithCode(0), "");
+    EXPECT_EQ((this->*c.outcome)(autosaveText()), c.expected);
+}
+
+const QuitHeldCase kQuitHeldCases[] = {
+    {"OpenMuscle", &GameScreenQuit::holdOpenMuscle, &GameScreenQuit::muscles, "the muscle"},
+    {"PaintStroke", &GameScreenQuit::holdPaintStroke, &GameScreenQuit::paint, "painted"},
+    {"CarriedLimb", &GameScreenQuit::holdCarriedLimb, &GameScreenQuit::carried, "the current step, 0 muscles"},
+};
+
+INSTANTIATE_TEST_SUITE_P(Edits, GameScreenQuitWithAHeldEdit,
+                         testing::Combine(testing::ValuesIn(kQuitHeldCases),
+                                          testing::Values(QuitRoad::CtrlQ, QuitRoad::WindowClose)),
+                         [](const testing::TestParamInfo<std::tuple<QuitHeldCase, QuitRoad>>& info) {
+                             return std::get<0>(info.param).name + "_" + QuitRoadName(std::get<1>(info.param));
+                         });
 
 }  // namespace

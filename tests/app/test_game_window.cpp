@@ -85,11 +85,8 @@ TEST_F(WindowGame, StartsIntoThePromptAndQuitsWithCtrlQ) {
 
     // The game's own screenshot shows the prompt at the bottom centre of a
     // window made at the stored size.
-    game.keysUntil("ctrl+p", "screenshot saved to '", 20);
-    ASSERT_TRUE(game.waitFor("screenshot saved to '", 20)) << game.log();
-    log = game.log();
-    size_t at = log.find("screenshot saved to '") + 21;
-    std::string shot = log.substr(at, log.find('\'', at) - at);
+    const std::string shot = game.screenshot();
+    ASSERT_FALSE(shot.empty()) << game.log();
     Bitmap bmp;
     ASSERT_TRUE(bmp.load(shot)) << shot;
     EXPECT_EQ(bmp.width, 900);
@@ -503,20 +500,11 @@ TEST_F(WindowGame, TheBrainEditorPaintsTwoNeuronsAndWiresThem) {
     // number of times, until a picture shows it.
     Bitmap stimulated;
     for (int attempt = 0; attempt < 5; ++attempt) {
-        const size_t beforeHeld = game.logSize();
-        run("xdotool mousemove --window " + w + " " + std::to_string(ax) + " " + std::to_string(ay) +
-            "; sleep 0.3; xdotool mousedown 1; sleep 2; xdotool keydown ctrl; xdotool key p; sleep 0.6; "
-            "xdotool keyup ctrl; xdotool mouseup 1");
-        std::string heldShot;
-        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(kShotSeconds);
-        while (heldShot.empty() && std::chrono::steady_clock::now() < until) {
-            const std::string text = game.logFrom(beforeHeld);
-            const std::string marker = "screenshot saved to '";
-            const size_t at = text.find(marker);
-            const size_t end = at == std::string::npos ? at : text.find('\'', at + marker.size());
-            if (end != std::string::npos) heldShot = text.substr(at + marker.size(), end - at - marker.size());
-            else std::this_thread::sleep_for(std::chrono::milliseconds(kLookMs));
-        }
+        const std::string heldShot = game.screenshotPressed([&] {
+            run("xdotool mousemove --window " + w + " " + std::to_string(ax) + " " + std::to_string(ay) +
+                "; sleep 0.3; xdotool mousedown 1; sleep 2; xdotool keydown ctrl; xdotool key p; sleep 0.6; "
+                "xdotool keyup ctrl; xdotool mouseup 1");
+        });
         ASSERT_TRUE(stimulated.load(heldShot)) << game.log();
         vt_test::SaveShotFile(heldShot, "brain_stimulated.bmp");
         fs::remove(heldShot);
@@ -1340,7 +1328,6 @@ TEST_F(WindowGame, AClickOnTheCoreFocusesTheBrainAndTheHoveredEyeGetsItsGoldLine
     EXPECT_LT(gold(body, 0, 0, 1024, 700), 30) << "no line while the body is edited";
 
     const auto core = centre(body, 201, 191, 168, 14);
-    const auto eye = eyeOnBody().middle;
     // Once the brain shows, the camera moves the creature left, further than
     // the box the first picture was searched in. It keeps the creature's
     // height, so the core is looked for in a band around it: a shipped
@@ -1364,9 +1351,9 @@ TEST_F(WindowGame, AClickOnTheCoreFocusesTheBrainAndTheHoveredEyeGetsItsGoldLine
     bool brainShown = false;
     auto clicked = std::chrono::steady_clock::now();
     const auto focusUntil = clicked + std::chrono::seconds(kGameWaitSeconds);
+    Bitmap focused;
     while (std::chrono::steady_clock::now() < focusUntil) {
         shot = game.screenshot();
-        Bitmap focused;
         ASSERT_TRUE(focused.load(shot)) << shot;
         fs::remove(shot);
         const auto now = coreInBand(focused);
@@ -1384,34 +1371,57 @@ TEST_F(WindowGame, AClickOnTheCoreFocusesTheBrainAndTheHoveredEyeGetsItsGoldLine
     const std::string w = game.window();
     // How long a hovered place is given to show the line before the next.
     constexpr int kHoverSeconds = 3;
-    Bitmap brain;
+    // Under the brain view the creature's parts are drawn in the body's
+    // beige, the eye too, until the pointer is on one (it whitens then): the
+    // eye is not told by its colour there. It is the creature's right end on
+    // its line: walking left from well right of the core, the first pixel of
+    // the creature met on the core's row, or a row near it, is the eye's
+    // right edge (the light the eye casts beyond it is dark water, and the
+    // gold line is gold). Bubbles rising from the new eye are no guide in
+    // the body's picture either: whitish like the eye, they draw its middle
+    // left of it, the further the longer a slow machine keeps them there.
+    const auto creaturePixel = [](const Bitmap& bmp, int x, int y) {
+        const uint8_t* px = &bmp.rgb[(size_t(y) * size_t(bmp.width) + size_t(x)) * 3];
+        const int lo = std::min({px[0], px[1], px[2]}), hi = std::max({px[0], px[1], px[2]});
+        return lo > 140 && hi - lo <= 60;
+    };
+    // How far right of the core's middle the walk starts: past the eye,
+    // short of the brain view.
+    constexpr int kEyeReach = 200;
+    // The eye's middle lies this far left of its right edge.
+    constexpr int kEyeInset = 14;
+    const auto rightEnd = [&](const Bitmap& bmp, std::pair<int, int> c) {
+        int end = -1;
+        for (int dy = -4; dy <= 4; dy += 2) {
+            const int y = c.second + dy;
+            if (y < 0 || y >= bmp.height) continue;
+            for (int x = std::min(bmp.width - 1, c.first + kEyeReach); x > c.first; --x)
+                if (creaturePixel(bmp, x, y)) {
+                    end = std::max(end, x);
+                    break;
+                }
+        }
+        return end;
+    };
+    Bitmap brain = focused;
     std::string tried;
     for (int hover = 0; hover < 12 && gold(brain, 0, 0, 1024, 700) <= 30; ++hover) {
         // A slow machine may still be easing the view, so the eye is found
-        // again in the last picture before each new try: whitish on the
-        // creature's line right of the core (dimmed under the brain view, but
-        // still whitish). Where it is not seen, the place the body's picture
-        // gave, measured from the core, stands in. The pointer steps a few
-        // pixels along the line around it.
-        const auto fromCore = [&](std::pair<int, int> c) {
-            return std::pair<int, int>(c.first + eye.first - core.first, c.second + eye.second - core.second);
-        };
-        std::pair<int, int> target = fromCore(moved);
-        if (hover > 0) {
-            moved = coreInBand(brain);
-            const Patch seen = findEye(brain, moved);
-            target = seen.pixels > 50 ? seen.middle : fromCore(moved);
-        }
-        const int x = target.first + (hover % 3 - 1) * 6, y = target.second;
-        tried += " (" + std::to_string(x) + "," + std::to_string(y) + ")";
+        // again in the last picture before each new try; the pointer steps a
+        // few pixels along the line around it. A picture with nothing of the
+        // creature right of the core (none should be) sends it to the core,
+        // and the next picture is looked at.
+        moved = coreInBand(brain);
+        const int end = rightEnd(brain, moved);
+        const int x = (end > 0 ? end - kEyeInset : moved.first) + (hover % 3 - 1) * 6, y = moved.second;
+        tried += " (" + std::to_string(x) + "," + std::to_string(y) + ", right end " + std::to_string(end) + ")";
         run("xdotool mousemove --window " + w + " " + std::to_string(x) + " " + std::to_string(y));
         brain = shotUntil(
             game, [](const Bitmap& b) { return gold(b, 0, 0, 1024, 700) > 30; }, kHoverSeconds, "body_editor_line.bmp");
         ASSERT_EQ(brain.width, 1024) << game.log();
     }
     EXPECT_GT(gold(brain, 0, 0, 1024, 700), 30)
-        << "the gold line; core on the body (" << core.first << "," << core.second << "), eye (" << eye.first << ","
-        << eye.second << "), pointer at" << tried << "\n"
+        << "the gold line; core on the body (" << core.first << "," << core.second << "), pointer at" << tried << "\n"
         << game.log();
 
     game.keysUntil("ctrl+q", "~~~~~ ending with grace ~~~~~");

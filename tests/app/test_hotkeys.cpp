@@ -167,6 +167,26 @@ TEST_F(Hotkeys, CtrlPAsksForAScreenshot) {
     EXPECT_TRUE(app->m_screenshotRequested);
 }
 
+// Every press of P read counts until the picture begins, two read in one
+// update as well, and one without Ctrl, which asks for no picture.
+TEST_F(Hotkeys, EachPressOfPIsCountedUntilThePictureBegins) {
+    press({kP});
+    EXPECT_EQ(app->m_screenshotPresses, 1);
+    EXPECT_FALSE(app->m_screenshotRequested);
+    bb_input_device->p_Reset();
+    bb_input_device->m_keyHit[kP] = 2;
+    bb_input_device->m_keyDown[kKeyControl] = true;
+    app->p_UpdateCommands();
+    bb_input_device->p_Reset();
+    EXPECT_EQ(app->m_screenshotPresses, 3);
+    EXPECT_TRUE(app->m_screenshotRequested);
+    // A widget holding the keys takes its P.
+    c_Key::m_FocusOn("textbox");
+    press({kP}, true);
+    c_Key::m_ClearFocus();
+    EXPECT_EQ(app->m_screenshotPresses, 3);
+}
+
 TEST_F(Hotkeys, NoKeyActsWhileAWidgetHoldsTheFocus) {
     c_Key::m_FocusOn("textbox");
     press({kKeyF1, kKeyF3, kKeyF4, kKeyF6, kKeyF12, kP, kQ}, true);

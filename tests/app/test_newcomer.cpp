@@ -8,7 +8,10 @@
 // advance. First Swim and Second Sight are both won; First Swim once more
 // after going back to editing, where the creature comes back whole, and
 // left after its "replay?", which still unlocks the next levels. Each
-// step's screenshot goes to $VT_TEST_SHOTS when that is set.
+// step's screenshot goes to $VT_TEST_SHOTS when that is set. A First Swim
+// won and the game left without leaving the level (Ctrl+Q over the end
+// screen, the window closed over the question whether to leave) still opens
+// Second Sight at the next start.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -26,6 +29,7 @@
 #include "tests/app/game_window_helpers.h"
 #include "tests/support/game_run.h"
 #include "tests/support/screenshot.h"
+#include "tests/support/window_close.h"
 
 namespace fs = std::filesystem;
 using namespace vt_test;
@@ -533,6 +537,33 @@ protected:
         ASSERT_TRUE(caught || after(from, kCaught, 1));
         ASSERT_TRUE(after(from, "QUEUEING line " + doneLine));
     }
+    // From the title through PLAY, the world map and the Tutorials submap
+    // into First Swim, won by its steps: a jet straight out on the right,
+    // the brain editor, the pacemaker picked, painted beside the jet's motor
+    // neuron and connected onto it, live, and the swim to the beacon, until
+    // the end screen shows. The steps' pictures are named after `prefix`.
+    void winFirstSwim(const std::string& prefix) {
+        ASSERT_TRUE(openMap(game)) << game.log();
+        ASSERT_TRUE(openTutorials(game)) << "the tutorials' submap";
+        const size_t from = mark();
+        ASSERT_TRUE(clickUntil(game, kFirstSwim.x, kFirstSwim.y, "making new game 'tutorials/full/level.mc'", 3, 6))
+            << game.log().substr(from);
+        ASSERT_TRUE(after(from, "setting player creature as", 30));
+        ASSERT_TRUE(after(from, "QUEUEING line first_jet"));
+        ASSERT_TRUE(fixLimb(prefix + "first_jet", 1, "QUEUEING line first_brain", "QUEUEING line first_jet_fix"));
+        firstSwimBrainButton = clickRing(prefix + "first_brain", "QUEUEING line first_pacemaker");
+        ASSERT_TRUE(firstSwimBrainButton);
+        const std::optional<Ring> palette = clickRing(prefix + "first_pacemaker", "QUEUEING line first_paint");
+        ASSERT_TRUE(palette);
+        ASSERT_TRUE(paintInsideTheRing(prefix + "first_paint", *palette, "setting cell paint : 'pacemaker'",
+                                       "QUEUEING line first_connect"));
+        ASSERT_TRUE(dragAlongTheRing(prefix + "first_connect", "QUEUEING line first_live"));
+        swimToTheBeacon(prefix + "first_live", *firstSwimBrainButton, "first_swim", "first_done");
+        if (HasFatalFailure()) return;
+        ASSERT_TRUE(endScreenComes(prefix + "first_end"));
+    }
+    // The "Brain" button, where First Swim's ring stood on it.
+    std::optional<Ring> firstSwimBrainButton;
     // The stop button: the bright icon in the play bar at the top left.
     void pressStop(const std::string& name) {
         ++shots;
@@ -578,34 +609,14 @@ TEST_F(WindowNewcomer, WinsBothTutorialsByTheRing) {
     game.start();
     ASSERT_TRUE(game.waitFor("game is initialized")) << game.log();
 
-    // The title, PLAY, the world map, the Tutorials submap, First Swim.
-    ASSERT_TRUE(openMap(game)) << game.log();
-    ASSERT_TRUE(openTutorials(game)) << "the tutorials' submap";
-    size_t from = mark();
-    ASSERT_TRUE(clickUntil(game, kFirstSwim.x, kFirstSwim.y, "making new game 'tutorials/full/level.mc'", 3, 6))
-        << game.log().substr(from);
-    ASSERT_TRUE(after(from, "setting player creature as", 30));
-
-    // First Swim: a jet straight out on the right, the brain editor, the
-    // pacemaker picked, painted beside the jet's motor neuron and connected
-    // onto it, live, and the swim to the beacon.
-    ASSERT_TRUE(after(from, "QUEUEING line first_jet"));
-    ASSERT_TRUE(fixLimb("first_jet", 1, "QUEUEING line first_brain", "QUEUEING line first_jet_fix"));
-    const std::optional<Ring> brainButton = clickRing("first_brain", "QUEUEING line first_pacemaker");
-    ASSERT_TRUE(brainButton);
-    const std::optional<Ring> palette = clickRing("first_pacemaker", "QUEUEING line first_paint");
-    ASSERT_TRUE(palette);
-    ASSERT_TRUE(
-        paintInsideTheRing("first_paint", *palette, "setting cell paint : 'pacemaker'", "QUEUEING line first_connect"));
-    ASSERT_TRUE(dragAlongTheRing("first_connect", "QUEUEING line first_live"));
-    swimToTheBeacon("first_live", *brainButton, "first_swim", "first_done");
+    winFirstSwim("");
     if (HasFatalFailure()) return;
+    const std::optional<Ring> brainButton = firstSwimBrainButton;
 
     // Won, the player goes back to editing by the stop button to look at
     // the creature they built: it comes back whole, and the end screen goes
     // with the win.
-    ASSERT_TRUE(endScreenComes("first_end"));
-    from = mark();
+    size_t from = mark();
     ASSERT_TRUE(clickUntilAfter(int(std::lround(playButton->x)), int(std::lround(playButton->y)), "[ you are loved ]"));
     ASSERT_TRUE(after(from, "setting player creature as"));
     expectTheBuiltCreatureBack("first_back_to_editing");
@@ -731,3 +742,73 @@ TEST_F(WindowNewcomer, EditsMadeLiveComeBackAfterEachWin) {
     for (const char* bad : kBadLines) EXPECT_EQ(log.find(bad), std::string::npos) << bad << "\n" << log;
     EXPECT_EQ(log.find(kUnreadLine), std::string::npos) << log;
 }
+
+// A won level keeps what it unlocks however the game is left. First Swim is
+// won by its steps; the game is then left without the level's own way out:
+// Ctrl+Q over the end screen, or the window closed over the question whether
+// to leave the level. Started again in the same home, the tutorials' submap
+// shows Second Sight unlocked, and its dot starts it.
+namespace {
+
+struct LeaveRoad {
+    const char* name;
+    bool closedOverTheQuestion;
+};
+void PrintTo(const LeaveRoad& r, std::ostream* os) { *os << r.name; }
+
+class WindowWonUnlocks : public WindowNewcomer, public testing::WithParamInterface<LeaveRoad> {};
+
+}  // namespace
+
+TEST_P(WindowWonUnlocks, OutliveEveryWayOutOfTheGame) {
+    const LeaveRoad& road = GetParam();
+    const std::string prefix = std::string("unlocks_") + road.name + "_";
+    fs::create_directories(game.save);
+    writeAll(game.save / "settings.csv",
+             "version\t0.7.16\nframerate\t60.0\nresolution_x\t1024.0\nresolution_y\t768.0\nvolume_music\t0.0\n" +
+                 kNoPatternBook);
+    game.start();
+    ASSERT_TRUE(game.waitFor("game is initialized")) << game.log();
+    winFirstSwim(prefix);
+    if (HasFatalFailure()) return;
+
+    const size_t won = mark();
+    if (road.closedOverTheQuestion) {
+        ASSERT_TRUE(clickUntilAfter(kEndBackX, kEndBackY, "Level script event: 'level_complete_back'"));
+        ASSERT_TRUE(after(won, "~ activating modal ~"));
+        ++shots;
+        shot(prefix + "leave_question");
+        const std::string window = game.window();
+        ASSERT_FALSE(window.empty());
+        ASSERT_TRUE(askToClose(std::stoul(window)));
+        ASSERT_EQ(game.exitCode(), 0) << game.log();
+        EXPECT_NE(game.log().find("#### hit close ####", won), std::string::npos) << game.log().substr(won);
+        EXPECT_EQ(game.log().find("ERROR"), std::string::npos) << game.log();
+    } else {
+        expectCleanQuit(game);
+    }
+    EXPECT_EQ(game.log().find("UNLOCKED LEVEL", won), std::string::npos) << "the level was left by its own way";
+
+    game.startAgain();
+    ASSERT_TRUE(game.waitFor("game is initialized")) << game.log();
+    ASSERT_TRUE(openMap(game)) << game.log();
+    ASSERT_TRUE(openTutorials(game)) << "the tutorials' submap";
+    const auto secondSightUnlocked = [](const Bitmap& b) { return rimAround(b, kSecondSight, kGoldRim) > 30; };
+    const Bitmap submap =
+        shotUntil(game, secondSightUnlocked, kGameWaitSeconds, prefix + "second_sight_at_the_next_start.bmp");
+    EXPECT_TRUE(secondSightUnlocked(submap)) << "Second Sight is locked";
+    const size_t from = mark();
+    ASSERT_TRUE(clickUntil(game, kSecondSight.x, kSecondSight.y, "making new game 'tutorials/senses/level.mc'", 5, 6))
+        << game.log().substr(from);
+    ASSERT_TRUE(after(from, "setting player creature as", 30));
+    // The keys a level's screen gets while it still loads are forgotten:
+    // its workshop shown, it takes Ctrl+Q.
+    const Bitmap opened = shotUntil(game, workshopShows, kGameWaitSeconds, prefix + "second_sight_opened.bmp");
+    EXPECT_TRUE(workshopShows(opened)) << "Second Sight's workshop";
+    expectCleanQuit(game);
+}
+
+INSTANTIATE_TEST_SUITE_P(WindowRoads, WindowWonUnlocks,
+                         testing::Values(LeaveRoad{"ctrl_q_over_the_end_screen", false},
+                                         LeaveRoad{"window_closed_over_the_leave_question", true}),
+                         [](const testing::TestParamInfo<LeaveRoad>& info) { return std::string(info.param.name); });

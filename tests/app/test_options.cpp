@@ -3,9 +3,14 @@
 
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
+#include <ostream>
+#include <string>
+#include <vector>
 
 #include "app/applysettings.h"
+#include "core/playernotice.h"
 #include "core/printlog.h"
 #include "engine/app.h"
 #include "gui/zelguielement.h"
@@ -210,6 +215,63 @@ TEST_F(Settings, WithoutASaveFolderNothingIsWrittenIntoTheWorkingFolder) {
     fs::current_path(before);
     EXPECT_FALSE(saved);
     EXPECT_TRUE(fs::is_empty(work));
+}
+
+// Settings the next start would not read back as they are (the whole file
+// thrown away for its version, a value read another way) never replace the
+// file saved before: the save fails, the log says why and the player is
+// told once.
+struct UnreadableCase {
+    const char* name;
+    std::function<void()> spoil;
+    const char* reason;  // in the log
+};
+
+void PrintTo(const UnreadableCase& c, std::ostream* os) { *os << c.name; }
+
+class SettingsUnreadable : public Settings, public testing::WithParamInterface<UnreadableCase> {};
+
+TEST_P(SettingsUnreadable, KeepTheFileSavedBeforeAndAreToldOnce) {
+    ASSERT_TRUE(c_Options::m_SaveToFile());
+    const std::string saved = readAll(root / "settings.csv");
+    bb_playernotice_Reset();
+    GetParam().spoil();
+    EXPECT_FALSE(c_Options::m_SaveToFile());
+    EXPECT_FALSE(c_Options::m_SaveToFile());
+    const std::string log = testing::internal::GetCapturedStdout();
+    testing::internal::CaptureStdout();
+    EXPECT_EQ(readAll(root / "settings.csv"), saved);
+    const std::vector<std::string> told = bb_playernotice_Take();
+    ASSERT_EQ(told.size(), 1u) << log;
+    EXPECT_NE(told[0].find("The settings file was not kept"), std::string::npos) << told[0];
+    EXPECT_NE(log.find(GetParam().reason), std::string::npos) << log;
+    size_t files = 0;
+    for (const auto& e : fs::directory_iterator(root)) files += e.is_regular_file();
+    EXPECT_EQ(files, 1u) << "the refused temporary file is left behind";
+    bb_playernotice_Reset();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Stores, SettingsUnreadable,
+    testing::Values(UnreadableCase{"NoVersion", [] { c_Options::m_main->m_values.erase("version"); },
+                                   "the file's version 'unknown' is not one this game reads"},
+                    UnreadableCase{"AnotherMinorVersion", [] { c_Options::m_Set2("version", "0.6.3", false); },
+                                   "the file's version '0.6.3' is not one this game reads"},
+                    UnreadableCase{"ATruthInCapitals", [] { c_Options::m_Set2("probe", "TRUE", false); },
+                                   "the setting 'probe' would read back as 'true', not 'TRUE'"}),
+    [](const testing::TestParamInfo<UnreadableCase>& info) { return std::string(info.param.name); });
+
+// A settings file that cannot be written (a folder stands where it goes):
+// every save fails, the player is told once.
+TEST_F(Settings, ASaveThatCannotBeWrittenIsToldOnce) {
+    fs::create_directories(root / "settings.csv" / "in the way");
+    bb_playernotice_Reset();
+    EXPECT_FALSE(c_Options::m_SaveToFile());
+    c_Options::m_Set("fullscreen", false, true);
+    const std::vector<std::string> told = bb_playernotice_Take();
+    ASSERT_EQ(told.size(), 1u);
+    EXPECT_NE(told[0].find("The settings file was not kept"), std::string::npos) << told[0];
+    bb_playernotice_Reset();
 }
 
 TEST_F(Settings, FrameRateInForceIsClampedToWhatTheLoopRuns) {

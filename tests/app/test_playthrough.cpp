@@ -160,22 +160,19 @@ protected:
     // the button is held at a point: the picture's Ctrl is then no new press,
     // which the brain editor would take for the move tool.
     Bitmap heldShot(int tabX, int tabY, int x, int y, const std::string& keepAs) {
-        const size_t before = mark();
         const std::string w = game.window();
-        run("xdotool windowfocus --sync " + w +
-            " 2>/dev/null; xdotool keydown ctrl; sleep 0.3; xdotool mousemove --window " + w + " " +
-            std::to_string(tabX) + " " + std::to_string(tabY) +
-            "; sleep 0.3; xdotool mousedown 1; sleep 0.2; xdotool mouseup 1; sleep 0.3; xdotool mousemove --window " +
-            w + " " + std::to_string(x) + " " + std::to_string(y) +
-            "; sleep 0.3; xdotool mousedown 1; sleep 1; xdotool key p");
-        const bool taken = game.waitFor("screenshot saved to '", 20, before);
+        const std::string path = game.screenshotPressed([&] {
+            run("xdotool windowfocus --sync " + w +
+                " 2>/dev/null; xdotool keydown ctrl; sleep 0.3; xdotool mousemove --window " + w + " " +
+                std::to_string(tabX) + " " + std::to_string(tabY) +
+                "; sleep 0.3; xdotool mousedown 1; sleep 0.2; xdotool mouseup 1; sleep 0.3; xdotool mousemove "
+                "--window " +
+                w + " " + std::to_string(x) + " " + std::to_string(y) +
+                "; sleep 0.3; xdotool mousedown 1; sleep 1; xdotool key p");
+        });
         run("xdotool mouseup 1; sleep 0.2; xdotool keyup ctrl");
         Bitmap bmp;
-        if (!taken) return bmp;
-        const std::string text = game.log();
-        const std::string marker = "screenshot saved to '";
-        const size_t at = text.find(marker, before) + marker.size();
-        const std::string path = text.substr(at, text.find('\'', at) - at);
+        if (path.empty()) return bmp;
         EXPECT_TRUE(bmp.load(path)) << path;
         vt_test::SaveShotFile(path, keepAs);
         fs::remove(path);

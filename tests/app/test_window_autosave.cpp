@@ -119,6 +119,35 @@ protected:
     Game game;
 };
 
+// Where the autosave cannot be written (here a file stands where its folder
+// should be), the player reads it on screen: the line's dark red box near the
+// top of the screen shows in the Shallows.
+constexpr const char* kToldLine = "Told the player: The autosave of your creature was not kept";
+// The line stands centred at 0.12 of the height: its box, over the top of
+// the 1024 by 768 window.
+inline bool noticeShows(const Bitmap& b) {
+    int red = 0;
+    for (int32_t y = 60; y < 125; ++y)
+        for (int32_t x = 212; x < 812; ++x) {
+            const uint8_t* px = &b.rgb[(size_t(y) * size_t(b.width) + size_t(x)) * 3];
+            red += px[0] > 70 && px[0] > 2 * px[1] && px[0] > 2 * px[2];
+        }
+    return red > 4000;
+}
+
+TEST_F(WindowAutosave, AnAutosaveThatCannotBeWrittenIsToldOnScreenOnce) {
+    fs::create_directories(game.save);
+    writeAll(game.save / "settings.csv", kSettings);
+    writeAll(game.save / "logs", "not a folder");
+    ASSERT_NO_FATAL_FAILURE(startIntoTheShallows());
+    ASSERT_TRUE(game.waitFor(kToldLine, kAnswerSeconds)) << game.log();
+    const Bitmap told = shotUntil(game, noticeShows, kAnswerSeconds, "autosave_not_kept.bmp");
+    EXPECT_TRUE(noticeShows(told)) << "no line on screen";
+    EXPECT_EQ(count(game.log(), "Told the player:"), 1) << game.log();
+    game.keys("ctrl+q");
+    EXPECT_EQ(game.exitCode(), 0) << game.log();
+}
+
 TEST_F(WindowAutosave, EveryWayOutKeepsTheCreatureThePlayerSawAndTheRaceLeavesItAlone) {
     fs::create_directories(game.save / "logs");
     writeAll(game.save / "settings.csv", kSettings);

@@ -106,6 +106,29 @@ TEST_F(CheckedWrite, AFileThatCannotBeWrittenIsToldAndNeverReadBack) {
     EXPECT_EQ(log.Count("ERROR: could not write " + kWhat), 2);
 }
 
+// A folder that fails every write (an autosave tries four times a second)
+// says so once in the log until a write of the file goes well again.
+TEST_F(CheckedWrite, AWriteFailingAgainIsLoggedOnceUntilOneGoesWell) {
+    const fs::path target = dir / "blocked.txt";
+    const std::string line = "ERROR: could not write " + kWhat;
+    fs::create_directories(target);  // a folder stands where the file goes
+    {
+        vt_test::LogCapture log;
+        for (int i = 0; i < 3; ++i)
+            EXPECT_EQ(bb_wholefile_WriteChecked(target.string(), "note", reader.Check()),
+                      c_WholeFileResult::m_NOT_WRITTEN);
+        EXPECT_EQ(log.Count(line), 1);
+    }
+    fs::remove(target);
+    vt_test::LogCapture log;
+    ASSERT_EQ(bb_wholefile_WriteChecked(target.string(), "note", reader.Check()), c_WholeFileResult::m_WRITTEN);
+    fs::remove(target);
+    fs::create_directories(target);
+    EXPECT_EQ(bb_wholefile_WriteChecked(target.string(), "note", reader.Check()), c_WholeFileResult::m_NOT_WRITTEN);
+    EXPECT_EQ(log.Count(line), 1) << "a failure after a write that went well is logged again";
+    EXPECT_EQ(bb_playernotice_Take().size(), 2u);
+}
+
 // A full disc, played by a child process whose files may not grow past a
 // small limit: the write fails before the reader is asked, the old file stays.
 TEST_F(CheckedWrite, AWriteCutShortKeepsTheOldFile) {

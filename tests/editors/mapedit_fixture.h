@@ -39,22 +39,10 @@
 #include "screens/undostack.h"
 #include "shell/options.h"
 #include "tests/support/no_pictures.h"
+#include "tests/support/room_editor_pictures.h"
 #include "tests/support/save_sandbox.h"
 
 namespace vt_test {
-
-// The pictures the editor loads as it is made; headless tests cannot load
-// pictures, so they count as missing.
-inline std::vector<std::string> MapEditPictures() {
-    std::vector<std::string> paths = {c_EggModal::m_PANEL_PICTURE, c_EggModal::m_BAR_PICTURE,
-                                      c_FileModalSelector::m_REFRESH_ICON};
-    for (const char* name :
-         {"icon_walls", "icon_walls_open", "icon_walls_closed", "icon_points", "icon_markers", "icon_currents",
-          "icon_creatures", "icon_objects", "icon_hamburger", "icon_trash", "icon_save", "icon_play", "icon_home",
-          "icon_undo", "icon_redo", "icon_resize_het", "icon_resize_wid", "icon_scripts"})
-        paths.push_back(c_MapEditWindow::m_MENU_FOLDER + name + ".png");
-    return paths;
-}
 
 // What the application would answer; records the modes pushed and the
 // levels started.

@@ -2,7 +2,8 @@
 // that reads the mouse gets taps (press and release before one update),
 // slow clicks or held presses at the points it needs, and ends the same,
 // once: picking a limb from the palette and placing it, picking a limb of
-// the creature (a tap cuts nothing out), painting, placing and selecting
+// the creature (a tap cuts nothing out), also with a palette limb held over
+// it (nothing is attached), painting, placing and selecting
 // lights, clearing the light selection, deleting, and a muscle made by
 // clicks.
 #include <gtest/gtest.h>
@@ -137,6 +138,19 @@ const BodyTapCase kBodyTapCases[] = {
                 (tool.m_heldPart ? ", cut out" : ", in place");
      },
      "picked, in place"},
+    // A fin taken from the palette, then the pointer on the fin of the
+    // creature, where the fin held hides: the press picks that fin and lets
+    // the held one go before any release could attach it.
+    {"PaletteLimbOverALimbOfTheCreature",
+     [](BodyTaps& t) { t.finOnTheRight(); },
+     {[](BodyTaps& t) { t.atWidget(t.paletteIcon("fin")); }, [](BodyTaps& t) { t.atPart(*t.blade_); }},
+     0,
+     [](BodyTaps& t) {
+         const c_BodyToolLimb& tool = *t.body().m_limbTool;
+         return t.parts() + ", " + t.edits() + (tool.p_SelectedBranch() == t.fin_ ? ", picked" : ", not picked") +
+                (tool.m_heldPart ? ", holding" : ", empty-handed");
+     },
+     "+0 parts, 0 edit, picked, empty-handed"},
     {"Paint",
      [](BodyTaps& t) {
          t.decorate(c_BodyToolColor::m_MODE_PAINT);

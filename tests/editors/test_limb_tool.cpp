@@ -306,9 +306,10 @@ TEST_F(LimbToolTest, ACarriedLimbLetGoByTheToolGoesBackWhereItWasCut) {
 }
 
 // A stub on the fin's outer part, cut out and carried, then let go by the
-// tool (symmetry toggled with X): put back where it was cut, or, with the
-// part it was cut from gone, removed. Either is exactly one step of the
-// history, and Ctrl+Z has the stub back on the creature.
+// tool (symmetry toggled with X): the creature is given back as it was
+// before the pick-up, stub and all, whether the stub could go back where it
+// was cut or the part it was cut from is gone. That adds no step: Ctrl+Z
+// then takes back the step that brought the stub.
 
 struct LetGoCase {
     std::string name;
@@ -318,7 +319,7 @@ void PrintTo(const LetGoCase& c, std::ostream* os) { *os << c.name; }
 
 class LimbToolLetGo : public LimbToolTest, public testing::WithParamInterface<LetGoCase> {};
 
-TEST_P(LimbToolLetGo, ACarriedLimbLetGoIsOneStepAndUndoHasItBack) {
+TEST_P(LimbToolLetGo, ACarriedLimbLetGoGivesTheCreatureBackWithoutAStep) {
     c_Branch* fin = finOnTheRight();
     ASSERT_NE(fin, nullptr);
     c_Branch* stub = latch("stub", kCoreEdge + 55, 0, 0, outerPart());
@@ -340,21 +341,21 @@ TEST_P(LimbToolLetGo, ACarriedLimbLetGoIsOneStepAndUndoHasItBack) {
     ASSERT_TRUE(tool().m_heldIsCut);
     ASSERT_EQ(branches(), withStub - 1);
     if (GetParam().parentGone) creature().p_DestroyBranch(fin, true, false);
-    const int partsBefore = branches();
     const int32_t steps0 = history.p_Count();
     hitKey(c_EditorControlsMenu::m_KEY_SYMMETRY);
     tick();
     release();
     steps(3);
     EXPECT_EQ(tool().m_heldPart, nullptr);
-    EXPECT_EQ(history.p_Count(), steps0 + 1) << "one step";
-    EXPECT_EQ(branches(), GetParam().parentGone ? partsBefore : withStub);
+    EXPECT_EQ(history.p_Count(), steps0) << "no step";
+    EXPECT_EQ(branches(), withStub) << "as before the pick-up";
     holdKey(kKeyControl, true);
     hitKey(c_EditorControlsMenu::m_KEY_UNDO);
     tick();
     holdKey(kKeyControl, false);
     steps(5);
-    EXPECT_EQ(branches(), withStub) << "the stub is back";
+    EXPECT_EQ(history.m_cursor, 1);
+    EXPECT_LT(branches(), withStub) << "the undo takes back the step that brought the stub";
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, LimbToolLetGo,

@@ -98,8 +98,7 @@ TEST_F(MapEditTest, AStrokeFillsTheCellsOfItsBrushPointsAndLeavesTheBorderAlone)
     // Near a corner, with the biggest brush: part of it lies outside the room.
     editor->m_terrainTool->m_brushRadius = 200;
     editor->m_terrainTool->p_PaintTerrainAt(c_Vector2(90, 90), true);
-    // Every border site is still there, unmoved (the stroke may add border
-    // cells of its own at the edge).
+    // Every border site is still there, unmoved.
     const auto points = pointsOf(model);
     for (const auto& site : border) EXPECT_TRUE(points.count(site)) << site.first << ", " << site.second;
     for (const auto& p : model.m_points) {

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "editors/mapeditwindow.h"
 #include "tests/support/game_run.h"
 #include "tests/support/room_editor_screen.h"
 #include "tests/support/screenshot.h"
@@ -101,29 +102,40 @@ protected:
         }
         return false;
     }
+
+    // The game started (or started again) with the room editor enabled,
+    // and the editor opened from the world map's "Room Editor" button.
+    void openTheEditor() {
+        if (game.pid > 0) {
+            game.startAgain();
+        } else {
+            fs::create_directories(game.save);
+            writeAll(game.save / "settings.csv",
+                     "version\t0.7.16\nframerate\t60.0\nresolution_x\t1024.0\nresolution_y\t768.0\n"
+                     "enable_map_editor\ttrue\n"
+                     // The pattern book would open with the test play's
+                     // workshop and take the Escape that asks to leave.
+                     "open_patterns_on_start\tfalse\n");
+            game.start();
+        }
+        ASSERT_TRUE(game.waitFor("game is initialized")) << game.log();
+        // The title's prompt, PLAY, and the world map (holding M there logs
+        // the cursor's map coordinates, which only the map does).
+        game.keys("space");
+        const size_t from = mark();
+        for (int i = 0; i < 5 && !game.waitFor("| cursor map coords : ", 0, from); ++i) {
+            game.click(vt_test::kPlayX, vt_test::kPlayY);
+            game.holdUntil("m", "| cursor map coords : ", kMapAnswerSeconds);
+        }
+        ASSERT_TRUE(game.waitFor("| cursor map coords : ", 20, from)) << game.log();
+        ASSERT_TRUE(clickUntil(kEditorButtonX, kEditorButtonY, "entering map editor")) << game.log();
+        ASSERT_TRUE(game.waitFor("map editor finished loading", 30, from)) << game.log();
+    }
 };
 
 TEST_F(WindowMapEditor, OpensFromTheMapPaintsMarksSavesTestPlaysAndPlacesWithEveryTool) {
-    fs::create_directories(game.save);
-    writeAll(game.save / "settings.csv",
-             "version\t0.7.16\nframerate\t60.0\nresolution_x\t1024.0\nresolution_y\t768.0\n"
-             "enable_map_editor\ttrue\n"
-             // The pattern book would open with the test play's workshop and
-             // take the Escape that asks to leave.
-             "open_patterns_on_start\tfalse\n");
-    game.start();
-    ASSERT_TRUE(game.waitFor("game is initialized")) << game.log();
-    // The title's prompt, PLAY, and the world map (holding M there logs the
-    // cursor's map coordinates, which only the map does).
-    game.keys("space");
+    ASSERT_NO_FATAL_FAILURE(openTheEditor());
     size_t from = mark();
-    for (int i = 0; i < 5 && !game.waitFor("| cursor map coords : ", 0, from); ++i) {
-        game.click(vt_test::kPlayX, vt_test::kPlayY);
-        game.holdUntil("m", "| cursor map coords : ", kMapAnswerSeconds);
-    }
-    ASSERT_TRUE(game.waitFor("| cursor map coords : ", 20, from)) << game.log();
-    ASSERT_TRUE(clickUntil(kEditorButtonX, kEditorButtonY, "entering map editor")) << game.log();
-    ASSERT_TRUE(game.waitFor("map editor finished loading", 30)) << game.log();
 
     const std::vector<Site> sites = sitesOf(room());
     ASSERT_GT(sites.size(), 50u);
@@ -282,6 +294,30 @@ TEST_F(WindowMapEditor, OpensFromTheMapPaintsMarksSavesTestPlaysAndPlacesWithEve
         shotUntil([&](const Bitmap& b) { return b.differs(unstamped, 150, 100, 600, 700) > 200; }, "map_editor.bmp");
     EXPECT_GT(stamped.differs(unstamped, 150, 100, 600, 700), 200) << "the reef's contents";
 
+    game.keysUntil("ctrl+q", "~~~~~ ending with grace ~~~~~");
+    EXPECT_EQ(game.exitCode(), 0) << game.log();
+}
+
+// Ctrl+Q over a room the player changed and did not save keeps the room;
+// the editor of the next run asks whether to take it back, and YES does.
+TEST_F(WindowMapEditor, CtrlQKeepsTheUnsavedRoomForTheNextRunsEditor) {
+    ASSERT_NO_FATAL_FAILURE(openTheEditor());
+    size_t from = mark();
+    game.keysUntil("x", "adding step, new total");
+    ASSERT_TRUE(game.waitFor("adding step, new total", 20, from)) << game.log();
+    const std::string changed = room();
+    ASSERT_NE(changed.find("\"enclosed\":false"), std::string::npos) << changed;
+    game.keysUntil("ctrl+q", "~~~~~ ending with grace ~~~~~");
+    ASSERT_EQ(game.exitCode(), 0) << game.log();
+    EXPECT_TRUE(readAll(game.save / "logs" / c_MapEditWindow::m_KEPT_ROOM_NAME) == changed) << "the room is kept";
+
+    ASSERT_NO_FATAL_FAILURE(openTheEditor());
+    ASSERT_TRUE(game.waitFor("ROOM EDITOR: offering the unsaved room kept in", 20)) << game.log();
+    // The question darkens the room behind it.
+    const auto darkened = [](const Bitmap& b) { return b.near(0, 0, 0, 16, 300, 150, 700, 250) > 400 * 100 * 9 / 10; };
+    EXPECT_TRUE(darkened(shotUntil(darkened, "map_editor_kept_room.bmp"))) << "the question shows";
+    ASSERT_TRUE(clickUntil(kYesX, kYesY, "ROOM EDITOR: took back the unsaved room")) << game.log();
+    EXPECT_TRUE(room() == changed) << "the room is taken back";
     game.keysUntil("ctrl+q", "~~~~~ ending with grace ~~~~~");
     EXPECT_EQ(game.exitCode(), 0) << game.log();
 }

@@ -534,4 +534,156 @@ INSTANTIATE_TEST_SUITE_P(Paths, MuscleToolClearedBy,
                                          MuscleClearCase{"Play", &MuscleToolCleared::byPlay, false}),
                          vt_test::NameOf(&MuscleClearCase::name));
 
+// Fins on both sides and a muscle from the core to the right fin; the right
+// fin dragged off the creature with the button held, which takes that
+// muscle off with it, then the carry ended by each way the player has other
+// than putting the fin down. The creature comes back as it was before the
+// pick-up, muscle included: no step is added, and the history's current
+// step, which the autosave holds, is that creature.
+class CarryEnded : public WorkshopUndo {
+protected:
+    // Updates the autosave may take to write: at most every 250 ms of the
+    // frame clock, which moves a thirtieth of a second an update here.
+    static constexpr int kAutosaveUpdates = 60;
+    static constexpr int32_t kUpdateMs = 33;
+    static constexpr int32_t kOrgans = 1;
+
+    static int32_t lengthOf(const Ref<c_JsonArray>& file, int32_t element) {
+        Ref<c_JsonArray> list = file ? file->p_GetArray(element) : nullptr;
+        return list ? list->p_Length() : -1;
+    }
+    std::string autosaveText() {
+        std::ifstream in(history().m_autosavePath, std::ios::binary);
+        std::stringstream text;
+        text << in.rdbuf();
+        return text.str();
+    }
+    c_Branch* leftFin() {
+        c_Branch* found = nullptr;
+        for (const Ref<c_Branch>& b : creature().m_branches)
+            if (b->m_parent && b->p_GetPosition()->p_x() < coreAt().p_x() - kCoreEdge) found = b.get();
+        return found;
+    }
+
+public:
+    // The right fin taken at its outer part and dragged over the left fin.
+    void carryTheRightFin() {
+        c_Branch* fin = rightFin();
+        c_Branch* other = leftFin();
+        ASSERT_NE(fin, nullptr);
+        ASSERT_NE(other, nullptr);
+        const c_Vector2 over = *other->p_GetPosition();
+        moveToWorld(fin->p_GetPosition()->p_x(), fin->p_GetPosition()->p_y());
+        step();
+        press();
+        step();
+        moveToWorld(over.p_x(), over.p_y());
+        steps(2);
+        ASSERT_TRUE(body().m_limbTool->m_heldIsCut);
+        ASSERT_LT(creature().m_muscles.size(), musclesBefore) << "the cut took the muscle off";
+    }
+    // Space takes the creature live with the fin still carried; the button
+    // let go there, Space again brings it back to the workshop.
+    void bySpaceThereAndBack() {
+        hitKey(kKeySpace);
+        step();
+        ASSERT_TRUE(game->m_live);
+        release();
+        steps(2);
+        hitKey(kKeySpace);
+        step();
+        ASSERT_FALSE(game->m_live);
+    }
+    void bySymmetry() {
+        hitKey(c_EditorControlsMenu::m_KEY_SYMMETRY);
+        step();
+        ASSERT_TRUE(body().m_symmetry);
+        release();
+    }
+    // With no tool active (a level's start), a right click on a part of the
+    // creature lets go of what the limb tool holds.
+    void byARightClick() {
+        press(kRight);
+        step();
+        release(kRight);
+        step();
+        release();
+    }
+    // No part takes a limb: the release leaves the fin carried, and the
+    // next click, on a category of the palette, takes another tool.
+    void byACategoryAfterARefusedRelease() {
+        release();
+        step();
+        ASSERT_TRUE(body().m_limbTool->m_heldIsCut) << "nothing takes the fin";
+        const Ref<c_ZelGuiElement> icon = body().m_categoryIcons.at(kOrgans);
+        const Ref<c_Vector2> at = icon->p_GetDrawPos();
+        move(at->p_x() + icon->m_size->p_x() / 2, at->p_y() + icon->m_size->p_y() / 2);
+        step();
+        click();
+        ASSERT_EQ(body().m_category, kOrgans);
+    }
+
+    size_t musclesBefore = 0;
+};
+
+struct CarryEndCase {
+    std::string name;
+    void (CarryEnded::*end)();
+    // The carry starts with no body tool active.
+    bool noTool;
+    // No part of the creature takes limbs (its "attach" flag is off).
+    bool noPartTakesLimbs;
+};
+void PrintTo(const CarryEndCase& c, std::ostream* os) { *os << c.name; }
+
+class CarryEndedBy : public CarryEnded, public testing::WithParamInterface<CarryEndCase> {};
+
+TEST_P(CarryEndedBy, GivesTheCreatureBackAsBeforeThePickUp) {
+    latchAsAnEdit("fin", kCoreEdge, 0, 0);
+    latchAsAnEdit("fin", -kCoreEdge, 0, 180);
+    c_Branch* fin = rightFin();
+    ASSERT_NE(fin, nullptr);
+    ASSERT_NE(creature().p_AddMuscle(creature().m_core->m_body, fin->m_body, b2Vec2(0, -16), b2Vec2(0, 0)), nullptr);
+    if (GetParam().noPartTakesLimbs)
+        for (const Ref<c_Branch>& b : creature().m_branches) b->m_attachable = false;
+    body().m_changed = true;
+    steps(2);
+    musclesBefore = creature().m_muscles.size();
+    const size_t partsBefore = creature().m_branches.size();
+    const int32_t steps0 = history().p_Count();
+    const Ref<c_JsonArray> before = history().p_Current();
+    ASSERT_EQ(lengthOf(before, c_CreatureFile::m_MUSCLES), static_cast<int32_t>(musclesBefore));
+    if (GetParam().noTool) body().p_ClearTools();
+    else body().p_ActivateLimbTool();
+    steps(2);
+
+    carryTheRightFin();
+    if (HasFatalFailure()) return;
+    (this->*GetParam().end)();
+    if (HasFatalFailure()) return;
+    steps(3);
+    EXPECT_EQ(body().m_limbTool->m_heldPart, nullptr) << "the carry ended";
+    EXPECT_EQ(creature().m_muscles.size(), musclesBefore) << "the muscle to the fin is back";
+    EXPECT_EQ(creature().m_branches.size(), partsBefore);
+    EXPECT_EQ(history().p_Count(), steps0) << "no step";
+    EXPECT_EQ(history().m_cursor, 0);
+    const Ref<c_JsonArray> current = history().p_Current();
+    EXPECT_EQ(lengthOf(current, c_CreatureFile::m_MUSCLES), static_cast<int32_t>(musclesBefore));
+    EXPECT_EQ(lengthOf(current, c_CreatureFile::m_PARTS), static_cast<int32_t>(partsBefore));
+    for (int i = 0; i < kAutosaveUpdates && autosaveText() != history().m_snapshots.front(); ++i) {
+        c_TimeKeeper::m_main->m_time += kUpdateMs;
+        step();
+    }
+    EXPECT_EQ(autosaveText(), history().m_snapshots.front()) << "the autosave holds the current step";
+}
+
+INSTANTIATE_TEST_SUITE_P(Ways, CarryEndedBy,
+                         testing::Values(CarryEndCase{"SpaceThereAndBack", &CarryEnded::bySpaceThereAndBack, false,
+                                                      false},
+                                         CarryEndCase{"Symmetry", &CarryEnded::bySymmetry, false, false},
+                                         CarryEndCase{"ARightClick", &CarryEnded::byARightClick, true, false},
+                                         CarryEndCase{"ACategoryAfterARefusedRelease",
+                                                      &CarryEnded::byACategoryAfterARefusedRelease, false, true}),
+                         vt_test::NameOf(&CarryEndCase::name));
+
 }  // namespace

@@ -141,3 +141,60 @@ TEST(Delaunay, TilesShareAnEdgeWhenTwoOfTheirCellsAreEqual) {
     three.m_cells[2] = far.get();
     EXPECT_FALSE(one.p_SharesEdgeWith(three)) << "one shared corner is no edge";
 }
+
+namespace {
+
+// The ring of border sites a new room of w by h tiles has, one tile in.
+std::vector<Ref<c_DelaunayPoint>> ringOf(int32_t w, int32_t h) {
+    std::vector<Ref<c_DelaunayPoint>> out;
+    for (int32_t y = 1; y <= h - 1; ++y)
+        for (int32_t x = 1; x <= w - 1; ++x) {
+            const bool row = (y == 1 || y == h - 1) && x != 2 && x != w - 2;
+            const bool column = (x == 1 || x == w - 1) && y >= 3 && y <= h - 3;
+            if (row || column) out.push_back(c_DelaunayPoint::m_new(x * 50.0f, y * 50.0f));
+        }
+    return out;
+}
+
+struct HullCase {
+    const char* name;
+    std::vector<Ref<c_DelaunayPoint>> sites;
+    float w, h;
+};
+void PrintTo(const HullCase& c, std::ostream* os) { *os << c.name; }
+
+class CellsOnTheHull : public testing::TestWithParam<HullCase> {};
+
+TEST_P(CellsOnTheHull, CloseWithoutAnErrorLineAndTileTheRoom) {
+    const HullCase& c = GetParam();
+    auto model = modelWithSites(c.sites, c.w, c.h);
+    const std::string log = CaptureLog([&] { c_RoomGeneratorVoronoi::m_GeneratePolygons(*model); });
+    EXPECT_EQ(log.find("ERROR"), std::string::npos) << log;
+    ASSERT_EQ(model->m_cells.size(), c.sites.size());
+    double total = 0.0;
+    for (const auto& cell : model->m_cells) {
+        EXPECT_TRUE(CellIsClosedAndConvex(*cell));
+        total += CellArea(*cell);
+    }
+    const double room = c.w * 50.0 * c.h * 50.0;
+    EXPECT_NEAR(total, room, room * 1e-4);
+}
+
+std::vector<Ref<c_DelaunayPoint>> ringWithMiddle() {
+    // No site near a corner: each corner's three ring sites make a triangle
+    // with two sides on the hull, whose long side two border cells share.
+    auto sites = ringOf(12, 12);
+    for (const auto& p : pts({{300, 300}, {250, 250}, {350, 350}, {250, 350}, {350, 250}})) sites.push_back(p);
+    return sites;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Sites, CellsOnTheHull,
+    testing::Values(HullCase{"EarsAtTheCorners", ringWithMiddle(), 12, 12},
+                    // A right angle at an inner site facing a side of the hull:
+                    // the corner of the cells lies on that side's midpoint.
+                    HullCase{"RightAngleFacingTheHull",
+                             pts({{100, 50}, {200, 50}, {150, 100}, {350, 150}, {50, 250}, {300, 350}}), 8, 8}),
+    [](const testing::TestParamInfo<HullCase>& info) { return std::string(info.param.name); });
+
+}  // namespace

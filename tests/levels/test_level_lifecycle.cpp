@@ -3,6 +3,9 @@
 // and the end of the level.
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <iterator>
+
 #include "creature/camera.h"
 #include "engine/input.h"
 #include "geom/timer.h"
@@ -189,6 +192,44 @@ TEST_F(LevelLife, CompletingAtMostOnceAndEndingAWonLevelUnlocksThenEmptiesTheAut
     EXPECT_EQ(lost->m_mapDot->m_unlockList, (std::vector<std::string>{"Next", "Next"}));
     EXPECT_EQ(autosaveClears, 3);
     c_LevelHooks::m_clearAutosave = nullptr;
+}
+
+// A win keeps what it unlocks in the save folder at once, before the level
+// ends: a game left by any other road than the level's end (a quit over the
+// end screen, a closed window, a crash) still has it at the next start, and
+// so does a win undone by going back to editing or by "replay?". Names kept
+// before stay, and a win repeated keeps each name once.
+TEST_F(LevelLife, AWinKeepsItsUnlocksInTheSaveFolderBeforeTheLevelEnds) {
+    const std::filesystem::path unlocks = root / c_MapWindow::m_UNLOCK_FILE;
+    const std::string kept = "kelp race\n", won = "kelp race\nsecond sight\n";
+    struct Case {
+        const char* name;
+        // "update" runs the level's update entry, which wins; "uncomplete"
+        // is what the game screen does when the player goes back to editing.
+        std::vector<std::string> steps;
+    } cases[] = {
+        {"won_by_its_script", {"update"}},
+        {"won_then_back_to_editing", {"update", "uncomplete"}},
+        {"won_again_after_going_back", {"update", "uncomplete", "update"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::ofstream(unlocks, std::ios::binary) << kept;
+        const std::string folder = std::string("won_") + c.name;
+        write(folder + "/level.mc",
+              Script("level.name = \"First\"; level.unlock_on_win(\"Second Sight\"); level.next_level(\"Kelp Race\");",
+                     "", "level.complete(\"Won\");"));
+        Ref<c_Level> level = make(folder + "/level.mc");
+        load(level);
+        for (const std::string& step : c.steps) {
+            if (step == "update") update(level);
+            if (step == "uncomplete") level->p_UncompleteLevel();
+        }
+        ASSERT_TRUE(level->m_won);
+        std::ifstream in(unlocks, std::ios::binary);
+        EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), won);
+        EXPECT_EQ(takeLog().find("ERROR"), std::string::npos);
+    }
 }
 
 // The keys the update reads: the frame-rate readout, the debug completion

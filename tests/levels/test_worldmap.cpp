@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -14,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "core/playernotice.h"
 #include "engine/app.h"
 #include "engine/input.h"
 #include "engine/savefolder.h"
@@ -779,6 +781,131 @@ INSTANTIATE_TEST_SUITE_P(
                     UnlockFileCase{"one_huge_line_ignored", std::string(300000, 'x'), {}, 1},
                     UnlockFileCase{"empty", "", {}, 0}),
     [](const testing::TestParamInfo<UnlockFileCase>& info) { return std::string(info.param.name); });
+
+// The earlier progress a player keeps in the unlock file: a file that is
+// there but cannot be read is never written over by the next unlock, and
+// the player is told, once when the map loads and once for what the unlock
+// did not keep. A test run as root reads any file whatever its permission,
+// so the refused permission and the failing disc come from the open.
+struct UnreadableCase {
+    const char* name;
+    // Puts what cannot be read where the unlock file stands.
+    void (*make)(const fs::path& file);
+    // The open's failure, 0 for the real one.
+    int openFails;
+    const char* why;
+};
+void PrintTo(const UnreadableCase& c, std::ostream* os) { *os << c.name; }
+
+// What stands at a path: its kind and, for a file or a link, what it holds.
+std::string standing(const fs::path& p) {
+    if (fs::is_symlink(p)) return "link to " + fs::read_symlink(p).string();
+    if (fs::is_directory(p)) return "folder";
+    return "file holding " + readAll(p);
+}
+
+int failingOpenErrno = 0;
+int failingOpen(const char*) {
+    errno = failingOpenErrno;
+    return -1;
+}
+
+class UnreadableUnlocks : public WorldMap, public testing::WithParamInterface<UnreadableCase> {
+protected:
+    void TearDown() override {
+        c_MapWindow::m_openForRead = savedOpen_;
+        bb_playernotice_Reset();
+        WorldMap::TearDown();
+    }
+    int (*savedOpen_)(const char*) = c_MapWindow::m_openForRead;
+};
+
+TEST_P(UnreadableUnlocks, AreNeverWrittenOverAndThePlayerIsTold) {
+    const UnreadableCase& c = GetParam();
+    levels_.table = {{"reef.mc", {"Reef", "", 0.5f, 0, "", true}}};
+    c.make(UnlockFile());
+    const std::string before = standing(UnlockFile());
+    if (c.openFails != 0) {
+        failingOpenErrno = c.openFails;
+        c_MapWindow::m_openForRead = failingOpen;
+    }
+    bb_playernotice_Reset();
+    vt_test::LogCapture log;
+    auto map = LoadMap({"reef.mc"});
+    const std::vector<std::string> atLoad = bb_playernotice_Take();
+    ASSERT_EQ(atLoad.size(), 1u) << log.Text();
+    EXPECT_NE(atLoad[0].find(c.why), std::string::npos) << atLoad[0];
+
+    c_MapWindow::m_UnlockLevel("Reef");
+    EXPECT_TRUE(Dot(map, 0, 0)->m_unlocked) << "the dot shows the win for this run";
+    EXPECT_EQ(standing(UnlockFile()), before);
+    const std::vector<std::string> atUnlock = bb_playernotice_Take();
+    ASSERT_EQ(atUnlock.size(), 1u) << log.Text();
+    EXPECT_NE(atUnlock[0].find("'Reef' was not kept"), std::string::npos) << atUnlock[0];
+    EXPECT_NE(atUnlock[0].find(c.why), std::string::npos) << atUnlock[0];
+    EXPECT_NE(log.Text().find("ERROR"), std::string::npos);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, UnreadableUnlocks,
+    testing::Values(UnreadableCase{"a_folder_in_its_place", [](const fs::path& f) { fs::create_directory(f); }, 0,
+                                   "Is a directory"},
+                    UnreadableCase{"a_link_to_itself", [](const fs::path& f) { fs::create_symlink(f.filename(), f); },
+                                   0, "Too many levels of symbolic links"},
+                    UnreadableCase{"no_permission", [](const fs::path& f) { std::ofstream(f) << "kelp\n"; }, EACCES,
+                                   "Permission denied"},
+                    UnreadableCase{"a_failing_disc", [](const fs::path& f) { std::ofstream(f) << "kelp\n"; }, EIO,
+                                   "Input/output error"}),
+    [](const testing::TestParamInfo<UnreadableCase>& info) { return std::string(info.param.name); });
+
+// An unlock the game cannot write is told on the screen, naming the level
+// whose unlock was lost; a second one that fails the same way before any
+// write goes well is not told again. What the file held stays.
+struct UnwrittenCase {
+    const char* name;
+    // Stops the write of the unlock file at that path.
+    void (*block)(const fs::path& file);
+};
+void PrintTo(const UnwrittenCase& c, std::ostream* os) { *os << c.name; }
+
+class UnwrittenUnlocks : public WorldMap, public testing::WithParamInterface<UnwrittenCase> {
+protected:
+    void TearDown() override {
+        bb_playernotice_Reset();
+        WorldMap::TearDown();
+    }
+};
+
+TEST_P(UnwrittenUnlocks, AreToldOnScreenOnce) {
+    const UnwrittenCase& c = GetParam();
+    std::ofstream(UnlockFile(), std::ios::binary) << "kelp race\n";
+    c.block(UnlockFile());
+    const std::string before = readAll(UnlockFile());
+    bb_playernotice_Reset();
+    vt_test::LogCapture log;
+    c_MapWindow::m_UnlockLevel("Reef");
+    c_MapWindow::m_UnlockLevel("Abyss");
+    const std::vector<std::string> told = bb_playernotice_Take();
+    ASSERT_EQ(told.size(), 1u) << log.Text();
+    EXPECT_NE(told[0].find("'Reef' was not kept"), std::string::npos) << told[0];
+    EXPECT_EQ(readAll(UnlockFile()), before);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, UnwrittenUnlocks,
+                         testing::Values(UnwrittenCase{"its_temporary_file_cannot_be_made",
+                                                       [](const fs::path& f) {
+                                                           fs::create_directory(f.string() + ".part" +
+                                                                                std::to_string(::getpid()));
+                                                       }},
+                                         UnwrittenCase{"the_file_is_full",
+                                                       [](const fs::path& f) {
+                                                           std::ofstream out(f, std::ios::binary);
+                                                           for (size_t i = 0; i < c_MapWindow::m_MAX_UNLOCK_LINES; ++i)
+                                                               out << "level" << i << "\n";
+                                                       }}),
+                         [](const testing::TestParamInfo<UnwrittenCase>& info) {
+                             return std::string(info.param.name);
+                         });
 
 // ---------------------------------------------------------------- icons
 

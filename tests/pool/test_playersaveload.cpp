@@ -8,7 +8,9 @@
 #include <functional>
 #include <ostream>
 #include <string>
+#include <vector>
 
+#include "core/playernotice.h"
 #include "engine/savefolder.h"
 #include "pool_fixture.h"
 #include "tests/support/param_names.h"
@@ -40,6 +42,41 @@ TEST_F(SaveLoadTest, SavingWritesTheFileAndTheNextLoadReadsTheNewTextThoughTheOl
     EXPECT_EQ(log.Count("requesting a load of bob     (from server? : 0)"), 2);
     EXPECT_EQ(log.Count("ERROR"), 0);
 }
+
+// A saved creature whose text holds what looks like the text form's quote
+// escapes (here its name, as an outside file may bring it) loads back from
+// the disc and from the pool as it was saved.
+struct EscapeLookAlikeCase {
+    const char* label;
+    bool pool;
+};
+void PrintTo(const EscapeLookAlikeCase& c, std::ostream* os) { *os << c.label; }
+
+class SavedEscapeLookAlikes : public SaveLoadTest, public testing::WithParamInterface<EscapeLookAlikeCase> {};
+
+TEST_P(SavedEscapeLookAlikes, LoadBackAsSaved) {
+    const std::string kName = "costs $q5, $Q3 or $$";
+    c_Creature* player = screen->SetPlayer("jetter");
+    ASSERT_TRUE(player);
+    player->m_name = kName;
+    const bool pool = GetParam().pool;
+    helper->p_RequestSave("bob", pool);
+    helper->p_RequestLoad("bob", pool);
+    if (pool) {
+        ASSERT_EQ(server->sent.size(), 2u);
+        server->Finish(server->sent[1].request, 200, server->sent[0].body);
+    }
+    vt_test::LogCapture log;
+    helper->p_CheckSaveLoad();
+    ASSERT_NE(screen->player.get(), player) << log.Text();
+    EXPECT_EQ(screen->player->m_savedJson->p_GetArray(8)->p_GetObject(1)->p_GetString("name"), kName);
+    EXPECT_EQ(screen->player->m_name, "bob");
+    EXPECT_EQ(log.Count("ERROR"), 0) << log.Text();
+}
+
+constexpr EscapeLookAlikeCase kEscapeLookAlikeCases[] = {{"disc", false}, {"pool", true}};
+INSTANTIATE_TEST_SUITE_P(Places, SavedEscapeLookAlikes, testing::ValuesIn(kEscapeLookAlikeCases),
+                         vt_test::NameOf(&EscapeLookAlikeCase::label));
 
 TEST_F(SaveLoadTest, AShippedNameLoadsASavedOneHidesItAndADeleteLeavesTheShippedFile) {
     const std::string shipped = Compact(vt_test::ShippedCreature("drifter"));
@@ -152,6 +189,38 @@ TEST_F(SaveLoadTest, WithoutASaveFolderNothingIsWrittenAndNoCachedTextIsDropped)
     EXPECT_FALSE(std::filesystem::exists("creatures/bob.json")) << "nothing beside the working folder";
 }
 
+// A save the next load would refuse never replaces the file saved before:
+// the level's line says it failed, the player is told once what was not
+// kept, and the log says why at each try.
+TEST_F(SaveLoadTest, ACreatureTheLoadWouldRefuseKeepsTheSavedFileAndIsToldOnce) {
+    c_Creature* player = screen->SetPlayer("jetter");
+    ASSERT_TRUE(player);
+    bb_playernotice_Reset();
+    vt_test::LogCapture log;
+    helper->p_RequestSave("bob", false);
+    const std::string saved = vt_test::ReadFile(Saved("bob"));
+    ASSERT_EQ(screen->LastShown(), "Saved bob.");
+    // Lighter than any part the reader builds.
+    player->m_branches.back()->m_density = 0.0001f;
+    helper->p_RequestSave("bob", false);
+    EXPECT_EQ(screen->LastShown(), "Failed to save bob.");
+    helper->p_RequestSave("bob", false);
+    EXPECT_EQ(screen->LastShown(), "Failed to save bob.");
+    EXPECT_TRUE(vt_test::ReadFile(Saved("bob")) == saved) << "the file saved before was replaced";
+    EXPECT_EQ(folder->FilesIn("creatures"), 1) << "the refused temporary file is left behind";
+    const std::vector<std::string> told = bb_playernotice_Take();
+    ASSERT_EQ(told.size(), 1u) << log.Text();
+    EXPECT_NE(told[0].find("Your creature 'bob' was not kept"), std::string::npos) << told[0];
+    EXPECT_EQ(log.Count("is out of range (0.001 to"), 2) << log.Text();
+    helper->p_RequestLoad("bob", false);
+    EXPECT_TRUE(Queued() == saved) << "the next load does not find the creature saved before";
+    bb_playernotice_Reset();
+}
+
+// The creature text reader takes "$q" for a double quote and "$Q" for a
+// single one, so a creature whose text holds them (in its name, in a
+// script) is written with them escaped as JSON does and reads back as it
+// was, from the disc and from the pool.
 struct NoCreatureCase {
     const char* name;
     bool withCreature;  // a creature without body parts, else none at all

@@ -1,9 +1,12 @@
 // Pool loads, saves and deletes through a fake client: the status lines,
-// downloads finishing together, a second load of a pending name, an error
-// answer, and a client that never answers or none at all.
+// downloads finishing together or in either order, a second load of a
+// pending name, an error answer, and a client that never answers or none
+// at all.
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <string>
+#include <vector>
 
 #include "pool_fixture.h"
 
@@ -63,6 +66,52 @@ TEST_F(PoolRequests, TwoDownloadsInOneUpdateTheLastInNameOrderWins) {
     EXPECT_TRUE(helper->m_pendingLoads.empty());
     EXPECT_EQ(helper->p_GetLastLoadedCreatureName(), "a-two");
 }
+
+// Two loads asked before the first download arrives: "zed" from the pool
+// (the pool answers with the jetter's file), then "drifter" from the pool or
+// the disc. Each creature built takes the name it was asked for, whichever
+// arrives last.
+struct TwoLoadsStep {
+    std::vector<size_t> answered;  // the pool requests answered before this update
+    const char* name;              // the player creature's name after it
+    const char* file;              // the creature its file holds
+};
+struct TwoLoadsCase {
+    const char* label;
+    bool secondFromPool;
+    std::vector<TwoLoadsStep> steps;
+};
+void PrintTo(const TwoLoadsCase& c, std::ostream* os) { *os << c.label; }
+
+const TwoLoadsCase kTwoLoadsCases[] = {
+    {"in_the_order_asked", true, {{{0}, "zed", "jetter"}, {{1}, "drifter", "drifter"}}},
+    {"the_later_asked_first", true, {{{1}, "drifter", "drifter"}, {{0}, "zed", "jetter"}}},
+    // The last in name order is built.
+    {"both_in_one_update", true, {{{0, 1}, "zed", "jetter"}}},
+    {"a_disc_load_between", false, {{{}, "drifter", "drifter"}, {{0}, "zed", "jetter"}}},
+};
+
+class TwoLoads : public PoolRequests, public testing::WithParamInterface<TwoLoadsCase> {};
+
+TEST_P(TwoLoads, EachCreatureTakesTheNameItWasAskedFor) {
+    const TwoLoadsCase& c = GetParam();
+    const std::string answers[] = {vt_test::ShippedCreature("jetter"), vt_test::ShippedCreature("drifter")};
+    helper->p_RequestLoad("zed", true);
+    helper->p_RequestLoad("drifter", c.secondFromPool);
+    ASSERT_EQ(server->sent.size(), c.secondFromPool ? 2u : 1u);
+    for (const TwoLoadsStep& step : c.steps) {
+        for (size_t n : step.answered) server->Finish(Request(n), 200, answers[n]);
+        helper->p_CheckSaveLoad();
+        ASSERT_TRUE(screen->player);
+        EXPECT_EQ(screen->player->m_name, step.name);
+        EXPECT_EQ(screen->player->m_savedJson->p_GetArray(8)->p_GetObject(1)->p_GetString("name"), step.file);
+    }
+    EXPECT_TRUE(helper->m_pendingLoads.empty());
+    EXPECT_EQ(helper->p_GetLastLoadedCreatureName(), "drifter");
+}
+
+INSTANTIATE_TEST_SUITE_P(Orders, TwoLoads, testing::ValuesIn(kTwoLoadsCases),
+                         [](const testing::TestParamInfo<TwoLoadsCase>& i) { return std::string(i.param.label); });
 
 TEST_F(PoolRequests, ASecondLoadOfAPendingNameKeepsTheFirstHandle) {
     vt_test::LogCapture log;

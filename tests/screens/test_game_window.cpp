@@ -27,6 +27,7 @@
 #include "scene2d/drawlayer.h"
 #include "screens/teskwindow.h"
 #include "screens/undostack.h"
+#include "tests/screens/creature_snapshot.h"
 #include "tests/screens/game_screen_fixture.h"
 #include "tests/support/param_names.h"
 
@@ -58,11 +59,11 @@ std::vector<std::string> history(const c_UndoStack& stack) {
     return std::vector<std::string>(stack.m_snapshots.begin(), stack.m_snapshots.end());
 }
 
-Ref<c_JsonArray> marker(int id) {
-    auto a = c_JsonArray::m_new();
-    a->p_Push(c_JsonNumber::m_new(id));
-    return a;
-}
+// A snapshot told apart by its id; a creature, as the autosave keeps only
+// what a level's start builds.
+Ref<c_JsonArray> marker(int id) { return vt_test::OnePartCreature(std::to_string(id)); }
+
+std::string markerText(int id) { return marker(id)->p_ToJsonText(); }
 
 // ---------------------------------------------------------------- the starting creature
 
@@ -94,7 +95,8 @@ const StartCase kStartCases[] = {
     {"autosave_refused_by_the_reader_falls_to_blank", "[1,2,3]", "", From::Blank, "", true, true,
      "the autosaved creature is refused ("},
     {"empty_autosave_falls_to_the_setting", "", "jetter", From::Disc, ""},
-    {"autosave_off_is_not_offered", "@jetter", "", From::Blank, "", false, false},
+    // The setting stops the writes only: an autosave already there is offered.
+    {"autosave_off_still_offers_the_file", "@jetter", "drifter", From::Autosave, "drifter", false, false},
     {"setting_names_a_shipped_creature", nullptr, "jetter", From::Disc, ""},
     {"capitalised_setting_is_lower_cased", nullptr, "JeTTer", From::Disc, ""},
     {"setting_leaving_its_folder", nullptr, "../jetter", From::Blank, "", false, true, "names no creature"},
@@ -137,6 +139,8 @@ TEST_P(StartingCreature, ComesFromTheAutosaveTheSettingOrIsBlank) {
     } else {
         EXPECT_FALSE(std::filesystem::exists(aside));
     }
+    if (!c.autosaving && c.autosave)
+        EXPECT_EQ(ReadFile(autosavePath()), autosave) << "nothing is written while the setting is off";
 
     Ref<c_Creature> player = game->m_playerCreature;
     switch (c.from) {
@@ -178,6 +182,35 @@ TEST_P(StartingCreature, ComesFromTheAutosaveTheSettingOrIsBlank) {
 
 INSTANTIATE_TEST_SUITE_P(Cases, StartingCreature, testing::ValuesIn(kStartCases),
                          [](const testing::TestParamInfo<StartCase>& i) { return std::string(i.param.name); });
+
+// A refused autosave whose copy cannot be written (a folder stands where
+// the copy would go) is the only copy of the player's creature: it stays as
+// it was, through the new creature's snapshots, a quit's flush and the
+// level's end, and the log says why.
+TEST_F(GameScreenTest, ARefusedAutosaveThatCannotBeCopiedStaysAsItWas) {
+    const std::string kRefused = "[1,2,3]";
+    const std::filesystem::path inTheWay = *folder / ("logs/" + c_UndoStack::m_REFUSED_STEM + "1.json");
+    WriteFile(autosavePath(), kRefused);
+    std::filesystem::create_directories(inTheWay);
+    writeLevel("start", "");
+    start("start");
+    ASSERT_TRUE(game->m_loaded);
+    update();
+    const std::string log = takeLog();
+    EXPECT_NE(log.find("could not write the copy of the refused autosave '" + inTheWay.string() + "'"),
+              std::string::npos)
+        << log;
+    EXPECT_NE(log.find("the autosaved creature is refused ("), std::string::npos) << log;
+    EXPECT_NE(log.find("the autosave stays as it was"), std::string::npos) << log;
+    ASSERT_NE(game->m_playerCreature, nullptr);
+    EXPECT_EQ(game->m_playerCreature->m_branches.size(), 1u) << "a blank creature";
+    EXPECT_EQ(ReadFile(autosavePath()), kRefused);
+    game->m_workshop->m_undoStack->p_FlushAutosave();
+    EXPECT_EQ(ReadFile(autosavePath()), kRefused) << "a quit's flush";
+    game->p_Cleanup();
+    EXPECT_EQ(ReadFile(autosavePath()), kRefused) << "the level's end";
+    EXPECT_TRUE(std::filesystem::is_directory(inTheWay));
+}
 
 TEST_F(GameScreenTest, ACreatureThePoolDoesNotHaveGivesABlankOneOnceThePoolAnswers) {
     c_Options::m_Set2(c_GameWindow::m_CREATURE_SETTING, "nobody", false);
@@ -450,7 +483,7 @@ TEST_F(GameScreenTest, ARoundTripToLiveKeepsTheHistoryAndTheNextEditIsRecorded) 
     EXPECT_FALSE(stack.m_skipNextStep);
     stack.p_AddStep(marker(3), false);
     ASSERT_EQ(stack.p_Count(), 4);
-    EXPECT_EQ(stack.m_snapshots.front(), "[3]");
+    EXPECT_EQ(stack.m_snapshots.front(), markerText(3));
 
     // After an undo whose creature was not rebuilt yet, the trip leaves the
     // history where it was, the undone step still redoable.
@@ -468,6 +501,9 @@ TEST_F(GameScreenTest, EveryNewPlayerCreatureJoinsTheHistoryAndTheAutosave) {
     start("autosave");
     c_UndoStack& stack = *game->m_workshop->m_undoStack;
     EXPECT_TRUE(stack.p_IsAutosaving());
+    // The autosave is written once the edits paused.
+    c_TimeKeeper::m_main->m_time += c_UndoStack::m_AUTOSAVE_INTERVAL_MS;
+    update();
     EXPECT_EQ(ReadFile(autosavePath()).substr(0, 1), "[");
     const int32_t count = stack.p_Count();
     game->p_SetPlayerCreature(game->m_playerCreature);
@@ -570,6 +606,8 @@ TEST_F(GameScreenTest, ALoadCancelledAfterTheCreatureReleasesTheScreenAndKeepsTh
 TEST_F(GameScreenTest, TheLevelsEndEmptiesTheAutosaveAndReleasesTheScreen) {
     writeLevel("end", "");
     start("end");
+    c_TimeKeeper::m_main->m_time += c_UndoStack::m_AUTOSAVE_INTERVAL_MS;
+    update();
     ASSERT_EQ(ReadFile(autosavePath()).substr(0, 1), "[");
     game->p_Cleanup();
     EXPECT_FALSE(hooksInstalled());
@@ -605,9 +643,10 @@ TEST_F(GameScreenTest, ALevelThatNeverUsedTheAutosaveLeavesItAtItsEnd) {
 }
 
 // The frame clock's milliseconds: the level starts at 0, an edit comes
-// sooner than the autosave's interval after the start's write.
+// sooner than the autosave's interval after the start; the autosave waits
+// for the edits to pause for the interval.
 constexpr int32_t kEditMs = 100;
-constexpr int32_t kIntervalEndMs = c_UndoStack::m_AUTOSAVE_INTERVAL_MS;
+constexpr int32_t kIntervalEndMs = kEditMs + c_UndoStack::m_AUTOSAVE_INTERVAL_MS;
 
 TEST_F(GameScreenTest, AnOpenDialogDoesNotHoldTheAutosaveBack) {
     writeLevel("dialog", "");
@@ -620,11 +659,11 @@ TEST_F(GameScreenTest, AnOpenDialogDoesNotHoldTheAutosaveBack) {
     ASSERT_EQ(game->m_currentModal, game->m_confirmModal) << "the leave question pauses the screen";
     c_TimeKeeper::m_main->m_time = kIntervalEndMs - 1;
     update();
-    EXPECT_NE(ReadFile(autosavePath()), "[1]") << "the interval has not passed";
+    EXPECT_NE(ReadFile(autosavePath()), markerText(1)) << "the interval has not passed";
     c_TimeKeeper::m_main->m_time = kIntervalEndMs;
     update();
     ASSERT_EQ(game->m_currentModal, game->m_confirmModal);
-    EXPECT_EQ(ReadFile(autosavePath()), "[1]");
+    EXPECT_EQ(ReadFile(autosavePath()), markerText(1));
 }
 
 // Quitting writes at once what waits for the interval: after an undo, the
@@ -639,9 +678,9 @@ TEST_F(GameScreenTest, BeforeQuittingTheSnapshotThePlayerSeesIsWritten) {
     stack.p_AddStep(marker(2), false);
     ASSERT_NE(stack.p_Undo(), nullptr);
     update();
-    ASSERT_NE(ReadFile(autosavePath()), "[1]") << "the interval has not passed";
+    ASSERT_NE(ReadFile(autosavePath()), markerText(1)) << "the interval has not passed";
     game->p_BeforeQuit();
-    EXPECT_EQ(ReadFile(autosavePath()), "[1]");
+    EXPECT_EQ(ReadFile(autosavePath()), markerText(1));
 }
 
 // ---------------------------------------------------------------- guards

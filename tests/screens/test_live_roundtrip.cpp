@@ -4,7 +4,8 @@
 // part lost before the edit, a creature put in its place), an edit made in
 // the update before the switch is kept either way, the history stays whole
 // across a round trip, and the race, which has no creature of the player's,
-// gets none when the player goes back to editing.
+// gets none when the player goes back to editing, also after a racer was
+// clicked.
 #include <gtest/gtest.h>
 
 #include <ostream>
@@ -343,15 +344,49 @@ INSTANTIATE_TEST_SUITE_P(Histories, HistoryAcrossARoundTrip,
 
 // ---------------------------------------------------------------- the race
 
+// How the player picks a racer during the race, if at all: the camera
+// follows every racer, so a press on one makes it the player's creature.
+enum class Pick { None, Click, Tap };
+
 struct RaceCase {
     std::string name;
     int32_t key;  // how the player goes back to editing
+    Pick pick = Pick::None;
 };
 void PrintTo(const RaceCase& c, std::ostream* os) { *os << c.name; }
 
 class RaceBackToEditing : public LiveRoundTrip, public testing::WithParamInterface<RaceCase> {
 protected:
     static constexpr size_t kRacers = 2;
+    // Presses given while the racer swims from under the pointer.
+    static constexpr int kPickTries = 20;
+
+    // The first living racer pressed at its core, by a click (down in one
+    // update, up in the next) or a tap (both in one update), until it is the
+    // player's creature.
+    void pickARacer(Pick pick) {
+        for (int i = 0; i < kPickTries && !player(); ++i) {
+            Ref<c_Creature> racer;
+            for (const Ref<c_Creature>& c : game->m_dish->m_creatures)
+                if (!c->m_dead && c->m_core && c->m_core->m_body) {
+                    racer = c;
+                    break;
+                }
+            ASSERT_NE(racer, nullptr) << "no racer swims";
+            const b2Vec2 core = racer->m_core->m_body->GetPosition();
+            const Ref<c_Vector2> at =
+                game->m_canvas->p_LayerToScreen(c_Vector2(core.x, core.y), game->m_canvas->p_GetLayer("main"));
+            moveTo(at->p_x(), at->p_y());
+            down();
+            if (pick == Pick::Tap) up();
+            step();
+            if (pick == Pick::Click) {
+                up();
+                step();
+            }
+        }
+        ASSERT_NE(player(), nullptr) << "no press reached a racer";
+    }
 
     // The race dialog's two first slots given the shipped dart and minnow,
     // then "Go!" (Enter); the race goes live when its countdown ends.
@@ -376,6 +411,10 @@ TEST_P(RaceBackToEditing, MakesNoCreatureAndAsksForRacersAgain) {
     step();
     chooseRacersAndWaitForTheStart();
     if (HasFatalFailure()) return;
+    if (GetParam().pick != Pick::None) {
+        pickARacer(GetParam().pick);
+        if (HasFatalFailure()) return;
+    }
     // The player lets it run fast to its end.
     game->m_dish->p_SetTimeMod(4.0f);
     for (int i = 0; i < kRaceUpdates && !game->m_level->m_completed; ++i) step();
@@ -396,7 +435,9 @@ TEST_P(RaceBackToEditing, MakesNoCreatureAndAsksForRacersAgain) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Keys, RaceBackToEditing,
-                         testing::Values(RaceCase{"Escape", kKeyEscape}, RaceCase{"Space", kKeySpace}),
+                         testing::Values(RaceCase{"Escape", kKeyEscape}, RaceCase{"Space", kKeySpace},
+                                         RaceCase{"EscapeAfterARacerWasClicked", kKeyEscape, Pick::Click},
+                                         RaceCase{"SpaceAfterARacerWasTapped", kKeySpace, Pick::Tap}),
                          vt_test::NameOf(&RaceCase::name));
 
 }  // namespace

@@ -3,6 +3,8 @@
 // and the autosave file written whole and at most once per interval.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <functional>
 #include <memory>
 #include <ostream>
 #include <sstream>
@@ -10,9 +12,11 @@
 #include <vector>
 
 #include "core/json.h"
+#include "core/playernotice.h"
 #include "scene2d/asset.h"
 #include "scene2d/timekeeper.h"
 #include "screens/undostack.h"
+#include "tests/screens/creature_snapshot.h"
 #include "tests/support/fake_clock.h"
 #include "tests/support/log_capture.h"
 #include "tests/support/param_names.h"
@@ -20,13 +24,12 @@
 
 namespace {
 
-Ref<c_JsonArray> Snapshot(int id) {
-    auto a = c_JsonArray::m_new();
-    a->p_Push(c_JsonNumber::m_new(id));
-    return a;
-}
+using vt_test::OnePartCreature;
 
-std::string IdOf(const Ref<c_JsonArray>& a) { return a ? std::to_string(a->p_GetInt(0)) : "-"; }
+// A snapshot the autosave keeps: a creature told apart by its id.
+Ref<c_JsonArray> Snapshot(int id) { return OnePartCreature(std::to_string(id)); }
+
+std::string IdOf(const Ref<c_JsonArray>& a) { return vt_test::OnePartCreatureName(a); }
 
 // "5,2,1" as written, with "a..b" standing for every id from a down to b.
 std::string Expand(const std::string& list) {
@@ -193,18 +196,24 @@ TEST_F(Autosave, TheFileIsTheCurrentSnapshotAndReadsBackThoughCached) {
     EXPECT_EQ(stack->m_autosavePath, folder_->Root().string() + "/logs/autosaved_creature.json");
     vt_test::LogCapture log;
     EXPECT_EQ(stack->p_GetAutosavedFile(), "") << "no file yet";
-    stack->p_AddStep(Nested(1), false);
-    EXPECT_EQ(stack->p_GetAutosavedFile(), Nested(1)->p_ToJsonText());
-    stack->p_AddStep(Nested(2), false);
+    // Without a frame clock the owner's next update writes what changed.
+    stack->p_AddStep(Snapshot(1), false);
+    EXPECT_EQ(vt_test::ReadFile(path_), "") << "an edit never writes";
+    stack->p_Update();
+    EXPECT_EQ(stack->p_GetAutosavedFile(), Snapshot(1)->p_ToJsonText());
+    stack->p_AddStep(Snapshot(2), false);
+    stack->p_Update();
     const std::string text = vt_test::ReadFile(path_);
     EXPECT_EQ(text.substr(0, 1), "[");
-    EXPECT_EQ(text, Nested(2)->p_ToJsonText());
+    EXPECT_EQ(text, Snapshot(2)->p_ToJsonText());
     EXPECT_EQ(stack->p_GetAutosavedFile(), text) << "the cached text of the first write was dropped";
     // Undo and redo move through the history, and the file with them.
     stack->p_Undo();
-    EXPECT_EQ(vt_test::ReadFile(path_), Nested(1)->p_ToJsonText());
-    EXPECT_EQ(stack->p_GetAutosavedFile(), Nested(1)->p_ToJsonText());
+    stack->p_Update();
+    EXPECT_EQ(vt_test::ReadFile(path_), Snapshot(1)->p_ToJsonText());
+    EXPECT_EQ(stack->p_GetAutosavedFile(), Snapshot(1)->p_ToJsonText());
     stack->p_Redo();
+    stack->p_Update();
     EXPECT_EQ(vt_test::ReadFile(path_), text);
     EXPECT_EQ(vt_test::CountLinesWith(log.Text(), "ERROR"), 0);
 }
@@ -215,33 +224,36 @@ TEST_F(Autosave, AWriteCutShortKeepsTheOldFileAndIsLoggedOncePerRun) {
     auto stack = c_UndoStack::m_new2(true);
     {
         vt_test::LogCapture quiet;
-        stack->p_AddStep(Nested(1), false);
+        stack->p_AddStep(Snapshot(1), false);
+        stack->p_Update();
     }
     const std::string old = vt_test::ReadFile(path_);
-    auto big = [](int id) {
-        Ref<c_JsonArray> a = Nested(id);
-        a->p_Push(c_JsonString::m_new(std::string(4000, 'x')));
-        return a;
-    };
+    ASSERT_EQ(old, Snapshot(1)->p_ToJsonText());
+    // Larger than the full disc takes.
+    auto big = [](int id) { return OnePartCreature(std::to_string(id) + std::string(4000, 'x')); };
     const std::string childLog = (folder_->Root() / "child.log").string();
     const std::string line = "could not write the autosave";
     auto logged = [&] {
         std::fflush(stdout);
         return vt_test::CountLinesWith(vt_test::ReadFile(childLog), line);
     };
+    const auto edit = [&](int id) {
+        stack->p_AddStep(big(id), false);
+        stack->p_Update();
+    };
     const int status = vt_test::RunWithFileSizeLimit(1024, childLog, [&] {
-        stack->p_AddStep(big(2), false);
-        stack->p_AddStep(big(3), false);
+        edit(2);
+        edit(3);
         if (vt_test::ReadFile(path_) != old) return 1;
         if (logged() != 1) return 2;
         vt_test::LiftFileSizeLimit();
-        stack->p_AddStep(big(4), false);
+        edit(4);
         if (vt_test::ReadFile(path_) != big(4)->p_ToJsonText()) return 3;
         struct rlimit limit {};
         ::getrlimit(RLIMIT_FSIZE, &limit);
         limit.rlim_cur = 1024;
         ::setrlimit(RLIMIT_FSIZE, &limit);
-        stack->p_AddStep(big(5), false);
+        edit(5);
         if (vt_test::ReadFile(path_) != big(4)->p_ToJsonText()) return 4;
         return logged() == 2 ? 0 : 5;
     });
@@ -249,15 +261,17 @@ TEST_F(Autosave, AWriteCutShortKeepsTheOldFileAndIsLoggedOncePerRun) {
     EXPECT_EQ(folder_->FilesIn("logs"), 1) << "no temporary file is left behind";
 }
 
-TEST_F(Autosave, OffReadsNothingAndClearingEmptiesTheFileAndItsCacheEntry) {
-    vt_test::WriteFile(path_, Nested(7)->p_ToJsonText());
+// The setting stops the writes only: a file already there is still read.
+TEST_F(Autosave, OffStillReadsTheFileWritesNothingAndClearingEmptiesIt) {
+    vt_test::WriteFile(path_, Snapshot(7)->p_ToJsonText());
     auto stack = c_UndoStack::m_new2(false);
     vt_test::LogCapture log;
     EXPECT_FALSE(stack->p_IsAutosaving());
-    EXPECT_EQ(stack->p_GetAutosavedFile(), "") << "a stale file is not offered while autosave is off";
-    stack->p_AddStep(Nested(8), false);
-    EXPECT_EQ(vt_test::ReadFile(path_), Nested(7)->p_ToJsonText()) << "nothing written while off";
-    EXPECT_EQ(c_Asset::m_txt(path_), Nested(7)->p_ToJsonText());  // cached now
+    EXPECT_EQ(stack->p_GetAutosavedFile(), Snapshot(7)->p_ToJsonText()) << "the file is offered while autosave is off";
+    stack->p_AddStep(Snapshot(8), false);
+    stack->p_Update();
+    EXPECT_EQ(vt_test::ReadFile(path_), Snapshot(7)->p_ToJsonText()) << "nothing written while off";
+    EXPECT_EQ(c_Asset::m_txt(path_), Snapshot(7)->p_ToJsonText());  // cached now
     stack->p_ClearAutosave();
     EXPECT_TRUE(std::filesystem::is_regular_file(path_));
     EXPECT_EQ(std::filesystem::file_size(path_), 0u);
@@ -286,44 +300,60 @@ protected:
     std::string File() const { return vt_test::ReadFile(path_); }
 };
 
+// An edit never writes (reading a large creature back takes longer than an
+// update): the owner's update writes the newest snapshot once the edits
+// paused for the interval, so painting, a snapshot every update, writes
+// only when the stroke ends.
 TEST_F(AutosaveInterval, ASnapshotSoonerThanTheIntervalWaitsThenTheNewestIsWritten) {
+    constexpr int32_t kFrameMs = 16;
     auto stack = c_UndoStack::m_new2(true);
     vt_test::LogCapture log;
     At(1000);
-    stack->p_AddStep(Nested(1), false);
-    EXPECT_EQ(File(), Nested(1)->p_ToJsonText()) << "the first snapshot is written at once";
+    stack->p_AddStep(Snapshot(1), false);
+    EXPECT_EQ(File(), "") << "an edit never writes, not even the first";
+    stack->p_Update();
+    EXPECT_EQ(File(), "") << "the edit was just now";
     At(1100);
-    stack->p_AddStep(Nested(2), false);
+    stack->p_AddStep(Snapshot(2), false);
     At(1200);
-    stack->p_AddStep(Nested(3), false);
+    stack->p_AddStep(Snapshot(3), false);
     stack->p_Update();
-    EXPECT_EQ(File(), Nested(1)->p_ToJsonText()) << "249 ms after the last write";
-    At(1249);
+    EXPECT_EQ(File(), "");
+    At(1449);
     stack->p_Update();
-    EXPECT_EQ(File(), Nested(1)->p_ToJsonText());
-    At(1250);
+    EXPECT_EQ(File(), "") << "249 ms after the last edit";
+    At(1450);
     stack->p_Update();
-    EXPECT_EQ(File(), Nested(3)->p_ToJsonText()) << "the newest, once 250 ms have passed";
-    At(1260);
+    EXPECT_EQ(File(), Snapshot(3)->p_ToJsonText()) << "the newest, once the edits paused for 250 ms";
+    // A stroke of a second, one snapshot per update.
+    int id = 10;
+    int32_t lastEdit = 0;
+    for (int32_t t = 1500; t <= 2500; t += kFrameMs) {
+        At(t);
+        stack->p_Update();
+        stack->p_AddStep(Snapshot(++id), false);
+        lastEdit = t;
+    }
+    EXPECT_EQ(File(), Snapshot(3)->p_ToJsonText()) << "written during the stroke";
+    At(lastEdit + c_UndoStack::m_AUTOSAVE_INTERVAL_MS - 1);
     stack->p_Update();
-    EXPECT_EQ(File(), Nested(3)->p_ToJsonText());
-    // Without updates the next addition after the interval writes at once.
-    At(1600);
-    stack->p_AddStep(Nested(4), false);
-    EXPECT_EQ(File(), Nested(4)->p_ToJsonText());
+    EXPECT_EQ(File(), Snapshot(3)->p_ToJsonText());
+    At(lastEdit + c_UndoStack::m_AUTOSAVE_INTERVAL_MS);
+    stack->p_Update();
+    EXPECT_EQ(File(), Snapshot(id)->p_ToJsonText()) << "the stroke's last snapshot, once it ended";
 }
 
 TEST_F(AutosaveInterval, FlushWritesAWaitingSnapshotAndClearingDropsIt) {
     auto stack = c_UndoStack::m_new2(true);
     vt_test::LogCapture log;
     At(1000);
-    stack->p_AddStep(Nested(1), false);
+    stack->p_AddStep(Snapshot(1), false);
     At(1010);
-    stack->p_AddStep(Nested(2), false);
+    stack->p_AddStep(Snapshot(2), false);
     stack->p_FlushAutosave();
-    EXPECT_EQ(File(), Nested(2)->p_ToJsonText());
+    EXPECT_EQ(File(), Snapshot(2)->p_ToJsonText());
     At(1020);
-    stack->p_AddStep(Nested(3), false);
+    stack->p_AddStep(Snapshot(3), false);
     stack->p_ClearAutosave();  // the level ended
     At(2000);
     stack->p_Update();
@@ -361,6 +391,7 @@ TEST_P(AutosaveCursor, TheFileHoldsTheCurrentSnapshot) {
     auto stack = c_UndoStack::m_new2(true);
     vt_test::LogCapture log;
     RunOps(*stack, c.ops);
+    stack->p_Update();
     EXPECT_EQ(vt_test::ReadFile(path_), Snapshot(c.file)->p_ToJsonText());
 }
 
@@ -370,26 +401,32 @@ TEST_F(AutosaveInterval, AnUndoWaitsForTheIntervalAndAFlushWritesTheSnapshotTheP
     auto stack = c_UndoStack::m_new2(true);
     vt_test::LogCapture log;
     At(1000);
-    stack->p_AddStep(Nested(1), false);
-    At(1100);
-    stack->p_AddStep(Nested(2), false);
-    stack->p_AddStep(Nested(3), false);
-    At(1200);
-    ASSERT_TRUE(stack->p_Undo());
-    stack->p_Update();
-    EXPECT_EQ(File(), Nested(1)->p_ToJsonText()) << "200 ms after the last write";
+    stack->p_AddStep(Snapshot(1), false);
     At(1250);
     stack->p_Update();
-    EXPECT_EQ(File(), Nested(2)->p_ToJsonText()) << "the undone-to snapshot, not the newest";
+    ASSERT_EQ(File(), Snapshot(1)->p_ToJsonText());
     At(1300);
+    stack->p_AddStep(Snapshot(2), false);
+    stack->p_AddStep(Snapshot(3), false);
+    At(1400);
+    ASSERT_TRUE(stack->p_Undo());
+    stack->p_Update();
+    EXPECT_EQ(File(), Snapshot(1)->p_ToJsonText()) << "100 ms after the undo";
+    At(1649);
+    stack->p_Update();
+    EXPECT_EQ(File(), Snapshot(1)->p_ToJsonText()) << "249 ms after the undo";
+    At(1650);
+    stack->p_Update();
+    EXPECT_EQ(File(), Snapshot(2)->p_ToJsonText()) << "the undone-to snapshot, not the newest";
+    At(1700);
     ASSERT_TRUE(stack->p_Undo());
     stack->p_FlushAutosave();
-    EXPECT_EQ(File(), Nested(1)->p_ToJsonText()) << "the flush writes the cursor's snapshot";
-    At(1310);
+    EXPECT_EQ(File(), Snapshot(1)->p_ToJsonText()) << "the flush writes the cursor's snapshot";
+    At(1710);
     ASSERT_TRUE(stack->p_Redo());
     stack->p_ClearRedos();
     stack->p_FlushAutosave();
-    EXPECT_EQ(File(), Nested(2)->p_ToJsonText()) << "dropping the redos keeps the current snapshot";
+    EXPECT_EQ(File(), Snapshot(2)->p_ToJsonText()) << "dropping the redos keeps the current snapshot";
 }
 
 // The level's end empties only an autosave its stack offered to the level
@@ -409,19 +446,21 @@ const UsedCase kUsedCases[] = {
     {"NeitherOfferedNorWritten", true, false, false, false},
     {"Offered", true, true, false, true},
     {"Written", true, false, true, true},
-    {"AutosaveOffNeitherReadsNorWrites", false, true, true, false},
+    // Offered with the setting off, the file is the player's, not this
+    // level's: nothing of the level went into it.
+    {"AutosaveOffOffersButNeverEmpties", false, true, true, false},
 };
 
 class AutosaveUsed : public Autosave, public testing::WithParamInterface<UsedCase> {};
 
 TEST_P(AutosaveUsed, TheLevelsEndEmptiesOnlyAnAutosaveItUsed) {
     const UsedCase& c = GetParam();
-    const std::string players = Nested(7)->p_ToJsonText();
+    const std::string players = Snapshot(7)->p_ToJsonText();
     vt_test::WriteFile(path_, players);
     auto stack = c_UndoStack::m_new2(c.autosave);
     vt_test::LogCapture log;
     if (c.offered) stack->p_GetAutosavedFile();
-    if (c.added) stack->p_AddStep(Nested(8), false);
+    if (c.added) stack->p_AddStep(Snapshot(8), false);
     stack->p_ClearAutosaveIfUsed();
     EXPECT_TRUE(std::filesystem::is_regular_file(path_));
     if (c.emptied) {
@@ -516,5 +555,109 @@ TEST_P(RefusedForeign, IsNeitherCountedNorDeleted) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Names, RefusedForeign, testing::ValuesIn(kForeignCases), vt_test::NameOf(&ForeignCase::name));
+
+// Snapshots a level's start would refuse, each for one reason.
+struct RefusedSnapshotCase {
+    const char* name;
+    std::function<Ref<c_JsonArray>()> snapshot;
+    const char* reason;  // in the logged line
+};
+
+void PrintTo(const RefusedSnapshotCase& c, std::ostream* os) { *os << c.name; }
+
+const RefusedSnapshotCase kRefusedSnapshots[] = {
+    {"NotACreatureFile", [] { return Nested(2); }, "at least nine elements"},
+    {"APartDenserThanTheReaderTakes", [] { return OnePartCreature("2", R"("dens":1000.0,)"); }, "out of range"},
+    {"AHullOfTwoCorners", [] { return OnePartCreature("2", R"("hull":[0.0,0.0,5.0,5.0],)"); },
+     "hull has fewer than three corners"},
+};
+
+// The lines told to the player start empty and are forgotten afterwards.
+class AutosaveTold : public Autosave {
+protected:
+    void SetUp() override {
+        Autosave::SetUp();
+        bb_playernotice_Reset();
+    }
+    void TearDown() override {
+        bb_playernotice_Reset();
+        Autosave::TearDown();
+    }
+};
+
+class AutosaveRefused : public AutosaveTold, public testing::WithParamInterface<RefusedSnapshotCase> {};
+
+// The autosave keeps the last creature the next level's start would build:
+// a snapshot the start would refuse leaves the file as it was, the reason
+// goes to the log and the player is told once, not at every edit.
+TEST_P(AutosaveRefused, KeepsTheAutosaveBeforeAndIsToldOnce) {
+    const RefusedSnapshotCase& c = GetParam();
+    auto stack = c_UndoStack::m_new2(true);
+    vt_test::LogCapture log;
+    stack->p_AddStep(OnePartCreature("1"), false);
+    stack->p_Update();
+    const std::string kept = OnePartCreature("1")->p_ToJsonText();
+    ASSERT_EQ(vt_test::ReadFile(path_), kept) << log.Text();
+    for (int edit = 0; edit < 2; ++edit) {
+        stack->p_AddStep(c.snapshot(), false);
+        stack->p_Update();
+    }
+    EXPECT_EQ(vt_test::ReadFile(path_), kept);
+    EXPECT_EQ(stack->p_GetAutosavedFile(), kept);
+    EXPECT_EQ(folder_->FilesIn("logs"), 1) << "the refused temporary file is left behind";
+    const std::vector<std::string> told = bb_playernotice_Take();
+    ASSERT_EQ(told.size(), 1u) << log.Text();
+    EXPECT_NE(told[0].find("The autosave of your creature was not kept"), std::string::npos) << told[0];
+    EXPECT_EQ(log.Count(c.reason), 2) << log.Text();
+    EXPECT_EQ(stack->p_Count(), 3) << "the history keeps every step";
+}
+
+INSTANTIATE_TEST_SUITE_P(Snapshots, AutosaveRefused, testing::ValuesIn(kRefusedSnapshots),
+                         vt_test::NameOf(&RefusedSnapshotCase::name));
+
+// A save folder the autosave cannot be written into: its "logs" is a file,
+// or the disc is full (a child process whose files may not grow). Each edit
+// tries again; the player is told once and the log says it once.
+struct FailedWriteCase {
+    const char* name;
+    bool fullDisc;
+};
+
+void PrintTo(const FailedWriteCase& c, std::ostream* os) { *os << c.name; }
+
+class AutosaveNotWritten : public AutosaveTold, public testing::WithParamInterface<FailedWriteCase> {};
+
+TEST_P(AutosaveNotWritten, IsToldOnce) {
+    const bool fullDisc = GetParam().fullDisc;
+    auto stack = c_UndoStack::m_new2(true);
+    // Larger than the full disc takes.
+    const std::string longName(2000, 'x');
+    const auto editTwice = [&] {
+        for (const char* id : {"2", "3"}) {
+            stack->p_AddStep(OnePartCreature(id + longName), false);
+            stack->p_Update();
+        }
+        const std::vector<std::string> told = bb_playernotice_Take();
+        if (told.size() != 1) return 1;
+        if (told[0].find("The autosave of your creature was not kept") == std::string::npos) return 2;
+        return 0;
+    };
+    if (fullDisc) {
+        const std::string childLog = (folder_->Root() / "child.log").string();
+        const int status = vt_test::RunWithFileSizeLimit(1024, childLog, editTwice);
+        EXPECT_EQ(status, 0) << vt_test::ReadFile(childLog);
+        EXPECT_EQ(vt_test::CountLinesWith(vt_test::ReadFile(childLog), "could not write the autosave"), 1);
+    } else {
+        std::filesystem::remove_all(folder_->Root() / "logs");
+        vt_test::WriteFile(folder_->Root() / "logs", "in the way");
+        vt_test::LogCapture log;
+        EXPECT_EQ(editTwice(), 0) << log.Text();
+        EXPECT_EQ(log.Count("could not write the autosave"), 1) << log.Text();
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Folders, AutosaveNotWritten,
+                         testing::Values(FailedWriteCase{"LogsIsAFile", false}, FailedWriteCase{"DiscFull", true}),
+                         vt_test::NameOf(&FailedWriteCase::name));
 
 }  // namespace

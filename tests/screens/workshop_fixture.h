@@ -65,6 +65,7 @@ public:
     bool p_CanEditBody() override { return bb_levelflags_IsEnabled(c_LevelFlag::m_EDIT_LIMBS); }
     bool p_EndOpenEdit() override { return false; }
     Ref<c_JsonArray> p_FileWhileCarrying() override { return nullptr; }
+    Ref<c_JsonArray> p_TakeCarriedBack() override { return nullptr; }
     void p_ActivateLimbTool() override { ++limbTools; }
     bool p_Symmetry() override { return symmetry; }
     void p_ToggleSymmetry() override { symmetry = !symmetry; }

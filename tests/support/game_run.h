@@ -55,6 +55,97 @@ inline constexpr int kStillMs = 500;
 // to it is taken again: a menu not yet shown lets the click pass.
 inline constexpr int kMapAnswerSeconds = 3;
 
+// What the game logs as it takes its own screenshot (Ctrl+P): the presses
+// of P it read since the last picture, on the line before the one it logs
+// when it begins drawing the picture ("P read 2 times for the next
+// screenshot", then "HIT SCREENSHOT BUTTON"), and, with the file's path, a
+// line once the picture is saved. The game reads a press of Ctrl+P with the
+// other input, in the order it was sent, and draws its picture at the end
+// of the update that read it: a picture shows what every input sent before
+// the presses it tells did. Presses read in one update share a picture; a
+// press the game took without Ctrl (a dialog that closed between the two
+// forgets the keys held) gets none of its own, and the next picture tells
+// it.
+inline constexpr const char* kShotBegun = "HIT SCREENSHOT BUTTON";
+inline constexpr const char* kShotSaved = "screenshot saved to '";
+inline constexpr const char* kShotAsked = "| P read ";
+
+// The presses a picture begun at that place of the log tells as read: the
+// number the line before it gives, one when that line gives none.
+inline size_t shotPressesAt(const std::string& text, size_t begun) {
+    const size_t lineStart = text.rfind('\n', begun);
+    if (lineStart == std::string::npos || lineStart == 0) return 1;
+    const size_t previous = text.rfind('\n', lineStart - 1);
+    const size_t asked = previous == std::string::npos ? 0 : previous + 1;
+    if (text.compare(asked, std::char_traits<char>::length(kShotAsked), kShotAsked) != 0) return 1;
+    size_t n = 0;
+    for (size_t at = asked + std::char_traits<char>::length(kShotAsked);
+         at < text.size() && text[at] >= '0' && text[at] <= '9'; ++at)
+        n = n * 10 + size_t(text[at] - '0');
+    return n;
+}
+
+// The presses the pictures begun in a stretch of the log tell as read.
+inline size_t shotPressesReadIn(const std::string& text) {
+    size_t n = 0;
+    for (size_t at = text.find(kShotBegun); at != std::string::npos; at = text.find(kShotBegun, at + 1))
+        n += shotPressesAt(text, at);
+    return n;
+}
+
+// The picture that answers a request for a screenshot, in the log written
+// since the request began, when `earlier` presses sent before the request
+// had not been told then: the pictures that tell only those, drawn maybe
+// before the input the request follows, come first and are passed over,
+// and so is a picture saved in the request's first lines but begun before
+// them. From the first picture that tells a press of the request's own on
+// (drawn once the game had read it, and with it the input before it), the
+// newest saved; "" while there is none.
+inline std::string shotAnswerIn(const std::string& sinceRequest, size_t earlier) {
+    size_t from = std::string::npos, answered = 0;
+    for (size_t at = sinceRequest.find(kShotBegun); at != std::string::npos;
+         at = sinceRequest.find(kShotBegun, at + 1)) {
+        answered += shotPressesAt(sinceRequest, at);
+        if (answered > earlier) {
+            from = at + std::char_traits<char>::length(kShotBegun);
+            break;
+        }
+    }
+    if (from == std::string::npos) return "";
+    std::string path;
+    for (size_t at = sinceRequest.find(kShotSaved, from); at != std::string::npos;
+         at = sinceRequest.find(kShotSaved, at + 1)) {
+        const size_t begin = at + std::char_traits<char>::length(kShotSaved);
+        const size_t end = sinceRequest.find('\'', begin);
+        if (end == std::string::npos) break;
+        path = sinceRequest.substr(begin, end - begin);
+    }
+    return path;
+}
+
+// The presses of Ctrl+P sent to a game that no picture has told yet,
+// oldest first. The pictures tell the oldest presses waiting, as many as
+// their lines say, and a press untold for kShotSeconds, the bound of a
+// screenshot, is taken for lost (a key sent to a window gone).
+class ShotPresses {
+public:
+    using Clock = std::chrono::steady_clock;
+    void pressed(Clock::time_point at) { waiting_.push_back(at); }
+    // The presses waiting at a time, the pictures of the log having told
+    // that many presses in all.
+    size_t waiting(size_t readInLog, Clock::time_point now) {
+        for (; read_ < readInLog; ++read_)
+            if (!waiting_.empty()) waiting_.erase(waiting_.begin());
+        while (!waiting_.empty() && now - waiting_.front() > std::chrono::seconds(kShotSeconds))
+            waiting_.erase(waiting_.begin());
+        return waiting_.size();
+    }
+
+private:
+    std::vector<Clock::time_point> waiting_;
+    size_t read_ = 0;
+};
+
 // The PLAY button on a 1024 by 768 window hangs 20 pixels under the title's
 // logo (150 pixels high, centred at 0.35 of the height, bobbing down 22 as
 // it swings): its middle lies between 364 and 386.
@@ -141,6 +232,10 @@ public:
     }
 
     void start() {
+        // A new log: no picture of the last run answers a request of this one.
+        shotPresses_ = ShotPresses();
+        shotLogCounted_ = 0;
+        shotPressesRead_ = 0;
         pid = fork();
         if (pid == 0) {
             if (chdir((root / "a" / "b" / "c").c_str()) != 0) _exit(98);
@@ -320,38 +415,68 @@ public:
         });
     }
     // Takes the game's own screenshot (Ctrl+P); its path, "" when none came.
-    // Every shot logs the same line, so only a line after the key counts; a
-    // busy machine may take seconds to draw and save the frame. Ctrl is held
-    // until the line shows, so the update that reads the P finds it down. A
-    // request that comes while the game makes a level anew (it has no
-    // picture to draw into then) is dropped without a word, and the new
-    // screen forgets the keys held across it, Ctrl too: the whole chord is
-    // pressed again when kRetapSeconds pass without the game taking it up
-    // (a second request for one picture is harmless).
+    // The picture answers this request's own press, so it shows what every
+    // input sent before the call did (shotAnswerIn). A busy machine may take
+    // seconds to draw and save the frame. Ctrl is held until the picture is
+    // saved, so the update that reads the P finds it down. A request that
+    // comes while the game makes a level anew (it has no picture to draw
+    // into then) is dropped without a word, and the new screen forgets the
+    // keys held across it, Ctrl too: the whole chord is pressed again when
+    // kRetapSeconds pass without the game beginning a picture. When the
+    // first press was only slow, its picture comes too, maybe after this
+    // call returned; the presses are counted, and such a late picture never
+    // answers a later request.
     std::string screenshot() {
-        const size_t from = logSize();
-        const std::string taken = "HIT SCREENSHOT BUTTON", marker = "screenshot saved to '";
         std::string path;
-        auto tapped = std::chrono::steady_clock::now();
+        const ShotRequest request = beginShotRequest();
+        // The last press, or the last picture begun since the request: the
+        // chord is pressed again only when the game has been silent that long.
+        auto lastSign = std::chrono::steady_clock::now();
+        size_t answered = 0;
+        shotPresses_.pressed(lastSign);
         pressUntil(
             "ctrl", "p",
             [&] {
-                const std::string text = logFrom(from);
-                const size_t at = text.find(marker);
-                const size_t end = at == std::string::npos ? at : text.find('\'', at + marker.size());
-                if (end != std::string::npos) {
-                    path = text.substr(at + marker.size(), end - at - marker.size());
-                    return true;
+                const std::string text = logFrom(request.from);
+                path = shotAnswerIn(text, request.earlier);
+                if (!path.empty()) return true;
+                const auto now = std::chrono::steady_clock::now();
+                if (const size_t n = shotPressesReadIn(text); n != answered) {
+                    answered = n;
+                    lastSign = now;
                 }
-                if (text.find(taken) == std::string::npos &&
-                    std::chrono::steady_clock::now() - tapped > std::chrono::seconds(kRetapSeconds)) {
+                if (answered <= request.earlier && now - lastSign > std::chrono::seconds(kRetapSeconds)) {
                     std::system("xdotool keyup ctrl keydown ctrl key p >/dev/null 2>&1");
-                    tapped = std::chrono::steady_clock::now();
+                    lastSign = std::chrono::steady_clock::now();
+                    shotPresses_.pressed(lastSign);
                 }
                 return false;
             },
             kShotSeconds);
         return path;
+    }
+    // A screenshot whose one press of P the caller sends itself, with Ctrl
+    // held across other input (a click, a held button): `press` sends it.
+    // Its path, or "" when none came within the seconds; as screenshot(),
+    // never the late picture of an earlier press. Its press is not given
+    // again, so the presses of earlier requests still unanswered are waited
+    // out first: until their pictures begin, or until they count as lost.
+    std::string screenshotPressed(const std::function<void()>& press, int seconds = kShotSeconds) {
+        ShotRequest request = beginShotRequest();
+        while (request.earlier > 0 && !ended()) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(kLookMs));
+            request = beginShotRequest();
+        }
+        shotPresses_.pressed(std::chrono::steady_clock::now());
+        press();
+        std::string path;
+        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
+        for (;;) {
+            const bool gone = ended();
+            path = shotAnswerIn(logFrom(request.from), request.earlier);
+            if (!path.empty() || gone || std::chrono::steady_clock::now() >= until) return path;
+            std::this_thread::sleep_for(std::chrono::milliseconds(kLookMs));
+        }
     }
     std::vector<std::string> logFiles(const std::string& prefix) const {
         std::vector<std::string> names;
@@ -363,6 +488,23 @@ public:
     }
 
 private:
+    // Where a screenshot's request begins in the log, and how many presses
+    // sent before it were still unanswered there.
+    struct ShotRequest {
+        size_t from = 0;
+        size_t earlier = 0;
+    };
+    // The log's whole lines so far are counted for the presses their
+    // pictures answer; the request begins after them.
+    ShotRequest beginShotRequest() {
+        const std::string text = logFrom(shotLogCounted_);
+        const size_t lines = text.rfind('\n');
+        if (lines != std::string::npos) {
+            shotPressesRead_ += shotPressesReadIn(text.substr(0, lines + 1));
+            shotLogCounted_ += lines + 1;
+        }
+        return {shotLogCounted_, shotPresses_.waiting(shotPressesRead_, std::chrono::steady_clock::now())};
+    }
     // Holds keys down (xdotool names, space-separated; none for a plain
     // key), taps a key among them if one is given, and lets go once `shown`
     // holds, the game has ended or the seconds have passed; whether it held.
@@ -395,6 +537,10 @@ private:
         }
     }
     std::string window_;
+    // The screenshots asked of this run of the game and its log's answers.
+    ShotPresses shotPresses_;
+    size_t shotLogCounted_ = 0;
+    size_t shotPressesRead_ = 0;
 };
 
 // A 24-bit BMP read back: width, height and rows top-down.

@@ -240,6 +240,8 @@ TEST_F(CreatureFileTest, NamesAreWrittenWithFullEscaping) {
     EXPECT_EQ(a->p_GetArray(8)->p_GetObject(1)->p_GetString("name"), rich.creature->m_name);
 }
 
+// The text reader takes "$q" and "$Q" for quotes: a name (or a script)
+// holding them is written so that the text reads back as it was.
 TEST_F(CreatureFileTest, MotorUnitJointsAreMarkedInTheLoadedArrayAndNotWrittenAgain) {
     RichCreature rich(dish.get());
     Ref<c_JsonArray> a = c_CreatureFile::m_SaveToJsonObject(*rich.creature);
@@ -430,6 +432,78 @@ INSTANTIATE_TEST_SUITE_P(Texts, CreatureFileEscapes,
                                            EscapeCase{"UpperAloneStays", "[$Qb$Q]", "[$Qb$Q]"},
                                            EscapeCase{"DollarAtTheEnd", "[$q$", "[\"$"}, EscapeCase{"Empty", "", ""}),
                          [](const ::testing::TestParamInfo<EscapeCase>& info) { return info.param.name; });
+
+// Texts from outside files (a name, a script) that look like the text
+// form's quote escapes, or hold quotes and dollars beside them.
+struct DollarCase {
+    std::string name;
+    std::string text;
+};
+void PrintTo(const DollarCase& c, std::ostream* os) { *os << c.name; }
+
+const DollarCase kDollarTexts[] = {
+    {"LoneDollar", "a$b"},
+    {"LowerQ", "a$qb"},
+    {"UpperQ", "a$Qb"},
+    {"BothQs", "$Q and $q"},
+    {"DoubleDollar", "$$"},
+    {"DoubleDollarLowerQ", "$$q"},
+    {"DollarAtTheEnd", "pays $"},
+    {"DollarBeforeAQuote", "$\"q"},
+    {"Quotes", "say \"hi\" and 'bye'"},
+    {"BackslashBeforeTheEscape", "\\$q"},
+    {"WrittenLikeAJsonEscape", "\\u0024q"},
+    {"Empty", ""},
+};
+
+// The text as a double-quoted script string: a backslash and a double
+// quote are escaped with a backslash.
+std::string scriptString(const std::string& text) {
+    std::string out = "\"";
+    for (char ch : text) {
+        if (ch == '\\' || ch == '"') out += '\\';
+        out += ch;
+    }
+    return out + "\"";
+}
+
+class CreatureFileDollarTexts : public CreatureFileTest, public ::testing::WithParamInterface<DollarCase> {};
+
+TEST_P(CreatureFileDollarTexts, ANameAndACarriedScriptReadBackAsWritten) {
+    const std::string& text = GetParam().text;
+    const std::string kOldDesc = "\"A motor neuron. The muscle it belongs to pulls while it spikes.\"";
+    Ref<c_JsonArray> file = bb_json_ParseArray(ShippedCreature("drifter"));
+    Ref<c_JsonObject> item = file->p_GetArray(5)->p_GetObject(0);
+    std::string script = item->p_GetString("script");
+    const size_t at = script.find(kOldDesc);
+    ASSERT_NE(at, std::string::npos) << script;
+    script.replace(at, kOldDesc.size(), scriptString(text));
+    item->p_SetString("script", script);
+    const int32_t hash = item->p_GetInt("hash");
+    Ref<c_Creature> c = c_CreatureFile::m_LoadFromJsonArray(file, dish.get());
+    ASSERT_TRUE(c);
+    c->m_name = text;
+
+    const std::string written = c_CreatureFile::m_SaveToJson(*c);
+    Ref<c_DishEngine> other = c_DishEngine::m_new();
+    std::string why;
+    Ref<c_Creature> back = c_CreatureFile::m_LoadFromJson(written, other.get(), &why);
+    ASSERT_TRUE(back) << why << "\n" << written;
+    // The array read from the text: the name and the carried script as
+    // they were.
+    Ref<c_JsonArray> read = back->m_savedJson;
+    EXPECT_EQ(read->p_GetArray(8)->p_GetObject(1)->p_GetString("name"), text);
+    std::string carried = "(none)";
+    for (int32_t i = 0; i < read->p_GetArray(5)->p_Length(); ++i)
+        if (read->p_GetArray(5)->p_GetObject(i)->p_GetInt("hash") == hash)
+            carried = read->p_GetArray(5)->p_GetObject(i)->p_GetString("script");
+    EXPECT_EQ(carried, script);
+    back->m_name = text;
+    EXPECT_EQ(c_CreatureFile::m_SaveToJson(*back), written);
+}
+
+INSTANTIATE_TEST_SUITE_P(Texts, CreatureFileDollarTexts, ::testing::ValuesIn(kDollarTexts),
+                         [](const ::testing::TestParamInfo<DollarCase>& info) { return info.param.name; });
 
 TEST_F(CreatureFileTest, AnEscapedFileLoadsAsTheSameCreature) {
     std::string text = ShippedCreature("drifter");
@@ -879,6 +953,68 @@ INSTANTIATE_TEST_SUITE_P(Marks, CreatureFileRefusedLate,
 
 // A part turned just short of a whole turn: its angle, brought to four
 // decimals, is a whole turn, which is written as 0 (the same angle).
+// Reading a file back (the check before a file is kept) builds it exactly as
+// a load does, with the load's reason for a file it refuses, and leaves
+// nothing behind: no body or joint, no script the file carried, and the
+// array as it came (a load marks its motor-unit joints "muscle").
+struct ReadBackCase {
+    const char* name;
+    const char* corpus;  // a file of the fuzz corpus; null: a built creature
+    bool reads;
+};
+
+void PrintTo(const ReadBackCase& c, std::ostream* os) { *os << c.name; }
+
+class CreatureFileReadBack : public CreatureFileTest, public ::testing::WithParamInterface<ReadBackCase> {};
+
+TEST_P(CreatureFileReadBack, BuildsAsALoadAndLeavesNothingBehind) {
+    const ReadBackCase& c = GetParam();
+    std::string text;
+    if (c.corpus) {
+        text = ReadText(std::string(VT_SOURCE_DIR) + "/fuzz/corpus/creaturefile/" + c.corpus + ".json");
+    } else {
+        RichCreature rich(dish.get());
+        text = c_CreatureFile::m_SaveToJson(*rich.creature);
+    }
+    ASSERT_FALSE(text.empty());
+    // Another run of the game: only the file knows its scripts.
+    ForgetScripts();
+    Ref<c_JsonArray> array = bb_json_ParseArray(text);
+    ASSERT_TRUE(array);
+    const size_t cells = c_BiobitScriptInterface::m_scriptMap->size();
+    const size_t channels = c_IonChannelScriptInterface::m_scriptMap->size();
+    const size_t lights = c_LightScriptInterface::m_scriptMap->size();
+    const int32_t bodies = dish->m_physics->m_world->GetBodyCount();
+    std::string reason;
+    {
+        LogCapture quiet;
+        reason = c_CreatureFile::m_ReadBack(array);
+    }
+    EXPECT_EQ(reason.empty(), c.reads) << reason;
+    EXPECT_TRUE(bb_json_Print(array) == bb_json_Print(bb_json_ParseArray(text))) << "the array changed";
+    EXPECT_EQ(c_BiobitScriptInterface::m_scriptMap->size(), cells);
+    EXPECT_EQ(c_IonChannelScriptInterface::m_scriptMap->size(), channels);
+    EXPECT_EQ(c_LightScriptInterface::m_scriptMap->size(), lights);
+    EXPECT_EQ(dish->m_physics->m_world->GetBodyCount(), bodies);
+    // A load of the same file in a game that knows none of its scripts.
+    ForgetScripts();
+    Ref<c_DishEngine> other = c_DishEngine::m_new();
+    std::string loadReason;
+    LogCapture quiet;
+    Ref<c_Creature> loaded = c_CreatureFile::m_LoadFromJsonArray(bb_json_ParseArray(text), other.get(), &loadReason);
+    EXPECT_EQ(loaded != nullptr, c.reads);
+    EXPECT_EQ(reason, loadReason);
+}
+
+INSTANTIATE_TEST_SUITE_P(Files, CreatureFileReadBack,
+                         ::testing::Values(ReadBackCase{"ABuiltCreature", nullptr, true},
+                                           ReadBackCase{"AShippedCreature", "jetter", true},
+                                           ReadBackCase{"APartTooLight", "damaged_tiny_density", false},
+                                           ReadBackCase{"ACellScriptThatFails", "damaged_failing_cell_script", false}),
+                         [](const ::testing::TestParamInfo<ReadBackCase>& info) {
+                             return std::string(info.param.name);
+                         });
+
 struct AngleCase {
     std::string name;
     float degrees;

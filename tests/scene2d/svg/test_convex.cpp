@@ -124,6 +124,31 @@ TEST(Separator, CutLongerThanItsLimitFails) {
     EXPECT_NE(out.find("ERROR VERTEX : minlen = max "), std::string::npos);
 }
 
+// A narrow convex cell, as two sites a pixel or two apart make, left
+// turning; its turns are too slight for products of coordinates in the
+// hundreds taken in single precision.
+const Pts kSliver = {{326.700012f, 490.300018f}, {325.649963f, 490.037506f}, {325.649994f, 465.907837f},
+                     {325.974426f, 465.820129f}, {328.200012f, 465.311432f}, {328.200012f, 490.371429f}};
+
+TEST(Separator, SlightTurnsOfAConvexOutlineFarFromTheOriginCutNothing) {
+    struct Case {
+        const char* name;
+        float dx, dy;  // where the sliver is moved to
+    } cases[] = {{"InARoom", 0, 0}, {"FarOut", 3000, 2000}};
+    for (const auto& c : cases) {
+        t_b2Vec2List outline;
+        for (auto [x, y] : kSliver) outline.push_back(bb_New<c_b2Vec2>(x + c.dx, y + c.dy));
+        ASSERT_TRUE(isConvexLeftTurning(outline)) << c.name;
+        testing::internal::CaptureStdout();
+        auto pieces = c_b2Separator::m_calcShapes(outline);
+        const std::string out = testing::internal::GetCapturedStdout();
+        EXPECT_EQ(out, "") << c.name;
+        ASSERT_TRUE(pieces) << c.name;
+        ASSERT_EQ(pieces->size(), 1u) << c.name;
+        EXPECT_EQ((*pieces)[0], outline) << c.name;
+    }
+}
+
 TEST(Separator, OneVertexFails) { EXPECT_FALSE(c_b2Separator::m_calcShapes(b2({{1, 1}}))); }
 
 TEST(Separator, RayHitsOnlyBeyondItsSecondPointAndOnTheSegment) {

@@ -1,0 +1,223 @@
+// What reading a player's file back costs before it replaces the old one
+// (bb_wholefile_WriteChecked), on the largest files the editors make: the
+// workshop's autosave of a creature at the creature file's limits, read back
+// by building it in a dish of its own as a level's start builds it, and the
+// largest room the room editor makes (56 by 56 tiles, with its own sites or
+// with as many as the room file holds), read back by the room file reader. Beside each, the same file written without
+// the check, and the creature's check alone.
+//
+// Creature shapes (the benchmark's arguments): 0 the workshop snapshot
+// benchmark's creature (256 parts, 1023 joints and units, 256 muscles, 512
+// neurons); 1 that creature with all the body editor still lets a player
+// add (1024 joints and units, 552 neurons, a light on every part and a group
+// of lights for every free neuron); 2 the same with 256 lights on every part,
+// as many as the colour tool places.
+//
+// Counters: file_kb, the file's size; parts, joints, muscles, neurons,
+// lights, photophores of the creature; cells of the room (0 when the reader
+// refused it).
+#include <benchmark/benchmark.h>
+
+#include <unistd.h>
+
+#include <filesystem>
+#include <map>
+#include <memory>
+#include <set>
+#include <string>
+#include <utility>
+
+#include "bench/screens/largest_creature.h"
+#include "bench/support/quiet_stdout.h"
+#include "bench/support/shipped_content.h"
+#include "core/json.h"
+#include "core/random.h"
+#include "core/wholefile.h"
+#include "creature/creaturefile.h"
+#include "creature/dishengine.h"
+#include "levels/roomfile.h"
+#include "levels/roomgenerator.h"
+#include "screens/undostack.h"
+
+namespace {
+
+// The room editor's largest room, tiles a side.
+constexpr float kLargestRoom = 56.0f;
+
+// A folder of its own for the files written, removed when the program ends.
+const std::string& Folder() {
+    struct Temp {
+        std::filesystem::path root =
+            std::filesystem::temp_directory_path() / ("vt_bench_checked_" + std::to_string(::getpid()));
+        Temp() { std::filesystem::create_directories(root); }
+        ~Temp() {
+            std::error_code ec;
+            std::filesystem::remove_all(root, ec);
+        }
+    };
+    static Temp temp;
+    static const std::string path = temp.root.string() + "/";
+    return path;
+}
+
+vt_bench::LargestCreatureShape ShapeOf(int64_t arg) {
+    vt_bench::LargestCreatureShape shape;
+    shape.full = arg >= 1;
+    shape.lightsPerPart = arg >= 2 ? c_CreatureFile::m_MAX_LIGHTS : arg;
+    return shape;
+}
+
+// One creature per shape, built once per program.
+struct Creature {
+    std::unique_ptr<vt_bench::LargestCreature> creature;
+    std::string text;
+};
+
+const Creature& CreatureOf(int64_t arg) {
+    static std::map<int64_t, Creature> made;
+    Creature& c = made[arg];
+    if (!c.creature) {
+        c.creature = std::make_unique<vt_bench::LargestCreature>(ShapeOf(arg));
+        QuietStdout quiet;
+        c.text = bb_json_Print(c_CreatureFile::m_SaveToJsonObject(*c.creature->creature));
+    }
+    return c;
+}
+
+void CreatureCounters(benchmark::State& state, const Creature& c) {
+    const c_CreatureFileTally tally = c.creature->Tally();
+    state.counters["file_kb"] = static_cast<double>(c.text.size()) / 1024.0;
+    state.counters["parts"] = tally.m_parts;
+    state.counters["joints"] = tally.m_joints;
+    state.counters["muscles"] = tally.m_muscles;
+    state.counters["photophores"] = tally.m_photophores;
+    state.counters["neurons"] = c.creature->Neurons();
+    state.counters["lights"] = c.creature->Lights();
+}
+
+const c_WholeFileCheck& AutosaveCheck() {
+    static const c_WholeFileCheck check{c_UndoStack::m_AUTOSAVE_WHAT, &c_UndoStack::m_ReadBack};
+    return check;
+}
+
+// The autosave's write as the workshop makes it.
+void BM_CheckedWriteLargestCreature(benchmark::State& state) {
+    if (!vt_bench::ShippedContentReady(state)) return;
+    const Creature& c = CreatureOf(state.range(0));
+    const std::string path = Folder() + "autosaved_creature.json";
+    {
+        QuietStdout quiet;
+        for (auto _ : state) {
+            if (bb_wholefile_WriteChecked(path, c.text, AutosaveCheck()) != c_WholeFileResult::m_WRITTEN) {
+                state.SkipWithError("the creature was not kept: the check refused it or the write failed");
+                break;
+            }
+        }
+    }
+    CreatureCounters(state, c);
+}
+BENCHMARK(BM_CheckedWriteLargestCreature)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond);
+
+// The check alone: decode, parse, build in a dish of its own, take apart.
+void BM_ReadBackLargestCreature(benchmark::State& state) {
+    if (!vt_bench::ShippedContentReady(state)) return;
+    const Creature& c = CreatureOf(state.range(0));
+    {
+        QuietStdout quiet;
+        for (auto _ : state) {
+            if (!c_UndoStack::m_ReadBack(c.text).empty()) {
+                state.SkipWithError("the reader refused the creature");
+                break;
+            }
+        }
+    }
+    CreatureCounters(state, c);
+}
+BENCHMARK(BM_ReadBackLargestCreature)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond);
+
+void BM_UncheckedWriteLargestCreature(benchmark::State& state) {
+    if (!vt_bench::ShippedContentReady(state)) return;
+    const Creature& c = CreatureOf(state.range(0));
+    const std::string path = Folder() + "unchecked_creature.json";
+    for (auto _ : state) {
+        if (!bb_wholefile_Write(path, c.text)) {
+            state.SkipWithError("the write failed");
+            break;
+        }
+    }
+    CreatureCounters(state, c);
+}
+BENCHMARK(BM_UncheckedWriteLargestCreature)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond);
+
+// The room editor's largest room as it makes it (0), and with sites added
+// as its tools add them, up to as many as the room file holds (1).
+std::string RoomText(bool allSites) {
+    QuietStdout quiet;
+    bb_random_Seed = 1234;
+    Ref<c_RoomGenerator> model = c_RoomGenerator::m_Create(c_Vector2(kLargestRoom, kLargestRoom), 2, 2);
+    if (allSites) {
+        // Whole pixels inside the room, as the file keeps them; one site a
+        // pixel.
+        const int32_t side = static_cast<int32_t>(kLargestRoom * c_DishEngine::m_TILE);
+        const int32_t margin = static_cast<int32_t>(c_DishEngine::m_TILE);
+        std::set<std::pair<int32_t, int32_t>> taken;
+        for (const Ref<c_DelaunayPoint>& p : model->m_points)
+            taken.emplace(static_cast<int32_t>(p->m_x), static_cast<int32_t>(p->m_y));
+        while (model->m_points.size() < static_cast<size_t>(c_RoomGeneratorJson::m_maxSites)) {
+            const int32_t x = margin + static_cast<int32_t>(bb_random_Rnd3(static_cast<float>(side - 2 * margin)));
+            const int32_t y = margin + static_cast<int32_t>(bb_random_Rnd3(static_cast<float>(side - 2 * margin)));
+            if (taken.emplace(x, y).second)
+                model->m_points.push_back(c_DelaunayPoint::m_new(static_cast<float>(x), static_cast<float>(y)));
+        }
+        model->p_RebuildCells();
+    }
+    return c_RoomGeneratorJson::m_ToString(*model);
+}
+
+const std::string& LargestRoomText(int64_t arg) {
+    static const std::string made[2] = {RoomText(false), RoomText(true)};
+    return made[arg != 0 ? 1 : 0];
+}
+
+void RoomCounters(benchmark::State& state) {
+    const std::string& text = LargestRoomText(state.range(0));
+    state.counters["file_kb"] = static_cast<double>(text.size()) / 1024.0;
+    QuietStdout quiet;
+    Ref<c_RoomGenerator> model = c_RoomGeneratorJson::m_CreateFromString(text);
+    state.counters["cells"] = model ? static_cast<double>(model->m_cells.size()) : 0.0;
+}
+
+void BM_CheckedWriteLargestRoom(benchmark::State& state) {
+    const std::string& text = LargestRoomText(state.range(0));
+    const std::string path = Folder() + "room.json";
+    const c_WholeFileCheck check{
+        "the room", [](std::string_view bytes) -> std::string {
+            return c_RoomGeneratorJson::m_CreateFromString(std::string(bytes)) ? "" : "the room file reader refuses it";
+        }};
+    {
+        QuietStdout quiet;
+        for (auto _ : state) {
+            if (bb_wholefile_WriteChecked(path, text, check) != c_WholeFileResult::m_WRITTEN) {
+                state.SkipWithError("the room was not kept: the check refused it or the write failed");
+                break;
+            }
+        }
+    }
+    RoomCounters(state);
+}
+BENCHMARK(BM_CheckedWriteLargestRoom)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+
+void BM_UncheckedWriteLargestRoom(benchmark::State& state) {
+    const std::string& text = LargestRoomText(state.range(0));
+    const std::string path = Folder() + "unchecked_room.json";
+    for (auto _ : state) {
+        if (!bb_wholefile_Write(path, text)) {
+            state.SkipWithError("the write failed");
+            break;
+        }
+    }
+    RoomCounters(state);
+}
+BENCHMARK(BM_UncheckedWriteLargestRoom)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+
+}  // namespace
