@@ -228,27 +228,17 @@ void c_RoomGeneratorVoronoi::m_GeneratePolygons(c_RoomGenerator& model) {
                     Ref<c_Vector2> best;
                     float bestDist = 0.0f;
                     int32_t bestSide = -1;
-                    // The side nearest the vertex on the line through it and the point.
-                    auto nearestSide = [&](const c_Vector2& through) {
-                        for (int32_t j = 0; j < 4; ++j) {
-                            auto hit = bb_maths_LinesIntersect(x->m_position, through, *corners[static_cast<size_t>(j)],
-                                                               *corners[static_cast<size_t>((j + 1) % 4)]);
-                            if (!hit || !std::isfinite(hit->p_x()) || !std::isfinite(hit->p_y())) continue;
-                            const float d = bb_maths_Distance2(*hit, x->m_position);
-                            if (!best || d < bestDist) {
-                                best = hit;
-                                bestDist = d;
-                                bestSide = j;
-                            }
+                    for (int32_t j = 0; j < 4; ++j) {
+                        auto hit = bb_maths_LinesIntersect(x->m_position, towards, *corners[static_cast<size_t>(j)],
+                                                           *corners[static_cast<size_t>((j + 1) % 4)]);
+                        if (!hit || !std::isfinite(hit->p_x()) || !std::isfinite(hit->p_y())) continue;
+                        const float d = bb_maths_Distance2(*hit, x->m_position);
+                        if (!best || d < bestDist) {
+                            best = hit;
+                            bestDist = d;
+                            bestSide = j;
                         }
-                    };
-                    nearestSide(towards);
-                    // Should that line meet no side (a vertex too near the
-                    // halfway point to give it a direction), the edge runs
-                    // along the sites' bisector through the vertex.
-                    if (!best)
-                        nearestSide(c_Vector2(x->m_position.p_x() - (u->m_site.p_y() - p->m_site.p_y()),
-                                              x->m_position.p_y() + (u->m_site.p_x() - p->m_site.p_x())));
+                    }
                     if (!best) {
                         bb_printlog_PrintLog("ERROR : could not find border intersection for polygon");
                         continue;
