@@ -14,7 +14,8 @@
 //
 // The fixed seeds run in the test command. Another walk is taken from the
 // environment:
-//   VT_RANDOM_SEED=<n>     the seed of WorkshopRandomWalk.SeedFromTheEnvironment
+//   VT_RANDOM_SEED=<n>     the seed of
+//                          WorkshopRandomWalkFromTheEnvironment.SeedFromTheEnvironment
 //                          (skipped while the variable is not set);
 //   VT_RANDOM_ACTIONS=<n>  the number of actions of every walk.
 // The walk from the environment lists its actions when it ends.
@@ -34,17 +35,20 @@
 
 #include "core/json.h"
 #include "creature/creaturefile.h"
-#include "creature/dishengine.h"
+#include "pool/playersaveload.h"
 #include "tests/editors/workshop_walk.h"
 
 namespace {
 
 using vt_test::WorkshopWalk;
 
-// The walks of the test command: a few seeds of a modest length each.
+// The walks of the test command: a few seeds of a modest length each, so
+// that together they take every kind of action (the third goes live as an
+// egg) within a few seconds of the unit tests' time.
 constexpr uint32_t kSeeds[] = {1, 2, 3};
 constexpr int32_t kActionsPerWalk = 100;
-// Updates the autosave may wait for its interval after an action.
+// Updates the walk lets pass for the autosave, which is written once the
+// edits have paused for its interval (eight updates at thirty a second).
 constexpr int kAutosaveUpdates = 20;
 // Log lines kept to show with a failure.
 constexpr size_t kLogTail = 40;
@@ -133,8 +137,9 @@ protected:
     // ------------------------------------------------------------ the checks
 
     // The history takes an edit marked in an update at the start of the
-    // next, and the autosave writes at most every quarter second: one update,
-    // then those until a waiting write is done.
+    // next, and the autosave is written once the edits have paused for its
+    // interval of the frame clock: one update, then those the pause takes,
+    // as the game runs them.
     std::string settleAutosave() {
         tick();
         for (int i = 0; i < kAutosaveUpdates && history().m_autosaveWaiting; ++i) tick();
@@ -185,8 +190,10 @@ protected:
     void rememberFiles() { files_ = savedFiles(); }
 
     // The creature files the game wrote since the last look (the autosave,
-    // the saves, a refused autosave kept aside) read back through the game's
-    // reader; an emptied autosave is the level's end and reads as nothing.
+    // the saves, a refused autosave kept aside) read back as the game reads
+    // them: the autosave as the next level's start does (emptied, it is no
+    // creature to offer), a save as a load does. Both build the creature in
+    // a dish of their own and leave nothing behind.
     std::string checkFiles() {
         std::map<std::string, std::string> now = savedFiles();
         std::string problem;
@@ -194,16 +201,11 @@ protected:
             auto before = files_.find(path);
             if (before != files_.end() && before->second == text) continue;
             const std::filesystem::path p(path);
-            if (p.extension() != ".json" || p.parent_path().filename() == "walk") continue;
-            if (text.empty() && p.filename() == c_UndoStack::m_AUTOSAVE_NAME) continue;
-            Ref<c_DishEngine> scratch = c_DishEngine::m_new();
-            std::string why;
-            Ref<c_Creature> read = c_CreatureFile::m_LoadFromJson(text, scratch.get(), &why);
-            if (read) {
-                read->p_Die();
-            } else {
-                problem += "\n  " + path + ": " + why;
-            }
+            if (p.extension() != ".json" || p.parent_path().filename() == kLevel) continue;
+            const std::string why = p.filename() == c_UndoStack::m_AUTOSAVE_NAME
+                                        ? c_UndoStack::m_ReadBack(text)
+                                        : c_PlayerSaveLoadHelper::m_ReadBack(text);
+            if (!why.empty()) problem += "\n  " + path + ": " + why;
         }
         files_ = std::move(now);
         return problem.empty() ? "" : "a file the game wrote does not read back:" + problem;

@@ -35,16 +35,18 @@
 #include "editors/bodytoolcolor.h"
 #include "editors/bodytoollimb.h"
 #include "editors/bodytoolmuscle.h"
-#include "editors/braintoolablate.h"
+#include "editors/braintool.h"
 #include "editors/braintoolconnect.h"
 #include "editors/braintoolganglia.h"
 #include "editors/braintoolmove.h"
 #include "editors/braintoolpaint.h"
-#include "editors/braintoolselect.h"
 #include "editors/braintoolstimulate.h"
+#include "editors/channeldot.h"
+#include "editors/channelrows.h"
 #include "editors/circuitwindow.h"
 #include "editors/neurondetailpanel.h"
 #include "engine/audio.h"
+#include "engine/image2.h"
 #include "gui/modal.h"
 #include "gui/zelguigraphic.h"
 #include "gui/zelguimenubar.h"
@@ -65,6 +67,7 @@
 #include "tests/support/chords.h"
 #include "tests/support/gestures.h"
 #include "tests/support/seed_guard.h"
+#include "tests/support/workshop_pictures.h"
 
 namespace vt_test {
 
@@ -218,21 +221,41 @@ public:
         bb_random_Seed = static_cast<int32_t>(walkSeed());
         loadShippedCells();
     }
+    // The brain editor's widgets that are pictures (the tool tabs, the
+    // channel marks, the option icons) take their size from them, and
+    // pictures load only with a GL context: stand-ins of the pictures' size
+    // make them as large as the player sees them, so a click lands on them.
+    static const std::vector<std::string>& standInPictures() {
+        static const std::vector<std::string> paths = BrainEditorPictures();
+        return paths;
+    }
+    static Ref<c_Image2> brainPictures(const std::string& path) {
+        const std::vector<std::string>& paths = standInPictures();
+        return std::find(paths.begin(), paths.end(), path) != paths.end()
+                   ? c_Image2::m_StandIn(path)
+                   : c_Image2::m_Load(path, 0.5f, 0.5f, 3, nullptr);
+    }
     void SetUp() override {
         // A larynx knows its call by its sound loading, which needs a mixer:
         // a stand-in sound lets the palette's larynx be a larynx.
         c_Asset::m_sfxMap[kCallSound] = c_Sound::m_new(nullptr);
+        savedLoader_ = c_Asset::m_imageLoader;
+        c_Asset::m_imageLoader = brainPictures;
+        for (const std::string& path : standInPictures()) c_Asset::m_gfxMap.erase(path);
         EditorTest::SetUp();
     }
     void TearDown() override {
         EditorTest::TearDown();
+        c_Asset::m_imageLoader = savedLoader_;
+        for (const std::string& path : standInPictures()) c_Asset::m_gfxMap.erase(path);
         c_Asset::m_sfxMap.erase(kCallSound);
     }
+    Ref<c_Image2> (*savedLoader_)(const std::string&) = nullptr;
     std::string shippedLevel() override { return kLevel; }
 
     // In the walks of every kEggEvery-th seed the creature goes live as an
     // egg, which the same Space or click hatches.
-    static constexpr uint32_t kEggEvery = 4;
+    static constexpr uint32_t kEggEvery = 3;
     // The walk's level: the fixture's small room with a beacon at the start
     // marker; the level variable "act" set to "catch" has the beacon catch
     // the player's creature, "kill" kills every creature of the dish.
@@ -334,10 +357,15 @@ public:
         const c_Vector2 s = screenOf(world);
         return {s.p_x(), s.p_y(), what + " at " + at(s.p_x(), s.p_y())};
     }
-    static Place widgetPlace(const Ref<c_ZelGuiElement>& e, const std::string& what) {
+    // The middle of a widget on the screen: a widget of the brain view (a
+    // tool's tab, a ganglion's icon) stands on that view's layer, which the
+    // view's scroll and zoom move.
+    Place widgetPlace(const Ref<c_ZelGuiElement>& e, const std::string& what) {
         const Ref<c_Vector2> p = e->p_GetDrawPos();
-        const float x = p->p_x() + e->m_size->p_x() / 2, y = p->p_y() + e->m_size->p_y() / 2;
-        return {x, y, what + " at " + at(x, y)};
+        const c_Vector2 middle(p->p_x() + e->m_size->p_x() / 2, p->p_y() + e->m_size->p_y() / 2);
+        const Ref<c_DrawLayer> on = e->m_layerName.empty() ? nullptr : layer(e->m_layerName);
+        const Ref<c_Vector2> s = on ? game->m_canvas->p_LayerToScreen(middle, on) : bb_New<c_Vector2>(middle);
+        return {s->p_x(), s->p_y(), what + " at " + at(s->p_x(), s->p_y())};
     }
     // The parts of the player's creature that show.
     std::vector<c_Branch*> parts() {
@@ -827,11 +855,10 @@ inline void deletePiece(WorkshopWalk& w) {
 // A tool tab of the brain view clicked, then a tile.
 inline void toolTab(WorkshopWalk& w) {
     c_CircuitWindow& b = w.brain();
-    const std::vector<std::pair<c_BrainTool*, const char*>> tools = {{b.m_stimulateTool.get(), "stimulate"},
-                                                                     {b.m_moveTool.get(), "move"},
-                                                                     {b.m_selectTool.get(), "select"},
-                                                                     {b.m_connectTool.get(), "connect"},
-                                                                     {b.m_ablateTool.get(), "ablate"}};
+    // The tabs of a level where the brain is edited; select and ablate are
+    // those of a level where it is not.
+    const std::vector<std::pair<c_BrainTool*, const char*>> tools = {
+        {b.m_stimulateTool.get(), "stimulate"}, {b.m_moveTool.get(), "move"}, {b.m_connectTool.get(), "connect"}};
     const auto& [tool, name] = w.pick(tools);
     if (!tool || !tool->m_tab || !tool->m_tab->m_base) return;
     w.clickOn(w.widgetPlace(tool->m_tab->m_base, std::string("the '") + name + "' tab"));
@@ -843,28 +870,46 @@ inline void ganglionIcon(WorkshopWalk& w) {
     const std::vector<Ref<c_GanglionIcon>>& icons = w.brain().m_gangliaMenu->m_icons;
     if (icons.empty()) return;
     const Ref<c_GanglionIcon>& icon = w.pick(icons);
-    WorkshopWalk::Place p = WorkshopWalk::widgetPlace(icon->m_button, "");
-    const Ref<c_Vector2> s =
-        w.game->m_canvas->p_LayerToScreen(c_Vector2(p.x, p.y), w.layer(c_CircuitWindow::m_BRAIN_LAYER));
-    p = {s->p_x(), s->p_y(),
-         std::string(icon->m_ganglion ? "a ganglion's icon" : "the new ganglion icon") + " at " +
-             WorkshopWalk::at(s->p_x(), s->p_y())};
-    w.clickOn(p, w.chance(30) ? WorkshopWalk::kRight : WorkshopWalk::kLeft);
+    w.clickOn(w.widgetPlace(icon->m_button, icon->m_ganglion ? "a ganglion's icon" : "the new ganglion icon"),
+              w.chance(30) ? WorkshopWalk::kRight : WorkshopWalk::kLeft);
 }
 
-// A neuron selected by a click, then a dot of a slider of its options.
-inline void optionSlider(WorkshopWalk& w) {
+// A neuron selected by a tap, then a mark of its panel clicked: a channel
+// of a row (switched off or on), a button of an option's menu or a dot of
+// an option's slider; now and then with Shift held.
+inline void neuronPanel(WorkshopWalk& w) {
     c_CircuitWindow& b = w.brain();
     const std::vector<Ref<c_HexTile>> somata = w.somaTiles();
     if (b.m_selectedBits.size() != 1 && !somata.empty()) w.gestureAt(w.onTile(w.pick(somata)), Gesture::Tap);
     if (b.m_selectedBits.size() != 1 || !b.m_detailPanel) return;
+    // The panel slides in.
     w.ticks(10);
-    Ref<c_ZelGuiSlider> slider;
-    for (const Ref<c_ZelGuiElement>& e : b.m_detailPanel->m_guiList)
-        if (auto s = std::dynamic_pointer_cast<c_ZelGuiSlider>(e); s && s->m_shown && !s->m_dotIcons.empty())
-            slider = s;
-    if (!slider) return;
-    w.clickOn(w.widgetPlace(w.pick(slider->m_dotIcons), "a dot of an option's slider"));
+    std::vector<std::pair<Ref<c_ZelGuiElement>, std::string>> marks;
+    for (const Ref<c_ZelGuiElement>& e : b.m_detailPanel->m_guiList) {
+        if (!e->m_shown) continue;
+        if (auto row = std::dynamic_pointer_cast<c_ChannelRow>(e)) {
+            for (const Ref<c_ChannelDot>& dot : row->p_ChannelDots()) marks.push_back({dot, "a channel of a row"});
+        } else if (auto slider = std::dynamic_pointer_cast<c_ZelGuiSlider>(e)) {
+            for (const Ref<c_ZelGuiElement>& dot : slider->m_dotIcons)
+                marks.push_back({dot, "a dot of an option's slider"});
+        } else if (auto menu = std::dynamic_pointer_cast<c_ZelGuiMenubar>(e)) {
+            for (const Ref<c_ZelGuiElement>& icon : menu->m_icons)
+                marks.push_back({icon, "a button of an option's menu"});
+        }
+    }
+    if (marks.empty()) return;
+    const auto& [mark, what] = w.pick(marks);
+    const bool shift = w.chance(20);
+    if (shift) {
+        w.holdKey(kWalkShift, true);
+        w.note("Shift held");
+    }
+    w.clickOn(w.widgetPlace(mark, what));
+    if (shift) {
+        w.holdKey(kWalkShift, false);
+        w.tick();
+        w.note("Shift let go");
+    }
 }
 
 inline void brainKey(WorkshopWalk& w) {
@@ -894,6 +939,8 @@ inline void goLive(WorkshopWalk& w) {
     if (w.chance(60)) w.key(kKeySpace, "Space");
     else w.clickOn(w.widgetPlace(w.nav().m_playPauseMenu->m_playIcon, "the play icon"));
     w.expectKeptGoingLive(had);
+    // A creature of too few parts stays in the workshop.
+    if (!w.live()) w.note("still editing");
     w.ticks(2 + w.below(20));
 }
 
@@ -952,12 +999,12 @@ inline void save(WorkshopWalk& w) {
     if (dialog.m_selector->m_modeToggle->m_state != c_FileModal::m_STATE_SAVE) w.key(kWalkTab, "Tab");
     w.typeText(w.pick(WorkshopWalk::kSaveNames));
     if (w.chance(70)) w.key(kKeyEnter, "Enter");
-    else w.clickOn(WorkshopWalk::widgetPlace(dialog.m_selector->m_enterButton, "the dialog's enter button"));
+    else w.clickOn(w.widgetPlace(dialog.m_selector->m_enterButton, "the dialog's enter button"));
     if (dialog.m_confirm->m_active) {
         w.ticks(10);
         const bool yes = w.chance(80);
         const Ref<c_ZelGuiShape>& button = yes ? dialog.m_confirm->m_yesButton : dialog.m_confirm->m_noButton;
-        w.clickOn(WorkshopWalk::widgetPlace(button, yes ? "YES" : "NO"));
+        w.clickOn(w.widgetPlace(button, yes ? "YES" : "NO"));
     }
     w.closeDialogs();
     w.ticks(2);
@@ -993,16 +1040,14 @@ inline void dialog(WorkshopWalk& w) {
         w.ticks(10);
         if (w.game->m_confirmModal->m_active) {
             if (w.chance(50)) w.key(kKeyEscape, "Escape");
-            else w.clickOn(WorkshopWalk::widgetPlace(w.game->m_confirmModal->m_noButton, "NO"));
+            else w.clickOn(w.widgetPlace(w.game->m_confirmModal->m_noButton, "NO"));
         }
         break;
     case 2:
         w.openFileDialog();
         w.ticks(5);
         if (w.chance(50) || !n.m_fileDialog->m_selector->m_closeButton) w.key(kKeyEscape, "Escape");
-        else
-            w.clickOn(
-                WorkshopWalk::widgetPlace(n.m_fileDialog->m_selector->m_closeButton, "the dialog's close button"));
+        else w.clickOn(w.widgetPlace(n.m_fileDialog->m_selector->m_closeButton, "the dialog's close button"));
         break;
     case 3:
         w.key(c_HamburgerMenu::m_KEY_PATTERNS, "H");
@@ -1119,7 +1164,7 @@ inline const std::vector<WalkAction> kWalkActions = {
     {"piece deleted", 2, walk::brainShown, walk::deletePiece},
     {"tool tab", 3, walk::brainShown, walk::toolTab},
     {"ganglion icon", 1, walk::brainShown, walk::ganglionIcon},
-    {"option slider", 2, walk::brainShown, walk::optionSlider},
+    {"neuron panel", 3, walk::brainShown, walk::neuronPanel},
     {"brain key", 2, walk::brainShown, walk::brainKey},
     {"undo", 6, walk::editing, walk::undo},
     {"redo", 4, walk::editing, walk::redo},
