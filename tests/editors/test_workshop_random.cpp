@@ -178,13 +178,17 @@ protected:
                vt_test::WalkDifference(saved, current, "autosave", "current");
     }
 
-    // Every file under the save folder, by its path.
+    // Every creature file under the save folder (the walk's level's own
+    // files aside), by its path.
     std::map<std::string, std::string> savedFiles() {
         std::map<std::string, std::string> out;
         std::error_code ec;
         for (auto it = std::filesystem::recursive_directory_iterator(folder->Root(), ec);
-             !ec && it != std::filesystem::recursive_directory_iterator(); it.increment(ec))
-            if (it->is_regular_file(ec)) out[it->path().string()] = vt_test::ReadFile(it->path());
+             !ec && it != std::filesystem::recursive_directory_iterator(); it.increment(ec)) {
+            const std::filesystem::path& p = it->path();
+            if (it->is_regular_file(ec) && p.extension() == ".json" && p.parent_path().filename() != kLevel)
+                out[p.string()] = vt_test::ReadFile(p);
+        }
         return out;
     }
     void rememberFiles() { files_ = savedFiles(); }
@@ -200,9 +204,7 @@ protected:
         for (const auto& [path, text] : now) {
             auto before = files_.find(path);
             if (before != files_.end() && before->second == text) continue;
-            const std::filesystem::path p(path);
-            if (p.extension() != ".json" || p.parent_path().filename() == kLevel) continue;
-            const std::string why = p.filename() == c_UndoStack::m_AUTOSAVE_NAME
+            const std::string why = std::filesystem::path(path).filename() == c_UndoStack::m_AUTOSAVE_NAME
                                         ? c_UndoStack::m_ReadBack(text)
                                         : c_PlayerSaveLoadHelper::m_ReadBack(text);
             if (!why.empty()) problem += "\n  " + path + ": " + why;
