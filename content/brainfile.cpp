@@ -58,11 +58,12 @@ Ref<c_JsonObject> c_BrainFile::m_BiobitToJson(const c_Biobit& b) {
         for (const c_Biobit* c : b.m_connections) cx->p_Push(c_JsonNumber::m_new(c->m_id));
         o->p_Set("cxns", cx);
     }
-    if (!b.m_synapses.empty()) {
-        auto syns = c_JsonArray::m_new();
-        for (const Ref<c_Synapse>& s : b.m_synapses) syns->p_Push(s->p_ToJson());
-        o->p_Set("syns", syns);
-    }
+    // A synapse onto a part killed since the last upkeep (which drops it)
+    // names a part the file does not hold: only those onto the living go.
+    auto syns = c_JsonArray::m_new();
+    for (const Ref<c_Synapse>& s : b.m_synapses)
+        if (s && s->m_postBiobit && !s->m_postRef.expired() && !s->m_postBiobit->m_dead) syns->p_Push(s->p_ToJson());
+    if (syns->p_Length() > 0) o->p_Set("syns", syns);
     if (b.p_IsBundleBase()) {
         auto members = c_JsonArray::m_new();
         // A member killed since the last upkeep is still listed, but the

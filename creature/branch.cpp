@@ -287,6 +287,10 @@ void c_Branch::p_Destroy() {
         m_body = nullptr;
     }
     if (m_organ) m_organ->p_Destroy();
+    // Its lights go with it: a group of lights (a photophore) lets go of
+    // a dead light, so no file names a light that no part carries.
+    for (const Ref<c_ZelLight>& light : m_lights)
+        if (light) light->p_Die();
     m_destroyed = true;
     m_killed = true;
     m_decomposing = true;

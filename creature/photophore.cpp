@@ -59,11 +59,15 @@ Ref<c_JsonArray> c_Photophore::m_StackToJsonArray(const std::vector<Ref<c_Photop
     Ref<c_JsonArray> a = c_JsonArray::m_new();
     for (const Ref<c_Photophore>& p : photophores) {
         if (!p) continue;
+        // A dead light is on no part the file holds: it is not named, and a
+        // group left without a light is not written (its next update ends it).
+        Ref<c_JsonArray> ids = c_JsonArray::m_new();
+        for (const Ref<c_ZelLight>& light : p->m_lights)
+            if (light && !light->m_dead) ids->p_Push(c_JsonNumber::m_new(int64_t(light->m_id)));
+        if (ids->p_Length() == 0) continue;
         Ref<c_JsonObject> o = c_JsonObject::m_new();
         // A dead neuron is not in the brain the file holds (see the muscles').
         if (p->m_neuron && !p->m_neuron->m_dead) o->p_SetInt("cell", p->m_neuron->m_id);
-        Ref<c_JsonArray> ids = c_JsonArray::m_new();
-        for (const Ref<c_ZelLight>& light : p->m_lights) ids->p_Push(c_JsonNumber::m_new(int64_t(light->m_id)));
         o->p_Set("lids", ids);
         a->p_Push(o);
     }

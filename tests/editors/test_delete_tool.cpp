@@ -8,8 +8,11 @@
 #include <ostream>
 #include <string>
 
+#include "creature/creaturefile.h"
+#include "creature/dishengine.h"
 #include "creature/levelflags.h"
 #include "creature/muscle.h"
+#include "editors/bodytoolcolor.h"
 #include "editors/bodytooldelete.h"
 #include "editors/bodytoollimb.h"
 #include "editors/bodytoolmuscle.h"
@@ -17,6 +20,7 @@
 #include "levels/level.h"
 #include "scene2d/key.h"
 #include "scene2d/zellight.h"
+#include "screens/undostack.h"
 #include "shell/soundgroup.h"
 #include "tests/editors/editor_fixture.h"
 #include "tests/support/param_names.h"
@@ -189,6 +193,38 @@ TEST_F(DeleteToolRulesTest, ARightClickOnTheCoreRemovesNothingAndPlaysNoRemoveSo
     EXPECT_TRUE(removeHeard);
     body().m_removeSound = saved;
     if (madeGroup) groups.erase(c_BodyWindow::m_SOUND_GROUP);
+}
+
+// A light put on the fin's blade by the lights tool joins a group of lights
+// (a photophore). The limb removed with the delete tool takes its light out
+// of the group too, so the creature's file, the history's newest step and
+// the autosave, still reads back.
+TEST_F(DeleteToolRulesTest, ALimbTakesItsLightOutOfItsGroupAndTheFileReadsBack) {
+    const auto clickOnWidget = [&](const Ref<c_ZelGuiElement>& e) {
+        ASSERT_NE(e, nullptr);
+        const Ref<c_Vector2> at = e->p_GetDrawPos();
+        move(at->p_x() + e->m_size->p_x() / 2, at->p_y() + e->m_size->p_y() / 2);
+        // The pointer rests on the icon a moment, as a player's does.
+        steps(3);
+        click();
+        steps(6);
+    };
+    clickOnWidget(body().m_categoryIcons[3]);
+    clickOnWidget(body().m_colorTool->m_icons["lights"]);
+    ASSERT_EQ(body().m_colorTool->m_mode, c_BodyToolColor::m_MODE_LIGHTS);
+    clickAtWorld(*blade->p_GetPosition());
+    ASSERT_EQ(blade->m_lights.size(), 1u) << "the click put a light on the blade";
+    ASSERT_EQ(creature().m_photophores.size(), 1u);
+    EXPECT_TRUE(rightClickAt(*fin->p_GetPosition()));
+    steps(2);
+    ASSERT_FALSE(holds(blade));
+    const c_UndoStack& history = *workshop->m_undoStack;
+    ASSERT_FALSE(history.m_snapshots.empty());
+    Ref<c_DishEngine> scratch = c_DishEngine::m_new();
+    std::string why;
+    EXPECT_NE(c_CreatureFile::m_LoadFromJson(history.m_snapshots.front(), scratch.get(), &why), nullptr) << why;
+    EXPECT_NE(c_CreatureFile::m_LoadFromJson(c_CreatureFile::m_SaveToJson(creature()), scratch.get(), &why), nullptr)
+        << why;
 }
 
 TEST_F(DeleteToolRulesTest, APartBelowNoLimbRootGoesAloneAndNeverTheCore) {

@@ -110,6 +110,31 @@ INSTANTIATE_TEST_SUITE_P(Seeds, RoomCellsBySeed,
                                     std::to_string(std::get<1>(info.param));
                          });
 
+// Rooms whose border holds a Voronoi vertex exactly halfway between two
+// border sites (the circumcentre of a right-angled triangle of sites): the
+// edge between those two cells still runs out to the room's side, with no
+// repair logged.
+class RoomBorderBySeed : public testing::TestWithParam<int32_t> {};
+
+TEST_P(RoomBorderBySeed, ClosesEveryBorderCellAtTheSides) {
+    constexpr float kWidth = 10, kHeight = 6;
+    std::string log;
+    auto model = MakeRoom(GetParam(), kWidth, kHeight, 2, 2, &log);
+    EXPECT_EQ(log.find("ERROR"), std::string::npos) << log;
+    double total = 0.0;
+    for (const auto& c : model->m_cells) {
+        EXPECT_TRUE(CellIsClosedAndConvex(*c)) << c->m_site.p_ToString2(true);
+        total += CellArea(*c);
+    }
+    const double room = kWidth * 50.0 * kHeight * 50.0;
+    EXPECT_NEAR(total, room, room * 1e-4);
+}
+
+INSTANTIATE_TEST_SUITE_P(Seeds, RoomBorderBySeed, testing::Values(11, 25),
+                         [](const testing::TestParamInfo<int32_t>& info) {
+                             return "seed" + std::to_string(info.param);
+                         });
+
 TEST(RoomCells, VerticesRunClockwiseFromStraightBelowWithoutRepeatedAngles) {
     auto model = MakeRoom(1234, 24, 24);
     for (const auto& c : model->m_cells) {

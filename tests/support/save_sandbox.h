@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <sstream>
 #include <string>
 
 #include "engine/savefolder.h"
@@ -16,9 +17,13 @@
 
 namespace vt_test {
 
+// The file's bytes, "" when it is missing; read in one piece, as the tests
+// are built without optimisation and a character at a time is slow there.
 inline std::string ReadFile(const std::filesystem::path& path) {
     std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    std::ostringstream out;
+    if (in) out << in.rdbuf();
+    return out.str();
 }
 
 inline void WriteFile(const std::filesystem::path& path, const std::string& text) {

@@ -153,6 +153,24 @@ TEST(BrainFile, SaveLoadSaveGivesIdenticalTextAndTheScriptsTravelWithIt) {
     EXPECT_EQ(second.e6, first.e6);
 }
 
+// A part killed since the brain's last upkeep (the neuron of a group of
+// lights that went with its last light in the creature's update) still has
+// the synapses onto it until the next upkeep drops them: the file names only
+// synapses onto living parts, so the creature reader takes it.
+TEST(BrainFile, ASynapseOntoAPartKilledSinceTheLastUpkeepIsNotWritten) {
+    InstallFixtures();
+    Ref<c_Brain> brain = BuildBrain();
+    const Ref<c_Biobit> axonEnd = brain->m_biobits[3];
+    ASSERT_EQ(axonEnd->m_synapses.size(), 1u);
+    brain->m_biobits.back()->p_Kill();
+    const Saved file = Save(brain);
+    EXPECT_EQ(file.e4.find("\"syns\""), std::string::npos) << file.e4;
+    // The next upkeep drops the synapse; the file was already without it.
+    brain->p_Update7();
+    EXPECT_TRUE(axonEnd->m_synapses.empty());
+    EXPECT_EQ(Save(brain).e4, file.e4);
+}
+
 TEST(BrainFile, AReloadedBrainWithTheSameSeedReproducesTheTraces) {
     InstallFixtures();
     Saved file = Save(BuildBrain());
