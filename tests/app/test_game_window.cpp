@@ -500,13 +500,17 @@ TEST_F(WindowGame, TheBrainEditorPaintsTwoNeuronsAndWiresThem) {
     game.keys("z");
     const int restA = yellow(wired, ax, ay), restB = yellow(wired, bx, by);
     // A game that falls behind may draw the frame after the move tool took
-    // over, when A has already dimmed: the hold is tried again, a bounded
-    // number of times, until a picture shows it.
+    // over, when A has already dimmed, and a busy machine's game runs fewer
+    // updates in a second, so B has had less time to follow: the hold is
+    // tried again, each time a second longer, a bounded number of times,
+    // until a picture shows it.
     Bitmap stimulated;
     for (int attempt = 0; attempt < 5; ++attempt) {
+        const std::string hold = std::to_string(2 + attempt);
         const std::string heldShot = game.screenshotPressed([&] {
             run("xdotool mousemove --window " + w + " " + std::to_string(ax) + " " + std::to_string(ay) +
-                "; sleep 0.3; xdotool mousedown 1; sleep 2; xdotool keydown ctrl; xdotool key p; sleep 0.6; "
+                "; sleep 0.3; xdotool mousedown 1; sleep " + hold +
+                "; xdotool keydown ctrl; xdotool key p; sleep 0.6; "
                 "xdotool keyup ctrl; xdotool mouseup 1");
         });
         ASSERT_TRUE(stimulated.load(heldShot)) << game.log();
