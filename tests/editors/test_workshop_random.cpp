@@ -47,6 +47,9 @@ using vt_test::WorkshopWalk;
 // egg) within a few seconds of the unit tests' time.
 constexpr uint32_t kSeeds[] = {1, 2, 3};
 constexpr int32_t kActionsPerWalk = 100;
+// Every this many actions the walk takes a kind of action it has not taken
+// yet, where it can.
+constexpr int32_t kNewKindEvery = 4;
 // Updates the walk lets pass for the autosave, which is written once the
 // edits have paused for its interval (eight updates at thirty a second).
 constexpr int kAutosaveUpdates = 20;
@@ -94,6 +97,18 @@ protected:
                                            (modalOpen() ? ", a dialog open" : "") +
                                            (player() ? ", a player creature" : ", no player creature") + ")");
                 return;
+            }
+            // Now and then only the kinds this walk has not taken yet, where
+            // one can be taken: a short walk takes nearly every kind.
+            if (n % kNewKindEvery == 0) {
+                int32_t fresh = 0;
+                for (size_t i = 0; i < weights.size(); ++i)
+                    if (counts_[vt_test::kWalkActions[i].name] == 0) fresh += weights[i];
+                if (fresh > 0) {
+                    for (size_t i = 0; i < weights.size(); ++i)
+                        if (counts_[vt_test::kWalkActions[i].name] > 0) weights[i] = 0;
+                    total = fresh;
+                }
             }
             int32_t roll = below(total);
             size_t chosen = 0;
