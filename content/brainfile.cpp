@@ -29,6 +29,10 @@ int32_t partId(const c_JsonObject& o) {
     return static_cast<int32_t>(d);
 }
 
+// Whether the file holds the synapse: one onto a part killed since the last
+// upkeep (which drops it) names a part the file does not hold.
+bool ontoTheLiving(const c_Synapse& s) { return s.m_postBiobit && !s.m_postRef.expired() && !s.m_postBiobit->m_dead; }
+
 void dropDead(t_BiobitList& list) {
     list.erase(std::remove_if(list.begin(), list.end(), [](const Ref<c_Biobit>& b) { return !b || b->m_dead; }),
                list.end());
@@ -58,11 +62,9 @@ Ref<c_JsonObject> c_BrainFile::m_BiobitToJson(const c_Biobit& b) {
         for (const c_Biobit* c : b.m_connections) cx->p_Push(c_JsonNumber::m_new(c->m_id));
         o->p_Set("cxns", cx);
     }
-    // A synapse onto a part killed since the last upkeep (which drops it)
-    // names a part the file does not hold: only those onto the living go.
     auto syns = c_JsonArray::m_new();
     for (const Ref<c_Synapse>& s : b.m_synapses)
-        if (s && s->m_postBiobit && !s->m_postRef.expired() && !s->m_postBiobit->m_dead) syns->p_Push(s->p_ToJson());
+        if (s && ontoTheLiving(*s)) syns->p_Push(s->p_ToJson());
     if (syns->p_Length() > 0) o->p_Set("syns", syns);
     if (b.p_IsBundleBase()) {
         auto members = c_JsonArray::m_new();
@@ -138,10 +140,16 @@ Ref<c_JsonArray> c_BrainFile::m_BioListToScriptArray(t_BiobitList& list) {
 
 Ref<c_JsonArray> c_BrainFile::m_ChannelScriptArray(t_BiobitList& list) {
     dropDead(list);
+    // The channel a synapse the file leaves out gave its pre-synaptic part
+    // goes with it at the next upkeep: no script only it used is carried.
+    std::set<const c_IonChannel*> leaving;
+    for (const Ref<c_Biobit>& b : list)
+        for (const Ref<c_Synapse>& s : b->m_synapses)
+            if (s && !ontoTheLiving(*s)) leaving.insert(s->m_preChannel.get());
     std::map<int32_t, std::string> map;
     for (const Ref<c_Biobit>& b : list) {
         for (const Ref<c_IonChannel>& ch : b->m_channels) {
-            if (!ch || map.count(ch->m_scriptHash)) continue;
+            if (!ch || map.count(ch->m_scriptHash) || leaving.count(ch.get())) continue;
             const std::string source = c_IonChannelScriptInterface::m_GetSource(ch->m_scriptHash);
             // A channel that no cached script built (hash 0, or a cache
             // emptied since) has nothing to carry.

@@ -42,11 +42,29 @@ namespace {
 
 using vt_test::WorkshopWalk;
 
+// Whether the build carries the address sanitizer (GCC says so in a macro,
+// clang in a feature).
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool kSanitized = true;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+constexpr bool kSanitized = true;
+#else
+constexpr bool kSanitized = false;
+#endif
+#else
+constexpr bool kSanitized = false;
+#endif
+
 // The walks of the test command: a few seeds of a modest length each, so
 // that together they take every kind of action (the third goes live as an
-// egg) within a few seconds of the unit tests' time.
+// egg) within a few seconds of the unit tests' time. The sanitizers make an
+// action about ten times as costly: there the walks are shorter.
 constexpr uint32_t kSeeds[] = {1, 2, 3};
-constexpr int32_t kActionsPerWalk = 100;
+constexpr int32_t kActionsPerWalk = kSanitized ? 30 : 80;
+// Every this many actions the walk takes a kind of action it has not taken
+// yet, where it can.
+constexpr int32_t kNewKindEvery = 4;
 // Updates the walk lets pass for the autosave, which is written once the
 // edits have paused for its interval (eight updates at thirty a second).
 constexpr int kAutosaveUpdates = 20;
@@ -94,6 +112,18 @@ protected:
                                            (modalOpen() ? ", a dialog open" : "") +
                                            (player() ? ", a player creature" : ", no player creature") + ")");
                 return;
+            }
+            // Now and then only the kinds this walk has not taken yet, where
+            // one can be taken: a short walk takes nearly every kind.
+            if (n % kNewKindEvery == 0) {
+                int32_t fresh = 0;
+                for (size_t i = 0; i < weights.size(); ++i)
+                    if (counts_[vt_test::kWalkActions[i].name] == 0) fresh += weights[i];
+                if (fresh > 0) {
+                    for (size_t i = 0; i < weights.size(); ++i)
+                        if (counts_[vt_test::kWalkActions[i].name] > 0) weights[i] = 0;
+                    total = fresh;
+                }
             }
             int32_t roll = below(total);
             size_t chosen = 0;

@@ -963,32 +963,45 @@ inline void whileLive(WorkshopWalk& w) {
 // creature dies 1.7 seconds later.
 inline constexpr int kCatchUpdates = 150;
 
-// Back to editing: stopped by the player, or after the creature was caught
-// by the level's beacon, taken out of the dish or killed.
-inline void backToEditing(WorkshopWalk& w) {
-    const int32_t how = w.below(6);
-    if (how == 3 && w.player()) {
-        w.game->m_level->m_variables["act"] = "catch";
-        int updates = 0;
-        for (; updates < kCatchUpdates && w.player(); ++updates) w.tick();
-        w.note(w.player() ? "the level's beacon reaches for the creature, which is still free after " +
-                                std::to_string(updates) + " updates"
-                          : "the level's beacon catches the creature in " + std::to_string(updates) + " updates");
-    } else if (how == 4) {
-        if (c_Creature* c = w.player()) w.game->m_dish->p_RemoveCreature(bb_Self(c));
-        w.note("the creature is taken out of the dish");
-        w.tick();
-    } else if (how == 5) {
-        w.game->m_level->m_variables["act"] = "kill";
-        w.note("the level kills every creature");
-        w.ticks(2);
-    }
+// Back to editing by Space, Escape (outside the brain view, where it
+// leaves the view) or the stop icon.
+inline void stopPlay(WorkshopWalk& w) {
     const int32_t stop = w.below(3);
     if (stop == 0) w.key(kKeySpace, "Space");
     else if (stop == 1 && !w.brainFocused()) w.key(kKeyEscape, "Escape");
     else w.clickOn(w.widgetPlace(w.nav().m_playPauseMenu->m_playIcon, "the stop icon"));
     w.ticks(3);
 }
+
+// The level's beacon catches the creature, then the player stops play.
+inline void caught(WorkshopWalk& w) {
+    w.game->m_level->m_variables["act"] = "catch";
+    int updates = 0;
+    for (; updates < kCatchUpdates && w.player(); ++updates) w.tick();
+    w.note(w.player() ? "the level's beacon reaches for the creature, which is still free after " +
+                            std::to_string(updates) + " updates"
+                      : "the level's beacon catches the creature in " + std::to_string(updates) + " updates");
+    stopPlay(w);
+}
+
+// The level kills every creature, then the player stops play.
+inline void killed(WorkshopWalk& w) {
+    w.game->m_level->m_variables["act"] = "kill";
+    w.note("the level kills every creature");
+    w.ticks(2);
+    stopPlay(w);
+}
+
+// The creature leaves the dish (as a level's script may take it), then the
+// player stops play.
+inline void takenOut(WorkshopWalk& w) {
+    if (c_Creature* c = w.player()) w.game->m_dish->p_RemoveCreature(bb_Self(c));
+    w.note("the creature is taken out of the dish");
+    w.tick();
+    stopPlay(w);
+}
+
+inline bool isLiveWithCreature(WorkshopWalk& w) { return isLive(w) && w.player(); }
 
 // The creature saved under one of a few names, an overwrite confirmed or
 // refused.
@@ -1170,7 +1183,10 @@ inline const std::vector<WalkAction> kWalkActions = {
     {"redo", 4, walk::editing, walk::redo},
     {"go live", 3, walk::editing, walk::goLive},
     {"play on", 4, walk::isLive, walk::whileLive},
-    {"back to editing", 8, walk::isLive, walk::backToEditing},
+    {"stopped", 4, walk::isLive, walk::stopPlay},
+    {"caught", 2, walk::isLiveWithCreature, walk::caught},
+    {"killed", 1, walk::isLive, walk::killed},
+    {"taken out", 1, walk::isLiveWithCreature, walk::takenOut},
     {"save", 2, walk::editing, walk::save},
     {"load", 2, walk::editing, walk::load},
     {"dialog", 2, walk::editing, walk::dialog},

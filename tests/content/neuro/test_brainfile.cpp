@@ -171,6 +171,38 @@ TEST(BrainFile, ASynapseOntoAPartKilledSinceTheLastUpkeepIsNotWritten) {
     EXPECT_EQ(Save(brain).e4, file.e4);
 }
 
+// A part killed since the brain's last upkeep leaves its synapses and their
+// channels in place until the next upkeep: the file written before that
+// upkeep names no channel script that only such a synapse still used, so it
+// is the file written after it, the one a creature built from it writes.
+struct KilledSynapseCase {
+    const char* name;
+    // The index in the brain of the part killed: the synapse's post-synaptic
+    // soma or its pre-synaptic axon end.
+    size_t killed;
+};
+
+class BrainFileKilledSynapse : public testing::TestWithParam<KilledSynapseCase> {};
+
+TEST_P(BrainFileKilledSynapse, NamesNoChannelScriptOnlyItUsed) {
+    InstallFixtures();
+    Ref<c_Brain> brain = BuildBrain();
+    brain->m_biobits[GetParam().killed]->p_Kill();
+    const Saved before = Save(brain);
+    brain->p_Update7();
+    const Saved after = Save(brain);
+    EXPECT_EQ(before.e4, after.e4);
+    EXPECT_EQ(before.e5, after.e5);
+    EXPECT_EQ(before.e6, after.e6);
+}
+
+INSTANTIATE_TEST_SUITE_P(Parts, BrainFileKilledSynapse,
+                         testing::Values(KilledSynapseCase{"PostSynapticSoma", 4},
+                                         KilledSynapseCase{"PreSynapticAxonEnd", 3}),
+                         [](const testing::TestParamInfo<KilledSynapseCase>& info) {
+                             return std::string(info.param.name);
+                         });
+
 TEST(BrainFile, AReloadedBrainWithTheSameSeedReproducesTheTraces) {
     InstallFixtures();
     Saved file = Save(BuildBrain());
