@@ -271,12 +271,12 @@ protected:
     }
 
     void undoChord(bool redo) {
-        holdKey(vt_test::kWalkControl, true);
-        if (redo) holdKey(vt_test::kWalkShift, true);
+        holdKey(kKeyControl, true);
+        if (redo) holdKey(kKeyShift, true);
         hitKey(c_EditorControlsMenu::m_KEY_UNDO);
         tick();
-        if (redo) holdKey(vt_test::kWalkShift, false);
-        holdKey(vt_test::kWalkControl, false);
+        if (redo) holdKey(kKeyShift, false);
+        holdKey(kKeyControl, false);
         ticks(3);
     }
 

@@ -170,11 +170,6 @@ inline std::string WalkDifference(const std::string& a, const std::string& b, co
     return out;
 }
 
-inline constexpr int32_t kWalkShift = 16;
-inline constexpr int32_t kWalkControl = 17;
-inline constexpr int32_t kWalkTab = 9;
-inline constexpr int32_t kWalkDelete = 46;
-
 class WorkshopWalk : public EditorTest {
 public:
     using EditorTest::body;
@@ -561,7 +556,7 @@ public:
     // A file dialog opened by its chord or through the File menu.
     void openFileDialog() {
         if (chance(50)) {
-            chord({kWalkControl, c_HamburgerMenu::m_KEY_SAVE}, "Ctrl+S");
+            chord({kKeyControl, c_HamburgerMenu::m_KEY_SAVE}, "Ctrl+S");
         } else {
             openFileMenu();
             c_HamburgerMenu& menu = *nav().m_hamburgerMenu;
@@ -682,7 +677,7 @@ inline void paletteLimb(WorkshopWalk& w) {
     // Ctrl held takes the limb off the grid and aims it freely.
     const bool ctrl = w.chance(20);
     if (ctrl) {
-        w.holdKey(kWalkControl, true);
+        w.holdKey(kKeyControl, true);
         w.note("Ctrl held");
     }
     if (w.chance(50)) {
@@ -695,7 +690,7 @@ inline void paletteLimb(WorkshopWalk& w) {
               "aimed to " + WorkshopWalk::at(where.x + reach * std::cos(angle), where.y + reach * std::sin(angle))}});
     }
     if (ctrl) {
-        w.holdKey(kWalkControl, false);
+        w.holdKey(kKeyControl, false);
         w.tick();
         w.note("Ctrl let go");
     }
@@ -838,11 +833,11 @@ inline void connect(WorkshopWalk& w) {
 inline void moveNeuron(WorkshopWalk& w) {
     const std::vector<Ref<c_HexTile>> somata = w.somaTiles(), empty = w.tiles(false);
     if (somata.empty() || empty.empty()) return;
-    w.holdKey(kWalkControl, true);
+    w.holdKey(kKeyControl, true);
     w.tick();
     w.note("Ctrl held");
     w.dragThrough({w.onTile(w.pick(somata)), w.onTile(w.pick(empty))});
-    w.holdKey(kWalkControl, false);
+    w.holdKey(kKeyControl, false);
     w.tick();
     w.note("Ctrl let go");
 }
@@ -901,12 +896,12 @@ inline void neuronPanel(WorkshopWalk& w) {
     const auto& [mark, what] = w.pick(marks);
     const bool shift = w.chance(20);
     if (shift) {
-        w.holdKey(kWalkShift, true);
+        w.holdKey(kKeyShift, true);
         w.note("Shift held");
     }
     w.clickOn(w.widgetPlace(mark, what));
     if (shift) {
-        w.holdKey(kWalkShift, false);
+        w.holdKey(kKeyShift, false);
         w.tick();
         w.note("Shift let go");
     }
@@ -915,20 +910,20 @@ inline void neuronPanel(WorkshopWalk& w) {
 inline void brainKey(WorkshopWalk& w) {
     switch (w.below(4)) {
     case 0: w.key(kKeyEscape, "Escape"); break;
-    case 1: w.key(kWalkDelete, "Delete"); break;
+    case 1: w.key(kKeyDelete, "Delete"); break;
     case 2: w.key(c_BrainToolStimulate::m_KEY_Z, "Z"); break;
-    default: w.key(kWalkTab, "Tab"); break;
+    default: w.key(kKeyTab, "Tab"); break;
     }
 }
 
 inline void undo(WorkshopWalk& w) {
-    if (w.chance(50)) w.chord({kWalkControl, c_EditorControlsMenu::m_KEY_UNDO}, "Ctrl+Z");
+    if (w.chance(50)) w.chord({kKeyControl, c_EditorControlsMenu::m_KEY_UNDO}, "Ctrl+Z");
     else w.clickOn(w.widgetPlace(w.nav().m_editorControls->m_undoIcon, "the undo icon"));
     w.ticks(2);
 }
 
 inline void redo(WorkshopWalk& w) {
-    if (w.chance(50)) w.chord({kWalkControl, kWalkShift, c_EditorControlsMenu::m_KEY_UNDO}, "Ctrl+Shift+Z");
+    if (w.chance(50)) w.chord({kKeyControl, kKeyShift, c_EditorControlsMenu::m_KEY_UNDO}, "Ctrl+Shift+Z");
     else w.clickOn(w.widgetPlace(w.nav().m_editorControls->m_redoIcon, "the redo icon"));
     w.ticks(2);
 }
@@ -950,7 +945,7 @@ inline void whileLive(WorkshopWalk& w) {
     switch (w.below(5)) {
     case 0: w.key(c_TimeMenu::m_KEY_SLOWER, "["); break;
     case 1: w.key(c_TimeMenu::m_KEY_FASTER, "]"); break;
-    case 2: w.chord({kWalkControl, c_EditorControlsMenu::m_KEY_UNDO}, "Ctrl+Z"); break;
+    case 2: w.chord({kKeyControl, c_EditorControlsMenu::m_KEY_UNDO}, "Ctrl+Z"); break;
     default: break;
     }
     if (w.game->m_dish->p_TimeModifier() <= 0 && w.chance(50)) w.key(kKeyEnter, "Enter");
@@ -1009,7 +1004,7 @@ inline void save(WorkshopWalk& w) {
     w.openFileDialog();
     c_FileModal& dialog = *w.nav().m_fileDialog;
     if (!dialog.m_active) return;
-    if (dialog.m_selector->m_modeToggle->m_state != c_FileModal::m_STATE_SAVE) w.key(kWalkTab, "Tab");
+    if (dialog.m_selector->m_modeToggle->m_state != c_FileModal::m_STATE_SAVE) w.key(kKeyTab, "Tab");
     w.typeText(w.pick(WorkshopWalk::kSaveNames));
     if (w.chance(70)) w.key(kKeyEnter, "Enter");
     else w.clickOn(w.widgetPlace(dialog.m_selector->m_enterButton, "the dialog's enter button"));
@@ -1028,7 +1023,7 @@ inline void load(WorkshopWalk& w) {
     w.openFileDialog();
     c_FileModal& dialog = *w.nav().m_fileDialog;
     if (!dialog.m_active) return;
-    if (dialog.m_selector->m_modeToggle->m_state != c_FileModal::m_STATE_LOAD) w.key(kWalkTab, "Tab");
+    if (dialog.m_selector->m_modeToggle->m_state != c_FileModal::m_STATE_LOAD) w.key(kKeyTab, "Tab");
     w.typeText(w.chance(50) ? w.pick(WorkshopWalk::kSaveNames) : w.pick(WorkshopWalk::kShipped));
     w.key(kKeyEnter, "Enter");
     w.closeDialogs();
@@ -1114,7 +1109,7 @@ inline void deleteKey(WorkshopWalk& w) {
     const WorkshopWalk::Place at = w.chance(70) ? w.onPart(w.pick(all)) : w.atEdge(w.pick(all));
     w.pointAt(at);
     w.note("the pointer on " + at.what);
-    w.key(kWalkDelete, "Delete");
+    w.key(kKeyDelete, "Delete");
     w.tick();
 }
 
