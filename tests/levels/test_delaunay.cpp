@@ -162,7 +162,8 @@ class RingCorners : public testing::TestWithParam<RingCornerCase> {};
 
 TEST_P(RingCorners, CloseEveryBorderCellQuietly) {
     auto model = MakeRoom(77, 24, 24, 0, 0);
-    for (const auto& [x, y] : GetParam().gone) {
+    for (const auto& site : GetParam().gone) {
+        const float x = site.first, y = site.second;
         const auto before = model->m_points.size();
         std::erase_if(model->m_points, [&](const Ref<c_DelaunayPoint>& p) { return p->m_x == x && p->m_y == y; });
         ASSERT_EQ(model->m_points.size(), before - 1) << "no site at " << x << ", " << y;
