@@ -56,6 +56,12 @@ protected:
         body().m_changed = true;
         steps(2);
     }
+    // Three edits in the history: a fin on each side of the core and a stub.
+    void latchThreeEdits() {
+        latchAsAnEdit("fin", kCoreEdge, 0, 0);
+        latchAsAnEdit("fin", -kCoreEdge, 0, 180);
+        latchAsAnEdit("stub", 0, 6, 90);
+    }
     // Space takes the creature live and Space brings it back to the
     // workshop; a mouse button still held is let go while it is live when
     // asked.
@@ -152,9 +158,7 @@ void PrintTo(const HeldEditCase& c, std::ostream* os) { *os << c.name; }
 class WorkshopUndoWithAHeldEdit : public WorkshopUndo, public testing::WithParamInterface<HeldEditCase> {};
 
 TEST_P(WorkshopUndoWithAHeldEdit, AddsNoStepAndRedoBringsEveryStepBack) {
-    latchAsAnEdit("fin", kCoreEdge, 0, 0);
-    latchAsAnEdit("fin", -kCoreEdge, 0, 180);
-    latchAsAnEdit("stub", 0, 6, 90);
+    latchThreeEdits();
     const int32_t steps0 = history().p_Count();
     ASSERT_GE(steps0, 4);
     const size_t newestParts = creature().m_branches.size();
@@ -239,9 +243,7 @@ protected:
 };
 
 TEST_P(WorkshopUndoChord, TakesOneStepBackAndOneForth) {
-    latchAsAnEdit("fin", kCoreEdge, 0, 0);
-    latchAsAnEdit("fin", -kCoreEdge, 0, 180);
-    latchAsAnEdit("stub", 0, 6, 90);
+    latchThreeEdits();
     const int32_t count = history().p_Count();
     ASSERT_GE(count, 4);
     const size_t newestParts = creature().m_branches.size();
