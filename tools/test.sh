@@ -241,11 +241,12 @@ stage "tests (normal)" run_tests
 beside_ends
 
 # Every fuzz target for a short bounded time (tools/fuzz.sh, in the
-# sanitizer build), up to $JOBS at once, ten seconds each: the optimised
-# sanitizer build tries inputs faster than the unoptimised one did in the
-# twenty it had.
+# sanitizer build), up to $JOBS at once, five seconds each: enough for each
+# target to run its seeds and try inputs around them, and short enough that
+# the whole command keeps within its half hour on two cores. Longer fuzzing
+# is tools/fuzz.sh's own run.
 if [ "${#SANITIZER_FUZZ[@]}" -gt 0 ]; then
-  stage "fuzz run" env FUZZ_BUILD=build-asan tools/fuzz.sh all "${VT_FUZZ_SECONDS:-10}"
+  stage "fuzz run" env FUZZ_BUILD=build-asan tools/fuzz.sh all "${VT_FUZZ_SECONDS:-5}"
 fi
 
 if [ "$status" -eq 0 ]; then echo "all tests passed"; fi
