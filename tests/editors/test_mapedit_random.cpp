@@ -70,17 +70,10 @@
 #include "tests/support/chords.h"
 #include "tests/support/gestures.h"
 #include "tests/support/run_command.h"
+#include "tests/support/sanitized.h"
 #include "tests/support/scratch_folder.h"
 
-#if defined(__has_feature)
-#if __has_feature(address_sanitizer)
-#define VT_RANDOM_TEST_SANITIZED 1
-#endif
-#endif
-#if defined(__SANITIZE_ADDRESS__)
-#define VT_RANDOM_TEST_SANITIZED 1
-#endif
-#ifdef VT_RANDOM_TEST_SANITIZED
+#ifdef VT_TEST_SANITIZED
 #include <sanitizer/common_interface_defs.h>
 #endif
 
@@ -99,7 +92,7 @@ using vt_test::MapEditTest;
 // otherwise idle. The sanitizer build plays about ten times slower; it
 // plays two of the seeds, every kind once and a few more, in some 30
 // seconds, enough for the memory checks it is there for.
-#ifdef VT_RANDOM_TEST_SANITIZED
+#ifdef VT_TEST_SANITIZED
 constexpr uint32_t kSeeds[] = {23, 42};
 constexpr int32_t kActions = 40;
 #else
@@ -262,7 +255,7 @@ void WriteCrashNote() {
     (void)written;
 }
 
-#ifndef VT_RANDOM_TEST_SANITIZED
+#ifndef VT_TEST_SANITIZED
 extern "C" void OnCrashSignal(int sig) {
     WriteCrashNote();
     std::signal(sig, SIG_DFL);
@@ -353,7 +346,7 @@ class MapEditRandom : public MapEditTest, public testing::WithParamInterface<uin
 public:
     void SetUp() override {
         MapEditTest::SetUp();
-#ifdef VT_RANDOM_TEST_SANITIZED
+#ifdef VT_TEST_SANITIZED
         // The sanitizers keep their own signal handlers and report first.
         __sanitizer_set_death_callback(WriteCrashNote);
 #else
@@ -362,7 +355,7 @@ public:
     }
     void TearDown() override {
         CrashNote().clear();
-#ifdef VT_RANDOM_TEST_SANITIZED
+#ifdef VT_TEST_SANITIZED
         __sanitizer_set_death_callback(nullptr);
 #else
         for (size_t i = 0; i < savedHandlers_.size(); ++i) std::signal(kCrashSignals[i], savedHandlers_[i]);

@@ -37,31 +37,18 @@
 #include "creature/creaturefile.h"
 #include "pool/playersaveload.h"
 #include "tests/editors/workshop_walk.h"
+#include "tests/support/sanitized.h"
 
 namespace {
 
 using vt_test::WorkshopWalk;
-
-// Whether the build carries the address sanitizer (GCC says so in a macro,
-// clang in a feature).
-#if defined(__SANITIZE_ADDRESS__)
-constexpr bool kSanitized = true;
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-constexpr bool kSanitized = true;
-#else
-constexpr bool kSanitized = false;
-#endif
-#else
-constexpr bool kSanitized = false;
-#endif
 
 // The walks of the test command: a few seeds of a modest length each, so
 // that together they take every kind of action (the third goes live as an
 // egg) within a few seconds of the unit tests' time. The sanitizers make an
 // action about ten times as costly: there the walks are shorter.
 constexpr uint32_t kSeeds[] = {1, 2, 3};
-constexpr int32_t kActionsPerWalk = kSanitized ? 30 : 80;
+constexpr int32_t kActionsPerWalk = vt_test::kSanitized ? 30 : 80;
 // Every this many actions the walk takes a kind of action it has not taken
 // yet, where it can.
 constexpr int32_t kNewKindEvery = 4;
