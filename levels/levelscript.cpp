@@ -215,7 +215,11 @@ Ref<c_VMValue> c_LevelScriptInterface::p_VMGet(c_VMScope*, const std::string& na
     if (name == "icon") return c_VMValue::m_CreateString(dot ? dot->m_iconFile : "");
     if (name == "event_name") return c_VMValue::m_CreateString(m_eventName);
     if (name == "live") return c_VMValue::m_CreateFloat2(screen && screen->p_LevelLive());
-    if (name == "cursor_down") return c_VMValue::m_CreateFloat2(c_Cursor::m_main && c_Cursor::m_left().m_down);
+    // A tap (pressed and released between two updates) reads as held for its
+    // update, so a script that waits for the button to go down and up again
+    // sees it as a slower click.
+    if (name == "cursor_down")
+        return c_VMValue::m_CreateFloat2(c_Cursor::m_main && c_Cursor::m_left().p_HeldOrTapped());
     if (name == "cursor_busy") return c_VMValue::m_CreateFloat2(c_Cursor::m_main && c_Cursor::m_IsBusy());
     if (name == "completed") return c_VMValue::m_CreateFloat2(level->m_completed);
     if (name == "creature_x") return number(player ? player->p_GetPosition()->p_x() : 0.0f);

@@ -613,7 +613,7 @@ TEST_F(WindowGame, TheNeuronPanelShowsTheClickedNeuronAndAClickedDotGreys) {
 }
 
 // The game screen on the test level with "creature" = "jetter" and the blur
-// on: the creature is loaded and drawn sharp over the blurred world; a click
+// on: the creature is loaded and drawn sharp over the blurred world; a tap
 // takes the game live and the creature waits as the player's egg; a click
 // hatches it into the player creature; a click takes 30 calories and the
 // ring shows. Quitting there leaves the creature in the autosave, which the
@@ -657,15 +657,18 @@ TEST_F(WindowGame, TheGameScreenLoadsTheNamedCreatureHatchesItRingsItAndKeepsItI
     EXPECT_LT(worldEdges(edit), 20) << "the world is blurred";
     EXPECT_GT(world(edit), 0) << "something of the world shows there";
 
-    // A click goes live: the creature becomes the player's egg.
-    game.click(200, 650);
+    // A tap, as a touchpad sends it, goes live: the level's script counts
+    // it as a click. The creature becomes the player's egg.
+    game.tap(200, 650);
     ASSERT_TRUE(game.waitFor("[ going live ]", 20)) << game.log();
     ASSERT_TRUE(game.waitFor("removing creature 'jetter'", 20)) << game.log();
     const auto eggShown = [](const Bitmap& b) { return b.notWater(kMidX - 60, kMidY - 60, kMidX + 60, kMidY + 60); };
     const Bitmap egg = shotUntil(
         game, [&](const Bitmap& b) { return eggShown(b) > 300; }, kGameWaitSeconds, "player_egg.bmp");
-    EXPECT_EQ(game.log().find("egg is hatching"), std::string::npos);
-    EXPECT_GT(eggShown(egg), 300) << "the egg, the camera on it";
+    // Where the camera looks, in the log, when the egg is not in the middle.
+    if (eggShown(egg) <= 300) game.holdUntil("shift+c", "CAMERA ", 10);
+    EXPECT_EQ(game.log().find("egg is hatching"), std::string::npos) << game.log();
+    EXPECT_GT(eggShown(egg), 300) << "the egg, the camera on it\n" << game.log();
     // A click hatches it.
     game.click(200, 650);
     ASSERT_TRUE(game.waitFor("egg is hatching", 20)) << game.log();
@@ -674,7 +677,8 @@ TEST_F(WindowGame, TheGameScreenLoadsTheNamedCreatureHatchesItRingsItAndKeepsItI
     EXPECT_NE(hatched.find("setting player creature as ", hatched.find("egg is hatching")), std::string::npos);
     // The hatched creature drawn around the middle.
     const Bitmap calm = shotUntil(game, creatureShown, kGameWaitSeconds);
-    ASSERT_TRUE(creatureShown(calm)) << "the hatched creature";
+    if (!creatureShown(calm)) game.holdUntil("shift+c", "CAMERA ", 10);
+    ASSERT_TRUE(creatureShown(calm)) << "the hatched creature\n" << game.log();
     EXPECT_LT(calm.near(0, 0, 0, 8, kMidX - 120, kMidY - 120, kMidX + 120, kMidY + 120), 20)
         << "no ring while the calories stay";
 

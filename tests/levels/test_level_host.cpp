@@ -197,7 +197,10 @@ INSTANTIATE_TEST_SUITE_P(Cases, NestedSubScripts, testing::ValuesIn(kNestedEndin
                          [](const testing::TestParamInfo<NestedEnding>& i) { return vt_test::CaseName(i.param.name); });
 
 // The cursor properties read the left button held (not only its press) and
-// a cursor a widget holds busy, as the game's input delivers them.
+// a cursor a widget holds busy, as the game's input delivers them. A tap,
+// pressed and released between two updates, reads as held for its one
+// update: a script that counts clicks by the button going down and up again
+// counts it as a slower click.
 TEST_F(LevelHost, TheCursorPropertiesReadTheButtonHeldAndTheCursorBusy) {
     write("m/level.mc",
           Script("", "", R"(level.out = level.out + level.cursor_down + "," + level.cursor_busy + " ";)"));
@@ -223,7 +226,14 @@ TEST_F(LevelHost, TheCursorPropertiesReadTheButtonHeldAndTheCursorBusy) {
     step([] { bb_input_device->p_MouseEvent(kHostEventMouseUp, 0, 10, 10, 0); }, false);
     step(nullptr, true);
     step(nullptr, false);
-    EXPECT_EQ(level->m_variables["out"], "0.0,0.0 1.0,0.0 1.0,0.0 0.0,0.0 0.0,1.0 0.0,0.0 ");
+    step(
+        [] {
+            bb_input_device->p_MouseEvent(kHostEventMouseDown, 0, 10, 10, 0);
+            bb_input_device->p_MouseEvent(kHostEventMouseUp, 0, 10, 10, 0);
+        },
+        false);
+    step(nullptr, false);
+    EXPECT_EQ(level->m_variables["out"], "0.0,0.0 1.0,0.0 1.0,0.0 0.0,0.0 0.0,1.0 0.0,0.0 1.0,0.0 0.0,0.0 ");
     bb_input_device = savedDevice;
     c_Cursor::m_main = savedCursor;
 }
