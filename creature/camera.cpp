@@ -111,17 +111,31 @@ void c_Camera::p_UpdateKeyboardPan(float tw) {
 void c_Camera::p_UpdateMouseGrab(c_ZelCanvas& canvas) {
     c_InputButton& left = c_Cursor::m_left();
     if (m_mouseDrag) {
-        if (left.m_hit && !c_Cursor::m_IsBusy()) m_dragStart->p_Copy(*canvas.p_CursorPos2("main"));
-        if (left.m_down && !isOrigin(*m_dragStart)) {
-            Ref<c_Vector2> v = canvas.p_CursorPos2("main");
-            v->p_Subtract3(*m_dragStart).p_Multiply2(100.0f);
-            if (bb_maths_DistanceApproximate3(*v, *m_dragOffset) <= m_MAX_GRAB_JUMP) m_dragOffset->p_Copy(*v);
+        const c_Vector2& cursor = c_Cursor::m_Position();
+        if (left.m_hit && !c_Cursor::m_IsBusy()) {
+            m_dragStart->p_Copy(*canvas.p_CursorPos2("main"));
+            m_dragScreenStart->p_Copy(cursor);
+        }
+        const Ref<c_DrawLayer> main = canvas.p_GetLayer("main");
+        if (main && left.m_down && !isOrigin(*m_dragStart)) {
+            // The grab is the cursor's way on the screen since the press, as
+            // the camera offset that moves the layer that far: the grabbed
+            // point stays under the cursor. Measured between positions in
+            // the layer it would also take in the camera's own motion since
+            // the press (following, zooming, leaning), which the grab then
+            // adds again: a still press would carry the view away.
+            const Ref<c_Vector2> way = canvas.p_ScreenSizeToLayer(
+                c_Vector2(cursor.p_x() - m_dragScreenStart->p_x(), cursor.p_y() - m_dragScreenStart->p_y()), main);
+            const c_Vector2 v(way->p_x() * main->m_zoom / main->m_parallax->p_x(),
+                              way->p_y() * main->m_zoom / main->m_parallax->p_y());
+            if (bb_maths_DistanceApproximate3(v, *m_dragOffset) <= m_MAX_GRAB_JUMP) m_dragOffset->p_Copy(v);
         }
     }
     if (left.m_released || !m_mouseDrag) {
         m_pan->p_Add14(*m_dragOffset);
         m_dragOffset->p_Set11(0.0f, 0.0f);
         m_dragStart->p_Set11(0.0f, 0.0f);
+        m_dragScreenStart->p_Set11(0.0f, 0.0f);
     }
     m_mouseDrag = true;
 }

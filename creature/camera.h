@@ -79,7 +79,12 @@ public:
     bool m_wheelZoom = true;
     float m_panSpeed = 250.0f;
     bool m_mouseDrag = true;
+    // Where a grab of the view began, in layer "main" ((0, 0): no grab) and
+    // on the screen: the grab follows the cursor's movement on the screen,
+    // so the camera's own motion meanwhile (following, zooming, leaning)
+    // grabs nothing.
     Ref<c_Vector2> m_dragStart = c_Vector2::m_new();
+    Ref<c_Vector2> m_dragScreenStart = c_Vector2::m_new();
     Ref<c_Vector2> m_dragOffset = c_Vector2::m_new();
     std::vector<b2Body*> m_unfollow;
     Ref<c_Vector2> m_mouseOffset = c_Vector2::m_new();

@@ -14,6 +14,7 @@
 #include <string>
 #include <thread>
 #include <utility>
+#include <vector>
 
 #include "tests/support/game_run.h"
 #include "tests/support/screenshot.h"
@@ -201,6 +202,42 @@ inline int goldChanged(const Bitmap& a, const Bitmap& b, int32_t x0, int32_t y0,
     for (int32_t y = std::max(0, y0); y < std::min(a.height, y1); ++y)
         for (int32_t x = std::max(0, x0); x < std::min(a.width, x1); ++x) n += isGold(a, x, y) != isGold(b, x, y);
     return n;
+}
+
+// How far the picture of the world moved from shot `a` to shot `b` inside
+// the box: the shift, within `range` pixels each way, that best lays `b`
+// over `a`, compared on the mean brightness of 4 by 4 pixel blocks (so to
+// 4 pixels). The box must stay `range` pixels inside the shots.
+inline std::pair<int, int> viewShift(const Bitmap& a, const Bitmap& b, int32_t x0, int32_t y0, int32_t x1, int32_t y1,
+                                     int range) {
+    constexpr int kBlock = 4;
+    const int32_t w = a.width / kBlock, h = a.height / kBlock;
+    auto blocks = [&](const Bitmap& s) {
+        std::vector<int> out(size_t(w) * size_t(h), 0);
+        for (int32_t y = 0; y < h * kBlock; ++y)
+            for (int32_t x = 0; x < w * kBlock; ++x) {
+                const size_t at = (size_t(y) * size_t(s.width) + size_t(x)) * 3;
+                out[size_t(y / kBlock) * size_t(w) + size_t(x / kBlock)] += s.rgb[at] + s.rgb[at + 1] + s.rgb[at + 2];
+            }
+        return out;
+    };
+    const std::vector<int> pa = blocks(a), pb = blocks(b);
+    const int steps = range / kBlock;
+    std::pair<int, int> best{0, 0};
+    int64_t bestCost = -1;
+    for (int sy = -steps; sy <= steps; ++sy)
+        for (int sx = -steps; sx <= steps; ++sx) {
+            int64_t cost = 0;
+            for (int32_t by = y0 / kBlock; by < y1 / kBlock; ++by)
+                for (int32_t bx = x0 / kBlock; bx < x1 / kBlock; ++bx)
+                    cost += std::abs(pa[size_t(by) * size_t(w) + size_t(bx)] -
+                                     pb[size_t(by + sy) * size_t(w) + size_t(bx + sx)]);
+            if (bestCost < 0 || cost < bestCost) {
+                bestCost = cost;
+                best = {sx * kBlock, sy * kBlock};
+            }
+        }
+    return best;
 }
 
 // Pixels of the box that differ between two shots of the same size.

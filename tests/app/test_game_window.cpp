@@ -612,6 +612,46 @@ TEST_F(WindowGame, TheNeuronPanelShowsTheClickedNeuronAndAClickedDotGreys) {
     EXPECT_EQ(game.exitCode(), 0);
 }
 
+// Dragging the water grabs the view: the world's picture follows the
+// cursor by the way it went, and stays there once the button is let go.
+// The workshop holds the creature still, and the view leans towards the
+// mouse only while live, so the whole picture moves as the cursor did.
+TEST_F(WindowGame, DraggingTheWaterMovesTheViewWithTheCursor) {
+    Game game;
+    fs::create_directories(game.save);
+    writeAll(game.save / "settings.csv",
+             settings("0.7.16", "resolution_x\t1024.0\nresolution_y\t768.0\ncreature\tjetter\nenable_shaders\tfalse\n" +
+                                    kNoPatternBook));
+    game.start();
+    ASSERT_TRUE(game.waitFor("game is initialized")) << game.log();
+    startShallows(game);
+    ASSERT_TRUE(game.waitFor("setting player creature as ", kGameWaitSeconds)) << game.log();
+    // Between the workshop's bars and clear of the shift looked for.
+    constexpr int kRange = 160;
+    constexpr int x0 = kRange, y0 = 60 + kRange, x1 = 1024 - kRange, y1 = 768 - 60 - kRange;
+    constexpr int kDragX = 100, kDragY = -60;
+    // The level settles (fades in, the camera finds the creature) before
+    // the picture taken to compare with.
+    Bitmap before = shotOf(game, "view_before_drag.bmp");
+    for (int i = 0; i < kGameWaitSeconds; ++i) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(kShotGapMs));
+        const Bitmap next = shotOf(game, "view_before_drag.bmp");
+        const bool still = changed(before, next, x0, y0, x1, y1) < 200;
+        before = next;
+        if (still) break;
+    }
+    game.drag(250, 600, 250 + kDragX, 600 + kDragY);
+    const auto moved = [&](const Bitmap& b) {
+        const auto [dx, dy] = viewShift(before, b, x0, y0, x1, y1, kRange);
+        return std::abs(dx - kDragX) <= 8 && std::abs(dy - kDragY) <= 8;
+    };
+    const Bitmap after = shotUntil(game, moved, kGameWaitSeconds, "view_after_drag.bmp");
+    const auto [dx, dy] = viewShift(before, after, x0, y0, x1, y1, kRange);
+    EXPECT_NEAR(dx, kDragX, 8) << "the view follows the cursor across";
+    EXPECT_NEAR(dy, kDragY, 8) << "and up";
+    expectCleanQuit(game);
+}
+
 // The game screen on the test level with "creature" = "jetter" and the blur
 // on: the creature is loaded and drawn sharp over the blurred world; a tap
 // takes the game live and the creature waits as the player's egg; a click
@@ -629,8 +669,9 @@ TEST_F(WindowGame, TheGameScreenLoadsTheNamedCreatureHatchesItRingsItAndKeepsItI
     game.start();
     ASSERT_TRUE(game.waitFor("game is initialized")) << game.log();
     startShallows(game);
-    ASSERT_TRUE(game.waitFor("Show: Auto-loading 'jetter'.", 20)) << game.log();
-    ASSERT_TRUE(game.waitFor("setting player creature as ", 20)) << game.log();
+    // A level loads slowly on a busy machine: its lines get the long wait.
+    ASSERT_TRUE(game.waitFor("Show: Auto-loading 'jetter'.", kGameWaitSeconds)) << game.log();
+    ASSERT_TRUE(game.waitFor("setting player creature as ", kGameWaitSeconds)) << game.log();
 
     // Editing with the blur: the world behind is soft, the creature sharp.
     // The level fades in over its first frames: the picture is taken until
@@ -719,7 +760,7 @@ TEST_F(WindowGame, TheGameScreenLoadsTheNamedCreatureHatchesItRingsItAndKeepsItI
     again.startAgain();
     ASSERT_TRUE(again.waitFor("game is initialized")) << again.log();
     startShallows(again);
-    ASSERT_TRUE(again.waitFor("Show: Loaded autosave.", 20)) << again.log();
+    ASSERT_TRUE(again.waitFor("Show: Loaded autosave.", kGameWaitSeconds)) << again.log();
     EXPECT_EQ(again.log().find("Auto-loading"), std::string::npos) << "the setting was used once";
     // Escape asks to return home once the level takes keys, which it does
     // once its workshop has faded in; one a busy game lets pass is given again.

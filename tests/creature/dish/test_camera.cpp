@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -298,7 +299,8 @@ TEST_F(CameraOnCanvas, AGrabThatWouldJumpTooFarKeepsThePreviousOffset) {
     const float offset = cam->m_dragOffset->p_x();
     EXPECT_GT(offset, 0.0f);
     EXPECT_LE(offset, 10000.0f);
-    cursor.m_position->p_Set11(4000, 350);  // a jump far beyond 10000 at once
+    // A jump far beyond 10000 at once: 7490 px at about 2.5 units a pixel.
+    cursor.m_position->p_Set11(8000, 350);
     Update();
     EXPECT_FLOAT_EQ(cam->m_dragOffset->p_x(), offset);
     // Letting go adds the grab to the pan.
@@ -320,3 +322,80 @@ TEST_F(CameraOnCanvas, ShiftCLogsTheCameraState) {
 }
 
 }  // namespace
+
+// Grabbing the view: the point of the world under the cursor at the press
+// stays under the cursor as the mouse moves, and the view stays there once
+// the button is let go.
+TEST_F(CameraOnCanvas, AGrabHoldsTheGrabbedPointUnderTheCursor) {
+    b2BodyDef def;
+    cam->p_SetCameraFollow(dish->m_physics->m_world->CreateBody(&def));
+    c_Cursor& cursor = *c_Cursor::m_main;
+    cursor.m_position->p_Set11(100, 500);
+    for (int i = 0; i < 100; ++i) Update();
+    const Ref<c_Vector2> grabbed = canvas->p_CursorPos2("main");
+    cursor.m_leftButton->m_hit = true;
+    cursor.m_leftButton->m_down = true;
+    Update();
+    cursor.m_leftButton->m_hit = false;
+    cursor.m_position->p_Set11(140, 470);
+    for (int i = 0; i < 200; ++i) Update();
+    const float unitsPerPixel = canvas->p_ScreenSizeToLayer(c_Vector2(1, 1), canvas->p_GetLayer("main"))->p_x();
+    Ref<c_Vector2> under = canvas->p_CursorPos2("main");
+    EXPECT_NEAR(under->p_x(), grabbed->p_x(), unitsPerPixel);
+    EXPECT_NEAR(under->p_y(), grabbed->p_y(), unitsPerPixel);
+    cursor.m_leftButton->m_down = false;
+    cursor.m_leftButton->m_released = true;
+    Update();
+    cursor.m_leftButton->m_released = false;
+    for (int i = 0; i < 200; ++i) Update();
+    under = canvas->p_CursorPos2("main");
+    EXPECT_NEAR(under->p_x(), grabbed->p_x(), unitsPerPixel);
+    EXPECT_NEAR(under->p_y(), grabbed->p_y(), unitsPerPixel);
+}
+
+// A press held with the mouse still grabs nothing however the camera moves
+// on its own meanwhile (following, zooming): letting go leaves no pan. A
+// click on the water of a slow game, whose camera is still easing, keeps
+// the view on the creature.
+struct OwnMotion {
+    const char* name;
+    std::function<void(c_Camera&, b2Body&)> start;
+};
+void PrintTo(const OwnMotion& c, std::ostream* os) { *os << c.name; }
+
+class CameraStillPress : public CameraOnCanvas, public testing::WithParamInterface<OwnMotion> {};
+
+TEST_P(CameraStillPress, LeavesNoPanWhileTheCameraMovesOnItsOwn) {
+    b2BodyDef def;
+    b2Body* body = dish->m_physics->m_world->CreateBody(&def);
+    cam->p_SetCameraFollow(body);
+    c_Cursor& cursor = *c_Cursor::m_main;
+    cursor.m_position->p_Set11(100, 500);
+    for (int i = 0; i < 100; ++i) Update();
+    cursor.m_leftButton->m_hit = true;
+    cursor.m_leftButton->m_down = true;
+    Update();
+    cursor.m_leftButton->m_hit = false;
+    GetParam().start(*cam, *body);
+    for (int i = 0; i < 12; ++i) {
+        Update();
+        EXPECT_FLOAT_EQ(cam->m_dragOffset->p_x(), 0.0f) << "held update " << i;
+        EXPECT_FLOAT_EQ(cam->m_dragOffset->p_y(), 0.0f) << "held update " << i;
+    }
+    cursor.m_leftButton->m_down = false;
+    cursor.m_leftButton->m_released = true;
+    Update();
+    EXPECT_FLOAT_EQ(cam->m_pan->p_x(), 0.0f);
+    EXPECT_FLOAT_EQ(cam->m_pan->p_y(), 0.0f);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, CameraStillPress,
+                         testing::Values(OwnMotion{"followed_body_moves",
+                                                   [](c_Camera&, b2Body& b) { b.SetTransform(b2Vec2(50, -30), 0); }},
+                                         OwnMotion{"zoom_eases", [](c_Camera& c, b2Body&) { c.m_zoom += 3.5f; }},
+                                         OwnMotion{"lean_moves",
+                                                   [](c_Camera& c, b2Body&) {
+                                                       c.m_mouseLean = true;
+                                                       c_Cursor::m_main->m_position->p_Set11(100, 500);
+                                                   }}),
+                         [](const testing::TestParamInfo<OwnMotion>& i) { return std::string(i.param.name); });
