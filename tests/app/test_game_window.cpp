@@ -129,7 +129,8 @@ TEST_F(WindowGame, AQuickCtrlQAtTheTitleQuits) {
 TEST_F(WindowGame, ClosingTheWindowQuitsTheSameWayAndAnOldSettingsFileIsReplaced) {
     Game game;
     fs::create_directories(game.save);
-    writeAll(game.save / "settings.csv", "version\t0.6.3\nframerate\t30.0\n");
+    const std::string old = "version\t0.6.3\nframerate\t30.0\n";
+    writeAll(game.save / "settings.csv", old);
     game.start();
     ASSERT_TRUE(game.waitFor("game is initialized")) << game.log();
     EXPECT_NE(game.log().find("| GAME UPDATE DETECTED: from '0.6.3' >>> to >>> '0.7.16'\n"), std::string::npos);
@@ -141,6 +142,8 @@ TEST_F(WindowGame, ClosingTheWindowQuitsTheSameWayAndAnOldSettingsFileIsReplaced
     std::string saved = readAll(game.save / "settings.csv");
     EXPECT_NE(saved.find("version\t0.7.16\n"), std::string::npos) << saved;
     EXPECT_NE(saved.find("framerate\t60.0\n"), std::string::npos) << saved;
+    // The player's old settings stay beside, named for their version.
+    EXPECT_EQ(readAll(game.save / "settings.0.6.3.csv"), old);
     EXPECT_EQ(game.logFiles("log_").size(), 1u);
 }
 
