@@ -30,7 +30,8 @@ constexpr int32_t bb_wholefile_MaxKeptAside = 10;
 // Writes content to path through a temporary file in the same folder and a
 // rename, then syncs the folder. The folder must exist. Returns false (and
 // leaves any old file at path untouched) when the write or the rename
-// fails; the temporary file is removed then. A folder that cannot be synced
+// fails; the temporary file is removed then. A folder standing at path
+// fails at once, before a byte is written. A folder that cannot be synced
 // after the rename still gives true: the new file has already replaced the
 // old one, so the old one is not there to be kept, and saying "not written"
 // would be untrue (the player would be told a file in place was not kept).
