@@ -9,6 +9,8 @@
 #include <functional>
 #include <regex>
 #include <string>
+#include <system_error>
+#include <vector>
 
 #include "core/playernotice.h"
 #include "gui/modal.h"
@@ -61,6 +63,9 @@ const SpoiltRoomCase kSpoiltRooms[] = {
 
 class MapEditSpoiltRooms : public MapEditTest, public testing::WithParamInterface<SpoiltRoomCase> {};
 
+// Where a refused room's text is kept, beside the map it was to be.
+const std::string kRefusedRoom = "map.refused.1.json";
+
 TEST_P(MapEditSpoiltRooms, AreNotSavedAndTheTestIconStaysOff) {
     open();
     editor->m_roomModel->p_SetMarker(c_MapEditWindow::m_START_MARKER, innerCell()->m_site);
@@ -80,7 +85,14 @@ TEST_P(MapEditSpoiltRooms, AreNotSavedAndTheTestIconStaysOff) {
     EXPECT_NE(log.find(kNotReadBack), std::string::npos) << log;
     EXPECT_FALSE(editor->m_saved);
     EXPECT_EQ(editor->m_levelFolder, "");
-    EXPECT_FALSE(fs::exists(*folder / "levels/spoilt")) << "nothing of the level folder is left";
+    // The folder made for the room keeps only the refused room, for the
+    // player: no map the game would read, no level script.
+    std::vector<std::string> left;
+    std::error_code ec;
+    for (fs::directory_iterator it(*folder / "levels/spoilt", ec), end; !ec && it != end; it.increment(ec))
+        left.push_back(it->path().filename().string());
+    EXPECT_EQ(left, std::vector<std::string>{kRefusedRoom}) << "nothing else of the level folder is left";
+    EXPECT_EQ(ReadFile(*folder / "levels/spoilt" / kRefusedRoom), roomJson());
     const Ref<c_ZelGuiElement> test = icon(c_MapEditWindow::m_ICON_TEST);
     EXPECT_FALSE(test->m_button->m_enabled);
     EXPECT_FLOAT_EQ(test->m_color->m_alpha, c_MapEditWindow::m_ALPHA_TEST_OFF);
