@@ -179,7 +179,7 @@ c_WholeFileResult c_MapEditWindow::m_SaveRoomJson(const std::string& json, const
     // A level folder is there whole or not at all: what this save made goes
     // again when a later step fails (a folder made for it is only ever
     // empty then).
-    const auto undo = [&](bool scriptWritten) {
+    const auto unmake = [&](bool scriptWritten) {
         std::error_code undoEc;
         if (scriptWritten && !fs::remove(scriptFile, undoEc))
             bb_printlog_PrintLog("ERROR: the level script '" + scriptFile + "' of a room that was not saved stays");
@@ -191,7 +191,7 @@ c_WholeFileResult c_MapEditWindow::m_SaveRoomJson(const std::string& json, const
         const c_WholeFileResult script =
             bb_wholefile_WriteChecked(scriptFile, m_LevelScriptFor(templateText, dir), levelScriptCheck(dir));
         if (script != c_WholeFileResult::m_WRITTEN) {
-            undo(false);
+            unmake(false);
             failed = m_LEVEL_FILE;
             return script;
         }
@@ -201,7 +201,7 @@ c_WholeFileResult c_MapEditWindow::m_SaveRoomJson(const std::string& json, const
     const c_WholeFileResult result =
         bb_wholefile_WriteChecked(file, json, roomCheck("the room of '" + (dir.empty() ? name : dir) + "'"));
     if (result != c_WholeFileResult::m_WRITTEN) {
-        undo(needsScript);
+        unmake(needsScript);
         failed = name + ".json";
         return result;
     }
