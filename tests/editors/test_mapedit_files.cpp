@@ -386,6 +386,8 @@ struct SaveFaultCase {
     // Puts the fault in place; the level folder may exist afterwards.
     std::function<void(const fs::path& dir)> put;
     const char* message;
+    // A refused text kept beside its file in the level folder, "" none.
+    const char* keptBeside = "";
 };
 
 void PrintTo(const SaveFaultCase& c, std::ostream* os) { *os << c.name; }
@@ -424,7 +426,14 @@ TEST_P(MapEditSaveFaults, LeaveTheFolderAsItWasAndSaySo) {
     EXPECT_NE(log.find(std::string("ROOM EDITOR: ") + GetParam().message), std::string::npos) << log;
     EXPECT_FALSE(editor->m_saved);
     EXPECT_EQ(editor->m_levelFolder, "");
-    EXPECT_EQ(treeOf(folder->Root()), before) << "nothing of the save is left";
+    std::set<std::string> expected = before;
+    if (*GetParam().keptBeside) {
+        // Only the refused text, kept for the player: no level script the
+        // game would read.
+        expected.insert((fs::path("levels") / kFaultFolder).string());
+        expected.insert((fs::path("levels") / kFaultFolder / GetParam().keptBeside).string());
+    }
+    EXPECT_EQ(treeOf(folder->Root()), expected) << "nothing of the save is left";
     if (!mapBefore.empty()) {
         EXPECT_EQ(ReadFile(dir / "map.json"), mapBefore) << "the folder's room as it was";
     }
@@ -441,7 +450,7 @@ const SaveFaultCase kSaveFaults[] = {
      "Could not save the room into 'faulty'."},
     {"LevelScriptRefused",
      [](const fs::path&) { c_Asset::m_txtMap[c_MapEditWindow::m_TEMPLATE] = "var setinfo = func( {\n"; },
-     "Not saved: the game could not read back the level script made for 'faulty'"},
+     "Not saved: the game could not read back the level script made for 'faulty'", "level.refused.1.mc"},
 };
 
 INSTANTIATE_TEST_SUITE_P(Faults, MapEditSaveFaults, testing::ValuesIn(kSaveFaults),
