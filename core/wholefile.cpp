@@ -140,50 +140,87 @@ pid_t temporaryPid(const std::string& name) {
 
 }  // namespace
 
-std::string bb_wholefile_KeepAside(const std::string& path, std::string_view text, const std::string& noun) {
-    if (path.empty()) return "";
-    const fs::path target(path);
-    const fs::path folder = target.parent_path();
-    const std::string stem = target.stem().string() + kAsideMark;
-    const std::string extension = target.extension().string();
-    const auto numberOf = [&](const std::string& name) -> uint64_t {
+namespace {
+
+// The refused copies kept beside a file: their numbers, oldest first, and
+// the path of each number.
+struct AsideCopies {
+    fs::path folder;
+    std::string stem, extension;
+    std::vector<uint64_t> kept;
+
+    explicit AsideCopies(const std::string& path) {
+        const fs::path target(path);
+        folder = target.parent_path();
+        stem = target.stem().string() + kAsideMark;
+        extension = target.extension().string();
+        std::error_code ec;
+        for (fs::directory_iterator it(folder.empty() ? fs::path(".") : folder, ec), end; !ec && it != end;
+             it.increment(ec)) {
+            std::error_code typeError;
+            if (!it->is_regular_file(typeError)) continue;
+            const uint64_t n = numberOf(it->path().filename().string());
+            if (n > 0) kept.push_back(n);
+        }
+        std::sort(kept.begin(), kept.end());
+    }
+    uint64_t numberOf(const std::string& name) const {
         if (name.size() <= stem.size() + extension.size() || name.compare(0, stem.size(), stem) != 0 ||
             name.compare(name.size() - extension.size(), extension.size(), extension) != 0)
             return 0;
         return plainNumber(name.substr(stem.size(), name.size() - stem.size() - extension.size()), kMaxAsideDigits);
-    };
-    const auto pathOf = [&](uint64_t n) { return (folder / (stem + std::to_string(n) + extension)).string(); };
-    std::vector<uint64_t> kept;
-    std::error_code ec;
-    for (fs::directory_iterator it(folder.empty() ? fs::path(".") : folder, ec), end; !ec && it != end;
-         it.increment(ec)) {
-        std::error_code typeError;
-        if (!it->is_regular_file(typeError)) continue;
-        const uint64_t n = numberOf(it->path().filename().string());
-        if (n > 0) kept.push_back(n);
     }
-    std::sort(kept.begin(), kept.end());
+    std::string pathOf(uint64_t n) const { return (folder / (stem + std::to_string(n) + extension)).string(); }
+    std::string next() const { return pathOf(kept.empty() ? 1 : kept.back() + 1); }
+    // The newest copies are the ones a player still looks for: once one more
+    // is there, the oldest past the limit go.
+    void dropOldest(const std::string& noun) const {
+        const size_t keep = static_cast<size_t>(bb_wholefile_MaxKeptAside - 1);
+        std::error_code ec;
+        for (size_t i = 0; i + keep < kept.size(); ++i) {
+            const std::string old = pathOf(kept[i]);
+            if (fs::remove(old, ec))
+                bb_printlog_PrintLog("deleted the refused " + noun + " '" + old + "': the newest " +
+                                     std::to_string(bb_wholefile_MaxKeptAside) + " are kept");
+        }
+    }
+};
+
+}  // namespace
+
+std::string bb_wholefile_KeepAside(const std::string& path, std::string_view text, const std::string& noun) {
+    if (path.empty()) return "";
+    const AsideCopies copies(path);
     // A text refused again and again (an autosave retried at every pause)
     // is kept once.
-    if (!kept.empty()) {
-        const std::string newest = pathOf(kept.back());
+    if (!copies.kept.empty()) {
+        const std::string newest = copies.pathOf(copies.kept.back());
+        std::error_code ec;
         std::string bytes;
         if (fs::file_size(newest, ec) == text.size() && !ec && readBack(newest, bytes) && bytes == text) return newest;
     }
-    const std::string written = pathOf(kept.empty() ? 1 : kept.back() + 1);
+    const std::string written = copies.next();
     if (!bb_wholefile_Write(written, text)) {
         bb_printlog_PrintLog("could not write the copy of the refused " + noun + " '" + written + "'");
         return "";
     }
-    // The newest copies are the ones a player still looks for.
-    const size_t keep = static_cast<size_t>(bb_wholefile_MaxKeptAside - 1);
-    for (size_t i = 0; i + keep < kept.size(); ++i) {
-        const std::string old = pathOf(kept[i]);
-        if (fs::remove(old, ec))
-            bb_printlog_PrintLog("deleted the refused " + noun + " '" + old + "': the newest " +
-                                 std::to_string(bb_wholefile_MaxKeptAside) + " are kept");
-    }
+    copies.dropOldest(noun);
     return written;
+}
+
+std::string bb_wholefile_MoveAside(const std::string& path, const std::string& noun) {
+    if (path.empty()) return "";
+    const AsideCopies copies(path);
+    const std::string moved = copies.next();
+    std::error_code ec;
+    fs::rename(path, moved, ec);
+    if (ec) {
+        bb_printlog_PrintLog("could not move the refused " + noun + " '" + path + "' to '" + moved + "' (" +
+                             ec.message() + ")");
+        return "";
+    }
+    copies.dropOldest(noun);
+    return moved;
 }
 
 int32_t bb_wholefile_RemoveLeftTemporaries(const std::string& folder) {

@@ -54,6 +54,12 @@ bool bb_wholefile_Write(const std::string& path, std::string_view content);
 // of the refused <noun> '<path>'", "deleted the refused <noun> '<path>'").
 std::string bb_wholefile_KeepAside(const std::string& path, std::string_view text, const std::string& noun = "file");
 
+// Moves the file at path aside under the name bb_wholefile_KeepAside would
+// give its next copy, by a rename, so a file the game cannot even read is
+// kept as it is; the oldest copies past bb_wholefile_MaxKeptAside go. The
+// path it now has, or "" when it could not be moved (it stays then).
+std::string bb_wholefile_MoveAside(const std::string& path, const std::string& noun = "file");
+
 // Removes, in folder and every folder below it (links are not followed),
 // the temporary files of whole-file writes that a game ended before
 // finishing: regular files named "<name>.part<pid>" whose process no longer

@@ -130,8 +130,8 @@ public:
     static inline const std::string m_UNSAVED_EXIT_QUESTION = "The room is not saved. Return to the main menu?";
     // A room left unsaved (a yes to the leave question, a quit) is kept in
     // the save folder's "logs/" and offered when the editor opens next; one
-    // the room reader refuses there is set aside under the next free
-    // "unsaved_room.refused.<n>.json".
+    // the room reader refuses there is set aside as every refused text is,
+    // under the next "unsaved_room.refused.<n>.json" (the newest ten stay).
     static inline const std::string m_KEPT_ROOM_NAME = "unsaved_room.json";
     static inline const std::string m_KEPT_ROOM_ASIDE_STEM = "unsaved_room.refused.";
     static inline const std::string m_KEPT_KEY = "kept_room";

@@ -10,6 +10,7 @@
 
 #include "core/printlog.h"
 #include "core/text.h"
+#include "core/wholefile.h"
 #include "editors/mapeditwindow.h"
 #include "engine/data.h"
 #include "engine/savefolder.h"
@@ -53,8 +54,6 @@ c_WholeFileCheck levelScriptCheck(const std::string& folder) {
 // A kept room larger than this is not read: no room the reader takes comes
 // near it.
 constexpr uintmax_t kKeptRoomMaxBytes = uintmax_t(32) << 20;
-// Set-aside names tried before giving up.
-constexpr int32_t kMaxAsideNames = 1000;
 
 // The whole text of a regular file of a sane size; false when there is none.
 bool readKeptRoom(const std::string& path, std::string& text) {
@@ -68,20 +67,13 @@ bool readKeptRoom(const std::string& path, std::string& text) {
     return !in.bad();
 }
 
-// Renames the kept room to the first free set-aside name beside it; that
-// name, or "" when it could not be moved.
+// Moves the kept room aside beside it, as every refused text of the game
+// is kept ("unsaved_room.refused.<n>.json"); the name it has now, or ""
+// when it could not be moved. A rename keeps it even when it cannot be
+// read.
 std::string setAside(const std::string& path) {
-    namespace fs = std::filesystem;
-    const fs::path folder = fs::path(path).parent_path();
-    for (int32_t n = 1; n <= kMaxAsideNames; ++n) {
-        const fs::path aside = folder / (c_MapEditWindow::m_KEPT_ROOM_ASIDE_STEM + bb_text_FromInt(n) +
-                                         fs::path(path).extension().string());
-        std::error_code ec;
-        if (fs::exists(aside, ec) || ec) continue;
-        fs::rename(path, aside, ec);
-        return ec ? "" : aside.filename().string();
-    }
-    return "";
+    const std::string aside = bb_wholefile_MoveAside(path, "unsaved room");
+    return aside.empty() ? "" : std::filesystem::path(aside).filename().string();
 }
 
 }  // namespace

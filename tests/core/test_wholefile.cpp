@@ -292,6 +292,60 @@ TEST_P(KeptAside, TheRefusedTextWaitsBesideItsFileAndThePlayerIsToldWhere) {
 
 INSTANTIATE_TEST_SUITE_P(Folders, KeptAside, testing::ValuesIn(kAside), vt_test::NameOf(&AsideCase::name));
 
+// ------------------------------------------------------------ moved aside
+
+namespace {
+
+// A file the game cannot even read is moved aside by a rename, numbered as
+// the copies of refused texts are.
+struct MoveCase {
+    const char* name;
+    std::function<void(const fs::path& dir)> before;  // the folder as the case finds it
+    const char* moved;                                // the name it gets, "" for none
+    const char* gone;                                 // a copy the move deletes, "" for none
+};
+void PrintTo(const MoveCase& c, std::ostream* os) { *os << c.name; }
+
+const MoveCase kMoves[] = {
+    {"TheFirst", nothingBefore, "unsaved_room.refused.1.json", ""},
+    {"AfterACopyOfARefusedText",
+     [](const fs::path& dir) {
+         ASSERT_FALSE(bb_wholefile_KeepAside((dir / "unsaved_room.json").string(), "a refused room").empty());
+     },
+     "unsaved_room.refused.2.json", ""},
+    {"TenCopiesAlready",
+     [](const fs::path& dir) {
+         for (int n = 1; n <= bb_wholefile_MaxKeptAside; ++n)
+             std::ofstream(dir / ("unsaved_room.refused." + std::to_string(n) + ".json")) << "copy " << n;
+     },
+     "unsaved_room.refused.11.json", "unsaved_room.refused.1.json"},
+    {"NothingToMove", [](const fs::path& dir) { fs::remove(dir / "unsaved_room.json"); }, "", ""},
+};
+
+class MovedAside : public CheckedWrite, public testing::WithParamInterface<MoveCase> {};
+
+}  // namespace
+
+TEST_P(MovedAside, KeepsTheFileAsItIsUnderTheNextNumber) {
+    const MoveCase& c = GetParam();
+    const fs::path file = dir / "unsaved_room.json";
+    const std::string unreadable = std::string("\xff\xfe not even text") + char(0);
+    ASSERT_TRUE(bb_wholefile_Write(file.string(), unreadable));
+    c.before(dir);
+    const std::string moved = bb_wholefile_MoveAside(file.string(), "unsaved room");
+    if (!*c.moved) {
+        EXPECT_EQ(moved, "");
+        return;
+    }
+    EXPECT_EQ(moved, (dir / c.moved).string());
+    EXPECT_FALSE(fs::exists(file)) << "moved, not copied";
+    EXPECT_EQ(readAll(dir / c.moved), unreadable) << "the same bytes";
+    if (*c.gone) EXPECT_FALSE(fs::exists(dir / c.gone));
+    EXPECT_LE(copiesIn(dir), size_t(bb_wholefile_MaxKeptAside));
+}
+
+INSTANTIATE_TEST_SUITE_P(Folders, MovedAside, testing::ValuesIn(kMoves), vt_test::NameOf(&MoveCase::name));
+
 // ------------------------------------------------------------ folder sync
 
 namespace {
