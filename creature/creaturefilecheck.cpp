@@ -77,3 +77,5 @@ std::vector<b2Vec2> c_CreatureFileCheck::p_Points(const Ref<c_JsonArray>& a, con
 std::string bb_creaturefile_PartWhere(int32_t i) { return "body part " + bb_text_FromInt(i); }
 
 std::string bb_creaturefile_JointWhere(int32_t i) { return "joint " + bb_text_FromInt(i); }
+
+std::string bb_creaturefile_MuscleWhere(int32_t i) { return "muscle " + bb_text_FromInt(i); }

@@ -84,6 +84,7 @@ public:
     std::vector<b2Vec2> p_Points(const Ref<c_JsonArray>& a, const std::string& what, size_t maxPoints);
 };
 
-// How the reader names a body part and a joint in its reasons.
+// How the reader names a body part, a joint and a muscle in its reasons.
 std::string bb_creaturefile_PartWhere(int32_t i);
 std::string bb_creaturefile_JointWhere(int32_t i);
+std::string bb_creaturefile_MuscleWhere(int32_t i);
