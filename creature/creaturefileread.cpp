@@ -1,6 +1,8 @@
 #include "creature/creaturefileread.h"
 
+#include <algorithm>
 #include <cmath>
+#include <iterator>
 
 #include "content/brainfile.h"
 #include "content/cellscripts.h"
@@ -284,24 +286,38 @@ bool c_CreatureFileReader::p_ReadPart(const c_JsonObject& o, int32_t index, c_Cr
 
 bool c_CreatureFileReader::p_ReadLights(const Ref<c_JsonArray>& a, const std::string& where,
                                         std::vector<int32_t>& scripts) {
+    // The members of a light; a part may carry hundreds of lights, so each
+    // light's members are found by one walk over them, and where a light
+    // sits is put into words only for a reason.
+    static const std::string kScript = "h", kId = "id", kX = "x", kY = "y", kBulb = "bulb", kRgb = "rgb", kHex = "hex";
+    static const std::string* const kKeys[] = {&kScript, &kId, &kX, &kY, &kBulb, &kRgb, &kHex};
+    constexpr size_t kCount = std::size(kKeys);
     Check& c = m_check;
     if (!a) return true;
     if (a->p_Length() > c_CreatureFile::m_MAX_LIGHTS) return c.p_Fail(where + " has too many lights");
+    scripts.reserve(static_cast<size_t>(a->p_Length()));
     for (int32_t k = 0; k < a->p_Length(); ++k) {
-        const std::string lw = where + " light " + bb_text_FromInt(k);
-        Ref<c_JsonObject> o = a->p_GetObject(k);
-        if (!o) return c.p_Fail(lw + " is not an object");
-        if (!o->p_Contains("h")) return c.p_Fail(lw + " names no light script");
-        scripts.push_back(c.p_Int(*o, "h", 0, lw));
-        const int32_t id = c.p_Int(*o, "id", 0, lw);
-        c.p_Float(*o, "x", 0.0f, lw);
-        c.p_Float(*o, "y", 0.0f, lw);
-        c.p_Bool(*o, "bulb", true, lw);
-        c.p_Int(*o, "rgb", 0, lw);
-        c.p_Int(*o, "hex", 0, lw);
+        const c_CreatureFileWhere lw(where, " light ", k);
+        const c_JsonValue* v = a->m_data[static_cast<size_t>(k)].get();
+        if (!v || !v->p_IsObject()) return c.p_Fail(lw.p_Text() + " is not an object");
+        const c_JsonValue* m[kCount] = {};
+        for (const auto& [key, value] : static_cast<const c_JsonObject*>(v)->m_data)
+            for (size_t i = 0; i < kCount; ++i)
+                if (key == *kKeys[i]) {
+                    m[i] = value.get();
+                    break;
+                }
+        if (!m[0]) return c.p_Fail(lw.p_Text() + " names no light script");
+        scripts.push_back(c.p_IntOf(m[0], kScript, 0, lw));
+        const int32_t id = c.p_IntOf(m[1], kId, 0, lw);
+        c.p_FloatOf(m[2], kX, 0.0f, lw);
+        c.p_FloatOf(m[3], kY, 0.0f, lw);
+        c.p_BoolOf(m[4], kBulb, true, lw);
+        c.p_IntOf(m[5], kRgb, 0, lw);
+        c.p_IntOf(m[6], kHex, 0, lw);
         if (!c.p_Ok()) return false;
-        if (id < 0) return c.p_Fail(lw + " has the id " + bb_text_FromInt(id));
-        if (id > 0) m_lightIds.insert(id);
+        if (id < 0) return c.p_Fail(lw.p_Text() + " has the id " + bb_text_FromInt(id));
+        if (id > 0) m_lightIds.push_back(id);
     }
     return true;
 }
@@ -324,6 +340,7 @@ bool c_CreatureFileReader::p_ReadParts(const Ref<c_JsonArray>& a) {
         m_parts.push_back(std::move(p));
     }
     if (roots != 1) return c.p_Fail("the creature has " + bb_text_FromInt(roots) + " root parts, not one");
+    std::sort(m_lightIds.begin(), m_lightIds.end());
     for (size_t i = 0; i < m_joints.size(); ++i)
         if (!bodies.count(m_joints[i].m_a) || !bodies.count(m_joints[i].m_b))
             return c.p_Fail(bb_creaturefile_JointWhere(static_cast<int32_t>(i)) + " names a missing body");
@@ -395,7 +412,7 @@ bool c_CreatureFileReader::p_ReadPhotophores(const Ref<c_JsonArray>& a) {
                 static_cast<double>(v->p_IntValue()) != static_cast<const c_JsonNumber&>(*v).p_DoubleValue())
                 c.p_Fail(where + " light id is not a whole number");
             if (!c.p_Ok()) return false;
-            if (!m_lightIds.count(v->p_IntValue()))
+            if (!std::binary_search(m_lightIds.begin(), m_lightIds.end(), v->p_IntValue()))
                 return c.p_Fail(where + " names light " + bb_text_FromInt(v->p_IntValue()) + ", which no part carries");
         }
         m_photophores.push_back(r);

@@ -94,7 +94,7 @@ public:
     std::vector<c_CreatureFilePart> m_parts;
     std::vector<c_CreatureFileMuscle> m_muscles;
     std::vector<c_CreatureFileScript> m_cellScripts, m_channelScripts, m_lightScripts;
-    std::set<int32_t> m_lightIds;  // ids above 0 of the parts' lights
+    std::vector<int32_t> m_lightIds;  // ids above 0 of the parts' lights, sorted once all are read
     std::vector<c_CreatureFilePhotophore> m_photophores;
     Ref<c_JsonArray> m_photophoreArray;
     Ref<c_JsonArray> m_biobits;
