@@ -7,6 +7,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <csignal>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <map>
@@ -16,6 +18,7 @@
 #include "content/generatormanager.h"
 #include "content/lightscripts.h"
 #include "core/json.h"
+#include "core/printlog.h"
 #include "creature/branch.h"
 #include "creature/camera.h"
 #include "creature/creature.h"
@@ -34,7 +37,9 @@
 #include "editors/braintoolganglia.h"
 #include "editors/circuitwindow.h"
 #include "editors/workshopparts.h"
+#include "engine/app.h"
 #include "engine/audio.h"
+#include "engine/host.h"
 #include "gui/modal.h"
 #include "gui/zelguilabel.h"
 #include "levels/leveldot.h"
@@ -58,7 +63,9 @@
 #include "shell/lineset.h"
 #include "shell/soundgroup.h"
 #include "tests/app/app_fixture.h"
+#include "tests/support/end_signals.h"
 #include "tests/support/no_pictures.h"
+#include "tests/support/param_names.h"
 #include "tests/support/shipped_limbs.h"
 
 namespace {
@@ -697,5 +704,100 @@ INSTANTIATE_TEST_SUITE_P(Edits, GameScreenQuitWithAHeldEdit,
                          [](const testing::TestParamInfo<std::tuple<QuitHeldCase, QuitRoad>>& info) {
                              return std::get<0>(info.param).name + "_" + QuitRoadName(std::get<1>(info.param));
                          });
+
+// A polite end asked from outside (here a log-out's SIGTERM) reaches the
+// application through the host at the host's next update, whatever the
+// game is doing: loading a level, or asking a question over it. The game
+// quits as Ctrl+Q quits it: the settings are saved, the log is closed as a
+// clean quit's, and a screen that shows its workshop writes the autosave.
+class GameScreenEnding : public GameScreen {
+public:
+    // The level started as a dot starts it, some of its loading stages run.
+    void loadingALevel() {
+        writeLevel("ending", "level.name = \"Ending\";", "level.set_start(\"start\");");
+        app->p_NewGame("ending/level.mc");
+        game = bb_gamewindows_game;
+        for (int i = 0; i < kLoadingStages && !game->m_loaded; ++i) game->p_UpdateLoading();
+        ASSERT_FALSE(game->m_loaded);
+        ASSERT_EQ(app->m_currentMode, game);
+    }
+    // The level loaded and Escape pressed: the return question is open.
+    void askedToLeave() {
+        writeLevel("ending", "level.name = \"Ending\";", "level.set_start(\"start\");");
+        game = start("ending/level.mc");
+        ASSERT_TRUE(game->m_loaded);
+        app->m_currentMode = game;
+        bb_input_device->p_Reset();
+        bb_input_device->m_keyHit[kKeyEscape] = 1;
+        game->p_UpdateMain();
+        bb_input_device->p_Reset();
+        ASSERT_EQ(game->m_currentModal, game->m_confirmModal);
+    }
+
+protected:
+    // Loading stages run before the signal: the workshop is made, not yet
+    // loaded.
+    static constexpr int kLoadingStages = 8;
+
+    // In the process that ends: the handlers the game's start installs and
+    // the log it keeps, the signal, then the host's next update.
+    void endBySignal(int sig) {
+        hostInstallEndSignalHandlers();
+        c_PrintLogger::m_CreatePrintLog(bb_globals_PATH_SAVE + "logs/", false);
+        HostGame host;
+        Ref<c_GameDelegate> delegate = c_GameDelegate::m_new();
+        delegate->m_input = bb_input_device;
+        bb_app__app = app;
+        host.SetDelegate(delegate);
+        host.started = true;
+        std::raise(sig);
+        host.UpdateGame();
+    }
+    std::vector<std::string> logFiles(const std::string& prefix) {
+        std::vector<std::string> names;
+        for (const auto& e : std::filesystem::directory_iterator(root / "logs"))
+            if (e.path().filename().string().rfind(prefix, 0) == 0) names.push_back(e.path().filename().string());
+        return names;
+    }
+    static std::string readFile(const std::filesystem::path& path) {
+        std::ifstream in(path, std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    }
+
+    Ref<c_GameWindow> game;
+};
+
+struct BusyCase {
+    std::string name;
+    void (GameScreenEnding::*busy)();
+};
+void PrintTo(const BusyCase& c, std::ostream* os) { *os << c.name; }
+
+class GameScreenEndedBySignal : public GameScreenEnding, public testing::WithParamInterface<BusyCase> {};
+
+TEST_P(GameScreenEndedBySignal, QuitsCleanlyAtTheNextUpdate) {
+    (this->*GetParam().busy)();
+    if (HasFatalFailure()) return;
+    const vt_test::EndSignalCase& ending = vt_test::kEndSignalCases[0];
+    EXPECT_EXIT(endBySignal(ending.sig), testing::ExitedWithCode(0), "");
+    EXPECT_TRUE(logFiles("crashlog").empty()) << "the log is closed as a clean quit's";
+    const std::vector<std::string> kept = logFiles("log_");
+    ASSERT_EQ(kept.size(), 1u);
+    const std::string log = readFile(root / "logs" / kept[0]);
+    const size_t asked = log.find(vt_test::EndSignalLine(ending) + "\n");
+    EXPECT_NE(asked, std::string::npos) << log;
+    EXPECT_LT(asked, log.find("~~~~~ ending with grace ~~~~~\n")) << log;
+    EXPECT_EQ(log.find("ERROR"), std::string::npos) << log;
+    EXPECT_TRUE(std::filesystem::exists(root / "settings.csv")) << "the settings are saved";
+    if (!game->m_loaded) return;
+    c_UndoStack& history = *game->m_workshop->m_undoStack;
+    EXPECT_EQ(readFile(history.m_autosavePath), history.m_snapshots.at(static_cast<size_t>(history.m_cursor)))
+        << "the autosave holds the creature the player sees";
+}
+
+INSTANTIATE_TEST_SUITE_P(Busy, GameScreenEndedBySignal,
+                         testing::Values(BusyCase{"LoadingALevel", &GameScreenEnding::loadingALevel},
+                                         BusyCase{"AskedToLeave", &GameScreenEnding::askedToLeave}),
+                         vt_test::NameOf(&BusyCase::name));
 
 }  // namespace
