@@ -15,6 +15,7 @@
 #include <tuple>
 
 #include "app/linecontroller.h"
+#include "content/biobitgenerator.h"
 #include "content/generatormanager.h"
 #include "content/lightscripts.h"
 #include "core/json.h"
@@ -34,7 +35,9 @@
 #include "editors/bodytoollimb.h"
 #include "editors/bodytoolmuscle.h"
 #include "editors/bodywindow.h"
+#include "editors/braintoolconnect.h"
 #include "editors/braintoolganglia.h"
+#include "editors/braintoolmove.h"
 #include "editors/circuitwindow.h"
 #include "editors/workshopparts.h"
 #include "engine/app.h"
@@ -63,6 +66,7 @@
 #include "shell/lineset.h"
 #include "shell/soundgroup.h"
 #include "tests/app/app_fixture.h"
+#include "tests/editors/workshop_brain_view.h"
 #include "tests/support/end_signals.h"
 #include "tests/support/no_pictures.h"
 #include "tests/support/param_names.h"
@@ -500,18 +504,36 @@ protected:
     void SetUp() override {
         GameScreen::SetUp();
         limbs_ = std::make_unique<vt_test::ShippedLimbs>();
+        beforeStart();
         writeLevel("quit", "level.name = \"Quit\";", "level.set_start(\"start\");");
         game = start("quit/level.mc");
         ASSERT_TRUE(game->m_loaded);
         game->m_canvas->p_SetSize(1024, 768);
+        workshop = game->m_workshop.get();
         ASSERT_NE(game->m_playerCreature, nullptr);
         for (int i = 0; i < kSettleUpdates; ++i) step();
     }
     void TearDown() override {
         game = nullptr;
+        workshop = nullptr;
         GameScreen::TearDown();
         limbs_.reset();
+        if (cellsLoaded_) c_BiobitGenerator::m_manager = savedCells_;
     }
+    // What a test adds before the screen loads (the palettes are filled
+    // then).
+    virtual void beforeStart() {}
+    // The cell palette holds the shipped cell types, loaded as start-up
+    // loads them (called from beforeStart); the palette before them comes
+    // back at the test's end.
+    void loadShippedCells() {
+        savedCells_ = c_BiobitGenerator::m_manager;
+        cellsLoaded_ = true;
+        c_BiobitGenerator::m_manager = c_GeneratorManager2::m_new();
+        for (int i = 0; i < 500 && !c_BiobitGenerator::m_manager->m_loaded; ++i)
+            c_BiobitGenerator::m_manager->p_UpdateLoading2("cells");
+    }
+    Ref<c_DrawLayer> layer(const std::string& name) { return game->m_canvas->p_GetLayer(name); }
 
     c_Creature& creature() { return *game->m_playerCreature; }
     c_BodyWindow& body() { return *std::static_pointer_cast<c_BodyWindow>(game->m_workshop->m_bodyEditor); }
@@ -531,6 +553,11 @@ protected:
         Ref<c_Vector2> s = game->m_canvas->p_LayerToScreen(at, game->m_canvas->p_GetLayer("main"));
         mx_ = s->p_x();
         my_ = s->p_y();
+        bb_input_device->p_MouseEvent(kHostEventMouseMove, 0, mx_, my_, bb_input_device->m_mouseZ);
+    }
+    void move(float x, float y) {
+        mx_ = x;
+        my_ = y;
         bb_input_device->p_MouseEvent(kHostEventMouseMove, 0, mx_, my_, bb_input_device->m_mouseZ);
     }
     void press() { bb_input_device->p_MouseEvent(kHostEventMouseDown, kLeft, mx_, my_, 0); }
@@ -664,12 +691,15 @@ public:
     }
 
     Ref<c_GameWindow> game;
+    c_TeskWindow* workshop = nullptr;
     int32_t before_ = 0;
     std::string current_;
 
 private:
     float mx_ = 0, my_ = 0;
     std::unique_ptr<vt_test::ShippedLimbs> limbs_;
+    Ref<c_GeneratorManager2> savedCells_;
+    bool cellsLoaded_ = false;
 };
 
 struct QuitHeldCase {
@@ -702,6 +732,122 @@ INSTANTIATE_TEST_SUITE_P(Edits, GameScreenQuitWithAHeldEdit,
                          testing::Combine(testing::ValuesIn(kQuitHeldCases),
                                           testing::Values(QuitRoad::CtrlQ, QuitRoad::WindowClose)),
                          [](const testing::TestParamInfo<std::tuple<QuitHeldCase, QuitRoad>>& info) {
+                             return std::get<0>(info.param).name + "_" + QuitRoadName(std::get<1>(info.param));
+                         });
+
+// The game quits while the player holds a drag in the brain view: a soma
+// dragged with Ctrl held onto another tile, or a connect drag from a soma
+// toward an empty tile, its path planned, the button still down either
+// way. The quit lets go of the brain's tools as going back to editing lets
+// go of them, before the autosave is written: the soma stays on the tile it
+// was dragged to and that is in the autosave; the connect drag, which has
+// grown nothing yet, ends without a neurite.
+class GameScreenBrainQuit : public vt_test::WorkshopBrainView<GameScreenQuit> {
+public:
+    static constexpr At kPainted[] = {{-2, 0}, {2, 0}};
+    static constexpr At kMovedTo = {-3, 2};
+    static constexpr At kGrownTo = {-2, 3};
+
+protected:
+    // The brain opened and a neuron painted on each tile of kPainted, each
+    // its own step.
+    void paintNeurons() {
+        clickOn(brain().m_brainIcon);
+        frames(kSettleUpdates);
+        ASSERT_EQ(workshop->m_focus, c_TeskWindow::m_FOCUS_BRAIN);
+        chooseCell();
+        if (HasFatalFailure()) return;
+        for (const At at : kPainted) {
+            ASSERT_TRUE(tile(at)->m_biobits.empty());
+            clickAt(at);
+            ASSERT_FALSE(tile(at)->m_biobits.empty());
+        }
+    }
+
+public:
+    void holdMoveDrag() {
+        paintNeurons();
+        if (HasFatalFailure()) return;
+        holdKey(kKeyControl, true);
+        frame();
+        pointAt(kPainted[0]);
+        press();
+        frame();
+        pointAt(kMovedTo);
+        frame();
+        ASSERT_TRUE(brain().m_moveTool->m_hasMoved);
+        ASSERT_NE(brain().m_moveTool->m_draggedBit, nullptr);
+    }
+    void holdConnectDrag() {
+        paintNeurons();
+        if (HasFatalFailure()) return;
+        pointAt(kPainted[0]);
+        press();
+        frame();
+        pointAt(kGrownTo);
+        frame();
+        ASSERT_NE(brain().m_connectTool->m_startBit, nullptr);
+        ASSERT_TRUE(brain().m_connectTool->m_hasPath);
+    }
+    // The tiles of the pieces of the brain in a creature file, sorted.
+    static std::string tilesIn(const std::string& autosave) {
+        const Ref<c_JsonArray> file = parsed(autosave);
+        const Ref<c_JsonArray> pieces = file ? file->p_GetArray(c_CreatureFile::m_BIOBITS) : nullptr;
+        if (!pieces) return "no brain";
+        std::vector<std::string> tiles;
+        for (int32_t i = 0; i < pieces->p_Length(); ++i)
+            if (Ref<c_JsonObject> piece = pieces->p_GetObject(i))
+                tiles.push_back(tileName({piece->p_GetInt("x"), piece->p_GetInt("y")}));
+        std::sort(tiles.begin(), tiles.end());
+        std::string out;
+        for (const std::string& t : tiles) out += (out.empty() ? "" : " ") + t;
+        return out;
+    }
+    static std::string tileName(At at) { return "(" + std::to_string(at.x) + "," + std::to_string(at.y) + ")"; }
+    static std::string tiles(std::vector<At> ats) {
+        std::vector<std::string> names;
+        for (const At at : ats) names.push_back(tileName(at));
+        std::sort(names.begin(), names.end());
+        std::string out;
+        for (const std::string& n : names) out += (out.empty() ? "" : " ") + n;
+        return out;
+    }
+
+    void holdKey(int32_t code, bool down) {
+        bb_input_device->p_KeyEvent(down ? kHostEventKeyDown : kHostEventKeyUp, code);
+    }
+};
+
+struct QuitBrainCase {
+    std::string name;
+    void (GameScreenBrainQuit::*hold)();
+    // The tiles of the autosave's pieces.
+    std::string expected;
+};
+void PrintTo(const QuitBrainCase& c, std::ostream* os) { *os << c.name; }
+
+class GameScreenQuitWithABrainDrag : public GameScreenBrainQuit,
+                                     public testing::WithParamInterface<std::tuple<QuitBrainCase, QuitRoad>> {};
+
+TEST_P(GameScreenQuitWithABrainDrag, TheAutosaveHoldsTheBrainAsTheToolsLetGoOfIt) {
+    const QuitBrainCase& c = std::get<0>(GetParam());
+    (this->*c.hold)();
+    if (HasFatalFailure()) return;
+    EXPECT_EXIT(quit(std::get<1>(GetParam())), testing::ExitedWithCode(0), "");
+    EXPECT_EQ(tilesIn(autosaveText()), c.expected);
+}
+
+const QuitBrainCase kQuitBrainCases[] = {
+    {"MoveDrag", &GameScreenBrainQuit::holdMoveDrag,
+     GameScreenBrainQuit::tiles({GameScreenBrainQuit::kMovedTo, GameScreenBrainQuit::kPainted[1]})},
+    {"ConnectDrag", &GameScreenBrainQuit::holdConnectDrag,
+     GameScreenBrainQuit::tiles({GameScreenBrainQuit::kPainted[0], GameScreenBrainQuit::kPainted[1]})},
+};
+
+INSTANTIATE_TEST_SUITE_P(BrainDrags, GameScreenQuitWithABrainDrag,
+                         testing::Combine(testing::ValuesIn(kQuitBrainCases),
+                                          testing::Values(QuitRoad::CtrlQ, QuitRoad::WindowClose)),
+                         [](const testing::TestParamInfo<std::tuple<QuitBrainCase, QuitRoad>>& info) {
                              return std::get<0>(info.param).name + "_" + QuitRoadName(std::get<1>(info.param));
                          });
 
