@@ -79,6 +79,11 @@ void hostInstallEndSignalHandlers() {
         if (sigaction(e.sig, nullptr, &before) == 0 && before.sa_handler == SIG_IGN) continue;
         sigaction(e.sig, &sa, nullptr);
     }
+    // Ctrl+C in a terminal that pipes the output into another program ends
+    // that program too, and the log's next line would meet a pipe nobody
+    // reads: that write fails (EPIPE) instead of ending the game before the
+    // clean quit the signal asked for.
+    std::signal(SIGPIPE, SIG_IGN);
 }
 
 int hostEndSignal() { return gEndSignal.load(); }

@@ -128,7 +128,8 @@ struct HostVideoMode {
 // A second one, while the game quits or hangs on its way out, ends the
 // process at once by that signal's own default action. A signal the process
 // was started ignoring (nohup, a background job) stays ignored. The fatal
-// signals keep their own handler (core/fatal.h).
+// signals keep their own handler (core/fatal.h). SIGPIPE is ignored: a log
+// line into a pipe nobody reads any more fails as a write.
 void hostInstallEndSignalHandlers();
 // The first polite end signal received since the handlers were installed;
 // 0 while there is none.

@@ -5,6 +5,9 @@
 // and flag the test program never shares.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
+#include <cerrno>
 #include <csignal>
 #include <cstdio>
 #include <memory>
@@ -141,6 +144,23 @@ TEST(EndSignals, OneBeforeTheStartIsAnsweredAtTheFirstUpdate) {
     });
     ASSERT_TRUE(r.exited) << "ended by signal " << r.signal;
     EXPECT_EQ(r.out, "starting\n| " + EndSignalLine(kEndSignalCases[0]) + "\n" + kCloseKeys);
+}
+
+// Ctrl+C in a terminal that pipes the game's output into another program
+// (a pager, tee) ends that program too: the game's next log line then goes
+// into a pipe nobody reads, which must fail as a write, not end the game
+// before its clean quit.
+TEST(EndSignals, ALineIntoAPipeNobodyReadsFailsWithoutEndingTheGame) {
+    ChildResult r = runChild([] {
+        hostInstallEndSignalHandlers();
+        int ends[2];
+        if (::pipe(ends) != 0) return;
+        ::close(ends[0]);
+        const ssize_t wrote = ::write(ends[1], "x", 1);
+        std::printf("went on: %s\n", wrote < 0 && errno == EPIPE ? "EPIPE" : "written");
+    });
+    ASSERT_TRUE(r.exited) << "ended by signal " << r.signal;
+    EXPECT_EQ(r.out, "went on: EPIPE\n");
 }
 
 }  // namespace
