@@ -79,23 +79,23 @@ const std::vector<WalkAction> kWalkActions = {
     {"light", 3, ww::editingBody, ww::light},
     {"symmetry", 2, ww::editing, ww::symmetry},
     {"Brain button", 3, ww::anyState, ww::brainButton},
-    {"cell painted", 8, ww::brainShown, ww::paintCell},
-    {"tile clicked", 4, ww::brainShown, ww::clickTile},
-    {"neurite grown", 5, ww::brainShown, ww::connect},
-    {"neuron moved", 3, ww::brainShown, ww::moveNeuron},
-    {"piece deleted", 2, ww::brainShown, ww::deletePiece},
-    {"tool tab", 3, ww::brainShown, ww::toolTab},
-    {"ganglion icon", 1, ww::brainShown, ww::ganglionIcon},
-    {"neuron panel", 3, ww::brainShown, ww::neuronPanel},
-    {"brain key", 2, ww::brainShown, ww::brainKey},
+    {"cell painted", 8, ww::brainReachable, ww::paintCell},
+    {"tile clicked", 4, ww::brainReachable, ww::clickTile},
+    {"neurite grown", 5, ww::brainReachable, ww::connect},
+    {"neuron moved", 3, ww::brainReachable, ww::moveNeuron},
+    {"piece deleted", 2, ww::brainReachable, ww::deletePiece},
+    {"tool tab", 3, ww::brainReachable, ww::toolTab},
+    {"ganglion icon", 1, ww::brainReachable, ww::ganglionIcon},
+    {"neuron panel", 3, ww::brainReachable, ww::neuronPanel},
+    {"brain key", 2, ww::brainReachable, ww::brainKey},
     {"undo", 6, ww::editing, ww::undo},
     {"redo", 4, ww::editing, ww::redo},
     {"go live", 3, ww::editing, ww::goLive},
-    {"play on", 4, ww::isLive, ww::whileLive},
-    {"stopped", 4, ww::isLive, ww::stopPlay},
-    {"caught", 2, ww::isLiveWithCreature, ww::caught},
-    {"killed", 1, ww::isLive, ww::killed},
-    {"taken out", 1, ww::isLiveWithCreature, ww::takenOut},
+    {"play on", 4, ww::liveReachable, ww::whileLive},
+    {"stopped", 4, ww::liveReachable, ww::stopped},
+    {"caught", 2, ww::liveWithCreatureReachable, ww::caught},
+    {"killed", 1, ww::liveReachable, ww::killed},
+    {"taken out", 1, ww::liveWithCreatureReachable, ww::takenOut},
     {"save", 2, ww::editing, ww::save},
     {"load", 2, ww::editing, ww::load},
     {"dialog", 2, ww::editing, ww::dialog},
@@ -131,6 +131,8 @@ struct SeedCase {
 };
 constexpr SeedCase kSeedCases[] = {{"Seed1", 1}, {"Seed2", 2}, {"Seed3", 3}};
 constexpr int32_t kActionsPerWalk = vt_test::kSanitized ? 30 : 80;
+// Times a kind may come to nothing before the walk no longer seeks it out.
+constexpr int32_t kMissesBeforeWeights = 3;
 // Updates the walk lets pass for the autosave, which is written once the
 // edits have paused for its interval (eight updates at thirty a second).
 constexpr int kAutosaveUpdates = 20;
@@ -165,6 +167,7 @@ protected:
         }
         rememberFiles();
         std::vector<int32_t> weights(kWalkActions.size());
+        std::map<std::string, int32_t> misses;
         const auto started = std::chrono::steady_clock::now();
         for (int32_t n = 1; n <= length; ++n) {
             for (size_t i = 0; i < weights.size(); ++i) {
@@ -173,10 +176,12 @@ protected:
             }
             // Only the kinds this walk has not taken yet while one of them can
             // be taken: a short walk takes nearly every kind, and then draws
-            // them all by weight.
+            // them all by weight. A kind that came to nothing a few times is
+            // left to the weights, so it cannot hold the walk.
             std::vector<int32_t> fresh = weights;
             for (size_t i = 0; i < fresh.size(); ++i)
-                if (tally.Count(kWalkActions[i].name) > 0) fresh[i] = 0;
+                if (tally.Count(kWalkActions[i].name) > 0 || misses[kWalkActions[i].name] >= kMissesBeforeWeights)
+                    fresh[i] = 0;
             if (std::any_of(fresh.begin(), fresh.end(), [](int32_t w) { return w > 0; })) weights = fresh;
             const int32_t chosen = dice.ByWeight(weights);
             if (chosen < 0) {
@@ -188,6 +193,7 @@ protected:
             const WalkAction& action = kWalkActions[static_cast<size_t>(chosen)];
             record.Begin(action.name);
             if (action.act(*this)) tally.Took(action.name);
+            else ++misses[action.name];
             if (!record.Noted()) note("nothing to do");
             std::string problem = finding_;
             if (problem.empty() && HasFailure()) problem = "a test assertion failed during the action";

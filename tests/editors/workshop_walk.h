@@ -782,11 +782,36 @@ public:
         if (body().m_muscleTool->m_muscle) clickOn(inWater());
         return root;
     }
+    // The part of the limb farthest from the core, where a press takes the
+    // limb (its root may lie over the part it hangs on).
+    c_Branch* outermost(c_Branch* root) {
+        const Ref<c_Vector2> core = player()->m_core->p_GetPosition();
+        c_Branch* out = root;
+        float farthest = -1;
+        for (c_Branch* b : root->p_GetLimbBranchList(player()->p_BranchPointers())) {
+            const Ref<c_Vector2> p = b->p_GetPosition();
+            const float d = std::hypot(p->p_x() - core->p_x(), p->p_y() - core->p_y());
+            if (d > farthest) {
+                farthest = d;
+                out = b;
+            }
+        }
+        return out;
+    }
     // The limb pressed and carried along the places with the button still
     // held; whether it is carried (cut off the creature).
     bool pickUp(c_Branch* root, const std::vector<Place>& through) {
-        const Place from = onPart(root);
-        pointAt(from);
+        // A point of the limb's outer part that the pointer finds the limb
+        // at: its middle, else about it.
+        c_Branch* part = outermost(root);
+        const Ref<c_Vector2> middle = part->p_GetPosition();
+        Place from = screenPlace(*middle, partName(part));
+        for (int32_t tries = 0; tries < kTries; ++tries) {
+            pointAt(from);
+            const std::vector<Ref<c_Branch>>& hovered = body().m_hovered.m_branches;
+            if (!hovered.empty() && hovered.front()->p_GetLimbBaseBranch() == root) break;
+            from = onPart(part);
+        }
         press(kLeft);
         tick();
         std::string path = "press on " + from.what;

@@ -24,6 +24,16 @@ inline bool brainShown(WorkshopWalk& w) { return !w.modalOpen() && w.player() &&
 inline bool anyState(WorkshopWalk& w) { return !w.modalOpen(); }
 inline bool isLive(WorkshopWalk& w) { return w.live() && !w.modalOpen(); }
 inline bool isLiveWithCreature(WorkshopWalk& w) { return isLive(w) && w.player(); }
+// The states an action reaches on its own, as a player does: the brain
+// view by its button, play by Space.
+inline bool brainReachable(WorkshopWalk& w) { return brainShown(w) || editing(w); }
+inline bool liveReachable(WorkshopWalk& w) { return isLive(w) || editing(w); }
+inline bool liveWithCreatureReachable(WorkshopWalk& w) { return isLiveWithCreature(w) || editing(w); }
+// In the brain view, opened where it is not; whether it shows.
+inline bool inBrain(WorkshopWalk& w) {
+    if (!brainShown(w)) w.openBrain();
+    return brainShown(w);
+}
 
 inline bool category(WorkshopWalk& w) {
     w.chooseCategory(w.dice.Below(c_BodyWindow::m_CATEGORIES + 1));
@@ -193,6 +203,7 @@ inline bool paintCell(WorkshopWalk& w) {
 }
 
 inline bool clickTile(WorkshopWalk& w) {
+    if (!inBrain(w)) return false;
     const Ref<c_HexTile> t = w.anyTile();
     if (!t) return false;
     w.clickOn(w.onTile(t));
@@ -201,6 +212,7 @@ inline bool clickTile(WorkshopWalk& w) {
 
 // A neurite grown from a neuron across tiles to another tile.
 inline bool connect(WorkshopWalk& w) {
+    if (!inBrain(w)) return false;
     if (w.somaTiles().empty()) paintCell(w);
     const std::vector<Ref<c_HexTile>> somata = w.somaTiles();
     if (somata.empty()) return false;
@@ -214,6 +226,7 @@ inline bool connect(WorkshopWalk& w) {
 
 // A neuron dragged to another tile with Ctrl held.
 inline bool moveNeuron(WorkshopWalk& w) {
+    if (!inBrain(w)) return false;
     if (w.somaTiles().empty()) paintCell(w);
     const std::vector<Ref<c_HexTile>> somata = w.somaTiles(), empty = w.tiles(false);
     if (somata.empty() || empty.empty()) return false;
@@ -228,6 +241,7 @@ inline bool moveNeuron(WorkshopWalk& w) {
 }
 
 inline bool deletePiece(WorkshopWalk& w) {
+    if (!inBrain(w)) return false;
     const std::vector<Ref<c_HexTile>> pieces = w.tiles(true);
     if (pieces.empty()) return false;
     w.clickOn(w.onTile(w.dice.Pick(pieces)), WorkshopWalk::kRight);
@@ -236,6 +250,7 @@ inline bool deletePiece(WorkshopWalk& w) {
 
 // A tool tab of the brain view clicked, then a tile.
 inline bool toolTab(WorkshopWalk& w) {
+    if (!inBrain(w)) return false;
     c_CircuitWindow& b = w.brain();
     // The tabs of a level where the brain is edited; select and ablate are
     // those of a level where it is not.
@@ -249,6 +264,7 @@ inline bool toolTab(WorkshopWalk& w) {
 
 // A ganglion's icon (or the "+") around the view, clicked or right-clicked.
 inline bool ganglionIcon(WorkshopWalk& w) {
+    if (!inBrain(w)) return false;
     const std::vector<Ref<c_GanglionIcon>>& icons = w.brain().m_gangliaMenu->m_icons;
     if (icons.empty()) return false;
     const Ref<c_GanglionIcon>& icon = w.dice.Pick(icons);
@@ -261,6 +277,7 @@ inline bool ganglionIcon(WorkshopWalk& w) {
 // of a row (switched off or on), a button of an option's menu or a dot of
 // an option's slider; now and then with Shift held.
 inline bool neuronPanel(WorkshopWalk& w) {
+    if (!inBrain(w)) return false;
     c_CircuitWindow& b = w.brain();
     if (w.somaTiles().empty()) paintCell(w);
     const std::vector<Ref<c_HexTile>> somata = w.somaTiles();
@@ -298,6 +315,7 @@ inline bool neuronPanel(WorkshopWalk& w) {
 }
 
 inline bool brainKey(WorkshopWalk& w) {
+    if (!inBrain(w)) return false;
     switch (w.dice.Below(4)) {
     case 0: w.key(kKeyEscape, "Escape"); break;
     case 1: w.key(kKeyDelete, "Delete"); break;
@@ -334,9 +352,21 @@ inline bool goLive(WorkshopWalk& w) {
     return wentLive;
 }
 
+// Live, gone live where the creature is in the workshop (a fin put on a
+// creature of too few parts to play); whether it plays.
+inline bool intoPlay(WorkshopWalk& w) {
+    if (!w.live()) goLive(w);
+    if (!w.live() && editing(w)) {
+        w.leaveBrain();
+        if (editingBody(w) && w.putOn(WorkshopWalk::kBasic, "fin")) goLive(w);
+    }
+    return isLive(w);
+}
+
 // Play goes on, its speed changed or not; an undo asked for while live
 // does nothing.
 inline bool whileLive(WorkshopWalk& w) {
+    if (!intoPlay(w)) return false;
     switch (w.dice.Below(5)) {
     case 0: w.key(c_TimeMenu::m_KEY_SLOWER, "["); break;
     case 1: w.key(c_TimeMenu::m_KEY_FASTER, "]"); break;
@@ -365,8 +395,15 @@ inline bool stopPlay(WorkshopWalk& w) {
     return true;
 }
 
+// Going live and straight back.
+inline bool stopped(WorkshopWalk& w) {
+    if (!intoPlay(w)) return false;
+    return stopPlay(w);
+}
+
 // The level's beacon catches the creature, then the player stops play.
 inline bool caught(WorkshopWalk& w) {
+    if (!intoPlay(w) || !w.player()) return false;
     w.game->m_level->m_variables["act"] = "catch";
     int updates = 0;
     for (; updates < kCatchUpdates && w.player(); ++updates) w.tick();
@@ -380,6 +417,7 @@ inline bool caught(WorkshopWalk& w) {
 
 // The level kills every creature, then the player stops play.
 inline bool killed(WorkshopWalk& w) {
+    if (!intoPlay(w)) return false;
     w.game->m_level->m_variables["act"] = "kill";
     w.note("the level kills every creature");
     w.ticks(2);
@@ -390,6 +428,7 @@ inline bool killed(WorkshopWalk& w) {
 // The creature leaves the dish (as a level's script may take it), then the
 // player stops play.
 inline bool takenOut(WorkshopWalk& w) {
+    if (!intoPlay(w) || !w.player()) return false;
     if (c_Creature* c = w.player()) w.game->m_dish->p_RemoveCreature(bb_Self(c));
     w.note("the creature is taken out of the dish");
     w.tick();
