@@ -20,6 +20,9 @@ namespace vt_test::room_walk {
 // Tries a walk makes to reach what an action needs (a saved room, a start
 // marker) before it gives up.
 inline constexpr int32_t kTries = 3;
+// In a hundred loads asked whether to drop the room in the editor, those
+// answered yes.
+inline constexpr int32_t kYesToLoad = 85;
 
 inline bool Undo(RoomWalk& w) {
     if (w.dice.Chance(70)) {
@@ -61,6 +64,15 @@ inline bool LoadFolder(RoomWalk& w, const std::string& name) {
     w.NameInDialog(dialog, name);
     w.AcceptDialog(dialog, fs::is_directory(*w.folder / ("levels/" + name)));
     w.steps(2);
+    // A room the editor would lose is asked about first: mostly yes.
+    const Ref<c_ConfirmModal>& question = w.editor->m_confirmModal;
+    if (w.editor->m_currentModal == question && question && question->m_active) {
+        w.steps(RoomWalk::kFadeIn);
+        const bool yes = w.dice.Chance(kYesToLoad);
+        w.Click(yes ? question->m_yesButton : question->m_noButton,
+                std::string(yes ? "Yes" : "No") + " to '" + question->m_questionLabel->m_text + "'");
+        w.steps(2);
+    }
     if (w.editor->m_currentModal) {
         w.LeaveDialogIfOpen();
         return false;
