@@ -13,6 +13,7 @@
 #include "core/printlog.h"
 #include "core/random.h"
 #include "core/text.h"
+#include "core/wholefile.h"
 #include "creature/egg.h"
 #include "creature/limbtypes.h"
 #include "editors/mapeditwindow.h"
@@ -83,6 +84,8 @@ void c_Quorvelind::p_OnCreate() {
     bb_vellamartesk_mainapp = bb_Self(this);
     bb_globals_InitializeSavePath();
     c_PrintLogger::m_CreatePrintLog(bb_globals_PATH_SAVE + "logs/", false);
+    // Half-written files a game that crashed or was killed left behind.
+    bb_wholefile_RemoveLeftTemporaries(bb_globals_PATH_SAVE);
     p_PrintInitialInfo();
     bb_app_SetUpdateRate(bb_globals_framerate);
     c_TimeKeeper::m_Init(bb_globals_framerate);

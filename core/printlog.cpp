@@ -11,6 +11,13 @@ namespace fs = std::filesystem;
 
 void bb_printlog_PrintLog(const std::string& text) {
     if (text.empty()) return;
+    // The innermost quiet scope that still holds takes the line.
+    for (c_PrintLogQuiet* q = c_PrintLogQuiet::m_innermost; q; q = q->m_outer) {
+        if (!q->m_holding) continue;
+        if (q->m_held.size() < c_PrintLogQuiet::m_MAX_HELD) q->m_held.push_back(text);
+        else ++q->m_dropped;
+        return;
+    }
     hostPrint("| " + text);
     if (c_PrintLogger::m_watcher) c_PrintLogger::m_watcher(text);
     c_PrintLogger* log = c_PrintLogger::m_main.get();
@@ -31,6 +38,27 @@ bool bb_printlog_PrintError(bool condition, const std::string& text) {
 bool bb_printlog_PrintError(bool condition, const char* text) {
     if (condition) bb_printlog_PrintLog(std::string("ERROR: ") + (text ? text : ""));
     return condition;
+}
+
+c_PrintLogQuiet::c_PrintLogQuiet() : m_outer(m_innermost) { m_innermost = this; }
+
+c_PrintLogQuiet::~c_PrintLogQuiet() {
+    // Scopes end innermost first; one that ends out of turn is unlinked
+    // wherever it sits, so no line is ever handed to a scope that is gone.
+    c_PrintLogQuiet** link = &m_innermost;
+    while (*link && *link != this) link = &(*link)->m_outer;
+    if (*link) *link = m_outer;
+}
+
+void c_PrintLogQuiet::p_Release() {
+    if (!m_holding) return;
+    m_holding = false;
+    std::vector<std::string> lines;
+    lines.swap(m_held);
+    for (const std::string& line : lines) bb_printlog_PrintLog(line);
+    if (m_dropped > 0)
+        bb_printlog_PrintLog("(" + bb_text_FromInt(static_cast<int64_t>(m_dropped)) + " more lines not kept)");
+    m_dropped = 0;
 }
 
 Ref<c_PrintLogger> c_PrintLogger::m_new() { return bb_New<c_PrintLogger>(); }

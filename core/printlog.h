@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <string>
+#include <vector>
 
 #include "core/object.h"
 
@@ -20,6 +21,38 @@ bool bb_printlog_PrintError(bool condition, const std::string& text);
 // The same for a fixed message: the text is copied only when the condition
 // holds, so a check on a path run thousands of times a frame costs nothing.
 bool bb_printlog_PrintError(bool condition, const char* text);
+
+// Holds back every line logged while it lives, for work whose lines would
+// tell of something that did not happen (a check that builds a creature
+// only to see whether a load would take it). The lines are dropped when the
+// scope ends, unless p_Release writes them out first, as they were logged:
+// what went wrong is told when it matters. Scopes nest, the innermost one
+// holding; a scope ends however the work ends, so logging is never left
+// held. Main thread only, like the log itself.
+class c_PrintLogQuiet {
+public:
+    // Lines kept for p_Release; past these only their count is kept.
+    static constexpr size_t m_MAX_HELD = 1000;
+
+    c_PrintLogQuiet();
+    ~c_PrintLogQuiet();
+    c_PrintLogQuiet(const c_PrintLogQuiet&) = delete;
+    c_PrintLogQuiet& operator=(const c_PrintLogQuiet&) = delete;
+
+    // Writes the lines held so far (to an enclosing scope, if any), with
+    // one line telling how many more were not kept, and holds no more.
+    void p_Release();
+    // How many lines it held back so far (also those not kept).
+    size_t p_HeldCount() const { return m_held.size() + m_dropped; }
+
+private:
+    friend void bb_printlog_PrintLog(const std::string& text);
+    static inline c_PrintLogQuiet* m_innermost = nullptr;
+    c_PrintLogQuiet* m_outer;
+    std::vector<std::string> m_held;
+    size_t m_dropped = 0;
+    bool m_holding = true;
+};
 
 class c_PrintLogger : public c_Object {
 public:

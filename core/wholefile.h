@@ -3,21 +3,71 @@
 // target, which is then renamed over it. A crash or a full disc in the middle
 // leaves the old file as it was, never a truncated one.
 //
+// After the rename the folder is synced too, so the new name survives a
+// power cut along with the bytes.
+//
 // A file the player keeps is also read back before it replaces the old one:
 // the bytes as they landed in the temporary file go through the game's own
 // reader of that kind of file, the one that will read it at the next start.
-// A file the reader refuses is never kept, so the game never writes over a
-// good file one it cannot read back.
+// A file the reader refuses never replaces the old one, so the game never
+// writes over a good file one it cannot read back; its text is kept beside
+// it instead (bb_wholefile_KeepAside), so nothing the player made is lost
+// because writer and reader disagree.
+//
+// The temporary file is named after the target and the writing process:
+// "<name>.part<pid>". A game that ends in the middle of a write leaves it
+// behind; bb_wholefile_RemoveLeftTemporaries clears those at the next start.
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <string>
 #include <string_view>
 
+// How many refused copies stay beside one file: the newest.
+constexpr int32_t bb_wholefile_MaxKeptAside = 10;
+
 // Writes content to path through a temporary file in the same folder and a
-// rename. The folder must exist. Returns false (and leaves any old file at
-// path untouched) when anything fails; the temporary file is removed then.
+// rename, then syncs the folder. The folder must exist. Returns false (and
+// leaves any old file at path untouched) when the write or the rename
+// fails; the temporary file is removed then. A folder standing at path
+// fails at once, before a byte is written. A folder that cannot be synced
+// after the rename still gives true: the new file has already replaced the
+// old one, so the old one is not there to be kept, and saying "not written"
+// would be untrue (the player would be told a file in place was not kept).
+// The failure is logged, without "ERROR", the first time for each folder in
+// a run.
 bool bb_wholefile_Write(const std::string& path, std::string_view content);
+
+// Keeps text beside path, written whole as "<stem>.refused.<n><extension>"
+// in path's folder ("logs/autosaved_creature.json" gives
+// "logs/autosaved_creature.refused.3.json", "logs/unsaved_room.json"
+// "logs/unsaved_room.refused.3.json", "notes" "notes.refused.3"). n is one
+// above the highest number of a regular file of that form there (1 for the
+// first); a number with a leading zero or more than 18 digits is no copy's.
+// After the write the oldest copies go, so the newest
+// bb_wholefile_MaxKeptAside stay. When the newest copy there holds the same
+// bytes, nothing is written and that copy is the answer: a text refused
+// again and again is kept once. Returns the path the text is kept in, or ""
+// when path is empty or the copy could not be written (then nothing is
+// deleted). noun names the text in the log lines ("could not write the copy
+// of the refused <noun> '<path>'", "deleted the refused <noun> '<path>'").
+std::string bb_wholefile_KeepAside(const std::string& path, std::string_view text, const std::string& noun = "file");
+
+// Moves the file at path aside under the name bb_wholefile_KeepAside would
+// give its next copy, by a rename, so a file the game cannot even read is
+// kept as it is; the oldest copies past bb_wholefile_MaxKeptAside go. The
+// path it now has, or "" when it could not be moved (it stays then).
+std::string bb_wholefile_MoveAside(const std::string& path, const std::string& noun = "file");
+
+// Removes, in folder and every folder below it (links are not followed),
+// the temporary files of whole-file writes that a game ended before
+// finishing: regular files named "<name>.part<pid>" whose process no longer
+// runs. A file of a running process (this one's among them, or one of
+// another user), a folder, a link and any other name (".partial",
+// ".part12a", ".part012") stay. Each removal is logged. Returns how many
+// went. Called once at start-up with the save folder.
+int32_t bb_wholefile_RemoveLeftTemporaries(const std::string& folder);
 
 // What a player's file is and how the game reads it back.
 struct c_WholeFileCheck {
@@ -35,10 +85,12 @@ enum class c_WholeFileResult { m_WRITTEN, m_NOT_WRITTEN, m_REFUSED };
 // Writes content to path as bb_wholefile_Write does, with one more step
 // between the write and the rename: the temporary file is read back and
 // given to check.m_readBack. When the bytes read back differ from content or
-// the reader refuses them, the old file stays and the temporary file goes.
-// Every refusal is logged with the reader's reason, a write that fails once
-// per run of failures; each is told to the player on screen once
-// (core/playernotice.h), naming check.m_what. A write that goes well lets
-// the next failure of that file be told and logged again.
+// the reader refuses them, the old file stays, the temporary file goes and
+// content is kept beside path (bb_wholefile_KeepAside). Every refusal is
+// logged with the reader's reason and where the text is kept (or that no
+// copy could be kept), a write that fails once per run of failures; each is
+// told to the player on screen once (core/playernotice.h), naming
+// check.m_what and the copy's file name. A write that goes well lets the
+// next failure of that file be told and logged again.
 c_WholeFileResult bb_wholefile_WriteChecked(const std::string& path, std::string_view content,
                                             const c_WholeFileCheck& check);

@@ -261,17 +261,22 @@ void c_Branch::p_SetFilter(const b2Filter& filter) {
     for (b2Fixture* f = m_body->GetFixtureList(); f; f = f->GetNext()) f->SetFilterData(filter);
 }
 
-void c_Branch::p_SetConvexHullShape() {
-    m_hullShape.reset();
-    if (!m_hull || m_hull->m_vertices.size() < 3 || m_hull->m_vertices.size() > b2_maxPolygonVertices) return;
+bool c_Branch::m_ConvexShape(const t_Vector2List& corners, b2PolygonShape& shape) {
+    if (corners.size() < 3 || corners.size() > static_cast<size_t>(b2_maxPolygonVertices)) return false;
     b2Vec2 pts[b2_maxPolygonVertices];
     int32_t n = 0;
-    for (const Ref<c_Vector2>& v : m_hull->m_vertices) {
-        if (!v || !std::isfinite(v->p_x()) || !std::isfinite(v->p_y())) return;
+    for (const Ref<c_Vector2>& v : corners) {
+        if (!v || !std::isfinite(v->p_x()) || !std::isfinite(v->p_y())) return false;
         pts[n++] = b2Vec2(v->p_x(), v->p_y());
     }
+    return setPolygon(shape, pts, n);
+}
+
+void c_Branch::p_SetConvexHullShape() {
+    m_hullShape.reset();
+    if (!m_hull) return;
     auto shape = std::make_unique<b2PolygonShape>();
-    if (!setPolygon(*shape, pts, n)) return;
+    if (!m_ConvexShape(m_hull->m_vertices, *shape)) return;
     m_hullShape = std::move(shape);
 }
 
@@ -330,15 +335,8 @@ void c_BranchPoly::p_MakeBody(b2World* world) {
             bb_printlog_PrintLog("ERROR: body part piece with " + std::to_string(count) + " corners skipped");
             continue;
         }
-        b2Vec2 pts[b2_maxPolygonVertices];
-        bool ok = true;
-        for (size_t i = 0; i < count; ++i) {
-            const Ref<c_Vector2>& v = poly->m_vertices[i];
-            if (!v || !std::isfinite(v->p_x()) || !std::isfinite(v->p_y())) ok = false;
-            else pts[i] = b2Vec2(v->p_x(), v->p_y());
-        }
         b2PolygonShape shape;
-        if (!ok || !setPolygon(shape, pts, static_cast<int32_t>(count))) {
+        if (!m_ConvexShape(poly->m_vertices, shape)) {
             bb_printlog_PrintLog("ERROR: degenerate body part piece skipped");
             continue;
         }

@@ -126,7 +126,13 @@ public:
     b2Vec2 p_GetLimbOffset(float degrees) const;
     // Sets the body's collision filter (and the stored one).
     void p_SetFilter(const b2Filter& filter);
+    // The hull's physics shape, or none when the hull makes no shape.
     void p_SetConvexHullShape();
+    // Whether the corners make a convex physics shape (a fixture of the part
+    // or its hull): three to eight finite corners enclosing more than a
+    // sliver of area; the shape is set when they do. The physics itself
+    // would quietly take a box for a degenerate outline.
+    static bool m_ConvexShape(const t_Vector2List& corners, b2PolygonShape& shape);
     // Marks the hull edges covered by an overlapping parent or child, so the
     // water does not push where parts meet.
     void p_UpdateHullEdgesToSkip();

@@ -1,6 +1,6 @@
 #include "creature/creaturefilebuild.h"
 
-#include <iterator>
+#include <algorithm>
 
 #include "content/brainfile.h"
 #include "content/cellscripts.h"
@@ -38,20 +38,9 @@ c_Biobit* findCell(const c_Brain& brain, int32_t id) {
 }
 
 template <class Map>
-void rollback(Map& map, const std::set<int32_t>& before) {
-    for (auto it = map.begin(); it != map.end();) it = before.count(it->first) ? std::next(it) : map.erase(it);
-}
-
-std::vector<Ref<c_Polygon>> legacyCorePolygons(float radius) {
-    Ref<c_SVG> svg = c_Asset::m_svg(k_CORE_DRAWING, 0.5f, 0.5f);
-    if (!svg) return {};
-    return c_Polygon::m_CreateFromSVGLayer(*svg, "base", radius * k_LEGACY_RADIUS_SCALE, true);
-}
-
-Ref<c_Polygon> polygonOf(const std::vector<b2Vec2>& pts) {
-    t_Vector2List v;
-    for (const b2Vec2& p : pts) v.push_back(c_Vector2::m_new2(p.x, p.y));
-    return c_Polygon::m_new(v, {1.0f, 1.0f, 1.0f}, 1.0f);
+void restore(Map& map, const Map& before) {
+    if (map.size() == before.size() && std::equal(map.begin(), map.end(), before.begin())) return;
+    map = before;
 }
 
 int32_t fixtureCount(const b2Body* body) {
@@ -73,47 +62,122 @@ c_CreatureFileScriptMark::c_CreatureFileScriptMark() {
     c_BiobitScriptInterface::m_InitGlobals();
     c_IonChannelScriptInterface::m_InitGlobals();
     c_LightScriptInterface::m_InitGlobals();
-    for (const auto& [hash, host] : *c_LightScriptInterface::m_scriptMap) m_lights.insert(hash);
-    for (const auto& [hash, host] : *c_BiobitScriptInterface::m_scriptMap) m_cells.insert(hash);
-    for (const auto& [hash, host] : *c_IonChannelScriptInterface::m_scriptMap) m_channels.insert(hash);
+    m_cells = *c_BiobitScriptInterface::m_scriptMap;
+    m_channels = *c_IonChannelScriptInterface::m_scriptMap;
+    m_lights = *c_LightScriptInterface::m_scriptMap;
 }
 
 void c_CreatureFileScriptMark::p_Rollback() const {
-    rollback(*c_BiobitScriptInterface::m_scriptMap, m_cells);
-    rollback(*c_IonChannelScriptInterface::m_scriptMap, m_channels);
-    rollback(*c_LightScriptInterface::m_scriptMap, m_lights);
+    restore(*c_BiobitScriptInterface::m_scriptMap, m_cells);
+    restore(*c_IonChannelScriptInterface::m_scriptMap, m_channels);
+    restore(*c_LightScriptInterface::m_scriptMap, m_lights);
+}
+
+std::string c_CreatureFileSteps::m_Refused(const std::string& kind, int32_t hash) {
+    return kind + " " + bb_text_FromInt(hash) + " is refused";
+}
+
+std::string c_CreatureFileSteps::m_Failed(const std::string& kind, int32_t hash) {
+    return kind + " " + bb_text_FromInt(hash) + " failed";
+}
+
+std::string c_CreatureFileSteps::m_MissingCell(const std::string& where, int32_t cell) {
+    return where + " names cell " + bb_text_FromInt(cell) + ", which the brain lacks";
+}
+
+std::string c_CreatureFileSteps::m_RoundWithoutDrawing(const std::string& where) {
+    return where + " is round and the core drawing is missing";
+}
+
+std::string c_CreatureFileSteps::m_OutlineMakesNoBody(const std::string& where) {
+    return where + " has an outline that makes no body";
+}
+
+std::string c_CreatureFileSteps::m_HullMakesNoOutline(const std::string& where) {
+    return where + " has a hull that is no outline";
+}
+
+std::string c_CreatureFileSteps::m_LightMissingOrFailing(const std::string& where) {
+    return where + " has a light whose script is missing or fails";
+}
+
+std::string c_CreatureFileSteps::m_CacheLightScripts(const c_CreatureFileReader& r) {
+    for (const c_CreatureFileScript& s : r.m_lightScripts)
+        if (!c_LightScriptInterface::m_AddScriptFromRaw(s.m_source, s.m_hash)) return m_Refused(m_LIGHT, s.m_hash);
+    return "";
+}
+
+std::string c_CreatureFileSteps::m_CacheBrainScripts(const c_CreatureFileReader& r) {
+    // Channel scripts first: cell scripts name them by hash.
+    for (const c_CreatureFileScript& s : r.m_channelScripts)
+        if (!c_IonChannelScriptInterface::m_AddScriptFromRaw(s.m_source, s.m_hash))
+            return m_Refused(m_CHANNEL, s.m_hash);
+    for (const c_CreatureFileScript& s : r.m_cellScripts)
+        if (!c_BiobitScriptInterface::m_AddScriptFromRaw(s.m_source, s.m_hash)) return m_Refused(m_CELL, s.m_hash);
+    return "";
+}
+
+std::string c_CreatureFileSteps::m_BrainScriptsStand(const c_CreatureFileReader& r) {
+    // A script that fails is dropped from its cache, and its biobit or
+    // channel is left out: either refuses the creature.
+    for (const c_CreatureFileScript& s : r.m_channelScripts)
+        if (!c_IonChannelScriptInterface::m_scriptMap->count(s.m_hash)) return m_Failed(m_CHANNEL, s.m_hash);
+    for (const c_CreatureFileScript& s : r.m_cellScripts)
+        if (!c_BiobitScriptInterface::m_GetFromHash(s.m_hash)) return m_Failed(m_CELL, s.m_hash);
+    return "";
+}
+
+std::string c_CreatureFileSteps::m_LightScriptsStand(const c_CreatureFileReader& r) {
+    // A light script that fails is dropped from its cache.
+    for (const c_CreatureFileScript& s : r.m_lightScripts)
+        if (!c_LightScriptInterface::m_GetFromHash(s.m_hash)) return m_Failed(m_LIGHT, s.m_hash);
+    return "";
+}
+
+Ref<c_Polygon> c_CreatureFileSteps::m_PolygonOf(const std::vector<b2Vec2>& pts) {
+    t_Vector2List v;
+    for (const b2Vec2& p : pts) v.push_back(c_Vector2::m_new2(p.x, p.y));
+    return c_Polygon::m_new(v, {1.0f, 1.0f, 1.0f}, 1.0f);
+}
+
+std::vector<Ref<c_Polygon>> c_CreatureFileSteps::m_Outline(const c_CreatureFilePart& p) {
+    std::vector<Ref<c_Polygon>> polygons;
+    if (p.m_shape == k_SHAPE_CIRCLE) {
+        Ref<c_SVG> svg = c_Asset::m_svg(k_CORE_DRAWING, 0.5f, 0.5f);
+        if (svg) polygons = c_Polygon::m_CreateFromSVGLayer(*svg, "base", p.m_radius * k_LEGACY_RADIUS_SCALE, true);
+    } else {
+        for (const std::vector<b2Vec2>& piece : p.m_pieces) polygons.push_back(m_PolygonOf(piece));
+    }
+    return polygons;
+}
+
+Ref<c_Polygon> c_CreatureFileSteps::m_Hull(const std::vector<b2Vec2>& corners) {
+    std::vector<Ref<c_Polygon>> pieces =
+        c_Polygon::m_CreateFromVertices(m_PolygonOf(corners)->m_vertices, {1.0f, 1.0f, 1.0f}, 1.0f);
+    return pieces.empty() ? nullptr : pieces.front();
 }
 
 bool c_CreatureFileBuilder::p_CellExists(int32_t cell, const std::string& where) {
     if (cell == 0 || findCell(*m_creature->m_brain, cell)) return true;
-    return p_Fail(where + " names cell " + bb_text_FromInt(cell) + ", which the brain lacks");
+    return p_Fail(c_CreatureFileSteps::m_MissingCell(where, cell));
 }
 
+bool c_CreatureFileBuilder::p_Step(const std::string& reason) { return reason.empty() || p_Fail(reason); }
+
 bool c_CreatureFileBuilder::p_BuildBrain() {
-    // Channel scripts first: cell scripts name them by hash.
-    for (const c_CreatureFileScript& s : m_r.m_channelScripts)
-        if (!c_IonChannelScriptInterface::m_AddScriptFromRaw(s.m_source, s.m_hash))
-            return p_Fail("ion channel script " + bb_text_FromInt(s.m_hash) + " is refused");
-    for (const c_CreatureFileScript& s : m_r.m_cellScripts)
-        if (!c_BiobitScriptInterface::m_AddScriptFromRaw(s.m_source, s.m_hash))
-            return p_Fail("cell script " + bb_text_FromInt(s.m_hash) + " is refused");
+    using Steps = c_CreatureFileSteps;
+    if (!p_Step(Steps::m_CacheBrainScripts(m_r))) return false;
     const t_BiobitList list = c_BrainFile::m_JsonToBiobitList(m_r.m_biobits, m_creature->m_brain);
-    // A script that fails is dropped from its cache, and its biobit or
-    // channel is left out: either refuses the creature.
-    for (const c_CreatureFileScript& s : m_r.m_channelScripts)
-        if (!c_IonChannelScriptInterface::m_scriptMap->count(s.m_hash))
-            return p_Fail("ion channel script " + bb_text_FromInt(s.m_hash) + " failed");
-    for (const c_CreatureFileScript& s : m_r.m_cellScripts)
-        if (!c_BiobitScriptInterface::m_GetFromHash(s.m_hash))
-            return p_Fail("cell script " + bb_text_FromInt(s.m_hash) + " failed");
-    if (static_cast<int32_t>(list.size()) != m_r.m_biobitCount) return p_Fail("a brain part could not be built");
+    if (!p_Step(Steps::m_BrainScriptsStand(m_r))) return false;
+    if (static_cast<int32_t>(list.size()) != m_r.m_biobitCount) return p_Fail(Steps::m_BRAIN_PART_LOST);
     int32_t synapses = 0;
     for (const Ref<c_Biobit>& b : list) synapses += static_cast<int32_t>(b->m_synapses.size());
-    if (synapses != m_r.m_synapseCount) return p_Fail("a synapse could not be built");
+    if (synapses != m_r.m_synapseCount) return p_Fail(Steps::m_SYNAPSE_LOST);
     return true;
 }
 
 bool c_CreatureFileBuilder::p_BuildParts() {
+    using Steps = c_CreatureFileSteps;
     b2World* world = m_creature->p_world();
     if (!world) return p_Fail("the dish has no physics world");
     std::vector<Ref<c_Branch>>& slots = m_made;
@@ -127,24 +191,17 @@ bool c_CreatureFileBuilder::p_BuildParts() {
         b2Vec2 point(p.m_px, p.m_py);
         if (parent && parent->m_body) point += parent->m_body->GetPosition();
         Ref<c_ZelColor> colour = p.m_colour ? c_ZelColor::m_CreateFromJson(p.m_colour) : nullptr;
-        std::vector<Ref<c_Polygon>> polygons;
-        if (p.m_shape == k_SHAPE_CIRCLE) {
-            polygons = legacyCorePolygons(p.m_radius);
-            if (polygons.empty()) return p_Fail(where + " is round and the core drawing is missing");
-        } else {
-            for (const std::vector<b2Vec2>& piece : p.m_pieces) polygons.push_back(polygonOf(piece));
-        }
+        const std::vector<Ref<c_Polygon>> polygons = Steps::m_Outline(p);
+        if (polygons.empty()) return p_Fail(Steps::m_RoundWithoutDrawing(where));
         Ref<c_BranchPoly> b = c_BranchPoly::m_Create(world, point, p.m_angle, polygons, &filter, colour.get());
         slots.push_back(b);
         if (!b->m_body || fixtureCount(b->m_body) != static_cast<int32_t>(polygons.size()))
-            return p_Fail(where + " has an outline that makes no body");
+            return p_Fail(Steps::m_OutlineMakesNoBody(where));
         if (p.m_hull) {
-            std::vector<Ref<c_Polygon>> pieces =
-                c_Polygon::m_CreateFromVertices(polygonOf(*p.m_hull)->m_vertices, {1.0f, 1.0f, 1.0f}, 1.0f);
-            if (pieces.empty()) return p_Fail(where + " has a hull that is no outline");
-            b->m_hull = pieces.front();
+            b->m_hull = Steps::m_Hull(*p.m_hull);
+            if (!b->m_hull) return p_Fail(Steps::m_HullMakesNoOutline(where));
             b->p_SetConvexHullShape();
-            if (!b->m_hullShape) return p_Fail(where + " has a hull that is no outline");
+            if (!b->m_hullShape) return p_Fail(Steps::m_HullMakesNoOutline(where));
         } else {
             b->m_hull = nullptr;
             b->m_hullShape.reset();
@@ -188,7 +245,7 @@ bool c_CreatureFileBuilder::p_BuildParts() {
         if (p.m_lights) {
             b->m_lights = c_ZelLight::m_JsonToLightStack(p.m_lights);
             if (static_cast<int32_t>(b->m_lights.size()) != p.m_lights->p_Length())
-                return p_Fail(where + " has a light whose script is missing or fails");
+                return p_Fail(Steps::m_LightMissingOrFailing(where));
         }
         b->m_fileBodyIndex = p.m_body;
     }
@@ -209,7 +266,7 @@ bool c_CreatureFileBuilder::p_BuildMuscles(const Ref<c_JsonArray>& jointObjects)
     c_PhysicsEngine* engine = m_creature->p_engine();
     for (size_t i = 0; i < m_r.m_muscles.size(); ++i) {
         const c_CreatureFileMuscle& rec = m_r.m_muscles[i];
-        const std::string where = "muscle " + bb_text_FromInt(static_cast<int32_t>(i));
+        const std::string where = bb_creaturefile_MuscleWhere(static_cast<int32_t>(i));
         if (!p_CellExists(rec.m_cell, where)) return false;
         Ref<c_Muscle> muscle = c_Muscle::m_new();
         muscle->p_Init15(m_creature->m_brain);
@@ -275,16 +332,11 @@ bool c_CreatureFileBuilder::p_Build(const Ref<c_JsonArray>& array) {
     if (!m_dish || !m_dish->m_physics) return p_Fail("there is no dish to put the creature in");
     m_creature = c_Creature::m_new(m_dish);
     m_creature->m_savedJson = array;
-    for (const c_CreatureFileScript& s : m_r.m_lightScripts)
-        if (!c_LightScriptInterface::m_AddScriptFromRaw(s.m_source, s.m_hash))
-            return p_Fail("light script " + bb_text_FromInt(s.m_hash) + " is refused");
+    if (!p_Step(c_CreatureFileSteps::m_CacheLightScripts(m_r))) return false;
     if (!p_BuildBrain() || !p_BuildParts()) return false;
-    // A light script that fails is dropped from its cache.
-    for (const c_CreatureFileScript& s : m_r.m_lightScripts)
-        if (!c_LightScriptInterface::m_GetFromHash(s.m_hash))
-            return p_Fail("light script " + bb_text_FromInt(s.m_hash) + " failed");
+    if (!p_Step(c_CreatureFileSteps::m_LightScriptsStand(m_r))) return false;
     for (const c_CreatureFilePhotophore& ph : m_r.m_photophores)
-        if (!p_CellExists(ph.m_cell, "a photophore")) return false;
+        if (!p_CellExists(ph.m_cell, c_CreatureFileSteps::m_PHOTOPHORE)) return false;
     t_LightList lights;
     for (const Ref<c_Branch>& b : m_made) lights.insert(lights.end(), b->m_lights.begin(), b->m_lights.end());
     m_creature->m_photophores = c_Photophore::m_JsonArrayToStack(m_r.m_photophoreArray, m_creature->m_brain, lights);

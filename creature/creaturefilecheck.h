@@ -37,6 +37,23 @@ struct c_CreatureFileRange {
     const char* m_why;
 };
 
+// Where in the file a member sits, as a reason names it: a text, or an
+// item of something ("body part 3" + " light " + 7). It is put into words
+// only when a reason needs it, so a file of many items is read without
+// writing out where each one sits.
+class c_CreatureFileWhere {
+public:
+    c_CreatureFileWhere(const std::string& text) : m_outer(&text) {}  // NOLINT: a text names its place as it is
+    c_CreatureFileWhere(const std::string& outer, const char* item, int32_t index)
+        : m_outer(&outer), m_item(item), m_index(index) {}
+    std::string p_Text() const;
+
+private:
+    const std::string* m_outer;
+    const char* m_item = nullptr;
+    int32_t m_index = 0;
+};
+
 // The reader first turns every element into plain records, checking kinds,
 // ranges and references; only a file that passes all of it is built. Each
 // read gives the default when the key is missing; a member of the wrong
@@ -71,19 +88,32 @@ public:
     bool p_Fail(const std::string& why);
 
     // A whole number in 32 bits, or def when the key is missing.
-    int32_t p_Int(const c_JsonObject& o, const std::string& key, int32_t def, const std::string& where);
+    int32_t p_Int(const c_JsonObject& o, const std::string& key, int32_t def, const c_CreatureFileWhere& where);
+    // The same for a member already looked up (null when missing), for
+    // items read by one walk over their members.
+    int32_t p_IntOf(const c_JsonValue* v, const std::string& key, int32_t def, const c_CreatureFileWhere& where);
+    float p_FloatOf(const c_JsonValue* v, const std::string& key, float def, const c_CreatureFileWhere& where,
+                    const Range& range = m_COORD);
+    bool p_BoolOf(const c_JsonValue* v, const std::string& key, bool def, const c_CreatureFileWhere& where);
     // A finite number within the range, or def when the key is missing.
-    float p_Float(const c_JsonObject& o, const std::string& key, float def, const std::string& where,
+    float p_Float(const c_JsonObject& o, const std::string& key, float def, const c_CreatureFileWhere& where,
                   const Range& range = m_COORD);
-    float p_Number(const Ref<c_JsonValue>& v, const std::string& what, const Range& range = m_COORD);
-    bool p_Bool(const c_JsonObject& o, const std::string& key, bool def, const std::string& where);
-    std::string p_Text(const c_JsonObject& o, const std::string& key, const std::string& def, const std::string& where);
+    float p_Number(const Ref<c_JsonValue>& v, const c_CreatureFileWhere& what, const Range& range = m_COORD);
+    bool p_Bool(const c_JsonObject& o, const std::string& key, bool def, const c_CreatureFileWhere& where);
+    std::string p_Text(const c_JsonObject& o, const std::string& key, const std::string& def,
+                       const c_CreatureFileWhere& where);
     // An array under the key (null when missing); another kind fails.
-    Ref<c_JsonArray> p_Array(const c_JsonObject& o, const std::string& key, const std::string& where);
+    Ref<c_JsonArray> p_Array(const c_JsonObject& o, const std::string& key, const c_CreatureFileWhere& where);
     // Pairs of numbers; an odd count or too many fails.
-    std::vector<b2Vec2> p_Points(const Ref<c_JsonArray>& a, const std::string& what, size_t maxPoints);
+    std::vector<b2Vec2> p_Points(const Ref<c_JsonArray>& a, const c_CreatureFileWhere& what, size_t maxPoints);
+
+private:
+    // The number checked against the range; what names it (with the key,
+    // when given) only in a reason.
+    float p_NumberOf(const c_JsonValue* v, const c_CreatureFileWhere& what, const std::string* key, const Range& range);
 };
 
-// How the reader names a body part and a joint in its reasons.
+// How the reader names a body part, a joint and a muscle in its reasons.
 std::string bb_creaturefile_PartWhere(int32_t i);
 std::string bb_creaturefile_JointWhere(int32_t i);
+std::string bb_creaturefile_MuscleWhere(int32_t i);

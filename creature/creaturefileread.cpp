@@ -1,13 +1,17 @@
 #include "creature/creaturefileread.h"
 
+#include <algorithm>
 #include <cmath>
+#include <iterator>
 
 #include "content/brainfile.h"
 #include "content/cellscripts.h"
 #include "core/json.h"
 #include "core/printlog.h"
+#include "core/random.h"
 #include "core/text.h"
 #include "creature/creaturefilebuild.h"
+#include "creature/creaturefilereadback.h"
 #include "creature/dishengine.h"
 #include "creature/limbcategory.h"
 #include "creature/organ.h"
@@ -270,7 +274,7 @@ bool c_CreatureFileReader::p_ReadPart(const c_JsonObject& o, int32_t index, c_Cr
     if (p.m_sprites)
         for (int32_t k = 0; k < p.m_sprites->p_Length(); ++k)
             if (!p.m_sprites->p_GetObject(k)) return c.p_Fail(where + " has a sprite that is not an object");
-    if (!p_ReadLights(p.m_lights, where)) return false;
+    if (!p_ReadLights(p.m_lights, where, p.m_lightScripts)) return false;
     if (p.m_orgid != -1) {
         if (p.m_organ) return c.p_Fail(where + " has an organ and shares another");
         if (p.m_orgid < 0 || p.m_orgid >= index || !m_parts[static_cast<size_t>(p.m_orgid)].m_organ)
@@ -280,25 +284,40 @@ bool c_CreatureFileReader::p_ReadPart(const c_JsonObject& o, int32_t index, c_Cr
     return true;
 }
 
-bool c_CreatureFileReader::p_ReadLights(const Ref<c_JsonArray>& a, const std::string& where) {
+bool c_CreatureFileReader::p_ReadLights(const Ref<c_JsonArray>& a, const std::string& where,
+                                        std::vector<int32_t>& scripts) {
+    // The members of a light; a part may carry hundreds of lights, so each
+    // light's members are found by one walk over them, and where a light
+    // sits is put into words only for a reason.
+    static const std::string kScript = "h", kId = "id", kX = "x", kY = "y", kBulb = "bulb", kRgb = "rgb", kHex = "hex";
+    static const std::string* const kKeys[] = {&kScript, &kId, &kX, &kY, &kBulb, &kRgb, &kHex};
+    constexpr size_t kCount = std::size(kKeys);
     Check& c = m_check;
     if (!a) return true;
     if (a->p_Length() > c_CreatureFile::m_MAX_LIGHTS) return c.p_Fail(where + " has too many lights");
+    scripts.reserve(static_cast<size_t>(a->p_Length()));
     for (int32_t k = 0; k < a->p_Length(); ++k) {
-        const std::string lw = where + " light " + bb_text_FromInt(k);
-        Ref<c_JsonObject> o = a->p_GetObject(k);
-        if (!o) return c.p_Fail(lw + " is not an object");
-        if (!o->p_Contains("h")) return c.p_Fail(lw + " names no light script");
-        c.p_Int(*o, "h", 0, lw);
-        const int32_t id = c.p_Int(*o, "id", 0, lw);
-        c.p_Float(*o, "x", 0.0f, lw);
-        c.p_Float(*o, "y", 0.0f, lw);
-        c.p_Bool(*o, "bulb", true, lw);
-        c.p_Int(*o, "rgb", 0, lw);
-        c.p_Int(*o, "hex", 0, lw);
+        const c_CreatureFileWhere lw(where, " light ", k);
+        const c_JsonValue* v = a->m_data[static_cast<size_t>(k)].get();
+        if (!v || !v->p_IsObject()) return c.p_Fail(lw.p_Text() + " is not an object");
+        const c_JsonValue* m[kCount] = {};
+        for (const auto& [key, value] : static_cast<const c_JsonObject*>(v)->m_data)
+            for (size_t i = 0; i < kCount; ++i)
+                if (key == *kKeys[i]) {
+                    m[i] = value.get();
+                    break;
+                }
+        if (!m[0]) return c.p_Fail(lw.p_Text() + " names no light script");
+        scripts.push_back(c.p_IntOf(m[0], kScript, 0, lw));
+        const int32_t id = c.p_IntOf(m[1], kId, 0, lw);
+        c.p_FloatOf(m[2], kX, 0.0f, lw);
+        c.p_FloatOf(m[3], kY, 0.0f, lw);
+        c.p_BoolOf(m[4], kBulb, true, lw);
+        c.p_IntOf(m[5], kRgb, 0, lw);
+        c.p_IntOf(m[6], kHex, 0, lw);
         if (!c.p_Ok()) return false;
-        if (id < 0) return c.p_Fail(lw + " has the id " + bb_text_FromInt(id));
-        if (id > 0) m_lightIds.insert(id);
+        if (id < 0) return c.p_Fail(lw.p_Text() + " has the id " + bb_text_FromInt(id));
+        if (id > 0) m_lightIds.push_back(id);
     }
     return true;
 }
@@ -321,6 +340,7 @@ bool c_CreatureFileReader::p_ReadParts(const Ref<c_JsonArray>& a) {
         m_parts.push_back(std::move(p));
     }
     if (roots != 1) return c.p_Fail("the creature has " + bb_text_FromInt(roots) + " root parts, not one");
+    std::sort(m_lightIds.begin(), m_lightIds.end());
     for (size_t i = 0; i < m_joints.size(); ++i)
         if (!bodies.count(m_joints[i].m_a) || !bodies.count(m_joints[i].m_b))
             return c.p_Fail(bb_creaturefile_JointWhere(static_cast<int32_t>(i)) + " names a missing body");
@@ -331,7 +351,7 @@ bool c_CreatureFileReader::p_ReadMuscles(const Ref<c_JsonArray>& a) {
     Check& c = m_check;
     if (a->p_Length() > c_CreatureFile::m_MAX_MUSCLES) return c.p_Fail("the creature has too many muscles");
     for (int32_t i = 0; i < a->p_Length(); ++i) {
-        const std::string where = "muscle " + bb_text_FromInt(i);
+        const std::string where = bb_creaturefile_MuscleWhere(i);
         Ref<c_JsonObject> o = a->p_GetObject(i);
         if (!o) return c.p_Fail(where + " is not an object");
         c_CreatureFileMuscle m;
@@ -392,7 +412,7 @@ bool c_CreatureFileReader::p_ReadPhotophores(const Ref<c_JsonArray>& a) {
                 static_cast<double>(v->p_IntValue()) != static_cast<const c_JsonNumber&>(*v).p_DoubleValue())
                 c.p_Fail(where + " light id is not a whole number");
             if (!c.p_Ok()) return false;
-            if (!m_lightIds.count(v->p_IntValue()))
+            if (!std::binary_search(m_lightIds.begin(), m_lightIds.end(), v->p_IntValue()))
                 return c.p_Fail(where + " names light " + bb_text_FromInt(v->p_IntValue()) + ", which no part carries");
         }
         m_photophores.push_back(r);
@@ -416,17 +436,44 @@ Ref<c_Creature> c_CreatureFile::m_LoadFromJsonArray(const Ref<c_JsonArray>& arra
     return builder.m_creature;
 }
 
-std::string c_CreatureFile::m_ReadBack(const Ref<c_JsonArray>& array) {
-    if (!array) return "no creature array";
-    c_CreatureFileReader reader;
-    if (!reader.p_Read(*array)) return reader.m_check.m_reason;
-    const c_CreatureFileScriptMark mark;
+namespace {
+
+// A check is no event of the game: the game's dice stand where they stood,
+// whatever the check ran.
+struct KeepDice {
+    const int32_t m_seed = bb_random_Seed;
+    ~KeepDice() { bb_random_Seed = m_seed; }
+};
+
+// The load's own build, in a dish of its own, taken apart again.
+std::string buildWhole(c_CreatureFileReader& reader, const Ref<c_JsonArray>& array) {
     Ref<c_DishEngine> dish = c_DishEngine::m_new();
     c_CreatureFileBuilder builder(reader, dish.get());
     const bool built = builder.p_Build(array);
     builder.p_Discard();
-    mark.p_Rollback();
     return built ? std::string() : builder.m_reason;
+}
+
+}  // namespace
+
+std::string c_CreatureFile::m_ReadBack(const Ref<c_JsonArray>& array) {
+    if (!array) return "no creature array";
+    const KeepDice dice;
+    // What the check's work logs would tell of a load that never happened;
+    // only a refusal lets its lines out, beside the reason the caller logs.
+    c_PrintLogQuiet quiet;
+    std::string reason;
+    c_CreatureFileReader reader;
+    if (!reader.p_Read(*array)) {
+        reason = reader.m_check.m_reason;
+    } else {
+        const c_CreatureFileScriptMark mark;
+        c_CreatureFileReadBack judge(reader);
+        reason = judge.p_Settles() ? judge.p_Judge() : buildWhole(reader, array);
+        mark.p_Rollback();
+    }
+    if (!reason.empty()) quiet.p_Release();
+    return reason;
 }
 
 std::string c_CreatureFile::m_Unescape(const std::string& text) {

@@ -62,6 +62,7 @@ struct c_CreatureFilePart {
     std::optional<c_CreatureFileOrgan> m_organ;
     int32_t m_orgid = -1;
     Ref<c_JsonArray> m_sprites, m_lights;
+    std::vector<int32_t> m_lightScripts;  // the key of each light's script, in light order
     int32_t m_body = 0;
 };
 
@@ -93,7 +94,7 @@ public:
     std::vector<c_CreatureFilePart> m_parts;
     std::vector<c_CreatureFileMuscle> m_muscles;
     std::vector<c_CreatureFileScript> m_cellScripts, m_channelScripts, m_lightScripts;
-    std::set<int32_t> m_lightIds;  // ids above 0 of the parts' lights
+    std::vector<int32_t> m_lightIds;  // ids above 0 of the parts' lights, sorted once all are read
     std::vector<c_CreatureFilePhotophore> m_photophores;
     Ref<c_JsonArray> m_photophoreArray;
     Ref<c_JsonArray> m_biobits;
@@ -112,5 +113,5 @@ private:
     bool p_ReadScripts(const Ref<c_JsonArray>& a, const std::string& what, std::vector<c_CreatureFileScript>& out);
     bool p_ReadBiobits(const Ref<c_JsonArray>& a);
     bool p_ReadPhotophores(const Ref<c_JsonArray>& a);
-    bool p_ReadLights(const Ref<c_JsonArray>& a, const std::string& where);
+    bool p_ReadLights(const Ref<c_JsonArray>& a, const std::string& where, std::vector<int32_t>& scripts);
 };

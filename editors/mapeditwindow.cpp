@@ -317,6 +317,8 @@ void c_MapEditWindow::p_Update() {
     // The answer to the offer of the room kept from last time; taken, it is
     // this update's change.
     if (m_offeredRoom && m_confirmModal->p_HasResult(m_KEPT_KEY)) p_AnswerKeptRoom();
+    // The answer to the question before a load over an unsaved room.
+    if (m_roomToLoad && m_confirmModal->p_HasResult(m_LOAD_KEY)) p_AnswerLoad();
     // 2. The save/load dialog's answer.
     if (m_fileDialogPending && m_fileDialog && m_fileDialog->p_HasResults()) {
         Ref<t_ResultMap> results = m_fileDialog->p_GetResults();
@@ -432,7 +434,7 @@ void c_MapEditWindow::p_UpdateFileBar() {
         p_ActivateModal(m_confirmModal->p_Ask(question, m_EXIT_KEY, false));
     }
     if (m_confirmModal->p_HasResult(m_EXIT_KEY) && m_confirmModal->p_GetAnswer(m_EXIT_KEY)) {
-        p_KeepUnsavedRoom();
+        p_KeepUnsavedRoom(true);
         p_ReleaseKeyboard();
         m_endRequested = true;
     }
@@ -526,7 +528,7 @@ void c_MapEditWindow::p_ReleaseKeyboard() {
         c_Key::m_ClearFocus();
 }
 
-void c_MapEditWindow::p_BeforeQuit() { p_KeepUnsavedRoom(); }
+void c_MapEditWindow::p_BeforeQuit() { p_KeepUnsavedRoom(false); }
 
 void c_MapEditWindow::p_Cleanup() {
     p_ReleaseKeyboard();

@@ -16,10 +16,16 @@
 // A room that differs from its last save (or from the editor's first room)
 // is unsaved: the leave question says so, and a yes to it, like every way
 // out of the game (Ctrl+Q, the window's close), keeps the room in the save
-// folder's "logs/unsaved_room.json". The next editor offers it once loaded;
-// one that the room reader refuses is set aside with a message. Every room
-// file the editor writes is read back by the room reader before it replaces
-// the old one, so a room the game could not load is never reported saved.
+// folder's "logs/unsaved_room.json". A load over an unsaved room asks first
+// in the same way; a no keeps the room as it was. The next editor offers
+// the kept room once loaded; one that the room reader refuses is set aside
+// with a message. A room taken back keeps its file until it is saved or the
+// player answers the leave question to leave: a room loaded over it, or an
+// undo back to the first room, does not let it go. Every file the editor
+// writes is read back before it replaces the old one (the room by the room
+// reader, a new level script by the level script host's compile), and the
+// level script goes first, so a failed or refused save leaves the folder as
+// it was and the message is true of the disc.
 //
 // The rebuild operations keep the live room in step with the model at the
 // cost each change needs: a flag of one cell remakes the wall sprites, a
@@ -124,12 +130,17 @@ public:
     static inline const std::string m_UNSAVED_EXIT_QUESTION = "The room is not saved. Return to the main menu?";
     // A room left unsaved (a yes to the leave question, a quit) is kept in
     // the save folder's "logs/" and offered when the editor opens next; one
-    // the room reader refuses there is set aside under the next free
-    // "unsaved_room.refused.<n>.json".
+    // the room reader refuses there is set aside as every refused text is,
+    // under the next "unsaved_room.refused.<n>.json" (the newest ten stay).
     static inline const std::string m_KEPT_ROOM_NAME = "unsaved_room.json";
     static inline const std::string m_KEPT_ROOM_ASIDE_STEM = "unsaved_room.refused.";
     static inline const std::string m_KEPT_KEY = "kept_room";
     static inline const std::string m_KEPT_QUESTION = "Take back the room you left unsaved?";
+    // The question before a folder's room is loaded over an unsaved one.
+    static inline const std::string m_LOAD_KEY = "load_over";
+    static std::string m_UnsavedLoadQuestion(const std::string& folder) {
+        return "The room is not saved. Load '" + folder + "' in its place?";
+    }
     static inline const std::string m_MENU_FOLDER = "gfx/menus/";
     // Keys of m_iconsByKey.
     static inline const std::string m_ICON_TERRAIN = "terrain";
@@ -202,6 +213,14 @@ public:
     // The room kept from last time, offered and not yet answered: while it
     // waits, the kept file is left as it is.
     Ref<c_RoomGenerator> m_offeredRoom;
+    // The room kept from last time was taken back and has been neither
+    // saved nor left by a yes to the leave question: its file stays, also
+    // when the room in the editor is clean (another room loaded over it).
+    bool m_keptRoomTaken = false;
+    // A folder's room read for a load over an unsaved room, waiting for the
+    // answer to the question.
+    Ref<c_RoomGenerator> m_roomToLoad;
+    std::string m_folderToLoad;
     // A short message at the bottom of the screen (refused names, failed
     // files).
     Ref<c_ZelGuiLabel> m_messageLabel;
@@ -268,10 +287,15 @@ public:
     static std::string m_LevelScriptFor(const std::string& templateText, const std::string& folder);
     // Writes the room text, read back by the room reader before it replaces
     // the old file; path is folder + "/" + file below the save folder's
-    // "levels/". The folder and its "level.mc" are made when missing (after
-    // the room is written, and a folder made for a room that was not is
-    // removed again); "level.mc" is never rewritten.
-    static c_WholeFileResult m_SaveRoomJson(const std::string& json, const std::string& path);
+    // "levels/". The folder and its "level.mc" are made when missing, the
+    // level script first, read back by the level script host's compile;
+    // "level.mc" is never rewritten. Either both files are in place or
+    // nothing of this save is: a room that is not written takes the new
+    // level script and a folder made for it away again. failedFile, when
+    // given, names the file that was not written or was refused ("" when
+    // none).
+    static c_WholeFileResult m_SaveRoomJson(const std::string& json, const std::string& path,
+                                            std::string* failedFile = nullptr);
     // The file that keeps a room left unsaved; "" before the save folder is
     // chosen.
     static std::string m_KeptRoomPath();
@@ -281,13 +305,19 @@ public:
     // The dialog's answer.
     void p_HandleFileResults(const std::map<std::string, std::string>& results);
     void p_SaveToFolder(const std::string& folder);
+    // Reads the folder's room; over an unsaved room it asks before the room
+    // is replaced.
     void p_LoadFromFolder(const std::string& folder);
+    // The answer to the question before a load: the folder's room taken, or
+    // the room kept as it is.
+    void p_AnswerLoad();
     // The room differs from its last save (or, before any, the first room).
     bool p_HasUnsavedRoom() const;
     // Keeps an unsaved room in the kept file, or removes the file when the
     // room is saved; nothing while the editor loads or the kept room waits
-    // for its answer.
-    void p_KeepUnsavedRoom();
+    // for its answer. left: the player answered the leave question with
+    // yes (else the game quits), which also lets a room taken back go.
+    void p_KeepUnsavedRoom(bool left);
     // Asks whether to take back the room kept from last time; one that
     // cannot be read is set aside with a message instead.
     void p_OfferKeptRoom();
@@ -311,6 +341,8 @@ private:
     // Builds the room of an undo or redo step; false (with a message) when
     // the step cannot be read.
     bool p_ApplySnapshot(const Ref<c_JsonArray>& snapshot);
+    // Makes a folder's room the edited room, equal to its file.
+    void p_TakeLoadedRoom(const std::string& folder, const Ref<c_RoomGenerator>& model);
     bool p_Pressed(const std::string& key) const;
     void p_SetIconAvailable(const std::string& key, bool available, float offAlpha);
     void p_ReleaseKeyboard();

@@ -10,9 +10,11 @@
 
 #include "core/printlog.h"
 #include "core/text.h"
+#include "core/wholefile.h"
 #include "editors/mapeditwindow.h"
 #include "engine/data.h"
 #include "engine/savefolder.h"
+#include "levels/levelscript.h"
 #include "levels/roomfile.h"
 #include "levels/roomgenerator.h"
 #include "scene2d/asset.h"
@@ -42,11 +44,16 @@ c_WholeFileCheck roomCheck(const std::string& what) {
             }};
 }
 
+// A level script is read back as the level will read it: compiled by the
+// level script host, entry by entry, and never run.
+c_WholeFileCheck levelScriptCheck(const std::string& folder) {
+    return {"the level script of '" + folder + "'",
+            [](std::string_view bytes) { return c_LevelScriptInterface::m_CompileProblem(std::string(bytes)); }};
+}
+
 // A kept room larger than this is not read: no room the reader takes comes
 // near it.
 constexpr uintmax_t kKeptRoomMaxBytes = uintmax_t(32) << 20;
-// Set-aside names tried before giving up.
-constexpr int32_t kMaxAsideNames = 1000;
 
 // The whole text of a regular file of a sane size; false when there is none.
 bool readKeptRoom(const std::string& path, std::string& text) {
@@ -60,20 +67,13 @@ bool readKeptRoom(const std::string& path, std::string& text) {
     return !in.bad();
 }
 
-// Renames the kept room to the first free set-aside name beside it; that
-// name, or "" when it could not be moved.
+// Moves the kept room aside beside it, as every refused text of the game
+// is kept ("unsaved_room.refused.<n>.json"); the name it has now, or ""
+// when it could not be moved. A rename keeps it even when it cannot be
+// read.
 std::string setAside(const std::string& path) {
-    namespace fs = std::filesystem;
-    const fs::path folder = fs::path(path).parent_path();
-    for (int32_t n = 1; n <= kMaxAsideNames; ++n) {
-        const fs::path aside = folder / (c_MapEditWindow::m_KEPT_ROOM_ASIDE_STEM + bb_text_FromInt(n) +
-                                         fs::path(path).extension().string());
-        std::error_code ec;
-        if (fs::exists(aside, ec) || ec) continue;
-        fs::rename(path, aside, ec);
-        return ec ? "" : aside.filename().string();
-    }
-    return "";
+    const std::string aside = bb_wholefile_MoveAside(path, "unsaved room");
+    return aside.empty() ? "" : std::filesystem::path(aside).filename().string();
 }
 
 }  // namespace
@@ -126,49 +126,79 @@ std::string c_MapEditWindow::m_LevelScriptFor(const std::string& templateText, c
     return out;
 }
 
-c_WholeFileResult c_MapEditWindow::m_SaveRoomJson(const std::string& json, const std::string& path) {
+c_WholeFileResult c_MapEditWindow::m_SaveRoomJson(const std::string& json, const std::string& path,
+                                                  std::string* failedFile) {
     namespace fs = std::filesystem;
+    std::string ignored;
+    std::string& failed = failedFile ? *failedFile : ignored;
+    failed.clear();
     const std::string name = bb_functions_StripExt(bb_functions_StripDir(path));
     const size_t slash = path.rfind('/');
     std::string dir, folder;
     if (slash == std::string::npos) {
         bb_printlog_PrintLog("WARNING: room is somehow being saved outside of a directory");
-        if (savedLevelsPath(name + ".json").empty()) return c_WholeFileResult::m_NOT_WRITTEN;
+        if (savedLevelsPath(name + ".json").empty()) {
+            failed = name + ".json";
+            return c_WholeFileResult::m_NOT_WRITTEN;
+        }
         folder = bb_globals_PATH_SAVE + m_LEVELS;
     } else {
         dir = path.substr(0, slash);
         const std::string checked = savedLevelsPath(dir);
-        if (checked.empty()) return c_WholeFileResult::m_NOT_WRITTEN;
+        if (checked.empty()) {
+            failed = m_MAP_FILE;
+            return c_WholeFileResult::m_NOT_WRITTEN;
+        }
         folder = checked + "/";
     }
     std::error_code ec;
     // A folder without its level script gets one; an existing script is
-    // never rewritten, so edits to it survive later saves.
-    const bool needsScript = !dir.empty() && !fs::exists(folder + m_LEVEL_FILE, ec);
+    // never rewritten, so edits to it survive later saves. Anything else in
+    // its place (a folder) is no script: the write then fails and says so.
+    const std::string scriptFile = folder + m_LEVEL_FILE;
+    const bool needsScript = !dir.empty() && !fs::is_regular_file(scriptFile, ec);
     std::string templateText;
     if (needsScript) {
         templateText = c_Asset::m_txt(m_TEMPLATE);
         if (templateText.empty()) {
             bb_printlog_PrintLog("ERROR: the level template '" + m_TEMPLATE + "' is missing or empty");
+            failed = m_LEVEL_FILE;
             return c_WholeFileResult::m_NOT_WRITTEN;
         }
     }
     const fs::path folderPath = fs::path(folder).parent_path();
     const bool madeFolder = fs::create_directories(folderPath, ec);
+    // A level folder is there whole or not at all: what this save made goes
+    // again when a later step fails (a folder made for it is only ever
+    // empty then).
+    const auto unmake = [&](bool scriptWritten) {
+        std::error_code undoEc;
+        if (scriptWritten && !fs::remove(scriptFile, undoEc))
+            bb_printlog_PrintLog("ERROR: the level script '" + scriptFile + "' of a room that was not saved stays");
+        if (madeFolder) fs::remove(folderPath, undoEc);
+    };
+    // The script first: a room in its folder is never reported unsaved
+    // while its new "map.json" is already there.
+    if (needsScript) {
+        const c_WholeFileResult script =
+            bb_wholefile_WriteChecked(scriptFile, m_LevelScriptFor(templateText, dir), levelScriptCheck(dir));
+        if (script != c_WholeFileResult::m_WRITTEN) {
+            unmake(false);
+            failed = m_LEVEL_FILE;
+            return script;
+        }
+        c_Asset::m_ClearTXT(scriptFile);
+    }
     const std::string file = folder + name + ".json";
     const c_WholeFileResult result =
         bb_wholefile_WriteChecked(file, json, roomCheck("the room of '" + (dir.empty() ? name : dir) + "'"));
     if (result != c_WholeFileResult::m_WRITTEN) {
-        // A level folder is there whole or not at all: one made for this
-        // room goes again (only ever an empty one).
-        if (madeFolder) fs::remove(folderPath, ec);
+        unmake(needsScript);
+        failed = name + ".json";
         return result;
     }
     c_Asset::m_ClearTXT(file);
     bb_printlog_PrintLog("   Successfully saved '" + file + "'!");
-    if (needsScript &&
-        !c_Asset::m_SaveTxt(folder, bb_functions_StripExt(m_LEVEL_FILE), ".mc", m_LevelScriptFor(templateText, dir)))
-        return c_WholeFileResult::m_NOT_WRITTEN;
     return c_WholeFileResult::m_WRITTEN;
 }
 
@@ -203,19 +233,32 @@ void c_MapEditWindow::p_SaveToFolder(const std::string& folder) {
     const std::string path = folder + "/" + m_MAP_FILE;
     bb_printlog_PrintLog("MAP EDIT COMMAND: save this: '" + path + "'");
     const std::string text = c_RoomGeneratorJson::m_ToString(*m_roomModel);
-    switch (m_SaveRoomJson(text, path)) {
+    std::string failed;
+    switch (m_SaveRoomJson(text, path, &failed)) {
     case c_WholeFileResult::m_WRITTEN: break;
     case c_WholeFileResult::m_REFUSED:
+        if (failed == m_LEVEL_FILE) {
+            // The room is sound; the script made for its folder is not.
+            p_ShowMessage("Not saved: the game could not read back the level script made for '" + folder +
+                          "'; the log says why.");
+            return;
+        }
         // No file the game reads holds this room: test play would run
         // another.
         m_saved = false;
         p_ShowMessage("Not saved: the game could not read the room back; the log says why.");
         return;
-    case c_WholeFileResult::m_NOT_WRITTEN: p_ShowMessage("Could not save the room into '" + folder + "'."); return;
+    case c_WholeFileResult::m_NOT_WRITTEN:
+        p_ShowMessage("Could not save the room into '" + folder + "'." +
+                      (failed == m_LEVEL_FILE ? " Its " + m_LEVEL_FILE + " could not be written." : ""));
+        return;
     }
     m_saved = true;
     m_levelFolder = folder;
     m_cleanRoom = text;
+    // The room taken back from last time is saved, or was left for this
+    // one: its file may go when the editor is left.
+    m_keptRoomTaken = false;
 }
 
 void c_MapEditWindow::p_LoadFromFolder(const std::string& folder) {
@@ -225,20 +268,40 @@ void c_MapEditWindow::p_LoadFromFolder(const std::string& folder) {
     }
     const std::string path = folder + "/" + m_MAP_FILE;
     bb_printlog_PrintLog("MAP EDIT COMMAND: load this: '" + path + "'");
-    // The folder is proposed next time even when its room cannot be read.
-    m_levelFolder = folder;
     const std::string text = m_LoadRoomJson(path);
-    if (text.empty()) {
-        m_saved = false;
-        p_ShowMessage("No room in '" + folder + "': its " + m_MAP_FILE + " is missing or empty.");
-        return;
-    }
-    Ref<c_RoomGenerator> model = c_RoomGeneratorJson::m_CreateFromString(text);
+    Ref<c_RoomGenerator> model = text.empty() ? nullptr : c_RoomGeneratorJson::m_CreateFromString(text);
     if (!model) {
+        // The room stays; the folder is proposed next time all the same.
+        m_levelFolder = folder;
         m_saved = false;
-        p_ShowMessage("The room of '" + folder + "' is refused; the log says why.");
+        p_ShowMessage(text.empty() ? "No room in '" + folder + "': its " + m_MAP_FILE + " is missing or empty."
+                                   : "The room of '" + folder + "' is refused; the log says why.");
         return;
     }
+    if (p_HasUnsavedRoom()) {
+        // Asked as leaving asks: the room in the editor would be lost.
+        m_roomToLoad = model;
+        m_folderToLoad = folder;
+        p_ActivateModal(m_confirmModal->p_Ask(m_UnsavedLoadQuestion(folder), m_LOAD_KEY, false));
+        return;
+    }
+    p_TakeLoadedRoom(folder, model);
+}
+
+void c_MapEditWindow::p_AnswerLoad() {
+    const Ref<c_RoomGenerator> model = m_roomToLoad;
+    const std::string folder = m_folderToLoad;
+    m_roomToLoad = nullptr;
+    m_folderToLoad.clear();
+    if (m_confirmModal->p_GetAnswer(m_LOAD_KEY)) {
+        p_TakeLoadedRoom(folder, model);
+        return;
+    }
+    bb_printlog_PrintLog("ROOM EDITOR: '" + folder + "' is not loaded; the unsaved room stays");
+}
+
+void c_MapEditWindow::p_TakeLoadedRoom(const std::string& folder, const Ref<c_RoomGenerator>& model) {
+    m_levelFolder = folder;
     p_SetupNewRoom(model);
     // The room now equals the folder's file.
     m_saved = true;
@@ -252,7 +315,7 @@ bool c_MapEditWindow::p_HasUnsavedRoom() const {
     return m_roomModel && c_RoomGeneratorJson::m_ToString(*m_roomModel) != m_cleanRoom;
 }
 
-void c_MapEditWindow::p_KeepUnsavedRoom() {
+void c_MapEditWindow::p_KeepUnsavedRoom(bool left) {
     namespace fs = std::filesystem;
     // While loading nothing was edited, and while the kept room waits for
     // its answer the file is still that room.
@@ -261,9 +324,13 @@ void c_MapEditWindow::p_KeepUnsavedRoom() {
     if (path.empty()) return;
     std::error_code ec;
     if (!p_HasUnsavedRoom()) {
+        // A room taken back and neither saved nor left by an answer (a room
+        // loaded over it) is still only in its file.
+        if (m_keptRoomTaken && !left) return;
         // A room kept earlier and taken back is saved now, or was left for
         // a saved one: it is not offered again.
         if (fs::remove(path, ec)) bb_printlog_PrintLog("ROOM EDITOR: nothing is unsaved; the kept room is removed");
+        m_keptRoomTaken = false;
         return;
     }
     fs::create_directories(fs::path(path).parent_path(), ec);
@@ -305,6 +372,7 @@ void c_MapEditWindow::p_AnswerKeptRoom() {
         // The file stays until the room is saved or left again: a crash
         // before then offers it once more.
         p_SetupNewRoom(kept);
+        m_keptRoomTaken = true;
         bb_printlog_PrintLog("ROOM EDITOR: took back the unsaved room");
         return;
     }

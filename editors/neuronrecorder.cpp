@@ -9,6 +9,7 @@
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
+#include <cstring>
 
 #include <box2d/box2d.h>
 
@@ -150,7 +151,9 @@ Ref<c_NeuronRecordingPanel> c_NeuronRecordingPanel::m_Create(t_GuiList* list, c_
 }
 
 c_NeuronRecordingPanel::~c_NeuronRecordingPanel() {
-    if (m_stream) std::fclose(m_stream);
+    if (m_stream && !p_CloseStream())
+        bb_printlog_PrintLog("ERROR: the recording '" + m_targetDir + m_fileName +
+                             "' could not be written fully: " + m_writeFailure);
 }
 
 // ---------------------------------------------------------------- names
@@ -283,7 +286,8 @@ void c_NeuronRecordingPanel::p_OpenFileRequester() {
     p_SetTargetDir(folder);
 }
 
-void c_NeuronRecordingPanel::p_ShowMessage(const std::string& text) const {
+void c_NeuronRecordingPanel::p_ShowMessage(const std::string& text) {
+    m_shownText = text;
     if (bb_gamewindows_game && bb_gamewindows_game->m_level) bb_gamewindows_game->m_level->p_ShowDebugText(text);
 }
 
@@ -331,16 +335,42 @@ void c_NeuronRecordingPanel::p_Stop() {
             m_loopChannel = -1;
         }
         recorderSound(m_stopSound, 0.5f);
-        p_ShowMessage("Saved '" + m_fileName + "'");
         bb_printlog_PrintLog("Closing recording file stream.");
-        std::fclose(m_stream);
-        m_stream = nullptr;
+        if (p_CloseStream()) {
+            p_ShowMessage("Saved '" + m_fileName + "'");
+        } else {
+            // What reached the disc stays: a recording cut short is still
+            // worth reading, so long as nobody takes it for a whole one.
+            bb_printlog_PrintLog("ERROR: the recording '" + m_targetDir + m_fileName +
+                                 "' could not be written fully: " + m_writeFailure +
+                                 "; the file holds what was written before");
+            p_ShowMessage("Recording '" + m_fileName + "' could not be written fully; the log says why");
+        }
     }
     m_timerBox->m_shown = false;
     m_fileBox->m_shown = true;
 }
 
 std::FILE* c_NeuronRecordingPanel::m_FdOpenForWriting(int fd) { return ::fdopen(fd, "w"); }
+
+bool c_NeuronRecordingPanel::p_CloseStream() {
+    std::FILE* stream = m_stream;
+    m_stream = nullptr;
+    if (!stream) return m_writeFailure.empty();
+    errno = 0;
+    if (std::fflush(stream) != 0 && m_writeFailure.empty())
+        m_writeFailure = errno ? std::strerror(errno) : "the last lines would not go in";
+    // A disc that takes the lines into its cache may still find no room for
+    // them; a stream on no file of its own (fileno -1) or a file that cannot
+    // be synced (EINVAL, EROFS for special files) has nothing more to tell.
+    const int fd = ::fileno(stream);
+    if (fd >= 0 && ::fsync(fd) != 0 && errno != EINVAL && errno != EROFS && m_writeFailure.empty())
+        m_writeFailure = std::strerror(errno);
+    errno = 0;
+    if (std::fclose(stream) != 0 && m_writeFailure.empty())
+        m_writeFailure = errno ? std::strerror(errno) : "closing it failed";
+    return m_writeFailure.empty();
+}
 
 void c_NeuronRecordingPanel::p_Record() {
     if (m_targetDir.empty() || m_fileName.empty() || m_recorderState == m_RECORDING) return;
@@ -360,16 +390,14 @@ void c_NeuronRecordingPanel::p_Record() {
         m_fileName = p_NameFor(k);
         path = m_targetDir + m_fileName;
     }
+    m_writeFailure.clear();
     if (fd >= 0) {
         m_stream = m_openStream ? m_openStream(fd) : nullptr;
         if (!m_stream) ::close(fd);
     }
     // A file made here that cannot take its header is no recording: it goes
     // again, and the start fails as a creation that failed.
-    if (m_stream && !p_WriteLine(p_HeaderLine())) {
-        std::fclose(m_stream);
-        m_stream = nullptr;
-    }
+    if (m_stream && !p_WriteLine(p_HeaderLine())) p_CloseStream();
     if (!m_stream) {
         if (fd >= 0) ::unlink(path.c_str());
         p_ShowMessage("Could not create file '" + path + "'");
@@ -399,7 +427,11 @@ std::string c_NeuronRecordingPanel::p_HeaderLine() const {
 }
 
 bool c_NeuronRecordingPanel::p_WriteLine(const std::string& line) {
-    return m_stream && std::fwrite(line.data(), 1, line.size(), m_stream) == line.size() && std::fflush(m_stream) == 0;
+    if (!m_stream) return false;
+    errno = 0;
+    if (std::fwrite(line.data(), 1, line.size(), m_stream) == line.size() && std::fflush(m_stream) == 0) return true;
+    if (m_writeFailure.empty()) m_writeFailure = errno ? std::strerror(errno) : "a line would not go in";
+    return false;
 }
 
 void c_NeuronRecordingPanel::p_UpdateRecording() {
@@ -431,8 +463,8 @@ void c_NeuronRecordingPanel::p_UpdateRecording() {
             line += bb_text_FromFloat(m_lastValues[b]) + ",";
         }
         if (part) line += bb_text_FromFloat(speed) + "," + bb_text_FromFloat(turn) + ",";
+        // The stop says what failed.
         if (!p_WriteLine(line + m_NEWLINE)) {
-            bb_printlog_PrintLog(m_APPEND_ERROR);
             p_Stop();
             return;
         }

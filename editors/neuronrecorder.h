@@ -12,6 +12,11 @@
 // and turn rate (radians per second). Numbers follow the game's float text
 // (-70.0, 0.016000000759959221).
 //
+// A recording is said to be saved only when every line went into the file
+// and the file closed without an error; otherwise the display says the file
+// could not be written fully and the log says why. What reached the disc
+// stays: the file is for other programs, written as it is recorded.
+//
 // The recorder never overwrites anything: a file is created new and
 // exclusively, not through a link; when its name was taken meanwhile the
 // next number is tried. A file it created but could not open or write its
@@ -107,6 +112,12 @@ public:
     int32_t m_loopChannel = -1;
     // Each recorded neuron's last written value.
     std::vector<float> m_lastValues;
+    // Why the running recording's file did not take all it was given; ""
+    // while every write went in.
+    std::string m_writeFailure;
+    // The last line the recorder put on the level's display (kept also when
+    // no level shows it).
+    std::string m_shownText;
 
     static Ref<c_NeuronRecordingPanel> m_Create(t_GuiList* list, c_CircuitWindow* editor);
     ~c_NeuronRecordingPanel() override;
@@ -144,7 +155,10 @@ public:
 private:
     c_Branch* p_BodySelection() const;
     std::string p_NameFor(int32_t k) const;
-    void p_ShowMessage(const std::string& text) const;
+    void p_ShowMessage(const std::string& text);
+    // Flushes the file to the disc and closes it; false, with m_writeFailure
+    // set, when that fails.
+    bool p_CloseStream();
     void p_SetIcon(const std::string& path, float scale);
     void p_Resize();
     bool p_WriteLine(const std::string& line);

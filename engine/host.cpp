@@ -1,12 +1,16 @@
 #include "engine/host.h"
 
+#include <atomic>
 #include <cerrno>
 #include <clocale>
 #include <cmath>
+#include <csignal>
 #include <cstdlib>
+#include <cstring>
 #include <ctime>
 
 #include "core/fatal.h"
+#include "core/printlog.h"
 #include "engine/data.h"
 
 int32_t glfwGraphicsSeq = 0;
@@ -24,6 +28,65 @@ void HostUpdateSchedule::SleepUntilDue(HostLoopClock& clock) {
     if (nextUpdate == 0) return;
     double delay = nextUpdate - clock.Now();
     if (delay > 0) clock.Sleep(delay);
+}
+
+// ---------------------------------------------------------------------------
+// Polite end signals
+
+namespace {
+
+struct EndSignal {
+    int sig;
+    const char* name;
+};
+constexpr EndSignal kEndSignals[] = {{SIGTERM, "SIGTERM"}, {SIGINT, "SIGINT"}, {SIGHUP, "SIGHUP"}};
+
+// Written by the handler, which may run on any thread and between any two
+// instructions of the main thread: a lock-free atomic is all it touches.
+std::atomic<int> gEndSignal{0};
+static_assert(std::atomic<int>::is_always_lock_free, "the signal handler needs a lock-free flag");
+// The default action, made before any handler can run: the handler only
+// hands it to sigaction.
+struct sigaction gDefaultAction;
+
+extern "C" void endSignalHandler(int sig) {
+    int none = 0;
+    if (gEndSignal.compare_exchange_strong(none, sig)) return;
+    // Asked again: the process ends at once, as this signal ends a program
+    // that does not handle it. The signal stays blocked while its handler
+    // runs, so the one raised here is taken, by its default action, as the
+    // handler returns.
+    sigaction(sig, &gDefaultAction, nullptr);
+    raise(sig);
+}
+
+}  // namespace
+
+void hostInstallEndSignalHandlers() {
+    std::memset(&gDefaultAction, 0, sizeof gDefaultAction);
+    gDefaultAction.sa_handler = SIG_DFL;
+    sigemptyset(&gDefaultAction.sa_mask);
+    struct sigaction sa;
+    std::memset(&sa, 0, sizeof sa);
+    sa.sa_handler = endSignalHandler;
+    sigemptyset(&sa.sa_mask);
+    // One handler at a time, whichever of the three comes; a file read or
+    // write the signal interrupts goes on.
+    for (const EndSignal& e : kEndSignals) sigaddset(&sa.sa_mask, e.sig);
+    sa.sa_flags = SA_RESTART;
+    for (const EndSignal& e : kEndSignals) {
+        struct sigaction before;
+        if (sigaction(e.sig, nullptr, &before) == 0 && before.sa_handler == SIG_IGN) continue;
+        sigaction(e.sig, &sa, nullptr);
+    }
+}
+
+int hostEndSignal() { return gEndSignal.load(); }
+
+const char* hostEndSignalName(int sig) {
+    for (const EndSignal& e : kEndSignals)
+        if (e.sig == sig) return e.name;
+    return "";
 }
 
 // ---------------------------------------------------------------------------
@@ -113,6 +176,16 @@ void HostGame::ResumeGame() {
 
 void HostGame::UpdateGame() {
     if (!started || suspended) return;
+    const int ending = hostEndSignal();
+    if (ending != 0 && !endAnswered) {
+        // Whatever the game is doing (loading a mode, a dialog open), the
+        // close key quits it; this update is not run.
+        endAnswered = true;
+        bb_printlog_PrintLog(std::string(hostEndSignalName(ending)) + " asked the game to end");
+        KeyEvent(kHostEventKeyDown, kHostKeyClose);
+        KeyEvent(kHostEventKeyUp, kHostKeyClose);
+        return;
+    }
     if (delegate) guarded(this, [&] { delegate->UpdateGame(); });
 }
 

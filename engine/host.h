@@ -119,6 +119,23 @@ struct HostVideoMode {
     int32_t refreshRate = 0;
 };
 
+// The polite ends a process is asked for from outside: SIGTERM (a log-out,
+// a shutdown), SIGINT (Ctrl+C in the terminal that started the game) and
+// SIGHUP (that terminal closed). Their handler only notes the first one;
+// the host answers it at its next update as it answers the window's close,
+// so the game quits as Ctrl+Q quits it (what the player has open kept, the
+// autosave written, the settings saved, the log closed as a clean quit).
+// A second one, while the game quits or hangs on its way out, ends the
+// process at once by that signal's own default action. A signal the process
+// was started ignoring (nohup, a background job) stays ignored. The fatal
+// signals keep their own handler (core/fatal.h).
+void hostInstallEndSignalHandlers();
+// The first polite end signal received since the handlers were installed;
+// 0 while there is none.
+int hostEndSignal();
+// "SIGTERM", "SIGINT" or "SIGHUP"; "" for any other number.
+const char* hostEndSignalName(int sig);
+
 class HostGame : public HostFiles, public HostJoysticks {
 public:
     // The one host object, set by the constructor.
@@ -128,6 +145,8 @@ public:
     bool keyboardEnabled = false;
     bool started = false;
     bool suspended = false;
+    // The polite end signal this host has answered (it answers one).
+    bool endAnswered = false;
     HostUpdateSchedule schedule;
 
     HostGame();
@@ -181,6 +200,9 @@ public:
     virtual void StartGame();
     virtual void SuspendGame();
     virtual void ResumeGame();
+    // An update, or in its place the answer to a polite end signal received
+    // since the last one: a line that names the signal, then the close key
+    // down and up, as the window's close delivers it.
     virtual void UpdateGame();
     virtual void RenderGame();
     virtual void KeyEvent(int32_t event, int32_t data);

@@ -48,6 +48,7 @@ int bb_std_main(int argc, char** argv, int (*hostMain)()) {
     bb_std_args.clear();
     for (int i = 0; i < argc; ++i) bb_std_args.emplace_back(argv[i] ? argv[i] : "");
     hostInstallSignalHandlers();
+    hostInstallEndSignalHandlers();
     if (!std::setlocale(LC_CTYPE, "en_US.UTF-8")) std::setlocale(LC_CTYPE, "");
     hostInit();
     if (hostMain) hostMain();

@@ -17,7 +17,8 @@ int hostStartup(int argc, char** argv, int (*hostMain)());
 // start-up values (the host object must exist).
 void hostInit();
 // Process-level start-up between the host and the initialiser pass: keeps
-// the arguments, installs the signal handlers and the character locale.
+// the arguments, installs the signal handlers (the fatal signals' and the
+// polite end signals') and the character locale.
 // Then hostInit and hostMain; returns 0.
 int bb_std_main(int argc, char** argv, int (*hostMain)());
 // The process arguments kept by bb_std_main.

@@ -116,23 +116,36 @@ Ref<c_LevelScriptInterface> c_LevelScriptInterface::m_new(const Ref<c_Level>& le
         host->m_source = c_Asset::m_txt(readable);
         if (host->m_source.empty()) host->m_compileError = "the level script is missing or empty";
     }
-    for (size_t k = 0; k < m_ENTRY_NAMES.size() && host->m_compileError.empty(); ++k) {
-        std::string error;
-        // The entry call follows a line feed: a last line that is a "//"
-        // comment would otherwise hide it.
-        Ref<c_VMScope> scope =
-            bb_contenthost_Compile(host->m_source + "\n" + m_ENTRY_NAMES[k] + "();", m_untrusted, &error);
-        if (!scope) {
-            host->m_compileError = error.empty() ? "it does not compile" : error;
-            break;
-        }
-        host->m_scopes[k] = scope;
-    }
+    if (host->m_compileError.empty()) host->m_compileError = m_CompileEntries(host->m_source, host->m_scopes);
     if (!host->m_compileError.empty()) {
         host->m_scopes = {};
         bb_printlog_PrintLog("ERROR: level '" + path + "' could not be loaded: " + host->m_compileError);
     }
     return host;
+}
+
+std::string c_LevelScriptInterface::m_CompileEntries(const std::string& source, std::array<Ref<c_VMScope>, 4>& scopes) {
+    for (size_t k = 0; k < m_ENTRY_NAMES.size(); ++k) {
+        std::string error;
+        // The entry call follows a line feed: a last line that is a "//"
+        // comment would otherwise hide it.
+        Ref<c_VMScope> scope = bb_contenthost_Compile(source + "\n" + m_ENTRY_NAMES[k] + "();", m_untrusted, &error);
+        if (!scope) {
+            scopes = {};
+            return error.empty() ? "it does not compile" : error;
+        }
+        scopes[k] = scope;
+    }
+    return "";
+}
+
+std::string c_LevelScriptInterface::m_CompileProblem(const std::string& source) {
+    if (source.empty()) return "the level script is empty";
+    std::array<Ref<c_VMScope>, 4> scopes;
+    const std::string problem = m_CompileEntries(source, scopes);
+    for (const Ref<c_VMScope>& scope : scopes)
+        if (scope) bb_contenthost_Forget(*scope);
+    return problem;
 }
 
 c_LevelScriptInterface::~c_LevelScriptInterface() { p_ClearScopes(); }

@@ -85,6 +85,14 @@ public:
     std::set<std::string> m_loggedErrors;
 
     static Ref<c_LevelScriptInterface> m_new(const Ref<c_Level>& level, const std::string& path);
+    // Compiles a level script's text as m_new does, each entry with its
+    // call, into scopes: "" when every entry compiles, else why not (scopes
+    // then hold nothing). Nothing of the script runs.
+    static std::string m_CompileEntries(const std::string& source, std::array<Ref<c_VMScope>, 4>& scopes);
+    // Why the text would not load as a level script ("" when it would);
+    // compiled and dropped, never run: the check of a level script file
+    // before it is written.
+    static std::string m_CompileProblem(const std::string& source);
     static Ref<c_LevelScriptInterface> m_new2();
     ~c_LevelScriptInterface() override;
 

@@ -146,7 +146,7 @@ std::vector<std::string> c_FileModal::p_ListFolder(const std::string& root) cons
 void c_FileModal::p_UseRows(const t_Rows& rows) {
     if (m_selector->m_list->m_entries == rows) return;
     m_selector->m_list->m_entries = rows;
-    m_selector->m_list->p_UpdateEntryList();
+    m_selector->p_ShowFilteredRows();
 }
 
 void c_FileModal::p_ManageAvailableFiles() {
@@ -311,7 +311,10 @@ void c_FileModal::p_Accept(const std::string& name) {
         return;
     }
     if (m_state != m_STATE_SAVE) return;
-    if (!m_selector->p_ShownRow(name)) {
+    // Whether the name exists is read from the whole listing by full names:
+    // what the list shows now may be narrowed, and shows long names by
+    // their ends only.
+    if (!m_selector->p_ListedRow(name)) {
         p_ConfirmedSave(name, false);
     } else if (online) {
         // A pool creature is never replaced by another player's save.

@@ -149,7 +149,7 @@ void c_FileModalSelector::p_SetNewEntryList(const std::vector<std::string>& name
             row->m_button->m_highlightColor->p_Set15(c.p_r(), c.p_g(), c.p_b());
         }
     }
-    m_list->p_UpdateEntryList();
+    p_ShowFilteredRows();
     m_list->p_RecalculatePagePosition();
     const int32_t pages = m_list->m_pageCount;
     const int32_t page = static_cast<int32_t>(std::floor(bb_random_Rnd() * static_cast<float>(pages)));
@@ -162,6 +162,27 @@ Ref<c_ZelGuiLabel> c_FileModalSelector::p_ShownRow(const std::string& name) cons
     return nullptr;
 }
 
+Ref<c_ZelGuiLabel> c_FileModalSelector::p_ListedRow(const std::string& name) const {
+    for (const auto& row : m_list->m_entries)
+        if (row->m_tag == name) return row;
+    return nullptr;
+}
+
+void c_FileModalSelector::p_SetNameFilter(const std::string& text) {
+    m_list->p_SetFilter(text);
+    p_ShowFilteredRows();
+}
+
+void c_FileModalSelector::p_ShowFilteredRows() {
+    // The list on its own matches the captions, and the caption of a long
+    // name is "..." and its end: the typed start of that name would find
+    // nothing. The rows are matched by the names they carry.
+    const std::string& filter = m_list->m_filter;
+    m_list->m_shownEntries.clear();
+    for (const auto& row : m_list->m_entries)
+        if (filter.empty() || bb_text_ToLower(row->m_tag).rfind(filter, 0) == 0) m_list->m_shownEntries.push_back(row);
+}
+
 void c_FileModalSelector::p_ClearButtons() {
     m_namedRowPressed = false;
     for (const auto& e : m_guiList)
@@ -171,7 +192,7 @@ void c_FileModalSelector::p_ClearButtons() {
 }
 
 void c_FileModalSelector::p_FollowTypedName(int32_t mode) {
-    if (m_textBox && m_textBox->p_TakeTyped()) m_list->p_SetFilter(m_textBox->m_text);
+    if (m_textBox && m_textBox->p_TakeTyped()) p_SetNameFilter(m_textBox->m_text);
     p_UpdateEnter(mode);
 }
 
@@ -187,7 +208,7 @@ void c_FileModalSelector::p_UpdateEnter(int32_t mode) {
     const std::string name = m_textBox->m_text;
     p_ActivateEnterButton();
     if (name.empty()) p_InactivateEnterButton();
-    const bool listed = p_ShownRow(name) != nullptr;
+    const bool listed = p_ListedRow(name) != nullptr;
     if (!listed && mode == 1) p_InactivateEnterButton();
     if (listed && mode == 0 && online) {
         enterCaption = m_NOT_AVAILABLE;
@@ -205,7 +226,7 @@ void c_FileModalSelector::p_UpdateGui(int32_t mode, const Ref<c_ZelCanvas>& canv
     c_ZelGui::m_UpdateGuiList(canvas, m_guiList);
 
     const bool togglePressed = m_onlineToggle->m_button && m_onlineToggle->m_button->m_pressed;
-    if (m_onlineToggle->m_state != sideBefore || togglePressed) m_list->p_UpdateEntryList();
+    if (m_onlineToggle->m_state != sideBefore || togglePressed) p_ShowFilteredRows();
 
     m_modeToggle->m_locked = false;
     m_onlineToggle->m_locked = false;
@@ -221,7 +242,7 @@ void c_FileModalSelector::p_UpdateGui(int32_t mode, const Ref<c_ZelCanvas>& canv
     for (const auto& row : m_list->m_shownEntries) {
         if (row->m_shown && row->m_button && row->m_button->m_released) m_textBox->p_SetText3(row->m_tag, true);
     }
-    if (m_textBox->m_changed || m_textBox->m_text.empty()) m_list->p_SetFilter(m_textBox->m_text);
+    if (m_textBox->m_changed || m_textBox->m_text.empty()) p_SetNameFilter(m_textBox->m_text);
 
     m_deleteButton->m_shown =
         m_deleteOffered && !m_textBox->m_text.empty() && m_closeButton->m_shown && !(online && m_IsPublicPool(pool));

@@ -7,7 +7,11 @@
 // beside it, the title, a paged list of three columns, the name box, and the
 // enter, cancel and delete buttons. The list's rows carry the full name as
 // their tag and show it, or "..." and its last 19 characters from 20
-// characters on. Each update it sets the title ("SAVE to DISC", "LOAD from
+// characters on; the typed name narrows the list to the rows whose full
+// names begin with it, and a name is listed (OVERWRITE, "Name not
+// available", a load offered) when a row of the listing carries it whole,
+// whatever its caption shows and whatever the list shows now. Each update it
+// sets the title ("SAVE to DISC", "LOAD from
 // SERVER" ...), which also captions the enter button, and the enter rules:
 // greyed for an empty name and, in LOAD, for a name no shown row carries;
 // "OVERWRITE" on crimson for a listed name in SAVE on DISC; "Name not
@@ -78,6 +82,14 @@ public:
     void p_SetNewEntryList(const std::vector<std::string>& names);
     // The shown row carrying exactly this name, or null.
     Ref<c_ZelGuiLabel> p_ShownRow(const std::string& name) const;
+    // The row of the listing carrying exactly this name, shown or narrowed
+    // away by the typed text, or null: the entry of that name exists.
+    Ref<c_ZelGuiLabel> p_ListedRow(const std::string& name) const;
+    // The list narrowed to the rows whose full names begin with the text
+    // (in any case); "" shows every row.
+    void p_SetNameFilter(const std::string& text);
+    // The rows of the list's filter shown again, after the rows changed.
+    void p_ShowFilteredRows();
     // Forgets the presses and clicks of the last update, so that a question
     // asked about one is not asked again once it is answered.
     void p_ClearButtons();

@@ -356,7 +356,7 @@ void c_GameWindow::p_SetLive(bool live) {
     // An edit of the last update, or one a tool still holds, is recorded as
     // the side it was made on records it, before the creature goes into its
     // egg or back to the workshop.
-    if (m_workshop) m_workshop->p_RecordPendingEdits();
+    if (m_workshop) m_workshop->p_RecordPendingEdits(false);
     m_live = live;
     bb_printlog_PrintLog(live ? "[ going live ]" : "[ you are loved ]");
     m_dish->m_live = live;
@@ -448,10 +448,12 @@ void c_GameWindow::p_BeforeQuit() {
     // A screen that has ended left the autosave as its level's end wants it.
     if (!m_workshop || !m_active) return;
     // Every way out ends what the player has open as going live does (an
-    // open muscle, a stroke with the button down, a carried limb), and the
-    // edits of the last update become their steps; the step the player sees
-    // is written now rather than after the autosave's interval.
-    m_workshop->p_RecordPendingEdits();
+    // open muscle, a stroke with the button down, a carried limb) and lets
+    // go of the brain's tools as going back to editing does (a soma dragged
+    // to a new tile stays there), and the edits of the last update become
+    // their steps; the step the player sees is written now rather than
+    // after the autosave's interval.
+    m_workshop->p_RecordPendingEdits(true);
     if (m_workshop->m_undoStack) m_workshop->m_undoStack->p_FlushAutosave();
 }
 

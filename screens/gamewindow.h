@@ -25,9 +25,10 @@
 // the particles, the save and load service, then the answer to the leave
 // question. While a dialog pauses the screen, only the autosave's waiting
 // write goes on; before the game quits, the workshop ends what the player
-// holds as going live does (an open muscle, a stroke, a carried limb) and
-// steps in every edit not yet in the history, and the autosave is written
-// at once. Per frame: the dish, the edited creature once more sharp above
+// holds as going live does (an open muscle, a stroke, a carried limb), lets
+// go of the brain's tools as going back to editing does (a soma dragged to
+// a new tile stays there) and steps in every edit not yet in the history,
+// and the autosave is written at once. Per frame: the dish, the edited creature once more sharp above
 // the blur, the particles, the workshop, the status, the level.
 //
 // The level asks the screen through c_LevelScreen: its dish, canvas, player

@@ -347,12 +347,15 @@ void c_TeskWindow::p_GiveBackCarried() {
     m_undoStack->p_AddStep(creature->m_savedJson, false);
 }
 
-void c_TeskWindow::p_RecordPendingEdits() {
+void c_TeskWindow::p_RecordPendingEdits(bool quitting) {
     // The body's tools do not work while live; back to editing the creature
-    // is rebuilt, so the brain's let go too. Going live, the brain stays the
-    // same and its tools keep what they hold (a chosen paint).
+    // is rebuilt, so the brain's let go too, and so they do before a quit:
+    // a soma dragged onto a new tile stays there and raises its mark, a
+    // connect drag, which has grown nothing yet, ends without a neurite.
+    // Going live, the brain stays the same and its tools keep what they hold
+    // (a chosen paint, a drag the player goes on with while live).
     if (m_bodyEditor) m_bodyEditor->p_ClearTools();
-    if (p_live() && m_brainEditor) m_brainEditor->p_ClearTools();
+    if ((quitting || p_live()) && m_brainEditor) m_brainEditor->p_ClearTools();
     // A limb carried off the creature came back with it as before the
     // pick-up.
     p_GiveBackCarried();

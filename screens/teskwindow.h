@@ -117,15 +117,16 @@ public:
     void p_Undo();
     void p_Redo();
     // Before the game changes between editing and playing, and before it
-    // quits: the body tools cleared, and the brain tools too when going back
-    // to editing or quitting while live (a tool holding an edit, a stroke, a
-    // drag, an open muscle, finishes it and raises its mark; a carried limb
-    // gives the creature back as before the pick-up), then every mark
-    // standing recorded at once as this side records it (the whole creature
-    // while editing, its brain while live), so nothing made just before the
-    // switch or the quit is lost. The next update's snapshot passes over
-    // those marks.
-    void p_RecordPendingEdits();
+    // quits (quitting): the body tools cleared, and the brain tools too when
+    // going back to editing or quitting (a tool holding an edit, a stroke, a
+    // soma dragged to a new tile, an open muscle, finishes it and raises its
+    // mark; a connect drag ends without growing; a carried limb gives the
+    // creature back as before the pick-up), then every mark standing
+    // recorded at once as this side records it (the whole creature while
+    // editing, its brain while live), so nothing made just before the switch
+    // or the quit is lost. The next update's snapshot passes over those
+    // marks.
+    void p_RecordPendingEdits(bool quitting);
     // A limb carried off the creature whose carry ended without the limb put
     // down: the creature is rebuilt from its file of before the pick-up,
     // the muscles the cut took included, and adds no step. Run after each

@@ -150,61 +150,12 @@ std::string c_UndoStack::p_GetAutosavedFile() {
     return c_Asset::m_txt(m_autosavePath);
 }
 
-namespace {
-
-// The number of a refused copy's file name ("autosaved_creature.refused.12.json"
-// gives 12); 0 for any other name, and for a number too long to be one the
-// game wrote.
-uint64_t refusedNumber(const std::string& name) {
-    constexpr size_t kMaxDigits = 18;
-    const std::string& stem = c_UndoStack::m_REFUSED_STEM;
-    const std::string& extension = c_UndoStack::m_REFUSED_EXTENSION;
-    if (name.size() <= stem.size() + extension.size() || name.compare(0, stem.size(), stem) != 0 ||
-        name.compare(name.size() - extension.size(), extension.size(), extension) != 0)
-        return 0;
-    const std::string digits = name.substr(stem.size(), name.size() - stem.size() - extension.size());
-    if (digits.size() > kMaxDigits || digits[0] == '0') return 0;
-    uint64_t n = 0;
-    for (char c : digits) {
-        if (c < '0' || c > '9') return 0;
-        n = n * 10 + static_cast<uint64_t>(c - '0');
-    }
-    return n;
-}
-
-}  // namespace
+// The copies are the whole-file writer's, under the autosave's own name.
+static_assert(c_UndoStack::m_MAX_REFUSED_COPIES == bb_wholefile_MaxKeptAside);
 
 std::string c_UndoStack::p_KeepRefusedAutosave(const std::string& text) {
-    namespace fs = std::filesystem;
     if (m_autosavePath.empty()) return "";
-    const fs::path folder = fs::path(m_autosavePath).parent_path();
-    std::vector<uint64_t> kept;
-    std::error_code ec;
-    for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
-        std::error_code typeError;
-        if (!it->is_regular_file(typeError)) continue;
-        const uint64_t n = refusedNumber(it->path().filename().string());
-        if (n > 0) kept.push_back(n);
-    }
-    std::sort(kept.begin(), kept.end());
-    const uint64_t next = kept.empty() ? 1 : kept.back() + 1;
-    const auto pathOf = [&folder](uint64_t n) {
-        return (folder / (m_REFUSED_STEM + std::to_string(n) + m_REFUSED_EXTENSION)).string();
-    };
-    const std::string path = pathOf(next);
-    if (!bb_wholefile_Write(path, text)) {
-        bb_printlog_PrintLog("could not write the copy of the refused autosave '" + path + "'");
-        return "";
-    }
-    // The newest copies are the ones a player still looks for.
-    const size_t keep = static_cast<size_t>(m_MAX_REFUSED_COPIES - 1);
-    for (size_t i = 0; i + keep < kept.size(); ++i) {
-        const std::string old = pathOf(kept[i]);
-        if (fs::remove(old, ec))
-            bb_printlog_PrintLog("deleted the refused autosave '" + old + "': the newest " +
-                                 bb_text_FromInt(m_MAX_REFUSED_COPIES) + " are kept");
-    }
-    return path;
+    return bb_wholefile_KeepAside(m_autosavePath, text, "autosave");
 }
 
 std::string c_UndoStack::p_PutRefusedAutosaveAside(const std::string& text) {

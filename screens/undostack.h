@@ -141,9 +141,10 @@ public:
     std::string p_GetAutosavedFile();
     // Keeps the text of an autosave the game refused, written whole beside
     // the autosave under the next free number (one above the highest kept),
-    // and deletes the oldest copies past m_MAX_REFUSED_COPIES. The path
-    // written, or "" when there is no save folder or the write failed (then
-    // nothing is deleted).
+    // and deletes the oldest copies past m_MAX_REFUSED_COPIES; a text the
+    // newest copy already holds is not written again (bb_wholefile_KeepAside).
+    // The path the text is kept in, or "" when there is no save folder or the
+    // write failed (then nothing is deleted).
     std::string p_KeepRefusedAutosave(const std::string& text);
     // Puts an autosave the game refused out of the way of the next start:
     // kept beside it (p_KeepRefusedAutosave), then emptied. When no copy

@@ -1,8 +1,15 @@
 #include "shell/options.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
 #include <cmath>
+#include <cstring>
 #include <vector>
 
+#include "core/playernotice.h"
 #include "core/printlog.h"
 #include "core/text.h"
 #include "core/wholefile.h"
@@ -16,7 +23,52 @@ const char* const kVersion = "0.7.16";
 
 bool holdsLineBreakOrTab(const std::string& text) { return text.find_first_of("\t\r\n") != std::string::npos; }
 
+const char* const kFileStem = "settings";
+const char* const kFileExtension = ".csv";
+// The name a file without a version line is kept under.
+const char* const kUnversioned = "unversioned";
+
+int openReadOnly(const char* path) { return ::open(path, O_RDONLY | O_CLOEXEC); }
+
+// How reading a file went.
+enum class ReadResult { m_READ, m_MISSING, m_UNREADABLE };
+
+// The whole file's bytes, opened through open. Only a file that is not
+// there at all counts as missing; any other failure (a refused permission,
+// a folder in its place, a failing disc) is unreadable, with why.
+ReadResult readFile(int (*open)(const char*), const std::string& path, std::string& bytes, std::string& why) {
+    bytes.clear();
+    const int fd = open(path.c_str());
+    if (fd < 0) {
+        if (errno == ENOENT) return ReadResult::m_MISSING;
+        why = std::strerror(errno);
+        return ReadResult::m_UNREADABLE;
+    }
+    char buffer[1 << 14];
+    for (;;) {
+        const ssize_t got = ::read(fd, buffer, sizeof buffer);
+        if (got < 0 && errno == EINTR) continue;
+        if (got < 0) {
+            why = std::strerror(errno);
+            ::close(fd);
+            bytes.clear();
+            return ReadResult::m_UNREADABLE;
+        }
+        if (got == 0) break;
+        bytes.append(buffer, static_cast<size_t>(got));
+    }
+    ::close(fd);
+    return ReadResult::m_READ;
+}
+
+// A load that could not read the file is told once, apart from what a save
+// then fails to keep.
+std::string readSubject(const std::string& path) { return path + " (read)"; }
+std::string keepSubject(const std::string& path) { return path + " (kept copy)"; }
+
 }  // namespace
+
+int (*c_Options::m_openForRead)(const char* path) = &openReadOnly;
 
 Ref<c_Options> c_Options::m_new() { return bb_New<c_Options>(); }
 
@@ -142,7 +194,25 @@ c_SettingsFileRead c_Options::m_ReadText(const std::string& text) {
 }
 
 bool c_Options::m_LoadFromFile() {
-    std::string text = bb_app_LoadString(m_GetFullPath());
+    c_Options& store = main();
+    store.m_unreadable.clear();
+    store.m_holdsRefused = false;
+    store.m_refusedBytes.clear();
+    store.m_refusedVersion.clear();
+    if (bb_globals_PATH_SAVE.empty()) return false;
+    const std::string path = m_GetFullPath();
+    std::string bytes, why;
+    switch (readFile(m_openForRead, path, bytes, why)) {
+    case ReadResult::m_MISSING: return false;
+    case ReadResult::m_UNREADABLE:
+        store.m_unreadable = why;
+        bb_printlog_PrintError(true, "could not read '" + path + "': " + why);
+        bb_playernotice_Tell(readSubject(path), "Your settings could not be read from '" + path + "' (" + why +
+                                                    "); the game runs on its defaults and leaves the file as it is.");
+        return false;
+    case ReadResult::m_READ: break;
+    }
+    const std::string text = bb_data_DecodeText(bytes);
     if (text.empty()) return false;
     const c_SettingsFileRead read = m_ReadText(text);
     if (read.m_accepted) {
@@ -153,8 +223,71 @@ bool c_Options::m_LoadFromFile() {
         bb_printlog_PrintLog(
             "Resetting settings to default in case it's now expecting different setting types. Sorry for the "
             "inconvenience.");
+        // The player's settings stay on the disc beside the defaults, under
+        // a name that says which version made them.
+        store.m_holdsRefused = true;
+        store.m_refusedBytes = bytes;
+        auto version = read.m_values.find("version");
+        store.m_refusedVersion = version == read.m_values.end() ? "" : version->second;
+        m_KeepRefused();
     }
     return true;
+}
+
+std::string c_Options::m_KeptName(const std::string& version, int32_t n) {
+    std::string label = version.empty() ? kUnversioned : version.substr(0, m_MAX_LABEL_CHARS);
+    for (char& c : label) {
+        const bool fine = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '.' ||
+                          c == '_' || c == '-';
+        if (!fine) c = '_';
+    }
+    std::string name = std::string(kFileStem) + "." + label;
+    if (n > 1) name += " (" + bb_text_FromInt(n) + ")";
+    return name + kFileExtension;
+}
+
+bool c_Options::m_KeepRefused() {
+    c_Options& store = main();
+    if (!store.m_holdsRefused) return true;
+    const std::string path = m_GetFullPath();
+    const std::string first = bb_globals_PATH_SAVE + m_KeptName(store.m_refusedVersion, 1);
+    std::string why = "every name for it up to " + bb_text_FromInt(m_MAX_KEPT_COPIES) + " is taken";
+    for (int32_t n = 1; n <= m_MAX_KEPT_COPIES; ++n) {
+        const std::string copy = bb_globals_PATH_SAVE + m_KeptName(store.m_refusedVersion, n);
+        struct stat st {};
+        if (::lstat(copy.c_str(), &st) == 0) {
+            // A copy made before, by this run or an earlier one, keeps
+            // these bytes already; anything else there is left alone.
+            std::string there, unused;
+            if (S_ISREG(st.st_mode) && readFile(&openReadOnly, copy, there, unused) == ReadResult::m_READ &&
+                there == store.m_refusedBytes) {
+                store.m_holdsRefused = false;
+                store.m_refusedBytes.clear();
+                bb_playernotice_Kept(keepSubject(path));
+                return true;
+            }
+            continue;
+        }
+        if (errno != ENOENT) {
+            why = "'" + copy + "' could not be looked at: " + std::strerror(errno);
+            continue;
+        }
+        if (bb_wholefile_Write(copy, store.m_refusedBytes)) {
+            bb_printlog_PrintLog("Kept the settings file of another version as '" + copy + "'");
+            store.m_holdsRefused = false;
+            store.m_refusedBytes.clear();
+            bb_playernotice_Kept(keepSubject(path));
+            return true;
+        }
+        why = "'" + copy + "' could not be written";
+        break;
+    }
+    if (bb_playernotice_Tell(keepSubject(path), "Your settings from another version could not be kept beside '" + path +
+                                                    "' as '" + first +
+                                                    "'; the game runs on its defaults and leaves the file as it is "
+                                                    "(the log says why)."))
+        bb_printlog_PrintLog("ERROR: could not keep the settings file '" + path + "' of another version: " + why);
+    return false;
 }
 
 std::string c_Options::m_ReadBack(const std::map<std::string, std::string>& values, std::string_view bytes) {
@@ -180,6 +313,14 @@ bool c_Options::m_SaveToFile() {
     std::string text;
     for (const auto& [key, value] : values) text += key + "\t" + value + "\n";
     if (bb_globals_PATH_SAVE.empty()) return false;
+    const c_Options& store = main();
+    if (!store.m_unreadable.empty()) {
+        bb_printlog_PrintLog("Settings not saved: '" + m_GetFullPath() +
+                             "' could not be read, and the game does not write over it.");
+        return false;
+    }
+    // The file of another version goes beside before the defaults go over it.
+    if (!m_KeepRefused()) return false;
     bb_printlog_PrintLog("- saving options to file -");
     return bb_wholefile_WriteChecked(m_GetFullPath(), text, {"the settings file", [&values](std::string_view bytes) {
                                                                  return m_ReadBack(values, bytes);

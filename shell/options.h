@@ -9,6 +9,15 @@
 // file, which are stored in lower case so a hand-edited "TRUE" still counts.
 // A key or value holding a TAB or a line break is refused: it would turn
 // into a second entry of the file.
+//
+// Nothing the player set is lost to a file the game will not take. A file
+// of another major or minor version, or without a version line, is kept
+// beside under a name that shows its version ("settings.0.6.3.csv",
+// "settings.unversioned.csv") before the defaults are ever written over it;
+// while that copy cannot be written, the file is not written over. A file
+// that is there but cannot be read (a refused permission, a folder in its
+// place, a failing disc) leaves the game on its defaults and is not written
+// over in this run. Either is told to the player on screen.
 #pragma once
 
 #include <cstdint>
@@ -55,8 +64,22 @@ public:
     static inline const std::string m_DEFAULT_POOL_CONTACT = "pool@vellamartesk.net";
 
     std::map<std::string, std::string> m_values;
+    // Why the settings file could not be read at the last load; "" when it
+    // could (or was missing). While set, no save writes over the file.
+    std::string m_unreadable;
+    // The bytes of a file the last load did not take, while they are not yet
+    // kept beside it, and its version line's value ("" when it has none).
+    bool m_holdsRefused = false;
+    std::string m_refusedBytes;
+    std::string m_refusedVersion;
 
     static inline Ref<c_Options> m_main;
+
+    // How many names a kept copy tries ("settings.0.6.3.csv", then
+    // "settings.0.6.3 (2).csv" ...) before it gives up.
+    static constexpr int32_t m_MAX_KEPT_COPIES = 100;
+    // The longest version text a kept copy's name carries.
+    static constexpr size_t m_MAX_LABEL_CHARS = 40;
 
     // The frame rates the loop can run; a stored rate outside them is
     // clamped, and one that is no positive number falls back to 60.
@@ -87,21 +110,38 @@ public:
 
     // Stores every default, each applied at once, none saved.
     static void m_ResetToDefault();
-    // Reads the file under the version rule; false when it is missing or
-    // empty.
+    // Reads the file under the version rule; false when it is missing,
+    // empty or cannot be read. A file not taken is kept beside it at once
+    // (m_KeepRefused).
     static bool m_LoadFromFile();
+    // The name beside "settings.csv" that keeps a file not taken: its
+    // version (its first m_MAX_LABEL_CHARS characters), or "unversioned"
+    // for "", with anything but letters, digits, ".", "_" and "-" turned
+    // into "_"; the n-th name (from 2 on) adds " (n)".
+    static std::string m_KeptName(const std::string& version, int32_t n);
+    // Keeps the file the last load did not take beside it, unless that is
+    // done already: under the first of its names that is free, or that holds
+    // the very same bytes. True when it is kept (or nothing waits); false,
+    // logged and told once, when no copy could be written.
+    static bool m_KeepRefused();
     // The reader of the file's text: its lines under the version rule.
     static c_SettingsFileRead m_ReadText(const std::string& text);
     // Writes the file whole or not at all, and only once the bytes on the
     // disc read back as exactly these settings (m_ReadBack); false when it
     // cannot be written or would not read back, and then the player is
-    // told once (bb_wholefile_WriteChecked).
+    // told once (bb_wholefile_WriteChecked). False without writing while the
+    // file could not be read at the load, or while a file the load did not
+    // take could not be kept beside it.
     static bool m_SaveToFile();
     // The file's bytes read as the next start reads them: "" when they give
     // back every setting of values that is not empty and nothing else, else
     // why not.
     static std::string m_ReadBack(const std::map<std::string, std::string>& values, std::string_view bytes);
     static std::string m_GetFullPath();
+    // Opens the settings file for reading as open(2) does: a descriptor, or
+    // -1 with errno set. Tests put a stand-in here to fail the read as a
+    // failing disc would.
+    static int (*m_openForRead)(const char* path);
 
     // Applies one stored key to the running game. The application sits
     // above this layer, so it installs the function that knows the keys.

@@ -1,10 +1,13 @@
 // What reading a player's file back costs before it replaces the old one
 // (bb_wholefile_WriteChecked), on the largest files the editors make: the
 // workshop's autosave of a creature at the creature file's limits, read back
-// by building it in a dish of its own as a level's start builds it, and the
+// as a level's start reads it (judged as its build would judge it, without
+// building it: creature/creaturefilereadback.h), and the
 // largest room the room editor makes (56 by 56 tiles, with its own sites or
-// with as many as the room file holds), read back by the room file reader. Beside each, the same file written without
-// the check, and the creature's check alone.
+// with as many as the room file holds), read back by the room file reader.
+// Beside each, the same file written without the check; for the creature
+// also its check alone, and the check's two parts: the parse of the text,
+// and the creature file's read-back of the parsed array.
 //
 // Creature shapes (the benchmark's arguments): 0 the workshop snapshot
 // benchmark's creature (256 parts, 1023 joints and units, 256 muscles, 512
@@ -118,7 +121,7 @@ void BM_CheckedWriteLargestCreature(benchmark::State& state) {
 }
 BENCHMARK(BM_CheckedWriteLargestCreature)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond);
 
-// The check alone: decode, parse, build in a dish of its own, take apart.
+// The check alone: decode, parse, read back (creature/creaturefile.h).
 void BM_ReadBackLargestCreature(benchmark::State& state) {
     if (!vt_bench::ShippedContentReady(state)) return;
     const Creature& c = CreatureOf(state.range(0));
@@ -134,6 +137,31 @@ void BM_ReadBackLargestCreature(benchmark::State& state) {
     CreatureCounters(state, c);
 }
 BENCHMARK(BM_ReadBackLargestCreature)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond);
+
+// The parts of the check: the text parsed into the JSON layer's values, and
+// the creature file's read-back of the parsed array alone (the reader's
+// first pass, then what a build would refuse).
+void BM_ParseLargestCreature(benchmark::State& state) {
+    if (!vt_bench::ShippedContentReady(state)) return;
+    const Creature& c = CreatureOf(state.range(0));
+    QuietStdout quiet;
+    for (auto _ : state) benchmark::DoNotOptimize(bb_json_ParseArray(c.text));
+}
+BENCHMARK(BM_ParseLargestCreature)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond);
+
+void BM_CreatureReadBackOfParsedLargestCreature(benchmark::State& state) {
+    if (!vt_bench::ShippedContentReady(state)) return;
+    const Creature& c = CreatureOf(state.range(0));
+    QuietStdout quiet;
+    Ref<c_JsonArray> array = bb_json_ParseArray(c.text);
+    for (auto _ : state) {
+        if (!c_CreatureFile::m_ReadBack(array).empty()) {
+            state.SkipWithError("the reader refused the creature");
+            break;
+        }
+    }
+}
+BENCHMARK(BM_CreatureReadBackOfParsedLargestCreature)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond);
 
 void BM_UncheckedWriteLargestCreature(benchmark::State& state) {
     if (!vt_bench::ShippedContentReady(state)) return;

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <csignal>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -15,9 +16,11 @@
 #include <tuple>
 
 #include "app/linecontroller.h"
+#include "content/biobitgenerator.h"
 #include "content/generatormanager.h"
 #include "content/lightscripts.h"
 #include "core/json.h"
+#include "core/printlog.h"
 #include "creature/branch.h"
 #include "creature/camera.h"
 #include "creature/creature.h"
@@ -33,10 +36,14 @@
 #include "editors/bodytoollimb.h"
 #include "editors/bodytoolmuscle.h"
 #include "editors/bodywindow.h"
+#include "editors/braintoolconnect.h"
 #include "editors/braintoolganglia.h"
+#include "editors/braintoolmove.h"
 #include "editors/circuitwindow.h"
 #include "editors/workshopparts.h"
+#include "engine/app.h"
 #include "engine/audio.h"
+#include "engine/host.h"
 #include "gui/modal.h"
 #include "gui/zelguilabel.h"
 #include "levels/leveldot.h"
@@ -60,7 +67,10 @@
 #include "shell/lineset.h"
 #include "shell/soundgroup.h"
 #include "tests/app/app_fixture.h"
+#include "tests/editors/workshop_brain_view.h"
+#include "tests/support/end_signals.h"
 #include "tests/support/no_pictures.h"
+#include "tests/support/param_names.h"
 #include "tests/support/shipped_limbs.h"
 
 namespace {
@@ -514,18 +524,36 @@ protected:
     void SetUp() override {
         GameScreen::SetUp();
         limbs_ = std::make_unique<vt_test::ShippedLimbs>();
+        beforeStart();
         writeLevel("quit", "level.name = \"Quit\";", "level.set_start(\"start\");");
         game = start("quit/level.mc");
         ASSERT_TRUE(game->m_loaded);
         game->m_canvas->p_SetSize(1024, 768);
+        workshop = game->m_workshop.get();
         ASSERT_NE(game->m_playerCreature, nullptr);
         for (int i = 0; i < kSettleUpdates; ++i) step();
     }
     void TearDown() override {
         game = nullptr;
+        workshop = nullptr;
         GameScreen::TearDown();
         limbs_.reset();
+        if (cellsLoaded_) c_BiobitGenerator::m_manager = savedCells_;
     }
+    // What a test adds before the screen loads (the palettes are filled
+    // then).
+    virtual void beforeStart() {}
+    // The cell palette holds the shipped cell types, loaded as start-up
+    // loads them (called from beforeStart); the palette before them comes
+    // back at the test's end.
+    void loadShippedCells() {
+        savedCells_ = c_BiobitGenerator::m_manager;
+        cellsLoaded_ = true;
+        c_BiobitGenerator::m_manager = c_GeneratorManager2::m_new();
+        for (int i = 0; i < 500 && !c_BiobitGenerator::m_manager->m_loaded; ++i)
+            c_BiobitGenerator::m_manager->p_UpdateLoading2("cells");
+    }
+    Ref<c_DrawLayer> layer(const std::string& name) { return game->m_canvas->p_GetLayer(name); }
 
     c_Creature& creature() { return *game->m_playerCreature; }
     c_BodyWindow& body() { return *std::static_pointer_cast<c_BodyWindow>(game->m_workshop->m_bodyEditor); }
@@ -545,6 +573,11 @@ protected:
         Ref<c_Vector2> s = game->m_canvas->p_LayerToScreen(at, game->m_canvas->p_GetLayer("main"));
         mx_ = s->p_x();
         my_ = s->p_y();
+        bb_input_device->p_MouseEvent(kHostEventMouseMove, 0, mx_, my_, bb_input_device->m_mouseZ);
+    }
+    void move(float x, float y) {
+        mx_ = x;
+        my_ = y;
         bb_input_device->p_MouseEvent(kHostEventMouseMove, 0, mx_, my_, bb_input_device->m_mouseZ);
     }
     void press() { bb_input_device->p_MouseEvent(kHostEventMouseDown, kLeft, mx_, my_, 0); }
@@ -701,6 +734,7 @@ public:
     }
 
     Ref<c_GameWindow> game;
+    c_TeskWindow* workshop = nullptr;
     int32_t before_ = 0;
     int32_t partsBefore_ = 0;
     std::string current_;
@@ -708,6 +742,8 @@ public:
 private:
     float mx_ = 0, my_ = 0;
     std::unique_ptr<vt_test::ShippedLimbs> limbs_;
+    Ref<c_GeneratorManager2> savedCells_;
+    bool cellsLoaded_ = false;
 };
 
 struct QuitHeldCase {
@@ -755,5 +791,216 @@ INSTANTIATE_TEST_SUITE_P(Edits, GameScreenQuitWithAHeldEdit,
                          [](const testing::TestParamInfo<std::tuple<QuitHeldCase, QuitRoad>>& info) {
                              return std::get<0>(info.param).name + "_" + QuitRoadName(std::get<1>(info.param));
                          });
+
+// The game quits while the player holds a drag in the brain view: a soma
+// dragged with Ctrl held onto another tile, or a connect drag from a soma
+// toward an empty tile, its path planned, the button still down either
+// way. The quit lets go of the brain's tools as going back to editing lets
+// go of them, before the autosave is written: the soma stays on the tile it
+// was dragged to and that is in the autosave; the connect drag, which has
+// grown nothing yet, ends without a neurite.
+class GameScreenBrainQuit : public vt_test::WorkshopBrainView<GameScreenQuit> {
+public:
+    static constexpr At kPainted[] = {{-2, 0}, {2, 0}};
+    static constexpr At kMovedTo = {-3, 2};
+    static constexpr At kGrownTo = {-2, 3};
+
+protected:
+    // The brain opened and a neuron painted on each tile of kPainted, each
+    // its own step.
+    void paintNeurons() {
+        clickOn(brain().m_brainIcon);
+        frames(kSettleUpdates);
+        ASSERT_EQ(workshop->m_focus, c_TeskWindow::m_FOCUS_BRAIN);
+        chooseCell();
+        if (HasFatalFailure()) return;
+        for (const At at : kPainted) {
+            ASSERT_TRUE(tile(at)->m_biobits.empty());
+            clickAt(at);
+            ASSERT_FALSE(tile(at)->m_biobits.empty());
+        }
+    }
+
+public:
+    void holdMoveDrag() {
+        paintNeurons();
+        if (HasFatalFailure()) return;
+        holdKey(kKeyControl, true);
+        frame();
+        pointAt(kPainted[0]);
+        press();
+        frame();
+        pointAt(kMovedTo);
+        frame();
+        ASSERT_TRUE(brain().m_moveTool->m_hasMoved);
+        ASSERT_NE(brain().m_moveTool->m_draggedBit, nullptr);
+    }
+    void holdConnectDrag() {
+        paintNeurons();
+        if (HasFatalFailure()) return;
+        pointAt(kPainted[0]);
+        press();
+        frame();
+        pointAt(kGrownTo);
+        frame();
+        ASSERT_NE(brain().m_connectTool->m_startBit, nullptr);
+        ASSERT_TRUE(brain().m_connectTool->m_hasPath);
+    }
+    // The tiles of the pieces of the brain in a creature file, sorted.
+    static std::string tilesIn(const std::string& autosave) {
+        const Ref<c_JsonArray> file = parsed(autosave);
+        const Ref<c_JsonArray> pieces = file ? file->p_GetArray(c_CreatureFile::m_BIOBITS) : nullptr;
+        if (!pieces) return "no brain";
+        std::vector<std::string> tiles;
+        for (int32_t i = 0; i < pieces->p_Length(); ++i)
+            if (Ref<c_JsonObject> piece = pieces->p_GetObject(i))
+                tiles.push_back(tileName({piece->p_GetInt("x"), piece->p_GetInt("y")}));
+        std::sort(tiles.begin(), tiles.end());
+        std::string out;
+        for (const std::string& t : tiles) out += (out.empty() ? "" : " ") + t;
+        return out;
+    }
+    static std::string tileName(At at) { return "(" + std::to_string(at.x) + "," + std::to_string(at.y) + ")"; }
+    static std::string tiles(std::vector<At> ats) {
+        std::vector<std::string> names;
+        for (const At at : ats) names.push_back(tileName(at));
+        std::sort(names.begin(), names.end());
+        std::string out;
+        for (const std::string& n : names) out += (out.empty() ? "" : " ") + n;
+        return out;
+    }
+
+    void holdKey(int32_t code, bool down) {
+        bb_input_device->p_KeyEvent(down ? kHostEventKeyDown : kHostEventKeyUp, code);
+    }
+};
+
+struct QuitBrainCase {
+    std::string name;
+    void (GameScreenBrainQuit::*hold)();
+    // The tiles of the autosave's pieces.
+    std::string expected;
+};
+void PrintTo(const QuitBrainCase& c, std::ostream* os) { *os << c.name; }
+
+class GameScreenQuitWithABrainDrag : public GameScreenBrainQuit,
+                                     public testing::WithParamInterface<std::tuple<QuitBrainCase, QuitRoad>> {};
+
+TEST_P(GameScreenQuitWithABrainDrag, TheAutosaveHoldsTheBrainAsTheToolsLetGoOfIt) {
+    const QuitBrainCase& c = std::get<0>(GetParam());
+    (this->*c.hold)();
+    if (HasFatalFailure()) return;
+    EXPECT_EXIT(quit(std::get<1>(GetParam())), testing::ExitedWithCode(0), "");
+    EXPECT_EQ(tilesIn(autosaveText()), c.expected);
+}
+
+const QuitBrainCase kQuitBrainCases[] = {
+    {"MoveDrag", &GameScreenBrainQuit::holdMoveDrag,
+     GameScreenBrainQuit::tiles({GameScreenBrainQuit::kMovedTo, GameScreenBrainQuit::kPainted[1]})},
+    {"ConnectDrag", &GameScreenBrainQuit::holdConnectDrag,
+     GameScreenBrainQuit::tiles({GameScreenBrainQuit::kPainted[0], GameScreenBrainQuit::kPainted[1]})},
+};
+
+INSTANTIATE_TEST_SUITE_P(BrainDrags, GameScreenQuitWithABrainDrag,
+                         testing::Combine(testing::ValuesIn(kQuitBrainCases),
+                                          testing::Values(QuitRoad::CtrlQ, QuitRoad::WindowClose)),
+                         [](const testing::TestParamInfo<std::tuple<QuitBrainCase, QuitRoad>>& info) {
+                             return std::get<0>(info.param).name + "_" + QuitRoadName(std::get<1>(info.param));
+                         });
+
+// A polite end asked from outside (here a log-out's SIGTERM) reaches the
+// application through the host at the host's next update, whatever the
+// game is doing: loading a level, or asking a question over it. The game
+// quits as Ctrl+Q quits it: the settings are saved, the log is closed as a
+// clean quit's, and a screen that shows its workshop writes the autosave.
+class GameScreenEnding : public GameScreen {
+public:
+    // The level started as a dot starts it, some of its loading stages run.
+    void loadingALevel() {
+        writeLevel("ending", "level.name = \"Ending\";", "level.set_start(\"start\");");
+        app->p_NewGame("ending/level.mc");
+        game = bb_gamewindows_game;
+        for (int i = 0; i < kLoadingStages && !game->m_loaded; ++i) game->p_UpdateLoading();
+        ASSERT_FALSE(game->m_loaded);
+        ASSERT_EQ(app->m_currentMode, game);
+    }
+    // The level loaded and Escape pressed: the return question is open.
+    void askedToLeave() {
+        writeLevel("ending", "level.name = \"Ending\";", "level.set_start(\"start\");");
+        game = start("ending/level.mc");
+        ASSERT_TRUE(game->m_loaded);
+        app->m_currentMode = game;
+        bb_input_device->p_Reset();
+        bb_input_device->m_keyHit[kKeyEscape] = 1;
+        game->p_UpdateMain();
+        bb_input_device->p_Reset();
+        ASSERT_EQ(game->m_currentModal, game->m_confirmModal);
+    }
+
+protected:
+    // Loading stages run before the signal: the workshop is made, not yet
+    // loaded.
+    static constexpr int kLoadingStages = 8;
+
+    // In the process that ends: the handlers the game's start installs and
+    // the log it keeps, the signal, then the host's next update.
+    void endBySignal(int sig) {
+        hostInstallEndSignalHandlers();
+        c_PrintLogger::m_CreatePrintLog(bb_globals_PATH_SAVE + "logs/", false);
+        HostGame host;
+        Ref<c_GameDelegate> delegate = c_GameDelegate::m_new();
+        delegate->m_input = bb_input_device;
+        bb_app__app = app;
+        host.SetDelegate(delegate);
+        host.started = true;
+        std::raise(sig);
+        host.UpdateGame();
+    }
+    std::vector<std::string> logFiles(const std::string& prefix) {
+        std::vector<std::string> names;
+        for (const auto& e : std::filesystem::directory_iterator(root / "logs"))
+            if (e.path().filename().string().rfind(prefix, 0) == 0) names.push_back(e.path().filename().string());
+        return names;
+    }
+    static std::string readFile(const std::filesystem::path& path) {
+        std::ifstream in(path, std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    }
+
+    Ref<c_GameWindow> game;
+};
+
+struct BusyCase {
+    std::string name;
+    void (GameScreenEnding::*busy)();
+};
+void PrintTo(const BusyCase& c, std::ostream* os) { *os << c.name; }
+
+class GameScreenEndedBySignal : public GameScreenEnding, public testing::WithParamInterface<BusyCase> {};
+
+TEST_P(GameScreenEndedBySignal, QuitsCleanlyAtTheNextUpdate) {
+    (this->*GetParam().busy)();
+    if (HasFatalFailure()) return;
+    const vt_test::EndSignalCase& ending = vt_test::kEndSignalCases[0];
+    EXPECT_EXIT(endBySignal(ending.sig), testing::ExitedWithCode(0), "");
+    EXPECT_TRUE(logFiles("crashlog").empty()) << "the log is closed as a clean quit's";
+    const std::vector<std::string> kept = logFiles("log_");
+    ASSERT_EQ(kept.size(), 1u);
+    const std::string log = readFile(root / "logs" / kept[0]);
+    const size_t asked = log.find(vt_test::EndSignalLine(ending) + "\n");
+    EXPECT_NE(asked, std::string::npos) << log;
+    EXPECT_LT(asked, log.find("~~~~~ ending with grace ~~~~~\n")) << log;
+    EXPECT_EQ(log.find("ERROR"), std::string::npos) << log;
+    EXPECT_TRUE(std::filesystem::exists(root / "settings.csv")) << "the settings are saved";
+    if (!game->m_loaded) return;
+    c_UndoStack& history = *game->m_workshop->m_undoStack;
+    EXPECT_EQ(readFile(history.m_autosavePath), history.m_snapshots.at(static_cast<size_t>(history.m_cursor)))
+        << "the autosave holds the creature the player sees";
+}
+
+INSTANTIATE_TEST_SUITE_P(Busy, GameScreenEndedBySignal,
+                         testing::Values(BusyCase{"LoadingALevel", &GameScreenEnding::loadingALevel},
+                                         BusyCase{"AskedToLeave", &GameScreenEnding::askedToLeave}),
+                         vt_test::NameOf(&BusyCase::name));
 
 }  // namespace

@@ -5,7 +5,9 @@
 #include <gtest/gtest.h>
 
 #include "tests/app/game_window_helpers.h"
+#include "tests/support/end_signals.h"
 #include "tests/support/game_run.h"
+#include "tests/support/param_names.h"
 #include "tests/support/pool_stub.h"
 #include "tests/support/screenshot.h"
 
@@ -129,7 +131,8 @@ TEST_F(WindowGame, AQuickCtrlQAtTheTitleQuits) {
 TEST_F(WindowGame, ClosingTheWindowQuitsTheSameWayAndAnOldSettingsFileIsReplaced) {
     Game game;
     fs::create_directories(game.save);
-    writeAll(game.save / "settings.csv", "version\t0.6.3\nframerate\t30.0\n");
+    const std::string old = "version\t0.6.3\nframerate\t30.0\n";
+    writeAll(game.save / "settings.csv", old);
     game.start();
     ASSERT_TRUE(game.waitFor("game is initialized")) << game.log();
     EXPECT_NE(game.log().find("| GAME UPDATE DETECTED: from '0.6.3' >>> to >>> '0.7.16'\n"), std::string::npos);
@@ -141,6 +144,8 @@ TEST_F(WindowGame, ClosingTheWindowQuitsTheSameWayAndAnOldSettingsFileIsReplaced
     std::string saved = readAll(game.save / "settings.csv");
     EXPECT_NE(saved.find("version\t0.7.16\n"), std::string::npos) << saved;
     EXPECT_NE(saved.find("framerate\t60.0\n"), std::string::npos) << saved;
+    // The player's old settings stay beside, named for their version.
+    EXPECT_EQ(readAll(game.save / "settings.0.6.3.csv"), old);
     EXPECT_EQ(game.logFiles("log_").size(), 1u);
 }
 
@@ -1576,61 +1581,122 @@ TEST_F(WindowGame, DecorationPaintsTheCoreAndPlacesALight) {
     EXPECT_EQ(game.exitCode(), 0) << game.log();
 }
 
+// The muscle marks' red diamonds that "Muscles" shows, found in 8 px cells
+// of a picture: the leftmost and the rightmost cell.
+struct Diamonds {
+    int left = 10000, right = -1, leftY = 0, rightY = 0;
+    bool onBothSides() const { return right > left + 40; }
+};
+inline Diamonds diamondsIn(const Bitmap& marks) {
+    Diamonds d;
+    for (int32_t cy = 60; cy < 640; cy += 8)
+        for (int32_t cx = 0; cx < 1024; cx += 8)
+            if (marks.near(230, 51, 51, 25, cx, cy, cx + 8, cy + 8) >= 12) {
+                if (cx < d.left) d.left = cx, d.leftY = cy;
+                if (cx > d.right) d.right = cx, d.rightY = cy;
+            }
+    return d;
+}
+
+// The body editor's level with a fin on the right, which gives the core a
+// part to join, and "Muscles" chosen with its diamonds on both sides of the
+// screen; false when any of it did not come.
+inline bool musclesShownBesideAFin(Game& game, Diamonds& diamonds) {
+    if (!startBodyEditorLevel(game)) return false;
+    if (!attachLimb(game, kBasicX, 1, kMidX + 80, kMidY)) return false;
+    // The autosave is written a moment after the step.
+    const fs::path autosave = game.save / "logs/autosaved_creature.json";
+    if (!eventually([&] { return readAll(autosave).find("\"limb\":") != std::string::npos; })) return false;
+    game.click(290, kBarY);
+    const auto found = [&](const Bitmap& marks) {
+        diamonds = diamondsIn(marks);
+        return diamonds.onBothSides();
+    };
+    return found(shotUntil(game, found, kGameWaitSeconds, "body_editor_diamonds.bmp"));
+}
+
+// A swipe with the left button from the leftmost diamond to the rightmost,
+// through twelve moves. A release on a mark leaves the muscle open: it
+// waits for a click off the body to end it.
+inline void swipeAcross(Game& game, const Diamonds& d) {
+    const std::string w = game.window();
+    std::string swipe = "xdotool mousemove --window " + w + " " + std::to_string(d.left + 4) + " " +
+                        std::to_string(d.leftY + 4) + "; sleep 0.3; xdotool mousedown 1; sleep 0.2";
+    for (int i = 1; i <= 12; ++i) {
+        const int x = d.left + 4 + (d.right - d.left) * i / 12, y = d.leftY + 4 + (d.rightY - d.leftY) * i / 12;
+        swipe +=
+            "; xdotool mousemove --window " + w + " " + std::to_string(x) + " " + std::to_string(y) + "; sleep 0.1";
+    }
+    run(swipe + "; sleep 0.2; xdotool mouseup 1");
+}
+
+// The muscles a creature file's text holds.
+inline int musclesIn(const std::string& text) {
+    int n = 0;
+    for (size_t at = text.find("\"units\""); at != std::string::npos; at = text.find("\"units\"", at + 1)) ++n;
+    return n;
+}
+
 // "Muscles" shows the red diamonds; a swipe from the leftmost to the
 // rightmost makes a muscle, which the autosave keeps, and a right click on
 // its middle removes it again.
 TEST_F(WindowGame, MusclesAreSwipedAcrossTheDiamondsAndARightClickRemovesOne) {
     Game game;
-    ASSERT_TRUE(startBodyEditorLevel(game)) << game.log();
     const fs::path autosave = game.save / "logs/autosaved_creature.json";
-    const auto muscles = [&autosave] {
-        const std::string text = readAll(autosave);
-        int n = 0;
-        for (size_t at = text.find("\"units\""); at != std::string::npos; at = text.find("\"units\"", at + 1)) ++n;
-        return n;
-    };
-    // A fin on the right gives the core a part to join.
-    ASSERT_TRUE(attachLimb(game, kBasicX, 1, kMidX + 80, kMidY)) << "the fin\n" << game.log();
-    // The autosave is written a moment after the step.
-    ASSERT_TRUE(eventually([&] { return readAll(autosave).find("\"limb\":") != std::string::npos; })) << "the fin kept";
+    const auto muscles = [&autosave] { return musclesIn(readAll(autosave)); };
+    Diamonds d;
+    ASSERT_TRUE(musclesShownBesideAFin(game, d)) << "the fin and the diamonds on both sides\n" << game.log();
     const int before = muscles();
-
-    game.click(290, kBarY);
-    // The diamonds' red, in 8 px cells: the leftmost and rightmost cells.
-    int left = 10000, right = -1, leftY = 0, rightY = 0;
-    const auto diamonds = [&](const Bitmap& marks) {
-        left = 10000, right = -1;
-        for (int32_t cy = 60; cy < 640; cy += 8)
-            for (int32_t cx = 0; cx < 1024; cx += 8)
-                if (marks.near(230, 51, 51, 25, cx, cy, cx + 8, cy + 8) >= 12) {
-                    if (cx < left) left = cx, leftY = cy;
-                    if (cx > right) right = cx, rightY = cy;
-                }
-        return right > left + 40;
-    };
-    ASSERT_TRUE(diamonds(shotUntil(game, diamonds, kGameWaitSeconds, "body_editor_diamonds.bmp")))
-        << "diamonds on both sides";
-    const std::string w = game.window();
-    std::string swipe = "xdotool mousemove --window " + w + " " + std::to_string(left + 4) + " " +
-                        std::to_string(leftY + 4) + "; sleep 0.3; xdotool mousedown 1; sleep 0.2";
-    for (int i = 1; i <= 12; ++i) {
-        const int x = left + 4 + (right - left) * i / 12, y = leftY + 4 + (rightY - leftY) * i / 12;
-        swipe +=
-            "; xdotool mousemove --window " + w + " " + std::to_string(x) + " " + std::to_string(y) + "; sleep 0.1";
-    }
-    run(swipe + "; sleep 0.2; xdotool mouseup 1");
+    swipeAcross(game, d);
     // A release on a mark waits for a click off the body to end the muscle.
     game.click(kMidX, 100);
     EXPECT_TRUE(eventually([&] { return muscles() > before; })) << "a muscle made";
 
     const int made = muscles();
-    run("xdotool mousemove --window " + w + " " + std::to_string((left + right) / 2 + 4) + " " +
-        std::to_string((leftY + rightY) / 2 + 4) + "; sleep 0.3; xdotool mousedown 3; sleep 0.2; xdotool mouseup 3");
+    run("xdotool mousemove --window " + game.window() + " " + std::to_string((d.left + d.right) / 2 + 4) + " " +
+        std::to_string((d.leftY + d.rightY) / 2 + 4) +
+        "; sleep 0.3; xdotool mousedown 3; sleep 0.2; xdotool mouseup 3");
     EXPECT_TRUE(eventually([&] { return muscles() < made; })) << "the right click removes it";
 
     game.keysUntil("ctrl+q", "~~~~~ ending with grace ~~~~~");
     EXPECT_EQ(game.exitCode(), 0) << game.log();
 }
+
+// A polite end asked from outside (a log-out's SIGTERM, Ctrl+C's SIGINT,
+// the terminal's SIGHUP) while a muscle is left open ends the game as
+// Ctrl+Q does: the autosave holds the muscle, and the log is closed as a
+// clean quit's.
+class WindowGameEndSignal : public WindowGame, public testing::WithParamInterface<EndSignalCase> {};
+
+TEST_P(WindowGameEndSignal, AnOpenMuscleIsInTheAutosave) {
+    Game game;
+    const fs::path autosave = game.save / "logs/autosaved_creature.json";
+    Diamonds d;
+    ASSERT_TRUE(musclesShownBesideAFin(game, d)) << "the fin and the diamonds on both sides\n" << game.log();
+    const int before = musclesIn(readAll(autosave));
+    swipeAcross(game, d);
+    // Once F2 is answered the game has read the swipe: the muscle is open,
+    // no step yet.
+    const size_t from = game.logSize();
+    ASSERT_TRUE(settle(game)) << game.log();
+    EXPECT_EQ(game.logFrom(from).find("adding step, new total"), std::string::npos) << game.logFrom(from);
+    EXPECT_EQ(musclesIn(readAll(autosave)), before);
+
+    const size_t signalled = game.logSize();
+    ASSERT_EQ(kill(game.pid, GetParam().sig), 0);
+    ASSERT_EQ(game.exitCode(), 0) << game.log();
+    const std::string end = game.logFrom(signalled);
+    const size_t asked = end.find("| " + EndSignalLine(GetParam()) + "\n");
+    EXPECT_NE(asked, std::string::npos) << end;
+    EXPECT_LT(asked, end.find("| ~~~~~ ending with grace ~~~~~\n")) << end;
+    EXPECT_EQ(game.log().find("ERROR"), std::string::npos) << game.log();
+    EXPECT_TRUE(game.logFiles("crashlog").empty()) << "the log is closed as a clean quit's";
+    EXPECT_EQ(game.logFiles("log_").size(), 1u);
+    EXPECT_EQ(musclesIn(readAll(autosave)), before + 1) << "the open muscle is kept\n" << readAll(autosave);
+}
+
+INSTANTIATE_TEST_SUITE_P(WindowSignals, WindowGameEndSignal, testing::ValuesIn(kEndSignalCases),
+                         NameOf(&EndSignalCase::name));
 
 // The tutorial's road as a player meets it: the title's prompt, the menu's
 // TUTORIAL button, First Swim in the workshop with its lone core, which

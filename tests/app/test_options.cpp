@@ -219,8 +219,8 @@ TEST_F(Settings, WithoutASaveFolderNothingIsWrittenIntoTheWorkingFolder) {
 
 // Settings the next start would not read back as they are (the whole file
 // thrown away for its version, a value read another way) never replace the
-// file saved before: the save fails, the log says why and the player is
-// told once.
+// file saved before: the save fails, they are kept beside it, the log says
+// why and the player is told once.
 struct UnreadableCase {
     const char* name;
     std::function<void()> spoil;
@@ -245,9 +245,14 @@ TEST_P(SettingsUnreadable, KeepTheFileSavedBeforeAndAreToldOnce) {
     ASSERT_EQ(told.size(), 1u) << log;
     EXPECT_NE(told[0].find("The settings file was not kept"), std::string::npos) << told[0];
     EXPECT_NE(log.find(GetParam().reason), std::string::npos) << log;
+    // The refused settings wait beside the file, once for the two saves of
+    // the same text; no temporary file is left behind.
     size_t files = 0;
     for (const auto& e : fs::directory_iterator(root)) files += e.is_regular_file();
-    EXPECT_EQ(files, 1u) << "the refused temporary file is left behind";
+    EXPECT_EQ(files, 2u) << log;
+    const std::string refused = readAll(root / "settings.refused.1.csv");
+    EXPECT_FALSE(refused.empty()) << log;
+    EXPECT_NE(refused, saved) << "the copy is the refused settings";
     bb_playernotice_Reset();
 }
 

@@ -1,18 +1,26 @@
 // The checked whole-file write: a player's file is read back by the game's
 // own reader before it replaces the old one, and what was not kept is logged
 // and told to the player once.
+#include <fcntl.h>
+#include <grp.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <string>
+#include <vector>
 
 #include "core/playernotice.h"
 #include "core/wholefile.h"
 #include "tests/support/file_size_limit.h"
 #include "tests/support/log_capture.h"
+#include "tests/support/param_names.h"
 #include "tests/support/scratch_folder.h"
 
 namespace fs = std::filesystem;
@@ -37,11 +45,13 @@ size_t filesIn(const fs::path& dir) {
 }
 
 // A reader that takes text starting with "note" and says why it refuses any
-// other; it records the bytes it was given.
+// other; it records the bytes it was given and how often it was asked.
 struct NoteReader {
     std::string seen;
+    int calls = 0;
     c_WholeFileCheck Check() {
         return {kWhat, [this](std::string_view bytes) -> std::string {
+                    ++calls;
                     seen = std::string(bytes);
                     return bytes.rfind("note", 0) == 0 ? "" : kRefusal;
                 }};
@@ -76,7 +86,8 @@ TEST_F(CheckedWrite, WhatTheReaderRefusesKeepsTheOldFileAndIsToldOnce) {
     vt_test::LogCapture log;
     EXPECT_EQ(bb_wholefile_WriteChecked(path, "garbage", reader.Check()), c_WholeFileResult::m_REFUSED);
     EXPECT_EQ(readAll(path), kOld);
-    EXPECT_EQ(filesIn(dir), 1u) << "the refused temporary file was left behind";
+    EXPECT_FALSE(fs::exists(path + ".part" + std::to_string(::getpid())))
+        << "the refused temporary file was left behind";
     // The same refusal again: the player was told already.
     EXPECT_EQ(bb_wholefile_WriteChecked(path, "garbage again", reader.Check()), c_WholeFileResult::m_REFUSED);
     const auto told = bb_playernotice_Take();
@@ -95,16 +106,78 @@ TEST_F(CheckedWrite, AWriteThatWentWellLetsTheNextFailureBeToldAgain) {
     EXPECT_EQ(readAll(path), "note");
 }
 
-TEST_F(CheckedWrite, AFileThatCannotBeWrittenIsToldAndNeverReadBack) {
-    vt_test::LogCapture log;
-    fs::create_directories(dir / "folder");
-    EXPECT_EQ(bb_wholefile_WriteChecked((dir / "folder").string(), "note", reader.Check()),
-              c_WholeFileResult::m_NOT_WRITTEN);
-    EXPECT_EQ(bb_wholefile_WriteChecked((dir / "missing" / "x.txt").string(), "note", reader.Check()),
-              c_WholeFileResult::m_NOT_WRITTEN);
-    EXPECT_EQ(bb_playernotice_Take().size(), 2u) << "two files, each told once";
-    EXPECT_EQ(log.Count("ERROR: could not write " + kWhat), 2);
+// Ways a file cannot be written, one each. Nothing of such a write reaches
+// the reader: a cut-short file read back would be taken for a refusal and
+// kept aside on a disc that is full.
+struct UnwritableCase {
+    const char* name;
+    // The target in the scratch folder, after making it unwritable.
+    std::function<fs::path(const fs::path& dir)> target;
+    // Written in a child process whose files may not grow past
+    // kFullDiscBytes.
+    bool fullDisc;
+};
+void PrintTo(const UnwritableCase& c, std::ostream* os) { *os << c.name; }
+
+const std::string kLongNote = "note" + std::string(size_t(1) << 16, 'x');
+
+const UnwritableCase kUnwritable[] = {
+    {"ItsFolderIsMissing", [](const fs::path& dir) { return dir / "missing" / "x.txt"; }, false},
+    {"AFolderStandsInItsPlace",
+     [](const fs::path& dir) {
+         fs::create_directories(dir / "folder");
+         return dir / "folder";
+     },
+     false},
+    {"TheDiscIsFull", [](const fs::path& dir) { return dir / "notes.txt"; }, true},
+};
+
+class CannotBeWritten : public CheckedWrite, public testing::WithParamInterface<UnwritableCase> {};
+
+TEST_P(CannotBeWritten, AFileThatCannotBeWrittenIsToldAndNeverReadBack) {
+    const UnwritableCase& c = GetParam();
+    const fs::path target = c.target(dir);
+    const std::string before = fs::is_regular_file(target) ? readAll(target) : "";
+    // Twice, as an autosave tries again: told and logged once.
+    const auto attempt = [&]() -> std::string {
+        for (int i = 0; i < 2; ++i)
+            if (bb_wholefile_WriteChecked(target.string(), kLongNote, reader.Check()) !=
+                c_WholeFileResult::m_NOT_WRITTEN)
+                return "a write that failed was not reported as not written";
+        if (reader.calls != 0) return "the reader was given bytes of a failed write";
+        if (bb_playernotice_Take().size() != 1) return "not told exactly once";
+        return "";
+    };
+    std::string logged;
+    if (c.fullDisc) {
+        const std::string childLog = (dir / "child.log").string();
+        const int status = vt_test::RunWithFileSizeLimit(kFullDiscBytes, childLog, [&] {
+            const std::string fault = attempt();
+            std::printf("%s\n", fault.c_str());
+            return fault.empty() ? 0 : 1;
+        });
+        logged = readAll(childLog);
+        fs::remove(childLog);
+        EXPECT_EQ(status, 0) << logged;
+    } else {
+        vt_test::LogCapture log;
+        EXPECT_EQ(attempt(), "");
+        logged = log.Text();
+    }
+    size_t lines = 0;
+    for (size_t at = logged.find("ERROR: could not write " + kWhat); at != std::string::npos;
+         at = logged.find("ERROR: could not write " + kWhat, at + 1))
+        ++lines;
+    EXPECT_EQ(lines, 1u) << logged;
+    EXPECT_EQ(logged.find(".refused."), std::string::npos) << "nothing is kept aside\n" << logged;
+    if (fs::is_regular_file(target)) {
+        EXPECT_EQ(readAll(target), before);
+    }
+    for (const auto& e : fs::recursive_directory_iterator(dir))
+        EXPECT_EQ(e.path().filename().string().find(".refused."), std::string::npos) << e.path();
 }
+
+INSTANTIATE_TEST_SUITE_P(Ways, CannotBeWritten, testing::ValuesIn(kUnwritable), vt_test::NameOf(&UnwritableCase::name));
 
 // A folder that fails every write (an autosave tries four times a second)
 // says so once in the log until a write of the file goes well again.
@@ -140,3 +213,298 @@ TEST_F(CheckedWrite, AWriteCutShortKeepsTheOldFile) {
     EXPECT_EQ(readAll(path), kOld);
     EXPECT_EQ(filesIn(dir), 1u);
 }
+
+// ------------------------------------------------------------ kept aside
+
+namespace {
+
+// What the player made and the reader refuses.
+const std::string kRefused = "garbage, the player's newest work";
+
+// A refused text is kept beside its file, one case for each kind of folder
+// it lands in.
+struct AsideCase {
+    const char* name;
+    const char* file;  // the file written
+    // Makes the folder as the case finds it.
+    std::function<void(const fs::path& dir)> before;
+    int refusals;        // how often the same text is refused
+    const char* copy;    // where it is kept, "" for nowhere
+    const char* gone;    // a copy the keeping deletes, "" for none
+    size_t copiesAfter;  // regular files named as copies afterwards
+};
+void PrintTo(const AsideCase& c, std::ostream* os) { *os << c.name; }
+
+void nothingBefore(const fs::path&) {}
+
+const AsideCase kAside[] = {
+    {"AnAutosaveLikeName", "autosaved_creature.json", nothingBefore, 1, "autosaved_creature.refused.1.json", "", 1},
+    {"ARoomLeftUnsaved", "unsaved_room.json", nothingBefore, 1, "unsaved_room.refused.1.json", "", 1},
+    {"ANameWithoutExtension", "notes", nothingBefore, 1, "notes.refused.1", "", 1},
+    {"TenCopiesAlready", "notes.txt",
+     [](const fs::path& dir) {
+         for (int n = 1; n <= bb_wholefile_MaxKeptAside; ++n)
+             std::ofstream(dir / ("notes.refused." + std::to_string(n) + ".txt"), std::ios::binary) << "copy " << n;
+     },
+     1, "notes.refused.11.txt", "notes.refused.1.txt", size_t(bb_wholefile_MaxKeptAside)},
+    {"TheSameTextRefusedAgain", "notes.txt", nothingBefore, 3, "notes.refused.1.txt", "", 1},
+    {"NoCopyCanBeWritten", "notes.txt",
+     [](const fs::path& dir) { fs::create_directories(dir / "notes.refused.1.txt"); }, 1, "", "", 0},
+};
+
+size_t copiesIn(const fs::path& dir) {
+    size_t n = 0;
+    for (const auto& e : fs::directory_iterator(dir))
+        n += e.is_regular_file() && e.path().filename().string().find(".refused.") != std::string::npos;
+    return n;
+}
+
+class KeptAside : public CheckedWrite, public testing::WithParamInterface<AsideCase> {};
+
+}  // namespace
+
+TEST_P(KeptAside, TheRefusedTextWaitsBesideItsFileAndThePlayerIsToldWhere) {
+    const AsideCase& c = GetParam();
+    const fs::path target = dir / c.file;
+    ASSERT_TRUE(bb_wholefile_Write(target.string(), kOld));
+    c.before(dir);
+    vt_test::LogCapture log;
+    for (int i = 0; i < c.refusals; ++i)
+        EXPECT_EQ(bb_wholefile_WriteChecked(target.string(), kRefused, reader.Check()), c_WholeFileResult::m_REFUSED);
+    EXPECT_EQ(readAll(target), kOld) << "the old file stays";
+    EXPECT_EQ(copiesIn(dir), c.copiesAfter) << log.Text();
+    const std::vector<std::string> told = bb_playernotice_Take();
+    ASSERT_EQ(told.size(), 1u) << log.Text();
+    const std::string copy = c.copy;
+    if (copy.empty()) {
+        EXPECT_NE(told[0].find("no copy of it could be kept"), std::string::npos) << told[0];
+        EXPECT_EQ(log.Count("no copy of it could be kept either"), 2 * c.refusals) << "the log and the told line";
+    } else {
+        EXPECT_EQ(readAll(dir / copy), kRefused) << "the same bytes";
+        EXPECT_NE(told[0].find("'" + copy + "'"), std::string::npos) << told[0];
+        EXPECT_EQ(log.Count("its text is kept in '" + (dir / copy).string() + "'"), c.refusals) << log.Text();
+    }
+    if (*c.gone) {
+        EXPECT_FALSE(fs::exists(dir / c.gone));
+        EXPECT_EQ(log.Count("deleted the refused file '" + (dir / c.gone).string() + "'"), 1);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Folders, KeptAside, testing::ValuesIn(kAside), vt_test::NameOf(&AsideCase::name));
+
+// ------------------------------------------------------------ moved aside
+
+namespace {
+
+// A file the game cannot even read is moved aside by a rename, numbered as
+// the copies of refused texts are.
+struct MoveCase {
+    const char* name;
+    std::function<void(const fs::path& dir)> before;  // the folder as the case finds it
+    const char* moved;                                // the name it gets, "" for none
+    const char* gone;                                 // a copy the move deletes, "" for none
+};
+void PrintTo(const MoveCase& c, std::ostream* os) { *os << c.name; }
+
+const MoveCase kMoves[] = {
+    {"TheFirst", nothingBefore, "unsaved_room.refused.1.json", ""},
+    {"AfterACopyOfARefusedText",
+     [](const fs::path& dir) {
+         ASSERT_FALSE(bb_wholefile_KeepAside((dir / "unsaved_room.json").string(), "a refused room").empty());
+     },
+     "unsaved_room.refused.2.json", ""},
+    {"TenCopiesAlready",
+     [](const fs::path& dir) {
+         for (int n = 1; n <= bb_wholefile_MaxKeptAside; ++n)
+             std::ofstream(dir / ("unsaved_room.refused." + std::to_string(n) + ".json")) << "copy " << n;
+     },
+     "unsaved_room.refused.11.json", "unsaved_room.refused.1.json"},
+    {"NothingToMove", [](const fs::path& dir) { fs::remove(dir / "unsaved_room.json"); }, "", ""},
+};
+
+class MovedAside : public CheckedWrite, public testing::WithParamInterface<MoveCase> {};
+
+}  // namespace
+
+TEST_P(MovedAside, KeepsTheFileAsItIsUnderTheNextNumber) {
+    const MoveCase& c = GetParam();
+    const fs::path file = dir / "unsaved_room.json";
+    const std::string unreadable = std::string("\xff\xfe not even text") + char(0);
+    ASSERT_TRUE(bb_wholefile_Write(file.string(), unreadable));
+    c.before(dir);
+    const std::string moved = bb_wholefile_MoveAside(file.string(), "unsaved room");
+    if (!*c.moved) {
+        EXPECT_EQ(moved, "");
+        return;
+    }
+    EXPECT_EQ(moved, (dir / c.moved).string());
+    EXPECT_FALSE(fs::exists(file)) << "moved, not copied";
+    EXPECT_EQ(readAll(dir / c.moved), unreadable) << "the same bytes";
+    if (*c.gone) EXPECT_FALSE(fs::exists(dir / c.gone));
+    EXPECT_LE(copiesIn(dir), size_t(bb_wholefile_MaxKeptAside));
+}
+
+INSTANTIATE_TEST_SUITE_P(Folders, MovedAside, testing::ValuesIn(kMoves), vt_test::NameOf(&MoveCase::name));
+
+// ------------------------------------------------------------ folder sync
+
+namespace {
+
+// The user and group a root test process becomes in a child: one that owns
+// nothing of the test's.
+constexpr uid_t kNobody = 65534;
+
+// Runs body in a child process under another user when this one is root
+// (whose rights pass every permission), with what it logs going to
+// logPath; the body's result is the child's exit status, which this
+// returns (-1 when the child did not end normally or could not drop root).
+int RunUnprivileged(const std::string& logPath, const std::function<int()>& body) {
+    std::fflush(nullptr);
+    const pid_t pid = ::fork();
+    if (pid < 0) return -1;
+    if (pid == 0) {
+        const int log = ::open(logPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        if (log >= 0) ::dup2(log, STDOUT_FILENO);
+        if (::geteuid() == 0 && (::setgroups(0, nullptr) != 0 || ::setgid(kNobody) != 0 || ::setuid(kNobody) != 0))
+            ::_exit(100);
+        const int status = body();
+        std::fflush(nullptr);
+        ::_exit(status);
+    }
+    int status = 0;
+    if (::waitpid(pid, &status, 0) != pid || !WIFEXITED(status)) return -1;
+    return WEXITSTATUS(status);
+}
+
+}  // namespace
+
+// A folder the game may write into but not open for reading cannot be
+// synced: the file is in place all the same, so the write went well, and
+// the log says it once.
+TEST_F(CheckedWrite, AFolderThatCannotBeSyncedHoldsTheFileWrittenAndSaysSoOnce) {
+    const fs::path unreadable = dir / "unreadable";
+    fs::create_directories(unreadable);
+    if (::geteuid() == 0) {
+        ASSERT_EQ(::chown(unreadable.c_str(), kNobody, kNobody), 0);
+    }
+    ASSERT_EQ(::chmod(unreadable.c_str(), 0300), 0);
+    const fs::path target = unreadable / "notes.txt";
+    const std::string childLog = (dir / "child.log").string();
+    const int status = RunUnprivileged(childLog, [&] {
+        for (const char* text : {"note 1", "note 2"})
+            if (bb_wholefile_WriteChecked(target.string(), text, reader.Check()) != c_WholeFileResult::m_WRITTEN)
+                return 1;
+        return bb_playernotice_Take().empty() ? 0 : 2;
+    });
+    const std::string logged = readAll(childLog);
+    EXPECT_EQ(status, 0) << "1: not reported as written, 2: told the player\n" << logged;
+    ASSERT_EQ(::chmod(unreadable.c_str(), 0700), 0);
+    EXPECT_EQ(readAll(target), "note 2");
+    size_t lines = 0;
+    for (size_t at = logged.find("could not be synced"); at != std::string::npos;
+         at = logged.find("could not be synced", at + 1))
+        ++lines;
+    EXPECT_EQ(lines, 1u) << logged;
+    EXPECT_EQ(logged.find("ERROR"), std::string::npos) << logged;
+}
+
+// ------------------------------------------------------------ left temporaries
+
+namespace {
+
+// The id of a process that ran and was reaped: no process has it now.
+pid_t deadPid() {
+    const pid_t pid = ::fork();
+    if (pid == 0) ::_exit(0);
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    return pid;
+}
+
+enum class Kind { m_FILE, m_FOLDER, m_LINK };
+
+// A file, folder or link at a path below the save folder, named from a
+// dead process's id and this one's.
+struct LeftCase {
+    const char* name;
+    std::function<std::string(pid_t dead, pid_t own)> path;
+    Kind kind;
+};
+void PrintTo(const LeftCase& c, std::ostream* os) { *os << c.name; }
+
+std::string part(pid_t pid) { return ".part" + std::to_string(pid); }
+
+class LeftTemporaries : public testing::Test {
+protected:
+    void SetUp() override {
+        save = vt_test::ScratchFolder("left_temporaries");
+        dead = deadPid();
+        ASSERT_GT(dead, 0);
+    }
+    // Makes what the case names beside a file of the player's.
+    fs::path Make(const LeftCase& c) {
+        const fs::path made = save / c.path(dead, ::getpid());
+        fs::create_directories(made.parent_path());
+        std::ofstream(made.parent_path() / "keep.txt") << "the player's";
+        switch (c.kind) {
+        case Kind::m_FILE: std::ofstream(made) << "half a file"; break;
+        case Kind::m_FOLDER: fs::create_directories(made); break;
+        case Kind::m_LINK:
+            std::ofstream(save / "target.txt") << "linked";
+            fs::create_symlink(save / "target.txt", made);
+            break;
+        }
+        return made;
+    }
+    fs::path save;
+    pid_t dead = 0;
+};
+
+class LeftTemporaryGoes : public LeftTemporaries, public testing::WithParamInterface<LeftCase> {};
+class NoLeftTemporaryStays : public LeftTemporaries, public testing::WithParamInterface<LeftCase> {};
+
+const LeftCase kGoes[] = {
+    {"InTheSaveFolderItself", [](pid_t dead, pid_t) { return "settings.csv" + part(dead); }, Kind::m_FILE},
+    {"InLogs", [](pid_t dead, pid_t) { return "logs/autosaved_creature.json" + part(dead); }, Kind::m_FILE},
+    {"InCreatures", [](pid_t dead, pid_t) { return "creatures/bob.txt" + part(dead); }, Kind::m_FILE},
+    {"InALevelFolder", [](pid_t dead, pid_t) { return "levels/reef/map.json" + part(dead); }, Kind::m_FILE},
+    {"InRecordings", [](pid_t dead, pid_t) { return "recordings/screenshot.bmp" + part(dead); }, Kind::m_FILE},
+};
+
+const LeftCase kStays[] = {
+    {"OfThisGame", [](pid_t, pid_t own) { return "settings.csv" + part(own); }, Kind::m_FILE},
+    {"OfTheFirstProcess", [](pid_t, pid_t) { return "settings.csv" + part(1); }, Kind::m_FILE},
+    {"Partial", [](pid_t, pid_t) { return std::string("logs/x.partial"); }, Kind::m_FILE},
+    {"DigitsThenALetter", [](pid_t dead, pid_t) { return "logs/x" + part(dead) + "a"; }, Kind::m_FILE},
+    {"NoDigits", [](pid_t, pid_t) { return std::string("logs/x.part"); }, Kind::m_FILE},
+    {"Zero", [](pid_t, pid_t) { return std::string("logs/x.part0"); }, Kind::m_FILE},
+    {"ALeadingZero", [](pid_t dead, pid_t) { return "logs/x.part0" + std::to_string(dead); }, Kind::m_FILE},
+    {"TenDigits", [](pid_t, pid_t) { return std::string("logs/x.part1000000000"); }, Kind::m_FILE},
+    {"AFolder", [](pid_t dead, pid_t) { return "levels/x" + part(dead); }, Kind::m_FOLDER},
+    {"ALink", [](pid_t dead, pid_t) { return "logs/x" + part(dead); }, Kind::m_LINK},
+};
+
+}  // namespace
+
+TEST_P(LeftTemporaryGoes, AtTheNextStartWithALogLine) {
+    const fs::path made = Make(GetParam());
+    vt_test::LogCapture log;
+    EXPECT_EQ(bb_wholefile_RemoveLeftTemporaries(save.string() + "/"), 1);
+    EXPECT_FALSE(fs::exists(fs::symlink_status(made)));
+    EXPECT_EQ(readAll(made.parent_path() / "keep.txt"), "the player's");
+    EXPECT_EQ(log.Count("removed '" + (save / "").string()), 1) << log.Text();
+    EXPECT_EQ(log.Count(made.filename().string() + "'"), 1) << log.Text();
+    EXPECT_EQ(log.Count("ERROR"), 0) << log.Text();
+}
+
+TEST_P(NoLeftTemporaryStays, AsItWas) {
+    const fs::path made = Make(GetParam());
+    vt_test::LogCapture log;
+    EXPECT_EQ(bb_wholefile_RemoveLeftTemporaries(save.string() + "/"), 0);
+    EXPECT_TRUE(fs::exists(fs::symlink_status(made)));
+    EXPECT_EQ(readAll(made.parent_path() / "keep.txt"), "the player's");
+    EXPECT_EQ(log.Count("remove"), 0) << log.Text();
+}
+
+INSTANTIATE_TEST_SUITE_P(Folders, LeftTemporaryGoes, testing::ValuesIn(kGoes), vt_test::NameOf(&LeftCase::name));
+INSTANTIATE_TEST_SUITE_P(Names, NoLeftTemporaryStays, testing::ValuesIn(kStays), vt_test::NameOf(&LeftCase::name));

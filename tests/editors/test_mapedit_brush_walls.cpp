@@ -14,6 +14,8 @@
 
 #include "creature/dishengine.h"
 #include "geom/maths.h"
+#include "gui/modal.h"
+#include "gui/zelguilabel.h"
 #include "gui/zelguislider.h"
 #include "levels/roomfile.h"
 #include "mapedit_fixture.h"
@@ -120,6 +122,10 @@ TEST_P(MapEditBrushEdges, StrokesAlongEverySideSaveARoomThatLoadsAndBuilds) {
     ASSERT_NE(roomJson(), saved);
     takeLog();
     editor->p_HandleFileResults({{"load", "edges"}});
+    step();
+    // The room in the editor is not saved: the load asks first.
+    EXPECT_EQ(editor->m_confirmModal->m_questionLabel->m_text, c_MapEditWindow::m_UnsavedLoadQuestion("edges"));
+    clickWidget(editor->m_confirmModal->m_yesButton);
     step();
     const std::string loadLog = takeLog();
     const bool loaded = roomJson() == saved;

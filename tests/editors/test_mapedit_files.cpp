@@ -6,8 +6,11 @@
 #include <algorithm>
 
 #include <filesystem>
+#include <functional>
 #include <set>
 
+#include "gui/modal.h"
+#include "gui/zelguilabel.h"
 #include "gui/zelguitextbox.h"
 #include "mapedit_fixture.h"
 #include "pool/filemodal.h"
@@ -203,6 +206,10 @@ TEST_F(MapEditTest, ALoadedRoomEqualsItsFileStaysSavedAndIsOneUndoStep) {
     editor->m_fileDialogPending = true;
     editor->m_fileDialog->m_results = bb_New<t_ResultMap>(t_ResultMap{{"load", "kept"}});
     step();
+    // Over the unsaved room the load asks first.
+    ASSERT_EQ(editor->m_currentModal, editor->m_confirmModal);
+    clickWidget(editor->m_confirmModal->m_yesButton);
+    step();
     EXPECT_EQ(roomJson(), saved);
     EXPECT_EQ(editor->m_undo->p_Count(), steps + 1);
     step();
@@ -266,6 +273,11 @@ TEST_P(MapEditFolderNames, SavedThroughTheDialogLoadThroughItAgain) {
     EXPECT_TRUE(editor->m_fileDialog->m_selector->p_ShownRow(name)) << "the folder is listed";
     keys({kKeyEnter});
     steps(2);
+    // Over the unsaved room the load asks first.
+    ASSERT_EQ(editor->m_currentModal, editor->m_confirmModal);
+    EXPECT_EQ(editor->m_confirmModal->m_questionLabel->m_text, c_MapEditWindow::m_UnsavedLoadQuestion(name));
+    clickWidget(editor->m_confirmModal->m_yesButton);
+    step();
     EXPECT_EQ(editor->m_currentModal, nullptr);
     EXPECT_TRUE(roomJson() == saved) << "the folder's room is loaded";
 }
@@ -276,6 +288,174 @@ INSTANTIATE_TEST_SUITE_P(Names, MapEditFolderNames, testing::Values("plain", "wi
                              for (char& c : name)
                                  if (!std::isalnum(static_cast<unsigned char>(c))) c = '_';
                              return name;
+                         });
+
+}  // namespace
+
+namespace {
+
+// Saving into a level folder that exists, by its name typed into the save
+// dialog: the dialog asks once, nothing is written before the answer, a yes
+// writes the room and a no keeps the folder's room. Long names are listed
+// by their ends, so their rows are found by the whole name typed.
+const std::string kLongFolder20 = "tidepool-wanderer-20";
+const std::string kLongFolder32 = "longfin-glider-of-the-deep-reef1";
+const std::string kShortFolder = "reef";
+constexpr const char* kHandScript = "// edited by hand\n";
+
+struct SaveOverCase {
+    const char* name;
+    std::string folderName;
+    bool yes;
+};
+
+void PrintTo(const SaveOverCase& c, std::ostream* os) { *os << c.name; }
+
+class MapEditSaveOver : public MapEditTest, public testing::WithParamInterface<SaveOverCase> {};
+
+TEST_P(MapEditSaveOver, AsksOnceAndWritesOnlyOnYes) {
+    const SaveOverCase& c = GetParam();
+    open();
+    const std::string folderRoom = roomJson();
+    const fs::path dir = *folder / ("levels/" + c.folderName);
+    WriteFile(dir / "map.json", folderRoom);
+    WriteFile(dir / "level.mc", kHandScript);
+    keys({c_MapEditWindow::m_KEY_X});
+    step();
+    const std::string room = roomJson();
+    ASSERT_NE(room, folderRoom);
+    keys({c_MapEditWindow::m_KEY_S}, {kKeyControl});
+    ASSERT_EQ(editor->m_currentModal, editor->m_fileDialog);
+    const Ref<c_ConfirmModal> question = editor->m_fileDialog->m_confirm;
+    int asked = 0;
+    bool up = false;
+    const auto look = [&] {
+        if (question->m_active && !up) ++asked;
+        up = question->m_active;
+    };
+    type(c.folderName);
+    look();
+    step();
+    look();
+    keys({kKeyEnter});
+    look();
+    step();
+    look();
+    ASSERT_EQ(asked, 1) << "the overwrite question";
+    EXPECT_EQ(question->m_questionLabel->m_text, "Overwrite '" + c.folderName + "' on disc?");
+    EXPECT_TRUE(ReadFile(dir / "map.json") == folderRoom) << "nothing is written before the answer";
+    clickWidget(c.yes ? question->m_yesButton : question->m_noButton);
+    look();
+    steps(2);
+    look();
+    if (!c.yes) {
+        // The dialog stays for another name; Escape leaves it.
+        EXPECT_EQ(editor->m_currentModal, editor->m_fileDialog);
+        keys({kKeyEscape});
+        look();
+        steps(2);
+        look();
+    }
+    EXPECT_EQ(asked, 1);
+    EXPECT_EQ(editor->m_currentModal, nullptr);
+    EXPECT_TRUE(ReadFile(dir / "map.json") == (c.yes ? room : folderRoom));
+    EXPECT_EQ(ReadFile(dir / "level.mc"), kHandScript);
+    EXPECT_EQ(editor->m_saved, c.yes);
+    EXPECT_EQ(editor->m_levelFolder, c.yes ? c.folderName : "");
+}
+
+INSTANTIATE_TEST_SUITE_P(LongNames, MapEditSaveOver,
+                         testing::Values(SaveOverCase{"TwentyCharactersYes", kLongFolder20, true},
+                                         SaveOverCase{"TwentyCharactersNo", kLongFolder20, false},
+                                         SaveOverCase{"ThirtyTwoCharactersYes", kLongFolder32, true},
+                                         SaveOverCase{"ThirtyTwoCharactersNo", kLongFolder32, false}),
+                         [](const testing::TestParamInfo<SaveOverCase>& info) { return std::string(info.param.name); });
+
+// The same steps with a name listed whole.
+INSTANTIATE_TEST_SUITE_P(ShortName, MapEditSaveOver,
+                         testing::Values(SaveOverCase{"Yes", kShortFolder, true},
+                                         SaveOverCase{"No", kShortFolder, false}),
+                         [](const testing::TestParamInfo<SaveOverCase>& info) { return std::string(info.param.name); });
+
+// A save whose files cannot all be written or read back: the message says
+// what the disc holds, and nothing of the save is left half-written. A
+// folder stands where a file should go, or the level template is one the
+// level script host does not compile.
+struct SaveFaultCase {
+    const char* name;
+    // Puts the fault in place; the level folder may exist afterwards.
+    std::function<void(const fs::path& dir)> put;
+    const char* message;
+    // A refused text kept beside its file in the level folder, "" none.
+    const char* keptBeside = "";
+};
+
+void PrintTo(const SaveFaultCase& c, std::ostream* os) { *os << c.name; }
+
+class MapEditSaveFaults : public MapEditTest, public testing::WithParamInterface<SaveFaultCase> {
+protected:
+    void TearDown() override {
+        c_Asset::m_ClearTXT(c_MapEditWindow::m_TEMPLATE);
+        MapEditTest::TearDown();
+    }
+};
+
+constexpr const char* kFaultFolder = "faulty";
+// A folder's room as an earlier save left it.
+constexpr const char* kEarlierRoom = "earlier room";
+
+TEST_P(MapEditSaveFaults, LeaveTheFolderAsItWasAndSaySo) {
+    open();
+    const fs::path dir = *folder / "levels" / kFaultFolder;
+    GetParam().put(dir);
+    const std::set<std::string> before = treeOf(folder->Root());
+    const std::string mapBefore = fs::is_regular_file(dir / "map.json") ? ReadFile(dir / "map.json") : "";
+    takeLog();
+    keys({c_MapEditWindow::m_KEY_S}, {kKeyControl});
+    type(kFaultFolder);
+    step();
+    keys({kKeyEnter});
+    if (editor->m_fileDialog->m_confirm->m_active) {
+        // The folder is listed: the overwrite question first.
+        clickWidget(editor->m_fileDialog->m_confirm->m_yesButton);
+    }
+    steps(2);
+    const std::string log = takeLog();
+    EXPECT_EQ(editor->m_currentModal, nullptr);
+    EXPECT_NE(log.find("MAP EDIT COMMAND: save this: '" + std::string(kFaultFolder) + "/map.json'"), std::string::npos);
+    EXPECT_NE(log.find(std::string("ROOM EDITOR: ") + GetParam().message), std::string::npos) << log;
+    EXPECT_FALSE(editor->m_saved);
+    EXPECT_EQ(editor->m_levelFolder, "");
+    std::set<std::string> expected = before;
+    if (*GetParam().keptBeside) {
+        // Only the refused text, kept for the player: no level script the
+        // game would read.
+        expected.insert((fs::path("levels") / kFaultFolder).string());
+        expected.insert((fs::path("levels") / kFaultFolder / GetParam().keptBeside).string());
+    }
+    EXPECT_EQ(treeOf(folder->Root()), expected) << "nothing of the save is left";
+    if (!mapBefore.empty()) {
+        EXPECT_EQ(ReadFile(dir / "map.json"), mapBefore) << "the folder's room as it was";
+    }
+}
+
+const SaveFaultCase kSaveFaults[] = {
+    {"LevelScriptWriteFails",
+     [](const fs::path& dir) {
+         WriteFile(dir / "map.json", kEarlierRoom);
+         fs::create_directories(dir / "level.mc");
+     },
+     "Could not save the room into 'faulty'. Its level.mc could not be written."},
+    {"RoomWriteFails", [](const fs::path& dir) { fs::create_directories(dir / "map.json"); },
+     "Could not save the room into 'faulty'."},
+    {"LevelScriptRefused",
+     [](const fs::path&) { c_Asset::m_txtMap[c_MapEditWindow::m_TEMPLATE] = "var setinfo = func( {\n"; },
+     "Not saved: the game could not read back the level script made for 'faulty'", "level.refused.1.mc"},
+};
+
+INSTANTIATE_TEST_SUITE_P(Faults, MapEditSaveFaults, testing::ValuesIn(kSaveFaults),
+                         [](const testing::TestParamInfo<SaveFaultCase>& info) {
+                             return std::string(info.param.name);
                          });
 
 }  // namespace

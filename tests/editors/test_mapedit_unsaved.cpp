@@ -9,6 +9,8 @@
 #include <functional>
 #include <regex>
 #include <string>
+#include <system_error>
+#include <vector>
 
 #include "core/playernotice.h"
 #include "gui/modal.h"
@@ -61,6 +63,9 @@ const SpoiltRoomCase kSpoiltRooms[] = {
 
 class MapEditSpoiltRooms : public MapEditTest, public testing::WithParamInterface<SpoiltRoomCase> {};
 
+// Where a refused room's text is kept, beside the map it was to be.
+const std::string kRefusedRoom = "map.refused.1.json";
+
 TEST_P(MapEditSpoiltRooms, AreNotSavedAndTheTestIconStaysOff) {
     open();
     editor->m_roomModel->p_SetMarker(c_MapEditWindow::m_START_MARKER, innerCell()->m_site);
@@ -80,7 +85,14 @@ TEST_P(MapEditSpoiltRooms, AreNotSavedAndTheTestIconStaysOff) {
     EXPECT_NE(log.find(kNotReadBack), std::string::npos) << log;
     EXPECT_FALSE(editor->m_saved);
     EXPECT_EQ(editor->m_levelFolder, "");
-    EXPECT_FALSE(fs::exists(*folder / "levels/spoilt")) << "nothing of the level folder is left";
+    // The folder made for the room keeps only the refused room, for the
+    // player: no map the game would read, no level script.
+    std::vector<std::string> left;
+    std::error_code ec;
+    for (fs::directory_iterator it(*folder / "levels/spoilt", ec), end; !ec && it != end; it.increment(ec))
+        left.push_back(it->path().filename().string());
+    EXPECT_EQ(left, std::vector<std::string>{kRefusedRoom}) << "nothing else of the level folder is left";
+    EXPECT_EQ(ReadFile(*folder / "levels/spoilt" / kRefusedRoom), roomJson());
     const Ref<c_ZelGuiElement> test = icon(c_MapEditWindow::m_ICON_TEST);
     EXPECT_FALSE(test->m_button->m_enabled);
     EXPECT_FLOAT_EQ(test->m_color->m_alpha, c_MapEditWindow::m_ALPHA_TEST_OFF);
@@ -325,6 +337,230 @@ TEST_P(MapEditKeptFaults, AreSetAsideWithAMessage) {
 
 INSTANTIATE_TEST_SUITE_P(Faults, MapEditKeptFaults, testing::ValuesIn(kKeptFaults),
                          [](const testing::TestParamInfo<KeptFaultCase>& info) {
+                             return std::string(info.param.name);
+                         });
+
+}  // namespace
+
+namespace {
+
+// A folder's room loaded through the save dialog (Ctrl+S, Tab to LOAD, the
+// name typed, Enter) over the room in the editor.
+class MapEditLoadOver : public MapEditKeptRoom {
+public:
+    static constexpr const char* kFolderName = "there";
+    fs::path folderRoomPath() const { return *folder / "levels" / kFolderName / "map.json"; }
+    void loadThroughTheDialog() {
+        keys({c_MapEditWindow::m_KEY_S}, {kKeyControl});
+        ASSERT_EQ(editor->m_currentModal, editor->m_fileDialog);
+        keys({kKeyTab});
+        ASSERT_EQ(editor->m_fileDialog->m_textBox->m_text, "");
+        type(kFolderName);
+        step();
+        keys({kKeyEnter});
+        steps(2);
+    }
+    // A marker added: an edit the walls key cannot undo by itself.
+    void markRoom() {
+        editor->m_roomModel->p_SetMarker("mark", innerCell()->m_site);
+        editor->p_MarkChanged();
+        step();
+    }
+    void expectLoadQuestion() {
+        ASSERT_TRUE(asking()) << "the load asks first";
+        EXPECT_EQ(question(), c_MapEditWindow::m_UnsavedLoadQuestion(kFolderName));
+    }
+};
+
+// Over a room the player edited and did not save: a yes loads the folder's
+// room, which is then saved (the plain leave question, nothing kept); a no
+// or Escape keeps the room as it was, unsaved (the leave question says so
+// and keeps it).
+struct LoadAnswerCase {
+    const char* name;
+    std::function<void(MapEditKeptRoom&)> answer;
+    bool loads;
+};
+void PrintTo(const LoadAnswerCase& c, std::ostream* os) { *os << c.name; }
+
+const LoadAnswerCase kLoadAnswers[] = {
+    {"Yes", [](MapEditKeptRoom& t) { t.answer(true); }, true},
+    {"No", [](MapEditKeptRoom& t) { t.answer(false); }, false},
+    {"Escape",
+     [](MapEditKeptRoom& t) {
+         t.keys({kKeyEscape});
+         t.step();
+     },
+     false},
+};
+
+class MapEditLoadAnswers : public MapEditLoadOver, public testing::WithParamInterface<LoadAnswerCase> {};
+
+TEST_P(MapEditLoadAnswers, OverAnUnsavedRoomAskFirst) {
+    const LoadAnswerCase& c = GetParam();
+    open();
+    edit();
+    const std::string folderRoom = roomJson();
+    WriteFile(folderRoomPath(), folderRoom);
+    markRoom();
+    const std::string edited = roomJson();
+    ASSERT_TRUE(editor->p_HasUnsavedRoom());
+    loadThroughTheDialog();
+    expectLoadQuestion();
+    EXPECT_TRUE(roomJson() == edited) << "nothing is loaded before the answer";
+    c.answer(*this);
+    step();
+    EXPECT_EQ(editor->m_currentModal, nullptr);
+    EXPECT_TRUE(roomJson() == (c.loads ? folderRoom : edited));
+    EXPECT_EQ(editor->p_HasUnsavedRoom(), !c.loads);
+    EXPECT_EQ(editor->m_saved, c.loads);
+    EXPECT_EQ(editor->m_levelFolder, c.loads ? kFolderName : "");
+    keys({kKeyEscape});
+    ASSERT_TRUE(asking());
+    EXPECT_EQ(question(), c.loads ? c_MapEditWindow::m_EXIT_QUESTION : c_MapEditWindow::m_UNSAVED_EXIT_QUESTION);
+    answer(true);
+    EXPECT_EQ(fs::exists(keptPath()), !c.loads);
+    if (!c.loads) {
+        EXPECT_TRUE(ReadFile(keptPath()) == edited) << "the room is kept";
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Answers, MapEditLoadAnswers, testing::ValuesIn(kLoadAnswers),
+                         [](const testing::TestParamInfo<LoadAnswerCase>& info) {
+                             return std::string(info.param.name);
+                         });
+
+// Over a room that is saved the load does not ask.
+TEST_F(MapEditLoadOver, OverASavedRoomLoadsWithoutAsking) {
+    open();
+    edit();
+    const std::string folderRoom = roomJson();
+    WriteFile(folderRoomPath(), folderRoom);
+    editor->p_HandleFileResults({{"save", "mine"}});
+    step();
+    ASSERT_FALSE(editor->p_HasUnsavedRoom());
+    editor->m_levelFolder.clear();
+    loadThroughTheDialog();
+    EXPECT_EQ(editor->m_currentModal, nullptr);
+    EXPECT_TRUE(roomJson() == folderRoom);
+}
+
+// Over the room taken back from the kept file: the load asks, and after a
+// yes the kept file stays until the loaded room is saved or the player
+// answers the leave question to leave.
+struct TakenBackCase {
+    const char* name;
+    bool loads;
+    // What the player does after the answer.
+    std::function<void(MapEditKeptRoom&)> then;
+    bool fileStays;
+};
+void PrintTo(const TakenBackCase& c, std::ostream* os) { *os << c.name; }
+
+const TakenBackCase kTakenBack[] = {
+    {"NoKeepsTheRoomAndItsFile", false, [](MapEditKeptRoom&) {}, true},
+    {"YesThenTheLeaveQuestionAnsweredNo", true,
+     [](MapEditKeptRoom& t) {
+         t.keys({kKeyEscape});
+         ASSERT_TRUE(t.asking());
+         t.answer(false);
+     },
+     true},
+    {"YesThenTheLeaveQuestionAnsweredYes", true,
+     [](MapEditKeptRoom& t) {
+         t.keys({kKeyEscape});
+         ASSERT_TRUE(t.asking());
+         t.answer(true);
+         EXPECT_TRUE(t.editor->m_endRequested);
+     },
+     false},
+    {"YesThenSavedAndQuit", true,
+     [](MapEditKeptRoom& t) {
+         t.editor->p_HandleFileResults({{"save", "saved"}});
+         t.step();
+         t.editor->p_BeforeQuit();
+     },
+     false},
+};
+
+class MapEditLoadOverTakenBack : public MapEditLoadOver, public testing::WithParamInterface<TakenBackCase> {};
+
+TEST_P(MapEditLoadOverTakenBack, AsksAndKeepsTheFileUntilSavedOrLeft) {
+    const TakenBackCase& c = GetParam();
+    open();
+    edit();
+    const std::string kept = roomJson();
+    WriteFile(keptPath(), kept);
+    reopen();
+    const std::string folderRoom = roomJson();
+    WriteFile(folderRoomPath(), folderRoom);
+    ASSERT_TRUE(asking());
+    answer(true);
+    ASSERT_TRUE(roomJson() == kept) << "the room is taken back";
+    loadThroughTheDialog();
+    expectLoadQuestion();
+    answer(c.loads);
+    step();
+    EXPECT_TRUE(roomJson() == (c.loads ? folderRoom : kept));
+    EXPECT_TRUE(ReadFile(keptPath()) == kept) << "the kept file stays after the answer";
+    c.then(*this);
+    EXPECT_EQ(fs::exists(keptPath()), c.fileStays);
+    if (c.fileStays) {
+        EXPECT_TRUE(ReadFile(keptPath()) == kept);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Roads, MapEditLoadOverTakenBack, testing::ValuesIn(kTakenBack),
+                         [](const testing::TestParamInfo<TakenBackCase>& info) {
+                             return std::string(info.param.name);
+                         });
+
+// The room taken back, then a clean room in the editor that is neither
+// saved nor left by an answer, and the game quits: the kept file stays and
+// the next editor offers the room again.
+struct CleanAgainCase {
+    const char* name;
+    std::function<void(MapEditLoadOver&)> makeClean;
+};
+void PrintTo(const CleanAgainCase& c, std::ostream* os) { *os << c.name; }
+
+const CleanAgainCase kCleanAgain[] = {
+    {"AFolderLoadedOverIt",
+     [](MapEditLoadOver& t) {
+         t.loadThroughTheDialog();
+         t.expectLoadQuestion();
+         t.answer(true);
+     }},
+    {"UndoneToTheFirstRoom",
+     [](MapEditLoadOver& t) {
+         t.keys({c_MapEditWindow::m_KEY_Z}, {kKeyControl});
+         t.step();
+     }},
+};
+
+class MapEditTakenBackHeld : public MapEditLoadOver, public testing::WithParamInterface<CleanAgainCase> {};
+
+TEST_P(MapEditTakenBackHeld, ByItsFileWhenTheGameQuits) {
+    open();
+    edit();
+    const std::string kept = roomJson();
+    WriteFile(keptPath(), kept);
+    reopen();
+    WriteFile(folderRoomPath(), roomJson());
+    answer(true);
+    ASSERT_TRUE(roomJson() == kept);
+    GetParam().makeClean(*this);
+    step();
+    ASSERT_FALSE(editor->p_HasUnsavedRoom());
+    editor->p_BeforeQuit();
+    EXPECT_TRUE(ReadFile(keptPath()) == kept) << "the kept file stays";
+    reopen();
+    ASSERT_TRUE(asking());
+    EXPECT_EQ(question(), c_MapEditWindow::m_KEPT_QUESTION);
+}
+
+INSTANTIATE_TEST_SUITE_P(Rooms, MapEditTakenBackHeld, testing::ValuesIn(kCleanAgain),
+                         [](const testing::TestParamInfo<CleanAgainCase>& info) {
                              return std::string(info.param.name);
                          });
 

@@ -1,10 +1,15 @@
 // The activity recorder and its file, in a temporary save folder: names,
 // the header and data lines, exclusive creation, hostile names, a folder
-// that cannot be written, the timer and the 30 second stop.
+// that cannot be written, a file that cannot take all its lines, the timer
+// and the 30 second stop.
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cerrno>
+#include <cstdint>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <ostream>
 #include <string>
@@ -226,6 +231,103 @@ INSTANTIATE_TEST_SUITE_P(Recorder, RecorderStartFails,
                                                           return std::fopen("/dev/full", "w");
                                                       }}),
                          [](const testing::TestParamInfo<StartFailure>& info) { return std::string(info.param.name); });
+
+TEST_F(Recorder, AWholeRecordingSaysSaved) {
+    editor_->m_selectedBits = {a_};
+    rec_->p_Open4();
+    rec_->p_Record();
+    const std::string name = rec_->m_fileName;
+    vt_test::LogCapture log;
+    Step(kStartMs + 30, {-70.0f, -69.0f}, {});
+    rec_->p_Stop();
+    EXPECT_EQ(rec_->m_shownText, "Saved '" + name + "'");
+    EXPECT_EQ(log.Text().find("ERROR"), std::string::npos) << log.Text();
+}
+
+// A disc that takes so many bytes past the header and then no more, or one
+// whose file will not close: the recorder's own file is written through, so
+// what fitted is there to see.
+struct FailingDisc {
+    int fd = -1;
+    size_t room = 0;
+    int closeError = 0;
+};
+FailingDisc failingDisc;
+
+std::FILE* openOnFailingDisc(int fd) {
+    failingDisc.fd = fd;
+    cookie_io_functions_t io{};
+    io.write = [](void* cookie, const char* bytes, size_t size) -> ssize_t {
+        auto& disc = *static_cast<FailingDisc*>(cookie);
+        const ssize_t wrote = ::write(disc.fd, bytes, std::min(size, disc.room));
+        if (wrote < 0) return -1;
+        disc.room -= static_cast<size_t>(wrote);
+        if (static_cast<size_t>(wrote) < size) errno = ENOSPC;
+        return wrote;
+    };
+    io.close = [](void* cookie) -> int {
+        auto& disc = *static_cast<FailingDisc*>(cookie);
+        ::close(disc.fd);
+        if (disc.closeError == 0) return 0;
+        errno = disc.closeError;
+        return -1;
+    };
+    return ::fopencookie(&failingDisc, "w", io);
+}
+
+struct WriteFailure {
+    const char* name;
+    size_t roomPastHeader;
+    int closeError;
+    int why;  // the errno whose text the log gives
+};
+void PrintTo(const WriteFailure& c, std::ostream* os) { *os << c.name; }
+
+class RecorderWriteFails : public Recorder, public testing::WithParamInterface<WriteFailure> {
+protected:
+    void TearDown() override {
+        c_NeuronRecordingPanel::m_openStream = saved_;
+        Recorder::TearDown();
+    }
+    decltype(c_NeuronRecordingPanel::m_openStream) saved_ = c_NeuronRecordingPanel::m_openStream;
+};
+
+// As the player meets it: the recording runs through the panel's updates and
+// stops by the record button; the display never says "Saved".
+TEST_P(RecorderWriteFails, SaysTheFileCouldNotBeWrittenFullyAndKeepsWhatReachedIt) {
+    const WriteFailure& c = GetParam();
+    editor_->m_selectedBits = {a_};
+    rec_->p_Open4();
+    const std::string header = rec_->p_HeaderLine();
+    failingDisc = FailingDisc{-1, header.size() + c.roomPastHeader, c.closeError};
+    c_NeuronRecordingPanel::m_openStream = &openOnFailingDisc;
+    rec_->p_Record();
+    ASSERT_EQ(rec_->m_recorderState, c_NeuronRecordingPanel::m_RECORDING);
+    const std::string name = rec_->m_fileName;
+    vt_test::LogCapture log;
+    for (int32_t ms = kStartMs + 30; ms <= kStartMs + 90; ms += 30) {
+        c_TimeKeeper::m_main->m_delta = 30;
+        c_TimeKeeper::m_main->m_time = ms;
+        a_->m_voltageHistory = {-70.0f, -69.0f, -68.0f};
+        Update([&] { rec_->p_Update2(canvas_); });
+    }
+    if (rec_->m_recorderState == c_NeuronRecordingPanel::m_RECORDING) rec_->p_Stop();
+    EXPECT_EQ(rec_->m_recorderState, c_NeuronRecordingPanel::m_OPEN);
+    EXPECT_EQ(rec_->m_stream, nullptr);
+    EXPECT_EQ(rec_->m_shownText, "Recording '" + name + "' could not be written fully; the log says why");
+    EXPECT_EQ(log.Text().find("Saved '"), std::string::npos) << log.Text();
+    EXPECT_EQ(vt_test::CountLinesWith(log.Text(), "ERROR: the recording '" + Path(name).string() +
+                                                      "' could not be written fully: " + std::strerror(c.why)),
+              1)
+        << log.Text();
+    const std::string kept = ReadFile(Path(name));
+    EXPECT_EQ(kept.rfind(header, 0), 0u) << "what reached the disc is gone: " << kept;
+}
+
+INSTANTIATE_TEST_SUITE_P(Recorder, RecorderWriteFails,
+                         testing::Values(WriteFailure{"TheDiscFillsDuringTheRecording", 10, 0, ENOSPC},
+                                         WriteFailure{"TheFileWillNotClose", SIZE_MAX / 2, EIO, EIO}),
+                         [](const testing::TestParamInfo<WriteFailure>& info) { return std::string(info.param.name); });
 
 TEST_F(Recorder, AnUpdateWithoutAnOpenFileIsLoggedAndStops) {
     rec_->m_recorderState = c_NeuronRecordingPanel::m_RECORDING;

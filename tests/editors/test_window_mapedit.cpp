@@ -4,6 +4,8 @@
 // level folder it writes and the game's own screenshots.
 #include <gtest/gtest.h>
 
+#include <signal.h>
+
 #include <chrono>
 #include <cmath>
 #include <functional>
@@ -12,7 +14,9 @@
 #include <vector>
 
 #include "editors/mapeditwindow.h"
+#include "tests/support/end_signals.h"
 #include "tests/support/game_run.h"
+#include "tests/support/param_names.h"
 #include "tests/support/room_editor_screen.h"
 #include "tests/support/screenshot.h"
 
@@ -321,5 +325,34 @@ TEST_F(WindowMapEditor, CtrlQKeepsTheUnsavedRoomForTheNextRunsEditor) {
     game.keysUntil("ctrl+q", "~~~~~ ending with grace ~~~~~");
     EXPECT_EQ(game.exitCode(), 0) << game.log();
 }
+
+// A polite end asked from outside (a log-out's SIGTERM, Ctrl+C's SIGINT,
+// the terminal's SIGHUP) over a room the player changed and did not save
+// ends the game as Ctrl+Q does: the room is kept for the next run's editor,
+// and the log is closed as a clean quit's.
+class WindowMapEditorEndSignal : public WindowMapEditor, public testing::WithParamInterface<EndSignalCase> {};
+
+TEST_P(WindowMapEditorEndSignal, KeepsTheUnsavedRoomAndQuitsCleanly) {
+    ASSERT_NO_FATAL_FAILURE(openTheEditor());
+    size_t from = mark();
+    game.keysUntil("x", "adding step, new total");
+    ASSERT_TRUE(game.waitFor("adding step, new total", 20, from)) << game.log();
+    const std::string changed = room();
+    ASSERT_NE(changed.find("\"enclosed\":false"), std::string::npos) << changed;
+    from = mark();
+    ASSERT_EQ(kill(game.pid, GetParam().sig), 0);
+    ASSERT_EQ(game.exitCode(), 0) << game.log();
+    const std::string log = game.logFrom(from);
+    const size_t asked = log.find("| " + EndSignalLine(GetParam()) + "\n");
+    EXPECT_NE(asked, std::string::npos) << log;
+    EXPECT_LT(asked, log.find("| ~~~~~ ending with grace ~~~~~\n")) << log;
+    EXPECT_EQ(game.log().find("ERROR"), std::string::npos) << game.log();
+    EXPECT_TRUE(game.logFiles("crashlog").empty()) << "the log is closed as a clean quit's";
+    EXPECT_EQ(game.logFiles("log_").size(), 1u);
+    EXPECT_TRUE(readAll(game.save / "logs" / c_MapEditWindow::m_KEPT_ROOM_NAME) == changed) << "the room is kept";
+}
+
+INSTANTIATE_TEST_SUITE_P(WindowSignals, WindowMapEditorEndSignal, testing::ValuesIn(kEndSignalCases),
+                         NameOf(&EndSignalCase::name));
 
 }  // namespace

@@ -3,7 +3,11 @@
 
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
+#include <memory>
+#include <string>
+#include <vector>
 
 #include "core/printlog.h"
 #include "engine/input.h"
@@ -175,3 +179,117 @@ TEST(LogKey, LogsOnlyWhileTheKeyIsHeld) {
     EXPECT_EQ(testing::internal::GetCapturedStdout(), "| held\n");
     bb_input_device = saved;
 }
+
+// ------------------------------------------------------------ quiet scopes
+
+// Named, as the test sources are built together.
+namespace logquiet {
+
+// The lines the log wrote, as its watcher heard them, with "|" where the
+// case marked a moment.
+std::vector<std::string> heard;
+void hear(const std::string& text) { heard.push_back(text); }
+
+struct QuietCase {
+    const char* name;
+    std::function<void()> run;
+    std::vector<std::string> heard;
+};
+void PrintTo(const QuietCase& c, std::ostream* os) { *os << c.name; }
+
+void mark() { heard.push_back("|"); }
+
+class LogQuiet : public testing::TestWithParam<QuietCase> {
+protected:
+    void SetUp() override {
+        heard.clear();
+        c_PrintLogger::m_watcher = hear;
+        testing::internal::CaptureStdout();
+    }
+    void TearDown() override {
+        testing::internal::GetCapturedStdout();
+        c_PrintLogger::m_watcher = nullptr;
+    }
+};
+
+TEST_P(LogQuiet, HoldsItsLinesUntilReleasedOrDropped) {
+    GetParam().run();
+    EXPECT_EQ(heard, GetParam().heard);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Scopes, LogQuiet,
+    testing::Values(QuietCase{"DroppedWhenTheScopeEnds",
+                              [] {
+                                  {
+                                      c_PrintLogQuiet quiet;
+                                      bb_printlog_PrintLog("held");
+                                      bb_printlog_PrintError(true, "held too");
+                                  }
+                                  bb_printlog_PrintLog("after");
+                              },
+                              {"after"}},
+                    QuietCase{"ReleasedAsLogged",
+                              [] {
+                                  c_PrintLogQuiet quiet;
+                                  bb_printlog_PrintLog("first");
+                                  bb_printlog_PrintLog("second");
+                                  mark();
+                                  quiet.p_Release();
+                                  bb_printlog_PrintLog("after the release");
+                              },
+                              {"|", "first", "second", "after the release"}},
+                    QuietCase{"TheInnermostHolds",
+                              [] {
+                                  c_PrintLogQuiet outer;
+                                  bb_printlog_PrintLog("outer");
+                                  {
+                                      c_PrintLogQuiet inner;
+                                      bb_printlog_PrintLog("inner");
+                                  }
+                                  bb_printlog_PrintLog("outer again");
+                                  mark();
+                                  outer.p_Release();
+                              },
+                              {"|", "outer", "outer again"}},
+                    QuietCase{"AReleaseGoesToTheScopeAround",
+                              [] {
+                                  {
+                                      c_PrintLogQuiet outer;
+                                      c_PrintLogQuiet inner;
+                                      bb_printlog_PrintLog("inner");
+                                      inner.p_Release();
+                                  }
+                                  bb_printlog_PrintLog("after");
+                              },
+                              {"after"}},
+                    QuietCase{"ScopesEndingOutOfTurn",
+                              [] {
+                                  auto outer = std::make_unique<c_PrintLogQuiet>();
+                                  auto inner = std::make_unique<c_PrintLogQuiet>();
+                                  outer.reset();
+                                  bb_printlog_PrintLog("held by the inner");
+                                  mark();
+                                  inner.reset();
+                                  bb_printlog_PrintLog("after");
+                              },
+                              {"|", "after"}},
+                    QuietCase{
+                        "PastTheLimitOnlyCounted",
+                        [] {
+                            c_PrintLogQuiet quiet;
+                            for (size_t i = 0; i < c_PrintLogQuiet::m_MAX_HELD + 2; ++i)
+                                bb_printlog_PrintLog("line " + std::to_string(i));
+                            mark();
+                            EXPECT_EQ(quiet.p_HeldCount(), c_PrintLogQuiet::m_MAX_HELD + 2);
+                            quiet.p_Release();
+                            // Only the first and the last two lines heard are kept
+                            // in the expectation.
+                            std::vector<std::string> ends = {heard[0], heard[1], heard[heard.size() - 2], heard.back()};
+                            heard = ends;
+                        },
+                        {"|", "line 0", "line " + std::to_string(c_PrintLogQuiet::m_MAX_HELD - 1),
+                         "(2 more lines not kept)"}}),
+    [](const testing::TestParamInfo<QuietCase>& info) { return std::string(info.param.name); });
+
+}  // namespace logquiet

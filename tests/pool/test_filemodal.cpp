@@ -767,3 +767,53 @@ INSTANTIATE_TEST_SUITE_P(Timings, FileDialogQuickEnter,
                          vt_test::NameOf(&QuickEnterCase::name));
 
 }  // namespace
+
+namespace {
+
+// Long names are listed by their ends ("..." and the last 19 characters);
+// what the player types is the start of a name, and the list narrows to the
+// rows whose whole names begin with it.
+const std::string kTwentyChars = "tidepool-wanderer-20";
+const std::string kThirtyTwoChars = "longfin-glider-of-the-deep-reef1";
+
+struct NarrowCase {
+    const char* name;
+    const char* typed;
+    // The names the list shows afterwards, joined by ",".
+    std::string shown;
+};
+
+void PrintTo(const NarrowCase& c, std::ostream* os) { *os << c.name << ": " << c.typed; }
+
+class FileDialogNarrowsByWholeNames : public vt_test::FileDialog, public testing::WithParamInterface<NarrowCase> {};
+
+TEST_P(FileDialogNarrowsByWholeNames, TheTypedStartFindsTheRow) {
+    const NarrowCase& c = GetParam();
+    for (const std::string& n : {kTwentyChars, kThirtyTwoChars, std::string("reef"), std::string("tidal")})
+        vt_test::WriteFile(*folder_ / ("creatures/" + n + ".json"), "[]");
+    {
+        vt_test::LogCapture quiet;
+        dialog_->p_Open2("creatures/", "", false, ".json", 2);
+        updateDialog();
+        typeText(c.typed);
+        updateDialog();
+    }
+    std::string shown;
+    for (const auto& row : dialog_->m_selector->m_list->m_shownEntries)
+        shown += (shown.empty() ? "" : ",") + row->m_tag;
+    EXPECT_EQ(shown, c.shown);
+    // The rows keep showing long names by their ends.
+    for (const auto& row : dialog_->m_selector->m_list->m_entries)
+        EXPECT_EQ(row->m_text, c_FileModalSelector::m_Caption(row->m_tag));
+}
+
+const NarrowCase kNarrowCases[] = {
+    {"StartOfTwentyCharacters", "tidep", kTwentyChars},
+    {"StartOfThirtyTwoCharacters", "longfin-g", kThirtyTwoChars},
+    {"TheDotsOfACaptionAreNoName", "...", ""},
+};
+
+INSTANTIATE_TEST_SUITE_P(Typed, FileDialogNarrowsByWholeNames, testing::ValuesIn(kNarrowCases),
+                         vt_test::NameOf(&NarrowCase::name));
+
+}  // namespace

@@ -207,7 +207,12 @@ TEST_F(SaveLoadTest, ACreatureTheLoadWouldRefuseKeepsTheSavedFileAndIsToldOnce) 
     helper->p_RequestSave("bob", false);
     EXPECT_EQ(screen->LastShown(), "Failed to save bob.");
     EXPECT_TRUE(vt_test::ReadFile(Saved("bob")) == saved) << "the file saved before was replaced";
-    EXPECT_EQ(folder->FilesIn("creatures"), 1) << "the refused temporary file is left behind";
+    // The refused creature waits beside the saved one, once for the two
+    // refusals of the same text; no temporary file is left behind.
+    EXPECT_EQ(folder->FilesIn("creatures"), 2) << log.Text();
+    const std::string refused = vt_test::ReadFile(Saved("bob.refused.1"));
+    EXPECT_FALSE(refused.empty()) << log.Text();
+    EXPECT_NE(refused, saved) << "the copy is the refused creature";
     const std::vector<std::string> told = bb_playernotice_Take();
     ASSERT_EQ(told.size(), 1u) << log.Text();
     EXPECT_NE(told[0].find("Your creature 'bob' was not kept"), std::string::npos) << told[0];

@@ -588,8 +588,9 @@ protected:
 class AutosaveRefused : public AutosaveTold, public testing::WithParamInterface<RefusedSnapshotCase> {};
 
 // The autosave keeps the last creature the next level's start would build:
-// a snapshot the start would refuse leaves the file as it was, the reason
-// goes to the log and the player is told once, not at every edit.
+// a snapshot the start would refuse leaves the file as it was and is kept
+// beside it, the reason goes to the log and the player is told once, not at
+// every edit.
 TEST_P(AutosaveRefused, KeepsTheAutosaveBeforeAndIsToldOnce) {
     const RefusedSnapshotCase& c = GetParam();
     auto stack = c_UndoStack::m_new2(true);
@@ -604,7 +605,11 @@ TEST_P(AutosaveRefused, KeepsTheAutosaveBeforeAndIsToldOnce) {
     }
     EXPECT_EQ(vt_test::ReadFile(path_), kept);
     EXPECT_EQ(stack->p_GetAutosavedFile(), kept);
-    EXPECT_EQ(folder_->FilesIn("logs"), 1) << "the refused temporary file is left behind";
+    // The refused snapshot waits beside the autosave, once for the two
+    // refusals of the same text; no temporary file is left behind.
+    EXPECT_EQ(folder_->FilesIn("logs"), 2) << log.Text();
+    EXPECT_EQ(vt_test::ReadFile(folder_->Root() / "logs" / (c_UndoStack::m_REFUSED_STEM + "1.json")),
+              c.snapshot()->p_ToJsonText());
     const std::vector<std::string> told = bb_playernotice_Take();
     ASSERT_EQ(told.size(), 1u) << log.Text();
     EXPECT_NE(told[0].find("The autosave of your creature was not kept"), std::string::npos) << told[0];

@@ -12,10 +12,16 @@
 #include <string>
 
 #include "core/json.h"
+#include "gui/modal.h"
+#include "gui/zelguilabel.h"
+#include "gui/zelguitextbox.h"
+#include "gui/zelguitextcolumn.h"
 #include "levels/levelhud.h"
 #include "levels/levelscript.h"
 #include "pool/filemodal.h"
+#include "pool/filemodalpanels.h"
 #include "screens/instructionmanual.h"
+#include "screens/workshopbars.h"
 #include "script/value.h"
 #include "tests/screens/workshop_fixture.h"
 #include "tests/support/no_pictures.h"
@@ -79,6 +85,101 @@ TEST_P(FileAnswer, BecomesSaveAndLoadRequests) {
 
 INSTANTIATE_TEST_SUITE_P(Cases, FileAnswer, testing::ValuesIn(kAnswerCases),
                          [](const testing::TestParamInfo<AnswerCase>& i) { return std::string(i.param.name); });
+
+// ---------------------------------------------------------------- saving over a creature file
+
+// The player saves the creature under the name of a creature file of the
+// save folder: Ctrl+S, the start of the name typed (the name box takes 19
+// characters, and long names are listed by their ends), the row the list
+// narrows to clicked, Enter. The dialog asks once, nothing is written
+// before the answer, a yes writes the creature and a no keeps the file.
+constexpr size_t kTypedStart = 3;
+constexpr const char* kEarlierCreature = "[\"the creature saved before\"]";
+
+struct SaveOverCase {
+    const char* name;
+    std::string creature;
+    bool yes;
+};
+
+void PrintTo(const SaveOverCase& c, std::ostream* os) { *os << c.name; }
+
+class CreatureSaveOver : public WorkshopTest, public testing::WithParamInterface<SaveOverCase> {};
+
+TEST_P(CreatureSaveOver, AsksOnceAndWritesOnlyOnYes) {
+    const SaveOverCase& c = GetParam();
+    const std::filesystem::path file = *folder / "creatures" / (c.creature + ".json");
+    vt_test::WriteFile(file, kEarlierCreature);
+    open();
+    step({c_HamburgerMenu::m_KEY_SAVE}, {kKeyControl});
+    ASSERT_EQ(game->m_currentModal, nav().m_fileDialog);
+    c_FileModal& dialog = *nav().m_fileDialog;
+    ASSERT_EQ(dialog.m_state, c_FileModal::m_STATE_SAVE);
+    const Ref<c_ConfirmModal> question = dialog.m_confirm;
+    int asked = 0;
+    bool shown = false;
+    const auto look = [&] {
+        if (question->m_active && !shown) ++asked;
+        shown = question->m_active;
+    };
+    for (char ch : c.creature.substr(0, kTypedStart)) {
+        bb_input_device->p_KeyEvent(kHostEventKeyChar, ch);
+        step();
+        look();
+    }
+    step();
+    const Ref<c_ZelGuiLabel> row = dialog.m_selector->p_ShownRow(c.creature);
+    ASSERT_TRUE(row && row->m_shown) << "the list shows the row of the name typed";
+    moveTo(row->m_position->p_x() + 8, row->m_position->p_y() + row->m_size->p_y() / 2);
+    step();
+    down();
+    step();
+    up();
+    step();
+    look();
+    ASSERT_EQ(dialog.m_textBox->m_text, c.creature);
+    step({kKeyEnter});
+    look();
+    step();
+    look();
+    ASSERT_EQ(asked, 1) << "the overwrite question";
+    EXPECT_EQ(question->m_questionLabel->m_text, "Overwrite '" + c.creature + "' on disc?");
+    EXPECT_EQ(vt_test::ReadFile(file), kEarlierCreature) << "nothing is written before the answer";
+    click(c.yes ? question->m_yesButton : question->m_noButton);
+    look();
+    steps(2);
+    look();
+    if (!c.yes) {
+        // The dialog stays for another name; Escape leaves it.
+        EXPECT_TRUE(dialog.m_active);
+        step({kKeyEscape});
+        look();
+        steps(2);
+        look();
+    }
+    EXPECT_EQ(asked, 1);
+    EXPECT_FALSE(dialog.m_active);
+    const std::string now = vt_test::ReadFile(file);
+    if (c.yes) {
+        EXPECT_NE(now, kEarlierCreature);
+        EXPECT_EQ(now.substr(0, 1), "[");
+    } else {
+        EXPECT_EQ(now, kEarlierCreature);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    LongNames, CreatureSaveOver,
+    testing::Values(SaveOverCase{"TwentyCharactersYes", "tidepool-wanderer-20", true},
+                    SaveOverCase{"TwentyCharactersNo", "tidepool-wanderer-20", false},
+                    SaveOverCase{"ThirtyTwoCharactersYes", "longfin-glider-of-the-deep-reef1", true},
+                    SaveOverCase{"ThirtyTwoCharactersNo", "longfin-glider-of-the-deep-reef1", false}),
+    [](const testing::TestParamInfo<SaveOverCase>& i) { return std::string(i.param.name); });
+
+// The same steps with a name listed whole.
+INSTANTIATE_TEST_SUITE_P(ShortName, CreatureSaveOver,
+                         testing::Values(SaveOverCase{"Yes", "reef", true}, SaveOverCase{"No", "reef", false}),
+                         [](const testing::TestParamInfo<SaveOverCase>& i) { return std::string(i.param.name); });
 
 // ---------------------------------------------------------------- icon events
 

@@ -247,6 +247,10 @@ public:
             if (!f) _exit(97);
             dup2(fileno(f), 1);
             dup2(fileno(f), 2);
+            // The polite end signals reach the game as from a terminal: a
+            // test run in the background would hand it Ctrl+C's ignored,
+            // which the game then keeps ignoring.
+            for (int sig : {SIGTERM, SIGINT, SIGHUP}) signal(sig, SIG_DFL);
             // No debugger input: a fatal error ends the run instead of waiting.
             FILE* none = std::fopen("/dev/null", "r");
             if (none) dup2(fileno(none), 0);

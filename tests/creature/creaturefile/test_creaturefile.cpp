@@ -953,10 +953,10 @@ INSTANTIATE_TEST_SUITE_P(Marks, CreatureFileRefusedLate,
 
 // A part turned just short of a whole turn: its angle, brought to four
 // decimals, is a whole turn, which is written as 0 (the same angle).
-// Reading a file back (the check before a file is kept) builds it exactly as
-// a load does, with the load's reason for a file it refuses, and leaves
-// nothing behind: no body or joint, no script the file carried, and the
-// array as it came (a load marks its motor-unit joints "muscle").
+// Reading a file back (the check before a file is kept) takes and refuses a
+// file as a load does, with the load's reason for a file it refuses, and
+// leaves nothing behind: no body or joint, no script the file carried, and
+// the array as it came (a load marks its motor-unit joints "muscle").
 struct ReadBackCase {
     const char* name;
     const char* corpus;  // a file of the fuzz corpus; null: a built creature
