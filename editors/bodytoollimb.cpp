@@ -307,8 +307,11 @@ void c_BodyToolLimb::p_UpdateToolLimbs(const Ref<c_ZelCanvas>& canvas) {
     // target, and letting go says why.
     const std::string past = p_PastLimits();
     bool placeable = past.empty();
+    // A target that takes no limb refuses it wherever the button comes up:
+    // a carried limb let go over a bar would otherwise go onto it.
+    if (c_Branch* target = m_heldPart ? p_Latched(m_heldPart.get()) : nullptr; target && placeable)
+        placeable = m_TakesLimb(target);
     if (m_heldPart && !limbCursorBusy()) {
-        if (c_Branch* target = p_Latched(m_heldPart.get()); target && placeable) placeable = m_TakesLimb(target);
         for (c_Branch* b : m_heldPart->m_parts)
             for (const Ref<c_ZelSprite>& sprite : b->m_bodySprites) {
                 if (placeable) {

@@ -10,6 +10,7 @@
 #include <csignal>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <map>
 #include <tuple>
@@ -487,12 +488,31 @@ TEST_F(GameScreenLines, NoSubtitleCoversTheEndScreenAndTheLinesEndWithTheLevel) 
 // creature. The quit ends what the player has open as going live does
 // before the autosave is written: the muscle and the paint are in it, and
 // the carried limb's creature is there as it was before the pick-up, the
-// history's current step. The game runs each update as the application
-// does: the cursor, the screen, then the application's own keys.
+// history's current step. Once the screen has kept the player's edits, its
+// body tools hold none, and the creature in the workshop has its parts and
+// muscles (the carried limb and the muscles its carry took off back on it):
+// a mode waiting on the application's stack, which the quit asks after the
+// screen, writes down what the workshop holds then. The game runs each
+// update as the application does: the cursor, the screen, then the
+// application's own keys.
 enum class QuitRoad { CtrlQ, WindowClose };
 
 std::string QuitRoadName(QuitRoad road) { return road == QuitRoad::CtrlQ ? "CtrlQ" : "WindowClose"; }
 void PrintTo(QuitRoad road, std::ostream* os) { *os << QuitRoadName(road); }
+
+// Waits on the application's stack of modes, as a mode to return to does,
+// and writes down what it is shown when the quit asks it to keep its work.
+class QuitWitness : public c_GameMode {
+public:
+    std::function<std::string()> look;
+    std::filesystem::path path;
+
+    void p_Init() override {}
+    void p_Update() override {}
+    void p_Cleanup() override {}
+    void p_Draw3() override {}
+    void p_BeforeQuit() override { std::ofstream(path, std::ios::binary) << look(); }
+};
 
 class GameScreenQuit : public GameScreen {
 protected:
@@ -600,8 +620,30 @@ protected:
         std::ifstream in(history().m_autosavePath, std::ios::binary);
         return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
     }
+    // The parts and muscles of the creature before the edit held.
+    void countBefore() {
+        before_ = static_cast<int32_t>(creature().m_muscles.size());
+        partsBefore_ = static_cast<int32_t>(creature().m_branches.size());
+    }
 
 public:
+    // What the workshop holds: the edits its body tools still hold, and the
+    // creature's parts and muscles against those before the edit.
+    std::string workshopNow() {
+        c_BodyWindow& b = body();
+        std::string held;
+        if (b.m_muscleTool->m_muscle) held += "a muscle ";
+        if (b.m_colorTool->m_strokeChanged) held += "a stroke ";
+        if (b.m_limbTool->m_heldIsCut) held += "a limb ";
+        auto change = [](size_t now, int32_t before) {
+            const int32_t n = static_cast<int32_t>(now) - before;
+            return (n >= 0 ? "+" : "") + std::to_string(n);
+        };
+        return (held.empty() ? "nothing " : held) + "held, parts " +
+               change(creature().m_branches.size(), partsBefore_) + ", muscles " +
+               change(creature().m_muscles.size(), before_);
+    }
+
     // A muscle from a mark on the core to one on the fin, made by two clicks
     // and left open in click mode.
     void holdOpenMuscle() {
@@ -611,7 +653,7 @@ public:
         fin->p_AddMuscleMark(c_Vector2(0, 0));
         body().p_ChangeToMuscles();
         steps(2);
-        before_ = static_cast<int32_t>(creature().m_muscles.size());
+        countBefore();
         clickAtWorld(*creature().m_core->m_muscleMarks.back()->m_worldPosition);
         clickAtWorld(*fin->m_muscleMarks.back()->m_worldPosition);
         ASSERT_NE(body().m_muscleTool->m_muscle, nullptr);
@@ -627,6 +669,7 @@ public:
         body().m_colorTool->p_ChooseMode(c_BodyToolColor::m_MODE_PAINT);
         body().m_colorTool->m_colorIndex = kPaint;
         steps(2);
+        countBefore();
         const c_Vector2 core = coreAt();
         moveToWorld(c_Vector2(core.p_x() + 10, core.p_y() - 12));
         step();
@@ -657,7 +700,7 @@ public:
                   nullptr);
         body().m_changed = true;
         steps(2);
-        before_ = static_cast<int32_t>(creature().m_muscles.size());
+        countBefore();
         body().p_ActivateLimbTool();
         steps(2);
         moveToWorld(*outer->p_GetPosition());
@@ -693,6 +736,7 @@ public:
     Ref<c_GameWindow> game;
     c_TeskWindow* workshop = nullptr;
     int32_t before_ = 0;
+    int32_t partsBefore_ = 0;
     std::string current_;
 
 private:
@@ -707,6 +751,8 @@ struct QuitHeldCase {
     void (GameScreenQuit::*hold)();
     std::string (GameScreenQuit::*outcome)(const std::string& autosave);
     std::string expected;
+    // What the workshop holds once the screen has kept the player's edits.
+    std::string kept;
 };
 void PrintTo(const QuitHeldCase& c, std::ostream* os) { *os << c.name; }
 
@@ -718,14 +764,25 @@ TEST_P(GameScreenQuitWithAHeldEdit, TheAutosaveHoldsWhatThePlayerHad) {
     (this->*c.hold)();
     if (HasFatalFailure()) return;
     current_ = history().m_snapshots.at(static_cast<size_t>(history().m_cursor));
+    const Ref<QuitWitness> witness = bb_New<QuitWitness>();
+    witness->path = std::filesystem::path(history().m_autosavePath).parent_path() / "workshop_at_quit.txt";
+    witness->look = [this] { return workshopNow(); };
+    app->m_modeStack.push_back(witness);
     EXPECT_EXIT(quit(std::get<1>(GetParam())), testing::ExitedWithCode(0), "");
+    app->m_modeStack.pop_back();
     EXPECT_EQ((this->*c.outcome)(autosaveText()), c.expected);
+    std::ifstream in(witness->path, std::ios::binary);
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()), c.kept)
+        << "the workshop once the screen has kept the player's edits";
 }
 
 const QuitHeldCase kQuitHeldCases[] = {
-    {"OpenMuscle", &GameScreenQuit::holdOpenMuscle, &GameScreenQuit::muscles, "the muscle"},
-    {"PaintStroke", &GameScreenQuit::holdPaintStroke, &GameScreenQuit::paint, "painted"},
-    {"CarriedLimb", &GameScreenQuit::holdCarriedLimb, &GameScreenQuit::carried, "the current step, 0 muscles"},
+    {"OpenMuscle", &GameScreenQuit::holdOpenMuscle, &GameScreenQuit::muscles, "the muscle",
+     "nothing held, parts +0, muscles +1"},
+    {"PaintStroke", &GameScreenQuit::holdPaintStroke, &GameScreenQuit::paint, "painted",
+     "nothing held, parts +0, muscles +0"},
+    {"CarriedLimb", &GameScreenQuit::holdCarriedLimb, &GameScreenQuit::carried, "the current step, 0 muscles",
+     "nothing held, parts +0, muscles +0"},
 };
 
 INSTANTIATE_TEST_SUITE_P(Edits, GameScreenQuitWithAHeldEdit,

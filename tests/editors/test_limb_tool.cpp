@@ -362,6 +362,82 @@ INSTANTIATE_TEST_SUITE_P(Cases, LimbToolLetGo,
                          testing::Values(LetGoCase{"PutBack", false}, LetGoCase{"ItsParentGone", true}),
                          vt_test::NameOf(&LetGoCase::name));
 
+// A fin carried over a tooth on the other side of the core, a part that
+// takes no limbs: the tooth is its target and refuses it. Let go over a
+// bar's icon (the icon of the category shown, which changes no tool),
+// whether the button comes up there or after a release over the tooth
+// that left it carried, the fin is not put on the tooth either: it stays
+// carried, as a refused release leaves it.
+
+enum class OverABar { Released, ClickedAfterARefusedRelease };
+
+struct OverABarCase {
+    std::string name;
+    OverABar road;
+};
+void PrintTo(const OverABarCase& c, std::ostream* os) { *os << c.name; }
+
+class LimbToolOverABar : public LimbToolTest, public testing::WithParamInterface<OverABarCase> {
+protected:
+    static constexpr float kBeyondTheTooth = 16;
+    // The middle of the icon of the body category shown.
+    void pointAtTheCategoryShown() {
+        const Ref<c_ZelGuiElement> icon = body().m_categoryIcons.at(static_cast<size_t>(body().m_category));
+        const Ref<c_Vector2> at = icon->p_GetDrawPos();
+        move(at->p_x() + icon->m_size->p_x() / 2, at->p_y() + icon->m_size->p_y() / 2);
+        tick();
+    }
+};
+
+TEST_P(LimbToolOverABar, TheToothStaysWithoutALimbAndTheFinCarried) {
+    ASSERT_NE(finOnTheRight(), nullptr);
+    c_Branch* outer = outerPart();
+    c_Branch* tooth = latch("tooth", -kCoreEdge, 0, 180);
+    ASSERT_NE(tooth, nullptr);
+    ASSERT_FALSE(c_BodyToolLimb::m_TakesLimb(tooth));
+    body().m_changed = true;
+    steps(3);
+    body().p_ChangeToLimbCategory(0);
+    steps(10);
+    const int partsBefore = branches();
+    moveToWorld(outer->p_GetPosition()->p_x(), outer->p_GetPosition()->p_y());
+    tick();
+    press();
+    tick();
+    const Ref<c_Vector2> at = tooth->p_GetPosition();
+    moveToWorld(at->p_x() - kBeyondTheTooth, at->p_y());
+    tick();
+    tick();
+    ASSERT_TRUE(tool().m_heldIsCut);
+    ASSERT_EQ(tool().p_Latched(tool().m_heldPart.get()), tooth) << "carried over the tooth";
+    if (GetParam().road == OverABar::ClickedAfterARefusedRelease) {
+        release();
+        tick();
+        ASSERT_TRUE(tool().m_heldIsCut) << "the tooth refuses the fin";
+        pointAtTheCategoryShown();
+        clickHere();
+    } else {
+        pointAtTheCategoryShown();
+        release();
+        tick();
+    }
+    steps(2);
+    EXPECT_TRUE(tooth->m_children.empty()) << "the tooth takes no limb";
+    EXPECT_TRUE(tool().m_heldIsCut) << "the fin is still carried";
+    EXPECT_LT(branches(), partsBefore) << "the fin is off the creature";
+    // Another category ends the carry: the creature is as before the pick-up.
+    body().p_ChangeToLimbCategory(1);
+    steps(3);
+    EXPECT_FALSE(tool().m_heldIsCut);
+    EXPECT_EQ(branches(), partsBefore);
+}
+
+INSTANTIATE_TEST_SUITE_P(Roads, LimbToolOverABar,
+                         testing::Values(OverABarCase{"Released", OverABar::Released},
+                                         OverABarCase{"ClickedAfterARefusedRelease",
+                                                      OverABar::ClickedAfterARefusedRelease}),
+                         vt_test::NameOf(&OverABarCase::name));
+
 // Ctrl+S while the fin is carried (cut off the creature, the button still
 // down): the file the dialog saves holds the creature as the player sees
 // it, the fin and every muscle that reached it (its own two and one from

@@ -1,19 +1,26 @@
-// A seeded random walk through the workshop (the actions are in
-// workshop_walk.h): body and brain tool actions through the tools' own
-// input, undo and redo, live round trips (stopped, caught by the level's
-// beacon, taken out of the dish, killed), saves, loads, dialogs opened and
-// closed, and quits. After every action it checks that
+// A seeded random walk through the workshop (the walk is workshop_walk.h,
+// its actions workshop_walk_actions.h and workshop_walk_held.h): body and
+// brain tool actions through the tools' own input, undo and redo, live
+// round trips (stopped, caught by the level's beacon, taken out of the
+// dish, killed), saves, loads, dialogs opened and closed, carries ended
+// by every road that ends one without the limb put down, and quits with
+// every kind of edit open. After every action it checks that
 // - no error line was logged;
 // - the autosave holds the history's current step;
 // - every creature file the game wrote reads back through the game's reader;
 // - while editing, the creature in the workshop is the history's current
 //   step, unless an edit is still open (a muscle in click mode);
 // - an undo then a redo (or, at the oldest step, a redo then an undo) gives
-//   back the same file, as the player sees it.
-// A failure prints the seed and the numbered actions that led to it.
+//   back the same file, as the player sees it;
+// and the roads check on their own what they are for: a carry's end gives
+// the creature back as before the pick-up, and a quit records every edit
+// the player held, so the autosave and the next game hold what the player
+// saw. A failure prints the seed and the numbered actions that led to it,
+// a crash too.
 //
-// The fixed seeds run in the test command. Another walk is taken from the
-// environment:
+// The fixed seeds run in the test command, one after the other in one
+// test, which then checks that together they took every kind of action the
+// walk knows. Another walk is taken from the environment:
 //   VT_RANDOM_SEED=<n>     the seed of
 //                          WorkshopRandomWalkFromTheEnvironment.SeedFromTheEnvironment
 //                          (skipped while the variable is not set);
@@ -23,11 +30,12 @@
 //   build/bin/test_editors --gtest_filter='WorkshopRandomWalkFromTheEnvironment.*'
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
-#include <deque>
 #include <filesystem>
+#include <iterator>
 #include <map>
 #include <sstream>
 #include <string>
@@ -37,26 +45,97 @@
 #include "creature/creaturefile.h"
 #include "pool/playersaveload.h"
 #include "tests/editors/workshop_walk.h"
+#include "tests/editors/workshop_walk_actions.h"
+#include "tests/editors/workshop_walk_held.h"
+#include "tests/support/random_walk.h"
 #include "tests/support/sanitized.h"
 
 namespace {
 
 using vt_test::WorkshopWalk;
+namespace ww = vt_test::walk;
 
-// The walks of the test command: a few seeds of a modest length each, so
-// that together they take every kind of action (the third goes live as an
-// egg) within a few seconds of the unit tests' time. The sanitizers make an
-// action about ten times as costly: there the walks are shorter.
-constexpr uint32_t kSeeds[] = {1, 2, 3};
+// The walk's kinds of action with their weights; an action is chosen among
+// those whose state holds, in proportion to its weight, and tells whether
+// it did what it is for.
+struct WalkAction {
+    const char* name;
+    int32_t weight;
+    bool (*when)(WorkshopWalk&);
+    bool (*act)(WorkshopWalk&);
+};
+
+const std::vector<WalkAction> kWalkActions = {
+    {"body category", 4, ww::editingBody, ww::category},
+    {"limb from the palette", 10, ww::editingBody, ww::paletteLimb},
+    {"limb carried", 6, ww::editingBody, ww::carryLimb},
+    {"click on a part", 4, ww::editingBody, ww::clickPart},
+    {"click in the water", 2, ww::editingBody, ww::clickWater},
+    {"part deleted", 3, ww::editingBody, ww::deletePart},
+    {"Delete key", 1, ww::editingBody, ww::deleteKey},
+    {"muscle swiped", 6, ww::editingBody, ww::swipeMuscle},
+    {"muscle by clicks", 3, ww::editingBody, ww::clickMuscle},
+    {"paint", 5, ww::editingBody, ww::paint},
+    {"light", 3, ww::editingBody, ww::light},
+    {"symmetry", 2, ww::editing, ww::symmetry},
+    {"Brain button", 3, ww::anyState, ww::brainButton},
+    {"cell painted", 8, ww::brainReachable, ww::paintCell},
+    {"tile clicked", 4, ww::brainReachable, ww::clickTile},
+    {"neurite grown", 5, ww::brainReachable, ww::connect},
+    {"neuron moved", 3, ww::brainReachable, ww::moveNeuron},
+    {"piece deleted", 2, ww::brainReachable, ww::deletePiece},
+    {"tool tab", 3, ww::brainReachable, ww::toolTab},
+    {"ganglion icon", 1, ww::brainReachable, ww::ganglionIcon},
+    {"neuron panel", 3, ww::brainReachable, ww::neuronPanel},
+    {"brain key", 2, ww::brainReachable, ww::brainKey},
+    {"undo", 6, ww::editing, ww::undo},
+    {"redo", 4, ww::editing, ww::redo},
+    {"go live", 3, ww::editing, ww::goLive},
+    {"play on", 4, ww::liveReachable, ww::whileLive},
+    {"stopped", 4, ww::liveReachable, ww::stopped},
+    {"caught", 2, ww::liveWithCreatureReachable, ww::caught},
+    {"killed", 1, ww::liveReachable, ww::killed},
+    {"taken out", 1, ww::liveWithCreatureReachable, ww::takenOut},
+    {"save", 2, ww::editing, ww::save},
+    {"load", 2, ww::editing, ww::load},
+    {"dialog", 2, ww::editing, ww::dialog},
+    {"clear", 1, ww::editing, ww::clear},
+    {"idle", 1, ww::anyState, ww::idle},
+    {"quit", 1, ww::anyState, ww::quit},
+    {"carry ended by Space", 2, ww::editingBody, ww::carryEndedBySpace},
+    {"carry ended by symmetry", 2, ww::editingBody, ww::carryEndedBySymmetry},
+    {"carry ended by another tool", 2, ww::editingBody, ww::carryEndedByAnotherTool},
+    {"carry ended by an undo", 2, ww::editingBody, ww::carryEndedByUndo},
+    {"carry ended by a redo", 2, ww::editingBody, ww::carryEndedByRedo},
+    {"carry let go where nothing takes it", 2, ww::editingBody, ww::carryLetGoWhereNothingTakesIt},
+    {"quit carrying a limb", 1, ww::editingBody, ww::quitCarrying},
+    {"quit with an open muscle", 1, ww::editingBody, ww::quitWithAnOpenMuscle},
+    {"quit with a held stroke", 1, ww::editingBody, ww::quitWithAHeldStroke},
+    {"quit with a brain drag", 1, ww::editing, ww::quitWithABrainDrag},
+};
+
+std::vector<std::string> KindNames() {
+    std::vector<std::string> names;
+    for (const WalkAction& a : kWalkActions) names.push_back(a.name);
+    return names;
+}
+
+// The walks of the test command: a few seeds of a modest length each, which
+// together take every kind of action (the third goes live as an egg) within
+// some seconds of the unit tests' time. The sanitizers make an action about
+// ten times as costly: there the walks are shorter, for the memory checks
+// they are there for, and the kinds they take are not counted.
+struct SeedCase {
+    const char* name;
+    uint32_t seed;
+};
+constexpr SeedCase kSeedCases[] = {{"Seed1", 1}, {"Seed2", 2}, {"Seed3", 3}};
 constexpr int32_t kActionsPerWalk = vt_test::kSanitized ? 30 : 80;
-// Every this many actions the walk takes a kind of action it has not taken
-// yet, where it can.
-constexpr int32_t kNewKindEvery = 4;
+// Times a kind may come to nothing before the walk no longer seeks it out.
+constexpr int32_t kMissesBeforeWeights = 3;
 // Updates the walk lets pass for the autosave, which is written once the
 // edits have paused for its interval (eight updates at thirty a second).
 constexpr int kAutosaveUpdates = 20;
-// Log lines kept to show with a failure.
-constexpr size_t kLogTail = 40;
 constexpr int32_t kErrorLinesShown = 5;
 
 // A number from the environment, or the fallback when it is not set.
@@ -69,75 +148,68 @@ bool EnvNumber(const char* name, uint32_t* out) {
 
 int32_t WalkLength() {
     uint32_t n = 0;
-    return EnvNumber("VT_RANDOM_ACTIONS", &n) ? static_cast<int32_t>(n) : kActionsPerWalk;
+    return EnvNumber(vt_test::kWalkActionsVariable, &n) ? static_cast<int32_t>(n) : kActionsPerWalk;
 }
 
 class WorkshopRandomWalk : public WorkshopWalk {
 protected:
+    uint32_t walkSeed() override { return seed_; }
+
     // The walk: actions chosen by weight among those whose state holds, and
-    // the checks after each; it stops at the first problem.
-    void walk(int32_t length, bool tellActions = false) {
-        const uint32_t seed = walkSeed();
+    // the checks after each; it stops at the first problem, and says
+    // whether it found none.
+    bool walk(int32_t length, bool tellActions = false) {
+        const vt_test::WalkCrashNote crashNote(record);
         // The game's start is checked as every action is.
-        done_.push_back("0: the game starts");
         if (const std::string problem = checkLog(); !problem.empty()) {
-            FAIL() << report(seed, problem);
-            return;
+            ADD_FAILURE() << record.Report(problem);
+            return false;
         }
         rememberFiles();
-        std::vector<int32_t> weights(vt_test::kWalkActions.size());
+        std::vector<int32_t> weights(kWalkActions.size());
+        std::map<std::string, int32_t> misses;
         const auto started = std::chrono::steady_clock::now();
         for (int32_t n = 1; n <= length; ++n) {
-            int32_t total = 0;
             for (size_t i = 0; i < weights.size(); ++i) {
-                const vt_test::WalkAction& a = vt_test::kWalkActions[i];
+                const WalkAction& a = kWalkActions[i];
                 weights[i] = a.when(*this) ? a.weight : 0;
-                total += weights[i];
             }
-            if (total == 0) {
-                FAIL() << report(seed, "no action can be taken (" + std::string(live() ? "live" : "editing") +
-                                           (modalOpen() ? ", a dialog open" : "") +
-                                           (player() ? ", a player creature" : ", no player creature") + ")");
-                return;
+            // Only the kinds this walk has not taken yet while one of them can
+            // be taken: a short walk takes nearly every kind, and then draws
+            // them all by weight. A kind that came to nothing a few times is
+            // left to the weights, so it cannot hold the walk.
+            std::vector<int32_t> fresh = weights;
+            for (size_t i = 0; i < fresh.size(); ++i)
+                if (tally.Count(kWalkActions[i].name) > 0 || misses[kWalkActions[i].name] >= kMissesBeforeWeights)
+                    fresh[i] = 0;
+            if (std::any_of(fresh.begin(), fresh.end(), [](int32_t w) { return w > 0; })) weights = fresh;
+            const int32_t chosen = dice.ByWeight(weights);
+            if (chosen < 0) {
+                ADD_FAILURE() << record.Report(std::string("no action can be taken (") + (live() ? "live" : "editing") +
+                                               (modalOpen() ? ", a dialog open" : "") +
+                                               (player() ? ", a player creature" : ", no player creature") + ")");
+                return false;
             }
-            // Now and then only the kinds this walk has not taken yet, where
-            // one can be taken: a short walk takes nearly every kind.
-            if (n % kNewKindEvery == 0) {
-                int32_t fresh = 0;
-                for (size_t i = 0; i < weights.size(); ++i)
-                    if (counts_[vt_test::kWalkActions[i].name] == 0) fresh += weights[i];
-                if (fresh > 0) {
-                    for (size_t i = 0; i < weights.size(); ++i)
-                        if (counts_[vt_test::kWalkActions[i].name] > 0) weights[i] = 0;
-                    total = fresh;
-                }
-            }
-            int32_t roll = below(total);
-            size_t chosen = 0;
-            while (roll >= weights[chosen]) roll -= weights[chosen++];
-            const vt_test::WalkAction& action = vt_test::kWalkActions[chosen];
-            doing_.clear();
-            action.act(*this);
-            if (doing_.empty()) doing_ = "nothing to do";
-            done_.push_back(std::to_string(n) + ": " + action.name + ": " + doing_);
-            actionsDone_ = n;
-            ++counts_[action.name];
+            const WalkAction& action = kWalkActions[static_cast<size_t>(chosen)];
+            record.Begin(action.name);
+            if (action.act(*this)) tally.Took(action.name);
+            else ++misses[action.name];
+            if (!record.Noted()) note("nothing to do");
             std::string problem = finding_;
             if (problem.empty() && HasFailure()) problem = "a test assertion failed during the action";
             if (problem.empty()) problem = checkAll();
             if (!problem.empty()) {
-                FAIL() << report(seed, problem);
-                return;
+                ADD_FAILURE() << record.Report(problem);
+                return false;
             }
         }
         const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
-        std::string kinds;
-        for (const vt_test::WalkAction& a : vt_test::kWalkActions)
-            kinds += std::string(" ") + a.name + "=" + std::to_string(counts_[a.name]);
-        std::fprintf(stderr, "seed %u: %d actions in %.1f s (%.1f a second);%s\n", seed, length, seconds,
-                     seconds > 0 ? length / seconds : 0.0, kinds.c_str());
-        if (tellActions)
-            for (const std::string& d : done_) std::fprintf(stderr, "  %s\n", d.c_str());
+        const std::string missing = tally.Missing(KindNames());
+        std::fprintf(stderr, "seed %u: %d actions in %.1f s (%.1f a second); taken: %s; not taken: %s\n", seed_, length,
+                     seconds, seconds > 0 ? length / seconds : 0.0, tally.Line(KindNames()).c_str(),
+                     missing.empty() ? "none" : missing.c_str());
+        if (tellActions) std::fprintf(stderr, "%s", record.Listing().c_str());
+        return true;
     }
 
     std::string checkAll() {
@@ -166,12 +238,12 @@ protected:
     }
 
     std::string checkLog() {
-        std::istringstream lines(takeLog());
+        const std::string log = takeLog();
+        record.KeepLog(log);
+        std::istringstream lines(log);
         std::string line, errors;
         int32_t count = 0;
         while (std::getline(lines, line)) {
-            logTail_.push_back(line);
-            if (logTail_.size() > kLogTail) logTail_.pop_front();
             if (line.find("ERROR") == std::string::npos) continue;
             if (++count <= kErrorLinesShown) errors += "\n  " + line;
         }
@@ -230,19 +302,6 @@ protected:
         return problem.empty() ? "" : "a file the game wrote does not read back:" + problem;
     }
 
-    // The edits a tool still holds between actions ("" for none): a muscle
-    // in click mode, a carried limb, a stroke, a dragged neuron.
-    std::string openEdits() {
-        std::string out;
-        if (body().m_muscleTool->m_muscle) out += " an open muscle";
-        if (body().m_limbTool->m_heldIsCut) out += " a carried limb";
-        if (body().m_colorTool->m_strokeChanged) out += " a paint stroke";
-        if (brain().m_moveTool->m_draggedBit) out += " a dragged neuron";
-        if (brain().m_connectTool->m_startBit) out += " a neurite being grown";
-        return out;
-    }
-    bool editOpen() { return !openEdits().empty(); }
-
     // The creature as the player sees it, as a save writes it (with a limb
     // that is being carried where it was).
     std::string shown() { return player() ? vt_test::WalkComparable(game->p_PlayerCreatureFile(*player())) : ""; }
@@ -281,7 +340,7 @@ protected:
         const std::string open = openEdits();
         undoChord(!undoFirst);
         undoChord(undoFirst);
-        done_.back() += undoFirst ? " [checked: Ctrl+Z, Ctrl+Shift+Z]" : " [checked: Ctrl+Shift+Z, Ctrl+Z]";
+        note(undoFirst ? "checked: Ctrl+Z, Ctrl+Shift+Z" : "checked: Ctrl+Shift+Z, Ctrl+Z");
         std::string problem = settleAutosave();
         if (!problem.empty()) return problem;
         const std::string after = shown();
@@ -293,48 +352,45 @@ protected:
                vt_test::WalkDifference(before, current, "before", "current");
     }
 
-    std::string report(uint32_t seed, const std::string& problem) {
-        std::string out = "seed " + std::to_string(seed) + ", after action " + std::to_string(actionsDone_) + ": " +
-                          problem + "\nThe actions:\n";
-        for (const std::string& d : done_) out += "  " + d + "\n";
-        out += "Replay: VT_RANDOM_SEED=" + std::to_string(seed) + " VT_RANDOM_ACTIONS=" + std::to_string(actionsDone_) +
-               " build/bin/test_editors --gtest_filter='WorkshopRandomWalkFromTheEnvironment.*'\n"
-               "The log's last lines:\n";
-        for (const std::string& l : logTail_) out += "  " + l + "\n";
-        return out;
-    }
-
-    std::vector<std::string> done_;
-    int32_t actionsDone_ = 0;
+    uint32_t seed_ = 0;
     std::map<std::string, std::string> files_;
-    std::deque<std::string> logTail_;
-    std::map<std::string, int32_t> counts_;
 };
 
-class WorkshopRandomWalkSeeds : public WorkshopRandomWalk, public testing::WithParamInterface<uint32_t> {
+// The fixed seeds, one after the other, each in a game of its own in a save
+// folder of its own; together they must have taken every kind of action.
+class WorkshopRandomWalkFixedSeeds : public WorkshopRandomWalk {
 protected:
-    uint32_t walkSeed() override { return GetParam(); }
+    WorkshopRandomWalkFixedSeeds() { seed_ = kSeedCases[0].seed; }
 };
 
-TEST_P(WorkshopRandomWalkSeeds, KeepsTheHistoryTheAutosaveAndTheFilesWhole) { walk(WalkLength()); }
-
-INSTANTIATE_TEST_SUITE_P(Walks, WorkshopRandomWalkSeeds, testing::ValuesIn(kSeeds),
-                         [](const testing::TestParamInfo<uint32_t>& info) {
-                             return "Seed" + std::to_string(info.param);
-                         });
+TEST_F(WorkshopRandomWalkFixedSeeds, KeepTheHistoryTheAutosaveAndTheFilesWholeAndTogetherTakeEveryKind) {
+    vt_test::WalkTally together;
+    for (size_t i = 0; i < std::size(kSeedCases); ++i) {
+        SCOPED_TRACE(kSeedCases[i].name);
+        if (i > 0) {
+            TearDown();
+            seed_ = kSeedCases[i].seed;
+            SetUp();
+            if (HasFatalFailure()) return;
+        }
+        if (!walk(WalkLength())) return;
+        together.Add(tally);
+    }
+    // A kind no seed took is a road the walk no longer goes: a carry that
+    // never ends so, a quit that never meets that edit.
+    if (!vt_test::kSanitized && WalkLength() >= kActionsPerWalk)
+        EXPECT_EQ(together.Missing(KindNames()), "")
+            << "kinds of action the fixed seeds never took; taken: " << together.Line(KindNames());
+}
 
 class WorkshopRandomWalkFromTheEnvironment : public WorkshopRandomWalk {
 protected:
-    uint32_t walkSeed() override {
-        uint32_t seed = 0;
-        EnvNumber("VT_RANDOM_SEED", &seed);
-        return seed;
-    }
+    WorkshopRandomWalkFromTheEnvironment() { EnvNumber(vt_test::kWalkSeedVariable, &seed_); }
 };
 
 TEST_F(WorkshopRandomWalkFromTheEnvironment, SeedFromTheEnvironment) {
     uint32_t seed = 0;
-    if (!EnvNumber("VT_RANDOM_SEED", &seed)) GTEST_SKIP() << "VT_RANDOM_SEED is not set";
+    if (!EnvNumber(vt_test::kWalkSeedVariable, &seed)) GTEST_SKIP() << vt_test::kWalkSeedVariable << " is not set";
     walk(WalkLength(), true);
 }
 

@@ -541,8 +541,9 @@ INSTANTIATE_TEST_SUITE_P(Paths, MuscleToolClearedBy,
 // fin dragged off the creature with the button held, which takes that
 // muscle off with it, then the carry ended by each way the player has other
 // than putting the fin down. The creature comes back as it was before the
-// pick-up, muscle included: no step is added, and the history's current
-// step, which the autosave holds, is that creature.
+// pick-up, muscle included (going live, the creature that plays): no step
+// is added, and the history's current step, which the autosave holds, is
+// that creature.
 class CarryEnded : public WorkshopUndo {
 protected:
     // Updates the autosave may take to write: at most every 250 ms of the
@@ -585,9 +586,22 @@ public:
         ASSERT_TRUE(body().m_limbTool->m_heldIsCut);
         ASSERT_LT(creature().m_muscles.size(), musclesBefore) << "the cut took the muscle off";
     }
-    // Space takes the creature live with the fin still carried; the button
-    // let go there, Space again brings it back to the workshop.
-    void bySpaceThereAndBack() { spaceThereAndBack(true); }
+    // Space takes the creature live with the fin still carried: the
+    // creature that plays is the one before the pick-up, the fin and its
+    // muscle on it. The button let go there, Space again brings it back to
+    // the workshop (which builds it anew from the history's step).
+    void bySpaceThereAndBack() {
+        hitKey(kKeySpace);
+        step();
+        ASSERT_TRUE(game->m_live);
+        EXPECT_EQ(creature().m_muscles.size(), musclesBefore) << "the creature plays with the muscle to the fin";
+        EXPECT_EQ(creature().m_branches.size(), partsBefore) << "and with the fin";
+        release();
+        steps(2);
+        hitKey(kKeySpace);
+        step();
+        ASSERT_FALSE(game->m_live);
+    }
     void bySymmetry() {
         hitKey(c_EditorControlsMenu::m_KEY_SYMMETRY);
         step();
@@ -618,6 +632,7 @@ public:
     }
 
     size_t musclesBefore = 0;
+    size_t partsBefore = 0;
 };
 
 struct CarryEndCase {
@@ -643,7 +658,7 @@ TEST_P(CarryEndedBy, GivesTheCreatureBackAsBeforeThePickUp) {
     body().m_changed = true;
     steps(2);
     musclesBefore = creature().m_muscles.size();
-    const size_t partsBefore = creature().m_branches.size();
+    partsBefore = creature().m_branches.size();
     const int32_t steps0 = history().p_Count();
     const Ref<c_JsonArray> before = history().p_Current();
     ASSERT_EQ(lengthOf(before, c_CreatureFile::m_MUSCLES), static_cast<int32_t>(musclesBefore));

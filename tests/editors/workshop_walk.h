@@ -1,17 +1,20 @@
 // A seeded random walk through the workshop: the fixture that drives the
 // body and brain editors, the workshop's bars, its dialogs, live play and
 // quitting through the input a player gives (presses and releases, taps,
-// drags, keys and chords), and the table of the walk's actions with their
-// weights. Every action picks its place among the points that matter (the
-// creature's parts, their edges and muscle marks, the palettes and icons,
-// the brain's tiles, open water) and tells what it did in the player's
-// words, so a failing walk can be read and replayed.
+// drags, keys and chords), with the walks' shared dice, record and tally
+// (tests/support/random_walk.h). Every action (workshop_walk_actions.h,
+// workshop_walk_held.h; their table is the run's, test_workshop_random.cpp)
+// picks its place among the points that matter (the creature's parts, their
+// edges and muscle marks, the palettes and icons, the brain's tiles, open
+// water) and tells what it did in the player's words, so a failing walk can
+// be read and replayed.
 //
 // The level is a small room of the save folder with every flag at its
 // default and a capture beacon; its update lets the test have the beacon
 // catch the player's creature, or kill every creature, while live.
 #pragma once
 
+#include <box2d/box2d.h>
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -66,6 +69,7 @@
 #include "tests/editors/editor_fixture.h"
 #include "tests/support/chords.h"
 #include "tests/support/gestures.h"
+#include "tests/support/random_walk.h"
 #include "tests/support/seed_guard.h"
 #include "tests/support/workshop_pictures.h"
 
@@ -170,6 +174,10 @@ inline std::string WalkDifference(const std::string& a, const std::string& b, co
     return out;
 }
 
+// The variables that run another walk: its seed, and every walk's length.
+inline constexpr const char* kWalkSeedVariable = "VT_RANDOM_SEED";
+inline constexpr const char* kWalkActionsVariable = "VT_RANDOM_ACTIONS";
+
 class WorkshopWalk : public EditorTest {
 public:
     using EditorTest::body;
@@ -209,7 +217,10 @@ public:
     virtual uint32_t walkSeed() = 0;
 
     void beforeStart() override {
-        rng_.seed(walkSeed());
+        dice.Seed(walkSeed());
+        record.Start(walkSeed());
+        tally = WalkTally();
+        finding_.clear();
         // Every walk plays in the same room.
         bb_random_Seed = kRoomSeed;
         writeWalkLevel();
@@ -269,25 +280,17 @@ public:
         WriteFile(path, text);
     }
 
-    // ---------------------------------------------------------------- random choices
+    // ---------------------------------------------------------------- the walk's dice, record and tally
 
-    std::mt19937 rng_;
+    WalkDice dice;
+    WalkRecord record{"the workshop's random walk",
+                      {kWalkSeedVariable, kWalkActionsVariable, "WorkshopRandomWalkFromTheEnvironment.*"}};
+    WalkTally tally;
     SeedGuard seedGuard_;
-    int32_t below(int32_t n) { return n <= 1 ? 0 : static_cast<int32_t>(rng_() % static_cast<uint32_t>(n)); }
-    float between(float a, float b) { return a + (b - a) * static_cast<float>(rng_() % 10001u) / 10000.0f; }
-    bool chance(int32_t percent) { return below(100) < percent; }
-    // One element of a list that is not empty.
-    template <class List>
-    const typename List::value_type& pick(const List& list) {
-        return *std::next(list.begin(), below(static_cast<int32_t>(list.size())));
-    }
-    Gesture anyGesture() { return kGestures[below(3)]; }
-    ChordTiming anyTiming() { return kChordTimings[below(3)]; }
 
     // ---------------------------------------------------------------- what an action says it did
 
-    std::string doing_;
-    void note(const std::string& what) { doing_ += (doing_.empty() ? "" : ", then ") + what; }
+    void note(const std::string& what) { record.Note(what); }
     static std::string at(float x, float y) {
         char text[48];
         std::snprintf(text, sizeof text, "(%d, %d)", static_cast<int>(x), static_cast<int>(y));
@@ -301,13 +304,7 @@ public:
         return "code " + std::to_string(code);
     }
     static std::string gestureWords(Gesture g, int32_t button) {
-        const std::string side = button == kRight ? "right " : "";
-        switch (g) {
-        case Gesture::Tap: return side + "tap";
-        case Gesture::SlowClick: return side + "click";
-        case Gesture::HeldPress: return side + "held press";
-        }
-        return side + "click";
+        return (button == kRight ? "right " : "") + GestureWord(g);
     }
 
     // ---------------------------------------------------------------- one update
@@ -384,27 +381,27 @@ public:
     Place onPart(c_Branch* b) {
         const Ref<c_Vector2> p = b->p_GetPosition();
         const float r = radiusOf(b) * 0.4f;
-        return screenPlace(c_Vector2(p->p_x() + between(-r, r), p->p_y() + between(-r, r)), partName(b));
+        return screenPlace(c_Vector2(p->p_x() + dice.Between(-r, r), p->p_y() + dice.Between(-r, r)), partName(b));
     }
     // A point about the part's outline, where a new limb snaps on.
     Place atEdge(c_Branch* b) {
         const Ref<c_Vector2> p = b->p_GetPosition();
-        const float angle = between(0, 6.2831853f), r = radiusOf(b) * between(0.9f, 1.4f) + 4;
+        const float angle = dice.Between(0, 6.2831853f), r = radiusOf(b) * dice.Between(0.9f, 1.4f) + 4;
         return screenPlace(c_Vector2(p->p_x() + r * std::cos(angle), p->p_y() + r * std::sin(angle)),
                            "the edge of " + partName(b));
     }
     Place inWater() {
         const c_Vector2 c = coreAt();
-        const float angle = between(0, 6.2831853f), r = between(70, 150);
+        const float angle = dice.Between(0, 6.2831853f), r = dice.Between(70, 150);
         return screenPlace(c_Vector2(c.p_x() + r * std::cos(angle), c.p_y() + r * std::sin(angle)), "open water");
     }
     // Somewhere a body edit may land: a part, its edge or open water.
     Place bodyPlace() {
         const std::vector<c_Branch*> all = parts();
         if (all.empty()) return inWater();
-        const int32_t roll = below(10);
-        if (roll < 4) return onPart(pick(all));
-        if (roll < 9) return atEdge(pick(all));
+        const int32_t roll = dice.Below(10);
+        if (roll < 4) return onPart(dice.Pick(all));
+        if (roll < 9) return atEdge(dice.Pick(all));
         return inWater();
     }
     struct Mark {
@@ -447,10 +444,10 @@ public:
     // A tile of the current ganglion: one with a piece or an empty one.
     Ref<c_HexTile> anyTile() {
         std::vector<Ref<c_HexTile>> withPieces = tiles(true);
-        if (!withPieces.empty() && chance(50)) return pick(withPieces);
+        if (!withPieces.empty() && dice.Chance(50)) return dice.Pick(withPieces);
         std::vector<Ref<c_HexTile>> empty = tiles(false);
-        if (empty.empty()) return withPieces.empty() ? nullptr : pick(withPieces);
-        return pick(empty);
+        if (empty.empty()) return withPieces.empty() ? nullptr : dice.Pick(withPieces);
+        return dice.Pick(empty);
     }
 
     // ---------------------------------------------------------------- input
@@ -470,7 +467,18 @@ public:
         tick();
         note(gestureWords(g, button) + " on " + p.what);
     }
-    void clickOn(const Place& p, int32_t button = kLeft) { gestureAt(p, anyGesture(), button); }
+    void clickOn(const Place& p, int32_t button = kLeft) { gestureAt(p, dice.AnyGesture(), button); }
+    // The pointer carried to the place over a few updates, the buttons as
+    // they are.
+    void glideTo(const Place& p) {
+        const float x0 = mx_, y0 = my_;
+        const int substeps = 2 + dice.Below(3);
+        for (int s = 1; s <= substeps; ++s) {
+            const float f = static_cast<float>(s) / static_cast<float>(substeps);
+            move(x0 + (p.x - x0) * f, y0 + (p.y - y0) * f);
+            tick();
+        }
+    }
     // The button held from the first place through the others, a few
     // updates between each, and let go at the last.
     // keyBeforeRelease: a key hit while the button is still held at the end
@@ -483,13 +491,7 @@ public:
         tick();
         std::string path = "drag from " + places.front().what;
         for (size_t i = 1; i < places.size(); ++i) {
-            const float x0 = mx_, y0 = my_;
-            const int substeps = 2 + below(3);
-            for (int s = 1; s <= substeps; ++s) {
-                const float f = static_cast<float>(s) / static_cast<float>(substeps);
-                move(x0 + (places[i].x - x0) * f, y0 + (places[i].y - y0) * f);
-                tick();
-            }
+            glideTo(places[i]);
             path += (i + 1 == places.size() ? " to " : " through ") + places[i].what;
         }
         if (keyBeforeRelease) {
@@ -509,11 +511,11 @@ public:
         note("key " + name);
     }
     void chord(std::initializer_list<int32_t> codes, const std::string& name) {
-        const ChordTiming t = anyTiming();
+        const ChordTiming t = dice.AnyTiming();
         PerformChord(
             t, codes, [&](int32_t code, bool down) { holdKey(code, down); }, [&] { tick(); });
         tick();
-        note("chord " + name + " (" + ChordTimingName(t) + ")");
+        note("chord " + name + " (" + ChordWord(t) + ")");
     }
     void typeText(const std::string& text) {
         for (char ch : text) {
@@ -542,7 +544,7 @@ public:
     // The limb tool in hand, with the category shown now or another.
     void takeLimbTool() {
         if (body().m_activeTool == body().m_limbTool.get() && body().m_category >= 0) return;
-        chooseCategory(below(c_BodyWindow::m_CATEGORIES));
+        chooseCategory(dice.Below(c_BodyWindow::m_CATEGORIES));
     }
     // The colour tool in the mode given: the decoration category, then the
     // mode's icon.
@@ -555,7 +557,7 @@ public:
     }
     // A file dialog opened by its chord or through the File menu.
     void openFileDialog() {
-        if (chance(50)) {
+        if (dice.Chance(50)) {
             chord({kKeyControl, c_HamburgerMenu::m_KEY_SAVE}, "Ctrl+S");
         } else {
             openFileMenu();
@@ -570,19 +572,61 @@ public:
         if (!menu.p_IsOpen()) clickOn(widgetPlace(menu.m_hamburgerIcon, "the File menu"));
         ticks(4);
     }
+    // The edits a body tool still holds ("" for none): a muscle in click
+    // mode, a carried limb, a stroke.
+    std::string bodyEditsOpen() {
+        std::string out;
+        if (body().m_muscleTool->m_muscle) out += " an open muscle";
+        if (body().m_limbTool->m_heldIsCut) out += " a carried limb";
+        if (body().m_colorTool->m_strokeChanged) out += " a paint stroke";
+        return out;
+    }
+    // The edits a tool still holds between actions ("" for none): those of
+    // the body, a dragged neuron, a neurite being grown.
+    std::string openEdits() {
+        std::string out = bodyEditsOpen();
+        if (brain().m_moveTool->m_draggedBit) out += " a dragged neuron";
+        if (brain().m_connectTool->m_startBit) out += " a neurite being grown";
+        return out;
+    }
+    bool editOpen() { return !openEdits().empty(); }
+
     // Quitting as the game quits (the screen's last chance to keep what the
     // player did), then a new game screen of the same save folder, which
-    // starts from the autosave: both must hold the creature the player had.
+    // starts from the autosave. Whatever the player held at the quit (an
+    // open muscle, a stroke, a carried limb, a dragged neuron) is kept as
+    // going live keeps it: after the quit's recording no body tool holds an
+    // edit, the workshop holds the creature the player had (a carried limb's
+    // creature as before the pick-up, muscles included), the history's
+    // current step and the autosave are that creature, and the new game
+    // starts with it. Buttons and keys held at the quit go with the old
+    // game, as they go with a program that ends.
     void quitAndStartAgain() {
         const std::string had = playerHas();
+        const std::string open = openEdits();
+        const bool editingAtQuit = !live();
         game->p_BeforeQuit();
-        note("the game quits");
+        note("the game quits" + (open.empty() ? std::string() : " with" + open));
+        const std::string held = bodyEditsOpen();
+        const std::string kept =
+            !had.empty() && player() ? WalkComparable(c_CreatureFile::m_SaveToJsonObject(*player())) : "";
+        const std::string current = WalkComparable(history().p_Current());
         const std::string autosaved = WalkComparable(bb_json_ParseArray(ReadFile(autosavePath())));
-        if (!had.empty() && !WalkSame(autosaved, had))
+        if (!held.empty()) finding_ = "the quit left an edit open:" + held;
+        else if (editingAtQuit && !had.empty() && !WalkSame(kept, had))
+            finding_ = "after the quit's recording the workshop does not hold the creature the player had" +
+                       WalkDifference(had, kept, "had", "workshop");
+        else if (!had.empty() && !WalkSame(current, had))
+            finding_ = "the quit did not record the creature the player had as the history's current step" +
+                       WalkDifference(had, current, "had", "current");
+        else if (!had.empty() && !WalkSame(autosaved, had))
             finding_ = "the autosave written at the quit is not the creature the player had" +
                        WalkDifference(had, autosaved, "had", "autosave");
+        bb_input_device->p_Reset();
         game.reset();
         bb_gamewindows_game.reset();
+        c_Key::m_Make();
+        c_Cursor::m_Make();
         start(kLevel);
         ASSERT_TRUE(game->m_loaded);
         game->m_canvas->p_SetSize(1024, 768);
@@ -638,556 +682,276 @@ public:
             ticks(20);
         }
     }
-};
 
-// ------------------------------------------------------------------ the actions
+    // ---------------------------------------------------------------- limbs, muscles and carries
 
-struct WalkAction {
-    const char* name;
-    int32_t weight;
-    bool (*when)(WorkshopWalk&);
-    void (*act)(WorkshopWalk&);
-};
-
-namespace walk {
-
-inline bool editing(WorkshopWalk& w) { return !w.live() && !w.modalOpen() && w.player(); }
-inline bool editingBody(WorkshopWalk& w) { return editing(w) && !w.brainFocused(); }
-inline bool brainShown(WorkshopWalk& w) { return !w.modalOpen() && w.player() && w.brainFocused() && w.ganglion(); }
-inline bool anyState(WorkshopWalk& w) { return !w.modalOpen(); }
-inline bool isLive(WorkshopWalk& w) { return w.live() && !w.modalOpen(); }
-
-// In a hundred limb carries, those in which Space goes live before the
-// button is let go.
-inline constexpr int32_t kSpaceWhileCarrying = 10;
-
-inline void category(WorkshopWalk& w) { w.chooseCategory(w.below(c_BodyWindow::m_CATEGORIES + 1)); }
-
-// A limb of the palette taken and put on the creature by a click or by a
-// drag that aims it.
-inline void paletteLimb(WorkshopWalk& w) {
-    w.takeLimbTool();
-    const int32_t index = w.body().m_category;
-    if (index < 0 || index >= c_BodyWindow::m_CATEGORIES) return;
-    const Ref<c_ZelGuiMenubar>& menu = w.body().m_subMenus[index];
-    if (menu->m_icons.empty()) return;
-    const Ref<c_ZelGuiElement> icon = w.pick(menu->m_icons);
-    w.clickOn(w.widgetPlace(icon, "the palette limb '" + icon->m_tag + "'"));
-    const WorkshopWalk::Place where = w.bodyPlace();
-    // Ctrl held takes the limb off the grid and aims it freely.
-    const bool ctrl = w.chance(20);
-    if (ctrl) {
-        w.holdKey(kKeyControl, true);
-        w.note("Ctrl held");
+    // The limbs of the creature, by their roots (the part a press picks a
+    // limb by).
+    std::vector<c_Branch*> limbRoots() {
+        std::vector<c_Branch*> out;
+        for (c_Branch* b : parts())
+            if (b->m_parent && b->p_GetLimbBaseBranch() == b) out.push_back(b);
+        return out;
     }
-    if (w.chance(50)) {
-        w.clickOn(where);
-    } else {
-        const float angle = w.between(0, 6.2831853f), reach = w.between(20, 60);
-        w.dragThrough(
-            {where,
-             {where.x + reach * std::cos(angle), where.y + reach * std::sin(angle),
-              "aimed to " + WorkshopWalk::at(where.x + reach * std::cos(angle), where.y + reach * std::sin(angle))}});
+    // The parts a carry of the limb takes with it: the limb and what hangs
+    // on it.
+    std::vector<c_Branch*> carriedWith(c_Branch* root) {
+        return root->p_GetAllChildren(player()->p_BranchPointers(), true, false);
     }
-    if (ctrl) {
-        w.holdKey(kKeyControl, false);
-        w.tick();
-        w.note("Ctrl let go");
+    // The muscles that reach the parts.
+    int32_t musclesReaching(const std::vector<c_Branch*>& on) {
+        int32_t n = 0;
+        for (const Ref<c_Muscle>& m : player()->m_muscles) {
+            bool reaches = false;
+            for (const Ref<c_MotorUnit>& u : m->m_units)
+                for (c_Branch* b : on)
+                    if (u->m_joint && b->m_body &&
+                        (u->m_joint->GetBodyA() == b->m_body || u->m_joint->GetBodyB() == b->m_body))
+                        reaches = true;
+            n += reaches ? 1 : 0;
+        }
+        return n;
     }
-}
-
-// A limb of the creature pressed and carried to another place.
-inline void carryLimb(WorkshopWalk& w) {
-    w.takeLimbTool();
-    std::vector<c_Branch*> limbs;
-    for (c_Branch* b : w.parts())
-        if (b->m_parent) limbs.push_back(b);
-    if (limbs.empty()) return;
-    c_Branch* b = w.pick(limbs);
-    std::vector<WorkshopWalk::Place> path = {w.onPart(b)};
-    if (w.chance(50)) path.push_back(w.inWater());
-    path.push_back(w.bodyPlace());
-    // Now and then Space takes the creature live while the limb is carried.
-    if (!w.chance(kSpaceWhileCarrying)) {
-        w.dragThrough(path);
-        return;
+    // A limb of the palette, by its name, put on at the edge of the core;
+    // whether the creature took it.
+    bool putOn(int32_t category, const std::string& name) {
+        if (!player() || player()->m_branches.empty()) return false;
+        chooseCategory(category);
+        const Ref<c_ZelGuiMenubar>& menu = body().m_subMenus[category];
+        Ref<c_ZelGuiElement> icon;
+        for (const Ref<c_ZelGuiElement>& i : menu->m_icons)
+            if (i->m_tag == name) icon = i;
+        if (!icon) return false;
+        waitShown(menu);
+        clickOn(widgetPlace(icon, "the palette limb '" + name + "'"));
+        c_Branch* core = player()->m_core;
+        for (int32_t tries = 0; tries < kTries; ++tries) {
+            const size_t before = player()->m_branches.size();
+            clickOn(atEdge(core));
+            ticks(2);
+            if (player()->m_branches.size() > before) return true;
+        }
+        return false;
     }
-    std::string had;
-    w.dragThrough(path, WorkshopWalk::kLeft, kKeySpace, [&] { had = w.playerHas(); });
-    w.expectKeptGoingLive(had);
-}
-
-// A click on a part under whatever tool is in hand.
-inline void clickPart(WorkshopWalk& w) {
-    const std::vector<c_Branch*> all = w.parts();
-    if (!all.empty()) w.clickOn(w.onPart(w.pick(all)));
-}
-
-inline void clickWater(WorkshopWalk& w) {
-    w.clickOn(w.inWater(), w.chance(30) ? WorkshopWalk::kRight : WorkshopWalk::kLeft);
-}
-
-// A right click on a part: the delete tool takes it off.
-inline void deletePart(WorkshopWalk& w) {
-    const std::vector<c_Branch*> all = w.parts();
-    if (!all.empty()) w.clickOn(w.onPart(w.pick(all)), WorkshopWalk::kRight);
-}
-
-// A muscle swiped from one mark across the marks of other parts; now and
-// then released on its first mark, which leaves click mode for the next.
-inline void swipeMuscle(WorkshopWalk& w) {
-    if (w.body().m_activeTool != w.body().m_muscleTool.get()) w.chooseCategory(c_BodyWindow::m_CATEGORIES);
-    const std::vector<WorkshopWalk::Mark> all = w.marks();
-    if (all.size() < 2) return;
-    std::vector<WorkshopWalk::Place> path = {w.onMark(w.pick(all))};
-    const int32_t more = 1 + w.below(3);
-    for (int32_t i = 0; i < more; ++i) path.push_back(w.onMark(w.pick(all)));
-    if (w.chance(20)) path.push_back(path.front());
-    w.dragThrough(path);
-}
-
-// A muscle made by clicks on marks, ended by a click off the body or not.
-inline void clickMuscle(WorkshopWalk& w) {
-    if (w.body().m_activeTool != w.body().m_muscleTool.get()) w.chooseCategory(c_BodyWindow::m_CATEGORIES);
-    const std::vector<WorkshopWalk::Mark> all = w.marks();
-    if (all.size() < 2) return;
-    const int32_t clicks = 2 + w.below(3);
-    for (int32_t i = 0; i < clicks; ++i) w.clickOn(w.onMark(w.pick(all)));
-    if (w.chance(70)) w.clickOn(w.inWater());
-}
-
-// A stroke of paint across parts, in a colour and brush chosen or not.
-inline void paint(WorkshopWalk& w) {
-    w.takeColourTool(c_BodyToolColor::m_MODE_PAINT);
-    c_BodyToolColor& colour = *w.body().m_colorTool;
-    if (w.chance(50) && !colour.m_colorMenu->m_icons.empty()) {
-        w.waitShown(colour.m_colorMenu);
-        w.clickOn(w.widgetPlace(w.pick(colour.m_colorMenu->m_icons), "a colour swatch"));
+    // The limb tool in hand, or no body tool at all where none is (at a
+    // level's start the limb tool still picks limbs up).
+    void takeLimbToolOrNone() {
+        if (!body().m_activeTool && dice.Chance(50)) return;
+        takeLimbTool();
     }
-    if (w.chance(30) && !colour.m_brushMenu->m_icons.empty()) {
-        w.waitShown(colour.m_brushMenu);
-        w.clickOn(w.widgetPlace(w.pick(colour.m_brushMenu->m_icons), "a brush size"));
+    // The limbs whose carry takes muscles off with them.
+    std::vector<c_Branch*> limbsWithMuscles() {
+        std::vector<c_Branch*> out;
+        for (c_Branch* root : limbRoots())
+            if (musclesReaching(carriedWith(root)) > 0) out.push_back(root);
+        return out;
     }
-    const std::vector<c_Branch*> all = w.parts();
-    if (all.empty()) return;
-    if (w.chance(30)) {
-        w.clickOn(w.onPart(w.pick(all)));
-        return;
+    // A limb to carry whose carry takes muscles off with it, where the
+    // creature can be given one: a fin put on when no limb has muscle
+    // marks, a muscle swiped to it from a mark off it when none reaches
+    // it. Null without a limb.
+    c_Branch* limbWithMuscles() {
+        auto marked = [&] {
+            std::vector<c_Branch*> out;
+            for (c_Branch* root : limbRoots())
+                for (c_Branch* b : carriedWith(root))
+                    if (!b->m_muscleMarks.empty()) {
+                        out.push_back(root);
+                        break;
+                    }
+            return out;
+        };
+        if (const std::vector<c_Branch*> ready = limbsWithMuscles(); !ready.empty()) return dice.Pick(ready);
+        if (marked().empty()) putOn(kBasic, dice.Chance(50) ? "fin" : "arm");
+        const std::vector<c_Branch*> candidates = marked();
+        if (candidates.empty()) {
+            const std::vector<c_Branch*> any = limbRoots();
+            return any.empty() ? nullptr : dice.Pick(any);
+        }
+        c_Branch* root = dice.Pick(candidates);
+        const std::vector<c_Branch*> on = carriedWith(root);
+        std::vector<Mark> inside, outside;
+        for (const Mark& m : marks())
+            (std::find(on.begin(), on.end(), m.part) != on.end() ? inside : outside).push_back(m);
+        if (inside.empty() || outside.empty()) return root;
+        if (body().m_activeTool != body().m_muscleTool.get()) chooseCategory(c_BodyWindow::m_CATEGORIES);
+        // The marks move as the creature settles: found again by their parts.
+        const Mark from = dice.Pick(inside), to = dice.Pick(outside);
+        dragThrough({onMark(from), onMark(to)});
+        // A swipe that ends on a mark leaves no muscle open.
+        if (body().m_muscleTool->m_muscle) clickOn(inWater());
+        return root;
     }
-    std::vector<WorkshopWalk::Place> path;
-    const int32_t n = 2 + w.below(3);
-    for (int32_t i = 0; i < n; ++i) path.push_back(w.onPart(w.pick(all)));
-    w.dragThrough(path);
-}
-
-// A light put on a part.
-inline void light(WorkshopWalk& w) {
-    w.takeColourTool(c_BodyToolColor::m_MODE_LIGHTS);
-    c_BodyToolColor& colour = *w.body().m_colorTool;
-    if (w.chance(30) && !colour.m_brushMenu->m_icons.empty()) {
-        w.waitShown(colour.m_brushMenu);
-        w.clickOn(w.widgetPlace(w.pick(colour.m_brushMenu->m_icons), "a light size"));
+    // The part of the limb farthest from the core, where a press takes the
+    // limb (its root may lie over the part it hangs on).
+    c_Branch* outermost(c_Branch* root) {
+        const Ref<c_Vector2> core = player()->m_core->p_GetPosition();
+        c_Branch* out = root;
+        float farthest = -1;
+        for (c_Branch* b : root->p_GetLimbBranchList(player()->p_BranchPointers())) {
+            const Ref<c_Vector2> p = b->p_GetPosition();
+            const float d = std::hypot(p->p_x() - core->p_x(), p->p_y() - core->p_y());
+            if (d > farthest) {
+                farthest = d;
+                out = b;
+            }
+        }
+        return out;
     }
-    const std::vector<c_Branch*> all = w.parts();
-    if (!all.empty()) w.clickOn(w.onPart(w.pick(all)));
-}
-
-inline void symmetry(WorkshopWalk& w) {
-    if (w.chance(50)) w.key(c_EditorControlsMenu::m_KEY_SYMMETRY, "X");
-    else w.clickOn(w.widgetPlace(w.nav().m_editorControls->m_symmetryIcon, "the symmetry icon"));
-}
-
-inline void brainButton(WorkshopWalk& w) {
-    w.clickOn(w.widgetPlace(w.brain().m_brainIcon, "the Brain button"));
-    w.ticks(10);
-}
-
-// A cell type of the palette chosen and painted on a tile (an empty one
-// mostly, else over a neuron).
-inline void paintCell(WorkshopWalk& w) {
-    w.openBrain();
-    if (!w.brain().p_PaletteOpen() || w.brain().m_paletteIcons.empty()) return;
-    const Ref<c_ZelGuiSVG> icon = w.pick(w.brain().m_paletteIcons);
-    w.clickOn(w.widgetPlace(icon, "the cell '" + icon->m_tag + "'"));
-    const std::vector<Ref<c_HexTile>> empty = w.tiles(false), somata = w.somaTiles();
-    if (!somata.empty() && (empty.empty() || w.chance(25))) w.clickOn(w.onTile(w.pick(somata)));
-    else if (!empty.empty()) w.clickOn(w.onTile(w.pick(empty)));
-}
-
-inline void clickTile(WorkshopWalk& w) {
-    if (Ref<c_HexTile> t = w.anyTile()) w.clickOn(w.onTile(t));
-}
-
-// A neurite grown from a neuron across tiles to another tile.
-inline void connect(WorkshopWalk& w) {
-    const std::vector<Ref<c_HexTile>> somata = w.somaTiles();
-    if (somata.empty()) return;
-    std::vector<WorkshopWalk::Place> path = {w.onTile(w.pick(somata))};
-    const int32_t n = 1 + w.below(3);
-    for (int32_t i = 0; i < n; ++i)
-        if (Ref<c_HexTile> t = w.anyTile()) path.push_back(w.onTile(t));
-    w.dragThrough(path);
-}
-
-// A neuron dragged to another tile with Ctrl held.
-inline void moveNeuron(WorkshopWalk& w) {
-    const std::vector<Ref<c_HexTile>> somata = w.somaTiles(), empty = w.tiles(false);
-    if (somata.empty() || empty.empty()) return;
-    w.holdKey(kKeyControl, true);
-    w.tick();
-    w.note("Ctrl held");
-    w.dragThrough({w.onTile(w.pick(somata)), w.onTile(w.pick(empty))});
-    w.holdKey(kKeyControl, false);
-    w.tick();
-    w.note("Ctrl let go");
-}
-
-inline void deletePiece(WorkshopWalk& w) {
-    const std::vector<Ref<c_HexTile>> pieces = w.tiles(true);
-    if (!pieces.empty()) w.clickOn(w.onTile(w.pick(pieces)), WorkshopWalk::kRight);
-}
-
-// A tool tab of the brain view clicked, then a tile.
-inline void toolTab(WorkshopWalk& w) {
-    c_CircuitWindow& b = w.brain();
-    // The tabs of a level where the brain is edited; select and ablate are
-    // those of a level where it is not.
-    const std::vector<std::pair<c_BrainTool*, const char*>> tools = {
-        {b.m_stimulateTool.get(), "stimulate"}, {b.m_moveTool.get(), "move"}, {b.m_connectTool.get(), "connect"}};
-    const auto& [tool, name] = w.pick(tools);
-    if (!tool || !tool->m_tab || !tool->m_tab->m_base) return;
-    w.clickOn(w.widgetPlace(tool->m_tab->m_base, std::string("the '") + name + "' tab"));
-    clickTile(w);
-}
-
-// A ganglion's icon (or the "+") around the view, clicked or right-clicked.
-inline void ganglionIcon(WorkshopWalk& w) {
-    const std::vector<Ref<c_GanglionIcon>>& icons = w.brain().m_gangliaMenu->m_icons;
-    if (icons.empty()) return;
-    const Ref<c_GanglionIcon>& icon = w.pick(icons);
-    w.clickOn(w.widgetPlace(icon->m_button, icon->m_ganglion ? "a ganglion's icon" : "the new ganglion icon"),
-              w.chance(30) ? WorkshopWalk::kRight : WorkshopWalk::kLeft);
-}
-
-// A neuron selected by a tap, then a mark of its panel clicked: a channel
-// of a row (switched off or on), a button of an option's menu or a dot of
-// an option's slider; now and then with Shift held.
-inline void neuronPanel(WorkshopWalk& w) {
-    c_CircuitWindow& b = w.brain();
-    const std::vector<Ref<c_HexTile>> somata = w.somaTiles();
-    if (b.m_selectedBits.size() != 1 && !somata.empty()) w.gestureAt(w.onTile(w.pick(somata)), Gesture::Tap);
-    if (b.m_selectedBits.size() != 1 || !b.m_detailPanel) return;
-    // The panel slides in.
-    w.ticks(10);
-    std::vector<std::pair<Ref<c_ZelGuiElement>, std::string>> marks;
-    for (const Ref<c_ZelGuiElement>& e : b.m_detailPanel->m_guiList) {
-        if (!e->m_shown) continue;
-        if (auto row = std::dynamic_pointer_cast<c_ChannelRow>(e)) {
-            for (const Ref<c_ChannelDot>& dot : row->p_ChannelDots()) marks.push_back({dot, "a channel of a row"});
-        } else if (auto slider = std::dynamic_pointer_cast<c_ZelGuiSlider>(e)) {
-            for (const Ref<c_ZelGuiElement>& dot : slider->m_dotIcons)
-                marks.push_back({dot, "a dot of an option's slider"});
-        } else if (auto menu = std::dynamic_pointer_cast<c_ZelGuiMenubar>(e)) {
-            for (const Ref<c_ZelGuiElement>& icon : menu->m_icons)
-                marks.push_back({icon, "a button of an option's menu"});
+    // The limb pressed and carried along the places with the button still
+    // held; whether it is carried (cut off the creature).
+    bool pickUp(c_Branch* root, const std::vector<Place>& through) {
+        // A point of the limb's outer part that the pointer finds the limb
+        // at: its middle, else about it.
+        c_Branch* part = outermost(root);
+        const Ref<c_Vector2> middle = part->p_GetPosition();
+        Place from = screenPlace(*middle, partName(part));
+        for (int32_t tries = 0; tries < kTries; ++tries) {
+            pointAt(from);
+            const std::vector<Ref<c_Branch>>& hovered = body().m_hovered.m_branches;
+            if (!hovered.empty() && hovered.front()->p_GetLimbBaseBranch() == root) break;
+            from = onPart(part);
+        }
+        press(kLeft);
+        tick();
+        std::string path = "press on " + from.what;
+        for (const Place& p : through) {
+            glideTo(p);
+            path += ", carried to " + p.what;
+        }
+        note(path + ", the button still held");
+        return body().m_limbTool->m_heldIsCut;
+    }
+    // A limb with muscles on it picked up and carried off with the button
+    // held (with no body tool in hand where none is, when asked): the
+    // creature the player had before the pick-up, "" when no limb was
+    // picked up (and the button is let go).
+    std::string carryOff(bool keepNoTool = false) {
+        c_Branch* root = limbWithMuscles();
+        if (!root) return "";
+        // After a muscle's swipe, the limb tool is taken again.
+        if (!keepNoTool || body().m_activeTool) takeLimbToolOrNone();
+        const std::string had = playerHas();
+        const int32_t muscles = musclesReaching(carriedWith(root));
+        std::vector<Place> path;
+        if (dice.Chance(50)) path.push_back(inWater());
+        path.push_back(inWater());
+        if (!pickUp(root, path)) {
+            letGo();
+            return "";
+        }
+        note("the carry took " + std::to_string(muscles) + " muscle" + (muscles == 1 ? "" : "s") + " off");
+        return had;
+    }
+    // A carry ended without the limb put down (by the road named): the
+    // workshop gives the creature back as the player had it before the
+    // pick-up, muscles included; whether the carry ended so.
+    bool expectGivenBack(const std::string& had, const std::string& road) {
+        if (body().m_limbTool->m_heldIsCut) {
+            note(road + " left the limb carried");
+            return false;
+        }
+        if (!finding_.empty() || live() || !player()) return true;
+        const std::string now = WalkComparable(c_CreatureFile::m_SaveToJsonObject(*player()));
+        if (!WalkSame(now, had))
+            finding_ = "the carry ended by " + road + " did not give the creature back as before the pick-up" +
+                       WalkDifference(had, now, "had", "workshop");
+        return true;
+    }
+    // Going live with an edit held, the creature that plays has the parts
+    // and muscles of the creature the player had.
+    void expectPlaysAsHad(const std::string& had) {
+        if (!live() || !player() || player()->m_branches.empty() || !finding_.empty()) return;
+        const Ref<c_JsonArray> was = bb_json_ParseArray(had);
+        const Ref<c_JsonArray> plays = c_CreatureFile::m_SaveToJsonObject(*player());
+        for (const auto& [element, what] :
+             {std::pair{c_CreatureFile::m_PARTS, "parts"}, std::pair{c_CreatureFile::m_MUSCLES, "muscles"}}) {
+            const int32_t want = lengthOf(was, element), got = lengthOf(plays, element);
+            if (want != got)
+                finding_ = std::string("going live, the creature that plays has ") + std::to_string(got) + " " + what +
+                           " where the creature the player had has " + std::to_string(want);
         }
     }
-    if (marks.empty()) return;
-    const auto& [mark, what] = w.pick(marks);
-    const bool shift = w.chance(20);
-    if (shift) {
-        w.holdKey(kKeyShift, true);
-        w.note("Shift held");
+    static int32_t lengthOf(const Ref<c_JsonArray>& file, int32_t element) {
+        Ref<c_JsonArray> list = file ? file->p_GetArray(element) : nullptr;
+        return list ? list->p_Length() : -1;
     }
-    w.clickOn(w.widgetPlace(mark, what));
-    if (shift) {
-        w.holdKey(kKeyShift, false);
-        w.tick();
-        w.note("Shift let go");
+    void letGo() {
+        release(kLeft);
+        tick();
+        tick();
+        note("let go");
     }
-}
-
-inline void brainKey(WorkshopWalk& w) {
-    switch (w.below(4)) {
-    case 0: w.key(kKeyEscape, "Escape"); break;
-    case 1: w.key(kKeyDelete, "Delete"); break;
-    case 2: w.key(c_BrainToolStimulate::m_KEY_Z, "Z"); break;
-    default: w.key(kKeyTab, "Tab"); break;
-    }
-}
-
-inline void undo(WorkshopWalk& w) {
-    if (w.chance(50)) w.chord({kKeyControl, c_EditorControlsMenu::m_KEY_UNDO}, "Ctrl+Z");
-    else w.clickOn(w.widgetPlace(w.nav().m_editorControls->m_undoIcon, "the undo icon"));
-    w.ticks(2);
-}
-
-inline void redo(WorkshopWalk& w) {
-    if (w.chance(50)) w.chord({kKeyControl, kKeyShift, c_EditorControlsMenu::m_KEY_UNDO}, "Ctrl+Shift+Z");
-    else w.clickOn(w.widgetPlace(w.nav().m_editorControls->m_redoIcon, "the redo icon"));
-    w.ticks(2);
-}
-
-// Going live by Space or the play icon.
-inline void goLive(WorkshopWalk& w) {
-    const std::string had = w.playerHas();
-    if (w.chance(60)) w.key(kKeySpace, "Space");
-    else w.clickOn(w.widgetPlace(w.nav().m_playPauseMenu->m_playIcon, "the play icon"));
-    w.expectKeptGoingLive(had);
-    // A creature of too few parts stays in the workshop.
-    if (!w.live()) w.note("still editing");
-    w.ticks(2 + w.below(20));
-}
-
-// Play goes on, its speed changed or not; an undo asked for while live
-// does nothing.
-inline void whileLive(WorkshopWalk& w) {
-    switch (w.below(5)) {
-    case 0: w.key(c_TimeMenu::m_KEY_SLOWER, "["); break;
-    case 1: w.key(c_TimeMenu::m_KEY_FASTER, "]"); break;
-    case 2: w.chord({kKeyControl, c_EditorControlsMenu::m_KEY_UNDO}, "Ctrl+Z"); break;
-    default: break;
-    }
-    if (w.game->m_dish->p_TimeModifier() <= 0 && w.chance(50)) w.key(kKeyEnter, "Enter");
-    const int32_t n = 5 + w.below(40);
-    w.ticks(n);
-    w.note(std::to_string(n) + " updates of play");
-}
-
-// Updates a beacon's catch may take: its beam reaches out, then the caught
-// creature dies 1.7 seconds later.
-inline constexpr int kCatchUpdates = 150;
-
-// Back to editing by Space, Escape (outside the brain view, where it
-// leaves the view) or the stop icon.
-inline void stopPlay(WorkshopWalk& w) {
-    const int32_t stop = w.below(3);
-    if (stop == 0) w.key(kKeySpace, "Space");
-    else if (stop == 1 && !w.brainFocused()) w.key(kKeyEscape, "Escape");
-    else w.clickOn(w.widgetPlace(w.nav().m_playPauseMenu->m_playIcon, "the stop icon"));
-    w.ticks(3);
-}
-
-// The level's beacon catches the creature, then the player stops play.
-inline void caught(WorkshopWalk& w) {
-    w.game->m_level->m_variables["act"] = "catch";
-    int updates = 0;
-    for (; updates < kCatchUpdates && w.player(); ++updates) w.tick();
-    w.note(w.player() ? "the level's beacon reaches for the creature, which is still free after " +
-                            std::to_string(updates) + " updates"
-                      : "the level's beacon catches the creature in " + std::to_string(updates) + " updates");
-    stopPlay(w);
-}
-
-// The level kills every creature, then the player stops play.
-inline void killed(WorkshopWalk& w) {
-    w.game->m_level->m_variables["act"] = "kill";
-    w.note("the level kills every creature");
-    w.ticks(2);
-    stopPlay(w);
-}
-
-// The creature leaves the dish (as a level's script may take it), then the
-// player stops play.
-inline void takenOut(WorkshopWalk& w) {
-    if (c_Creature* c = w.player()) w.game->m_dish->p_RemoveCreature(bb_Self(c));
-    w.note("the creature is taken out of the dish");
-    w.tick();
-    stopPlay(w);
-}
-
-inline bool isLiveWithCreature(WorkshopWalk& w) { return isLive(w) && w.player(); }
-
-// The creature saved under one of a few names, an overwrite confirmed or
-// refused.
-inline void save(WorkshopWalk& w) {
-    w.openFileDialog();
-    c_FileModal& dialog = *w.nav().m_fileDialog;
-    if (!dialog.m_active) return;
-    if (dialog.m_selector->m_modeToggle->m_state != c_FileModal::m_STATE_SAVE) w.key(kKeyTab, "Tab");
-    w.typeText(w.pick(WorkshopWalk::kSaveNames));
-    if (w.chance(70)) w.key(kKeyEnter, "Enter");
-    else w.clickOn(w.widgetPlace(dialog.m_selector->m_enterButton, "the dialog's enter button"));
-    if (dialog.m_confirm->m_active) {
-        w.ticks(10);
-        const bool yes = w.chance(80);
-        const Ref<c_ZelGuiShape>& button = yes ? dialog.m_confirm->m_yesButton : dialog.m_confirm->m_noButton;
-        w.clickOn(w.widgetPlace(button, yes ? "YES" : "NO"));
-    }
-    w.closeDialogs();
-    w.ticks(2);
-}
-
-// A creature loaded: one the walk saved or a shipped one.
-inline void load(WorkshopWalk& w) {
-    w.openFileDialog();
-    c_FileModal& dialog = *w.nav().m_fileDialog;
-    if (!dialog.m_active) return;
-    if (dialog.m_selector->m_modeToggle->m_state != c_FileModal::m_STATE_LOAD) w.key(kKeyTab, "Tab");
-    w.typeText(w.chance(50) ? w.pick(WorkshopWalk::kSaveNames) : w.pick(WorkshopWalk::kShipped));
-    w.key(kKeyEnter, "Enter");
-    w.closeDialogs();
-    w.ticks(3);
-}
-
-// A dialog or panel opened and closed again.
-inline void dialog(WorkshopWalk& w) {
-    c_NaviMenu& n = w.nav();
-    switch (w.below(6)) {
-    case 0:
-        w.openFileMenu();
-        w.waitShown(n.m_hamburgerMenu->m_optionsIcon);
-        w.clickOn(w.widgetPlace(n.m_hamburgerMenu->m_optionsIcon, "the options icon"));
-        w.ticks(10);
-        // Escape leaves the options open; only their close button closes them.
-        if (w.chance(30)) w.key(kKeyEscape, "Escape");
-        break;
-    case 1:
-        if (w.brainFocused()) w.key(kKeyEscape, "Escape");
-        w.key(kKeyEscape, "Escape");
-        w.ticks(10);
-        if (w.game->m_confirmModal->m_active) {
-            if (w.chance(50)) w.key(kKeyEscape, "Escape");
-            else w.clickOn(w.widgetPlace(w.game->m_confirmModal->m_noButton, "NO"));
+    // A limb carried and put down where it takes: the tool after a carry's
+    // end; whether it was put down.
+    bool carryAndPutDown() {
+        const std::vector<c_Branch*> roots = limbRoots();
+        if (roots.empty()) return false;
+        takeLimbToolOrNone();
+        c_Branch* root = dice.Pick(roots);
+        if (!pickUp(root, {inWater()})) {
+            letGo();
+            return false;
         }
-        break;
-    case 2:
-        w.openFileDialog();
-        w.ticks(5);
-        if (w.chance(50) || !n.m_fileDialog->m_selector->m_closeButton) w.key(kKeyEscape, "Escape");
-        else w.clickOn(w.widgetPlace(n.m_fileDialog->m_selector->m_closeButton, "the dialog's close button"));
-        break;
-    case 3:
-        w.key(c_HamburgerMenu::m_KEY_PATTERNS, "H");
-        w.ticks(10);
-        w.key(w.chance(50) ? kKeyEscape : c_HamburgerMenu::m_KEY_PATTERNS, "to close the book");
-        break;
-    case 4:
-        w.openFileMenu();
-        w.waitShown(n.m_hamburgerMenu->m_controlsIcon);
-        w.clickOn(w.widgetPlace(n.m_hamburgerMenu->m_controlsIcon, "the controls icon"));
-        w.ticks(10);
-        w.openFileMenu();
-        w.clickOn(w.widgetPlace(n.m_hamburgerMenu->m_controlsIcon, "the controls icon"));
-        break;
-    default:
-        w.clickOn(w.widgetPlace(n.m_timeMenu->m_clockIcon, "the clock"));
-        w.ticks(10);
-        if (w.chance(50)) w.clickOn(w.widgetPlace(w.pick(n.m_timeMenu->m_speedSlider->m_dotIcons), "a speed"));
-        w.clickOn(w.inWater(), WorkshopWalk::kRight);
-        break;
+        c_Branch* core = player()->m_core;
+        glideTo(atEdge(core));
+        letGo();
+        return !body().m_limbTool->m_heldIsCut;
     }
-    w.closeDialogs();
-    w.ticks(2);
-}
-
-// Clear: the creature burnt and a blank one made.
-inline void clear(WorkshopWalk& w) {
-    w.openFileMenu();
-    w.waitShown(w.nav().m_hamburgerMenu->m_burnIcon);
-    w.clickOn(w.widgetPlace(w.nav().m_hamburgerMenu->m_burnIcon, "Clear"));
-    w.ticks(2);
-}
-
-// The pointer resting somewhere, now and then with the workshop's End
-// (the camera follows the creature or not) or F2 (its file in the log).
-inline void idle(WorkshopWalk& w) {
-    const WorkshopWalk::Place p = w.chance(50) ? w.inWater() : w.bodyPlace();
-    w.pointAt(p);
-    const int32_t n = 1 + w.below(10);
-    w.ticks(n);
-    w.note("the pointer rests on " + p.what + " for " + std::to_string(n) + " updates");
-    if (w.chance(30)) w.key(kKeyEnd, "End");
-    else if (w.chance(30)) w.key(c_TeskWindow::m_KEY_LOG_CREATURE, "F2");
-}
-
-// Delete over a part (or about its edge): the delete tool takes what is
-// under the pointer, as a right click does.
-inline void deleteKey(WorkshopWalk& w) {
-    const std::vector<c_Branch*> all = w.parts();
-    if (all.empty()) return;
-    const WorkshopWalk::Place at = w.chance(70) ? w.onPart(w.pick(all)) : w.atEdge(w.pick(all));
-    w.pointAt(at);
-    w.note("the pointer on " + at.what);
-    w.key(kKeyDelete, "Delete");
-    w.tick();
-}
-
-// A right tap that deletes something, the quit coming in the very next
-// breath: the update of the tap is the last one before it.
-inline void deleteAtOnce(WorkshopWalk& w) {
-    WorkshopWalk::Place at;
-    if (brainShown(w)) {
-        const std::vector<Ref<c_HexTile>> pieces = w.tiles(true);
-        if (pieces.empty()) return;
-        at = w.onTile(w.pick(pieces));
-    } else {
-        std::vector<c_Branch*> limbs;
-        for (c_Branch* b : w.parts())
-            if (b->m_parent) limbs.push_back(b);
-        if (limbs.empty()) return;
-        at = w.onPart(w.pick(limbs));
+    // The parts of the creature that take no limbs (a stub, a tooth, a
+    // whisker).
+    std::vector<c_Branch*> refusingParts() {
+        std::vector<c_Branch*> out;
+        for (c_Branch* b : parts())
+            if (b->m_parent && !b->m_attachable && b->m_acceptsLimbs) out.push_back(b);
+        return out;
     }
-    w.pointAt(at);
-    w.press(WorkshopWalk::kRight);
-    w.release(WorkshopWalk::kRight);
-    w.tick();
-    w.note("right tap on " + at.what);
-}
-
-// Quitting, now and then straight after edits: one the autosave may still
-// wait to write, one the history has not taken yet.
-inline void quit(WorkshopWalk& w) {
-    if (editing(w) && w.chance(60)) {
-        const std::vector<void (*)(WorkshopWalk&)> edits = {paletteLimb, deletePart, swipeMuscle, clickMuscle, paint};
-        if (brainShown(w)) paintCell(w);
-        else w.pick(edits)(w);
-        deleteAtOnce(w);
+    // A tooth or a whisker put on where no part refuses limbs.
+    void needRefusingPart() {
+        if (!refusingParts().empty()) return;
+        if (dice.Chance(50)) putOn(kOrgans, "tooth");
+        else putOn(kSenses, "whisker");
     }
-    w.quitAndStartAgain();
-}
-
-}  // namespace walk
-
-// The walk's actions with their weights; an action is chosen among those
-// whose state holds, in proportion to its weight. Quitting is the test's.
-inline const std::vector<WalkAction> kWalkActions = {
-    {"body category", 4, walk::editingBody, walk::category},
-    {"limb from the palette", 10, walk::editingBody, walk::paletteLimb},
-    {"limb carried", 6, walk::editingBody, walk::carryLimb},
-    {"click on a part", 4, walk::editingBody, walk::clickPart},
-    {"click in the water", 2, walk::editingBody, walk::clickWater},
-    {"part deleted", 3, walk::editingBody, walk::deletePart},
-    {"Delete key", 1, walk::editingBody, walk::deleteKey},
-    {"muscle swiped", 6, walk::editingBody, walk::swipeMuscle},
-    {"muscle by clicks", 3, walk::editingBody, walk::clickMuscle},
-    {"paint", 5, walk::editingBody, walk::paint},
-    {"light", 3, walk::editingBody, walk::light},
-    {"symmetry", 2, walk::editing, walk::symmetry},
-    {"Brain button", 3, walk::anyState, walk::brainButton},
-    {"cell painted", 8, walk::brainShown, walk::paintCell},
-    {"tile clicked", 4, walk::brainShown, walk::clickTile},
-    {"neurite grown", 5, walk::brainShown, walk::connect},
-    {"neuron moved", 3, walk::brainShown, walk::moveNeuron},
-    {"piece deleted", 2, walk::brainShown, walk::deletePiece},
-    {"tool tab", 3, walk::brainShown, walk::toolTab},
-    {"ganglion icon", 1, walk::brainShown, walk::ganglionIcon},
-    {"neuron panel", 3, walk::brainShown, walk::neuronPanel},
-    {"brain key", 2, walk::brainShown, walk::brainKey},
-    {"undo", 6, walk::editing, walk::undo},
-    {"redo", 4, walk::editing, walk::redo},
-    {"go live", 3, walk::editing, walk::goLive},
-    {"play on", 4, walk::isLive, walk::whileLive},
-    {"stopped", 4, walk::isLive, walk::stopPlay},
-    {"caught", 2, walk::isLiveWithCreature, walk::caught},
-    {"killed", 1, walk::isLive, walk::killed},
-    {"taken out", 1, walk::isLiveWithCreature, walk::takenOut},
-    {"save", 2, walk::editing, walk::save},
-    {"load", 2, walk::editing, walk::load},
-    {"dialog", 2, walk::editing, walk::dialog},
-    {"clear", 1, walk::editing, walk::clear},
-    {"idle", 1, walk::anyState, walk::idle},
-    {"quit", 1, walk::anyState, walk::quit},
+    // Out of the brain view, by its button.
+    void leaveBrain() {
+        for (int i = 0; i < 2 && brainFocused(); ++i) {
+            clickOn(widgetPlace(brain().m_brainIcon, "the Brain button"));
+            ticks(20);
+        }
+    }
+    // With a limb carried, the pointer on places about the part until the
+    // carried limb would latch onto it; whether it does.
+    bool aimAt(c_Branch* target) {
+        c_BodyToolLimb& tool = *body().m_limbTool;
+        for (int32_t tries = 0; tries < kAimTries; ++tries) {
+            const Ref<c_Vector2> p = target->p_GetPosition();
+            const Ref<c_Vector2> q = target->m_parent->p_GetPosition();
+            // Beyond the part, away from the part it hangs on.
+            const float dx = p->p_x() - q->p_x(), dy = p->p_y() - q->p_y();
+            const float length = std::max(1.0f, std::hypot(dx, dy));
+            const float reach = radiusOf(target) * dice.Between(0.5f, 2.5f) + dice.Between(0, 6);
+            const float side = dice.Between(-0.6f, 0.6f);
+            const c_Vector2 at(p->p_x() + (dx - side * dy) / length * reach,
+                               p->p_y() + (dy + side * dx) / length * reach);
+            glideTo(screenPlace(at, "beyond " + partName(target)));
+            if (tool.m_heldPart && tool.p_Latched(tool.m_heldPart.get()) == target) {
+                note("carried over " + partName(target) + ", which takes no limbs");
+                return true;
+            }
+        }
+        return false;
+    }
+    // A muscle was made since the creature had that many, or one is open.
+    bool muscleMade(size_t before) {
+        return player() && (player()->m_muscles.size() > before || body().m_muscleTool->m_muscle);
+    }
+    // The body editor's limb categories the walk puts limbs on from.
+    static constexpr int32_t kBasic = 0;
+    static constexpr int32_t kOrgans = 1;
+    static constexpr int32_t kSenses = 2;
+    // Tries at what needs a few (a limb put on, a carried limb aimed).
+    static constexpr int32_t kTries = 3;
+    static constexpr int32_t kAimTries = 8;
 };
 
 }  // namespace vt_test
