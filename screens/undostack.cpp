@@ -357,8 +357,10 @@ c_UndoStack::c_Written c_UndoStack::p_WriteAutosave(std::string_view text, const
     // a cut write or a refused snapshot keeps the previous autosave, and the
     // checked write logs it and tells the player once.
     const c_WholeFileResult result = bb_wholefile_WriteChecked(
-        m_autosavePath, text,
-        {m_AUTOSAVE_WHAT, [this](std::string_view bytes) { return m_verdicts.p_Verdict(bytes); }});
+        m_autosavePath, text, {m_AUTOSAVE_WHAT, [this, text, &key](std::string_view bytes) {
+                                   // Bytes that read back as written have the text's digest.
+                                   return m_verdicts.p_Verdict(bytes, bytes == text ? &key : nullptr);
+                               }});
     c_Asset::m_ClearTXT(m_autosavePath);
     switch (result) {
     case c_WholeFileResult::m_WRITTEN: m_heldKey = key; return c_Written::m_DONE;
@@ -382,8 +384,8 @@ const std::string* c_ReadBackVerdicts::p_Known(const c_TextKey& key) const {
     return it == m_verdicts.end() ? nullptr : &it->second;
 }
 
-std::string c_ReadBackVerdicts::p_Verdict(std::string_view bytes) {
-    const c_TextKey key = m_KeyOf(bytes);
+std::string c_ReadBackVerdicts::p_Verdict(std::string_view bytes, const c_TextKey* given) {
+    const c_TextKey key = given ? *given : m_KeyOf(bytes);
     if (const std::string* known = p_Known(key)) return *known;
     std::string verdict = m_reader ? m_reader(bytes) : std::string();
     if (m_order.size() >= m_CAPACITY) {

@@ -105,7 +105,9 @@ public:
     // The verdict kept on the text, or null when the reader never read it.
     const std::string* p_Known(const c_TextKey& key) const;
     // The reader's verdict on bytes: the one kept, else the reader's, kept.
-    std::string p_Verdict(std::string_view bytes);
+    // key, when given, is the bytes' own (m_KeyOf), so they are not
+    // digested again.
+    std::string p_Verdict(std::string_view bytes, const c_TextKey* key = nullptr);
 
 private:
     std::map<c_TextKey, std::string> m_verdicts;

@@ -263,7 +263,9 @@ TEST_P(StartNotice, IsToldOnceAndTheLevelKeepsToIt) {
     ASSERT_EQ(told.size(), 1u) << takeLog();
     EXPECT_NE(told[0].find(c.told), std::string::npos) << told[0];
     const bool keptAside = !c.copyBlocked && !c.folderInPlace;
-    if (keptAside) EXPECT_NE(told[0].find("kept as '" + copy.string() + "'"), std::string::npos) << told[0];
+    if (keptAside) {
+        EXPECT_NE(told[0].find("kept as '" + copy.string() + "'"), std::string::npos) << told[0];
+    }
     ASSERT_NE(game->m_playerCreature, nullptr);
     EXPECT_EQ(game->m_playerCreature->m_branches.size(), 1u) << "a blank creature";
 
