@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "core/json.h"
+#include "core/playernotice.h"
 #include "core/printlog.h"
 #include "core/text.h"
 #include "core/wholefile.h"
@@ -175,6 +176,15 @@ void c_GameWindow::p_UpdateLoading() {
 
 void c_GameWindow::p_StartingCreature() {
     if (!m_level) return;
+    if (m_workshop && m_workshop->m_undoStack) {
+        // Checking a large creature takes several updates' time: live play
+        // does not stop for it, and its autosave waits for the workshop.
+        const WeakRef<c_GameWindow> self = std::static_pointer_cast<c_GameWindow>(shared_from_this());
+        m_workshop->m_undoStack->m_checksWait = [self] {
+            Ref<c_GameWindow> screen = self.lock();
+            return screen && screen->m_live;
+        };
+    }
     if (!m_level->p_IsEnabled2(c_LevelFlag::m_CREATURE_AT_START)) {
         // The autosave holds the creature the player built elsewhere: a
         // creature of this level that becomes the one followed (a hatched
@@ -197,30 +207,32 @@ void c_GameWindow::p_StartingCreature() {
 bool c_GameWindow::p_StartFromAutosave() {
     c_UndoStack* stack = m_workshop ? m_workshop->m_undoStack.get() : nullptr;
     if (!stack) return false;
-    const std::string text = stack->p_GetAutosavedFile();
-    if (text.empty()) return false;
+    // Read as the autosave's check reads it before each write.
+    const std::string bytes = stack->p_GetAutosavedFile();
     std::string reason;
-    Ref<c_JsonArray> array;
-    if (text[0] != '[') {
-        reason = "it does not begin with \"[\"";
-    } else if (text.size() > c_PlayerSaveLoadHelper::m_MAX_TEXT_BYTES) {
-        reason = "it is larger than " +
-                 bb_text_FromInt(static_cast<int64_t>(c_PlayerSaveLoadHelper::m_MAX_TEXT_BYTES)) + " bytes";
-    } else {
-        array = bb_json_ParseArray(text);
-        if (!array) reason = "it is not a JSON array";
-    }
+    Ref<c_JsonArray> array = c_UndoStack::m_ReadAutosave(bytes, &reason);
+    if (!array && reason.empty()) return false;
     if (array && p_CreateNewPlayerCreatureFromJsonArray(array, &reason)) {
         if (m_level) m_level->p_ShowDebugText("Loaded autosave.");
         return true;
     }
     // Kept for the player under a name of its own, and out of the way of
     // the next start; without a copy it is left where it is.
-    const std::string aside = stack->p_PutRefusedAutosaveAside(text);
+    const std::string aside = stack->p_PutRefusedAutosaveAside(bytes);
     bb_printlog_PrintError(true, "the autosaved creature is refused (" + reason + ")" +
                                      (aside.empty() ? "; no copy of it could be kept, so the autosave stays as it "
                                                       "was and this level does not autosave"
                                                     : "; kept as '" + aside + "'"));
+    // Each start that refuses an autosave says so: the subject is told
+    // afresh.
+    const std::string subject = stack->m_autosavePath + " (start)";
+    std::string told = "Your autosaved creature could not be built (the log says why)";
+    if (aside.empty())
+        told += ", and '" + stack->m_autosavePath +
+                "' could not be set aside: the file stays as it is, and autosaving is off for this level.";
+    else told += ": it was kept as '" + aside + "', and this level starts with another creature.";
+    bb_playernotice_Kept(subject);
+    bb_playernotice_Tell(subject, told);
     return false;
 }
 

@@ -13,12 +13,17 @@
 // "creature_at_start": the workshop's autosave, else the creature named by
 // the setting "creature" (from the save folder, the data folder or the
 // pool; the setting is cleared without saving the settings file), else a
-// blank creature. Both come from outside and are checked: a refused
-// autosave is logged, kept aside as "logs/autosaved_creature.refused.<n>.json"
-// (a number of its own, c_UndoStack) and emptied; a refused name is logged;
-// then the next choice is taken. A named creature arrives after loading,
-// once the save and load service has it; when its file is refused or the
-// pool has none, a blank one is made.
+// blank creature. Both come from outside and are checked: the autosave is
+// read by the reader its writes are checked with (c_UndoStack::
+// m_ReadAutosave); a refused one is logged, kept aside as
+// "logs/autosaved_creature.refused.<n>.json" (a number of its own,
+// c_UndoStack) and emptied, and the player is told on screen where it was
+// kept, or that autosaving is off for the level when no copy could be kept;
+// one that cannot be read at all is told and left as it is. A refused name
+// is logged; then the next choice is taken. A named creature arrives after
+// loading, once the save and load service has it; when its file is refused
+// or the pool has none, a blank one is made. From the start on, the
+// autosave's check waits while live: play never stops for it.
 //
 // Per update: the blur (the world blurred while editing, only the
 // backgrounds while live), the level, the workshop, the dish, the status,
@@ -190,10 +195,12 @@ public:
 private:
     void p_InstallLevelHooks();
     void p_RemoveLevelHooks();
-    // Stage 6.
+    // Stage 6; also tells the workshop's history that its checks wait
+    // while live.
     void p_StartingCreature();
-    // The autosave as the player creature; false when there is none or it
-    // was refused (then it is kept aside and emptied).
+    // The autosave as the player creature; false when there is none, it
+    // cannot be read, or it was refused (then it is kept aside and emptied,
+    // and the player is told).
     bool p_StartFromAutosave();
     // The creature of the setting's name requested; false for a refused name.
     bool p_StartFromSetting(const std::string& name);

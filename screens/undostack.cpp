@@ -1,12 +1,19 @@
 #include "screens/undostack.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <cerrno>
 #include <cmath>
+#include <cstring>
 #include <filesystem>
 #include <system_error>
 #include <vector>
 
 #include "core/json.h"
+#include "core/playernotice.h"
 #include "core/printlog.h"
 #include "core/text.h"
 #include "core/wholefile.h"
@@ -103,35 +110,94 @@ void c_UndoStack::p_SetLimit(double limit) {
 }
 
 void c_UndoStack::p_Update() {
-    if (m_autosaveWaiting && p_PausePassed()) p_FlushAutosave();
+    if (!m_autosaveWaiting || !p_PausePassed()) return;
+    // Live play never stalls for a check: the snapshot waits for the owner
+    // to be back, or for a flush.
+    if (m_checksWait && m_checksWait()) return;
+    p_FlushAutosave();
 }
 
 void c_UndoStack::p_FlushAutosave() {
     if (!m_autosaveWaiting) return;
-    m_autosaveWaiting = false;
     // The cursor's snapshot: after an undo the player sees an older one than
     // the newest. Dropping redos keeps the cursor on the same snapshot.
-    if (p_IsAutosaving() && m_cursor >= 0 && m_cursor < p_Count())
-        p_WriteAutosave(m_snapshots[static_cast<size_t>(m_cursor)]);
+    if (!p_IsAutosaving() || m_cursor < 0 || m_cursor >= p_Count()) {
+        m_autosaveWaiting = false;
+        return;
+    }
+    const std::string& text = m_snapshots[static_cast<size_t>(m_cursor)];
+    if (!m_waitingKey || m_waitingKey->m_length != text.size()) m_waitingKey = c_ReadBackVerdicts::m_KeyOf(text);
+    if (p_WriteAutosave(text, *m_waitingKey) == c_Written::m_DONE) {
+        m_autosaveWaiting = false;
+        return;
+    }
+    // Still waiting: a folder that comes back, or a disc with room again,
+    // takes it at the next pause or at the quit. The pause counts from this
+    // try, so a full disc is not asked every update.
+    if (c_TimeKeeper::m_main) m_lastChangeMs = c_TimeKeeper::m_main->m_time;
 }
 
 void c_UndoStack::p_SaveToDisc(const Ref<c_JsonArray>& snapshot) {
     if (!p_IsAutosaving() || !snapshot) return;
-    m_autosaveWaiting = false;
     m_autosaveUsed = true;
-    p_WriteAutosave(bb_json_Print(snapshot));
+    const std::string text = bb_json_Print(snapshot);
+    if (p_WriteAutosave(text, c_ReadBackVerdicts::m_KeyOf(text)) == c_Written::m_DONE) m_autosaveWaiting = false;
 }
 
 void c_UndoStack::p_ClearAutosave() {
     // A snapshot still waiting would fill the emptied file again.
     m_autosaveWaiting = false;
     if (m_autosavePath.empty()) return;
-    p_WriteAutosave("");
+    p_WriteAutosave("", c_ReadBackVerdicts::m_KeyOf(""));
 }
 
 void c_UndoStack::p_ClearAutosaveIfUsed() {
     if (m_autosaveUsed) p_ClearAutosave();
 }
+
+namespace {
+
+enum class c_Read { m_READ, m_NONE, m_UNREADABLE };
+
+// The file's bytes; none when there is no file (nor a folder it could be
+// in), else why it could not be read.
+c_Read readWhole(const std::string& path, std::string& bytes, std::string& why) {
+    // Not blocking on something that is no file (a pipe waits for a writer).
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    if (fd < 0) {
+        if (errno == ENOENT || errno == ENOTDIR) return c_Read::m_NONE;
+        why = std::strerror(errno);
+        return c_Read::m_UNREADABLE;
+    }
+    struct stat info {};
+    c_Read read = c_Read::m_READ;
+    if (::fstat(fd, &info) != 0) {
+        why = std::strerror(errno);
+        read = c_Read::m_UNREADABLE;
+    } else if (!S_ISREG(info.st_mode)) {
+        why = S_ISDIR(info.st_mode) ? "a folder stands in its place" : "it is not a file";
+        read = c_Read::m_UNREADABLE;
+    }
+    char buffer[1 << 16];
+    while (read == c_Read::m_READ) {
+        const ssize_t got = ::read(fd, buffer, sizeof buffer);
+        if (got < 0 && errno == EINTR) continue;
+        if (got < 0) {
+            why = std::strerror(errno);
+            read = c_Read::m_UNREADABLE;
+        }
+        if (got <= 0) break;
+        bytes.append(buffer, static_cast<size_t>(got));
+    }
+    ::close(fd);
+    if (read != c_Read::m_READ) bytes.clear();
+    return read;
+}
+
+// An autosave that cannot be read is told once until it is read again.
+std::string readSubject(const std::string& path) { return path + " (read)"; }
+
+}  // namespace
 
 std::string c_UndoStack::p_GetAutosavedFile() {
     // The setting stops the writes only: a creature autosaved before it was
@@ -141,13 +207,27 @@ std::string c_UndoStack::p_GetAutosavedFile() {
     // keep or empty; with autosave off nothing of the level goes into it,
     // and it stays for the next.
     if (p_IsAutosaving()) m_autosaveUsed = true;
-    // No file yet is the usual case at a first start, and an emptied one
-    // the usual case after a level was left: neither is worth the text
-    // cache's missing-file line.
-    std::error_code ec;
-    if (!std::filesystem::is_regular_file(m_autosavePath, ec)) return "";
-    if (std::filesystem::file_size(m_autosavePath, ec) == 0 || ec) return "";
-    return c_Asset::m_txt(m_autosavePath);
+    // Read here rather than through the text cache, which reads a file it
+    // cannot open as an empty one: an autosave the game cannot read is not
+    // "no autosave", and no write may go over it.
+    std::string bytes, why;
+    switch (readWhole(m_autosavePath, bytes, why)) {
+    case c_Read::m_NONE: return "";
+    case c_Read::m_UNREADABLE:
+        bb_printlog_PrintError(true, "could not read the autosave '" + m_autosavePath + "': " + why);
+        bb_playernotice_Tell(readSubject(m_autosavePath),
+                             "Your autosaved creature could not be read from '" + m_autosavePath + "' (" + why +
+                                 "); the game leaves the file as it is and does not autosave until it can read it.");
+        m_leaveAutosave = true;
+        m_autosave = false;
+        m_autosaveUsed = false;
+        m_autosaveWaiting = false;
+        return "";
+    case c_Read::m_READ: break;
+    }
+    bb_playernotice_Kept(readSubject(m_autosavePath));
+    m_heldKey = c_ReadBackVerdicts::m_KeyOf(bytes);
+    return bytes;
 }
 
 // The copies are the whole-file writer's, under the autosave's own name.
@@ -164,6 +244,7 @@ std::string c_UndoStack::p_PutRefusedAutosaveAside(const std::string& text) {
         p_ClearAutosave();
         return aside;
     }
+    m_leaveAutosave = true;
     m_autosave = false;
     m_autosaveUsed = false;
     m_autosaveWaiting = false;
@@ -171,6 +252,7 @@ std::string c_UndoStack::p_PutRefusedAutosaveAside(const std::string& text) {
 }
 
 void c_UndoStack::p_AutosaveCurrent() {
+    m_waitingKey.reset();
     if (!p_IsAutosaving()) return;
     m_autosaveUsed = true;
     m_autosaveWaiting = true;
@@ -185,23 +267,83 @@ bool c_UndoStack::p_PausePassed() const {
     return since >= uint32_t(m_AUTOSAVE_INTERVAL_MS);
 }
 
-std::string c_UndoStack::m_ReadBack(std::string_view bytes) {
-    // An empty file is no autosave: nothing is offered.
-    if (bytes.empty()) return "";
+Ref<c_JsonArray> c_UndoStack::m_ReadAutosave(std::string_view bytes, std::string* reason) {
     const std::string text = bb_data_DecodeText(bytes);
-    if (text.size() > c_PlayerSaveLoadHelper::m_MAX_TEXT_BYTES)
-        return "it is larger than " + bb_text_FromInt(static_cast<int64_t>(c_PlayerSaveLoadHelper::m_MAX_TEXT_BYTES)) +
-               " bytes";
-    if (text[0] != '[') return "it does not begin with \"[\"";
-    Ref<c_JsonArray> array = bb_json_ParseArray(text);
-    if (!array) return "it is not a JSON array";
-    return c_CreatureFile::m_ReadBack(array);
+    std::string why;
+    Ref<c_JsonArray> array;
+    // An empty file is no autosave: nothing is offered, nothing refused.
+    if (text.empty()) {
+    } else if (text.size() > c_PlayerSaveLoadHelper::m_MAX_TEXT_BYTES) {
+        why = "it is larger than " + bb_text_FromInt(static_cast<int64_t>(c_PlayerSaveLoadHelper::m_MAX_TEXT_BYTES)) +
+              " bytes";
+    } else if (text[0] != '[') {
+        why = "it does not begin with \"[\"";
+    } else {
+        array = bb_json_ParseArray(text);
+        if (!array) why = "it is not a JSON array";
+    }
+    if (reason) *reason = why;
+    return array;
 }
 
-void c_UndoStack::p_WriteAutosave(const std::string& text) {
+std::string c_UndoStack::m_ReadBack(std::string_view bytes) {
+    std::string reason;
+    Ref<c_JsonArray> array = m_ReadAutosave(bytes, &reason);
+    return array ? c_CreatureFile::m_ReadBack(array) : reason;
+}
+
+bool c_UndoStack::p_Holds(const c_TextKey& key) const {
+    if (!m_heldKey || *m_heldKey != key) return false;
+    // Another program may have emptied or removed it since.
+    std::error_code ec;
+    const uintmax_t size = std::filesystem::file_size(m_autosavePath, ec);
+    return !ec && size == key.m_length;
+}
+
+c_UndoStack::c_Written c_UndoStack::p_WriteAutosave(std::string_view text, const c_TextKey& key) {
+    if (m_leaveAutosave || m_autosavePath.empty() || p_Holds(key)) return c_Written::m_DONE;
+    // A text the reader refused once is neither read nor kept again.
+    if (const std::string* known = m_verdicts.p_Known(key); known && !known->empty()) return c_Written::m_REFUSED;
     // Whole or not at all, and only what the next level's start would take:
     // a cut write or a refused snapshot keeps the previous autosave, and the
     // checked write logs it and tells the player once.
-    bb_wholefile_WriteChecked(m_autosavePath, text, {m_AUTOSAVE_WHAT, &m_ReadBack});
+    const c_WholeFileResult result = bb_wholefile_WriteChecked(
+        m_autosavePath, text, {m_AUTOSAVE_WHAT, [this, text, &key](std::string_view bytes) {
+                                   // Bytes that read back as written have the text's digest.
+                                   return m_verdicts.p_Verdict(bytes, bytes == text ? &key : nullptr);
+                               }});
     c_Asset::m_ClearTXT(m_autosavePath);
+    switch (result) {
+    case c_WholeFileResult::m_WRITTEN: m_heldKey = key; return c_Written::m_DONE;
+    case c_WholeFileResult::m_REFUSED: {
+        // Refused before the reader saw it (the bytes did not read back as
+        // written), it is worth another try.
+        const std::string* known = m_verdicts.p_Known(key);
+        return known && !known->empty() ? c_Written::m_REFUSED : c_Written::m_FAILED;
+    }
+    case c_WholeFileResult::m_NOT_WRITTEN: break;
+    }
+    return c_Written::m_FAILED;
+}
+
+// ---------------------------------------------------------------- verdicts
+
+c_TextKey c_ReadBackVerdicts::m_KeyOf(std::string_view bytes) { return {bb_digest_Sha256(bytes), bytes.size()}; }
+
+const std::string* c_ReadBackVerdicts::p_Known(const c_TextKey& key) const {
+    const auto it = m_verdicts.find(key);
+    return it == m_verdicts.end() ? nullptr : &it->second;
+}
+
+std::string c_ReadBackVerdicts::p_Verdict(std::string_view bytes, const c_TextKey* given) {
+    const c_TextKey key = given ? *given : m_KeyOf(bytes);
+    if (const std::string* known = p_Known(key)) return *known;
+    std::string verdict = m_reader ? m_reader(bytes) : std::string();
+    if (m_order.size() >= m_CAPACITY) {
+        m_verdicts.erase(m_order.front());
+        m_order.pop_front();
+    }
+    m_verdicts.emplace(key, verdict);
+    m_order.push_back(key);
+    return verdict;
 }

@@ -29,29 +29,90 @@
 // creature, or runs with autosave off, leaves the player's autosave as it
 // found it.
 //
+// One reader reads the autosave, m_ReadAutosave: a level's start builds its
+// creature from the array it gives, and the write's check (m_ReadBack)
+// builds the same array in a dish of its own (c_CreatureFile::m_ReadBack).
 // The file is written only once the next level's start would build the
-// creature in it: the bytes written are read back through the checked
-// creature reader before they replace the old autosave (m_ReadBack,
-// bb_wholefile_WriteChecked), and a snapshot it refuses, or a write that
-// fails, keeps the old autosave and is told to the player once. Reading back
-// a creature at the file's limits takes several updates' time, and painting
-// makes a snapshot every update, so a change never writes: it is kept in the
-// history at once, and the owner's per-update p_Update writes the current
-// snapshot once the edits have paused for m_AUTOSAVE_INTERVAL_MS of the
-// frame clock (without a frame clock, at the next p_Update). An owner going
-// away or the game quitting writes it at once (p_FlushAutosave). The map
-// editor's stack has no autosave. Main thread only.
+// creature in it: the bytes written are read back through that check before
+// they replace the old autosave (bb_wholefile_WriteChecked), and a snapshot
+// it refuses, or a write that fails, keeps the old autosave and is told to
+// the player once. The check is asked once per text: its verdicts are kept
+// under each text's digest (c_ReadBackVerdicts), so an undo or redo onto a
+// step already checked writes without a new check, and a text the autosave
+// already holds is not written at all.
+//
+// Reading back a creature at the file's limits takes several updates' time,
+// and painting makes a snapshot every update, so a change never writes: it
+// is kept in the history at once, and the owner's per-update p_Update
+// writes the current snapshot once the edits have paused for
+// m_AUTOSAVE_INTERVAL_MS of the frame clock (without a frame clock, at the
+// next p_Update); while the owner says checks wait (m_checksWait: the game
+// screen's live play), p_Update writes nothing. A write that fails or is
+// refused stays waiting and is tried again a whole interval after it, so a
+// full disc is not asked every update, and a text the reader refused is not
+// read nor kept again. An owner going away or the game quitting writes at
+// once (p_FlushAutosave).
+//
+// An autosave the game cannot read (a refused permission, a failing disc,
+// something not a file in its place) is told to the player once and left as
+// it is: the stack that found it neither writes nor empties it. So is a
+// refused autosave no copy of which could be kept (p_PutRefusedAutosaveAside).
+// The map editor's stack has no autosave. Main thread only.
 #pragma once
 
+#include <compare>
 #include <cstdint>
 #include <deque>
 #include <functional>
+#include <map>
+#include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 
+#include "core/digest.h"
 #include "core/object.h"
 
 class c_JsonArray;
+
+// A text as the verdicts know it: its digest and its length.
+struct c_TextKey {
+    t_Sha256 m_digest{};
+    size_t m_length = 0;
+    auto operator<=>(const c_TextKey&) const = default;
+};
+
+// A reader of a player's file with its verdicts kept: the reader is asked
+// once per text, and the same text again gets the verdict it gave then.
+// Writing a file the reader checks (c_WholeFileCheck) through p_Verdict, a
+// text checked once is never checked again, whether it was taken or
+// refused. The reader must give the same verdict on the same bytes every
+// time, as the game's readers do. The newest m_CAPACITY verdicts are kept.
+class c_ReadBackVerdicts {
+public:
+    using t_Reader = std::function<std::string(std::string_view bytes)>;
+    // More than the longest history holds, so a step checked while it is
+    // in the history keeps its verdict unless many more were checked since.
+    static constexpr size_t m_CAPACITY = 256;
+
+    // The reader asked ("" when it takes the bytes, else why it refuses
+    // them).
+    t_Reader m_reader;
+
+    explicit c_ReadBackVerdicts(t_Reader reader) : m_reader(std::move(reader)) {}
+
+    static c_TextKey m_KeyOf(std::string_view bytes);
+    // The verdict kept on the text, or null when the reader never read it.
+    const std::string* p_Known(const c_TextKey& key) const;
+    // The reader's verdict on bytes: the one kept, else the reader's, kept.
+    // key, when given, is the bytes' own (m_KeyOf), so they are not
+    // digested again.
+    std::string p_Verdict(std::string_view bytes, const c_TextKey* key = nullptr);
+
+private:
+    std::map<c_TextKey, std::string> m_verdicts;
+    std::deque<c_TextKey> m_order;  // oldest first
+};
 
 class c_UndoStack : public c_Object {
 public:
@@ -81,12 +142,22 @@ public:
     bool m_autosave = false;
     std::string m_autosavePath;
     int32_t m_limit = m_DEFAULT_LIMIT;
-    // The current snapshot waits for the edits to pause; the frame clock's
-    // time of the last change of the current snapshot.
+    // The current snapshot waits for the edits to pause, or for a write
+    // that failed to be tried again; the frame clock's time of the last
+    // change of the current snapshot, or of the last try.
     bool m_autosaveWaiting = false;
     int32_t m_lastChangeMs = 0;
     // This stack offered the autosave or has written into it.
     bool m_autosaveUsed = false;
+    // The autosave is left as it is: it could not be read, or it is the only
+    // copy of a refused creature. Nothing of this stack writes or empties it.
+    bool m_leaveAutosave = false;
+    // Whether the owner's checks wait now (the game screen's live play,
+    // which must not stall for a check): then p_Update writes nothing, and
+    // the snapshot waits for the owner to be back, or for a flush.
+    std::function<bool()> m_checksWait;
+    // The autosave's check: m_ReadBack with its verdicts kept.
+    c_ReadBackVerdicts m_verdicts{&c_UndoStack::m_ReadBack};
 
     static Ref<c_UndoStack> m_new();
     // The workshop's stack: autosave as given, into the save folder's
@@ -124,20 +195,24 @@ public:
     void p_SetLimit(double limit);
 
     // Once per update, also while a dialog pauses the owner: writes a
-    // waiting snapshot once no change came for the interval.
+    // waiting snapshot once no change (nor try) came for the interval,
+    // unless the owner's checks wait.
     void p_Update();
     // Writes a waiting snapshot now (the owner is going away, the game
-    // quits).
+    // quits); one that fails stays waiting.
     void p_FlushAutosave();
     // Writes the snapshot whole to the autosave file now, while autosaving.
     void p_SaveToDisc(const Ref<c_JsonArray>& snapshot);
-    // Empties the autosave file whenever its path is set, autosave on or off.
+    // Empties the autosave file whenever its path is set, autosave on or
+    // off, unless the autosave is left as it is.
     void p_ClearAutosave();
     // The level's end: empties the autosave file when this stack offered it
     // or wrote into it, else leaves it as it is.
     void p_ClearAutosaveIfUsed();
-    // The autosave file's text, autosave on or off; "" when the file is
-    // missing or empty.
+    // The autosave file's bytes, autosave on or off; "" when the file is
+    // missing or empty. A file that is there but cannot be read gives ""
+    // too: the player is told once (until a read of it goes well again), and
+    // this stack leaves it as it is (m_leaveAutosave) and does not autosave.
     std::string p_GetAutosavedFile();
     // Keeps the text of an autosave the game refused, written whole beside
     // the autosave under the next free number (one above the highest kept),
@@ -149,25 +224,47 @@ public:
     // Puts an autosave the game refused out of the way of the next start:
     // kept beside it (p_KeepRefusedAutosave), then emptied. When no copy
     // could be written the autosave is the only copy left, so it stays as it
-    // is: this stack turns its autosave off and forgets it used the file, so
-    // neither a snapshot, a flush nor the level's end writes or empties it.
-    // The copy's path, or "" when it stayed.
+    // is: this stack turns its autosave off, leaves the file (m_leaveAutosave)
+    // and forgets it used it, so neither a snapshot, a flush nor the level's
+    // end writes or empties it. The copy's path, or "" when it stayed.
     std::string p_PutRefusedAutosaveAside(const std::string& text);
-    // The autosave file's bytes read as a level's start reads them: "" when
-    // they are empty (no autosave) or build a creature through the checked
-    // creature reader, else why the start would refuse them.
+    // The autosave's bytes read as a creature file, the one reading of them
+    // both a level's start and the write's check make: decoded as text
+    // files are (bb_data_DecodeText), at most the creature file's byte
+    // limit, beginning with "[" and parsed as a JSON array. Null with no
+    // reason when they are empty (no autosave), null with the reason when
+    // refused.
+    static Ref<c_JsonArray> m_ReadAutosave(std::string_view bytes, std::string* reason);
+    // The autosave's bytes as a level's start takes them: "" when they are
+    // empty (no autosave) or m_ReadAutosave's array builds a creature
+    // through the checked creature reader (c_CreatureFile::m_ReadBack), else
+    // why the start would refuse them.
     static std::string m_ReadBack(std::string_view bytes);
 
 private:
+    // What a write of the autosave came to.
+    enum class c_Written {
+        m_DONE,     // written, or nothing to write (the file holds it, or is left)
+        m_FAILED,   // not written: the old file stays; worth another try
+        m_REFUSED,  // the reader refuses this text: another try gives the same
+    };
+    // The digest of the text the autosave file holds, as far as this stack
+    // wrote or read it.
+    std::optional<c_TextKey> m_heldKey;
+    // The current snapshot's digest, once a write of it needed it.
+    std::optional<c_TextKey> m_waitingKey;
+
     // Moves the cursor by one toward older (+1) or newer (-1) snapshots and
     // returns a copy of the snapshot there; with apply, only when apply took
     // it. Null when there is nothing there or apply refused it.
     Ref<c_JsonArray> p_Move(int32_t by, const t_Apply* apply);
-    // The current snapshot to the autosave file, now or when the interval
-    // ends.
+    // The current snapshot to the autosave file, when the interval ends.
     void p_AutosaveCurrent();
-    void p_WriteAutosave(const std::string& text);
+    c_Written p_WriteAutosave(std::string_view text, const c_TextKey& key);
+    // Whether the autosave file holds the text: this stack last wrote or
+    // read it there, and the file still has its length.
+    bool p_Holds(const c_TextKey& key) const;
     // Whether m_AUTOSAVE_INTERVAL_MS of the frame clock passed since the
-    // last change; without a frame clock nothing waits.
+    // last change or try; without a frame clock nothing waits.
     bool p_PausePassed() const;
 };

@@ -1,7 +1,8 @@
 // One workshop snapshot of a creature at the creature file's limits: the
 // creature written as a creature file (what the workshop pushes after every
-// edit), the undo stack's copy of it, and the addition with the autosave
-// file written whole and read back. The creature (bench/screens/
+// edit), the undo stack's copy of it, the addition with the autosave file
+// written whole and read back, an undo and a redo onto steps already
+// checked, and the digest the check's verdicts are kept under. The creature (bench/screens/
 // largest_creature.h) has 256 parts in a sprung chain over a 16 by 16 grid,
 // each with a touch organ and two muscle marks, and 256 muscles of three
 // motor units (1023 joints, 512 neurons).
@@ -85,7 +86,9 @@ BENCHMARK(BM_ReadSnapshotBack)->Unit(benchmark::kMillisecond);
 // The addition without autosave (0); with autosave, the addition alone,
 // what the edit's update pays (1); and the addition with the update after
 // it, which writes the autosave and reads it back first (2): no frame clock
-// runs here, so that update does not wait for the edits to pause.
+// runs here, so that update does not wait for the edits to pause. A stack
+// keeps the verdicts of the texts it checked and does not write the text
+// the file holds, so each written addition goes to a stack of its own.
 void BM_AddStep(benchmark::State& state) {
     if (!vt_bench::ShippedContentReady(state)) return;
     SaveFolder();
@@ -94,6 +97,7 @@ void BM_AddStep(benchmark::State& state) {
     const bool update = state.range(0) == 2;
     QuietStdout quiet;
     for (auto _ : state) {
+        if (update) stack = c_UndoStack::m_new2(true);
         stack->p_AddStep(file, false);
         if (update) stack->p_Update();
     }
@@ -101,15 +105,16 @@ void BM_AddStep(benchmark::State& state) {
 BENCHMARK(BM_AddStep)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond);
 
 // One whole snapshot as the workshop takes it while autosaving, the file
-// written (and read back) by the update after every one.
+// written (and read back) by the update after every one; a stack of its
+// own each time, as above.
 void BM_WorkshopSnapshot(benchmark::State& state) {
     if (!vt_bench::ShippedContentReady(state)) return;
     SaveFolder();
     c_Creature& creature = *Creature().creature;
-    Ref<c_UndoStack> stack = c_UndoStack::m_new2(true);
     {
         QuietStdout quiet;
         for (auto _ : state) {
+            Ref<c_UndoStack> stack = c_UndoStack::m_new2(true);
             stack->p_AddStep(c_CreatureFile::m_SaveToJsonObject(creature), false);
             stack->p_Update();
         }
@@ -117,5 +122,47 @@ void BM_WorkshopSnapshot(benchmark::State& state) {
     Counters(state, c_CreatureFile::m_SaveToJsonObject(creature));
 }
 BENCHMARK(BM_WorkshopSnapshot)->Unit(benchmark::kMillisecond);
+
+// An undo and a redo between two steps already checked, each written by
+// the update after it: without a new check (0); and the same with the two
+// steps' verdicts forgotten first, so each write reads its text back (1).
+void BM_UndoRedoOntoCheckedSteps(benchmark::State& state) {
+    if (!vt_bench::ShippedContentReady(state)) return;
+    SaveFolder();
+    c_Creature& creature = *Creature().creature;
+    Ref<c_JsonArray> first = c_CreatureFile::m_SaveToJsonObject(creature);
+    // Another name makes another text of the same creature.
+    const std::string name = creature.m_name;
+    creature.m_name = name + " again";
+    Ref<c_JsonArray> second = c_CreatureFile::m_SaveToJsonObject(creature);
+    creature.m_name = name;
+    Ref<c_UndoStack> stack = c_UndoStack::m_new2(true);
+    const bool forget = state.range(0) != 0;
+    {
+        QuietStdout quiet;
+        stack->p_AddStep(first, false);
+        stack->p_Update();
+        stack->p_AddStep(second, false);
+        stack->p_Update();
+        for (auto _ : state) {
+            if (forget) stack->m_verdicts = c_ReadBackVerdicts(&c_UndoStack::m_ReadBack);
+            stack->p_Undo();
+            stack->p_Update();
+            stack->p_Redo();
+            stack->p_Update();
+        }
+    }
+    Counters(state, first);
+}
+BENCHMARK(BM_UndoRedoOntoCheckedSteps)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+
+// The digest under which a verdict is kept, of one snapshot's text.
+void BM_SnapshotDigest(benchmark::State& state) {
+    if (!vt_bench::ShippedContentReady(state)) return;
+    const std::string text = bb_json_Print(c_CreatureFile::m_SaveToJsonObject(*Creature().creature));
+    for (auto _ : state) benchmark::DoNotOptimize(c_ReadBackVerdicts::m_KeyOf(text));
+    state.counters["file_kb"] = static_cast<double>(text.size()) / 1024.0;
+}
+BENCHMARK(BM_SnapshotDigest)->Unit(benchmark::kMillisecond);
 
 }  // namespace

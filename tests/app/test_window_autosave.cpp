@@ -8,6 +8,7 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <ostream>
 #include <string>
 
 #include "tests/app/game_window_helpers.h"
@@ -147,6 +148,59 @@ TEST_F(WindowAutosave, AnAutosaveThatCannotBeWrittenIsToldOnScreenOnce) {
     game.keys("ctrl+q");
     EXPECT_EQ(game.exitCode(), 0) << game.log();
 }
+
+// An autosave the level's start cannot take is told on screen once, in the
+// same red line: one the creature reader refuses (kept aside under a name
+// of its own) and one the game cannot read at all (a folder in its place),
+// which the level leaves as it is through the quit.
+struct StartToldCase {
+    const char* name;
+    const char* told;  // what the log says the player was told
+    bool folderInPlace;
+};
+
+void PrintTo(const StartToldCase& c, std::ostream* os) { *os << c.name; }
+
+const StartToldCase kStartTold[] = {
+    {"Refused", "Told the player: Your autosaved creature could not be built", false},
+    {"Unreadable", "Told the player: Your autosaved creature could not be read from", true},
+};
+
+class WindowAutosaveStart : public WindowAutosave, public testing::WithParamInterface<StartToldCase> {};
+
+TEST_P(WindowAutosaveStart, IsToldOnScreenOnce) {
+    const StartToldCase& c = GetParam();
+    fs::create_directories(game.save / "logs");
+    writeAll(game.save / "settings.csv", kSettings);
+    const fs::path inside = autosavePath() / "kept";
+    if (c.folderInPlace) {
+        fs::create_directories(autosavePath());
+        writeAll(inside, "the player's");
+    } else {
+        fs::copy_file(kCorpus / kFirstRefused, autosavePath());
+    }
+    // The line is told as the level loads and shows for a few seconds: it
+    // is looked for at once, before the workshop has faded in.
+    game.start();
+    ASSERT_TRUE(game.waitFor("game is initialized")) << game.log();
+    ASSERT_NO_FATAL_FAILURE(startShallows(game));
+    ASSERT_TRUE(game.waitFor(c.told, kAnswerSeconds)) << game.log();
+    const Bitmap told = shotUntil(game, noticeShows, kAnswerSeconds, std::string("autosave_start_") + c.name + ".bmp");
+    EXPECT_TRUE(noticeShows(told)) << "no line on screen";
+    ASSERT_NO_FATAL_FAILURE(intoTheWorkshop(0));
+    game.keys("ctrl+q");
+    EXPECT_EQ(game.exitCode(), 0) << game.log();
+    EXPECT_EQ(count(game.log(), "Told the player:"), 1) << game.log();
+    if (c.folderInPlace) {
+        EXPECT_TRUE(fs::is_directory(autosavePath()));
+        EXPECT_EQ(readAll(inside), "the player's");
+    } else {
+        EXPECT_EQ(readAll(refusedCopy(1)), readAll(kCorpus / kFirstRefused));
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(WindowStart, WindowAutosaveStart, testing::ValuesIn(kStartTold),
+                         [](const testing::TestParamInfo<StartToldCase>& i) { return std::string(i.param.name); });
 
 TEST_F(WindowAutosave, EveryWayOutKeepsTheCreatureThePlayerSawAndTheRaceLeavesItAlone) {
     fs::create_directories(game.save / "logs");

@@ -228,9 +228,11 @@ protected:
     // The history takes an edit marked in an update at the start of the
     // next, and the autosave is written once the edits have paused for its
     // interval of the frame clock: one update, then those the pause takes,
-    // as the game runs them.
+    // as the game runs them. Live play never stops for the autosave's
+    // check: a step taken while live (a brain edit) waits for the workshop.
     std::string settleAutosave() {
         tick();
+        if (live()) return "";
         for (int i = 0; i < kAutosaveUpdates && history().m_autosaveWaiting; ++i) tick();
         if (history().m_autosaveWaiting)
             return "the autosave was not written within " + std::to_string(kAutosaveUpdates) + " updates";
@@ -259,7 +261,7 @@ protected:
 
     std::string checkAutosave() {
         const std::string current = currentStep();
-        if (current.empty()) return "";
+        if (current.empty() || live()) return "";
         const std::string saved = vt_test::ReadFile(autosavePath());
         if (saved == current) return "";
         return "the autosave is not the history's current step (" + std::to_string(history().m_cursor) + " of " +

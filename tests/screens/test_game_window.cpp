@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "core/json.h"
+#include "core/playernotice.h"
 #include "core/text.h"
 #include "creature/camera.h"
 #include "creature/egg.h"
@@ -25,6 +26,7 @@
 #include "levels/roomrules.h"
 #include "neuro/brain.h"
 #include "scene2d/drawlayer.h"
+#include "scene2d/timekeeper.h"
 #include "screens/teskwindow.h"
 #include "screens/undostack.h"
 #include "tests/screens/creature_snapshot.h"
@@ -211,6 +213,112 @@ TEST_F(GameScreenTest, ARefusedAutosaveThatCannotBeCopiedStaysAsItWas) {
     game->p_Cleanup();
     EXPECT_EQ(ReadFile(autosavePath()), kRefused) << "the level's end";
     EXPECT_TRUE(std::filesystem::is_directory(inTheWay));
+}
+
+// A start that cannot take the autosave tells the player on screen, once:
+// where a refused one was kept, that autosaving is off when it could not be
+// set aside, or that the file could not be read. What it could not set
+// aside or read stays as it was through the level's steps, a quit's flush
+// and the level's end.
+struct StartNoticeCase {
+    const char* name;
+    const char* told;    // in the line on screen
+    bool copyBlocked;    // a folder stands where the copy would go
+    bool folderInPlace;  // a folder stands where the autosave would be
+};
+
+void PrintTo(const StartNoticeCase& c, std::ostream* os) { *os << c.name; }
+
+const StartNoticeCase kStartNotices[] = {
+    {"RefusedAndKeptAside", "and this level starts with another creature", false, false},
+    {"RefusedAndNotSetAside", "autosaving is off for this level", true, false},
+    {"Unreadable", "could not be read from '", false, true},
+};
+
+class StartNotice : public GameScreenTest, public testing::WithParamInterface<StartNoticeCase> {
+protected:
+    void SetUp() override {
+        GameScreenTest::SetUp();
+        bb_playernotice_Reset();
+    }
+    void TearDown() override {
+        bb_playernotice_Reset();
+        GameScreenTest::TearDown();
+    }
+};
+
+TEST_P(StartNotice, IsToldOnceAndTheLevelKeepsToIt) {
+    const StartNoticeCase& c = GetParam();
+    const std::string kRefused = "[1,2,3]";
+    const std::filesystem::path copy = *folder / ("logs/" + c_UndoStack::m_REFUSED_STEM + "1.json");
+    const std::filesystem::path inside = autosavePath() / "kept";
+    if (c.folderInPlace) WriteFile(inside, kRefused);
+    else WriteFile(autosavePath(), kRefused);
+    if (c.copyBlocked) std::filesystem::create_directories(copy);
+    writeLevel("start", "");
+    start("start");
+    ASSERT_TRUE(game->m_loaded);
+    update();
+    const std::vector<std::string> told = bb_playernotice_Take();
+    ASSERT_EQ(told.size(), 1u) << takeLog();
+    EXPECT_NE(told[0].find(c.told), std::string::npos) << told[0];
+    const bool keptAside = !c.copyBlocked && !c.folderInPlace;
+    if (keptAside) {
+        EXPECT_NE(told[0].find("kept as '" + copy.string() + "'"), std::string::npos) << told[0];
+    }
+    ASSERT_NE(game->m_playerCreature, nullptr);
+    EXPECT_EQ(game->m_playerCreature->m_branches.size(), 1u) << "a blank creature";
+
+    c_UndoStack& stack = *game->m_workshop->m_undoStack;
+    stack.p_AddStep(marker(5), true);
+    stack.p_FlushAutosave();
+    game->p_Cleanup();
+    if (c.folderInPlace) {
+        EXPECT_TRUE(std::filesystem::is_directory(autosavePath()));
+        EXPECT_EQ(ReadFile(inside), kRefused);
+    } else if (c.copyBlocked) {
+        EXPECT_EQ(ReadFile(autosavePath()), kRefused);
+    } else {
+        EXPECT_EQ(ReadFile(copy), kRefused);
+        EXPECT_EQ(ReadFile(autosavePath()), "") << "the level's end empties the autosave it wrote";
+    }
+    EXPECT_TRUE(bb_playernotice_Take().empty()) << "told once";
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, StartNotice, testing::ValuesIn(kStartNotices), vt_test::NameOf(&StartNoticeCase::name));
+
+// Live play does not stop for the autosave's check: a step added while live
+// (as a brain edit adds one) waits past the pause without a reading; back
+// in the workshop the pause writes the creature the player sees.
+TEST_F(GameScreenTest, LivePlayDoesNotStopForTheAutosavesCheck) {
+    constexpr int32_t kPastThePause = c_UndoStack::m_AUTOSAVE_INTERVAL_MS + 1;
+    constexpr int kUpdates = 3;
+    writeLevel("live", "");
+    start("live");
+    ASSERT_TRUE(game->m_loaded);
+    c_UndoStack& stack = *game->m_workshop->m_undoStack;
+    stack.p_FlushAutosave();
+    int checks = 0;
+    stack.m_verdicts.m_reader = [&checks](std::string_view bytes) {
+        ++checks;
+        return c_UndoStack::m_ReadBack(bytes);
+    };
+    game->p_SetLive(true);
+    stack.p_AddStep(marker(5), true);
+    for (int i = 0; i < kUpdates; ++i) {
+        c_TimeKeeper::m_main->m_time += kPastThePause;
+        update();
+    }
+    EXPECT_EQ(checks, 0);
+    EXPECT_NE(ReadFile(autosavePath()), markerText(5));
+    game->p_SetLive(false);
+    for (int i = 0; i < kUpdates; ++i) {
+        c_TimeKeeper::m_main->m_time += kPastThePause;
+        update();
+    }
+    ASSERT_LT(size_t(stack.m_cursor), stack.m_snapshots.size());
+    EXPECT_EQ(ReadFile(autosavePath()), stack.m_snapshots[size_t(stack.m_cursor)]);
+    EXPECT_FALSE(stack.m_autosaveWaiting);
 }
 
 TEST_F(GameScreenTest, ACreatureThePoolDoesNotHaveGivesABlankOneOnceThePoolAnswers) {

@@ -2,6 +2,8 @@
 // by a new snapshot, the limit a level sets, snapshots copied in and out,
 // and the autosave file written whole and at most once per interval.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <functional>
@@ -31,6 +33,14 @@ Ref<c_JsonArray> Snapshot(int id) { return OnePartCreature(std::to_string(id)); 
 
 std::string IdOf(const Ref<c_JsonArray>& a) { return vt_test::OnePartCreatureName(a); }
 
+// A snapshot no level's start would build: a file of one element, told apart
+// by the number in it.
+Ref<c_JsonArray> Refused(int id) {
+    auto file = c_JsonArray::m_new();
+    file->p_Push(c_JsonNumber::m_new(int64_t{id}));
+    return file;
+}
+
 // "5,2,1" as written, with "a..b" standing for every id from a down to b.
 std::string Expand(const std::string& list) {
     std::string out;
@@ -58,7 +68,9 @@ std::string LastLine(const std::string& log) {
 struct StackCase {
     const char* name;
     // "+a-b" adds snapshots a to b, "+a" one, "!a" one forced; "u" undo,
-    // "r" redo, "c" clear the redos; "Ln" sets the limit as a level does.
+    // "r" redo, "c" clear the redos; "Ln" sets the limit as a level does;
+    // "?a" adds a snapshot no creature reader takes; "w" is the owner's
+    // update, "f" a flush of the autosave.
     const char* ops;
     const char* handedOut;  // what undo and redo gave, in order ("-" null)
     const char* kept;       // snapshot ids, newest first
@@ -88,6 +100,12 @@ std::string RunOps(c_UndoStack& stack, const std::string& operations) {
             stack.p_ClearRedos();
         } else if (op[0] == 'L') {
             stack.p_SetLimit(std::stod(op.substr(1)));
+        } else if (op[0] == '?') {
+            stack.p_AddStep(Refused(std::stoi(op.substr(1))), false);
+        } else if (op == "w") {
+            stack.p_Update();
+        } else if (op == "f") {
+            stack.p_FlushAutosave();
         }
     }
     return handedOut;
@@ -590,7 +608,8 @@ class AutosaveRefused : public AutosaveTold, public testing::WithParamInterface<
 // The autosave keeps the last creature the next level's start would build:
 // a snapshot the start would refuse leaves the file as it was and is kept
 // beside it, the reason goes to the log and the player is told once, not at
-// every edit.
+// every edit. The same text edited in again is not read again: its reason
+// is logged once.
 TEST_P(AutosaveRefused, KeepsTheAutosaveBeforeAndIsToldOnce) {
     const RefusedSnapshotCase& c = GetParam();
     auto stack = c_UndoStack::m_new2(true);
@@ -613,7 +632,7 @@ TEST_P(AutosaveRefused, KeepsTheAutosaveBeforeAndIsToldOnce) {
     const std::vector<std::string> told = bb_playernotice_Take();
     ASSERT_EQ(told.size(), 1u) << log.Text();
     EXPECT_NE(told[0].find("The autosave of your creature was not kept"), std::string::npos) << told[0];
-    EXPECT_EQ(log.Count(c.reason), 2) << log.Text();
+    EXPECT_EQ(log.Count(c.reason), 1) << log.Text();
     EXPECT_EQ(stack->p_Count(), 3) << "the history keeps every step";
 }
 
@@ -664,5 +683,261 @@ TEST_P(AutosaveNotWritten, IsToldOnce) {
 INSTANTIATE_TEST_SUITE_P(Folders, AutosaveNotWritten,
                          testing::Values(FailedWriteCase{"LogsIsAFile", false}, FailedWriteCase{"DiscFull", true}),
                          vt_test::NameOf(&FailedWriteCase::name));
+
+// ---------------------------------------------------------------- tried again
+
+// A write into a save folder whose "logs" is gone (removed while the game
+// runs) fails; the snapshot stays waiting. Once the folder is back, the
+// quit's flush writes it, or the next pause, counted from the failed try so
+// a full disc is not asked every update.
+struct RetryCase {
+    const char* name;
+    bool byFlush;
+};
+
+void PrintTo(const RetryCase& c, std::ostream* os) { *os << c.name; }
+
+class AutosaveRetried : public AutosaveInterval, public testing::WithParamInterface<RetryCase> {
+protected:
+    void SetUp() override {
+        AutosaveInterval::SetUp();
+        bb_playernotice_Reset();
+    }
+    void TearDown() override {
+        bb_playernotice_Reset();
+        AutosaveInterval::TearDown();
+    }
+};
+
+TEST_P(AutosaveRetried, OnceTheFolderIsBack) {
+    constexpr int32_t kEditAt = 1000;
+    constexpr int32_t kFailedAt = kEditAt + c_UndoStack::m_AUTOSAVE_INTERVAL_MS;
+    auto stack = c_UndoStack::m_new2(true);
+    vt_test::LogCapture log;
+    const std::filesystem::path logs = folder_->Root() / "logs";
+    std::filesystem::remove_all(logs);
+    At(kEditAt);
+    stack->p_AddStep(Snapshot(1), false);
+    At(kFailedAt);
+    stack->p_Update();
+    ASSERT_FALSE(std::filesystem::exists(path_));
+    EXPECT_EQ(bb_playernotice_Take().size(), 1u) << "the failure is told";
+    std::filesystem::create_directories(logs);
+    At(kFailedAt + 1);
+    stack->p_Update();
+    EXPECT_EQ(File(), "") << "not tried again in the next update";
+    if (GetParam().byFlush) {
+        stack->p_FlushAutosave();
+    } else {
+        At(kFailedAt + c_UndoStack::m_AUTOSAVE_INTERVAL_MS - 1);
+        stack->p_Update();
+        EXPECT_EQ(File(), "") << "the pause counts from the failed try";
+        At(kFailedAt + c_UndoStack::m_AUTOSAVE_INTERVAL_MS);
+        stack->p_Update();
+    }
+    EXPECT_EQ(File(), Snapshot(1)->p_ToJsonText()) << log.Text();
+    EXPECT_FALSE(stack->m_autosaveWaiting);
+    EXPECT_EQ(folder_->FilesIn("logs"), 1) << "no temporary file is left behind";
+}
+
+INSTANTIATE_TEST_SUITE_P(Roads, AutosaveRetried,
+                         testing::Values(RetryCase{"TheQuitsFlush", true}, RetryCase{"TheNextPause", false}),
+                         vt_test::NameOf(&RetryCase::name));
+
+// ---------------------------------------------------------------- checked once
+
+// The autosave's reader is asked once per text: an undo or redo onto a step
+// already checked, the same creature edited in again and a refused text
+// tried again (it stays waiting) write, or keep the old file, without it.
+struct CheckCase {
+    const char* name;
+    const char* ops;  // as in the history's table
+    int checks;       // the reader's readings
+    int refusals;     // refusals logged
+    int file;         // the id the autosave holds
+    bool waiting;     // the current snapshot still waits to be written
+};
+
+void PrintTo(const CheckCase& c, std::ostream* os) { *os << c.name << ": " << c.ops; }
+
+const CheckCase kCheckCases[] = {
+    {"UndoOntoACheckedStep", "+1 w +2 w u w", 2, 0, 1, false},
+    {"RedoOntoACheckedStep", "+1 w +2 w u w r w", 2, 0, 2, false},
+    {"TheSameCreatureEditedInAgain", "+1 w +2 w +1 w", 2, 0, 1, false},
+    {"ARefusedTextTriedAgain", "+1 w ?2 w w f", 2, 1, 1, true},
+    {"ARefusedTextEditedInAgain", "+1 w ?2 w +3 w ?2 w", 3, 1, 3, true},
+    {"UndoOntoARefusedStep", "+1 w ?2 w +3 w u w f", 3, 1, 3, true},
+};
+
+class AutosaveChecked : public AutosaveTold, public testing::WithParamInterface<CheckCase> {};
+
+TEST_P(AutosaveChecked, OncePerText) {
+    const CheckCase& c = GetParam();
+    auto stack = c_UndoStack::m_new2(true);
+    int checks = 0;
+    stack->m_verdicts.m_reader = [&checks](std::string_view bytes) {
+        ++checks;
+        return c_UndoStack::m_ReadBack(bytes);
+    };
+    vt_test::LogCapture log;
+    RunOps(*stack, c.ops);
+    EXPECT_EQ(checks, c.checks);
+    EXPECT_EQ(log.Count("was not kept in '" + path_ + "': the game could not read it back"), c.refusals) << log.Text();
+    EXPECT_EQ(vt_test::ReadFile(path_), Snapshot(c.file)->p_ToJsonText());
+    EXPECT_EQ(stack->m_autosaveWaiting, c.waiting);
+}
+
+INSTANTIATE_TEST_SUITE_P(Steps, AutosaveChecked, testing::ValuesIn(kCheckCases), vt_test::NameOf(&CheckCase::name));
+
+// The file's identity: a write puts a new file in its place.
+ino_t InodeOf(const std::string& path) {
+    struct stat info {};
+    return ::stat(path.c_str(), &info) == 0 ? info.st_ino : 0;
+}
+
+// The text the autosave already holds is not written again: the file stays
+// the very one written (or found) before.
+struct HeldCase {
+    const char* name;
+    bool found;       // the file was there at the start and read as it
+    const char* ops;  // after the first write, or after the read
+};
+
+void PrintTo(const HeldCase& c, std::ostream* os) { *os << c.name << ": " << c.ops; }
+
+const HeldCase kHeldCases[] = {
+    {"TheSameCreatureAgain", false, "+1 w"},
+    {"AnUndoBackOntoIt", false, "+2 u w"},
+    {"AnUndoAndARedoBetweenPauses", false, "+2 u r u w"},
+    {"TheCreatureTheStartFound", true, "+1 w"},
+};
+
+class AutosaveHeld : public Autosave, public testing::WithParamInterface<HeldCase> {};
+
+TEST_P(AutosaveHeld, IsNotWrittenAgain) {
+    const HeldCase& c = GetParam();
+    auto stack = c_UndoStack::m_new2(true);
+    vt_test::LogCapture log;
+    if (c.found) {
+        vt_test::WriteFile(path_, Snapshot(1)->p_ToJsonText());
+        ASSERT_EQ(stack->p_GetAutosavedFile(), Snapshot(1)->p_ToJsonText());
+    } else {
+        RunOps(*stack, "+1 w");
+    }
+    const ino_t before = InodeOf(path_);
+    ASSERT_NE(before, ino_t{0});
+    RunOps(*stack, c.ops);
+    EXPECT_EQ(InodeOf(path_), before) << "written again";
+    EXPECT_EQ(vt_test::ReadFile(path_), Snapshot(1)->p_ToJsonText());
+    EXPECT_FALSE(stack->m_autosaveWaiting);
+}
+
+INSTANTIATE_TEST_SUITE_P(Steps, AutosaveHeld, testing::ValuesIn(kHeldCases), vt_test::NameOf(&HeldCase::name));
+
+// What another program did to the file since is not what the stack wrote:
+// an emptied or removed autosave gets the same text again.
+TEST_F(Autosave, AnAutosaveEmptiedOrRemovedSinceIsWrittenAgain) {
+    auto stack = c_UndoStack::m_new2(true);
+    vt_test::LogCapture log;
+    RunOps(*stack, "+1 w");
+    vt_test::WriteFile(path_, "");
+    RunOps(*stack, "+1 w");
+    EXPECT_EQ(vt_test::ReadFile(path_), Snapshot(1)->p_ToJsonText()) << "after it was emptied";
+    std::filesystem::remove(path_);
+    RunOps(*stack, "+1 w");
+    EXPECT_EQ(vt_test::ReadFile(path_), Snapshot(1)->p_ToJsonText()) << "after it was removed";
+}
+
+// While the owner's checks wait (the game screen's live play), the pause
+// writes nothing and asks no reader; the snapshot is written once the
+// owner is back, or by a flush.
+struct WaitCase {
+    const char* name;
+    bool byFlush;
+};
+
+void PrintTo(const WaitCase& c, std::ostream* os) { *os << c.name; }
+
+class AutosaveChecksWait : public Autosave, public testing::WithParamInterface<WaitCase> {};
+
+TEST_P(AutosaveChecksWait, UntilTheOwnerIsBackOrAFlush) {
+    auto stack = c_UndoStack::m_new2(true);
+    int checks = 0;
+    stack->m_verdicts.m_reader = [&checks](std::string_view bytes) {
+        ++checks;
+        return c_UndoStack::m_ReadBack(bytes);
+    };
+    bool live = true;
+    stack->m_checksWait = [&live] { return live; };
+    vt_test::LogCapture log;
+    RunOps(*stack, "+1 w w");
+    EXPECT_EQ(checks, 0);
+    EXPECT_FALSE(std::filesystem::exists(path_));
+    if (GetParam().byFlush) {
+        stack->p_FlushAutosave();
+    } else {
+        live = false;
+        stack->p_Update();
+    }
+    EXPECT_EQ(checks, 1);
+    EXPECT_EQ(vt_test::ReadFile(path_), Snapshot(1)->p_ToJsonText());
+}
+
+INSTANTIATE_TEST_SUITE_P(Roads, AutosaveChecksWait,
+                         testing::Values(WaitCase{"BackInTheWorkshop", false}, WaitCase{"AFlush", true}),
+                         vt_test::NameOf(&WaitCase::name));
+
+// ---------------------------------------------------------------- unreadable
+
+// An autosave that is there but cannot be read (no permission to read it,
+// or a folder in its place) is no "no autosave": nothing of the stack that
+// found it writes over it or empties it, and the player is told once.
+struct UnreadableCase {
+    const char* name;
+    bool folder;  // else a file no one may read
+};
+
+void PrintTo(const UnreadableCase& c, std::ostream* os) { *os << c.name; }
+
+class AutosaveUnreadable : public AutosaveTold, public testing::WithParamInterface<UnreadableCase> {};
+
+TEST_P(AutosaveUnreadable, IsLeftAsItIsAndToldOnce) {
+    const UnreadableCase& c = GetParam();
+    // Root reads a file whatever its permissions say.
+    if (!c.folder && ::geteuid() == 0) GTEST_SKIP() << "permissions do not bite for root";
+    const std::string players = Snapshot(7)->p_ToJsonText();
+    const std::filesystem::path inside = std::filesystem::path(path_) / "kept";
+    if (c.folder) {
+        vt_test::WriteFile(inside, players);
+    } else {
+        vt_test::WriteFile(path_, players);
+        std::filesystem::permissions(path_, std::filesystem::perms::none);
+    }
+    auto stack = c_UndoStack::m_new2(true);
+    vt_test::LogCapture log;
+    EXPECT_EQ(stack->p_GetAutosavedFile(), "");
+    EXPECT_EQ(stack->p_GetAutosavedFile(), "");
+    RunOps(*stack, "+1 w +2 u w f");
+    stack->p_SaveToDisc(Snapshot(3));
+    stack->p_ClearAutosaveIfUsed();
+    stack->p_ClearAutosave();
+    if (c.folder) {
+        EXPECT_TRUE(std::filesystem::is_directory(path_));
+        EXPECT_EQ(vt_test::ReadFile(inside), players);
+    } else {
+        std::filesystem::permissions(path_, std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
+        EXPECT_EQ(vt_test::ReadFile(path_), players);
+    }
+    const std::vector<std::string> told = bb_playernotice_Take();
+    ASSERT_EQ(told.size(), 1u) << log.Text();
+    EXPECT_NE(told[0].find("could not be read from '" + path_ + "'"), std::string::npos) << told[0];
+    EXPECT_FALSE(stack->p_IsAutosaving());
+    EXPECT_EQ(log.Count("could not read the autosave '" + path_ + "'"), 2) << log.Text();
+}
+
+INSTANTIATE_TEST_SUITE_P(Files, AutosaveUnreadable,
+                         testing::Values(UnreadableCase{"AFolderInItsPlace", true},
+                                         UnreadableCase{"NoOneMayReadIt", false}),
+                         vt_test::NameOf(&UnreadableCase::name));
 
 }  // namespace
