@@ -37,10 +37,13 @@ using vt_test::WriteFile;
 
 // The level's update does what the test sets in its variable "do": goes
 // live and keeps the game live ("live"), leaves ("leave"), completes
-// ("complete") or opens the race set-up dialog ("race").
+// ("complete"), opens the race set-up dialog ("race"), or makes the jetter
+// the player's creature ("give") or lays it as the player's egg ("egg").
 const char* const kLevelUpdate =
     "var update = func() { var level = registerlevel(); "
     "if (level.do == \"live\") { level.live = 1; level.disable(\"can_toggle_live\"); } "
+    "if (level.do == \"give\") { level.add_creature(\"jetter\", \"player\"); } "
+    "if (level.do == \"egg\") { level.add_creature(\"jetter\", \"egg\", \"player\"); } "
     "if (level.do == \"leave\") { level.leave_level(); } "
     "if (level.do == \"complete\") { level.complete(); } "
     "if (level.do == \"race\") { level.open_contestant_modal(); } "
@@ -59,9 +62,11 @@ const std::string kShipped = "jetter";
 class LeaveAsked : public vt_test::WorkshopTest {
 public:
     using WorkshopTest::click;
+    using WorkshopTest::down;
     using WorkshopTest::nav;
     using WorkshopTest::step;
     using WorkshopTest::steps;
+    using WorkshopTest::up;
 
     c_GameWindow& screen() { return *game; }
 
@@ -124,6 +129,12 @@ public:
                    ? game->m_confirmModal->m_questionLabel->m_text
                    : "";
     }
+    // A tap, read in the next update.
+    void tap() {
+        down();
+        up();
+        step();
+    }
     std::string escapeAsks() {
         step({kKeyEscape});
         return gameQuestion();
@@ -170,6 +181,14 @@ const LostCase kLostCases[] = {
          t.paint(kPainted);
          t.levelDoes("live");
          ASSERT_TRUE(t.screen().m_live);
+     },
+     &c_GameWindow::m_UNSAVED_RETURN_QUESTION},
+    {"EditedThenHatchedFromItsEgg", "level.disable(\"creature_is_hatched\");", false,
+     [](LeaveAsked& t) {
+         t.paint(kPainted);
+         t.levelDoes("live");
+         t.tap();
+         ASSERT_NE(t.screen().m_playerCreature, nullptr) << "the egg did not hatch";
      },
      &c_GameWindow::m_UNSAVED_RETURN_QUESTION},
     {"EditedInTestPlay", "", true, [](LeaveAsked& t) { t.paint(kPainted); },
@@ -222,6 +241,28 @@ const LostCase kKeptCases[] = {
          t.save("mine");
          t.levelDoes("live");
          ASSERT_TRUE(t.screen().m_live);
+     },
+     &c_GameWindow::m_RETURN_QUESTION},
+    {"ACreatureTheLevelMadeThePlayers", "", false,
+     [](LeaveAsked& t) {
+         t.paint(kPainted);
+         t.levelDoes("give");
+         ASSERT_EQ(t.screen().m_playerCreature->m_name, kShipped);
+     },
+     &c_GameWindow::m_RETURN_QUESTION},
+    // Live, the player's own egg hatched; then the level lays the jetter as
+    // the player's egg, and a tap hatches it.
+    {"ACreatureHatchedFromAnEggTheLevelLaid", "level.disable(\"creature_is_hatched\");", false,
+     [](LeaveAsked& t) {
+         t.paint(kPainted);
+         t.levelDoes("live");
+         t.tap();
+         ASSERT_NE(t.screen().m_playerCreature, nullptr);
+         t.levelDoes("egg");
+         t.step();
+         t.tap();
+         ASSERT_NE(t.screen().m_playerCreature, nullptr);
+         ASSERT_EQ(t.screen().m_playerCreature->m_name, kShipped);
      },
      &c_GameWindow::m_RETURN_QUESTION},
     {"SavedInTestPlay", "", true,
