@@ -239,8 +239,10 @@ void c_GameWindow::p_CheckAwaitedCreature() {
     if (!m_playerCreature) {
         bb_printlog_PrintLog("the creature '" + m_awaitedCreature + "' did not load; a blank one is made");
         p_CreateNewBlankPlayerCreature();
-        p_NoteLevelGave();
     }
+    // The awaited creature, built in this update, or the blank one made in
+    // its place.
+    p_NoteLevelGave();
     m_awaitedCreature.clear();
 }
 

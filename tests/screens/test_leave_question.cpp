@@ -285,6 +285,20 @@ TEST_P(CreatureKept, TheQuestionIsPlain) {
 INSTANTIATE_TEST_SUITE_P(Cases, CreatureKept, testing::ValuesIn(kKeptCases),
                          [](const testing::TestParamInfo<LostCase>& i) { return vt_test::CaseName(i.param.name); });
 
+// The creature the setting names, with which the level started, stays the
+// level's after the player saved and loaded others.
+TEST_F(LeaveAsked, TheNamedCreatureTheLevelStartedWithStaysTheLevels) {
+    c_Options::m_Set2(c_GameWindow::m_CREATURE_SETTING, kShipped, false);
+    ASSERT_NO_FATAL_FAILURE(openLevel());
+    ASSERT_NE(game->m_playerCreature, nullptr);
+    ASSERT_EQ(game->m_playerCreature->m_name, kShipped);
+    const float red = game->m_playerCreature->m_core->m_colorR;
+    paint(kPainted);
+    save("mine");
+    paint(red);
+    EXPECT_EQ(escapeAsks(), c_GameWindow::m_RETURN_QUESTION);
+}
+
 // ---------------------------------------------------------------- leaves that keep the autosave
 
 struct KeepingCase {
