@@ -277,13 +277,13 @@ void c_GameWindow::p_SetPlayerCreature(c_Creature* creature) {
     for (const Ref<c_Creature>& c : m_dish->m_creatures) {
         if (c.get() != creature) continue;
         const Ref<c_Creature> held = c;
+        if (held == m_playerCreature) return;
         // One hatched from the player's own egg is the history's current
         // step; any other (from an egg the level laid, taken with the drag
         // tool) the level gave.
         Ref<c_JsonArray> current =
             m_workshop && m_workshop->m_undoStack ? m_workshop->m_undoStack->p_Current() : nullptr;
-        const bool own = m_playerCreature == held ||
-                         (current && held->m_savedJson && sameCreatureFile(*current, *held->m_savedJson));
+        const bool own = current && held->m_savedJson && sameCreatureFile(*current, *held->m_savedJson);
         p_SetPlayerCreature(held);
         if (!own && m_playerCreature == held) p_NoteLevelGave();
         return;
