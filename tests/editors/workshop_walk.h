@@ -390,8 +390,18 @@ public:
         return screenPlace(c_Vector2(p->p_x() + r * std::cos(angle), p->p_y() + r * std::sin(angle)),
                            "the edge of " + partName(b));
     }
+    // Water about the player's creature, or, while there is none (an egg
+    // still waiting live, every creature killed), about the middle of the
+    // view.
     Place inWater() {
-        const c_Vector2 c = coreAt();
+        c_Vector2 c;
+        if (player()) {
+            c = coreAt();
+        } else {
+            const Ref<c_Vector2> middle = game->m_canvas->p_ScreenToLayer(
+                c_Vector2(game->m_canvas->m_size->p_x() / 2, game->m_canvas->m_size->p_y() / 2), layer("main"));
+            c = c_Vector2(middle->p_x(), middle->p_y());
+        }
         const float angle = dice.Between(0, 6.2831853f), r = dice.Between(70, 150);
         return screenPlace(c_Vector2(c.p_x() + r * std::cos(angle), c.p_y() + r * std::sin(angle)), "open water");
     }
