@@ -543,6 +543,9 @@ protected:
     // What a test adds before the screen loads (the palettes are filled
     // then).
     virtual void beforeStart() {}
+    void holdKey(int32_t code, bool down) {
+        bb_input_device->p_KeyEvent(down ? kHostEventKeyDown : kHostEventKeyUp, code);
+    }
     // The cell palette holds the shipped cell types, loaded as start-up
     // loads them (called from beforeStart); the palette before them comes
     // back at the test's end.
@@ -824,27 +827,11 @@ protected:
 public:
     void holdMoveDrag() {
         paintNeurons();
-        if (HasFatalFailure()) return;
-        holdKey(kKeyControl, true);
-        frame();
-        pointAt(kPainted[0]);
-        press();
-        frame();
-        pointAt(kMovedTo);
-        frame();
-        ASSERT_TRUE(brain().m_moveTool->m_hasMoved);
-        ASSERT_NE(brain().m_moveTool->m_draggedBit, nullptr);
+        if (!HasFatalFailure()) holdCtrlDrag(kPainted[0], kMovedTo);
     }
     void holdConnectDrag() {
         paintNeurons();
-        if (HasFatalFailure()) return;
-        pointAt(kPainted[0]);
-        press();
-        frame();
-        pointAt(kGrownTo);
-        frame();
-        ASSERT_NE(brain().m_connectTool->m_startBit, nullptr);
-        ASSERT_TRUE(brain().m_connectTool->m_hasPath);
+        if (!HasFatalFailure()) WorkshopBrainView::holdConnectDrag(kPainted[0], kGrownTo);
     }
     // The tiles of the pieces of the brain in a creature file, sorted.
     static std::string tilesIn(const std::string& autosave) {
@@ -868,10 +855,6 @@ public:
         std::string out;
         for (const std::string& n : names) out += (out.empty() ? "" : " ") + n;
         return out;
-    }
-
-    void holdKey(int32_t code, bool down) {
-        bb_input_device->p_KeyEvent(down ? kHostEventKeyDown : kHostEventKeyUp, code);
     }
 };
 

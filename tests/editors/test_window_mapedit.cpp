@@ -75,6 +75,16 @@ protected:
         EXPECT_TRUE(game.actUntil([&] { game.keys("F2"); }, "[{\"creature\":", kGameWaitSeconds, 1)) << game.log();
         return lastRoom(game.log(), from);
     }
+    // The walls opened with X, a step the room is not saved in; the room
+    // as it is then.
+    std::string openTheWalls() {
+        const size_t from = mark();
+        game.keysUntil("x", "adding step, new total");
+        EXPECT_TRUE(game.waitFor("adding step, new total", 20, from)) << game.log();
+        const std::string changed = room();
+        EXPECT_NE(changed.find("\"enclosed\":false"), std::string::npos) << changed;
+        return changed;
+    }
     // A click on the room that the editor records as a step of its history;
     // given again while no step comes, as a busy game may let a click pass
     // between two of its frames.
@@ -306,11 +316,8 @@ TEST_F(WindowMapEditor, OpensFromTheMapPaintsMarksSavesTestPlaysAndPlacesWithEve
 // the editor of the next run asks whether to take it back, and YES does.
 TEST_F(WindowMapEditor, CtrlQKeepsTheUnsavedRoomForTheNextRunsEditor) {
     ASSERT_NO_FATAL_FAILURE(openTheEditor());
-    size_t from = mark();
-    game.keysUntil("x", "adding step, new total");
-    ASSERT_TRUE(game.waitFor("adding step, new total", 20, from)) << game.log();
-    const std::string changed = room();
-    ASSERT_NE(changed.find("\"enclosed\":false"), std::string::npos) << changed;
+    const std::string changed = openTheWalls();
+    if (HasFailure()) return;
     game.keysUntil("ctrl+q", "~~~~~ ending with grace ~~~~~");
     ASSERT_EQ(game.exitCode(), 0) << game.log();
     EXPECT_TRUE(readAll(game.save / "logs" / c_MapEditWindow::m_KEPT_ROOM_NAME) == changed) << "the room is kept";
@@ -334,12 +341,9 @@ class WindowMapEditorEndSignal : public WindowMapEditor, public testing::WithPar
 
 TEST_P(WindowMapEditorEndSignal, KeepsTheUnsavedRoomAndQuitsCleanly) {
     ASSERT_NO_FATAL_FAILURE(openTheEditor());
-    size_t from = mark();
-    game.keysUntil("x", "adding step, new total");
-    ASSERT_TRUE(game.waitFor("adding step, new total", 20, from)) << game.log();
-    const std::string changed = room();
-    ASSERT_NE(changed.find("\"enclosed\":false"), std::string::npos) << changed;
-    from = mark();
+    const std::string changed = openTheWalls();
+    if (HasFailure()) return;
+    const size_t from = mark();
     ASSERT_EQ(kill(game.pid, GetParam().sig), 0);
     ASSERT_EQ(game.exitCode(), 0) << game.log();
     const std::string log = game.logFrom(from);

@@ -293,28 +293,10 @@ protected:
 public:
     // The first soma dragged onto another tile with Ctrl held, the button
     // still down.
-    void holdCtrlDrag() {
-        holdKey(kKeyControl, true);
-        frame();
-        pointAt(kPainted[0]);
-        press();
-        frame();
-        pointAt(kMovedTo);
-        frame();
-        ASSERT_TRUE(brain().m_moveTool->m_hasMoved);
-        ASSERT_NE(brain().m_moveTool->m_draggedBit, nullptr);
-    }
+    void holdCtrlDrag() { WorkshopBrainView::holdCtrlDrag(kPainted[0], kMovedTo); }
     // A connect drag from the first soma toward an empty tile, its path
     // planned, the button still down.
-    void holdConnectDrag() {
-        pointAt(kPainted[0]);
-        press();
-        frame();
-        pointAt(kGrownTo);
-        frame();
-        ASSERT_NE(brain().m_connectTool->m_startBit, nullptr);
-        ASSERT_TRUE(brain().m_connectTool->m_hasPath);
-    }
+    void holdConnectDrag() { WorkshopBrainView::holdConnectDrag(kPainted[0], kGrownTo); }
     // The cell paint pressed on an empty tile; its release would paint.
     void holdCellPaint() {
         chooseCell();

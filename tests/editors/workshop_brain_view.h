@@ -8,6 +8,8 @@
 #include <cstdint>
 #include <string>
 
+#include "editors/braintoolconnect.h"
+#include "editors/braintoolmove.h"
 #include "editors/braintoolpaint.h"
 #include "editors/circuitwindow.h"
 #include "gui/zelguigraphic.h"
@@ -77,6 +79,30 @@ protected:
         clickOn(icon);
         ASSERT_TRUE(brain().p_PaintToolActive());
         ASSERT_EQ(brain().m_paintTool->m_cellPaint, kCell);
+    }
+    // The soma on tile from dragged onto tile to with Ctrl held, the button
+    // still down.
+    void holdCtrlDrag(At from, At to) {
+        this->holdKey(kKeyControl, true);
+        frame();
+        pointAt(from);
+        this->press();
+        frame();
+        pointAt(to);
+        frame();
+        ASSERT_TRUE(brain().m_moveTool->m_hasMoved);
+        ASSERT_NE(brain().m_moveTool->m_draggedBit, nullptr);
+    }
+    // A connect drag from the soma on tile from toward an empty tile to,
+    // its path planned, the button still down.
+    void holdConnectDrag(At from, At to) {
+        pointAt(from);
+        this->press();
+        frame();
+        pointAt(to);
+        frame();
+        ASSERT_NE(brain().m_connectTool->m_startBit, nullptr);
+        ASSERT_TRUE(brain().m_connectTool->m_hasPath);
     }
 };
 
