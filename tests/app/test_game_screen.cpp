@@ -538,7 +538,7 @@ protected:
         workshop = nullptr;
         GameScreen::TearDown();
         limbs_.reset();
-        if (cellsLoaded_) c_BiobitGenerator::m_manager = savedCells_;
+        cells_.reset();
     }
     // What a test adds before the screen loads (the palettes are filled
     // then).
@@ -549,13 +549,7 @@ protected:
     // The cell palette holds the shipped cell types, loaded as start-up
     // loads them (called from beforeStart); the palette before them comes
     // back at the test's end.
-    void loadShippedCells() {
-        savedCells_ = c_BiobitGenerator::m_manager;
-        cellsLoaded_ = true;
-        c_BiobitGenerator::m_manager = c_GeneratorManager2::m_new();
-        for (int i = 0; i < 500 && !c_BiobitGenerator::m_manager->m_loaded; ++i)
-            c_BiobitGenerator::m_manager->p_UpdateLoading2("cells");
-    }
+    void loadShippedCells() { cells_ = std::make_unique<vt_test::ShippedCells>(); }
     Ref<c_DrawLayer> layer(const std::string& name) { return game->m_canvas->p_GetLayer(name); }
 
     c_Creature& creature() { return *game->m_playerCreature; }
@@ -745,8 +739,7 @@ public:
 private:
     float mx_ = 0, my_ = 0;
     std::unique_ptr<vt_test::ShippedLimbs> limbs_;
-    Ref<c_GeneratorManager2> savedCells_;
-    bool cellsLoaded_ = false;
+    std::unique_ptr<vt_test::ShippedCells> cells_;
 };
 
 struct QuitHeldCase {

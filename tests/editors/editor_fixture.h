@@ -60,19 +60,13 @@ protected:
         GameScreenTest::TearDown();
         c_WorkshopParts::m_installed.reset();
         limbs_.reset();
-        if (cellsLoaded_) c_BiobitGenerator::m_manager = savedCells_;
+        cells_.reset();
     }
 
     // The cell palette holds the shipped cell types, loaded as start-up
     // loads them (called from beforeStart); the palette before them comes
     // back at the test's end.
-    void loadShippedCells() {
-        savedCells_ = c_BiobitGenerator::m_manager;
-        cellsLoaded_ = true;
-        c_BiobitGenerator::m_manager = c_GeneratorManager2::m_new();
-        for (int i = 0; i < 500 && !c_BiobitGenerator::m_manager->m_loaded; ++i)
-            c_BiobitGenerator::m_manager->p_UpdateLoading2("cells");
-    }
+    void loadShippedCells() { cells_ = std::make_unique<vt_test::ShippedCells>(); }
 
     // What a test adds before the screen loads (the palette is filled then).
     virtual void beforeStart() {}
@@ -152,8 +146,7 @@ protected:
 
 private:
     std::unique_ptr<ShippedLimbs> limbs_;
-    Ref<c_GeneratorManager2> savedCells_;
-    bool cellsLoaded_ = false;
+    std::unique_ptr<vt_test::ShippedCells> cells_;
 };
 
 }  // namespace vt_test

@@ -1,6 +1,6 @@
-// The shipped limb types, loaded as the game's start-up loads them, for a
-// headless test that builds the workshop: the registry before them comes
-// back when this goes. The workshop's icons and the palette's limb
+// The shipped limb types and cell types, each loaded as the game's start-up
+// loads them, for a headless test that builds the workshop: the registry
+// before them comes back when this goes. The workshop's icons and the palette's limb
 // pictures need a GL context, so they are entered as missing and never
 // tried.
 #pragma once
@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "content/biobitgenerator.h"
 #include "content/generatormanager.h"
 #include "creature/limbtypes.h"
 #include "tests/support/no_pictures.h"
@@ -39,6 +40,24 @@ private:
     static constexpr int kLoadingSteps = 500;
     Ref<c_GeneratorManager> saved_;
     std::unique_ptr<NoPictures> pictures_;
+};
+
+// The cell palette's shipped cell types.
+class ShippedCells {
+public:
+    ShippedCells() : saved_(c_BiobitGenerator::m_manager) {
+        c_BiobitGenerator::m_manager = c_GeneratorManager2::m_new();
+        for (int i = 0; i < kLoadingSteps && !c_BiobitGenerator::m_manager->m_loaded; ++i)
+            c_BiobitGenerator::m_manager->p_UpdateLoading2("cells");
+    }
+    ~ShippedCells() { c_BiobitGenerator::m_manager = saved_; }
+    ShippedCells(const ShippedCells&) = delete;
+    ShippedCells& operator=(const ShippedCells&) = delete;
+
+private:
+    // Far more steps than the registry takes to load every shipped cell.
+    static constexpr int kLoadingSteps = 500;
+    Ref<c_GeneratorManager2> saved_;
 };
 
 }  // namespace vt_test
