@@ -6,8 +6,10 @@
 // largest room the room editor makes (56 by 56 tiles, with its own sites or
 // with as many as the room file holds), read back by the room file reader.
 // Beside each, the same file written without the check; for the creature
-// also its check alone, and the check's two parts: the parse of the text,
-// and the creature file's read-back of the parsed array.
+// also its check alone, the check's two parts (the parse of the text, and
+// the creature file's read-back of the parsed array), and the main thread's
+// share of the workshop's autosave, whose file work and parse run on a
+// worker.
 //
 // Creature shapes (the benchmark's arguments): 0 the workshop snapshot
 // benchmark's creature (256 parts, 1023 joints and units, 256 muscles, 512
@@ -23,6 +25,8 @@
 
 #include <unistd.h>
 
+#include <algorithm>
+#include <chrono>
 #include <filesystem>
 #include <map>
 #include <memory>
@@ -120,6 +124,62 @@ void BM_CheckedWriteLargestCreature(benchmark::State& state) {
     CreatureCounters(state, c);
 }
 BENCHMARK(BM_CheckedWriteLargestCreature)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond);
+
+// What the game's updates spend on one checked autosave as the workshop
+// writes it: the update that starts it (the text handed to the worker), the
+// polls, the creature reader's judgement of the text the worker parsed and
+// the report; the digest, the file work, the parse and the rename run on
+// the worker and are waited for untimed between updates. Each write is of
+// a new text (two names in turn) with the verdicts forgotten, so every one
+// is judged. The time is the updates' sum per write; max_update_ms is the
+// longest single update, the one a frame must fit; updates the updates a
+// write took.
+void BM_AutosaveMainThreadShare(benchmark::State& state) {
+    if (!vt_bench::ShippedContentReady(state)) return;
+    const Creature& c = CreatureOf(state.range(0));
+    // Another name makes another text of the same creature.
+    c_Creature& creature = *c.creature->creature;
+    Ref<c_JsonArray> files[2];
+    {
+        QuietStdout quiet;
+        files[0] = c_CreatureFile::m_SaveToJsonObject(creature);
+        const std::string name = creature.m_name;
+        creature.m_name = name + " again";
+        files[1] = c_CreatureFile::m_SaveToJsonObject(creature);
+        creature.m_name = name;
+    }
+    Ref<c_UndoStack> stack = c_UndoStack::m_new2(true);
+    stack->m_autosavePath = Folder() + "autosave_share.json";
+    double longest = 0.0, updates = 0.0;
+    int64_t writes = 0;
+    {
+        QuietStdout quiet;
+        for (auto _ : state) {
+            stack->m_verdicts = c_ReadBackVerdicts(&c_UndoStack::m_PrepareAutosave, &c_UndoStack::m_JudgeAutosave);
+            stack->p_AddStep(files[writes % 2], false);
+            double spent = 0.0;
+            do {
+                const auto begin = std::chrono::steady_clock::now();
+                stack->p_Update();
+                const double took = std::chrono::duration<double>(std::chrono::steady_clock::now() - begin).count();
+                spent += took;
+                longest = std::max(longest, took);
+                updates += 1.0;
+                stack->p_WaitForAutosaveWorker();
+            } while (stack->p_AutosaveRunning());
+            state.SetIterationTime(spent);
+            if (stack->m_autosaveWaiting) {
+                state.SkipWithError("the autosave was not kept: the check refused it or the write failed");
+                break;
+            }
+            ++writes;
+        }
+    }
+    state.counters["max_update_ms"] = longest * 1000.0;
+    state.counters["updates"] = writes > 0 ? updates / static_cast<double>(writes) : 0.0;
+    CreatureCounters(state, c);
+}
+BENCHMARK(BM_AutosaveMainThreadShare)->Arg(0)->Arg(1)->Arg(2)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 // The check alone: decode, parse, read back (creature/creaturefile.h).
 void BM_ReadBackLargestCreature(benchmark::State& state) {
