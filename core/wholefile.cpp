@@ -106,21 +106,31 @@ void tellUnsyncedFolder(const std::string& folder, const std::string& path, int 
 std::string temporaryOf(const std::string& path) { return path + kTemporaryMark + std::to_string(::getpid()); }
 
 // The first half of every whole-file write: content in the temporary file,
-// on the disc. False (and no temporary file left) when path is empty or a
-// folder, or the file could not be written whole. Touches nothing shared.
-bool writeTemporary(const std::string& path, std::string_view content) {
-    if (path.empty()) return false;
+// flushed but still open, so it can be read back before it is synced. Null
+// (and no temporary file left) when path is empty or a folder, or the file
+// could not be written whole. Touches nothing shared.
+std::FILE* writeTemporary(const std::string& path, std::string_view content) {
+    if (path.empty()) return nullptr;
     // No rename replaces a folder: nothing is written, nor read back.
     std::error_code ec;
-    if (fs::is_directory(fs::symlink_status(path, ec))) return false;
+    if (fs::is_directory(fs::symlink_status(path, ec))) return nullptr;
     const std::string temp = temporaryOf(path);
     std::FILE* f = std::fopen(temp.c_str(), "wb");
-    if (!f) return false;
+    if (!f) return nullptr;
     bool ok = content.empty() || std::fwrite(content.data(), 1, content.size(), f) == content.size();
     ok = std::fflush(f) == 0 && ok;
-    ok = ok && ::fsync(::fileno(f)) == 0;
+    if (ok) return f;
+    std::fclose(f);
+    std::remove(temp.c_str());
+    return nullptr;
+}
+
+// The temporary file on the disc and closed; false (and no temporary file
+// left) when either fails. Touches nothing shared.
+bool syncTemporary(const std::string& path, std::FILE* f) {
+    bool ok = ::fsync(::fileno(f)) == 0;
     ok = std::fclose(f) == 0 && ok;
-    if (!ok) std::remove(temp.c_str());
+    if (!ok) std::remove(temporaryOf(path).c_str());
     return ok;
 }
 
@@ -168,7 +178,8 @@ struct c_WholeFileJob::c_State {
     // Worker: the file written, read back, compared, and the reader's first
     // half on the bytes.
     void p_WriteAndReadBack() {
-        if (!writeTemporary(m_path, m_content)) {
+        std::FILE* f = writeTemporary(m_path, m_content);
+        if (!f) {
             m_result = c_WholeFileResult::m_NOT_WRITTEN;
             return;
         }
@@ -181,6 +192,14 @@ struct c_WholeFileJob::c_State {
         } else {
             m_readerAsked = true;
             if (m_reader.m_prepare) m_prepared = m_reader.m_prepare(bytes, m_stop);
+        }
+        if (m_result != c_WholeFileResult::m_WRITTEN) {
+            std::fclose(f);
+            return;
+        }
+        if (!syncTemporary(m_path, f)) {
+            m_temporaryLeft = false;
+            m_result = c_WholeFileResult::m_NOT_WRITTEN;
         }
     }
     // Main thread: the reader's verdict.
@@ -336,7 +355,8 @@ int32_t bb_wholefile_RemoveLeftTemporaries(const std::string& folder) {
 
 bool bb_wholefile_Write(const std::string& path, std::string_view content) {
     int syncError = 0;
-    if (!writeTemporary(path, content) || !putInPlace(path, syncError)) return false;
+    std::FILE* f = writeTemporary(path, content);
+    if (!f || !syncTemporary(path, f) || !putInPlace(path, syncError)) return false;
     if (syncError != 0) tellUnsyncedFolder(folderOf(path), path, syncError);
     return true;
 }
