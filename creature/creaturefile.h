@@ -202,6 +202,24 @@ public:
     // caller says what it was checking.
     static std::string m_ReadBack(const Ref<c_JsonArray>& array);
 
+    // ------------------------------------------------------------ comparing
+    // The file's compact text without the marks the reader gives the joint
+    // objects of motor units ("muscle": true): they change nothing of the
+    // creature, so a file and the same file once read give one text.
+    static std::string m_UnmarkedText(const c_JsonArray& file);
+    // The text as far as it tells the creature the player sees: unmarked,
+    // the metadata emptied (the version, and the name, which whoever builds
+    // the creature gives it) and each group of lights' ids in ascending
+    // order (the reader takes a group's lights part by part; all shine
+    // alike).
+    static std::string m_ComparableText(const c_JsonArray& file);
+    // Whether two comparable texts tell the same creature: every number
+    // within a hair of the other (a creature built from a file settles its
+    // joints in the dish's first steps by a few ten-thousandths, which the
+    // player cannot see, and a part's angle a hair below 0 is written a
+    // hair below 360), everything else alike. An empty text is no creature.
+    static bool m_SameCreature(const std::string& a, const std::string& b);
+
     // The creature written as its saved snapshot (m_savedJson), each part
     // taking its body index in it (c_Branch::m_fileBodyIndex, as the reader
     // gives it), so a part lost later can be told in the snapshot.

@@ -81,9 +81,18 @@ void c_ItemEgg::p_Update7(bool live) {
     c_Item::p_Update7(live);
     if (m_dead) return;
     if (isUnset(m_home)) m_home = p_GetPosition();
-    if (!live) return;
+    if (!live) {
+        m_waitedLive = false;
+        return;
+    }
     if (m_hatchTimer->m_paused) {
-        if (m_playerEgg && c_EggHooks::m_hatchInput && c_EggHooks::m_hatchInput()) p_Hatch();
+        // The player's egg hatches on a press the player gives it: the input
+        // of the update in which it began to wait live is the one that took
+        // the game live (Space, the Play icon's press, a click a level went
+        // live on) or came with it, and is no request to hatch.
+        const bool waited = m_waitedLive;
+        m_waitedLive = true;
+        if (waited && m_playerEgg && c_EggHooks::m_hatchInput && c_EggHooks::m_hatchInput()) p_Hatch();
         return;
     }
     if (m_hatchTimer->p_Tick(-1)) p_Hatch();

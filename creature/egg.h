@@ -6,6 +6,8 @@
 // The game window hands the egg code two things it cannot see from here:
 // whether the player asked a player egg to hatch in this update (a new left
 // click or the space key) and how a hatchling becomes the player creature.
+// A player egg listens from the update after the one in which it began to
+// wait live, so the input that took the game live never hatches it.
 #pragma once
 
 #include <functional>

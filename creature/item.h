@@ -161,6 +161,9 @@ public:
     static constexpr float m_CALORIES = 56.0f;
     Ref<c_Timer> m_hatchTimer;
     bool m_playerEgg = false;
+    // The egg has waited through a live update: from the next one on, the
+    // player's press hatches it (creature/egg.cpp).
+    bool m_waitedLive = false;
     std::string m_eggName = "mystery";
     void p_InitSpecial() override;
     // Every fixture of the egg gets this (negative) collision group, keeping

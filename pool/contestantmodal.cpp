@@ -55,6 +55,11 @@ std::string c_ContestantModal::m_LeaveQuestion() {
     return bb_globals_CAN_EXIT_MAP ? "Return to the main menu?" : "Exit and close game?";
 }
 
+void c_ContestantModal::p_SetLeaveQuestion(const std::function<std::string()>& question) {
+    m_leaveQuestion = question;
+    m_fileDialog->m_leaveQuestion = question;
+}
+
 int32_t c_ContestantModal::p_ContestantCount() const {
     int32_t count = 0;
     for (const auto& button : m_buttons) {
@@ -139,7 +144,7 @@ void c_ContestantModal::p_Update2(const Ref<c_ZelCanvas>& canvas) {
     }
 
     if (c_Key::m_Hit(m_KEY_ESCAPE, "") > 0 || goClicked(m_closeButton)) {
-        m_confirm->p_Ask(m_LeaveQuestion(), m_EXIT_KEY, false)->p_Activate();
+        m_confirm->p_Ask(m_leaveQuestion ? m_leaveQuestion() : m_LeaveQuestion(), m_EXIT_KEY, false)->p_Activate();
     }
 }
 

@@ -16,6 +16,7 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <string>
 
 #include "gui/eggmodal.h"
@@ -45,6 +46,7 @@ public:
     // taken by the owner.
     bool m_chosen = false;
     bool m_leaveRequested = false;
+    std::function<std::string()> m_leaveQuestion;
 
     static Ref<c_ContestantModal> m_new();
 
@@ -57,6 +59,9 @@ public:
     int32_t p_ContestantCount() const;
     bool p_TakeChosen();
     bool p_TakeLeave();
-    // The question Escape asks.
+    // The question Escape asks without an owner's.
     static std::string m_LeaveQuestion();
+    // The question an owner that knows what leaving costs asks instead,
+    // here and in the select buttons' file dialog.
+    void p_SetLeaveQuestion(const std::function<std::string()>& question);
 };

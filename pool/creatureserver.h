@@ -42,6 +42,8 @@ public:
     static inline const std::string m_OBJECT_EXTENSION = ".json";
     static inline const std::string m_UPLOAD_CONTENT_TYPE = "application/json";
     static inline const std::string m_UPLOAD_ENCODING = "utf8";
+    // The status of a request the pool carried out.
+    static constexpr int32_t m_STATUS_OK = 200;
 
     // GET requests (name lists, downloads, pool checks) and uploads in send
     // order until their completion arrives; deletes are in neither list.

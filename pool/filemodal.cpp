@@ -217,7 +217,7 @@ void c_FileModal::p_Update2(const Ref<c_ZelCanvas>& canvas) {
             m_state = m_selector->m_modeToggle->m_state;
         }
         if (m_uploadRequest && c_CreatureServer::m_IsRequestComplete(m_uploadRequest)) {
-            m_state = m_uploadRequest->m_status == 200 ? m_STATE_SAVED : m_STATE_FAILED;
+            m_state = m_uploadRequest->m_status == c_CreatureServer::m_STATUS_OK ? m_STATE_SAVED : m_STATE_FAILED;
             m_uploadRequest = nullptr;
             bb_printlog_PrintLog(m_state == m_STATE_SAVED ? c_FileModalResults::m_SavedLine(name)
                                                           : c_FileModalResults::m_FailedLine(name));
@@ -412,7 +412,9 @@ void c_FileModal::p_UpdateExit(const Ref<c_ZelCanvas>&) {
             return;
         }
         if (c_Key::m_Hit(m_KEY_ESCAPE, "") > 0) {
-            const std::string question = bb_globals_CAN_EXIT_MAP ? "Return to the main menu?" : "Exit and close game?";
+            const std::string question = m_leaveQuestion           ? m_leaveQuestion()
+                                         : bb_globals_CAN_EXIT_MAP ? "Return to the main menu?"
+                                                                   : "Exit and close game?";
             p_ActivateModal(m_confirm->p_Ask(question, kExitKey, false));
         }
         return;

@@ -32,6 +32,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -94,6 +95,11 @@ public:
     // The owner's save and load service, which uploads and deletes; none in
     // the room editor.
     WeakRef<c_PlayerSaveLoadHelper> m_saveLoad;
+    // The question a forced load's Escape asks, from an owner that knows
+    // what leaving costs (the game screen: whether it loses the player's
+    // creature); without one, "Return to the main menu?", or where no map
+    // may be returned to "Exit and close game?".
+    std::function<std::string()> m_leaveQuestion;
 
     static Ref<c_FileModal> m_new();
     // Whether the name may reach a path or the pool; subFolders lets "/"

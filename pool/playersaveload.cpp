@@ -1,5 +1,6 @@
 #include "pool/playersaveload.h"
 
+#include <algorithm>
 #include <filesystem>
 #include <system_error>
 
@@ -23,6 +24,22 @@ std::string quoted(const std::string& name) { return bb_json_Print(c_JsonString:
 bool isNameChar(char c) { return (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '.' || c == '_' || c == '-'; }
 
 std::string poolName() { return c_Options::m_CheckString("pool"); }
+
+// The comparable texts of a creature's files: the one it was built from
+// and the one it writes now (a file of another writer, a shipped creature,
+// is written anew in this game's form), each once.
+std::vector<std::string> creatureTexts(c_Creature& creature) {
+    std::vector<std::string> texts;
+    auto add = [&texts](const Ref<c_JsonArray>& file) {
+        if (!file) return;
+        std::string text = c_CreatureFile::m_ComparableText(*file);
+        if (!text.empty() && std::find(texts.begin(), texts.end(), text) == texts.end())
+            texts.push_back(std::move(text));
+    };
+    add(creature.m_savedJson);
+    if (!creature.m_branches.empty()) add(c_CreatureFile::m_SaveToJsonObject(creature));
+    return texts;
+}
 
 }  // namespace
 
@@ -125,6 +142,7 @@ Ref<c_HttpRequest> c_PlayerSaveLoadHelper::p_RequestSave(const std::string& name
     const std::string text = c_CreatureFile::m_ToJsonText(file);
     if (toPool) {
         m_pendingSave = c_CreatureServer::m_SendSaveCreatureRequest(name + m_EXTENSION, text, poolName());
+        m_pendingSaveFile = file;
         return m_pendingSave;
     }
     const std::string path = m_SavePath(name);
@@ -138,6 +156,7 @@ Ref<c_HttpRequest> c_PlayerSaveLoadHelper::p_RequestSave(const std::string& name
                          c_WholeFileResult::m_WRITTEN;
     // The next load reads the file anew.
     c_Asset::m_ClearTXT(path);
+    if (written) m_keptTexts = {c_CreatureFile::m_ComparableText(*file)};
     if (m_screen) m_screen->p_ShowLevelText(written ? "Saved " + name + "." : failed);
     return nullptr;
 }
@@ -166,7 +185,10 @@ Ref<c_HttpRequest> c_PlayerSaveLoadHelper::p_RequestDelete(const std::string& na
 void c_PlayerSaveLoadHelper::p_CheckSaveLoad() {
     if (m_pendingSave && c_CreatureServer::m_IsRequestComplete(m_pendingSave)) {
         bb_printlog_PrintLog("SAVE STATUS:" + bb_text_FromInt(m_pendingSave->m_status));
+        if (m_pendingSave->m_status == c_CreatureServer::m_STATUS_OK && m_pendingSaveFile)
+            m_keptTexts = {c_CreatureFile::m_ComparableText(*m_pendingSaveFile)};
         m_pendingSave = nullptr;
+        m_pendingSaveFile = nullptr;
     }
     if (m_pendingDelete && c_CreatureServer::m_IsRequestComplete(m_pendingDelete)) {
         bb_printlog_PrintLog("DELETE STATUS:" + bb_text_FromInt(m_pendingDelete->m_status));
@@ -185,7 +207,9 @@ void c_PlayerSaveLoadHelper::p_CheckSaveLoad() {
 
     if (!m_queuedCreature || !m_screen || !m_screen->p_IsDishReady()) return;
     Ref<c_JsonArray> array = m_queuedCreature;
+    const bool loaded = m_queuedByLoad;
     m_queuedCreature = nullptr;
+    m_queuedByLoad = false;
     std::string reason;
     c_Creature* creature = m_screen->p_CreateNewPlayerCreatureFromJsonArray(array, &reason);
     if (!creature) {
@@ -193,6 +217,21 @@ void c_PlayerSaveLoadHelper::p_CheckSaveLoad() {
         return;
     }
     creature->m_name = m_queuedName;
+    if (loaded) m_keptTexts = creatureTexts(*creature);
+}
+
+void c_PlayerSaveLoadHelper::p_NoteGiven(c_Creature& creature) {
+    for (std::string& text : creatureTexts(creature))
+        if (std::find(m_givenTexts.begin(), m_givenTexts.end(), text) == m_givenTexts.end())
+            m_givenTexts.push_back(std::move(text));
+}
+
+bool c_PlayerSaveLoadHelper::p_IsKept(const c_JsonArray& file) const {
+    const std::string text = c_CreatureFile::m_ComparableText(file);
+    for (const std::vector<std::string>* texts : {&m_givenTexts, &m_keptTexts})
+        for (const std::string& kept : *texts)
+            if (c_CreatureFile::m_SameCreature(text, kept)) return true;
+    return false;
 }
 
 Ref<c_JsonArray> c_PlayerSaveLoadHelper::m_ParseCreatureText(const std::string& text, std::string* reason) {
@@ -229,6 +268,7 @@ bool c_PlayerSaveLoadHelper::p_QueueCreatureJsonLoad(const std::string& text) {
     if (array) {
         m_queuedCreature = array;
         m_queuedName = m_lastRequestedName;
+        m_queuedByLoad = true;
         return true;
     }
     // A text that is no creature text at all (a pool's error page) is an
@@ -241,4 +281,5 @@ bool c_PlayerSaveLoadHelper::p_QueueCreatureJsonLoad(const std::string& text) {
 void c_PlayerSaveLoadHelper::p_QueueCreatureJsonLoad2(const Ref<c_JsonArray>& array) {
     m_queuedCreature = array;
     m_queuedName = m_lastRequestedName;
+    m_queuedByLoad = false;
 }

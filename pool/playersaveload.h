@@ -8,6 +8,14 @@
 // The service reaches the game screen only through c_SaveLoadScreen, which
 // the screen implements and hands to m_new.
 //
+// It also keeps what of the creature is in a file the player has: the
+// creature the level gave (the screen tells it: the one the level started
+// with, one the level made the player's) and the last one saved or loaded
+// through the file dialog or the pool (a disc save once it is written, a
+// pool upload once the pool took it, a load once its creature was built).
+// p_IsKept tells whether a creature file is one of them, so the screen can
+// warn before leaving loses a creature of the player's own making.
+//
 // Names come from the player and from files, so they are checked before
 // they become paths or pool object names: a creature name is 1 to 64 of
 // [a-z0-9._-], never starting with "." (so never "." or ".."); loads and
@@ -75,8 +83,17 @@ public:
     // Pool downloads by creature name, polled in ascending name order.
     std::map<std::string, Ref<c_HttpRequest>> m_pendingLoads;
     Ref<c_HttpRequest> m_pendingSave;
+    // The file the pool upload sends, kept once the pool took it.
+    Ref<c_JsonArray> m_pendingSaveFile;
     Ref<c_HttpRequest> m_pendingDelete;
     std::vector<std::string> m_finishedLoads;
+    // The queued creature came by a load (not by an undo or a redo).
+    bool m_queuedByLoad = false;
+    // The comparable texts (c_CreatureFile::m_ComparableText) of the files
+    // the level gave, and of the file last saved or loaded: each as it came
+    // and as the creature built from it is written.
+    std::vector<std::string> m_givenTexts;
+    std::vector<std::string> m_keptTexts;
 
     static Ref<c_PlayerSaveLoadHelper> m_new(c_SaveLoadScreen* screen);
 
@@ -115,4 +132,11 @@ public:
     // of the last load asked.
     void p_QueueCreatureJsonLoad2(const Ref<c_JsonArray>& array);
     std::string p_GetLastLoadedCreatureName() const { return m_lastRequestedName; }
+    // The level gave the player this creature (its saved file and the file
+    // it writes now).
+    void p_NoteGiven(c_Creature& creature);
+    // Whether the file holds the creature the level gave or the one last
+    // saved or loaded, to within what the player cannot tell apart
+    // (c_CreatureFile::m_SameCreature).
+    bool p_IsKept(const c_JsonArray& file) const;
 };

@@ -62,20 +62,11 @@ void measure() {
     if (c_TimeKeeper::m_main) c_TimeKeeper::m_Measure(true);
 }
 
-// The creature file's text without the marks the creature reader gives the
-// joint objects of motor units ("muscle": true): they change nothing of the
-// creature, so a file and the same file once read are one creature.
-std::string unmarkedText(const c_JsonArray& file) {
-    Ref<c_JsonArray> copy = bb_json_ParseArray(file.p_ToJsonText());
-    if (!copy) return "";
-    if (Ref<c_JsonArray> joints = copy->p_GetArray(c_CreatureFile::m_JOINTS))
-        for (int32_t i = 0; i < joints->p_Length(); ++i)
-            if (Ref<c_JsonObject> joint = joints->p_GetObject(i)) joint->p_Remove("muscle");
-    return copy->p_ToJsonText();
-}
-
+// A file and the same file once read (the reader marks the joints of motor
+// units) are one creature.
 bool sameCreatureFile(const c_JsonArray& a, const c_JsonArray& b) {
-    return a.p_ToJsonText() == b.p_ToJsonText() || unmarkedText(a) == unmarkedText(b);
+    return a.p_ToJsonText() == b.p_ToJsonText() ||
+           c_CreatureFile::m_UnmarkedText(a) == c_CreatureFile::m_UnmarkedText(b);
 }
 
 }  // namespace
@@ -159,7 +150,10 @@ void c_GameWindow::p_UpdateLoading() {
         if (m_level->m_loaded) measure();
         else --m_loadingStage;
         break;
-    case 6: p_StartingCreature(); break;
+    case 6:
+        p_StartingCreature();
+        p_NoteLevelGave();
+        break;
     case 8: m_dish->p_SetTimeMod(1.0f); break;
     case 10:
         if (c_Cursor::m_main) c_Cursor::m_Flush();
@@ -249,6 +243,9 @@ void c_GameWindow::p_CheckAwaitedCreature() {
         bb_printlog_PrintLog("the creature '" + m_awaitedCreature + "' did not load; a blank one is made");
         p_CreateNewBlankPlayerCreature();
     }
+    // The awaited creature, built in this update, or the blank one made in
+    // its place.
+    p_NoteLevelGave();
     m_awaitedCreature.clear();
 }
 
@@ -283,9 +280,21 @@ void c_GameWindow::p_SetPlayerCreature(c_Creature* creature) {
     for (const Ref<c_Creature>& c : m_dish->m_creatures) {
         if (c.get() != creature) continue;
         const Ref<c_Creature> held = c;
+        if (held == m_playerCreature) return;
+        // One hatched from the player's own egg is the history's current
+        // step; any other (from an egg the level laid, taken with the drag
+        // tool) the level gave.
+        Ref<c_JsonArray> current =
+            m_workshop && m_workshop->m_undoStack ? m_workshop->m_undoStack->p_Current() : nullptr;
+        const bool own = current && held->m_savedJson && sameCreatureFile(*current, *held->m_savedJson);
         p_SetPlayerCreature(held);
+        if (!own && m_playerCreature == held) p_NoteLevelGave();
         return;
     }
+}
+
+void c_GameWindow::p_NoteLevelGave() {
+    if (m_playerCreature && m_saveLoadHelper) m_saveLoadHelper->p_NoteGiven(*m_playerCreature);
 }
 
 c_Creature* c_GameWindow::p_CreateNewPlayerCreatureFromJsonArray(const Ref<c_JsonArray>& array, std::string* reason) {
@@ -403,11 +412,29 @@ void c_GameWindow::p_RestoreAfterLive(const Ref<c_JsonArray>& takenBack) {
 // ---------------------------------------------------------------- leaving
 
 void c_GameWindow::p_OpenReturnToHomePrompt() {
-    std::string question = m_RETURN_QUESTION;
-    c_GameModeHost* host = m_Host();
-    if (host && host->p_HostHasModeToReturnTo()) question = m_PREVIOUS_QUESTION;
-    if (!bb_globals_CAN_EXIT_MAP) question = m_QUIT_QUESTION;
+    const std::string question = p_LeaveQuestion();
+    bb_printlog_PrintLog("asking to leave: " + question);
     p_ActivateModal(m_confirmModal->p_Ask(question, m_EXIT_KEY, false));
+}
+
+std::string c_GameWindow::p_LeaveQuestion() {
+    // Quitting keeps the autosave for the next start.
+    if (!bb_globals_CAN_EXIT_MAP) return m_QUIT_QUESTION;
+    c_GameModeHost* host = m_Host();
+    const bool back = host && host->p_HostHasModeToReturnTo();
+    if (p_LeavingLosesTheCreature()) return back ? m_UNSAVED_PREVIOUS_QUESTION : m_UNSAVED_RETURN_QUESTION;
+    return back ? m_PREVIOUS_QUESTION : m_RETURN_QUESTION;
+}
+
+bool c_GameWindow::p_LeavingLosesTheCreature() {
+    c_UndoStack* stack = m_workshop ? m_workshop->m_undoStack.get() : nullptr;
+    // A level that leaves the autosave as it found it loses nothing.
+    if (!stack || !stack->m_autosaveUsed || !m_saveLoadHelper) return false;
+    Ref<c_JsonArray> file;
+    if (!m_live && m_playerCreature && !m_playerCreature->m_dead && !m_playerCreature->m_branches.empty())
+        file = p_PlayerCreatureFile(*m_playerCreature);
+    else file = stack->p_Current();
+    return file && !m_saveLoadHelper->p_IsKept(*file);
 }
 
 void c_GameWindow::p_LeaveGame() {
@@ -526,7 +553,11 @@ Ref<c_ZelCanvas> c_GameWindow::p_LevelCanvas() { return m_canvas; }
 bool c_GameWindow::p_LevelLive() { return m_live; }
 void c_GameWindow::p_LevelSetLive(bool live) { p_SetLive(live); }
 Ref<c_Creature> c_GameWindow::p_LevelPlayerCreature() { return m_playerCreature; }
-void c_GameWindow::p_LevelSetPlayerCreature(const Ref<c_Creature>& creature) { p_SetPlayerCreature(creature); }
+void c_GameWindow::p_LevelSetPlayerCreature(const Ref<c_Creature>& creature) {
+    const bool already = creature == m_playerCreature;
+    p_SetPlayerCreature(creature);
+    if (creature && !already && m_playerCreature == creature) p_NoteLevelGave();
+}
 void c_GameWindow::p_LevelSetUndoLimit(int32_t limit) {
     if (m_workshop && m_workshop->m_undoStack) m_workshop->m_undoStack->p_SetLimit(limit);
 }

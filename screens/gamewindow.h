@@ -81,6 +81,13 @@ public:
     static inline const std::string m_RETURN_QUESTION = "Return to the main menu?";
     static inline const std::string m_PREVIOUS_QUESTION = "Return to previous screen?";
     static inline const std::string m_QUIT_QUESTION = "Exit and close game?";
+    // Where leaving empties the autosave and the player's creature is in no
+    // file they have: the creature on screen is neither the one the level
+    // gave nor the one last saved or loaded.
+    static inline const std::string m_UNSAVED_RETURN_QUESTION =
+        "Your creature is not saved and will be lost. Return to the main menu?";
+    static inline const std::string m_UNSAVED_PREVIOUS_QUESTION =
+        "Your creature is not saved and will be lost. Return to previous screen?";
     static inline const std::string m_CREATURE_SETTING = "creature";
     static inline const std::string m_GIB_SOUND = "sfx/ui/limb_remove.ogg";
     // The dish camera's target distance, and the canvas's camera distance
@@ -136,10 +143,21 @@ public:
     void p_KillPlayerCreature();
     // Gibs from every part, dust and a sound, then the creature dies.
     void p_KillPlayerCreatureWithGibs();
-    // Asks whether to leave: to the main menu, to the screen this game was
-    // started from, or, where leaving the game's map is not possible, out of
-    // the game.
+    // Asks whether to leave (p_LeaveQuestion), and logs the question.
     void p_OpenReturnToHomePrompt();
+    // The leave question: to the main menu, to the screen this game was
+    // started from, or, where leaving the game's map is not possible, out
+    // of the game; the first two say so when leaving loses the player's
+    // creature (p_LeavingLosesTheCreature). The file dialog's and the race
+    // set-up dialog's leave questions are this one.
+    std::string p_LeaveQuestion();
+    // Whether leaving the level now empties the autosave (the screen offered
+    // it to the level or wrote into it) while it holds a creature of the
+    // player's making that is in no file: the creature as a save would write
+    // it (while live, or without a creature, the history's current step,
+    // edits made live included) is neither one the level gave nor the one
+    // last saved or loaded (c_PlayerSaveLoadHelper::p_IsKept).
+    bool p_LeavingLosesTheCreature();
     // A yes to leaving: the end of the mode, or, where leaving the game's
     // map is not possible, the end of the game.
     void p_LeaveGame();
@@ -206,6 +224,8 @@ private:
     bool p_StartFromSetting(const std::string& name);
     // A blank creature when the awaited one was refused or never found.
     void p_CheckAwaitedCreature();
+    // The player creature, if any, is one the level gave.
+    void p_NoteLevelGave();
     // Back to editing: at the start, the creature of the file taken back
     // from the dish, else (a catch, a death) of the history's current step,
     // else a blank creature; nothing when there was neither (a level without

@@ -292,12 +292,21 @@ void c_TeskWindow::p_OpenFileModal() {
     const bool saving = m_game->m_level && m_game->m_level->p_IsEnabled2(c_LevelFlag::m_FILE_SAVE);
     const bool forced = !saving || p_live();
     m_navigation->m_fileDialog->m_saveLoad = m_game->m_saveLoadHelper;
+    m_navigation->m_fileDialog->m_leaveQuestion = p_LeaveQuestion();
     m_game->p_ActivateModal(
         m_navigation->m_fileDialog->p_Open2(m_CREATURE_FOLDER, "", forced, m_CREATURE_EXTENSION, 0));
 }
 
 void c_TeskWindow::p_OpenContestantModal() {
-    if (m_game && m_navigation) m_game->p_ActivateModal(m_navigation->m_contestantDialog);
+    if (!m_game || !m_navigation) return;
+    m_navigation->m_contestantDialog->p_SetLeaveQuestion(p_LeaveQuestion());
+    m_game->p_ActivateModal(m_navigation->m_contestantDialog);
+}
+
+std::function<std::string()> c_TeskWindow::p_LeaveQuestion() const {
+    // The game screen owns this workshop and with it the dialogs that ask.
+    c_GameWindow* game = m_game;
+    return [game] { return game->p_LeaveQuestion(); };
 }
 
 void c_TeskWindow::p_OpenOptionsModal() {

@@ -29,6 +29,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 
 #include "core/object.h"
@@ -102,7 +103,8 @@ public:
     void p_UpdateControls();
     void p_UpdateCreatureSaving();
     // The creature file dialog, in load mode where the level forbids saving
-    // or while live.
+    // or while live. It and the race set-up dialog ask the game screen's
+    // leave question.
     void p_OpenFileModal();
     void p_OpenContestantModal();
     void p_OpenOptionsModal();
@@ -143,4 +145,6 @@ private:
     // carried limb the settling let go of goes with the creature it
     // replaces, or, with no snapshot, is given back.
     void p_LoadStep(const Ref<c_JsonArray>& snapshot);
+    // The game screen's leave question, for the dialogs that ask to leave.
+    std::function<std::string()> p_LeaveQuestion() const;
 };

@@ -705,22 +705,30 @@ TEST_F(WindowGame, TheGameScreenLoadsTheNamedCreatureHatchesItRingsItAndKeepsItI
 
     // A tap, as a touchpad sends it, goes live: the level's script counts
     // it as a click. The creature becomes the player's egg.
+    const size_t beforeTap = game.logSize();
     game.tap(200, 650);
-    ASSERT_TRUE(game.waitFor("[ going live ]", 20)) << game.log();
-    ASSERT_TRUE(game.waitFor("removing creature 'jetter'", 20)) << game.log();
+    ASSERT_TRUE(game.waitFor("[ going live ]", 20, beforeTap)) << game.log();
+    ASSERT_TRUE(game.waitFor("removing creature 'jetter'", 20, beforeTap)) << game.log();
     const auto eggShown = [](const Bitmap& b) { return b.notWater(kMidX - 60, kMidY - 60, kMidX + 60, kMidY + 60); };
     const Bitmap egg = shotUntil(
         game, [&](const Bitmap& b) { return eggShown(b) > 300; }, kGameWaitSeconds, "player_egg.bmp");
     // Where the camera looks, in the log, when the egg is not in the middle.
     if (eggShown(egg) <= 300) game.holdUntil("shift+c", "CAMERA ", 10);
-    EXPECT_EQ(game.log().find("egg is hatching"), std::string::npos) << game.log();
+    // The room's own eggs (its ocean stamp lays a jetter's egg now and
+    // then) hatch by their timers 7 to 12 seconds into live play, which a
+    // busy machine's pictures can take, and log the same "egg is hatching":
+    // only the player's egg hatches into the player's creature.
+    EXPECT_EQ(game.logFrom(beforeTap).find("setting player creature as "), std::string::npos) << game.log();
     EXPECT_GT(eggShown(egg), 300) << "the egg, the camera on it\n" << game.log();
     // A click hatches it.
+    const size_t beforeClick = game.logSize();
     game.click(200, 650);
-    ASSERT_TRUE(game.waitFor("egg is hatching", 20)) << game.log();
-    ASSERT_TRUE(game.waitFor("Level script event: 'new_player_creature'", 20));
-    const std::string hatched = game.log();
-    EXPECT_NE(hatched.find("setting player creature as ", hatched.find("egg is hatching")), std::string::npos);
+    ASSERT_TRUE(game.waitFor("setting player creature as ", 20, beforeClick)) << game.log();
+    ASSERT_TRUE(game.waitFor("Level script event: 'new_player_creature'", 20, beforeClick)) << game.log();
+    const std::string hatched = game.logFrom(beforeClick);
+    EXPECT_NE(hatched.rfind("egg is hatching", hatched.find("setting player creature as ")), std::string::npos)
+        << "the player's egg hatched into it\n"
+        << hatched;
     // The hatched creature drawn around the middle.
     const Bitmap calm = shotUntil(game, creatureShown, kGameWaitSeconds);
     if (!creatureShown(calm)) game.holdUntil("shift+c", "CAMERA ", 10);

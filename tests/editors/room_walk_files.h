@@ -59,6 +59,8 @@ inline bool SaveRefused(RoomWalk& w) {
 // A load of a folder by its name; whether the room came from that folder.
 inline bool LoadFolder(RoomWalk& w, const std::string& name) {
     if (!w.OpenFileDialog()) return false;
+    const std::string before = w.roomJson();
+    bool declined = false;
     const Ref<c_FileModal> dialog = w.editor->m_fileDialog;
     w.DialogMode(dialog, c_FileModal::m_STATE_LOAD);
     w.NameInDialog(dialog, name);
@@ -69,12 +71,18 @@ inline bool LoadFolder(RoomWalk& w, const std::string& name) {
     if (w.editor->m_currentModal == question && question && question->m_active) {
         w.steps(RoomWalk::kFadeIn);
         const bool yes = w.dice.Chance(kYesToLoad);
+        declined = !yes;
         w.Click(yes ? question->m_yesButton : question->m_noButton,
                 std::string(yes ? "Yes" : "No") + " to '" + question->m_questionLabel->m_text + "'");
         w.steps(2);
     }
     if (w.editor->m_currentModal) {
         w.LeaveDialogIfOpen();
+        return false;
+    }
+    // A no keeps the unsaved room as it was.
+    if (declined) {
+        if (w.roomJson() != before) w.Fail("a no to the load's question changed the room");
         return false;
     }
     const std::string file = ReadFile(*w.folder / ("levels/" + name + "/map.json"));

@@ -75,72 +75,17 @@
 
 namespace vt_test {
 
-// The elements of a creature file that hold its metadata and its groups of
-// lights.
-inline constexpr int32_t kWalkMetadata = 8;
-inline constexpr int32_t kWalkPhotophores = 9;
-
-// The creature file's text as far as the creature reader reads it: without
-// the reader's motor-unit marks, which change nothing of the creature, with
-// the metadata element (the name, which the reader leaves to whoever builds
-// the creature) emptied, and each group of lights' ids in ascending order
-// (the reader takes a group's lights part by part; all shine alike); ""
-// for no file.
+// The creature file's text as far as it tells the creature the player
+// sees, as the game compares it (c_CreatureFile::m_ComparableText); "" for
+// no file.
 inline std::string WalkComparable(const Ref<c_JsonArray>& file) {
-    Ref<c_JsonArray> copy = file ? bb_json_ParseArray(file->p_ToJsonText()) : nullptr;
-    if (!copy) return "";
-    if (Ref<c_JsonArray> joints = copy->p_GetArray(c_CreatureFile::m_JOINTS))
-        for (int32_t i = 0; i < joints->p_Length(); ++i)
-            if (Ref<c_JsonObject> joint = joints->p_GetObject(i)) joint->p_Remove("muscle");
-    if (copy->p_Length() > kWalkMetadata) copy->p_Set(kWalkMetadata, c_JsonArray::m_new());
-    if (Ref<c_JsonArray> groups = copy->p_GetArray(kWalkPhotophores))
-        for (int32_t i = 0; i < groups->p_Length(); ++i) {
-            Ref<c_JsonObject> group = groups->p_GetObject(i);
-            Ref<c_JsonArray> ids = group ? group->p_GetArray("lids") : nullptr;
-            if (!ids) continue;
-            std::vector<int32_t> sorted;
-            for (int32_t k = 0; k < ids->p_Length(); ++k) sorted.push_back(ids->p_GetInt(k, 0));
-            std::sort(sorted.begin(), sorted.end());
-            Ref<c_JsonArray> inOrder = c_JsonArray::m_new();
-            for (int32_t id : sorted) inOrder->p_Push(c_JsonNumber::m_new(int64_t(id)));
-            group->p_Set("lids", inOrder);
-        }
-    return copy->p_ToJsonText();
+    return file ? c_CreatureFile::m_ComparableText(*file) : "";
 }
 
-// Whether two creature texts say the same, a number within a hair of the
-// other: a creature built from a file settles its joints in the first
-// steps of the dish by a few ten-thousandths, which the player cannot see
-// (and a part's angle a hair below 0 is written a hair below 360).
+// Whether two such texts tell the same creature, every number within a
+// hair of the other, as the game judges it; two empty texts are alike.
 inline bool WalkSame(const std::string& a, const std::string& b) {
-    constexpr double kAbsolute = 0.002, kRelative = 1e-5, kFullTurn = 360;
-    static const std::string kAngleKey = "\"angle\":";
-    auto numberStart = [](const std::string& t, size_t i) {
-        return i < t.size() && (std::isdigit(static_cast<unsigned char>(t[i])) || t[i] == '-');
-    };
-    size_t i = 0, j = 0;
-    bool inString = false;
-    while (i < a.size() && j < b.size()) {
-        if (!inString && numberStart(a, i) && numberStart(b, j)) {
-            char* endA = nullptr;
-            char* endB = nullptr;
-            const double x = std::strtod(a.c_str() + i, &endA), y = std::strtod(b.c_str() + j, &endB);
-            double apart = std::fabs(x - y);
-            // A part's angle is kept in [0, 360): a hair below 360 is a hair
-            // below 0.
-            if (i >= kAngleKey.size() && a.compare(i - kAngleKey.size(), kAngleKey.size(), kAngleKey) == 0)
-                apart = std::min(apart, std::fabs(apart - kFullTurn));
-            if (apart > kAbsolute + kRelative * std::max(std::fabs(x), std::fabs(y))) return false;
-            i = static_cast<size_t>(endA - a.c_str());
-            j = static_cast<size_t>(endB - b.c_str());
-            continue;
-        }
-        if (a[i] != b[j]) return false;
-        if (a[i] == '"' && (i == 0 || a[i - 1] != '\\')) inString = !inString;
-        ++i;
-        ++j;
-    }
-    return i == a.size() && j == b.size();
+    return (a.empty() && b.empty()) || c_CreatureFile::m_SameCreature(a, b);
 }
 
 // Where two creature files differ: each element of the ten that differs,
@@ -390,8 +335,18 @@ public:
         return screenPlace(c_Vector2(p->p_x() + r * std::cos(angle), p->p_y() + r * std::sin(angle)),
                            "the edge of " + partName(b));
     }
+    // Water about the player's creature, or, while there is none (an egg
+    // still waiting live, every creature killed), about the middle of the
+    // view.
     Place inWater() {
-        const c_Vector2 c = coreAt();
+        c_Vector2 c;
+        if (player()) {
+            c = coreAt();
+        } else {
+            const Ref<c_Vector2> middle = game->m_canvas->p_ScreenToLayer(
+                c_Vector2(game->m_canvas->m_size->p_x() / 2, game->m_canvas->m_size->p_y() / 2), layer("main"));
+            c = c_Vector2(middle->p_x(), middle->p_y());
+        }
         const float angle = dice.Between(0, 6.2831853f), r = dice.Between(70, 150);
         return screenPlace(c_Vector2(c.p_x() + r * std::cos(angle), c.p_y() + r * std::sin(angle)), "open water");
     }

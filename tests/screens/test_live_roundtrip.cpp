@@ -120,8 +120,8 @@ protected:
                        b->m_tile->m_position->p_y() == moved.to.p_y() && b->m_tile->m_position->p_z() == moved.to.p_z();
         return false;
     }
-    // The Space that went live hatches the player's egg too (it is the
-    // hatch key); hatched by a click otherwise.
+    // The player's egg waits for a press after the Space that went live;
+    // it is hatched here as that press would hatch it.
     void hatchThePlayersEgg() {
         for (const Ref<c_Item>& item : game->m_dish->m_items)
             if (auto* egg = dynamic_cast<c_ItemEgg*>(item.get()); egg && egg->m_playerEgg && !egg->m_dead) {

@@ -44,8 +44,8 @@ Ref<c_GeneratorManager> LoadShipped() {
     return registry;
 }
 
-// A creature of one core part at the origin.
-Ref<c_Creature> CoreCreature(c_DishEngine* dish) {
+// A creature of one core part at the origin, made of the core polygons.
+Ref<c_Creature> PolygonCoreCreature(c_DishEngine* dish) {
     Ref<c_Creature> c = c_Creature::m_new(dish);
     Ref<c_BranchPoly> core =
         c_BranchPoly::m_Create(dish->m_physics->m_world.get(), b2Vec2(0.0f, 0.0f), 0.0f,
@@ -188,7 +188,7 @@ TEST_P(ShippedLimbLatched, StaysTogetherOnASwimmingCreature) {
     Ref<c_LimbGenerator> type = registry->p_Get(GetParam().key);
     ASSERT_TRUE(type);
     Ref<c_DishEngine> dish = c_DishEngine::m_new();
-    Ref<c_Creature> creature = CoreCreature(dish.get());
+    Ref<c_Creature> creature = PolygonCoreCreature(dish.get());
     LogCapture log;
     Ref<c_Limb> limb = type->p_MakeLimb(dish.get(), 1.0f, creature->m_group);
     ASSERT_TRUE(limb);
@@ -231,7 +231,7 @@ TEST(ShippedLimbs, StimulatingTheFinsMusclesSweepsItsBladeBothWays) {
     LimbScripts scripts;
     Ref<c_GeneratorManager> registry = LoadShipped();
     Ref<c_DishEngine> dish = c_DishEngine::m_new();
-    Ref<c_Creature> creature = CoreCreature(dish.get());
+    Ref<c_Creature> creature = PolygonCoreCreature(dish.get());
     Ref<c_Limb> fin = registry->p_Get("fin")->p_MakeLimb(dish.get(), 1.0f, creature->m_group);
     ASSERT_TRUE(fin);
     const c_Vector2 at(24.0f, 0.0f);

@@ -114,12 +114,15 @@ TEST_F(EggTest, APlayerEggNeverHatchesByTimeButOnThePlayersInput) {
     for (int i = 0; i < 60 * 13; ++i) Frame();
     EXPECT_FALSE(egg->m_dead);
     EXPECT_FALSE(dish->p_GetCreatureByID(id));
-    // Not while the dish stands still either.
+    // Not while the dish stands still either, nor in the update in which
+    // it begins to wait live again: that update's input took the game live.
     asked = true;
     dish->m_live = false;
     dish->p_UpdateItems();
     EXPECT_FALSE(egg->m_dead);
     dish->m_live = true;
+    Frame();
+    EXPECT_FALSE(egg->m_dead);
     Frame();
     EXPECT_TRUE(egg->m_dead);
     ASSERT_TRUE(dish->p_GetCreatureByID(id));
