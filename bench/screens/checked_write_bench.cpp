@@ -44,6 +44,7 @@
 #include "creature/dishengine.h"
 #include "levels/roomfile.h"
 #include "levels/roomgenerator.h"
+#include "pool/playersaveload.h"
 #include "screens/undostack.h"
 
 namespace {
@@ -180,6 +181,32 @@ void BM_AutosaveMainThreadShare(benchmark::State& state) {
     CreatureCounters(state, c);
 }
 BENCHMARK(BM_AutosaveMainThreadShare)->Arg(0)->Arg(1)->Arg(2)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+// The player's save of the creature to the disc as the file dialog's Save
+// writes it (pool/playersaveload.h), checked by the load's own reader: the
+// whole write, on the thread that asks for it.
+void BM_PlayerSaveLargestCreature(benchmark::State& state) {
+    if (!vt_bench::ShippedContentReady(state)) return;
+    const Creature& c = CreatureOf(state.range(0));
+    const std::string path = Folder() + "saved_creature.json";
+    std::string text;
+    {
+        QuietStdout quiet;
+        text = c_CreatureFile::m_ToJsonText(c_CreatureFile::m_SaveToJsonObject(*c.creature->creature));
+    }
+    const c_WholeFileCheck check{"your creature 'bench'", &c_PlayerSaveLoadHelper::m_ReadBack};
+    {
+        QuietStdout quiet;
+        for (auto _ : state) {
+            if (bb_wholefile_WriteChecked(path, text, check) != c_WholeFileResult::m_WRITTEN) {
+                state.SkipWithError("the creature was not saved: the check refused it or the write failed");
+                break;
+            }
+        }
+    }
+    CreatureCounters(state, c);
+}
+BENCHMARK(BM_PlayerSaveLargestCreature)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond);
 
 // The check alone: decode, parse, read back (creature/creaturefile.h).
 void BM_ReadBackLargestCreature(benchmark::State& state) {

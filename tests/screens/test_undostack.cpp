@@ -17,6 +17,7 @@
 
 #include "core/json.h"
 #include "core/playernotice.h"
+#include "core/random.h"
 #include "scene2d/asset.h"
 #include "scene2d/timekeeper.h"
 #include "screens/undostack.h"
@@ -919,8 +920,13 @@ TEST_P(AutosaveOffTheUpdate, NoUpdateWaitsForTheCheck) {
         }
         return c_UndoStack::m_JudgeAutosave(prepared);
     };
+    {
+        vt_test::LogCapture quiet;
+        stack->p_AddStep(Snapshot(1), false);
+    }
+    // A check is no event of the game: the dice stand where they stood.
+    const int32_t seed = bb_random_Seed;
     vt_test::LogCapture log;
-    stack->p_AddStep(Snapshot(1), false);
     stack->p_Update();
     EXPECT_TRUE(stack->p_AutosaveRunning());
     EXPECT_FALSE(std::filesystem::exists(path_)) << "written inside the update";
@@ -959,6 +965,10 @@ TEST_P(AutosaveOffTheUpdate, NoUpdateWaitsForTheCheck) {
     EXPECT_EQ(parses.load(), c.road == Road::m_NEWER_CHANGE ? 2 : 1);
     EXPECT_EQ(checks, c.road == Road::m_NEWER_CHANGE ? 2 : c.road == Road::m_CLEARED ? 0 : 1);
     EXPECT_EQ(log.Count("ERROR"), 0) << log.Text();
+    if (c.road == Road::m_UPDATES || c.road == Road::m_FLUSH) {
+        EXPECT_EQ(log.Text(), "") << "a write the reader takes logs nothing";
+    }
+    EXPECT_EQ(bb_random_Seed, seed);
     EXPECT_TRUE(bb_playernotice_Take().empty());
 }
 
