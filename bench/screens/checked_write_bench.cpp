@@ -33,6 +33,7 @@
 #include <set>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "bench/screens/largest_creature.h"
 #include "bench/support/quiet_stdout.h"
@@ -132,8 +133,10 @@ BENCHMARK(BM_CheckedWriteLargestCreature)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmar
 // the report; the digest, the file work, the parse and the rename run on
 // the worker and are waited for untimed between updates. Each write is of
 // a new text (two names in turn) with the verdicts forgotten, so every one
-// is judged. The time is the updates' sum per write; max_update_ms is the
-// longest single update, the one a frame must fit; updates the updates a
+// is judged. The time is the updates' sum per write; longest_update_ms is
+// the median over the writes of a write's longest update (the one with the
+// judgement, which a frame must fit), longest_update_max_ms the largest of
+// them (a busy machine's preemptions land there); updates the updates a
 // write took.
 void BM_AutosaveMainThreadShare(benchmark::State& state) {
     if (!vt_bench::ShippedContentReady(state)) return;
@@ -151,20 +154,20 @@ void BM_AutosaveMainThreadShare(benchmark::State& state) {
     }
     Ref<c_UndoStack> stack = c_UndoStack::m_new2(true);
     stack->m_autosavePath = Folder() + "autosave_share.json";
-    double longest = 0.0, updates = 0.0;
-    int64_t writes = 0;
+    std::vector<double> longest;
+    double updates = 0.0;
     {
         QuietStdout quiet;
         for (auto _ : state) {
             stack->m_verdicts = c_ReadBackVerdicts(&c_UndoStack::m_PrepareAutosave, &c_UndoStack::m_JudgeAutosave);
-            stack->p_AddStep(files[writes % 2], false);
-            double spent = 0.0;
+            stack->p_AddStep(files[longest.size() % 2], false);
+            double spent = 0.0, most = 0.0;
             do {
                 const auto begin = std::chrono::steady_clock::now();
                 stack->p_Update();
                 const double took = std::chrono::duration<double>(std::chrono::steady_clock::now() - begin).count();
                 spent += took;
-                longest = std::max(longest, took);
+                most = std::max(most, took);
                 updates += 1.0;
                 stack->p_WaitForAutosaveWorker();
             } while (stack->p_AutosaveRunning());
@@ -173,11 +176,15 @@ void BM_AutosaveMainThreadShare(benchmark::State& state) {
                 state.SkipWithError("the autosave was not kept: the check refused it or the write failed");
                 break;
             }
-            ++writes;
+            longest.push_back(most);
         }
     }
-    state.counters["max_update_ms"] = longest * 1000.0;
-    state.counters["updates"] = writes > 0 ? updates / static_cast<double>(writes) : 0.0;
+    if (!longest.empty()) {
+        std::sort(longest.begin(), longest.end());
+        state.counters["longest_update_ms"] = longest[longest.size() / 2] * 1000.0;
+        state.counters["longest_update_max_ms"] = longest.back() * 1000.0;
+        state.counters["updates"] = updates / static_cast<double>(longest.size());
+    }
     CreatureCounters(state, c);
 }
 BENCHMARK(BM_AutosaveMainThreadShare)->Arg(0)->Arg(1)->Arg(2)->UseManualTime()->Unit(benchmark::kMillisecond);
