@@ -1,5 +1,6 @@
 #include "core/json.h"
 
+#include <atomic>
 #include <cfloat>
 #include <cmath>
 #include <exception>
@@ -193,6 +194,9 @@ public:
 
     Ref<c_JsonValue> m_root;
     std::string m_error;
+    // Set by whoever asked for the parse when its answer is no longer
+    // wanted: the parse ends at the next array or object.
+    const std::atomic<bool>* m_stop = nullptr;
 
     bool null() { return add(c_JsonNull::m_new()); }
     bool boolean(bool v) { return add(c_JsonBool::m_new(v)); }
@@ -242,6 +246,7 @@ private:
     }
 
     bool push(const Ref<c_JsonValue>& container) {
+        if (m_stop && m_stop->load(std::memory_order_relaxed)) return fail("stopped");
         if (static_cast<int32_t>(m_stack.size()) >= bb_json_MaxDepth)
             return fail("nested deeper than " + bb_text_FromInt(bb_json_MaxDepth) + " levels");
         m_stack.push_back(container);
@@ -266,8 +271,14 @@ private:
 
 }  // namespace
 
-Ref<c_JsonValue> bb_json_Parse(std::string_view text) {
+namespace {
+
+// The value of the text, or null with why not in error; stops (null, with a
+// reason) once *stop is set. Logs nothing and touches nothing shared, so a
+// worker thread may parse.
+Ref<c_JsonValue> parseValue(std::string_view text, std::string& error, const std::atomic<bool>* stop) {
     JsonBuilder builder;
+    builder.m_stop = stop;
     bool ok = false;
     try {
         ok = nlohmann::json::sax_parse(text.begin(), text.end(), &builder);
@@ -276,11 +287,28 @@ Ref<c_JsonValue> bb_json_Parse(std::string_view text) {
         ok = false;
     }
     if (!ok || !builder.m_root) {
-        bb_printlog_PrintLog("JSON: cannot read the text (" +
-                             (builder.m_error.empty() ? std::string("no value") : builder.m_error) + ")");
+        error = builder.m_error.empty() ? std::string("no value") : builder.m_error;
         return nullptr;
     }
     return builder.m_root;
+}
+
+}  // namespace
+
+Ref<c_JsonValue> bb_json_Parse(std::string_view text) {
+    std::string error;
+    Ref<c_JsonValue> value = parseValue(text, error, nullptr);
+    if (!value) bb_printlog_PrintLog("JSON: cannot read the text (" + error + ")");
+    return value;
+}
+
+Ref<c_JsonArray> bb_json_ParseArrayQuiet(std::string_view text, std::string* reason, const std::atomic<bool>* stop) {
+    std::string error;
+    Ref<c_JsonValue> value = parseValue(text, error, stop);
+    Ref<c_JsonArray> array = value ? value->p_AsArray() : nullptr;
+    if (value && !array) error = "not an array at the top of the text";
+    if (reason) *reason = array ? "" : error;
+    return array;
 }
 
 Ref<c_JsonObject> bb_json_ParseObject(std::string_view text) {

@@ -30,6 +30,8 @@
 //   error line when the text is not well-formed JSON (or nests deeper than
 //   bb_json_MaxDepth). bb_json_ParseObject / bb_json_ParseArray also want
 //   that kind at the top and give null (with a logged line) otherwise.
+//   bb_json_ParseArrayQuiet logs nothing: it gives the reason instead, and
+//   touches nothing shared, so a worker thread may use it.
 //   Nothing throws. Strings must be valid UTF-8.
 //
 // Writing
@@ -45,6 +47,7 @@
 //   Game data rounds its floats (bb_maths_Roundf) before setting them.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <map>
 #include <string>
@@ -194,6 +197,13 @@ constexpr int32_t bb_json_MaxDepth = 512;
 Ref<c_JsonValue> bb_json_Parse(std::string_view text);
 Ref<c_JsonObject> bb_json_ParseObject(std::string_view text);
 Ref<c_JsonArray> bb_json_ParseArray(std::string_view text);
+// The array of the text, or null with the reason in *reason ("" with an
+// array): the parser's own words for a text that is not well-formed JSON,
+// or that it is not an array at the top. Logs nothing and touches no
+// shared state (safe on a worker thread). Once *stop is set the parse ends
+// early with null and "stopped".
+Ref<c_JsonArray> bb_json_ParseArrayQuiet(std::string_view text, std::string* reason,
+                                         const std::atomic<bool>* stop = nullptr);
 // Compact text; a null reference prints as null.
 std::string bb_json_Print(const c_JsonValue* value);
 inline std::string bb_json_Print(const Ref<c_JsonValue>& value) { return bb_json_Print(value.get()); }

@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cctype>
 #include <cerrno>
 #include <cstdint>
@@ -17,6 +18,7 @@
 
 #include "core/playernotice.h"
 #include "core/printlog.h"
+#include "core/worker.h"
 
 namespace fs = std::filesystem;
 
@@ -98,38 +100,138 @@ void tellUnsyncedFolder(const std::string& folder, const std::string& path, int 
                          "): the file is in place, but a power cut may still take it back");
 }
 
-// Writes through a temporary file; refusal (when not null) is asked between
-// the write and the sync, and a text it returns stops the write.
-c_WholeFileResult writeWhole(const std::string& path, std::string_view content,
-                             const std::function<std::string(const std::string& temp)>& refusal, std::string& reason) {
-    if (path.empty()) return c_WholeFileResult::m_NOT_WRITTEN;
+// The temporary file a write of path goes through: one name per process and
+// path, so two running copies of the game do not write into each other's
+// temporary file. One write of a path runs at a time in a process.
+std::string temporaryOf(const std::string& path) { return path + kTemporaryMark + std::to_string(::getpid()); }
+
+// The first half of every whole-file write: content in the temporary file,
+// flushed but still open, so it can be read back before it is synced. Null
+// (and no temporary file left) when path is empty or a folder, or the file
+// could not be written whole. Touches nothing shared.
+std::FILE* writeTemporary(const std::string& path, std::string_view content) {
+    if (path.empty()) return nullptr;
     // No rename replaces a folder: nothing is written, nor read back.
     std::error_code ec;
-    if (fs::is_directory(fs::symlink_status(path, ec))) return c_WholeFileResult::m_NOT_WRITTEN;
-    // One temporary name per process, so two running copies of the game do
-    // not write into each other's temporary file.
-    const std::string temp = path + kTemporaryMark + std::to_string(::getpid());
+    if (fs::is_directory(fs::symlink_status(path, ec))) return nullptr;
+    const std::string temp = temporaryOf(path);
     std::FILE* f = std::fopen(temp.c_str(), "wb");
-    if (!f) return c_WholeFileResult::m_NOT_WRITTEN;
+    if (!f) return nullptr;
     bool ok = content.empty() || std::fwrite(content.data(), 1, content.size(), f) == content.size();
     ok = std::fflush(f) == 0 && ok;
-    c_WholeFileResult result = c_WholeFileResult::m_WRITTEN;
-    if (ok && refusal) {
-        reason = refusal(temp);
-        if (!reason.empty()) result = c_WholeFileResult::m_REFUSED;
-    }
-    ok = ok && result == c_WholeFileResult::m_WRITTEN;
-    ok = ok && ::fsync(::fileno(f)) == 0;
-    ok = std::fclose(f) == 0 && ok;
-    if (ok) ok = std::rename(temp.c_str(), path.c_str()) == 0;
-    if (!ok) std::remove(temp.c_str());
-    if (!ok && result == c_WholeFileResult::m_WRITTEN) result = c_WholeFileResult::m_NOT_WRITTEN;
-    // The new file has replaced the old one whatever the sync says: it is
-    // written, and a failed sync is only logged.
-    if (ok && !syncFolder(folderOf(path))) tellUnsyncedFolder(folderOf(path), path, errno);
-    return result;
+    if (ok) return f;
+    std::fclose(f);
+    std::remove(temp.c_str());
+    return nullptr;
 }
 
+// The temporary file on the disc and closed; false (and no temporary file
+// left) when either fails. Touches nothing shared.
+bool syncTemporary(const std::string& path, std::FILE* f) {
+    bool ok = ::fsync(::fileno(f)) == 0;
+    ok = std::fclose(f) == 0 && ok;
+    if (!ok) std::remove(temporaryOf(path).c_str());
+    return ok;
+}
+
+// The second half: the temporary file renamed over path, then the folder
+// synced. False (the temporary file removed) when the rename fails; a
+// folder that could not be synced leaves its errno in syncError (0 when it
+// was synced). Touches nothing shared.
+bool putInPlace(const std::string& path, int& syncError) {
+    const std::string temp = temporaryOf(path);
+    syncError = 0;
+    if (std::rename(temp.c_str(), path.c_str()) != 0) {
+        std::remove(temp.c_str());
+        return false;
+    }
+    // The new file has replaced the old one whatever the sync says: it is
+    // written, and a failed sync is only logged.
+    if (!syncFolder(folderOf(path))) syncError = errno;
+    return true;
+}
+
+}  // namespace
+
+// ------------------------------------------------------------ checked writes
+
+// One checked write from its start to its report: the same steps whether
+// they all run on the calling thread (bb_wholefile_WriteChecked) or the
+// file work and the reader's first half run on a worker (c_WholeFileJob).
+struct c_WholeFileJob::c_State {
+    std::string m_path;
+    std::string_view m_content;
+    c_WholeFileReader m_reader;
+    // Set when the write's answer is no longer wanted.
+    std::atomic<bool> m_stop{false};
+
+    // What the steps came to.
+    c_WholeFileResult m_result = c_WholeFileResult::m_WRITTEN;
+    std::string m_reason;  // why the bytes were refused
+    // The bytes read back as written, so the reader's verdict is asked.
+    bool m_readerAsked = false;
+    c_WholeFilePrepared m_prepared;
+    // The temporary file is on the disc and not yet renamed.
+    bool m_temporaryLeft = false;
+    int m_syncError = 0;
+
+    // Worker: the file written, read back, compared, and the reader's first
+    // half on the bytes.
+    void p_WriteAndReadBack() {
+        std::FILE* f = writeTemporary(m_path, m_content);
+        if (!f) {
+            m_result = c_WholeFileResult::m_NOT_WRITTEN;
+            return;
+        }
+        m_temporaryLeft = true;
+        std::string bytes;
+        if (!readBack(temporaryOf(m_path), bytes)) {
+            p_Refuse("its bytes could not be read back");
+        } else if (bytes != m_content) {
+            p_Refuse("the bytes read back differ from the bytes written");
+        } else {
+            m_readerAsked = true;
+            if (m_reader.m_prepare) m_prepared = m_reader.m_prepare(bytes, m_stop);
+        }
+        if (m_result != c_WholeFileResult::m_WRITTEN) {
+            std::fclose(f);
+            return;
+        }
+        if (!syncTemporary(m_path, f)) {
+            m_temporaryLeft = false;
+            m_result = c_WholeFileResult::m_NOT_WRITTEN;
+        }
+    }
+    // Main thread: the reader's verdict.
+    void p_Judge() {
+        if (m_result != c_WholeFileResult::m_WRITTEN || !m_readerAsked) return;
+        if (!m_prepared.m_logged.empty()) bb_printlog_PrintLog(m_prepared.m_logged);
+        const std::string verdict = m_reader.m_judge ? m_reader.m_judge(m_prepared) : m_prepared.m_refusal;
+        if (!verdict.empty()) p_Refuse(verdict);
+    }
+    // Worker: the file taken, put in place.
+    void p_PutInPlace() {
+        // What the judgement needed is let go here: a large parsed text
+        // takes a while to free.
+        m_prepared.m_value = nullptr;
+        if (m_result != c_WholeFileResult::m_WRITTEN || m_stop.load(std::memory_order_relaxed)) return;
+        m_temporaryLeft = false;
+        if (!putInPlace(m_path, m_syncError)) m_result = c_WholeFileResult::m_NOT_WRITTEN;
+    }
+    void p_Refuse(const std::string& reason) {
+        m_result = c_WholeFileResult::m_REFUSED;
+        m_reason = reason;
+        p_RemoveTemporary();
+    }
+    void p_RemoveTemporary() {
+        if (m_temporaryLeft) std::remove(temporaryOf(m_path).c_str());
+        m_temporaryLeft = false;
+    }
+    // Main thread: the log, the player's line, the copy kept aside.
+    c_WholeFileResult p_Report() const;
+};
+
+namespace {
 // The process id a left temporary file's name ends in, 0 when it ends in
 // none.
 pid_t temporaryPid(const std::string& name) {
@@ -252,33 +354,30 @@ int32_t bb_wholefile_RemoveLeftTemporaries(const std::string& folder) {
 }
 
 bool bb_wholefile_Write(const std::string& path, std::string_view content) {
-    std::string unused;
-    return writeWhole(path, content, nullptr, unused) == c_WholeFileResult::m_WRITTEN;
+    int syncError = 0;
+    std::FILE* f = writeTemporary(path, content);
+    if (!f || !syncTemporary(path, f) || !putInPlace(path, syncError)) return false;
+    if (syncError != 0) tellUnsyncedFolder(folderOf(path), path, syncError);
+    return true;
 }
 
-c_WholeFileResult bb_wholefile_WriteChecked(const std::string& path, std::string_view content,
-                                            const c_WholeFileCheck& check) {
-    std::string reason;
-    const c_WholeFileResult result = writeWhole(
-        path, content,
-        [&](const std::string& temp) -> std::string {
-            std::string bytes;
-            if (!readBack(temp, bytes)) return "its bytes could not be read back";
-            if (bytes != content) return "the bytes read back differ from the bytes written";
-            return check.m_readBack ? check.m_readBack(bytes) : std::string();
-        },
-        reason);
-    switch (result) {
-    case c_WholeFileResult::m_WRITTEN: bb_playernotice_Kept(path); break;
+c_WholeFileResult c_WholeFileJob::c_State::p_Report() const {
+    const std::string& path = m_path;
+    const std::string& what = m_reader.m_what;
+    switch (m_result) {
+    case c_WholeFileResult::m_WRITTEN:
+        if (m_syncError != 0) tellUnsyncedFolder(folderOf(path), path, m_syncError);
+        bb_playernotice_Kept(path);
+        break;
     case c_WholeFileResult::m_REFUSED: {
         // What the player made is never dropped because writer and reader
         // disagree: it waits beside the old file.
-        const std::string aside = bb_wholefile_KeepAside(path, content);
+        const std::string aside = bb_wholefile_KeepAside(path, m_content);
         bb_printlog_PrintLog(
-            "ERROR: " + check.m_what + " was not kept in '" + path + "': the game could not read it back: " + reason +
+            "ERROR: " + what + " was not kept in '" + path + "': the game could not read it back: " + m_reason +
             (aside.empty() ? "; no copy of it could be kept either" : "; its text is kept in '" + aside + "'"));
         bb_playernotice_Tell(
-            path, capitalised(check.m_what) + " was not kept: the game could not read it back" +
+            path, capitalised(what) + " was not kept: the game could not read it back" +
                       (aside.empty() ? ", and no copy of it could be kept either"
                                      : ". Its text is kept as '" + fileName(aside) + "' in the same folder") +
                       " (the log says why).");
@@ -288,10 +387,104 @@ c_WholeFileResult bb_wholefile_WriteChecked(const std::string& path, std::string
         // A full or read-only folder fails every write alike: the first of a
         // run says it, and an autosave retried each quarter of a second does
         // not fill the log.
-        if (bb_playernotice_Tell(path, capitalised(check.m_what) + " was not kept: '" + fileName(path) +
+        if (bb_playernotice_Tell(path, capitalised(what) + " was not kept: '" + fileName(path) +
                                            "' could not be written (the log says where)."))
-            bb_printlog_PrintLog("ERROR: could not write " + check.m_what + " to '" + path + "'");
+            bb_printlog_PrintLog("ERROR: could not write " + what + " to '" + path + "'");
         break;
     }
-    return result;
+    return m_result;
+}
+
+std::string bb_wholefile_Read(const c_WholeFileReader& reader, std::string_view bytes) {
+    static const std::atomic<bool> kNeverStopped{false};
+    c_WholeFilePrepared prepared;
+    if (reader.m_prepare) prepared = reader.m_prepare(bytes, kNeverStopped);
+    if (!prepared.m_logged.empty()) bb_printlog_PrintLog(prepared.m_logged);
+    return reader.m_judge ? reader.m_judge(prepared) : prepared.m_refusal;
+}
+
+c_WholeFileResult bb_wholefile_WriteChecked(const std::string& path, std::string_view content,
+                                            const c_WholeFileCheck& check) {
+    // Every step on this thread: the whole reader reads in the first half.
+    c_WholeFileJob::c_State write;
+    write.m_path = path;
+    write.m_content = content;
+    write.m_reader.m_what = check.m_what;
+    if (check.m_readBack)
+        write.m_reader.m_prepare = [&check](std::string_view bytes, const std::atomic<bool>&) {
+            return c_WholeFilePrepared{nullptr, check.m_readBack(bytes), ""};
+        };
+    write.p_WriteAndReadBack();
+    write.p_Judge();
+    write.p_PutInPlace();
+    return write.p_Report();
+}
+
+// ------------------------------------------------------------ the job
+
+std::unique_ptr<c_WholeFileJob> c_WholeFileJob::m_Start(std::string path, std::string content,
+                                                        c_WholeFileReader reader) {
+    std::unique_ptr<c_WholeFileJob> job(new c_WholeFileJob());
+    job->m_content = std::move(content);
+    job->m_state = std::make_unique<c_State>();
+    job->m_state->m_path = std::move(path);
+    job->m_state->m_content = job->m_content;
+    job->m_state->m_reader = std::move(reader);
+    c_State* state = job->m_state.get();
+    job->m_worker.p_Start([state] { state->p_WriteAndReadBack(); });
+    return job;
+}
+
+c_WholeFileJob::c_WholeFileJob() = default;
+
+c_WholeFileJob::~c_WholeFileJob() { p_Abandon(); }
+
+const std::string& c_WholeFileJob::p_Path() const { return m_state->m_path; }
+
+std::optional<c_WholeFileResult> c_WholeFileJob::p_Poll() {
+    switch (m_stage) {
+    case c_Stage::m_CHECKING:
+        if (!m_worker.p_Done()) return std::nullopt;
+        m_state->p_Judge();
+        if (m_state->m_result == c_WholeFileResult::m_WRITTEN) {
+            // The rename and the folder's sync wait on the disc: on the
+            // worker too.
+            m_stage = c_Stage::m_PLACING;
+            c_State* state = m_state.get();
+            m_worker.p_Start([state] { state->p_PutInPlace(); });
+            return std::nullopt;
+        }
+        break;
+    case c_Stage::m_PLACING:
+        if (!m_worker.p_Done()) return std::nullopt;
+        break;
+    case c_Stage::m_DONE:
+    case c_Stage::m_ABANDONED: return m_state->m_result;
+    }
+    m_stage = c_Stage::m_DONE;
+    return m_state->p_Report();
+}
+
+c_WholeFileResult c_WholeFileJob::p_Wait() {
+    for (;;) {
+        if (const std::optional<c_WholeFileResult> result = p_Poll()) return *result;
+        m_worker.p_Wait();
+    }
+}
+
+void c_WholeFileJob::p_WaitForWorker() { m_worker.p_Wait(); }
+
+bool c_WholeFileJob::p_Finished() const { return m_stage == c_Stage::m_DONE || m_stage == c_Stage::m_ABANDONED; }
+
+void c_WholeFileJob::p_Abandon() {
+    if (p_Finished()) return;
+    m_state->m_stop.store(true, std::memory_order_relaxed);
+    m_worker.p_Wait();
+    // Nothing of it is renamed over the file from now on; what a rename
+    // already put in place stays (whoever abandons writes after it).
+    if (m_state->m_temporaryLeft) {
+        m_state->p_RemoveTemporary();
+        m_state->m_result = c_WholeFileResult::m_NOT_WRITTEN;
+    }
+    m_stage = c_Stage::m_ABANDONED;
 }

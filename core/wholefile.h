@@ -19,10 +19,16 @@
 // behind; bb_wholefile_RemoveLeftTemporaries clears those at the next start.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <functional>
+#include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
+
+#include "core/object.h"
+#include "core/worker.h"
 
 // How many refused copies stay beside one file: the newest.
 constexpr int32_t bb_wholefile_MaxKeptAside = 10;
@@ -94,3 +100,91 @@ enum class c_WholeFileResult { m_WRITTEN, m_NOT_WRITTEN, m_REFUSED };
 // next failure of that file be told and logged again.
 c_WholeFileResult bb_wholefile_WriteChecked(const std::string& path, std::string_view content,
                                             const c_WholeFileCheck& check);
+
+// ------------------------------------------------------------ off the main thread
+//
+// Reading a large file back takes longer than a frame, so a write can be
+// checked in two halves: the file work (the temporary file written and
+// synced, read back, compared) and the pure part of the reader run on a
+// worker thread; the reader's judgement, which may ask the game's caches
+// and log, runs on the main thread once the worker is done, and the rename
+// and the folder's sync go back to the worker, since both wait on the disc.
+// The logging, the player's lines and the copy kept aside are those of
+// bb_wholefile_WriteChecked, which runs the same steps on its own thread.
+
+// What the reader's first half made of the bytes read back, for its
+// judgement.
+struct c_WholeFilePrepared {
+    // What the judgement needs (the parsed text), or null.
+    Ref<c_Object> m_value;
+    // Why the reader already refuses the bytes, "" when it does not.
+    std::string m_refusal;
+    // A line the reader would have logged, logged on the main thread
+    // before the judgement.
+    std::string m_logged;
+};
+
+// The game's reader of a player's file in two halves.
+struct c_WholeFileReader {
+    // As c_WholeFileCheck::m_what.
+    std::string m_what;
+    // Runs on a worker thread with the bytes read back: must touch nothing
+    // shared (no log, no cache, no game object, no script). A long one
+    // looks at stop now and then and may give up once it is set (its
+    // answer is not wanted any more). Null: nothing is prepared.
+    std::function<c_WholeFilePrepared(std::string_view bytes, const std::atomic<bool>& stop)> m_prepare;
+    // Runs on the main thread with what m_prepare made (its refusal
+    // included) whenever the bytes read back as written: "" when the
+    // reader takes them, else why not. Null: m_prepare's refusal is the
+    // verdict.
+    std::function<std::string(const c_WholeFilePrepared& prepared)> m_judge;
+};
+
+// The reader's verdict on bytes with both halves on this thread, as a
+// synchronous check or a reading at a level's start asks it.
+std::string bb_wholefile_Read(const c_WholeFileReader& reader, std::string_view bytes);
+
+// A checked write of one file on a worker thread, started at once. The
+// owner polls it once per update (p_Poll), which judges on the main thread
+// and reports as bb_wholefile_WriteChecked does; it may wait for it (a quit)
+// or abandon it (the file is about to be emptied). One write of a path at a
+// time: the owner waits for or abandons its job before it writes the path
+// again. Main thread only.
+class c_WholeFileJob {
+public:
+    struct c_State;
+
+    static std::unique_ptr<c_WholeFileJob> m_Start(std::string path, std::string content, c_WholeFileReader reader);
+    c_WholeFileJob(const c_WholeFileJob&) = delete;
+    c_WholeFileJob& operator=(const c_WholeFileJob&) = delete;
+    // Abandons a job that has not finished.
+    ~c_WholeFileJob();
+
+    const std::string& p_Path() const;
+    const std::string& p_Content() const { return m_content; }
+    // Nothing while the worker works. Once it is done, the next poll judges
+    // the bytes (the main thread's share) and, when the reader takes them,
+    // hands the rename back to the worker; the poll after that reports. The
+    // result, at once and at every poll after.
+    std::optional<c_WholeFileResult> p_Poll();
+    // Waits for the job and finishes it as polls would.
+    c_WholeFileResult p_Wait();
+    // Waits for the worker's present half only, without judging or
+    // reporting: the next p_Poll goes on from there.
+    void p_WaitForWorker();
+    // Ends the job without a report: the worker is told to stop and waited
+    // for, and its temporary file goes, so nothing of the job is renamed
+    // over the file afterwards. A rename already done stays.
+    void p_Abandon();
+    bool p_Finished() const;
+
+private:
+    enum class c_Stage { m_CHECKING, m_PLACING, m_DONE, m_ABANDONED };
+    c_WholeFileJob();
+
+    std::string m_content;
+    std::unique_ptr<c_State> m_state;
+    c_Stage m_stage = c_Stage::m_CHECKING;
+    // Last, so it is waited for before the state it works on goes.
+    c_Worker m_worker;
+};

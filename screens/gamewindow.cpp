@@ -170,15 +170,6 @@ void c_GameWindow::p_UpdateLoading() {
 
 void c_GameWindow::p_StartingCreature() {
     if (!m_level) return;
-    if (m_workshop && m_workshop->m_undoStack) {
-        // Checking a large creature takes several updates' time: live play
-        // does not stop for it, and its autosave waits for the workshop.
-        const WeakRef<c_GameWindow> self = std::static_pointer_cast<c_GameWindow>(shared_from_this());
-        m_workshop->m_undoStack->m_checksWait = [self] {
-            Ref<c_GameWindow> screen = self.lock();
-            return screen && screen->m_live;
-        };
-    }
     if (!m_level->p_IsEnabled2(c_LevelFlag::m_CREATURE_AT_START)) {
         // The autosave holds the creature the player built elsewhere: a
         // creature of this level that becomes the one followed (a hatched

@@ -110,14 +110,15 @@ void c_UndoStack::p_SetLimit(double limit) {
 }
 
 void c_UndoStack::p_Update() {
+    // A write on its way is seen through first: a change made meanwhile
+    // waits for it, then for its own pause.
+    if (p_PollAutosave()) return;
     if (!m_autosaveWaiting || !p_PausePassed()) return;
-    // Live play never stalls for a check: the snapshot waits for the owner
-    // to be back, or for a flush.
-    if (m_checksWait && m_checksWait()) return;
-    p_FlushAutosave();
+    p_StartAutosave();
 }
 
 void c_UndoStack::p_FlushAutosave() {
+    p_FinishAutosave();
     if (!m_autosaveWaiting) return;
     // The cursor's snapshot: after an undo the player sees an older one than
     // the newest. Dropping redos keeps the cursor on the same snapshot.
@@ -127,26 +128,22 @@ void c_UndoStack::p_FlushAutosave() {
     }
     const std::string& text = m_snapshots[static_cast<size_t>(m_cursor)];
     if (!m_waitingKey || m_waitingKey->m_length != text.size()) m_waitingKey = c_ReadBackVerdicts::m_KeyOf(text);
-    if (p_WriteAutosave(text, *m_waitingKey) == c_Written::m_DONE) {
-        m_autosaveWaiting = false;
-        return;
-    }
-    // Still waiting: a folder that comes back, or a disc with room again,
-    // takes it at the next pause or at the quit. The pause counts from this
-    // try, so a full disc is not asked every update.
-    if (c_TimeKeeper::m_main) m_lastChangeMs = c_TimeKeeper::m_main->m_time;
+    p_Settle(p_WriteAutosave(text, *m_waitingKey), true);
 }
 
 void c_UndoStack::p_SaveToDisc(const Ref<c_JsonArray>& snapshot) {
     if (!p_IsAutosaving() || !snapshot) return;
+    p_FinishAutosave();
     m_autosaveUsed = true;
     const std::string text = bb_json_Print(snapshot);
     if (p_WriteAutosave(text, c_ReadBackVerdicts::m_KeyOf(text)) == c_Written::m_DONE) m_autosaveWaiting = false;
 }
 
 void c_UndoStack::p_ClearAutosave() {
-    // A snapshot still waiting would fill the emptied file again.
+    // A snapshot still waiting would fill the emptied file again, and a
+    // write on its way would land over it.
     m_autosaveWaiting = false;
+    p_AbandonAutosave();
     if (m_autosavePath.empty()) return;
     p_WriteAutosave("", c_ReadBackVerdicts::m_KeyOf(""));
 }
@@ -248,16 +245,103 @@ std::string c_UndoStack::p_PutRefusedAutosaveAside(const std::string& text) {
     m_autosave = false;
     m_autosaveUsed = false;
     m_autosaveWaiting = false;
+    p_AbandonAutosave();
     return "";
 }
 
 void c_UndoStack::p_AutosaveCurrent() {
     m_waitingKey.reset();
+    ++m_changes;
     if (!p_IsAutosaving()) return;
     m_autosaveUsed = true;
     m_autosaveWaiting = true;
     // Never written here: the check of a large creature takes longer than
     // an update, and the edit that made the step must not wait for it.
+    if (c_TimeKeeper::m_main) m_lastChangeMs = c_TimeKeeper::m_main->m_time;
+}
+
+void c_UndoStack::p_StartAutosave() {
+    if (!p_IsAutosaving() || m_cursor < 0 || m_cursor >= p_Count()) {
+        m_autosaveWaiting = false;
+        return;
+    }
+    const std::string& text = m_snapshots[static_cast<size_t>(m_cursor)];
+    m_runChange = m_changes;
+    if (m_waitingKey && m_waitingKey->m_length == text.size()) {
+        p_StartJob(text, *m_waitingKey);
+        return;
+    }
+    // The digest of a creature at the file's limits takes most of a frame:
+    // it is made on the worker, of a copy the worker alone reads.
+    m_digestText = text;
+    m_digesting = true;
+    m_digester.p_Start([this] { m_digested = c_ReadBackVerdicts::m_KeyOf(m_digestText); });
+}
+
+void c_UndoStack::p_StartJob(std::string text, const c_TextKey& key) {
+    if (const std::optional<c_Written> written = p_WithoutWriting(key)) {
+        p_Settle(*written, true);
+        return;
+    }
+    // Whole or not at all, and only what the next level's start would take;
+    // the parse of the text read back runs beside the game, the judgement
+    // at a later update.
+    m_jobKey = key;
+    m_job = c_WholeFileJob::m_Start(m_autosavePath, std::move(text), m_verdicts.p_Reader(m_AUTOSAVE_WHAT, key));
+}
+
+bool c_UndoStack::p_PollAutosave() {
+    if (m_digesting) {
+        if (!m_digester.p_Done()) return true;
+        m_digesting = false;
+        std::string text = std::move(m_digestText);
+        m_digestText.clear();
+        // A newer change waits for its own pause.
+        if (m_runChange != m_changes) return true;
+        m_waitingKey = m_digested;
+        p_StartJob(std::move(text), m_digested);
+        return true;
+    }
+    if (!m_job) return false;
+    const std::optional<c_WholeFileResult> result = m_job->p_Poll();
+    if (!result) return true;
+    m_job.reset();
+    p_Settle(p_Outcome(*result, m_jobKey), m_runChange == m_changes);
+    return true;
+}
+
+void c_UndoStack::p_WaitForAutosaveWorker() {
+    if (m_digesting) m_digester.p_Wait();
+    else if (m_job) m_job->p_WaitForWorker();
+}
+
+void c_UndoStack::p_FinishAutosave() {
+    while (p_AutosaveRunning()) {
+        p_WaitForAutosaveWorker();
+        p_PollAutosave();
+    }
+}
+
+void c_UndoStack::p_AbandonAutosave() {
+    if (m_digesting) {
+        m_digester.p_Wait();
+        m_digesting = false;
+        m_digestText.clear();
+    }
+    if (!m_job) return;
+    m_job->p_Abandon();
+    m_job.reset();
+    c_Asset::m_ClearTXT(m_autosavePath);
+}
+
+void c_UndoStack::p_Settle(c_Written written, bool current) {
+    if (written == c_Written::m_DONE) {
+        if (current) m_autosaveWaiting = false;
+        return;
+    }
+    // Still waiting: a folder that comes back, or a disc with room again,
+    // takes it at the next pause or at the quit. The pause counts from this
+    // try, so a full disc is not asked every update.
     if (c_TimeKeeper::m_main) m_lastChangeMs = c_TimeKeeper::m_main->m_time;
 }
 
@@ -267,29 +351,43 @@ bool c_UndoStack::p_PausePassed() const {
     return since >= uint32_t(m_AUTOSAVE_INTERVAL_MS);
 }
 
-Ref<c_JsonArray> c_UndoStack::m_ReadAutosave(std::string_view bytes, std::string* reason) {
+c_WholeFilePrepared c_UndoStack::m_PrepareAutosave(std::string_view bytes, const std::atomic<bool>& stop) {
     const std::string text = bb_data_DecodeText(bytes);
-    std::string why;
-    Ref<c_JsonArray> array;
+    c_WholeFilePrepared prepared;
     // An empty file is no autosave: nothing is offered, nothing refused.
     if (text.empty()) {
     } else if (text.size() > c_PlayerSaveLoadHelper::m_MAX_TEXT_BYTES) {
-        why = "it is larger than " + bb_text_FromInt(static_cast<int64_t>(c_PlayerSaveLoadHelper::m_MAX_TEXT_BYTES)) +
-              " bytes";
+        prepared.m_refusal = "it is larger than " +
+                             bb_text_FromInt(static_cast<int64_t>(c_PlayerSaveLoadHelper::m_MAX_TEXT_BYTES)) + " bytes";
     } else if (text[0] != '[') {
-        why = "it does not begin with \"[\"";
+        prepared.m_refusal = "it does not begin with \"[\"";
     } else {
-        array = bb_json_ParseArray(text);
-        if (!array) why = "it is not a JSON array";
+        std::string why;
+        prepared.m_value = bb_json_ParseArrayQuiet(text, &why, &stop);
+        if (!prepared.m_value) {
+            prepared.m_refusal = "it is not a JSON array";
+            prepared.m_logged = "JSON: cannot read the text (" + why + ")";
+        }
     }
-    if (reason) *reason = why;
-    return array;
+    return prepared;
+}
+
+std::string c_UndoStack::m_JudgeAutosave(const c_WholeFilePrepared& prepared) {
+    if (!prepared.m_refusal.empty()) return prepared.m_refusal;
+    Ref<c_JsonArray> array = std::dynamic_pointer_cast<c_JsonArray>(prepared.m_value);
+    return array ? c_CreatureFile::m_ReadBack(array) : "";
+}
+
+Ref<c_JsonArray> c_UndoStack::m_ReadAutosave(std::string_view bytes, std::string* reason) {
+    static const std::atomic<bool> kNeverStopped{false};
+    const c_WholeFilePrepared prepared = m_PrepareAutosave(bytes, kNeverStopped);
+    if (!prepared.m_logged.empty()) bb_printlog_PrintLog(prepared.m_logged);
+    if (reason) *reason = prepared.m_refusal;
+    return std::dynamic_pointer_cast<c_JsonArray>(prepared.m_value);
 }
 
 std::string c_UndoStack::m_ReadBack(std::string_view bytes) {
-    std::string reason;
-    Ref<c_JsonArray> array = m_ReadAutosave(bytes, &reason);
-    return array ? c_CreatureFile::m_ReadBack(array) : reason;
+    return bb_wholefile_Read({m_AUTOSAVE_WHAT, &m_PrepareAutosave, &m_JudgeAutosave}, bytes);
 }
 
 bool c_UndoStack::p_Holds(const c_TextKey& key) const {
@@ -300,18 +398,14 @@ bool c_UndoStack::p_Holds(const c_TextKey& key) const {
     return !ec && size == key.m_length;
 }
 
-c_UndoStack::c_Written c_UndoStack::p_WriteAutosave(std::string_view text, const c_TextKey& key) {
+std::optional<c_UndoStack::c_Written> c_UndoStack::p_WithoutWriting(const c_TextKey& key) const {
     if (m_leaveAutosave || m_autosavePath.empty() || p_Holds(key)) return c_Written::m_DONE;
     // A text the reader refused once is neither read nor kept again.
     if (const std::string* known = m_verdicts.p_Known(key); known && !known->empty()) return c_Written::m_REFUSED;
-    // Whole or not at all, and only what the next level's start would take:
-    // a cut write or a refused snapshot keeps the previous autosave, and the
-    // checked write logs it and tells the player once.
-    const c_WholeFileResult result = bb_wholefile_WriteChecked(
-        m_autosavePath, text, {m_AUTOSAVE_WHAT, [this, text, &key](std::string_view bytes) {
-                                   // Bytes that read back as written have the text's digest.
-                                   return m_verdicts.p_Verdict(bytes, bytes == text ? &key : nullptr);
-                               }});
+    return std::nullopt;
+}
+
+c_UndoStack::c_Written c_UndoStack::p_Outcome(c_WholeFileResult result, const c_TextKey& key) {
     c_Asset::m_ClearTXT(m_autosavePath);
     switch (result) {
     case c_WholeFileResult::m_WRITTEN: m_heldKey = key; return c_Written::m_DONE;
@@ -326,6 +420,18 @@ c_UndoStack::c_Written c_UndoStack::p_WriteAutosave(std::string_view text, const
     return c_Written::m_FAILED;
 }
 
+c_UndoStack::c_Written c_UndoStack::p_WriteAutosave(std::string_view text, const c_TextKey& key) {
+    if (const std::optional<c_Written> written = p_WithoutWriting(key)) return *written;
+    // Whole or not at all, and only what the next level's start would take:
+    // a cut write or a refused snapshot keeps the previous autosave, and the
+    // checked write logs it and tells the player once. The reader is given
+    // only bytes that read back as written, so they have the text's key.
+    const c_WholeFileResult result = bb_wholefile_WriteChecked(
+        m_autosavePath, text,
+        {m_AUTOSAVE_WHAT, [this, &key](std::string_view bytes) { return m_verdicts.p_Verdict(bytes, &key); }});
+    return p_Outcome(result, key);
+}
+
 // ---------------------------------------------------------------- verdicts
 
 c_TextKey c_ReadBackVerdicts::m_KeyOf(std::string_view bytes) { return {bb_digest_Sha256(bytes), bytes.size()}; }
@@ -338,12 +444,32 @@ const std::string* c_ReadBackVerdicts::p_Known(const c_TextKey& key) const {
 std::string c_ReadBackVerdicts::p_Verdict(std::string_view bytes, const c_TextKey* given) {
     const c_TextKey key = given ? *given : m_KeyOf(bytes);
     if (const std::string* known = p_Known(key)) return *known;
-    std::string verdict = m_reader ? m_reader(bytes) : std::string();
+    std::string verdict = bb_wholefile_Read({"", m_prepare, m_judge}, bytes);
+    p_Keep(key, verdict);
+    return verdict;
+}
+
+c_WholeFileReader c_ReadBackVerdicts::p_Reader(const std::string& what, const c_TextKey& key) {
+    c_WholeFileReader reader{what, nullptr, nullptr};
+    if (const std::string* known = p_Known(key)) {
+        reader.m_judge = [verdict = *known](const c_WholeFilePrepared&) { return verdict; };
+        return reader;
+    }
+    reader.m_prepare = m_prepare;
+    reader.m_judge = [this, key](const c_WholeFilePrepared& prepared) {
+        std::string verdict = m_judge ? m_judge(prepared) : prepared.m_refusal;
+        p_Keep(key, verdict);
+        return verdict;
+    };
+    return reader;
+}
+
+void c_ReadBackVerdicts::p_Keep(const c_TextKey& key, const std::string& verdict) {
+    if (p_Known(key)) return;
     if (m_order.size() >= m_CAPACITY) {
         m_verdicts.erase(m_order.front());
         m_order.pop_front();
     }
     m_verdicts.emplace(key, verdict);
     m_order.push_back(key);
-    return verdict;
 }

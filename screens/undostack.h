@@ -41,17 +41,21 @@
 // step already checked writes without a new check, and a text the autosave
 // already holds is not written at all.
 //
-// Reading back a creature at the file's limits takes several updates' time,
+// Reading back a creature at the file's limits takes several frames' time,
 // and painting makes a snapshot every update, so a change never writes: it
 // is kept in the history at once, and the owner's per-update p_Update
 // writes the current snapshot once the edits have paused for
 // m_AUTOSAVE_INTERVAL_MS of the frame clock (without a frame clock, at the
-// next p_Update); while the owner says checks wait (m_checksWait: the game
-// screen's live play), p_Update writes nothing. A write that fails or is
-// refused stays waiting and is tried again a whole interval after it, so a
-// full disc is not asked every update, and a text the reader refused is not
-// read nor kept again. An owner going away or the game quitting writes at
-// once (p_FlushAutosave).
+// next p_Update), also while live. No update waits for that write: the
+// text's digest, the file work and the parse run on worker threads
+// (c_WholeFileJob), and an update spends only the creature reader's
+// judgement of the parsed text and the polls. A change while a write runs
+// waits for it, then for its own pause. A write that fails or is refused
+// stays waiting and is tried again a whole interval after it, so a full
+// disc is not asked every update, and a text the reader refused is not read
+// nor kept again. An owner going away or the game quitting waits for a
+// running write and writes what still waits at once (p_FlushAutosave); the
+// level's end abandons a running write before it empties the file.
 //
 // An autosave the game cannot read (a refused permission, a failing disc,
 // something not a file in its place) is told to the player once and left as
@@ -60,11 +64,13 @@
 // The map editor's stack has no autosave. Main thread only.
 #pragma once
 
+#include <atomic>
 #include <compare>
 #include <cstdint>
 #include <deque>
 #include <functional>
 #include <map>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -72,6 +78,8 @@
 
 #include "core/digest.h"
 #include "core/object.h"
+#include "core/wholefile.h"
+#include "core/worker.h"
 
 class c_JsonArray;
 
@@ -84,30 +92,42 @@ struct c_TextKey {
 
 // A reader of a player's file with its verdicts kept: the reader is asked
 // once per text, and the same text again gets the verdict it gave then.
-// Writing a file the reader checks (c_WholeFileCheck) through p_Verdict, a
-// text checked once is never checked again, whether it was taken or
-// refused. The reader must give the same verdict on the same bytes every
-// time, as the game's readers do. The newest m_CAPACITY verdicts are kept.
+// Writing a file the reader checks through p_Verdict or p_Reader, a text
+// checked once is never checked again, whether it was taken or refused: a
+// kept verdict spares both halves of the reader. The reader must give the
+// same verdict on the same bytes every time, as the game's readers do. The
+// newest m_CAPACITY verdicts are kept. Main thread only (m_prepare aside,
+// which runs on a write's worker).
 class c_ReadBackVerdicts {
 public:
-    using t_Reader = std::function<std::string(std::string_view bytes)>;
+    using t_Prepare = std::function<c_WholeFilePrepared(std::string_view bytes, const std::atomic<bool>& stop)>;
+    using t_Judge = std::function<std::string(const c_WholeFilePrepared& prepared)>;
     // More than the longest history holds, so a step checked while it is
     // in the history keeps its verdict unless many more were checked since.
     static constexpr size_t m_CAPACITY = 256;
 
-    // The reader asked ("" when it takes the bytes, else why it refuses
-    // them).
-    t_Reader m_reader;
+    // The reader asked, in its two halves (c_WholeFileReader): the pure
+    // first, then the judgement ("" when it takes the bytes, else why it
+    // refuses them).
+    t_Prepare m_prepare;
+    t_Judge m_judge;
 
-    explicit c_ReadBackVerdicts(t_Reader reader) : m_reader(std::move(reader)) {}
+    c_ReadBackVerdicts(t_Prepare prepare, t_Judge judge) : m_prepare(std::move(prepare)), m_judge(std::move(judge)) {}
 
     static c_TextKey m_KeyOf(std::string_view bytes);
     // The verdict kept on the text, or null when the reader never read it.
     const std::string* p_Known(const c_TextKey& key) const;
-    // The reader's verdict on bytes: the one kept, else the reader's, kept.
-    // key, when given, is the bytes' own (m_KeyOf), so they are not
-    // digested again.
+    // The reader's verdict on bytes, both halves on this thread: the one
+    // kept, else the reader's, kept. key, when given, is the bytes' own
+    // (m_KeyOf), so they are not digested again.
     std::string p_Verdict(std::string_view bytes, const c_TextKey* key = nullptr);
+    // The reader for a write of the text of key on a worker thread
+    // (c_WholeFileJob): with a verdict kept, nothing is prepared and the
+    // judgement is that verdict; else the reader's halves, and the verdict
+    // it gives is kept.
+    c_WholeFileReader p_Reader(const std::string& what, const c_TextKey& key);
+    // Keeps the reader's verdict on the text of key.
+    void p_Keep(const c_TextKey& key, const std::string& verdict);
 
 private:
     std::map<c_TextKey, std::string> m_verdicts;
@@ -152,12 +172,8 @@ public:
     // The autosave is left as it is: it could not be read, or it is the only
     // copy of a refused creature. Nothing of this stack writes or empties it.
     bool m_leaveAutosave = false;
-    // Whether the owner's checks wait now (the game screen's live play,
-    // which must not stall for a check): then p_Update writes nothing, and
-    // the snapshot waits for the owner to be back, or for a flush.
-    std::function<bool()> m_checksWait;
-    // The autosave's check: m_ReadBack with its verdicts kept.
-    c_ReadBackVerdicts m_verdicts{&c_UndoStack::m_ReadBack};
+    // The autosave's check: its reader's halves with their verdicts kept.
+    c_ReadBackVerdicts m_verdicts{&c_UndoStack::m_PrepareAutosave, &c_UndoStack::m_JudgeAutosave};
 
     static Ref<c_UndoStack> m_new();
     // The workshop's stack: autosave as given, into the save folder's
@@ -194,18 +210,27 @@ public:
     // either. The count follows at the next addition.
     void p_SetLimit(double limit);
 
-    // Once per update, also while a dialog pauses the owner: writes a
-    // waiting snapshot once no change (nor try) came for the interval,
-    // unless the owner's checks wait.
+    // Once per update, also while a dialog pauses the owner and while live:
+    // polls a running write (its judgement and report happen here), else
+    // starts the write of a waiting snapshot once no change (nor try) came
+    // for the interval.
     void p_Update();
-    // Writes a waiting snapshot now (the owner is going away, the game
-    // quits); one that fails stays waiting.
+    // Waits for a running write, then writes a waiting snapshot now (the
+    // owner is going away, the game quits); one that fails stays waiting.
     void p_FlushAutosave();
-    // Writes the snapshot whole to the autosave file now, while autosaving.
+    // Writes the snapshot whole to the autosave file now, while autosaving,
+    // after a running write.
     void p_SaveToDisc(const Ref<c_JsonArray>& snapshot);
     // Empties the autosave file whenever its path is set, autosave on or
-    // off, unless the autosave is left as it is.
+    // off, unless the autosave is left as it is. A running write is
+    // abandoned first: nothing of it lands over the emptied file.
     void p_ClearAutosave();
+    // Whether a write of the autosave is on its way (its digest or its job).
+    bool p_AutosaveRunning() const { return m_digesting || m_job; }
+    // Waits for the worker of a running write to end its present half,
+    // without judging or reporting: the next p_Update goes on from there.
+    // For those that wait on the write's progress (tests, benchmarks).
+    void p_WaitForAutosaveWorker();
     // The level's end: empties the autosave file when this stack offered it
     // or wrote into it, else leaves it as it is.
     void p_ClearAutosaveIfUsed();
@@ -233,11 +258,19 @@ public:
     // files are (bb_data_DecodeText), at most the creature file's byte
     // limit, beginning with "[" and parsed as a JSON array. Null with no
     // reason when they are empty (no autosave), null with the reason when
-    // refused.
+    // refused (m_PrepareAutosave, with its line logged).
     static Ref<c_JsonArray> m_ReadAutosave(std::string_view bytes, std::string* reason);
-    // The autosave's bytes as a level's start takes them: "" when they are
-    // empty (no autosave) or m_ReadAutosave's array builds a creature
-    // through the checked creature reader (c_CreatureFile::m_ReadBack), else
+    // m_ReadAutosave as a worker thread runs it: the array as the prepared
+    // value, the reason as the refusal and the parser's words as the line
+    // to log. Touches nothing shared; gives up once stop is set.
+    static c_WholeFilePrepared m_PrepareAutosave(std::string_view bytes, const std::atomic<bool>& stop);
+    // The judgement of a prepared autosave: its refusal, else "" for no
+    // array (an empty autosave) or what the checked creature reader
+    // (c_CreatureFile::m_ReadBack) says of the array.
+    static std::string m_JudgeAutosave(const c_WholeFilePrepared& prepared);
+    // The autosave's bytes as a level's start takes them, both halves on
+    // this thread: "" when they are empty (no autosave) or m_ReadAutosave's
+    // array builds a creature through the checked creature reader, else
     // why the start would refuse them.
     static std::string m_ReadBack(std::string_view bytes);
 
@@ -253,6 +286,20 @@ private:
     std::optional<c_TextKey> m_heldKey;
     // The current snapshot's digest, once a write of it needed it.
     std::optional<c_TextKey> m_waitingKey;
+    // Counts the changes of the current snapshot, so a write that ends
+    // knows whether the snapshot it wrote is still the one waiting.
+    uint64_t m_changes = 0;
+    // The running write: the change it started at, its text while the text
+    // is digested on the worker (m_digested its key, the worker's alone
+    // until it is done), then the write's job and the key of its text.
+    uint64_t m_runChange = 0;
+    bool m_digesting = false;
+    std::string m_digestText;
+    c_TextKey m_digested;
+    std::unique_ptr<c_WholeFileJob> m_job;
+    c_TextKey m_jobKey;
+    // Last, so its work ends before what it works on goes.
+    c_Worker m_digester;
 
     // Moves the cursor by one toward older (+1) or newer (-1) snapshots and
     // returns a copy of the snapshot there; with apply, only when apply took
@@ -260,7 +307,25 @@ private:
     Ref<c_JsonArray> p_Move(int32_t by, const t_Apply* apply);
     // The current snapshot to the autosave file, when the interval ends.
     void p_AutosaveCurrent();
+    // What a write of the text of key comes to without writing, if it need
+    // not be written (the file holds it, or is left, or the reader refused
+    // the text before); else nothing.
+    std::optional<c_Written> p_WithoutWriting(const c_TextKey& key) const;
+    // What a checked write's result comes to for the autosave.
+    c_Written p_Outcome(c_WholeFileResult result, const c_TextKey& key);
+    // A write's end: done or still waiting (the pause counts from now).
+    void p_Settle(c_Written written, bool current);
     c_Written p_WriteAutosave(std::string_view text, const c_TextKey& key);
+    // Starts the write of the current snapshot: its digest on the worker,
+    // unless it is known, then the job.
+    void p_StartAutosave();
+    void p_StartJob(std::string text, const c_TextKey& key);
+    // Polls a running write; whether one was running.
+    bool p_PollAutosave();
+    // Waits for a running write and takes its end.
+    void p_FinishAutosave();
+    // Drops a running write: nothing of it lands afterwards.
+    void p_AbandonAutosave();
     // Whether the autosave file holds the text: this stack last wrote or
     // read it there, and the file still has its length.
     bool p_Holds(const c_TextKey& key) const;

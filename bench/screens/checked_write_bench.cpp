@@ -6,8 +6,10 @@
 // largest room the room editor makes (56 by 56 tiles, with its own sites or
 // with as many as the room file holds), read back by the room file reader.
 // Beside each, the same file written without the check; for the creature
-// also its check alone, and the check's two parts: the parse of the text,
-// and the creature file's read-back of the parsed array.
+// also its check alone, the check's two parts (the parse of the text, and
+// the creature file's read-back of the parsed array), and the main thread's
+// share of the workshop's autosave, whose file work and parse run on a
+// worker.
 //
 // Creature shapes (the benchmark's arguments): 0 the workshop snapshot
 // benchmark's creature (256 parts, 1023 joints and units, 256 muscles, 512
@@ -23,12 +25,15 @@
 
 #include <unistd.h>
 
+#include <algorithm>
+#include <chrono>
 #include <filesystem>
 #include <map>
 #include <memory>
 #include <set>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "bench/screens/largest_creature.h"
 #include "bench/support/quiet_stdout.h"
@@ -40,6 +45,7 @@
 #include "creature/dishengine.h"
 #include "levels/roomfile.h"
 #include "levels/roomgenerator.h"
+#include "pool/playersaveload.h"
 #include "screens/undostack.h"
 
 namespace {
@@ -120,6 +126,94 @@ void BM_CheckedWriteLargestCreature(benchmark::State& state) {
     CreatureCounters(state, c);
 }
 BENCHMARK(BM_CheckedWriteLargestCreature)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond);
+
+// What the game's updates spend on one checked autosave as the workshop
+// writes it: the update that starts it (the text handed to the worker), the
+// polls, the creature reader's judgement of the text the worker parsed and
+// the report; the digest, the file work, the parse and the rename run on
+// the worker and are waited for untimed between updates. Each write is of
+// a new text (two names in turn) with the verdicts forgotten, so every one
+// is judged. The time is the updates' sum per write; longest_update_ms is
+// the median over the writes of a write's longest update (the one with the
+// judgement, which a frame must fit), longest_update_max_ms the largest of
+// them (a busy machine's preemptions land there); updates the updates a
+// write took.
+void BM_AutosaveMainThreadShare(benchmark::State& state) {
+    if (!vt_bench::ShippedContentReady(state)) return;
+    const Creature& c = CreatureOf(state.range(0));
+    // Another name makes another text of the same creature.
+    c_Creature& creature = *c.creature->creature;
+    Ref<c_JsonArray> files[2];
+    {
+        QuietStdout quiet;
+        files[0] = c_CreatureFile::m_SaveToJsonObject(creature);
+        const std::string name = creature.m_name;
+        creature.m_name = name + " again";
+        files[1] = c_CreatureFile::m_SaveToJsonObject(creature);
+        creature.m_name = name;
+    }
+    Ref<c_UndoStack> stack = c_UndoStack::m_new2(true);
+    stack->m_autosavePath = Folder() + "autosave_share.json";
+    std::vector<double> longest;
+    double updates = 0.0;
+    {
+        QuietStdout quiet;
+        for (auto _ : state) {
+            stack->m_verdicts = c_ReadBackVerdicts(&c_UndoStack::m_PrepareAutosave, &c_UndoStack::m_JudgeAutosave);
+            stack->p_AddStep(files[longest.size() % 2], false);
+            double spent = 0.0, most = 0.0;
+            do {
+                const auto begin = std::chrono::steady_clock::now();
+                stack->p_Update();
+                const double took = std::chrono::duration<double>(std::chrono::steady_clock::now() - begin).count();
+                spent += took;
+                most = std::max(most, took);
+                updates += 1.0;
+                stack->p_WaitForAutosaveWorker();
+            } while (stack->p_AutosaveRunning());
+            state.SetIterationTime(spent);
+            if (stack->m_autosaveWaiting) {
+                state.SkipWithError("the autosave was not kept: the check refused it or the write failed");
+                break;
+            }
+            longest.push_back(most);
+        }
+    }
+    if (!longest.empty()) {
+        std::sort(longest.begin(), longest.end());
+        state.counters["longest_update_ms"] = longest[longest.size() / 2] * 1000.0;
+        state.counters["longest_update_max_ms"] = longest.back() * 1000.0;
+        state.counters["updates"] = updates / static_cast<double>(longest.size());
+    }
+    CreatureCounters(state, c);
+}
+BENCHMARK(BM_AutosaveMainThreadShare)->Arg(0)->Arg(1)->Arg(2)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+// The player's save of the creature to the disc as the file dialog's Save
+// writes it (pool/playersaveload.h), checked by the load's own reader: the
+// whole write, on the thread that asks for it.
+void BM_PlayerSaveLargestCreature(benchmark::State& state) {
+    if (!vt_bench::ShippedContentReady(state)) return;
+    const Creature& c = CreatureOf(state.range(0));
+    const std::string path = Folder() + "saved_creature.json";
+    std::string text;
+    {
+        QuietStdout quiet;
+        text = c_CreatureFile::m_ToJsonText(c_CreatureFile::m_SaveToJsonObject(*c.creature->creature));
+    }
+    const c_WholeFileCheck check{"your creature 'bench'", &c_PlayerSaveLoadHelper::m_ReadBack};
+    {
+        QuietStdout quiet;
+        for (auto _ : state) {
+            if (bb_wholefile_WriteChecked(path, text, check) != c_WholeFileResult::m_WRITTEN) {
+                state.SkipWithError("the creature was not saved: the check refused it or the write failed");
+                break;
+            }
+        }
+    }
+    CreatureCounters(state, c);
+}
+BENCHMARK(BM_PlayerSaveLargestCreature)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond);
 
 // The check alone: decode, parse, read back (creature/creaturefile.h).
 void BM_ReadBackLargestCreature(benchmark::State& state) {

@@ -51,6 +51,17 @@ struct TempSaveFolder {
 
 void SaveFolder() { static TempSaveFolder folder; }
 
+// The owner's update and those that see the autosave's write through: the
+// write runs on a worker, waited for here, so the figure is the whole
+// write's.
+void UpdateThrough(c_UndoStack& stack) {
+    stack.p_Update();
+    while (stack.p_AutosaveRunning()) {
+        stack.p_WaitForAutosaveWorker();
+        stack.p_Update();
+    }
+}
+
 void Counters(benchmark::State& state, const Ref<c_JsonArray>& file) {
     state.counters["file_kb"] = static_cast<double>(bb_json_Print(file).size()) / 1024.0;
     QuietStdout quiet;
@@ -99,7 +110,7 @@ void BM_AddStep(benchmark::State& state) {
     for (auto _ : state) {
         if (update) stack = c_UndoStack::m_new2(true);
         stack->p_AddStep(file, false);
-        if (update) stack->p_Update();
+        if (update) UpdateThrough(*stack);
     }
 }
 BENCHMARK(BM_AddStep)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond);
@@ -116,7 +127,7 @@ void BM_WorkshopSnapshot(benchmark::State& state) {
         for (auto _ : state) {
             Ref<c_UndoStack> stack = c_UndoStack::m_new2(true);
             stack->p_AddStep(c_CreatureFile::m_SaveToJsonObject(creature), false);
-            stack->p_Update();
+            UpdateThrough(*stack);
         }
     }
     Counters(state, c_CreatureFile::m_SaveToJsonObject(creature));
@@ -141,15 +152,16 @@ void BM_UndoRedoOntoCheckedSteps(benchmark::State& state) {
     {
         QuietStdout quiet;
         stack->p_AddStep(first, false);
-        stack->p_Update();
+        UpdateThrough(*stack);
         stack->p_AddStep(second, false);
-        stack->p_Update();
+        UpdateThrough(*stack);
         for (auto _ : state) {
-            if (forget) stack->m_verdicts = c_ReadBackVerdicts(&c_UndoStack::m_ReadBack);
+            if (forget)
+                stack->m_verdicts = c_ReadBackVerdicts(&c_UndoStack::m_PrepareAutosave, &c_UndoStack::m_JudgeAutosave);
             stack->p_Undo();
-            stack->p_Update();
+            UpdateThrough(*stack);
             stack->p_Redo();
-            stack->p_Update();
+            UpdateThrough(*stack);
         }
     }
     Counters(state, first);

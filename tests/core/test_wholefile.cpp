@@ -8,14 +8,19 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <functional>
 #include <iterator>
+#include <memory>
+#include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
+#include "core/json.h"
 #include "core/playernotice.h"
 #include "core/wholefile.h"
 #include "tests/support/file_size_limit.h"
@@ -508,3 +513,156 @@ TEST_P(NoLeftTemporaryStays, AsItWas) {
 
 INSTANTIATE_TEST_SUITE_P(Folders, LeftTemporaryGoes, testing::ValuesIn(kGoes), vt_test::NameOf(&LeftCase::name));
 INSTANTIATE_TEST_SUITE_P(Names, NoLeftTemporaryStays, testing::ValuesIn(kStays), vt_test::NameOf(&LeftCase::name));
+
+// ------------------------------------------------------------ the job off the main thread
+
+namespace {
+
+// A reader in two halves: its first half (on the job's worker) refuses
+// text that does not start with "note" and hands the rest on; its judgement
+// (on the polling thread) refuses a note with "bad" in it. Each half
+// counts its calls and whether any ran on the polling thread.
+const std::string kJudgedBad = "the note is a bad one";
+
+struct SplitReader {
+    std::thread::id polling = std::this_thread::get_id();
+    std::atomic<int> prepares{0}, preparesHere{0};
+    int judges = 0, judgesElsewhere = 0;
+
+    c_WholeFileReader Reader() {
+        return {kWhat,
+                [this](std::string_view bytes, const std::atomic<bool>&) {
+                    ++prepares;
+                    if (std::this_thread::get_id() == polling) ++preparesHere;
+                    if (bytes.rfind("note", 0) != 0) return c_WholeFilePrepared{nullptr, kRefusal, ""};
+                    return c_WholeFilePrepared{c_JsonString::m_new(std::string(bytes)), "", ""};
+                },
+                [this](const c_WholeFilePrepared& prepared) -> std::string {
+                    ++judges;
+                    if (std::this_thread::get_id() != polling) ++judgesElsewhere;
+                    if (!prepared.m_refusal.empty()) return prepared.m_refusal;
+                    const auto note = std::dynamic_pointer_cast<c_JsonString>(prepared.m_value);
+                    return note && note->m_value.find("bad") == std::string::npos ? "" : kJudgedBad;
+                }};
+    }
+};
+
+// How the owner of a job sees it to its end: polls once per update with the
+// worker waited for by its progress between them, a wait (the quit), or an
+// abandon once the worker's file work is done (the level's end, which then
+// empties the file).
+enum class Road { m_POLLS, m_WAIT, m_ABANDON };
+
+struct JobCase {
+    const char* name;
+    // The target in the scratch folder, whose "notes.txt" holds kOld.
+    std::function<fs::path(const fs::path& dir)> target;
+    const char* content;
+    Road road;
+    c_WholeFileResult result;
+    const char* fileAfter;  // the target's bytes afterwards, nullptr when it is no file
+    int prepares, judges;
+    size_t told;         // lines told to the player
+    const char* reason;  // in the logged refusal, "" for none
+    bool keptAside;
+};
+void PrintTo(const JobCase& c, std::ostream* os) { *os << c.name; }
+
+fs::path notesIn(const fs::path& dir) { return dir / "notes.txt"; }
+
+const JobCase kJobs[] = {
+    {"Accepted", notesIn, "note: kept", Road::m_POLLS, c_WholeFileResult::m_WRITTEN, "note: kept", 1, 1, 0, "", false},
+    {"RefusedByItsFirstHalf", notesIn, "garbage", Road::m_POLLS, c_WholeFileResult::m_REFUSED, "old contents", 1, 1, 1,
+     "line 1 is not a note", true},
+    {"RefusedByItsJudgement", notesIn, "note: bad", Road::m_POLLS, c_WholeFileResult::m_REFUSED, "old contents", 1, 1,
+     1, "the note is a bad one", true},
+    // The temporary file's name is a link to a device that keeps nothing.
+    {"BytesReadBackDiffer",
+     [](const fs::path& dir) {
+         fs::create_symlink("/dev/null", notesIn(dir).string() + ".part" + std::to_string(::getpid()));
+         return notesIn(dir);
+     },
+     "note: lost", Road::m_POLLS, c_WholeFileResult::m_REFUSED, "old contents", 0, 0, 1,
+     "the bytes read back differ from the bytes written", true},
+    {"AFolderInItsPlace",
+     [](const fs::path& dir) {
+         fs::create_directories(dir / "folder");
+         return dir / "folder";
+     },
+     "note", Road::m_POLLS, c_WholeFileResult::m_NOT_WRITTEN, nullptr, 0, 0, 1, "", false},
+    {"ItsFolderIsMissing", [](const fs::path& dir) { return dir / "missing" / "notes.txt"; }, "note", Road::m_POLLS,
+     c_WholeFileResult::m_NOT_WRITTEN, nullptr, 0, 0, 1, "", false},
+    {"WaitedForAtTheQuit", notesIn, "note: kept", Road::m_WAIT, c_WholeFileResult::m_WRITTEN, "note: kept", 1, 1, 0, "",
+     false},
+    // Abandoned with its file work done, then the file emptied: nothing of
+    // the job lands over the emptied file, nor is anything reported.
+    {"AbandonedWhileRunning", notesIn, "note: late", Road::m_ABANDON, c_WholeFileResult::m_NOT_WRITTEN, "", 1, 0, 0, "",
+     false},
+};
+
+class OffTheMainThread : public CheckedWrite, public testing::WithParamInterface<JobCase> {};
+
+}  // namespace
+
+TEST_P(OffTheMainThread, TheJobsHalvesRunWhereTheyBelongAndEndAsTheCheckedWriteDoes) {
+    constexpr int kPollsAJobTakes = 100;
+    const JobCase& c = GetParam();
+    const fs::path target = c.target(dir);
+    SplitReader split;
+    vt_test::LogCapture log;
+    std::unique_ptr<c_WholeFileJob> job = c_WholeFileJob::m_Start(target.string(), c.content, split.Reader());
+    std::optional<c_WholeFileResult> result;
+    switch (c.road) {
+    case Road::m_POLLS:
+        for (int i = 0; i < kPollsAJobTakes && !result; ++i) {
+            job->p_WaitForWorker();
+            result = job->p_Poll();
+        }
+        break;
+    case Road::m_WAIT: result = job->p_Wait(); break;
+    case Road::m_ABANDON:
+        job->p_WaitForWorker();
+        job->p_Abandon();
+        EXPECT_TRUE(job->p_Finished());
+        ASSERT_TRUE(bb_wholefile_Write(target.string(), ""));
+        result = job->p_Poll();
+        break;
+    }
+    ASSERT_TRUE(result.has_value()) << "the job did not end within " << kPollsAJobTakes << " polls";
+    EXPECT_EQ(*result, c.result);
+    EXPECT_EQ(job->p_Poll(), c.result) << "a finished job keeps its result";
+    if (c.fileAfter) {
+        EXPECT_EQ(readAll(target), c.fileAfter);
+    } else {
+        EXPECT_FALSE(fs::is_regular_file(target));
+    }
+    EXPECT_FALSE(fs::exists(fs::symlink_status(target.string() + ".part" + std::to_string(::getpid()))))
+        << "the temporary file was left behind";
+    EXPECT_EQ(split.prepares.load(), c.prepares);
+    EXPECT_EQ(split.judges, c.judges);
+    EXPECT_EQ(split.preparesHere.load(), 0) << "the first half ran on the polling thread";
+    EXPECT_EQ(split.judgesElsewhere, 0) << "the judgement ran off the polling thread";
+    EXPECT_EQ(bb_playernotice_Take().size(), c.told);
+    if (*c.reason) EXPECT_EQ(log.Count(c.reason), 1) << log.Text();
+    EXPECT_EQ(copiesIn(dir), c.keptAside ? 1u : 0u) << log.Text();
+    if (c.road == Road::m_ABANDON) EXPECT_EQ(log.Text(), "") << "an abandoned job reports nothing";
+}
+
+INSTANTIATE_TEST_SUITE_P(Jobs, OffTheMainThread, testing::ValuesIn(kJobs), vt_test::NameOf(&JobCase::name));
+
+// The parse a worker runs logs nothing and gives its reason instead; it
+// gives up once told to stop.
+TEST(QuietParse, GivesTheReasonInsteadOfALogLineAndStopsWhenTold) {
+    vt_test::LogCapture log;
+    std::string reason;
+    EXPECT_EQ(bb_json_ParseArrayQuiet("[[1],[2", &reason), nullptr);
+    EXPECT_NE(reason.find("at byte"), std::string::npos) << reason;
+    EXPECT_EQ(bb_json_ParseArrayQuiet("{\"a\":1}", &reason), nullptr);
+    EXPECT_EQ(reason, "not an array at the top of the text");
+    ASSERT_NE(bb_json_ParseArrayQuiet("[[1],[2]]", &reason), nullptr);
+    EXPECT_EQ(reason, "");
+    const std::atomic<bool> stop{true};
+    EXPECT_EQ(bb_json_ParseArrayQuiet("[[1],[2]]", &reason, &stop), nullptr);
+    EXPECT_EQ(reason, "stopped");
+    EXPECT_EQ(log.Text(), "");
+}

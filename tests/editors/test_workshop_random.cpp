@@ -134,8 +134,10 @@ constexpr int32_t kActionsPerWalk = vt_test::kSanitized ? 30 : 80;
 // Times a kind may come to nothing before the walk no longer seeks it out.
 constexpr int32_t kMissesBeforeWeights = 3;
 // Updates the walk lets pass for the autosave, which is written once the
-// edits have paused for its interval (eight updates at thirty a second).
-constexpr int kAutosaveUpdates = 20;
+// edits have paused for its interval (eight updates at thirty a second),
+// then takes a few updates more: one each for its digest, its check and its
+// rename (a bound well above both).
+constexpr int kAutosaveUpdates = 40;
 constexpr int32_t kErrorLinesShown = 5;
 
 // A number from the environment, or the fallback when it is not set.
@@ -227,14 +229,19 @@ protected:
 
     // The history takes an edit marked in an update at the start of the
     // next, and the autosave is written once the edits have paused for its
-    // interval of the frame clock: one update, then those the pause takes,
-    // as the game runs them. Live play never stops for the autosave's
-    // check: a step taken while live (a brain edit) waits for the workshop.
+    // interval of the frame clock, while live too (a brain edit): one
+    // update, then those the pause takes, as the game runs them. The write
+    // itself runs on a worker beside the updates: before each update the
+    // walk waits for the worker's present half by its progress, and the
+    // update goes on from there.
     std::string settleAutosave() {
         tick();
-        if (live()) return "";
-        for (int i = 0; i < kAutosaveUpdates && history().m_autosaveWaiting; ++i) tick();
-        if (history().m_autosaveWaiting)
+        c_UndoStack& h = history();
+        for (int i = 0; i < kAutosaveUpdates && (h.m_autosaveWaiting || h.p_AutosaveRunning()); ++i) {
+            h.p_WaitForAutosaveWorker();
+            tick();
+        }
+        if (h.m_autosaveWaiting || h.p_AutosaveRunning())
             return "the autosave was not written within " + std::to_string(kAutosaveUpdates) + " updates";
         return "";
     }
@@ -261,7 +268,7 @@ protected:
 
     std::string checkAutosave() {
         const std::string current = currentStep();
-        if (current.empty() || live()) return "";
+        if (current.empty()) return "";
         const std::string saved = vt_test::ReadFile(autosavePath());
         if (saved == current) return "";
         return "the autosave is not the history's current step (" + std::to_string(history().m_cursor) + " of " +

@@ -373,8 +373,8 @@ INSTANTIATE_TEST_SUITE_P(
 // brings it back.
 class MuscleToolCleared : public WorkshopBrainUndo {
 protected:
-    // Updates the autosave may take to write the newest step: it writes at
-    // most every 250 ms of the frame clock, which moves a thirtieth of a
+    // Updates the autosave may take to write the newest step (then a few
+    // for its write on the worker): it writes at most every 250 ms of the frame clock, which moves a thirtieth of a
     // second an update here as in the game.
     static constexpr int kAutosaveFrames = 60;
     static constexpr int32_t kFrameMs = 33;
@@ -395,6 +395,9 @@ protected:
     // generous number of updates.
     void expectAutosaveHolds(int32_t muscles) {
         for (int i = 0; i < kAutosaveFrames && musclesIn(autosaved()) != muscles; ++i) {
+            // The write runs beside the updates: its worker is waited for
+            // by its progress, and the update goes on from there.
+            workshop->m_undoStack->p_WaitForAutosaveWorker();
             c_TimeKeeper::m_main->m_time += kFrameMs;
             frame();
         }
@@ -662,6 +665,7 @@ TEST_P(CarryEndedBy, GivesTheCreatureBackAsBeforeThePickUp) {
     EXPECT_EQ(lengthOf(current, c_CreatureFile::m_MUSCLES), static_cast<int32_t>(musclesBefore));
     EXPECT_EQ(lengthOf(current, c_CreatureFile::m_PARTS), static_cast<int32_t>(partsBefore));
     for (int i = 0; i < kAutosaveUpdates && autosaveText() != history().m_snapshots.front(); ++i) {
+        workshop->m_undoStack->p_WaitForAutosaveWorker();
         c_TimeKeeper::m_main->m_time += kUpdateMs;
         step();
     }

@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <initializer_list>
 #include <memory>
 #include <string>
 #include <vector>
@@ -32,6 +33,8 @@
 #include "screens/gamewindow.h"
 #include "screens/instructionmanual.h"
 #include "screens/modeshadermanager.h"
+#include "screens/teskwindow.h"
+#include "screens/undostack.h"
 #include "shell/globals.h"
 #include "shell/options.h"
 #include "tests/pool/pool_fixture.h"
@@ -165,6 +168,20 @@ protected:
         for (int32_t k : keys) bb_input_device->m_keyHit[k] = 1;
         game->p_UpdateMain();
         bb_input_device->p_Reset();
+    }
+    // One update, and when the workshop's autosave is being written, the
+    // updates that see the write through: its worker is waited for by its
+    // progress before each, and each goes on from where the worker is.
+    void updateThrough(std::initializer_list<int32_t> keys = {}) {
+        constexpr int kUpdatesAWriteTakes = 100;
+        update(keys);
+        c_UndoStack* stack = game->m_workshop ? game->m_workshop->m_undoStack.get() : nullptr;
+        for (int i = 0; stack && i < kUpdatesAWriteTakes && stack->p_AutosaveRunning(); ++i) {
+            stack->p_WaitForAutosaveWorker();
+            update();
+        }
+        ASSERT_FALSE(stack && stack->p_AutosaveRunning())
+            << "the autosave's write did not end within " << kUpdatesAWriteTakes << " updates";
     }
     std::filesystem::path autosavePath() const { return *folder / "logs/autosaved_creature.json"; }
     std::string events() const { return game->m_level->m_variables["events"]; }

@@ -7,9 +7,11 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <filesystem>
 #include <ostream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "core/json.h"
@@ -287,38 +289,49 @@ TEST_P(StartNotice, IsToldOnceAndTheLevelKeepsToIt) {
 
 INSTANTIATE_TEST_SUITE_P(Cases, StartNotice, testing::ValuesIn(kStartNotices), vt_test::NameOf(&StartNoticeCase::name));
 
-// Live play does not stop for the autosave's check: a step added while live
-// (as a brain edit adds one) waits past the pause without a reading; back
-// in the workshop the pause writes the creature the player sees.
-TEST_F(GameScreenTest, LivePlayDoesNotStopForTheAutosavesCheck) {
+// The autosave is written while live too, and live play does not stop for
+// its check: a step added while live (as a brain edit adds one) is written
+// once the pause has passed, its file work and parse on a worker thread, the
+// updates going on meanwhile; the creature reader's judgement is the only
+// part an update spends.
+TEST_F(GameScreenTest, LivePlayWritesTheAutosaveWithoutStoppingForItsCheck) {
     constexpr int32_t kPastThePause = c_UndoStack::m_AUTOSAVE_INTERVAL_MS + 1;
-    constexpr int kUpdates = 3;
+    constexpr int kUpdatesAWriteTakes = 100;
     writeLevel("live", "");
     start("live");
     ASSERT_TRUE(game->m_loaded);
     c_UndoStack& stack = *game->m_workshop->m_undoStack;
     stack.p_FlushAutosave();
+    const std::thread::id updating = std::this_thread::get_id();
+    std::atomic<int> parses{0}, parsesHere{0};
     int checks = 0;
-    stack.m_verdicts.m_reader = [&checks](std::string_view bytes) {
+    stack.m_verdicts.m_prepare = [&](std::string_view bytes, const std::atomic<bool>& stop) {
+        ++parses;
+        if (std::this_thread::get_id() == updating) ++parsesHere;
+        return c_UndoStack::m_PrepareAutosave(bytes, stop);
+    };
+    stack.m_verdicts.m_judge = [&checks](const c_WholeFilePrepared& prepared) {
         ++checks;
-        return c_UndoStack::m_ReadBack(bytes);
+        return c_UndoStack::m_JudgeAutosave(prepared);
     };
     game->p_SetLive(true);
     stack.p_AddStep(marker(5), true);
-    for (int i = 0; i < kUpdates; ++i) {
-        c_TimeKeeper::m_main->m_time += kPastThePause;
+    c_TimeKeeper::m_main->m_time += kPastThePause;
+    update();
+    EXPECT_TRUE(stack.p_AutosaveRunning()) << "the write starts once the pause has passed";
+    EXPECT_NE(ReadFile(autosavePath()), markerText(5)) << "written inside the update";
+    // Each update goes on from where the worker is; the worker is waited for
+    // by its progress.
+    for (int i = 0; i < kUpdatesAWriteTakes && (stack.p_AutosaveRunning() || stack.m_autosaveWaiting); ++i) {
+        stack.p_WaitForAutosaveWorker();
         update();
     }
-    EXPECT_EQ(checks, 0);
-    EXPECT_NE(ReadFile(autosavePath()), markerText(5));
-    game->p_SetLive(false);
-    for (int i = 0; i < kUpdates; ++i) {
-        c_TimeKeeper::m_main->m_time += kPastThePause;
-        update();
-    }
-    ASSERT_LT(size_t(stack.m_cursor), stack.m_snapshots.size());
-    EXPECT_EQ(ReadFile(autosavePath()), stack.m_snapshots[size_t(stack.m_cursor)]);
+    EXPECT_TRUE(game->m_live);
+    EXPECT_EQ(ReadFile(autosavePath()), markerText(5));
     EXPECT_FALSE(stack.m_autosaveWaiting);
+    EXPECT_EQ(parses.load(), 1);
+    EXPECT_EQ(parsesHere.load(), 0) << "parsed on the updating thread";
+    EXPECT_EQ(checks, 1);
 }
 
 TEST_F(GameScreenTest, ACreatureThePoolDoesNotHaveGivesABlankOneOnceThePoolAnswers) {
@@ -612,7 +625,7 @@ TEST_F(GameScreenTest, EveryNewPlayerCreatureJoinsTheHistoryAndTheAutosave) {
     EXPECT_TRUE(stack.p_IsAutosaving());
     // The autosave is written once the edits paused.
     c_TimeKeeper::m_main->m_time += c_UndoStack::m_AUTOSAVE_INTERVAL_MS;
-    update();
+    updateThrough();
     EXPECT_EQ(ReadFile(autosavePath()).substr(0, 1), "[");
     const int32_t count = stack.p_Count();
     game->p_SetPlayerCreature(game->m_playerCreature);
@@ -716,7 +729,7 @@ TEST_F(GameScreenTest, TheLevelsEndEmptiesTheAutosaveAndReleasesTheScreen) {
     writeLevel("end", "");
     start("end");
     c_TimeKeeper::m_main->m_time += c_UndoStack::m_AUTOSAVE_INTERVAL_MS;
-    update();
+    updateThrough();
     ASSERT_EQ(ReadFile(autosavePath()).substr(0, 1), "[");
     game->p_Cleanup();
     EXPECT_FALSE(hooksInstalled());
@@ -770,7 +783,7 @@ TEST_F(GameScreenTest, AnOpenDialogDoesNotHoldTheAutosaveBack) {
     update();
     EXPECT_NE(ReadFile(autosavePath()), markerText(1)) << "the interval has not passed";
     c_TimeKeeper::m_main->m_time = kIntervalEndMs;
-    update();
+    updateThrough();
     ASSERT_EQ(game->m_currentModal, game->m_confirmModal);
     EXPECT_EQ(ReadFile(autosavePath()), markerText(1));
 }

@@ -5,16 +5,19 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <filesystem>
 #include <functional>
 #include <memory>
 #include <ostream>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "core/json.h"
 #include "core/playernotice.h"
+#include "core/random.h"
 #include "scene2d/asset.h"
 #include "scene2d/timekeeper.h"
 #include "screens/undostack.h"
@@ -65,6 +68,20 @@ std::string LastLine(const std::string& log) {
     return last;
 }
 
+// The owner's update, and when it started a write of the autosave, the
+// updates that see the write through: the worker's halves are waited for by
+// their progress, and each update after one goes on from there.
+constexpr int kUpdatesAWriteTakes = 100;
+
+void UpdateThrough(c_UndoStack& stack) {
+    stack.p_Update();
+    for (int i = 0; i < kUpdatesAWriteTakes && stack.p_AutosaveRunning(); ++i) {
+        stack.p_WaitForAutosaveWorker();
+        stack.p_Update();
+    }
+    ASSERT_FALSE(stack.p_AutosaveRunning()) << "the write did not end within " << kUpdatesAWriteTakes << " updates";
+}
+
 struct StackCase {
     const char* name;
     // "+a-b" adds snapshots a to b, "+a" one, "!a" one forced; "u" undo,
@@ -103,7 +120,7 @@ std::string RunOps(c_UndoStack& stack, const std::string& operations) {
         } else if (op[0] == '?') {
             stack.p_AddStep(Refused(std::stoi(op.substr(1))), false);
         } else if (op == "w") {
-            stack.p_Update();
+            UpdateThrough(stack);
         } else if (op == "f") {
             stack.p_FlushAutosave();
         }
@@ -217,21 +234,21 @@ TEST_F(Autosave, TheFileIsTheCurrentSnapshotAndReadsBackThoughCached) {
     // Without a frame clock the owner's next update writes what changed.
     stack->p_AddStep(Snapshot(1), false);
     EXPECT_EQ(vt_test::ReadFile(path_), "") << "an edit never writes";
-    stack->p_Update();
+    UpdateThrough(*stack);
     EXPECT_EQ(stack->p_GetAutosavedFile(), Snapshot(1)->p_ToJsonText());
     stack->p_AddStep(Snapshot(2), false);
-    stack->p_Update();
+    UpdateThrough(*stack);
     const std::string text = vt_test::ReadFile(path_);
     EXPECT_EQ(text.substr(0, 1), "[");
     EXPECT_EQ(text, Snapshot(2)->p_ToJsonText());
     EXPECT_EQ(stack->p_GetAutosavedFile(), text) << "the cached text of the first write was dropped";
     // Undo and redo move through the history, and the file with them.
     stack->p_Undo();
-    stack->p_Update();
+    UpdateThrough(*stack);
     EXPECT_EQ(vt_test::ReadFile(path_), Snapshot(1)->p_ToJsonText());
     EXPECT_EQ(stack->p_GetAutosavedFile(), Snapshot(1)->p_ToJsonText());
     stack->p_Redo();
-    stack->p_Update();
+    UpdateThrough(*stack);
     EXPECT_EQ(vt_test::ReadFile(path_), text);
     EXPECT_EQ(vt_test::CountLinesWith(log.Text(), "ERROR"), 0);
 }
@@ -243,7 +260,7 @@ TEST_F(Autosave, AWriteCutShortKeepsTheOldFileAndIsLoggedOncePerRun) {
     {
         vt_test::LogCapture quiet;
         stack->p_AddStep(Snapshot(1), false);
-        stack->p_Update();
+        UpdateThrough(*stack);
     }
     const std::string old = vt_test::ReadFile(path_);
     ASSERT_EQ(old, Snapshot(1)->p_ToJsonText());
@@ -257,7 +274,7 @@ TEST_F(Autosave, AWriteCutShortKeepsTheOldFileAndIsLoggedOncePerRun) {
     };
     const auto edit = [&](int id) {
         stack->p_AddStep(big(id), false);
-        stack->p_Update();
+        UpdateThrough(*stack);
     };
     const int status = vt_test::RunWithFileSizeLimit(1024, childLog, [&] {
         edit(2);
@@ -287,7 +304,7 @@ TEST_F(Autosave, OffStillReadsTheFileWritesNothingAndClearingEmptiesIt) {
     EXPECT_FALSE(stack->p_IsAutosaving());
     EXPECT_EQ(stack->p_GetAutosavedFile(), Snapshot(7)->p_ToJsonText()) << "the file is offered while autosave is off";
     stack->p_AddStep(Snapshot(8), false);
-    stack->p_Update();
+    UpdateThrough(*stack);
     EXPECT_EQ(vt_test::ReadFile(path_), Snapshot(7)->p_ToJsonText()) << "nothing written while off";
     EXPECT_EQ(c_Asset::m_txt(path_), Snapshot(7)->p_ToJsonText());  // cached now
     stack->p_ClearAutosave();
@@ -329,35 +346,35 @@ TEST_F(AutosaveInterval, ASnapshotSoonerThanTheIntervalWaitsThenTheNewestIsWritt
     At(1000);
     stack->p_AddStep(Snapshot(1), false);
     EXPECT_EQ(File(), "") << "an edit never writes, not even the first";
-    stack->p_Update();
+    UpdateThrough(*stack);
     EXPECT_EQ(File(), "") << "the edit was just now";
     At(1100);
     stack->p_AddStep(Snapshot(2), false);
     At(1200);
     stack->p_AddStep(Snapshot(3), false);
-    stack->p_Update();
+    UpdateThrough(*stack);
     EXPECT_EQ(File(), "");
     At(1449);
-    stack->p_Update();
+    UpdateThrough(*stack);
     EXPECT_EQ(File(), "") << "249 ms after the last edit";
     At(1450);
-    stack->p_Update();
+    UpdateThrough(*stack);
     EXPECT_EQ(File(), Snapshot(3)->p_ToJsonText()) << "the newest, once the edits paused for 250 ms";
     // A stroke of a second, one snapshot per update.
     int id = 10;
     int32_t lastEdit = 0;
     for (int32_t t = 1500; t <= 2500; t += kFrameMs) {
         At(t);
-        stack->p_Update();
+        UpdateThrough(*stack);
         stack->p_AddStep(Snapshot(++id), false);
         lastEdit = t;
     }
     EXPECT_EQ(File(), Snapshot(3)->p_ToJsonText()) << "written during the stroke";
     At(lastEdit + c_UndoStack::m_AUTOSAVE_INTERVAL_MS - 1);
-    stack->p_Update();
+    UpdateThrough(*stack);
     EXPECT_EQ(File(), Snapshot(3)->p_ToJsonText());
     At(lastEdit + c_UndoStack::m_AUTOSAVE_INTERVAL_MS);
-    stack->p_Update();
+    UpdateThrough(*stack);
     EXPECT_EQ(File(), Snapshot(id)->p_ToJsonText()) << "the stroke's last snapshot, once it ended";
 }
 
@@ -374,7 +391,7 @@ TEST_F(AutosaveInterval, FlushWritesAWaitingSnapshotAndClearingDropsIt) {
     stack->p_AddStep(Snapshot(3), false);
     stack->p_ClearAutosave();  // the level ended
     At(2000);
-    stack->p_Update();
+    UpdateThrough(*stack);
     stack->p_FlushAutosave();
     EXPECT_EQ(File(), "") << "an emptied autosave stays empty";
 }
@@ -409,7 +426,7 @@ TEST_P(AutosaveCursor, TheFileHoldsTheCurrentSnapshot) {
     auto stack = c_UndoStack::m_new2(true);
     vt_test::LogCapture log;
     RunOps(*stack, c.ops);
-    stack->p_Update();
+    UpdateThrough(*stack);
     EXPECT_EQ(vt_test::ReadFile(path_), Snapshot(c.file)->p_ToJsonText());
 }
 
@@ -421,20 +438,20 @@ TEST_F(AutosaveInterval, AnUndoWaitsForTheIntervalAndAFlushWritesTheSnapshotTheP
     At(1000);
     stack->p_AddStep(Snapshot(1), false);
     At(1250);
-    stack->p_Update();
+    UpdateThrough(*stack);
     ASSERT_EQ(File(), Snapshot(1)->p_ToJsonText());
     At(1300);
     stack->p_AddStep(Snapshot(2), false);
     stack->p_AddStep(Snapshot(3), false);
     At(1400);
     ASSERT_TRUE(stack->p_Undo());
-    stack->p_Update();
+    UpdateThrough(*stack);
     EXPECT_EQ(File(), Snapshot(1)->p_ToJsonText()) << "100 ms after the undo";
     At(1649);
-    stack->p_Update();
+    UpdateThrough(*stack);
     EXPECT_EQ(File(), Snapshot(1)->p_ToJsonText()) << "249 ms after the undo";
     At(1650);
-    stack->p_Update();
+    UpdateThrough(*stack);
     EXPECT_EQ(File(), Snapshot(2)->p_ToJsonText()) << "the undone-to snapshot, not the newest";
     At(1700);
     ASSERT_TRUE(stack->p_Undo());
@@ -615,12 +632,12 @@ TEST_P(AutosaveRefused, KeepsTheAutosaveBeforeAndIsToldOnce) {
     auto stack = c_UndoStack::m_new2(true);
     vt_test::LogCapture log;
     stack->p_AddStep(OnePartCreature("1"), false);
-    stack->p_Update();
+    UpdateThrough(*stack);
     const std::string kept = OnePartCreature("1")->p_ToJsonText();
     ASSERT_EQ(vt_test::ReadFile(path_), kept) << log.Text();
     for (int edit = 0; edit < 2; ++edit) {
         stack->p_AddStep(c.snapshot(), false);
-        stack->p_Update();
+        UpdateThrough(*stack);
     }
     EXPECT_EQ(vt_test::ReadFile(path_), kept);
     EXPECT_EQ(stack->p_GetAutosavedFile(), kept);
@@ -659,7 +676,7 @@ TEST_P(AutosaveNotWritten, IsToldOnce) {
     const auto editTwice = [&] {
         for (const char* id : {"2", "3"}) {
             stack->p_AddStep(OnePartCreature(id + longName), false);
-            stack->p_Update();
+            UpdateThrough(*stack);
         }
         const std::vector<std::string> told = bb_playernotice_Take();
         if (told.size() != 1) return 1;
@@ -719,21 +736,21 @@ TEST_P(AutosaveRetried, OnceTheFolderIsBack) {
     At(kEditAt);
     stack->p_AddStep(Snapshot(1), false);
     At(kFailedAt);
-    stack->p_Update();
+    UpdateThrough(*stack);
     ASSERT_FALSE(std::filesystem::exists(path_));
     EXPECT_EQ(bb_playernotice_Take().size(), 1u) << "the failure is told";
     std::filesystem::create_directories(logs);
     At(kFailedAt + 1);
-    stack->p_Update();
+    UpdateThrough(*stack);
     EXPECT_EQ(File(), "") << "not tried again in the next update";
     if (GetParam().byFlush) {
         stack->p_FlushAutosave();
     } else {
         At(kFailedAt + c_UndoStack::m_AUTOSAVE_INTERVAL_MS - 1);
-        stack->p_Update();
+        UpdateThrough(*stack);
         EXPECT_EQ(File(), "") << "the pause counts from the failed try";
         At(kFailedAt + c_UndoStack::m_AUTOSAVE_INTERVAL_MS);
-        stack->p_Update();
+        UpdateThrough(*stack);
     }
     EXPECT_EQ(File(), Snapshot(1)->p_ToJsonText()) << log.Text();
     EXPECT_FALSE(stack->m_autosaveWaiting);
@@ -774,14 +791,22 @@ class AutosaveChecked : public AutosaveTold, public testing::WithParamInterface<
 TEST_P(AutosaveChecked, OncePerText) {
     const CheckCase& c = GetParam();
     auto stack = c_UndoStack::m_new2(true);
+    // The reader's halves: the parse (on the write's worker) and the
+    // judgement; a kept verdict spares both.
+    std::atomic<int> parses{0};
     int checks = 0;
-    stack->m_verdicts.m_reader = [&checks](std::string_view bytes) {
+    stack->m_verdicts.m_prepare = [&parses](std::string_view bytes, const std::atomic<bool>& stop) {
+        ++parses;
+        return c_UndoStack::m_PrepareAutosave(bytes, stop);
+    };
+    stack->m_verdicts.m_judge = [&checks](const c_WholeFilePrepared& prepared) {
         ++checks;
-        return c_UndoStack::m_ReadBack(bytes);
+        return c_UndoStack::m_JudgeAutosave(prepared);
     };
     vt_test::LogCapture log;
     RunOps(*stack, c.ops);
     EXPECT_EQ(checks, c.checks);
+    EXPECT_EQ(parses.load(), c.checks);
     EXPECT_EQ(log.Count("was not kept in '" + path_ + "': the game could not read it back"), c.refusals) << log.Text();
     EXPECT_EQ(vt_test::ReadFile(path_), Snapshot(c.file)->p_ToJsonText());
     EXPECT_EQ(stack->m_autosaveWaiting, c.waiting);
@@ -848,44 +873,106 @@ TEST_F(Autosave, AnAutosaveEmptiedOrRemovedSinceIsWrittenAgain) {
     EXPECT_EQ(vt_test::ReadFile(path_), Snapshot(1)->p_ToJsonText()) << "after it was removed";
 }
 
-// While the owner's checks wait (the game screen's live play), the pause
-// writes nothing and asks no reader; the snapshot is written once the
-// owner is back, or by a flush.
-struct WaitCase {
+// No update waits for the autosave's check: the update after the pause
+// starts the write and writes nothing, the text's digest, the file work and
+// the parse run on a worker thread, and the judgement on the updating one.
+// A change while the write runs waits for it, then for its own pause; a
+// flush waits for it; a level's end drops it, and nothing of it lands over
+// the emptied file.
+enum class Road { m_UPDATES, m_FLUSH, m_NEWER_CHANGE, m_CLEARED };
+
+struct RoadCase {
     const char* name;
-    bool byFlush;
+    Road road;
+    int file;  // the id the autosave holds at the end, 0 for empty
 };
 
-void PrintTo(const WaitCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const RoadCase& c, std::ostream* os) { *os << c.name; }
 
-class AutosaveChecksWait : public Autosave, public testing::WithParamInterface<WaitCase> {};
+const RoadCase kRoads[] = {
+    {"UpdatesSeeItThrough", Road::m_UPDATES, 1},
+    {"AFlushWaitsForIt", Road::m_FLUSH, 1},
+    {"ANewerChangeWaitsForItThenItsPause", Road::m_NEWER_CHANGE, 2},
+    {"TheLevelsEndDropsIt", Road::m_CLEARED, 0},
+};
 
-TEST_P(AutosaveChecksWait, UntilTheOwnerIsBackOrAFlush) {
+class AutosaveOffTheUpdate : public AutosaveTold, public testing::WithParamInterface<RoadCase> {};
+
+TEST_P(AutosaveOffTheUpdate, NoUpdateWaitsForTheCheck) {
+    const RoadCase& c = GetParam();
     auto stack = c_UndoStack::m_new2(true);
-    int checks = 0;
-    stack->m_verdicts.m_reader = [&checks](std::string_view bytes) {
-        ++checks;
-        return c_UndoStack::m_ReadBack(bytes);
+    const std::thread::id updating = std::this_thread::get_id();
+    std::atomic<int> parses{0}, parsesHere{0};
+    int checks = 0, checksElsewhere = 0;
+    // The creatures' texts; the level's end empties the file by a write of
+    // its own on the spot, whose empty text has nothing to parse.
+    stack->m_verdicts.m_prepare = [&](std::string_view bytes, const std::atomic<bool>& stop) {
+        if (!bytes.empty()) {
+            ++parses;
+            if (std::this_thread::get_id() == updating) ++parsesHere;
+        }
+        return c_UndoStack::m_PrepareAutosave(bytes, stop);
     };
-    bool live = true;
-    stack->m_checksWait = [&live] { return live; };
-    vt_test::LogCapture log;
-    RunOps(*stack, "+1 w w");
-    EXPECT_EQ(checks, 0);
-    EXPECT_FALSE(std::filesystem::exists(path_));
-    if (GetParam().byFlush) {
-        stack->p_FlushAutosave();
-    } else {
-        live = false;
-        stack->p_Update();
+    stack->m_verdicts.m_judge = [&](const c_WholeFilePrepared& prepared) {
+        if (prepared.m_value) {
+            ++checks;
+            if (std::this_thread::get_id() != updating) ++checksElsewhere;
+        }
+        return c_UndoStack::m_JudgeAutosave(prepared);
+    };
+    {
+        vt_test::LogCapture quiet;
+        stack->p_AddStep(Snapshot(1), false);
     }
-    EXPECT_EQ(checks, 1);
-    EXPECT_EQ(vt_test::ReadFile(path_), Snapshot(1)->p_ToJsonText());
+    // A check is no event of the game: the dice stand where they stood.
+    const int32_t seed = bb_random_Seed;
+    vt_test::LogCapture log;
+    stack->p_Update();
+    EXPECT_TRUE(stack->p_AutosaveRunning());
+    EXPECT_FALSE(std::filesystem::exists(path_)) << "written inside the update";
+    // The text digested and the write started: a change or the level's end
+    // meets the write itself, not only its digest.
+    if (c.road == Road::m_NEWER_CHANGE || c.road == Road::m_CLEARED) {
+        stack->p_WaitForAutosaveWorker();
+        stack->p_Update();
+        ASSERT_TRUE(stack->p_AutosaveRunning());
+    }
+    switch (c.road) {
+    case Road::m_UPDATES: UpdateThrough(*stack); break;
+    case Road::m_FLUSH: stack->p_FlushAutosave(); break;
+    case Road::m_NEWER_CHANGE:
+        stack->p_AddStep(Snapshot(2), false);
+        UpdateThrough(*stack);
+        EXPECT_EQ(vt_test::ReadFile(path_), Snapshot(1)->p_ToJsonText()) << "the write that ran";
+        EXPECT_TRUE(stack->m_autosaveWaiting) << "the newer change still waits";
+        UpdateThrough(*stack);
+        break;
+    case Road::m_CLEARED:
+        // Its file work and parse done; its judgement and rename still to
+        // come.
+        stack->p_WaitForAutosaveWorker();
+        EXPECT_TRUE(std::filesystem::exists(path_ + ".part" + std::to_string(::getpid())));
+        stack->p_ClearAutosave();
+        EXPECT_FALSE(stack->p_AutosaveRunning());
+        UpdateThrough(*stack);
+        break;
+    }
+    EXPECT_FALSE(stack->p_AutosaveRunning());
+    EXPECT_EQ(vt_test::ReadFile(path_), c.file ? Snapshot(c.file)->p_ToJsonText() : "");
+    EXPECT_EQ(folder_->FilesIn("logs"), 1) << "no temporary file is left behind";
+    EXPECT_EQ(parsesHere.load(), 0) << "the text was parsed on the updating thread";
+    EXPECT_EQ(checksElsewhere, 0) << "the creature reader ran off the updating thread";
+    EXPECT_EQ(parses.load(), c.road == Road::m_NEWER_CHANGE ? 2 : 1);
+    EXPECT_EQ(checks, c.road == Road::m_NEWER_CHANGE ? 2 : c.road == Road::m_CLEARED ? 0 : 1);
+    EXPECT_EQ(log.Count("ERROR"), 0) << log.Text();
+    if (c.road == Road::m_UPDATES || c.road == Road::m_FLUSH) {
+        EXPECT_EQ(log.Text(), "") << "a write the reader takes logs nothing";
+    }
+    EXPECT_EQ(bb_random_Seed, seed);
+    EXPECT_TRUE(bb_playernotice_Take().empty());
 }
 
-INSTANTIATE_TEST_SUITE_P(Roads, AutosaveChecksWait,
-                         testing::Values(WaitCase{"BackInTheWorkshop", false}, WaitCase{"AFlush", true}),
-                         vt_test::NameOf(&WaitCase::name));
+INSTANTIATE_TEST_SUITE_P(Roads, AutosaveOffTheUpdate, testing::ValuesIn(kRoads), vt_test::NameOf(&RoadCase::name));
 
 // ---------------------------------------------------------------- unreadable
 
