@@ -1,9 +1,11 @@
 // The settings file: any text loads into a store that saves as a file of
 // "key<TAB>value" lines with lower-case keys, and that file loads and saves
-// again to the same text.
+// again to the same text. A file of another version, or of none, is kept
+// beside it first.
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <system_error>
 
 #include "app/applysettings.h"
 #include "core/text.h"
@@ -41,6 +43,11 @@ std::string loadAndSave() {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     bb_globals_PATH_SAVE = folder().string() + "/";
+    // Each input starts in an empty save folder: the copies a settings file
+    // of another version leaves beside it belong to that input alone, and a
+    // folder full of earlier inputs' copies would refuse to be written over.
+    std::error_code ec;
+    for (const fs::directory_entry& e : fs::directory_iterator(folder(), ec)) fs::remove_all(e.path(), ec);
     const std::string text = vt_fuzz::Text(data, size);
     writeAll(folder() / "settings.csv", text);
     const std::string first = loadAndSave();
