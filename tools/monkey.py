@@ -51,6 +51,16 @@ FAULT_LINES = [("sanitizer report", SANITIZER), ("ERROR line", re.compile(r"ERRO
                ("Runtime Error", re.compile(r"Runtime Error"))]
 INITIALIZED = "game is initialized"
 
+# Where a run went, told at its end from the log: (what, pattern whose
+# first group, if any, names the place).
+REACHED = [("level", re.compile(r"making new game '([^']*)'")),
+           ("room editor", re.compile(r"entering map editor")),
+           ("file dialog", re.compile(r"opening file window for folder '([^']*)'")),
+           ("brain view", re.compile(r"neuron panel height")),
+           ("live play", re.compile(r"\[ going live \]")),
+           ("undo step", re.compile(r"getting undo step")),
+           ("level event", re.compile(r"Level script event: '([^']*)'"))]
+
 # The places the game's widgets stand on a 1024 by 768 window, by screen:
 # (name, x, y, weight). Clicks aim at one of them with a few pixels of
 # spread; a click on a screen where nothing stands there does no harm.
@@ -187,6 +197,10 @@ def make_step(rng):
     return kind, kind, ()
 
 
+# An X error handler that lets every error pass (Xlib's own ends the process).
+X_ERROR_HANDLER = ctypes.CFUNCTYPE(ctypes.c_int, ctypes.c_void_p, ctypes.c_void_p)(lambda display, event: 0)
+
+
 class Finding(Exception):
     pass
 
@@ -208,6 +222,8 @@ class Monkey:
         self.inputs = open(os.path.join(self.out, "input.txt"), "w")
         self.proc = None
         self.window = ""
+        self.t0 = time.monotonic()
+        self.lines_read = 0
         self.step = 0
         self.runs = 0
         self.read_at = 0
@@ -234,9 +250,18 @@ class Monkey:
             settings.append("open_patterns_on_start\tfalse")
         with open(os.path.join(self.save, "settings.csv"), "w") as f:
             f.write("\n".join(settings) + "\n")
+        # Most runs start with the levels a player unlocks by the tutorials
+        # (the race among them), so random input reaches them too. Drawn
+        # apart from the input, which stays the seed's alone.
+        if random.Random(f"{self.args.seed} unlocks").random() < 0.6:
+            with open(os.path.join(self.save, "unlocked_levels.txt"), "w") as f:
+                f.write("kelp race\nsecond sight\n")
 
     def note(self, text):
-        self.inputs.write(f"{self.step}. {text}\n")
+        # When, and how far the log had come: an input is answered by the
+        # lines after that one.
+        t = time.monotonic() - self.t0
+        self.inputs.write(f"{self.step}. [{t:.1f} s, log line {self.lines_read}] {text}\n")
         self.inputs.flush()
 
     # ---- the game's process -----------------------------------------------
@@ -282,6 +307,7 @@ class Monkey:
         text = self.partial + chunk.decode("utf-8", "replace")
         lines = text.split("\n")
         self.partial = lines.pop()
+        self.lines_read += len(lines)
         self.last_line_at = time.monotonic()
         self.probed = False
         return lines
@@ -356,10 +382,14 @@ class Monkey:
 
     def close_window(self):
         """Asks the window to close the way a desktop does: WM_DELETE_WINDOW."""
-        w = self.window or self.find_window()
+        # Looked up now: a window the game has made anew since has another id.
+        w = self.find_window()
         if not w:
             return
         x11 = ctypes.CDLL("libX11.so.6")
+        # Xlib's default handler ends this process on any error, such as a
+        # window that went between the look-up and the message.
+        x11.XSetErrorHandler(X_ERROR_HANDLER)
         x11.XOpenDisplay.restype = ctypes.c_void_p
         x11.XInternAtom.restype = ctypes.c_ulong
         x11.XInternAtom.argtypes = [ctypes.c_void_p, ctypes.c_char_p, ctypes.c_int]
@@ -507,6 +537,18 @@ class Monkey:
                 self.proc.kill()
                 self.proc.wait()
 
+    def reached(self):
+        """What the run reached, counted from its log: one line."""
+        counts = {}
+        with open(self.stdout_path, "rb") as f:
+            for line in f.read().decode("utf-8", "replace").split("\n"):
+                for what, pattern in REACHED:
+                    m = pattern.search(line)
+                    if m:
+                        key = f"{what} {m.group(1)}" if m.groups() else what
+                        counts[key] = counts.get(key, 0) + 1
+        return ", ".join(f"{k} x{n}" for k, n in sorted(counts.items()))
+
     def keep(self, verdict):
         with open(self.stdout_path, "rb") as f:
             lines = f.read().decode("utf-8", "replace").split("\n")
@@ -556,6 +598,7 @@ def main():
     m.keep(verdict)
     shutil.rmtree(m.root, ignore_errors=True)
     print(f"seed {args.seed}: {verdict} after {m.step} inputs, {m.runs} game runs ({m.out})")
+    print(f"  reached: {m.reached()}")
     if verdict == "clean" and not args.keep:
         shutil.rmtree(m.out, ignore_errors=True)
     return 0 if verdict == "clean" else 1
