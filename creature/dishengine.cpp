@@ -211,6 +211,10 @@ void c_DishEngine::p_Step() {
 
 void c_DishEngine::p_UpdateBumpContacts() {
     if (!m_physics || !m_bumpTimer) return;
+    // While time stands nothing moves and nothing bumps: a body keeps the
+    // speed it had when time stopped, and dust raised for it every interval
+    // would pile up without ageing.
+    if (!m_clock->p_Running()) return;
     m_bumpTimer->p_Tick(-1);
     if (!m_bumpTimer->m_fired) return;
     Ref<c_ZelCanvas> canvas = m_canvas;

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <string>
 #include <vector>
 
 #include "creature/dishengine.h"
@@ -83,6 +84,30 @@ TEST_F(Dust, DustRisesWhereAFastBodyBumpsAWallAtMostEveryThirtyMs) {
     // The burst inherits a hundredth of the body's velocity.
     EXPECT_NEAR(dust->m_velocity->p_x(), 0.3f, 1e-5f);
 }
+
+// While time stands (stopped, or so slow no step falls in a second)
+// nothing moves, so a body that touched a wall at speed when it stood
+// bumps into nothing; the dust that rises once time runs again shows the
+// wall and the speed still make dust.
+struct StandingTime {
+    const char* name;
+    float modifier;
+};
+const StandingTime kStandingTimes[] = {{"stopped", 0.0f}, {"slower_than_a_step_a_second", 0.01f}};
+
+struct DustWhileTimeStands : Dust, testing::WithParamInterface<StandingTime> {};
+
+TEST_P(DustWhileTimeStands, RisesOnlyOnceTimeRunsAgain) {
+    dish->p_SetTimeMod(GetParam().modifier);
+    for (int i = 0; i < 10; ++i) Bump(30.0f, 40.0f, 40);
+    EXPECT_TRUE(dust->strengths.empty());
+    dish->p_SetTimeMod(1.0f);
+    Bump(30.0f, 40.0f, 40);
+    EXPECT_EQ(dust->strengths.size(), 1u);
+}
+
+INSTANTIATE_TEST_SUITE_P(Times, DustWhileTimeStands, testing::ValuesIn(kStandingTimes),
+                         [](const testing::TestParamInfo<StandingTime>& info) { return std::string(info.param.name); });
 
 TEST_F(Dust, TwoBodiesWithUserDataMakeNoDust) {
     b2BodyDef def;
