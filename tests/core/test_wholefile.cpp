@@ -23,6 +23,7 @@
 #include "core/json.h"
 #include "core/playernotice.h"
 #include "core/wholefile.h"
+#include "tests/support/child_process.h"
 #include "tests/support/file_size_limit.h"
 #include "tests/support/log_capture.h"
 #include "tests/support/param_names.h"
@@ -345,7 +346,7 @@ TEST_P(MovedAside, KeepsTheFileAsItIsUnderTheNextNumber) {
     EXPECT_EQ(moved, (dir / c.moved).string());
     EXPECT_FALSE(fs::exists(file)) << "moved, not copied";
     EXPECT_EQ(readAll(dir / c.moved), unreadable) << "the same bytes";
-    if (*c.gone) EXPECT_FALSE(fs::exists(dir / c.gone));
+    if (*c.gone) { EXPECT_FALSE(fs::exists(dir / c.gone)); }
     EXPECT_LE(copiesIn(dir), size_t(bb_wholefile_MaxKeptAside));
 }
 
@@ -364,21 +365,10 @@ constexpr uid_t kNobody = 65534;
 // logPath; the body's result is the child's exit status, which this
 // returns (-1 when the child did not end normally or could not drop root).
 int RunUnprivileged(const std::string& logPath, const std::function<int()>& body) {
-    std::fflush(nullptr);
-    const pid_t pid = ::fork();
-    if (pid < 0) return -1;
-    if (pid == 0) {
-        const int log = ::open(logPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-        if (log >= 0) ::dup2(log, STDOUT_FILENO);
-        if (::geteuid() == 0 && (::setgroups(0, nullptr) != 0 || ::setgid(kNobody) != 0 || ::setuid(kNobody) != 0))
-            ::_exit(100);
-        const int status = body();
-        std::fflush(nullptr);
-        ::_exit(status);
-    }
-    int status = 0;
-    if (::waitpid(pid, &status, 0) != pid || !WIFEXITED(status)) return -1;
-    return WEXITSTATUS(status);
+    return vt_test::RunInChild(
+        logPath,
+        [] { return ::geteuid() != 0 || (::setgroups(0, nullptr) == 0 && ::setgid(kNobody) == 0 && ::setuid(kNobody) == 0); },
+        body);
 }
 
 }  // namespace
@@ -643,9 +633,9 @@ TEST_P(OffTheMainThread, TheJobsHalvesRunWhereTheyBelongAndEndAsTheCheckedWriteD
     EXPECT_EQ(split.preparesHere.load(), 0) << "the first half ran on the polling thread";
     EXPECT_EQ(split.judgesElsewhere, 0) << "the judgement ran off the polling thread";
     EXPECT_EQ(bb_playernotice_Take().size(), c.told);
-    if (*c.reason) EXPECT_EQ(log.Count(c.reason), 1) << log.Text();
+    if (*c.reason) { EXPECT_EQ(log.Count(c.reason), 1) << log.Text(); }
     EXPECT_EQ(copiesIn(dir), c.keptAside ? 1u : 0u) << log.Text();
-    if (c.road == Road::m_ABANDON) EXPECT_EQ(log.Text(), "") << "an abandoned job reports nothing";
+    if (c.road == Road::m_ABANDON) { EXPECT_EQ(log.Text(), "") << "an abandoned job reports nothing"; }
 }
 
 INSTANTIATE_TEST_SUITE_P(Jobs, OffTheMainThread, testing::ValuesIn(kJobs), vt_test::NameOf(&JobCase::name));

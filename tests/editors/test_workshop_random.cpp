@@ -387,9 +387,10 @@ TEST_F(WorkshopRandomWalkFixedSeeds, KeepTheHistoryTheAutosaveAndTheFilesWholeAn
     }
     // A kind no seed took is a road the walk no longer goes: a carry that
     // never ends so, a quit that never meets that edit.
-    if (!vt_test::kSanitized && WalkLength() >= kActionsPerWalk)
+    if (!vt_test::kSanitized && WalkLength() >= kActionsPerWalk) {
         EXPECT_EQ(together.Missing(KindNames()), "")
             << "kinds of action the fixed seeds never took; taken: " << together.Line(KindNames());
+    }
 }
 
 class WorkshopRandomWalkFromTheEnvironment : public WorkshopRandomWalk {
