@@ -346,7 +346,9 @@ TEST_P(MovedAside, KeepsTheFileAsItIsUnderTheNextNumber) {
     EXPECT_EQ(moved, (dir / c.moved).string());
     EXPECT_FALSE(fs::exists(file)) << "moved, not copied";
     EXPECT_EQ(readAll(dir / c.moved), unreadable) << "the same bytes";
-    if (*c.gone) { EXPECT_FALSE(fs::exists(dir / c.gone)); }
+    if (*c.gone) {
+        EXPECT_FALSE(fs::exists(dir / c.gone));
+    }
     EXPECT_LE(copiesIn(dir), size_t(bb_wholefile_MaxKeptAside));
 }
 
@@ -367,7 +369,10 @@ constexpr uid_t kNobody = 65534;
 int RunUnprivileged(const std::string& logPath, const std::function<int()>& body) {
     return vt_test::RunInChild(
         logPath,
-        [] { return ::geteuid() != 0 || (::setgroups(0, nullptr) == 0 && ::setgid(kNobody) == 0 && ::setuid(kNobody) == 0); },
+        [] {
+            return ::geteuid() != 0 ||
+                   (::setgroups(0, nullptr) == 0 && ::setgid(kNobody) == 0 && ::setuid(kNobody) == 0);
+        },
         body);
 }
 
@@ -633,9 +638,13 @@ TEST_P(OffTheMainThread, TheJobsHalvesRunWhereTheyBelongAndEndAsTheCheckedWriteD
     EXPECT_EQ(split.preparesHere.load(), 0) << "the first half ran on the polling thread";
     EXPECT_EQ(split.judgesElsewhere, 0) << "the judgement ran off the polling thread";
     EXPECT_EQ(bb_playernotice_Take().size(), c.told);
-    if (*c.reason) { EXPECT_EQ(log.Count(c.reason), 1) << log.Text(); }
+    if (*c.reason) {
+        EXPECT_EQ(log.Count(c.reason), 1) << log.Text();
+    }
     EXPECT_EQ(copiesIn(dir), c.keptAside ? 1u : 0u) << log.Text();
-    if (c.road == Road::m_ABANDON) { EXPECT_EQ(log.Text(), "") << "an abandoned job reports nothing"; }
+    if (c.road == Road::m_ABANDON) {
+        EXPECT_EQ(log.Text(), "") << "an abandoned job reports nothing";
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Jobs, OffTheMainThread, testing::ValuesIn(kJobs), vt_test::NameOf(&JobCase::name));

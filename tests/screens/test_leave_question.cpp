@@ -325,7 +325,9 @@ TEST_P(AutosaveKept, TheQuestionIsPlainThoughTheCreatureIsEdited) {
     bb_globals_CAN_EXIT_MAP = c.canExitMap;
     ASSERT_NO_FATAL_FAILURE(openLevel(c.setinfo));
     // A level without the player's creature gets one only from the player.
-    if (!game->m_playerCreature) { ASSERT_NO_FATAL_FAILURE(load(kShipped)); }
+    if (!game->m_playerCreature) {
+        ASSERT_NO_FATAL_FAILURE(load(kShipped));
+    }
     paint(kPainted);
     EXPECT_EQ(escapeAsks(), *c.question);
 }
