@@ -9,7 +9,6 @@
 #include "pool/creatureselectbutton.h"
 #include "pool/filemodal.h"
 #include "scene2d/key.h"
-#include "shell/globals.h"
 
 namespace {
 
@@ -52,7 +51,7 @@ Ref<c_ContestantModal> c_ContestantModal::m_new() {
 
 std::string c_ContestantModal::m_LeaveQuestion() {
     // Where no map may be returned to, leaving ends the game.
-    return bb_globals_CAN_EXIT_MAP ? "Return to the main menu?" : "Exit and close game?";
+    return c_FileModal::m_LeaveQuestion();
 }
 
 void c_ContestantModal::p_SetLeaveQuestion(const std::function<std::string()>& question) {

@@ -63,6 +63,10 @@ Ref<c_FileModal> c_FileModal::m_new() {
     return modal;
 }
 
+std::string c_FileModal::m_LeaveQuestion() {
+    return bb_globals_CAN_EXIT_MAP ? "Return to the main menu?" : "Exit and close game?";
+}
+
 bool c_FileModal::m_IsUsableName(const std::string& name, bool subFolders) {
     if (!c_PlayerSaveLoadHelper::m_CheckName(name, subFolders)) return false;
     // Hidden names stay hidden: no part may begin with a dot.
@@ -412,9 +416,7 @@ void c_FileModal::p_UpdateExit(const Ref<c_ZelCanvas>&) {
             return;
         }
         if (c_Key::m_Hit(m_KEY_ESCAPE, "") > 0) {
-            const std::string question = m_leaveQuestion           ? m_leaveQuestion()
-                                         : bb_globals_CAN_EXIT_MAP ? "Return to the main menu?"
-                                                                   : "Exit and close game?";
+            const std::string question = m_leaveQuestion ? m_leaveQuestion() : m_LeaveQuestion();
             p_ActivateModal(m_confirm->p_Ask(question, kExitKey, false));
         }
         return;

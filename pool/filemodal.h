@@ -97,11 +97,13 @@ public:
     WeakRef<c_PlayerSaveLoadHelper> m_saveLoad;
     // The question a forced load's Escape asks, from an owner that knows
     // what leaving costs (the game screen: whether it loses the player's
-    // creature); without one, "Return to the main menu?", or where no map
-    // may be returned to "Exit and close game?".
+    // creature); without one, m_LeaveQuestion.
     std::function<std::string()> m_leaveQuestion;
 
     static Ref<c_FileModal> m_new();
+    // The question a leave asks without an owner's: "Return to the main
+    // menu?", or where no map may be returned to "Exit and close game?".
+    static std::string m_LeaveQuestion();
     // Whether the name may reach a path or the pool; subFolders lets "/"
     // join sub-folder parts. A refused name is logged with the reason.
     static bool m_IsUsableName(const std::string& name, bool subFolders);
