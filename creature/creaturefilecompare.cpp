@@ -39,19 +39,26 @@ size_t numberEnd(std::string_view t, size_t i) {
 
 bool numberStarts(std::string_view t, size_t i) { return i < t.size() && (isDigit(t[i]) || t[i] == '-'); }
 
+// A copy of the file without the reader's motor-unit marks; null when the
+// file's text does not read as an array.
+Ref<c_JsonArray> unmarkedCopy(const c_JsonArray& file) {
+    Ref<c_JsonArray> copy = bb_json_ParseArray(file.p_ToJsonText());
+    if (!copy) return nullptr;
+    if (Ref<c_JsonArray> joints = copy->p_GetArray(c_CreatureFile::m_JOINTS))
+        for (int32_t i = 0; i < joints->p_Length(); ++i)
+            if (Ref<c_JsonObject> joint = joints->p_GetObject(i)) joint->p_Remove("muscle");
+    return copy;
+}
+
 }  // namespace
 
 std::string c_CreatureFile::m_UnmarkedText(const c_JsonArray& file) {
-    Ref<c_JsonArray> copy = bb_json_ParseArray(file.p_ToJsonText());
-    if (!copy) return "";
-    if (Ref<c_JsonArray> joints = copy->p_GetArray(m_JOINTS))
-        for (int32_t i = 0; i < joints->p_Length(); ++i)
-            if (Ref<c_JsonObject> joint = joints->p_GetObject(i)) joint->p_Remove("muscle");
-    return copy->p_ToJsonText();
+    Ref<c_JsonArray> copy = unmarkedCopy(file);
+    return copy ? copy->p_ToJsonText() : "";
 }
 
 std::string c_CreatureFile::m_ComparableText(const c_JsonArray& file) {
-    Ref<c_JsonArray> copy = bb_json_ParseArray(m_UnmarkedText(file));
+    Ref<c_JsonArray> copy = unmarkedCopy(file);
     if (!copy) return "";
     if (copy->p_Length() > m_METADATA) copy->p_Set(m_METADATA, c_JsonArray::m_new());
     if (Ref<c_JsonArray> groups = copy->p_GetArray(m_PHOTOPHORES))
