@@ -22,8 +22,7 @@
 // one that cannot be read at all is told and left as it is. A refused name
 // is logged; then the next choice is taken. A named creature arrives after
 // loading, once the save and load service has it; when its file is refused
-// or the pool has none, a blank one is made. From the start on, the
-// autosave's check waits while live: play never stops for it.
+// or the pool has none, a blank one is made.
 //
 // Per update: the blur (the world blurred while editing, only the
 // backgrounds while live), the level, the workshop, the dish, the status,
@@ -213,8 +212,9 @@ public:
 private:
     void p_InstallLevelHooks();
     void p_RemoveLevelHooks();
-    // Stage 6; also tells the workshop's history that its checks wait
-    // while live.
+    // Stage 6: in a level that starts with the player's creature, the
+    // autosave, else the setting's creature, else a blank one; in another,
+    // the history leaves the autosave alone.
     void p_StartingCreature();
     // The autosave as the player creature; false when there is none, it
     // cannot be read, or it was refused (then it is kept aside and emptied,

@@ -2,8 +2,8 @@
 """Drives the real game with seeded random input under an X display and stops
 at the first fault it sees.
 
-    tools/monkey.py --display :127 --seed 7 [--minutes 10] [--steps N]
-                    [--exe build-asan/bin/vellamartesk] [--out /tmp/monkey]
+    tools/random_input.py --display :127 --seed 7 [--minutes 10] [--steps N]
+                    [--exe build-asan/bin/vellamartesk] [--out /tmp/random_input]
 
 Meant for the sanitizer build (AddressSanitizer and UndefinedBehaviorSanitizer,
 -DVT_SANITIZE=ON with -DVT_BUILD_GAME=ON), run by hand now and then. The game
@@ -205,7 +205,7 @@ class Finding(Exception):
     pass
 
 
-class Monkey:
+class RandomPlayer:
     def __init__(self, args):
         self.args = args
         self.display = args.display
@@ -214,7 +214,7 @@ class Monkey:
         self.out = os.path.join(os.path.abspath(args.out), f"seed-{args.seed}")
         shutil.rmtree(self.out, ignore_errors=True)
         os.makedirs(self.out)
-        self.root = tempfile.mkdtemp(prefix=f"monkey-{args.seed}-")
+        self.root = tempfile.mkdtemp(prefix=f"random-input-{args.seed}-")
         self.home = os.path.join(self.root, "home")
         self.save = os.path.join(self.home, "Documents", "VellamarTesk")
         self.app = os.path.join(self.root, "app")
@@ -285,7 +285,7 @@ class Monkey:
                 signal.signal(s, signal.SIG_DFL)
 
         out = open(self.stdout_path, "a")
-        out.write(f"\n===== monkey: game run {self.runs} =====\n")
+        out.write(f"\n===== random input: game run {self.runs} =====\n")
         out.flush()
         self.run_from = out.tell()
         self.proc = subprocess.Popen([os.path.join(self.app, "vellamartesk")], cwd=os.path.join(self.root, "cwd"),
@@ -324,7 +324,7 @@ class Monkey:
     def check(self):
         """Looks at the new output and the process; raises Finding."""
         for line in self.new_lines():
-            if line.startswith("===== monkey:"):
+            if line.startswith("===== random input:"):
                 continue
             self.judge(line)
         if self.proc and self.proc.poll() is not None:
@@ -558,7 +558,7 @@ class Monkey:
             shutil.copytree(self.save, os.path.join(self.out, "save"), symlinks=True, dirs_exist_ok=True)
         with open(os.path.join(self.out, "summary.txt"), "w") as f:
             f.write(f"seed {self.args.seed}\ndisplay {self.display}\nsteps {self.step}\ngame runs {self.runs}\n"
-                    f"verdict {verdict}\nreplay: tools/monkey.py --display {self.display} --seed {self.args.seed} "
+                    f"verdict {verdict}\nreplay: tools/random_input.py --display {self.display} --seed {self.args.seed} "
                     f"--steps {self.step}\n")
 
 
@@ -569,7 +569,7 @@ def main():
     ap.add_argument("--minutes", type=float, default=0, help="stop after this long (0: no limit)")
     ap.add_argument("--steps", type=int, default=0, help="stop after this many inputs (0: no limit)")
     ap.add_argument("--exe", default="build-asan/bin/vellamartesk")
-    ap.add_argument("--out", default=os.path.join(tempfile.gettempdir(), "monkey"))
+    ap.add_argument("--out", default=os.path.join(tempfile.gettempdir(), "random_input"))
     ap.add_argument("--hang", type=float, default=120, help="seconds without a log line that make a hang")
     ap.add_argument("--start-timeout", type=float, default=300, help="seconds the game may take to start")
     ap.add_argument("--known", action="append", default=[], metavar="REGEX",
@@ -578,7 +578,7 @@ def main():
     args = ap.parse_args()
     if not args.minutes and not args.steps:
         ap.error("give --minutes or --steps")
-    m = Monkey(args)
+    m = RandomPlayer(args)
     verdict = "clean"
     try:
         m.run()
