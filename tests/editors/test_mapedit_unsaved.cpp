@@ -16,7 +16,9 @@
 #include "gui/modal.h"
 #include "gui/zelguilabel.h"
 #include "gui/zelguishape.h"
+#include "gui/zelguitextbox.h"
 #include "levels/roomrecords.h"
+#include "pool/filemodal.h"
 #include "mapedit_fixture.h"
 
 namespace {
