@@ -80,9 +80,9 @@ public:
     // refused before they are parsed.
     static constexpr size_t m_MAX_TEXT_BYTES = size_t(64) * 1024 * 1024;
     // The texts of the files saved or loaded in this session are kept up to
-    // this many bytes, the oldest files dropped first: some hundred files of
-    // a creature of a few dozen parts, a few of one at the file limits. The
-    // newest file stays whatever its size.
+    // this many bytes, the oldest files dropped first: thousands of files
+    // the size of the shipped creatures, some fifty of a creature at the
+    // reader's limits. The newest file stays whatever its size.
     static constexpr size_t m_MAX_KEPT_BYTES = size_t(32) * 1024 * 1024;
 
     // A file the player has, by where it is (its path, or the pool and the
