@@ -18,8 +18,8 @@
 #include "gui/zelguishape.h"
 #include "gui/zelguitextbox.h"
 #include "levels/roomrecords.h"
-#include "pool/filemodal.h"
 #include "mapedit_fixture.h"
+#include "pool/filemodal.h"
 
 namespace {
 
