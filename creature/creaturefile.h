@@ -30,6 +30,7 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "core/object.h"
@@ -189,9 +190,15 @@ public:
     // true); a refused file leaves the array exactly as it came.
     static Ref<c_Creature> m_LoadFromJsonArray(const Ref<c_JsonArray>& array, c_DishEngine* dish,
                                                std::string* reason = nullptr);
-    // The text form: it must begin with "["; a text holding "$q" has every
-    // "$q" read as a double quote and every "$Q" as a single quote.
+    // The text form: once trimmed (m_Trimmed) it must begin with "["; a text
+    // holding "$q" has every "$q" read as a double quote and every "$Q" as a
+    // single quote.
     static Ref<c_Creature> m_LoadFromJson(const std::string& text, c_DishEngine* dish, std::string* reason = nullptr);
+    // The text without what an editor may put around the array: a UTF-8
+    // byte-order mark at the start, and white space (space, tab, CR, LF)
+    // before the first and after the last other character. JSON allows the
+    // white space; the mark is what the text loader drops from a file too.
+    static std::string_view m_Trimmed(std::string_view text);
     // The text with the "$q" / "$Q" escapes undone (unchanged without "$q").
     static std::string m_Unescape(const std::string& text);
     // Whether the array reads back as a creature: "" when the checked reader

@@ -491,7 +491,17 @@ std::string c_CreatureFile::m_Unescape(const std::string& text) {
     return out;
 }
 
-Ref<c_Creature> c_CreatureFile::m_LoadFromJson(const std::string& text, c_DishEngine* dish, std::string* reason) {
+std::string_view c_CreatureFile::m_Trimmed(std::string_view text) {
+    constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
+    constexpr std::string_view kWhiteSpace = " \t\r\n";
+    if (text.substr(0, kByteOrderMark.size()) == kByteOrderMark) text.remove_prefix(kByteOrderMark.size());
+    const size_t first = text.find_first_not_of(kWhiteSpace);
+    if (first == std::string_view::npos) return {};
+    return text.substr(first, text.find_last_not_of(kWhiteSpace) - first + 1);
+}
+
+Ref<c_Creature> c_CreatureFile::m_LoadFromJson(const std::string& given, c_DishEngine* dish, std::string* reason) {
+    const std::string text(m_Trimmed(given));
     if (text.empty() || text[0] != '[') {
         bb_printlog_PrintLog("ERROR: tried to load invalid creature json");
         if (reason) *reason = "not a creature file (it does not begin with \"[\")";

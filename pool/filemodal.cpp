@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <system_error>
+#include <utility>
 
 #include "core/printlog.h"
 #include "core/text.h"
@@ -28,6 +29,7 @@
 namespace {
 
 const std::string kOverwriteKey = "overwrite";
+const std::string kLoadKey = "load";
 const std::string kDeleteKey = "delete";
 const std::string kExitKey = "exit";
 const std::string kShucksKey = "shucks";
@@ -288,6 +290,15 @@ void c_FileModal::p_UpdateSelectorGui(const Ref<c_ZelCanvas>& canvas) {
         p_ConfirmedSave(name, true);
         if (!m_active || (m_state != m_STATE_SAVE && m_state != m_STATE_LOAD)) return;
     }
+    if (m_confirm->p_HasResult(kLoadKey)) {
+        const std::string asked = std::exchange(m_loadAsked, "");
+        if (m_confirm->p_GetAnswer(kLoadKey)) {
+            m_loadName = asked;
+            p_Close();
+            return;
+        }
+        bb_printlog_PrintLog("'" + asked + "' is not loaded; the creature on screen stays");
+    }
 
     selector.m_deleteOffered = m_folder == m_CREATURE_FOLDER && !m_saveLoad.expired();
     selector.p_UpdateGui(m_state, canvas);
@@ -310,6 +321,14 @@ void c_FileModal::p_Accept(const std::string& name) {
     if (!p_PassesNameCheck(name, subFolders)) return;
     if (!p_PassesProfanityCheck(name)) return;
     if (m_state == m_STATE_LOAD) {
+        // The owner's creature, in no file, would be lost to the load.
+        const std::string question = m_loadQuestion ? m_loadQuestion(name) : "";
+        if (!question.empty()) {
+            m_loadAsked = name;
+            bb_printlog_PrintLog("asking before the load: " + question);
+            p_ActivateModal(m_confirm->p_Ask(question, kLoadKey, false));
+            return;
+        }
         m_loadName = name;
         p_Close();
         return;

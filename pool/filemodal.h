@@ -19,6 +19,10 @@
 // asked to cool it, and the program keeps running. Saving to the pool under
 // a name the pool lists is refused.
 //
+// A load the owner says would replace a creature the player has in no file
+// (m_loadQuestion) asks first: yes loads, no leaves the dialog open with the
+// name, and nothing is read.
+//
 // Opened as a forced load (a level that needs a creature before it starts)
 // the toggle stays on LOAD, there is no cancel button and Escape asks to
 // leave instead; a yes closes the dialog with "exit" = "yes" in its results,
@@ -99,6 +103,11 @@ public:
     // what leaving costs (the game screen: whether it loses the player's
     // creature); without one, m_LeaveQuestion.
     std::function<std::string()> m_leaveQuestion;
+    // The question a load of the name asks first, from an owner whose
+    // creature it would replace; "" or none: the load is not asked about.
+    std::function<std::string(const std::string& name)> m_loadQuestion;
+    // The name whose load waits for the answer to that question.
+    std::string m_loadAsked;
 
     static Ref<c_FileModal> m_new();
     // The question a leave asks without an owner's: "Return to the main

@@ -10,6 +10,7 @@
 #include "core/wholefile.h"
 #include "creature/creature.h"
 #include "creature/creaturefile.h"
+#include "engine/app.h"
 #include "engine/data.h"
 #include "engine/savefolder.h"
 #include "pool/creatureserver.h"
@@ -24,6 +25,11 @@ std::string quoted(const std::string& name) { return bb_json_Print(c_JsonString:
 bool isNameChar(char c) { return (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '.' || c == '_' || c == '-'; }
 
 std::string poolName() { return c_Options::m_CheckString("pool"); }
+
+// A delete's answers that say the object is gone: every success, and none
+// to delete.
+constexpr int32_t kFirstNotSuccess = 300;
+constexpr int32_t kNotFound = 404;
 
 // The comparable texts of a creature's files: the one it was built from
 // and the one it writes now (a file of another writer, a shipped creature,
@@ -83,24 +89,42 @@ std::string c_PlayerSaveLoadHelper::m_SavePath(const std::string& name) {
     return bb_data_JoinChecked(bb_globals_PATH_SAVE + m_FOLDER, name + m_EXTENSION);
 }
 
-std::string c_PlayerSaveLoadHelper::m_LoadLocalCreatureJson(const std::string& name) {
+std::string c_PlayerSaveLoadHelper::m_LoadLocalCreatureJson(const std::string& name, std::string* from,
+                                                            std::string* refused) {
+    if (from) from->clear();
+    if (refused) refused->clear();
     if (!m_CheckName(name, true)) return "";
     // A creature the player saved hides a shipped one of the same name. A
     // name with no saved file goes straight to the data folder, without the
-    // text cache's missing-file line.
+    // text loader's missing-file line.
     const std::string saved = m_SavePath(name);
     std::error_code ec;
     if (!saved.empty() && std::filesystem::is_regular_file(saved, ec)) {
         const std::uintmax_t size = std::filesystem::file_size(saved, ec);
         if (!ec && size > m_MAX_TEXT_BYTES) {
-            bb_printlog_PrintError(true, "creature file '" + saved + "' is larger than " +
-                                             bb_text_FromInt(static_cast<int64_t>(m_MAX_TEXT_BYTES)) + " bytes");
+            const std::string why = "creature file '" + saved + "' is larger than " +
+                                    bb_text_FromInt(static_cast<int64_t>(m_MAX_TEXT_BYTES)) + " bytes";
+            bb_printlog_PrintError(true, why);
+            if (refused) *refused = why;
             return "";
         }
-        std::string text = c_Asset::m_txt(saved);
-        if (!text.empty()) return text;
+        // Never through the text cache: the player may have changed the file
+        // outside the game since the last load.
+        bb_printlog_PrintLog("reading creature file '" + saved + "'");
+        std::string text = bb_app_LoadString(saved);
+        if (!text.empty()) {
+            if (from) *from = saved;
+            return text;
+        }
     }
-    return c_Asset::m_txt(bb_data_JoinChecked(m_FOLDER, name + m_EXTENSION));
+    const std::string shipped = bb_data_JoinChecked(m_FOLDER, name + m_EXTENSION);
+    std::string text = c_Asset::m_txt(shipped);
+    if (from && !text.empty()) *from = shipped;
+    return text;
+}
+
+std::string c_PlayerSaveLoadHelper::m_PoolPlace(const std::string& pool, const std::string& name) {
+    return "pool '" + pool + "': " + name + m_EXTENSION;
 }
 
 void c_PlayerSaveLoadHelper::p_RequestLoad(const std::string& name, bool fromPool) {
@@ -111,11 +135,13 @@ void c_PlayerSaveLoadHelper::p_RequestLoad(const std::string& name, bool fromPoo
     if (fromPool) {
         Ref<c_HttpRequest> request = c_CreatureServer::m_SendLoadCreatureRequest(name + m_EXTENSION, poolName(), false);
         // While a download of the name is pending, its first handle stays.
-        m_pendingLoads.emplace(name, request);
+        if (m_pendingLoads.emplace(name, request).second) m_pendingLoadPlaces[name] = m_PoolPlace(poolName(), name);
         return;
     }
-    const std::string text = m_LoadLocalCreatureJson(name);
-    if (!text.empty()) p_QueueCreatureJsonLoad(text);
+    std::string from, refused;
+    const std::string text = m_LoadLocalCreatureJson(name, &from, &refused);
+    if (!text.empty()) p_QueueLoaded(text, name, from, false);
+    else if (!refused.empty() && m_screen) m_screen->p_ShowLevelText(m_NotLoadedText(name));
 }
 
 Ref<c_HttpRequest> c_PlayerSaveLoadHelper::p_RequestSave(const std::string& name, bool toPool) {
@@ -143,6 +169,7 @@ Ref<c_HttpRequest> c_PlayerSaveLoadHelper::p_RequestSave(const std::string& name
     if (toPool) {
         m_pendingSave = c_CreatureServer::m_SendSaveCreatureRequest(name + m_EXTENSION, text, poolName());
         m_pendingSaveFile = file;
+        m_pendingSaveWhere = m_PoolPlace(poolName(), name);
         return m_pendingSave;
     }
     const std::string path = m_SavePath(name);
@@ -154,9 +181,7 @@ Ref<c_HttpRequest> c_PlayerSaveLoadHelper::p_RequestSave(const std::string& name
     // The checked write logs and tells the player what went wrong.
     const bool written = bb_wholefile_WriteChecked(path, text, {"your creature '" + name + "'", &m_ReadBack}) ==
                          c_WholeFileResult::m_WRITTEN;
-    // The next load reads the file anew.
-    c_Asset::m_ClearTXT(path);
-    if (written) m_keptTexts = {c_CreatureFile::m_ComparableText(*file)};
+    if (written) p_KeepFile(path, {c_CreatureFile::m_ComparableText(*file)});
     if (m_screen) m_screen->p_ShowLevelText(written ? "Saved " + name + "." : failed);
     return nullptr;
 }
@@ -165,6 +190,7 @@ Ref<c_HttpRequest> c_PlayerSaveLoadHelper::p_RequestDelete(const std::string& na
     if (!m_CheckName(name, !fromPool)) return nullptr;
     if (fromPool) {
         m_pendingDelete = c_CreatureServer::m_SendDeleteCreatureRequest(name + m_EXTENSION, poolName());
+        m_pendingDeleteWhere = m_PoolPlace(poolName(), name);
         return m_pendingDelete;
     }
     // Only the save folder: the shipped creatures of the data folder stay.
@@ -172,13 +198,15 @@ Ref<c_HttpRequest> c_PlayerSaveLoadHelper::p_RequestDelete(const std::string& na
     if (path.empty()) return nullptr;
     std::error_code ec;
     const std::filesystem::file_type type = std::filesystem::symlink_status(path, ec).type();
+    bool gone = type == std::filesystem::file_type::not_found;
     if (type == std::filesystem::file_type::regular || type == std::filesystem::file_type::symlink) {
-        if (!std::filesystem::remove(path, ec) && ec)
-            bb_printlog_PrintError(true, "could not delete '" + path + "': " + ec.message());
-    } else if (type != std::filesystem::file_type::not_found && type != std::filesystem::file_type::none) {
+        gone = std::filesystem::remove(path, ec) || !ec;
+        if (!gone) bb_printlog_PrintError(true, "could not delete '" + path + "': " + ec.message());
+    } else if (!gone && type != std::filesystem::file_type::none) {
         bb_printlog_PrintError(true, "'" + path + "' is not a creature file; nothing deleted");
     }
-    c_Asset::m_ClearTXT(path);
+    // The creature it held is in this file no more.
+    if (gone) p_ForgetFile(path);
     return nullptr;
 }
 
@@ -186,12 +214,17 @@ void c_PlayerSaveLoadHelper::p_CheckSaveLoad() {
     if (m_pendingSave && c_CreatureServer::m_IsRequestComplete(m_pendingSave)) {
         bb_printlog_PrintLog("SAVE STATUS:" + bb_text_FromInt(m_pendingSave->m_status));
         if (m_pendingSave->m_status == c_CreatureServer::m_STATUS_OK && m_pendingSaveFile)
-            m_keptTexts = {c_CreatureFile::m_ComparableText(*m_pendingSaveFile)};
+            p_KeepFile(m_pendingSaveWhere, {c_CreatureFile::m_ComparableText(*m_pendingSaveFile)});
         m_pendingSave = nullptr;
         m_pendingSaveFile = nullptr;
     }
     if (m_pendingDelete && c_CreatureServer::m_IsRequestComplete(m_pendingDelete)) {
-        bb_printlog_PrintLog("DELETE STATUS:" + bb_text_FromInt(m_pendingDelete->m_status));
+        const int32_t status = m_pendingDelete->m_status;
+        bb_printlog_PrintLog("DELETE STATUS:" + bb_text_FromInt(status));
+        // Deleted, or not there to delete: the pool holds no creature under
+        // the name.
+        if ((status >= c_CreatureServer::m_STATUS_OK && status < kFirstNotSuccess) || status == kNotFound)
+            p_ForgetFile(m_pendingDeleteWhere);
         m_pendingDelete = nullptr;
     }
     m_finishedLoads.clear();
@@ -200,10 +233,13 @@ void c_PlayerSaveLoadHelper::p_CheckSaveLoad() {
         bb_printlog_PrintLog("LOAD CREATURE STATUS:" + bb_text_FromInt(request->m_status));
         // Whatever the status: only an array text is queued, so an error
         // page leaves the queue as it was.
-        if (p_QueueCreatureJsonLoad(request->m_response)) m_queuedName = name;
+        p_QueueLoaded(request->m_response, name, m_pendingLoadPlaces[name], true);
         m_finishedLoads.push_back(name);
     }
-    for (const std::string& name : m_finishedLoads) m_pendingLoads.erase(name);
+    for (const std::string& name : m_finishedLoads) {
+        m_pendingLoads.erase(name);
+        m_pendingLoadPlaces.erase(name);
+    }
 
     if (!m_queuedCreature || !m_screen || !m_screen->p_IsDishReady()) return;
     Ref<c_JsonArray> array = m_queuedCreature;
@@ -214,10 +250,27 @@ void c_PlayerSaveLoadHelper::p_CheckSaveLoad() {
     c_Creature* creature = m_screen->p_CreateNewPlayerCreatureFromJsonArray(array, &reason);
     if (!creature) {
         bb_printlog_PrintError(true, "the creature was not loaded: " + reason);
+        if (loaded) m_screen->p_ShowLevelText(m_NotLoadedText(m_queuedName));
         return;
     }
     creature->m_name = m_queuedName;
-    if (loaded) m_keptTexts = creatureTexts(*creature);
+    if (loaded) p_KeepFile(m_queuedWhere, creatureTexts(*creature));
+}
+
+void c_PlayerSaveLoadHelper::p_KeepFile(const std::string& where, std::vector<std::string> texts) {
+    p_ForgetFile(where);
+    m_keptFiles.push_back({where, std::move(texts)});
+    size_t bytes = 0;
+    for (const c_KeptFile& kept : m_keptFiles)
+        for (const std::string& text : kept.m_texts) bytes += text.size();
+    while (bytes > m_MAX_KEPT_BYTES && m_keptFiles.size() > 1) {
+        for (const std::string& text : m_keptFiles.front().m_texts) bytes -= text.size();
+        m_keptFiles.pop_front();
+    }
+}
+
+void c_PlayerSaveLoadHelper::p_ForgetFile(const std::string& where) {
+    std::erase_if(m_keptFiles, [&where](const c_KeptFile& kept) { return kept.m_where == where; });
 }
 
 void c_PlayerSaveLoadHelper::p_NoteGiven(c_Creature& creature) {
@@ -228,10 +281,11 @@ void c_PlayerSaveLoadHelper::p_NoteGiven(c_Creature& creature) {
 
 bool c_PlayerSaveLoadHelper::p_IsKept(const c_JsonArray& file) const {
     const std::string text = c_CreatureFile::m_ComparableText(file);
-    for (const std::vector<std::string>* texts : {&m_givenTexts, &m_keptTexts})
-        for (const std::string& kept : *texts)
-            if (c_CreatureFile::m_SameCreature(text, kept)) return true;
-    return false;
+    const auto same = [&text](const std::string& kept) { return c_CreatureFile::m_SameCreature(text, kept); };
+    if (std::any_of(m_givenTexts.begin(), m_givenTexts.end(), same)) return true;
+    return std::any_of(m_keptFiles.begin(), m_keptFiles.end(), [&same](const c_KeptFile& kept) {
+        return std::any_of(kept.m_texts.begin(), kept.m_texts.end(), same);
+    });
 }
 
 Ref<c_JsonArray> c_PlayerSaveLoadHelper::m_ParseCreatureText(const std::string& text, std::string* reason) {
@@ -242,11 +296,12 @@ Ref<c_JsonArray> c_PlayerSaveLoadHelper::m_ParseCreatureText(const std::string& 
     } else if (text.size() > m_MAX_TEXT_BYTES) {
         why = "a creature text of " + bb_text_FromInt(static_cast<int64_t>(text.size())) + " bytes is larger than " +
               bb_text_FromInt(static_cast<int64_t>(m_MAX_TEXT_BYTES));
-    } else if (text[0] != '[') {
+    } else if (const std::string_view trimmed = c_CreatureFile::m_Trimmed(text);
+               trimmed.empty() || trimmed.front() != '[') {
         why = "a creature text must begin with \"[\"";
     } else {
         // As the creature reader reads texts: "$q" and "$Q" stand for quotes.
-        array = bb_json_ParseArray(c_CreatureFile::m_Unescape(text));
+        array = bb_json_ParseArray(c_CreatureFile::m_Unescape(std::string(trimmed)));
         if (!array) why = "the creature text is not well-formed JSON";
     }
     if (reason) *reason = why;
@@ -262,19 +317,30 @@ std::string c_PlayerSaveLoadHelper::m_ReadBack(std::string_view bytes) {
 }
 
 bool c_PlayerSaveLoadHelper::p_QueueCreatureJsonLoad(const std::string& text) {
+    return p_QueueLoaded(text, m_lastRequestedName, "", false);
+}
+
+bool c_PlayerSaveLoadHelper::p_QueueLoaded(const std::string& text, const std::string& name, const std::string& where,
+                                           bool fromPool) {
     if (text.empty()) return false;
     std::string reason;
     Ref<c_JsonArray> array = m_ParseCreatureText(text, &reason);
     if (array) {
         m_queuedCreature = array;
-        m_queuedName = m_lastRequestedName;
+        m_queuedName = name;
+        m_queuedWhere = where;
         m_queuedByLoad = true;
         return true;
     }
-    // A text that is no creature text at all (a pool's error page) is an
+    // A pool's answer that is no creature text at all (an error page) is an
     // answer, not a fault.
-    if (text[0] != '[' && text.size() <= m_MAX_TEXT_BYTES) bb_printlog_PrintLog(reason + "; nothing loaded");
-    else bb_printlog_PrintError(true, reason + "; nothing loaded");
+    const std::string_view trimmed = c_CreatureFile::m_Trimmed(text);
+    if (fromPool && text.size() <= m_MAX_TEXT_BYTES && (trimmed.empty() || trimmed.front() != '[')) {
+        bb_printlog_PrintLog(reason + "; nothing loaded");
+        return false;
+    }
+    bb_printlog_PrintError(true, reason + "; nothing loaded");
+    if (m_screen) m_screen->p_ShowLevelText(m_NotLoadedText(name));
     return false;
 }
 

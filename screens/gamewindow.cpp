@@ -151,8 +151,10 @@ void c_GameWindow::p_UpdateLoading() {
         else --m_loadingStage;
         break;
     case 6:
-        p_StartingCreature();
-        p_NoteLevelGave();
+        // A creature the autosave brought back is the player's own work, in
+        // no file of theirs until they save it; one the level starts with is
+        // the level's.
+        if (!p_StartingCreature()) p_NoteLevelGave();
         break;
     case 8: m_dish->p_SetTimeMod(1.0f); break;
     case 10:
@@ -168,8 +170,8 @@ void c_GameWindow::p_UpdateLoading() {
 
 // ---------------------------------------------------------------- the starting creature
 
-void c_GameWindow::p_StartingCreature() {
-    if (!m_level) return;
+bool c_GameWindow::p_StartingCreature() {
+    if (!m_level) return false;
     if (!m_level->p_IsEnabled2(c_LevelFlag::m_CREATURE_AT_START)) {
         // The autosave holds the creature the player built elsewhere: a
         // creature of this level that becomes the one followed (a hatched
@@ -177,16 +179,17 @@ void c_GameWindow::p_StartingCreature() {
         if (m_workshop && m_workshop->m_undoStack) m_workshop->m_undoStack->m_autosave = false;
         if (m_dish && m_dish->m_camera)
             m_dish->m_camera->m_anchor->p_Set11(m_level->m_startPosition.p_x(), m_level->m_startPosition.p_y());
-        return;
+        return false;
     }
-    if (p_StartFromAutosave()) return;
+    if (p_StartFromAutosave()) return true;
     const std::string name = bb_text_ToLower(c_Options::m_CheckString(m_CREATURE_SETTING));
     if (!name.empty()) {
         // A start request, used once: the settings file keeps it.
         c_Options::m_Set2(m_CREATURE_SETTING, "", false);
-        if (p_StartFromSetting(name)) return;
+        if (p_StartFromSetting(name)) return false;
     }
     p_CreateNewBlankPlayerCreature();
+    return false;
 }
 
 bool c_GameWindow::p_StartFromAutosave() {
@@ -327,6 +330,9 @@ void c_GameWindow::p_CreateNewBlankPlayerCreature() {
     creature->p_SetPositionAndAngle2(m_level ? m_level->m_startPosition : c_Vector2(0.0f, 0.0f), 0.0f);
     m_dish->p_AddCreature(creature);
     p_SetPlayerCreature(creature);
+    // A core alone holds nothing of the player's: leaving it or loading
+    // over it loses nothing, however it came (the level's start, Clear).
+    if (m_playerCreature == creature) p_NoteLevelGave();
     p_ClearEditorTools();
 }
 
@@ -428,13 +434,32 @@ std::string c_GameWindow::p_LeaveQuestion() {
 
 bool c_GameWindow::p_LeavingLosesTheCreature() {
     c_UndoStack* stack = m_workshop ? m_workshop->m_undoStack.get() : nullptr;
-    // A level that leaves the autosave as it found it loses nothing.
-    if (!stack || !stack->m_autosaveUsed || !m_saveLoadHelper) return false;
-    Ref<c_JsonArray> file;
+    if (!stack) return false;
+    // While autosaving, a level that leaves the autosave as it found it
+    // (one that starts without the player's creature) keeps the player's
+    // creature there and loses nothing of its own. The leave of any other
+    // empties the autosave, or nothing of the level reaches it (autosaving
+    // off, or an autosave left alone because it could not be read or kept).
+    const bool autosaving = c_Options::m_Check(c_TeskWindow::m_AUTOSAVE_SETTING) && !stack->m_leaveAutosave;
+    if (autosaving && !stack->m_autosaveUsed) return false;
+    return p_CreatureIsUnsaved();
+}
+
+Ref<c_JsonArray> c_GameWindow::p_CreatureOnScreenFile() {
     if (!m_live && m_playerCreature && !m_playerCreature->m_dead && !m_playerCreature->m_branches.empty())
-        file = p_PlayerCreatureFile(*m_playerCreature);
-    else file = stack->p_Current();
+        return p_PlayerCreatureFile(*m_playerCreature);
+    c_UndoStack* stack = m_workshop ? m_workshop->m_undoStack.get() : nullptr;
+    return stack ? stack->p_Current() : nullptr;
+}
+
+bool c_GameWindow::p_CreatureIsUnsaved() {
+    if (!m_saveLoadHelper) return false;
+    const Ref<c_JsonArray> file = p_CreatureOnScreenFile();
     return file && !m_saveLoadHelper->p_IsKept(*file);
+}
+
+std::string c_GameWindow::p_LoadQuestion(const std::string& name) {
+    return p_CreatureIsUnsaved() ? m_UnsavedLoadQuestion(name) : "";
 }
 
 void c_GameWindow::p_LeaveGame() {

@@ -87,6 +87,11 @@ public:
         "Your creature is not saved and will be lost. Return to the main menu?";
     static inline const std::string m_UNSAVED_PREVIOUS_QUESTION =
         "Your creature is not saved and will be lost. Return to previous screen?";
+    // Asked before a load through the file dialog replaces a creature that
+    // is in no file the player has.
+    static std::string m_UnsavedLoadQuestion(const std::string& name) {
+        return "Your creature is not saved. Load '" + name + "' in its place?";
+    }
     static inline const std::string m_CREATURE_SETTING = "creature";
     static inline const std::string m_GIB_SOUND = "sfx/ui/limb_remove.ogg";
     // The dish camera's target distance, and the canvas's camera distance
@@ -135,8 +140,8 @@ public:
     c_Creature* p_CreateNewPlayerCreatureFromJsonArray(const Ref<c_JsonArray>& array) {
         return p_CreateNewPlayerCreatureFromJsonArray(array, nullptr);
     }
-    // A creature of the core alone, at the level's start, made the player's.
-    // Both clear the editors' tools.
+    // A creature of the core alone, at the level's start, made the player's
+    // and noted as one the level gave. Both clear the editors' tools.
     void p_CreateNewBlankPlayerCreature();
     void p_ClearPlayerCreature() { m_playerCreature = nullptr; }
     void p_KillPlayerCreature();
@@ -150,13 +155,26 @@ public:
     // creature (p_LeavingLosesTheCreature). The file dialog's and the race
     // set-up dialog's leave questions are this one.
     std::string p_LeaveQuestion();
-    // Whether leaving the level now empties the autosave (the screen offered
-    // it to the level or wrote into it) while it holds a creature of the
-    // player's making that is in no file: the creature as a save would write
-    // it (while live, or without a creature, the history's current step,
-    // edits made live included) is neither one the level gave nor the one
-    // last saved or loaded (c_PlayerSaveLoadHelper::p_IsKept).
+    // Whether leaving the level now loses a creature of the player's making
+    // that is in no file (p_CreatureIsUnsaved): the leave empties the
+    // autosave (the screen offered it to the level or wrote into it), or
+    // nothing of this level reaches the autosave (the setting
+    // "autosave_creatures" off, an autosave the screen leaves alone). Where
+    // the autosave is kept for the next visit while autosaving (a level
+    // that starts without the player's creature), nothing is lost.
     bool p_LeavingLosesTheCreature();
+    // The creature on screen as a save would write it; while live, or
+    // without a creature, the history's current step (edits made live
+    // included). Null when there is neither.
+    Ref<c_JsonArray> p_CreatureOnScreenFile();
+    // Whether the creature on screen is in no file the player has: neither
+    // one the level gave nor one saved or loaded in this session and still
+    // in its file (c_PlayerSaveLoadHelper::p_IsKept).
+    bool p_CreatureIsUnsaved();
+    // The question a load of the name through the file dialog asks first:
+    // "" while the creature on screen is in a file, else
+    // m_UnsavedLoadQuestion.
+    std::string p_LoadQuestion(const std::string& name);
     // A yes to leaving: the end of the mode, or, where leaving the game's
     // map is not possible, the end of the game.
     void p_LeaveGame();
@@ -214,8 +232,9 @@ private:
     void p_RemoveLevelHooks();
     // Stage 6: in a level that starts with the player's creature, the
     // autosave, else the setting's creature, else a blank one; in another,
-    // the history leaves the autosave alone.
-    void p_StartingCreature();
+    // the history leaves the autosave alone. Whether the creature came from
+    // the autosave.
+    bool p_StartingCreature();
     // The autosave as the player creature; false when there is none, it
     // cannot be read, or it was refused (then it is kept aside and emptied,
     // and the player is told).

@@ -293,6 +293,9 @@ void c_TeskWindow::p_OpenFileModal() {
     const bool forced = !saving || p_live();
     m_navigation->m_fileDialog->m_saveLoad = m_game->m_saveLoadHelper;
     m_navigation->m_fileDialog->m_leaveQuestion = p_LeaveQuestion();
+    // A load over the player's creature asks first while it is in no file.
+    c_GameWindow* game = m_game;
+    m_navigation->m_fileDialog->m_loadQuestion = [game](const std::string& name) { return game->p_LoadQuestion(name); };
     m_game->p_ActivateModal(
         m_navigation->m_fileDialog->p_Open2(m_CREATURE_FOLDER, "", forced, m_CREATURE_EXTENSION, 0));
 }

@@ -436,6 +436,16 @@ inline bool takenOut(WorkshopWalk& w) {
     return true;
 }
 
+// The file dialog's question (an overwrite, a load over a creature in no
+// file) answered, mostly yes.
+inline void answerTheDialog(WorkshopWalk& w, c_FileModal& dialog) {
+    if (!dialog.m_confirm->m_active) return;
+    w.ticks(10);
+    const bool yes = w.dice.Chance(80);
+    const Ref<c_ZelGuiShape>& button = yes ? dialog.m_confirm->m_yesButton : dialog.m_confirm->m_noButton;
+    w.clickOn(w.widgetPlace(button, yes ? "YES" : "NO"));
+}
+
 // The creature saved under one of a few names, an overwrite confirmed or
 // refused.
 inline bool save(WorkshopWalk& w) {
@@ -446,18 +456,14 @@ inline bool save(WorkshopWalk& w) {
     w.typeText(w.dice.Pick(WorkshopWalk::kSaveNames));
     if (w.dice.Chance(70)) w.key(kKeyEnter, "Enter");
     else w.clickOn(w.widgetPlace(dialog.m_selector->m_enterButton, "the dialog's enter button"));
-    if (dialog.m_confirm->m_active) {
-        w.ticks(10);
-        const bool yes = w.dice.Chance(80);
-        const Ref<c_ZelGuiShape>& button = yes ? dialog.m_confirm->m_yesButton : dialog.m_confirm->m_noButton;
-        w.clickOn(w.widgetPlace(button, yes ? "YES" : "NO"));
-    }
+    answerTheDialog(w, dialog);
     w.closeDialogs();
     w.ticks(2);
     return true;
 }
 
-// A creature loaded: one the walk saved or a shipped one.
+// A creature loaded: one the walk saved or a shipped one; over a creature
+// in no file the load asked about and confirmed or refused.
 inline bool load(WorkshopWalk& w) {
     w.openFileDialog();
     c_FileModal& dialog = *w.nav().m_fileDialog;
@@ -465,6 +471,7 @@ inline bool load(WorkshopWalk& w) {
     if (dialog.m_selector->m_modeToggle->m_state != c_FileModal::m_STATE_LOAD) w.key(kKeyTab, "Tab");
     w.typeText(w.dice.Chance(50) ? w.dice.Pick(WorkshopWalk::kSaveNames) : w.dice.Pick(WorkshopWalk::kShipped));
     w.key(kKeyEnter, "Enter");
+    answerTheDialog(w, dialog);
     w.closeDialogs();
     w.ticks(3);
     return true;

@@ -1,10 +1,11 @@
 // What the save and load service counts as the player's creature in a
-// file: the creature the screen says the level gave, the creature last
-// saved to the disc once its file is written, last sent to the pool once
-// the pool took it, and last loaded from either once it was built. A
-// change of the creature, a save that failed or is still under way, a
-// rebuild of an undo, and a save that a later one replaced count as no
-// file.
+// file: the creature the screen says the level gave, and every creature of
+// this session saved to the disc once its file is written, sent to the
+// pool once the pool took it, or loaded from either once it was built,
+// while its file still holds it. A change of the creature, a save that
+// failed or is still under way, a rebuild of an undo, a save that a later
+// one under the same name replaced and a file deleted through the service
+// count as no file.
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -47,6 +48,17 @@ public:
         Ref<c_HttpRequest> request = helper->p_RequestSave("pal", true);
         EXPECT_NE(request, nullptr);
         return request;
+    }
+    // The pool's answer to a delete of the creature sent there.
+    void deletedFromThePool(int32_t status) {
+        poolAnswers(sentToThePool(), c_CreatureServer::m_STATUS_OK);
+        const Ref<c_HttpRequest> request = helper->p_RequestDelete("pal", true);
+        ASSERT_NE(request, nullptr);
+        poolAnswers(request, status);
+    }
+    void loadFromTheDisc(const std::string& name) {
+        helper->p_RequestLoad(name, false);
+        helper->p_CheckSaveLoad();
     }
     void poolAnswers(const Ref<c_HttpRequest>& request, int32_t status) {
         server->Finish(request, status, "");
@@ -126,6 +138,14 @@ const KeptCase kKeptCases[] = {
          t.repaintAsItCame();
      },
      false},
+    {"SavedUnderTwoNamesThenOneDeleted",
+     [](KeptFiles& t) {
+         t.service().p_RequestSave("mine", false);
+         t.service().p_RequestSave("copy", false);
+         t.service().p_RequestDelete("mine", false);
+     },
+     true},
+    {"APoolDeleteThePoolRefused", [](KeptFiles& t) { t.deletedFromThePool(500); }, true},
 };
 
 TEST_P(KeptFiles, TellTheCreatureInAFile) {
@@ -140,6 +160,44 @@ TEST_P(KeptFiles, TellTheCreatureInAFile) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Roads, KeptFiles, testing::ValuesIn(kKeptCases),
+                         [](const testing::TestParamInfo<KeptCase>& i) { return vt_test::CaseName(i.param.name); });
+
+// Every file of the session counts while it holds the creature, not only
+// the newest; a file deleted holds none.
+const KeptCase kSessionCases[] = {
+    {"SavedThenAnotherSavedUnderAnotherName",
+     [](KeptFiles& t) {
+         t.service().p_RequestSave("mine", false);
+         t.repaint(kRepainted);
+         t.service().p_RequestSave("other", false);
+         t.repaintAsItCame();
+     },
+     true},
+    {"SavedThenAnotherLoaded",
+     [](KeptFiles& t) {
+         t.service().p_RequestSave("mine", false);
+         t.writeRepaintedJetter("other");
+         t.loadFromTheDisc("other");
+         t.repaintAsItCame();
+     },
+     true},
+    {"SavedThenDeletedFromTheDisc",
+     [](KeptFiles& t) {
+         t.service().p_RequestSave("mine", false);
+         t.service().p_RequestDelete("mine", false);
+     },
+     false},
+    {"LoadedThenDeletedFromTheDisc",
+     [](KeptFiles& t) {
+         t.writeRepaintedJetter("other");
+         t.loadFromTheDisc("other");
+         t.service().p_RequestDelete("other", false);
+     },
+     false},
+    {"TakenByThePoolThenDeletedThere", [](KeptFiles& t) { t.deletedFromThePool(204); }, false},
+};
+
+INSTANTIATE_TEST_SUITE_P(Session, KeptFiles, testing::ValuesIn(kSessionCases),
                          [](const testing::TestParamInfo<KeptCase>& i) { return vt_test::CaseName(i.param.name); });
 
 }  // namespace

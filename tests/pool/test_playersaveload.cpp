@@ -1,7 +1,8 @@
 // Saving, loading and deleting the player creature on the disc: the saved
-// file and the cache, the data folder's shipped creatures, names checked
-// before they become paths, writes cut short, texts refused before they are
-// queued, files refused before the player creature is touched, and the
+// file read anew at every load, the data folder's shipped creatures, names
+// checked before they become paths, writes cut short, texts refused before
+// they are queued, files refused before the player creature is touched and
+// told on the level's display, white space around a creature text, and the
 // queue waiting for the dish.
 #include <gtest/gtest.h>
 
@@ -29,7 +30,7 @@ TEST_F(SaveLoadTest, SavingWritesTheFileAndTheNextLoadReadsTheNewTextThoughTheOl
     EXPECT_EQ(first.substr(0, 1), "[");
     EXPECT_EQ(first, c_CreatureFile::m_SaveToJson(*player));
     helper->p_RequestLoad("bob", false);
-    EXPECT_EQ(Queued(), first);  // and the text cache holds it now
+    EXPECT_EQ(Queued(), first);
 
     player->m_name = "renamed";
     helper->p_RequestSave("bob", false);
@@ -312,6 +313,104 @@ INSTANTIATE_TEST_SUITE_P(Corpus, RefusedFiles,
                                          "damaged_huge_vertex", "damaged_joint_body", "damaged_parent_after_child",
                                          "damaged_tiny_density", "damaged_unit_on_hinge"),
                          vt_test::IndexedTextName);
+
+// A file of the save folder replaced outside the game between two loads (a
+// text editor, a download): the second load reads what the file holds now.
+TEST_F(SaveLoadTest, ASavedFileReplacedOutsideTheGameLoadsAsItIsNow) {
+    ASSERT_TRUE(screen->SetPlayer("jetter"));
+    vt_test::LogCapture log;
+    helper->p_RequestSave("mine", false);
+    helper->p_RequestLoad("mine", false);
+    ASSERT_EQ(Queued(), vt_test::ReadFile(Saved("mine")));
+    const std::string drifter = vt_test::ShippedCreature("drifter");
+    vt_test::WriteFile(Saved("mine"), drifter);
+    helper->p_RequestLoad("mine", false);
+    EXPECT_EQ(Queued(), Compact(drifter));
+}
+
+// A load the reader refuses changes nothing and says so on the level's
+// display; the log says why.
+struct RefusedLoadCase {
+    const char* name;
+    bool pool;
+    // The text the file or the pool's answer holds.
+    std::function<std::string()> text;
+};
+void PrintTo(const RefusedLoadCase& c, std::ostream* os) { *os << c.name; }
+
+std::function<std::string()> CorpusText(const char* file) {
+    return [file] { return vt_test::ReadText(std::string(VT_SOURCE_DIR) + "/fuzz/corpus/creaturefile/" + file); };
+}
+
+class RefusedLoads : public SaveLoadTest, public testing::WithParamInterface<RefusedLoadCase> {};
+
+TEST_P(RefusedLoads, AreToldOnTheLevelsDisplay) {
+    const RefusedLoadCase& c = GetParam();
+    c_Creature* player = screen->SetPlayer("jetter");
+    ASSERT_TRUE(player);
+    const std::string text = c.text();
+    ASSERT_FALSE(text.empty());
+    if (!c.pool) vt_test::WriteFile(Saved("broken"), text);
+    vt_test::LogCapture log;
+    helper->p_RequestLoad("broken", c.pool);
+    if (c.pool) {
+        ASSERT_EQ(server->sent.size(), 1u);
+        server->Finish(server->sent[0].request, c_CreatureServer::m_STATUS_OK, text);
+    }
+    helper->p_CheckSaveLoad();
+    EXPECT_EQ(screen->player.get(), player);
+    EXPECT_EQ(screen->LastShown(), c_PlayerSaveLoadHelper::m_NotLoadedText("broken")) << log.Text();
+    EXPECT_GT(log.Count("ERROR"), 0) << "the log says why\n" << log.Text();
+}
+
+const RefusedLoadCase kRefusedLoads[] = {
+    {"NotACreatureTextOnTheDisc", false, [] { return std::string("{\"name\":\"broken\"}"); }},
+    {"CutShortOnTheDisc", false, CorpusText("damaged_cut_short.json")},
+    {"RefusedByTheReaderOnTheDisc", false, CorpusText("damaged_huge_vertex.json")},
+    {"CutShortFromThePool", true, CorpusText("damaged_cut_short.json")},
+    {"RefusedByTheReaderFromThePool", true, CorpusText("damaged_joint_body.json")},
+};
+
+INSTANTIATE_TEST_SUITE_P(Files, RefusedLoads, testing::ValuesIn(kRefusedLoads),
+                         vt_test::NameOf(&RefusedLoadCase::name));
+
+// White space an editor leaves around the array (and a byte-order mark)
+// does not keep a creature from loading: not from the save folder, not
+// through the reader the race's set-up and the levels use.
+struct AroundCase {
+    const char* name;
+    const char* before;
+    const char* after;
+};
+void PrintTo(const AroundCase& c, std::ostream* os) { *os << c.name; }
+
+class TextsWithWhiteSpace : public SaveLoadTest, public testing::WithParamInterface<AroundCase> {};
+
+TEST_P(TextsWithWhiteSpace, LoadAsTheBareText) {
+    const AroundCase& c = GetParam();
+    const std::string text = c.before + vt_test::ShippedCreature("drifter") + c.after;
+    ASSERT_TRUE(screen->SetPlayer("jetter"));
+    vt_test::WriteFile(Saved("spaced"), text);
+    vt_test::LogCapture log;
+    helper->p_RequestLoad("spaced", false);
+    helper->p_CheckSaveLoad();
+    ASSERT_NE(screen->player, nullptr);
+    EXPECT_EQ(screen->player->m_name, "spaced") << log.Text();
+    std::string why;
+    Ref<c_Creature> built = c_CreatureFile::m_LoadFromJson(text, screen->dish.get(), &why);
+    EXPECT_NE(built, nullptr) << why;
+    if (built) built->p_Die();
+    EXPECT_EQ(log.Count("ERROR"), 0) << log.Text();
+}
+
+const AroundCase kAround[] = {
+    {"ASpaceBefore", " ", ""},
+    {"ABlankLineBefore", "\r\n\r\n", ""},
+    {"TabsAndLineFeedsAround", "\t\n", "\n\t \n"},
+    {"AByteOrderMarkAndALineBefore", "\xEF\xBB\xBF\n", ""},
+};
+
+INSTANTIATE_TEST_SUITE_P(Around, TextsWithWhiteSpace, testing::ValuesIn(kAround), vt_test::NameOf(&AroundCase::name));
 
 TEST_F(SaveLoadTest, ALoadBeforeTheDishExistsIsBuiltOnTheFirstUpdateAfter) {
     screen->dishReady = false;

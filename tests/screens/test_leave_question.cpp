@@ -1,13 +1,16 @@
 // The leave question says when leaving loses the player's creature: the
-// level's end empties the workshop's autosave, and the creature on screen
-// is in no file the player has (neither the one the level gave nor the one
-// last saved or loaded through the file dialog). Where the creature is
-// kept, or the leave keeps the autosave (autosave off, a level that starts
-// without the player's creature, quitting where no map is left), the
-// question is the plain one. Every road that asks, asks the same: Escape,
-// the File menu's "Exit to Map", the level leaving, the end screen's
-// "< back", a forced load's Escape and the race set-up dialog's, its
-// creature buttons' file dialog too.
+// level's end empties the workshop's autosave, or autosaving is off, and
+// the creature on screen is in no file the player has (neither one the
+// level gave nor one saved or loaded through the file dialog in this
+// session and still in its file). A creature the autosave brought back is
+// the player's own. Where the creature is kept, or the leave keeps the
+// autosave while autosaving (a level that starts without the player's
+// creature, quitting where no map is left), the question is the plain one.
+// Every road that asks, asks the same: Escape, the File menu's "Exit to
+// Map", the level leaving, the end screen's "< back", a forced load's Escape
+// and the race set-up dialog's, its creature buttons' file dialog too. A
+// load through the file dialog over a creature in no file asks first, and
+// a file replaced outside the game loads as it is now.
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -24,6 +27,7 @@
 #include "levels/raceend.h"
 #include "pool/contestantmodal.h"
 #include "pool/creatureselectbutton.h"
+#include "pool/creatureserver.h"
 #include "pool/filemodal.h"
 #include "pool/filemodalpanels.h"
 #include "screens/workshopbars.h"
@@ -71,18 +75,26 @@ public:
     c_GameWindow& screen() { return *game; }
 
     // A level of the flags given whose update follows "do", loaded.
-    void openLevel(const std::string& setinfo = "") {
-        writeLevel("leave", setinfo, "level.do = \"\";");
-        const auto path = *folder / "levels/leave/level.mc";
+    void openLevel(const std::string& setinfo = "", const std::string& name = "leave") {
+        writeLevel(name, setinfo, "level.do = \"\";");
+        const auto path = *folder / ("levels/" + name + "/level.mc");
         std::string text = ReadFile(path);
         const std::string plain = "var update = func() { };";
         ASSERT_NE(text.find(plain), std::string::npos);
         text.replace(text.find(plain), plain.size(), kLevelUpdate);
         WriteFile(path, text);
-        start("leave");
+        start(name);
         ASSERT_TRUE(game->m_loaded);
         step();
-        takeLog();
+        levelLog = takeLog();
+    }
+    // The game quits as Ctrl+Q quits it: the autosave is written, the level
+    // does not end.
+    void quitTheGame() {
+        game->p_BeforeQuit();
+        game->p_CancelLoading();
+        game.reset();
+        bb_gamewindows_game.reset();
     }
     void levelDoes(const std::string& what) {
         game->m_level->m_variables["do"] = what;
@@ -102,26 +114,63 @@ public:
             step();
         }
     }
-    // Ctrl+S, the side of the dialog's toggle, the name and Enter.
-    void fileDialog(int32_t side, const std::string& name) {
+    c_FileModal& dialog() { return *nav().m_fileDialog; }
+    // Ctrl+S and the side of the dialog's toggle.
+    void openDialog(int32_t side) {
         step({c_HamburgerMenu::m_KEY_SAVE}, {kKeyControl});
-        c_FileModal& dialog = *nav().m_fileDialog;
-        ASSERT_TRUE(dialog.m_active) << "Ctrl+S opened no file dialog";
-        if (dialog.m_selector->m_modeToggle->m_state != side) step({kKeyTab});
+        ASSERT_TRUE(dialog().m_active) << "Ctrl+S opened no file dialog";
+        if (dialog().m_selector->m_modeToggle->m_state != side) step({kKeyTab});
+    }
+    // The name and Enter; a question it brings stays open.
+    void enterName(const std::string& name) {
         type(name);
         step({kKeyEnter});
         steps(2);
-        ASSERT_FALSE(dialog.m_active);
+    }
+    // The dialog's question, once asked; "" when none is open.
+    std::string dialogAsks() {
+        const c_ConfirmModal& confirm = *dialog().m_confirm;
+        return confirm.m_active ? confirm.m_questionLabel->m_text : "";
+    }
+    // YES of the dialog's question, once it has faded in.
+    void yes() {
+        steps(kFadeIn);
+        click(dialog().m_confirm->m_yesButton);
+        steps(2);
+    }
+    // The dialog on the side given, the name and Enter, and YES of a
+    // question that brings; the dialog is closed then.
+    void fileDialog(int32_t side, const std::string& name) {
+        ASSERT_NO_FATAL_FAILURE(openDialog(side));
+        enterName(name);
+        if (!dialogAsks().empty()) yes();
+        ASSERT_FALSE(dialog().m_active);
     }
     void save(const std::string& name) {
         ASSERT_NO_FATAL_FAILURE(fileDialog(c_FileModal::m_STATE_SAVE, name));
         ASSERT_TRUE(std::filesystem::exists(*folder / ("creatures/" + name + ".json"))) << takeLog();
     }
     void load(const std::string& name) {
-        const std::string before = game->m_playerCreature ? game->m_playerCreature->m_name : "";
         ASSERT_NO_FATAL_FAILURE(fileDialog(c_FileModal::m_STATE_LOAD, name));
         ASSERT_NE(game->m_playerCreature, nullptr);
         ASSERT_EQ(game->m_playerCreature->m_name, name);
+    }
+    // The name typed, its delete button and YES.
+    void deleteThroughTheDialog(const std::string& name) {
+        ASSERT_NO_FATAL_FAILURE(openDialog(c_FileModal::m_STATE_LOAD));
+        type(name);
+        steps(kFadeIn);
+        click(dialog().m_selector->m_deleteButton);
+        ASSERT_EQ(dialogAsks(), "Delete creature " + name + " from the disc?");
+        yes();
+        ASSERT_FALSE(std::filesystem::exists(*folder / ("creatures/" + name + ".json"))) << takeLog();
+        step({kKeyEscape});
+        ASSERT_FALSE(dialog().m_active);
+    }
+    // Ctrl+Z.
+    void undo() {
+        step({c_EditorControlsMenu::m_KEY_UNDO}, {kKeyControl});
+        steps(2);
     }
     // The game screen's question, once asked; "" when none is open.
     std::string gameQuestion() const {
@@ -139,6 +188,9 @@ public:
         step({kKeyEscape});
         return gameQuestion();
     }
+
+    // The log of the level's start.
+    std::string levelLog;
 };
 
 // ---------------------------------------------------------------- where the creature would be lost
@@ -195,6 +247,27 @@ const LostCase kLostCases[] = {
      &c_GameWindow::m_UNSAVED_PREVIOUS_QUESTION},
 };
 
+// A creature deleted through the dialog is in that file no more.
+const LostCase kDeletedCases[] = {
+    {"SavedThenDeleted", "", false,
+     [](LeaveAsked& t) {
+         t.paint(kPainted);
+         t.save("mine");
+         t.deleteThroughTheDialog("mine");
+     },
+     &c_GameWindow::m_UNSAVED_RETURN_QUESTION},
+    {"LoadedThenDeleted", "", false,
+     [](LeaveAsked& t) {
+         t.paint(kPainted);
+         t.save("mine");
+         t.paint(kPaintedAgain);
+         t.save("other");
+         t.load("mine");
+         t.deleteThroughTheDialog("mine");
+     },
+     &c_GameWindow::m_UNSAVED_RETURN_QUESTION},
+};
+
 class CreatureLost : public LeaveAsked, public testing::WithParamInterface<LostCase> {};
 
 TEST_P(CreatureLost, TheQuestionSaysSo) {
@@ -206,6 +279,8 @@ TEST_P(CreatureLost, TheQuestionSaysSo) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, CreatureLost, testing::ValuesIn(kLostCases),
+                         [](const testing::TestParamInfo<LostCase>& i) { return vt_test::CaseName(i.param.name); });
+INSTANTIATE_TEST_SUITE_P(Deleted, CreatureLost, testing::ValuesIn(kDeletedCases),
                          [](const testing::TestParamInfo<LostCase>& i) { return vt_test::CaseName(i.param.name); });
 
 // ---------------------------------------------------------------- where it is kept
@@ -285,6 +360,71 @@ TEST_P(CreatureKept, TheQuestionIsPlain) {
 INSTANTIATE_TEST_SUITE_P(Cases, CreatureKept, testing::ValuesIn(kKeptCases),
                          [](const testing::TestParamInfo<LostCase>& i) { return vt_test::CaseName(i.param.name); });
 
+// Every creature saved or loaded in this session is in its file, not only
+// the newest.
+const LostCase kSessionCases[] = {
+    {"SavedThenLoadedAnotherThenUndoneBack", "", false,
+     [](LeaveAsked& t) {
+         t.paint(kPainted);
+         t.save("mine");
+         t.load(kShipped);
+         t.undo();
+         ASSERT_EQ(t.screen().m_playerCreature->m_core->m_colorR, kPainted);
+     },
+     &c_GameWindow::m_RETURN_QUESTION},
+    {"SavedThenSavedAnotherThenUndoneBack", "", false,
+     [](LeaveAsked& t) {
+         t.paint(kPainted);
+         t.save("mine");
+         t.paint(kPaintedAgain);
+         t.save("other");
+         t.undo();
+         ASSERT_EQ(t.screen().m_playerCreature->m_core->m_colorR, kPainted);
+     },
+     &c_GameWindow::m_RETURN_QUESTION},
+};
+
+INSTANTIATE_TEST_SUITE_P(Session, CreatureKept, testing::ValuesIn(kSessionCases),
+                         [](const testing::TestParamInfo<LostCase>& i) { return vt_test::CaseName(i.param.name); });
+
+// ---------------------------------------------------------------- the creature the autosave brought back
+
+// The creature built in a first level is kept by the quit's autosave; the
+// next start of a level brings it back, and it is the player's own, in no
+// file: leaving at once warns, whichever level it is.
+struct AutosaveRoad {
+    const char* name;
+    const char* firstLevel;
+    bool fromTestPlay;  // the level is the room editor's test play
+    const std::string* question;
+};
+void PrintTo(const AutosaveRoad& c, std::ostream* os) { *os << c.name; }
+
+const AutosaveRoad kAutosaveRoads[] = {
+    {"TheSameLevelAgain", "leave", false, &c_GameWindow::m_UNSAVED_RETURN_QUESTION},
+    {"AnotherLevel", "other", false, &c_GameWindow::m_UNSAVED_RETURN_QUESTION},
+    {"TheRoomEditorsTestPlay", "other", true, &c_GameWindow::m_UNSAVED_PREVIOUS_QUESTION},
+};
+
+class AutosavedCreature : public LeaveAsked, public testing::WithParamInterface<AutosaveRoad> {};
+
+TEST_P(AutosavedCreature, IsThePlayersOwnAndLeavingAtOnceWarns) {
+    const AutosaveRoad& c = GetParam();
+    ASSERT_NO_FATAL_FAILURE(openLevel("", c.firstLevel));
+    paint(kPainted);
+    quitTheGame();
+    ASSERT_FALSE(ReadFile(autosavePath()).empty()) << "the quit kept the creature";
+
+    host->modeToReturnTo = c.fromTestPlay;
+    ASSERT_NO_FATAL_FAILURE(openLevel());
+    ASSERT_NE(levelLog.find("Show: Loaded autosave."), std::string::npos) << levelLog;
+    ASSERT_EQ(game->m_playerCreature->m_core->m_colorR, kPainted);
+    EXPECT_EQ(escapeAsks(), *c.question);
+}
+
+INSTANTIATE_TEST_SUITE_P(Roads, AutosavedCreature, testing::ValuesIn(kAutosaveRoads),
+                         [](const testing::TestParamInfo<AutosaveRoad>& i) { return vt_test::CaseName(i.param.name); });
+
 // The creature the setting names, with which the level started, stays the
 // level's after the player saved and loaded others.
 TEST_F(LeaveAsked, TheNamedCreatureTheLevelStartedWithStaysTheLevels) {
@@ -311,15 +451,23 @@ struct KeepingCase {
 void PrintTo(const KeepingCase& c, std::ostream* os) { *os << c.name; }
 
 const KeepingCase kKeepingCases[] = {
-    {"AutosaveOff", "", false, true, &c_GameWindow::m_RETURN_QUESTION},
     {"ALevelWithoutThePlayersCreature", "level.disable(\"creature_at_start\");", true, true,
      &c_GameWindow::m_RETURN_QUESTION},
     {"QuittingWhereNoMapIsLeft", "", true, false, &c_GameWindow::m_QUIT_QUESTION},
 };
 
+// With autosaving off nothing of the level is kept for the next visit: an
+// edited creature in no file is lost, whether or not the level started
+// with the player's creature.
+const KeepingCase kAutosaveOffCases[] = {
+    {"AutosaveOff", "", false, true, &c_GameWindow::m_UNSAVED_RETURN_QUESTION},
+    {"AutosaveOffInALevelWithoutThePlayersCreature", "level.disable(\"creature_at_start\");", false, true,
+     &c_GameWindow::m_UNSAVED_RETURN_QUESTION},
+};
+
 class AutosaveKept : public LeaveAsked, public testing::WithParamInterface<KeepingCase> {};
 
-TEST_P(AutosaveKept, TheQuestionIsPlainThoughTheCreatureIsEdited) {
+TEST_P(AutosaveKept, TheQuestionWarnsOnlyWhereNothingKeepsTheEditedCreature) {
     const KeepingCase& c = GetParam();
     c_Options::m_Set(c_TeskWindow::m_AUTOSAVE_SETTING, c.autosave, false);
     bb_globals_CAN_EXIT_MAP = c.canExitMap;
@@ -334,6 +482,139 @@ TEST_P(AutosaveKept, TheQuestionIsPlainThoughTheCreatureIsEdited) {
 
 INSTANTIATE_TEST_SUITE_P(Cases, AutosaveKept, testing::ValuesIn(kKeepingCases),
                          [](const testing::TestParamInfo<KeepingCase>& i) { return vt_test::CaseName(i.param.name); });
+INSTANTIATE_TEST_SUITE_P(Off, AutosaveKept, testing::ValuesIn(kAutosaveOffCases),
+                         [](const testing::TestParamInfo<KeepingCase>& i) { return vt_test::CaseName(i.param.name); });
+
+// ---------------------------------------------------------------- a load over the creature
+
+// A load through the file dialog, from the disc or the pool, over a creature
+// in no file asks first: yes loads, no keeps the creature on screen and the
+// dialog open with nothing read.
+struct LoadOverCase {
+    const char* name;
+    bool pool;
+    bool yes;
+};
+void PrintTo(const LoadOverCase& c, std::ostream* os) { *os << c.name; }
+
+const LoadOverCase kLoadsOver[] = {
+    {"FromTheDiscYes", false, true},
+    {"FromTheDiscNo", false, false},
+    {"FromThePoolYes", true, true},
+    {"FromThePoolNo", true, false},
+};
+
+class LoadOverAnUnsavedCreature : public LeaveAsked, public testing::WithParamInterface<LoadOverCase> {
+protected:
+    void SetUp() override {
+        LeaveAsked::SetUp();
+        savedFetcher_ = c_CreatureEntryHelper::m_main;
+        c_CreatureEntryHelper::m_main = bb_New<c_CreatureEntryHelper>();
+    }
+    void TearDown() override {
+        c_CreatureEntryHelper::m_main = savedFetcher_;
+        LeaveAsked::TearDown();
+    }
+    // The pool lists the shipped creature; its ONLINE half clicked.
+    void chooseThePool() {
+        c_CreatureEntryHelper::m_main->m_names = {kShipped};
+        c_CreatureEntryHelper::m_main->m_state = c_CreatureEntryHelper::m_STATE_SUCCEEDED;
+        steps(kFadeIn);
+        const Ref<c_ZelGuiSwitch>& toggle = dialog().m_selector->m_onlineToggle;
+        const Ref<c_Vector2> at = toggle->p_GetDrawPos();
+        moveTo(at->p_x() + toggle->m_size->p_x() * 3 / 4, at->p_y() + toggle->m_size->p_y() / 2);
+        down();
+        step();
+        up();
+        step();
+        ASSERT_TRUE(dialog().m_selector->p_FileOnline());
+    }
+
+private:
+    Ref<c_CreatureEntryHelper> savedFetcher_;
+};
+
+TEST_P(LoadOverAnUnsavedCreature, AsksFirst) {
+    const LoadOverCase& c = GetParam();
+    ASSERT_NO_FATAL_FAILURE(openLevel());
+    paint(kPainted);
+    const Ref<c_Creature> built = game->m_playerCreature;
+    ASSERT_NO_FATAL_FAILURE(openDialog(c_FileModal::m_STATE_LOAD));
+    if (c.pool) ASSERT_NO_FATAL_FAILURE(chooseThePool());
+    takeLog();
+    enterName(kShipped);
+    ASSERT_EQ(dialogAsks(), c_GameWindow::m_UnsavedLoadQuestion(kShipped));
+    if (c.yes) {
+        yes();
+        EXPECT_FALSE(dialog().m_active);
+        if (c.pool) {
+            ASSERT_FALSE(server->sent.empty());
+            ASSERT_EQ(server->sent.back().kind, "load");
+            server->Finish(server->sent.back().request, c_CreatureServer::m_STATUS_OK,
+                           vt_test::ShippedCreature(kShipped));
+            steps(2);
+        }
+        ASSERT_NE(game->m_playerCreature, built);
+        EXPECT_EQ(game->m_playerCreature->m_name, kShipped);
+        return;
+    }
+    step({kKeyEscape});
+    steps(2);
+    EXPECT_TRUE(dialog().m_active) << "the dialog stays open";
+    EXPECT_EQ(dialog().m_textBox->m_text, kShipped);
+    EXPECT_EQ(game->m_playerCreature, built);
+    EXPECT_EQ(game->m_playerCreature->m_core->m_colorR, kPainted);
+    EXPECT_EQ(takeLog().find("requesting a load"), std::string::npos) << "nothing is read";
+}
+
+INSTANTIATE_TEST_SUITE_P(Roads, LoadOverAnUnsavedCreature, testing::ValuesIn(kLoadsOver),
+                         [](const testing::TestParamInfo<LoadOverCase>& i) { return vt_test::CaseName(i.param.name); });
+
+// A core alone, whoever made it (here the File menu's Clear in a level
+// that started with the creature the setting names), holds nothing of the
+// player's: a load over it asks nothing.
+TEST_F(LeaveAsked, ALoadOverACoreAloneAsksNothing) {
+    c_Options::m_Set2(c_GameWindow::m_CREATURE_SETTING, "drifter", false);
+    ASSERT_NO_FATAL_FAILURE(openLevel());
+    ASSERT_GT(game->m_playerCreature->m_branches.size(), 1u);
+    c_HamburgerMenu& menu = *nav().m_hamburgerMenu;
+    click(menu.m_hamburgerIcon);
+    steps(kFadeIn);
+    click(menu.m_burnIcon);
+    ASSERT_EQ(game->m_playerCreature->m_branches.size(), 1u) << "cleared";
+    ASSERT_NO_FATAL_FAILURE(openDialog(c_FileModal::m_STATE_LOAD));
+    enterName(kShipped);
+    EXPECT_EQ(dialogAsks(), "");
+    EXPECT_EQ(game->m_playerCreature->m_name, kShipped);
+}
+
+// ---------------------------------------------------------------- a file changed outside the game
+
+// "mine" replaced outside the game between two loads: the second load shows
+// the file as it is now, and a save over "mine" after it asks and, on yes,
+// writes the creature on screen.
+TEST_F(LeaveAsked, AFileReplacedOutsideTheGameLoadsAsItIsAndASaveOverItAsks) {
+    ASSERT_NO_FATAL_FAILURE(openLevel());
+    paint(kPainted);
+    save("mine");
+    load("mine");
+    const auto mine = *folder / "creatures/mine.json";
+    WriteFile(mine, vt_test::ShippedCreature(kShipped));
+    load("mine");
+    EXPECT_GT(game->m_playerCreature->m_branches.size(), 1u) << "the jetter now in the file";
+    paint(kPaintedAgain);
+
+    ASSERT_NO_FATAL_FAILURE(openDialog(c_FileModal::m_STATE_SAVE));
+    enterName("mine");
+    ASSERT_EQ(dialogAsks(), "Overwrite 'mine' on disc?");
+    yes();
+    const Ref<c_JsonArray> written = bb_json_ParseArray(ReadFile(mine));
+    ASSERT_NE(written, nullptr);
+    EXPECT_TRUE(c_CreatureFile::m_SameCreature(
+        c_CreatureFile::m_ComparableText(*written),
+        c_CreatureFile::m_ComparableText(*game->p_PlayerCreatureFile(*game->m_playerCreature))))
+        << "the file holds the creature on screen";
+}
 
 // ---------------------------------------------------------------- the roads that ask
 

@@ -610,7 +610,7 @@ INSTANTIATE_TEST_SUITE_P(
     Damages, CreatureFileRefused,
     ::testing::Values(
         OnText(
-            "LeadingSpace", [](const std::string& t) { return " " + t; }, "does not begin with"),
+            "LeadingText", [](const std::string& t) { return " creature " + t; }, "does not begin with"),
         OnText(
             "Empty", [](const std::string&) { return std::string(); }, "does not begin with"),
         OnText(

@@ -37,7 +37,7 @@ std::vector<b2Vec2> Vertices(const c_Branch& b) {
 
 TEST(CreatureText, TextNotBeginningWithABracketIsRefusedWithTheErrorLine) {
     Ref<c_DishEngine> dish = c_DishEngine::m_new();
-    for (const char* text : {"", " []", "{}"}) {
+    for (const char* text : {"", " {}", "{}", "\n", "x[]"}) {
         LogCapture log;
         EXPECT_EQ(c_Creature::m_LoadFromJson(text, dish.get()), nullptr) << text;
         EXPECT_EQ(log.Count("ERROR: tried to load invalid creature json"), 1) << text;
