@@ -88,7 +88,7 @@ TEST_F(WindowLeave, TheQuestionSaysTheUnsavedCreatureIsLostAndIsPlainOnceItIsSav
     ASSERT_TRUE(openTheDialog()) << game.log().substr(from);
     game.keys("m i n e Return");
     ASSERT_TRUE(game.waitFor("Show: Saved mine.", kAnswerSeconds, from)) << game.log().substr(from);
-    EXPECT_NE(readAll(game.save / "creatures/mine.json").find(kFin), std::string::npos);
+    EXPECT_NE(vt_test::readAll(game.save / "creatures/mine.json").find(kFin), std::string::npos);
 
     // Now the question is the plain one, and a yes leaves.
     from = game.logSize();
@@ -98,8 +98,9 @@ TEST_F(WindowLeave, TheQuestionSaysTheUnsavedCreatureIsLostAndIsPlainOnceItIsSav
     const fs::path autosave = game.save / "logs/autosaved_creature.json";
     EXPECT_TRUE(eventually([&] { return fs::exists(autosave) && fs::file_size(autosave) == 0; }))
         << "the level's end empties the autosave\n"
-        << readAll(autosave);
-    EXPECT_NE(readAll(game.save / "creatures/mine.json").find(kFin), std::string::npos) << "the saved file stays";
+        << vt_test::readAll(autosave);
+    EXPECT_NE(vt_test::readAll(game.save / "creatures/mine.json").find(kFin), std::string::npos)
+        << "the saved file stays";
     expectCleanQuit(game);
 }
 
@@ -113,7 +114,8 @@ TEST_F(WindowLeave, TheCreatureTheAutosaveBroughtBackIsWarnedAboutAfterARestart)
     ASSERT_TRUE(attachLimb(game, kBasicX, kFinIndex, kRightX, kMidY)) << "the fin\n" << game.log();
     expectCleanQuit(game);
     const fs::path autosave = game.save / "logs/autosaved_creature.json";
-    ASSERT_NE(readAll(autosave).find(kFin), std::string::npos) << "the quit kept the fin\n" << readAll(autosave);
+    ASSERT_NE(vt_test::readAll(autosave).find(kFin), std::string::npos) << "the quit kept the fin\n"
+                                                                        << vt_test::readAll(autosave);
 
     ASSERT_NO_FATAL_FAILURE(intoTheShallows());
     ASSERT_TRUE(game.waitFor("Show: Loaded autosave.", kAnswerSeconds)) << game.log();

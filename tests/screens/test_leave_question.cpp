@@ -540,7 +540,9 @@ TEST_P(LoadOverAnUnsavedCreature, AsksFirst) {
     paint(kPainted);
     const Ref<c_Creature> built = game->m_playerCreature;
     ASSERT_NO_FATAL_FAILURE(openDialog(c_FileModal::m_STATE_LOAD));
-    if (c.pool) ASSERT_NO_FATAL_FAILURE(chooseThePool());
+    if (c.pool) {
+        ASSERT_NO_FATAL_FAILURE(chooseThePool());
+    }
     takeLog();
     enterName(kShipped);
     ASSERT_EQ(dialogAsks(), c_GameWindow::m_UnsavedLoadQuestion(kShipped));
