@@ -1,17 +1,12 @@
 #include "screens/undostack.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <algorithm>
-#include <cerrno>
 #include <cmath>
-#include <cstring>
 #include <filesystem>
 #include <system_error>
 #include <vector>
 
+#include "core/guardedread.h"
 #include "core/json.h"
 #include "core/playernotice.h"
 #include "core/printlog.h"
@@ -154,43 +149,6 @@ void c_UndoStack::p_ClearAutosaveIfUsed() {
 
 namespace {
 
-enum class c_Read { m_READ, m_NONE, m_UNREADABLE };
-
-// The file's bytes; none when there is no file (nor a folder it could be
-// in), else why it could not be read.
-c_Read readWhole(const std::string& path, std::string& bytes, std::string& why) {
-    // Not blocking on something that is no file (a pipe waits for a writer).
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
-    if (fd < 0) {
-        if (errno == ENOENT || errno == ENOTDIR) return c_Read::m_NONE;
-        why = std::strerror(errno);
-        return c_Read::m_UNREADABLE;
-    }
-    struct stat info {};
-    c_Read read = c_Read::m_READ;
-    if (::fstat(fd, &info) != 0) {
-        why = std::strerror(errno);
-        read = c_Read::m_UNREADABLE;
-    } else if (!S_ISREG(info.st_mode)) {
-        why = S_ISDIR(info.st_mode) ? "a folder stands in its place" : "it is not a file";
-        read = c_Read::m_UNREADABLE;
-    }
-    char buffer[1 << 16];
-    while (read == c_Read::m_READ) {
-        const ssize_t got = ::read(fd, buffer, sizeof buffer);
-        if (got < 0 && errno == EINTR) continue;
-        if (got < 0) {
-            why = std::strerror(errno);
-            read = c_Read::m_UNREADABLE;
-        }
-        if (got <= 0) break;
-        bytes.append(buffer, static_cast<size_t>(got));
-    }
-    ::close(fd);
-    if (read != c_Read::m_READ) bytes.clear();
-    return read;
-}
-
 // An autosave that cannot be read is told once until it is read again.
 std::string readSubject(const std::string& path) { return path + " (read)"; }
 
@@ -208,9 +166,9 @@ std::string c_UndoStack::p_GetAutosavedFile() {
     // cannot open as an empty one: an autosave the game cannot read is not
     // "no autosave", and no write may go over it.
     std::string bytes, why;
-    switch (readWhole(m_autosavePath, bytes, why)) {
-    case c_Read::m_NONE: return "";
-    case c_Read::m_UNREADABLE:
+    switch (bb_guardedread_Read(m_autosavePath, bytes, why)) {
+    case c_GuardedRead::m_MISSING: return "";
+    case c_GuardedRead::m_UNREADABLE:
         bb_printlog_PrintError(true, "could not read the autosave '" + m_autosavePath + "': " + why);
         bb_playernotice_Tell(readSubject(m_autosavePath),
                              "Your autosaved creature could not be read from '" + m_autosavePath + "' (" + why +
@@ -220,7 +178,7 @@ std::string c_UndoStack::p_GetAutosavedFile() {
         m_autosaveUsed = false;
         m_autosaveWaiting = false;
         return "";
-    case c_Read::m_READ: break;
+    case c_GuardedRead::m_READ: break;
     }
     bb_playernotice_Kept(readSubject(m_autosavePath));
     m_heldKey = c_ReadBackVerdicts::m_KeyOf(bytes);

@@ -11,6 +11,7 @@
 #include <filesystem>
 #include <functional>
 #include <map>
+#include <optional>
 #include <ostream>
 #include <set>
 #include <string>
@@ -19,6 +20,7 @@
 #include "core/playernotice.h"
 #include "shell/globals.h"
 #include "shell/options.h"
+#include "tests/support/fifo_watch.h"
 #include "tests/support/file_size_limit.h"
 #include "tests/support/log_capture.h"
 #include "tests/support/save_sandbox.h"
@@ -298,6 +300,10 @@ TEST_P(SettingsUnreadableFile, RunOnTheDefaultsAndAreNeverWrittenOver) {
     WriteFile(at(kSettings), good);
     if (!GetParam().spoil(at(kSettings))) GTEST_SKIP() << "permissions do not bite for this user";
     const bool folder = fs::is_directory(at(kSettings));
+    const bool pipe = fs::is_fifo(at(kSettings));
+    // A start that waits on the pipe is let go, and fails, after a bound.
+    std::optional<vt_test::FifoWatch> watch;
+    if (pipe) watch.emplace(at(kSettings));
     bool loaded = true, saved = true, savedAgain = true;
     const std::string log = logged([&] {
         loaded = start();
@@ -305,20 +311,24 @@ TEST_P(SettingsUnreadableFile, RunOnTheDefaultsAndAreNeverWrittenOver) {
         c_Options::m_Set("enable_map_editor", true, true);
         savedAgain = c_Options::m_SaveToFile();
     });
+    if (watch) {
+        EXPECT_FALSE(watch->Stop()) << "the start waited for a writer of the pipe";
+    }
     EXPECT_FALSE(loaded);
     EXPECT_EQ(c_Options::m_CheckString("framerate"), "60.0");
     EXPECT_FALSE(saved);
     EXPECT_FALSE(savedAgain);
-    // Left as it was: the same bytes, or the same folder.
+    // Left as it was: the same bytes, the same folder or the same pipe.
     c_Options::m_openForRead = savedOpen_;
     fs::permissions(at(kSettings), fs::perms::owner_all);
     if (folder) EXPECT_TRUE(fs::is_regular_file(at(kSettings) / "inside"));
+    else if (pipe) EXPECT_TRUE(fs::is_fifo(at(kSettings)));
     else EXPECT_EQ(ReadFile(at(kSettings)), good);
     const std::vector<std::string> told = bb_playernotice_Take();
     ASSERT_EQ(told.size(), 1u) << log;
     EXPECT_NE(told[0].find(kReadNotice), std::string::npos) << told[0];
     EXPECT_NE(told[0].find(at(kSettings).string()), std::string::npos) << told[0];
-    EXPECT_EQ(files().size(), folder ? 0u : 1u) << "a temporary file or a copy was left";
+    EXPECT_EQ(files().size(), folder || pipe ? 0u : 1u) << "a temporary file or a copy was left";
 }
 
 INSTANTIATE_TEST_SUITE_P(Files, SettingsUnreadableFile,
@@ -327,6 +337,11 @@ INSTANTIATE_TEST_SUITE_P(Files, SettingsUnreadableFile,
                                                                     fs::remove(file);
                                                                     WriteFile(file / "inside", "x");
                                                                     return true;
+                                                                }},
+                                         UnreadableSettingsCase{"APipeInItsPlace",
+                                                                [](const fs::path& file) {
+                                                                    fs::remove(file);
+                                                                    return vt_test::MakeFifo(file);
                                                                 }},
                                          UnreadableSettingsCase{"APermissionRefused",
                                                                 [](const fs::path& file) {
