@@ -24,6 +24,7 @@
 #include "tests/support/file_size_limit.h"
 #include "tests/support/log_capture.h"
 #include "tests/support/save_sandbox.h"
+#include "tests/support/scratch_folder.h"
 
 namespace fs = std::filesystem;
 
@@ -360,5 +361,97 @@ INSTANTIATE_TEST_SUITE_P(Files, SettingsUnreadableFile,
                          [](const testing::TestParamInfo<UnreadableSettingsCase>& info) {
                              return std::string(info.param.name);
                          });
+
+// ---------------------------------------------------------------- a linked file
+
+// A player who keeps the settings elsewhere makes settings.csv a symbolic
+// link: the save writes the file the link ends in, and the link stays. A
+// link that ends nowhere a file can be written fails as any file that
+// cannot be written: told, and nothing else changes.
+struct LinkedCase {
+    const char* name;
+    // Makes settings.csv in the save folder a link; the file it ends in.
+    std::function<fs::path(const fs::path& saveFolder, const fs::path& elsewhere)> link;
+    bool written;
+};
+void PrintTo(const LinkedCase& c, std::ostream* os) { *os << c.name; }
+
+// The names in a folder a write left behind: its temporary files.
+std::vector<std::string> temporariesIn(const fs::path& folder) {
+    std::vector<std::string> names;
+    for (const auto& e : fs::directory_iterator(folder))
+        if (e.path().filename().string().find(".part") != std::string::npos) names.push_back(e.path().string());
+    return names;
+}
+
+class SettingsLinked : public SettingsFile, public testing::WithParamInterface<LinkedCase> {};
+
+TEST_P(SettingsLinked, WriteTheFileTheLinkEndsInAndTheLinkStays) {
+    const LinkedCase& c = GetParam();
+    const fs::path elsewhere = vt_test::ScratchFolder("settings_elsewhere");
+    const fs::path target = c.link(folder_.Root(), elsewhere);
+    const fs::path link = fs::read_symlink(at(kSettings));
+    if (c.written) WriteFile(target, kDefaultVersionLine + "framerate\t30.0\n");
+    bool saved = !c.written;
+    const std::string log = logged([&] {
+        start();
+        c_Options::m_Set("enable_map_editor", true, false);
+        saved = c_Options::m_SaveToFile();
+    });
+    EXPECT_EQ(saved, c.written) << log;
+    EXPECT_TRUE(fs::is_symlink(at(kSettings))) << "the link was replaced";
+    EXPECT_EQ(fs::read_symlink(at(kSettings)), link);
+    const std::vector<std::string> told = bb_playernotice_Take();
+    if (c.written) {
+        const std::string text = ReadFile(target);
+        EXPECT_NE(text.find("framerate\t30.0\n"), std::string::npos) << text;
+        EXPECT_NE(text.find("enable_map_editor\ttrue\n"), std::string::npos) << text;
+        EXPECT_TRUE(told.empty()) << log;
+        EXPECT_TRUE(temporariesIn(target.parent_path()).empty());
+    } else {
+        EXPECT_FALSE(fs::exists(target));
+        ASSERT_EQ(told.size(), 1u) << log;
+        EXPECT_NE(told[0].find("could not be written"), std::string::npos) << told[0];
+    }
+    EXPECT_TRUE(temporariesIn(folder_.Root()).empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(Links, SettingsLinked,
+                         testing::Values(LinkedCase{"ToAFileElsewhere",
+                                                    [](const fs::path& save, const fs::path& elsewhere) {
+                                                        fs::create_symlink(elsewhere / kSettings, save / kSettings);
+                                                        return elsewhere / kSettings;
+                                                    },
+                                                    true},
+                                         LinkedCase{"RelativeToItsFolder",
+                                                    [](const fs::path& save, const fs::path&) {
+                                                        fs::create_directories(save / "mine");
+                                                        fs::create_symlink("mine/my_settings.csv", save / kSettings);
+                                                        return save / "mine/my_settings.csv";
+                                                    },
+                                                    true},
+                                         LinkedCase{"AChainOfLinks",
+                                                    [](const fs::path& save, const fs::path& elsewhere) {
+                                                        fs::create_symlink(elsewhere / kSettings, save / "chain.csv");
+                                                        fs::create_symlink("chain.csv", save / kSettings);
+                                                        return elsewhere / kSettings;
+                                                    },
+                                                    true},
+                                         LinkedCase{"IntoAMissingFolder",
+                                                    [](const fs::path& save, const fs::path& elsewhere) {
+                                                        fs::create_symlink(elsewhere / "gone" / kSettings,
+                                                                           save / kSettings);
+                                                        return elsewhere / "gone" / kSettings;
+                                                    },
+                                                    false},
+                                         LinkedCase{"BelowAFile",
+                                                    [](const fs::path& save, const fs::path& elsewhere) {
+                                                        WriteFile(elsewhere / "a_file", "not a folder");
+                                                        fs::create_symlink(elsewhere / "a_file" / kSettings,
+                                                                           save / kSettings);
+                                                        return elsewhere / "a_file" / kSettings;
+                                                    },
+                                                    false}),
+                         [](const testing::TestParamInfo<LinkedCase>& info) { return std::string(info.param.name); });
 
 }  // namespace
