@@ -199,19 +199,10 @@ INSTANTIATE_TEST_SUITE_P(Folders, FileDialogListing, testing::ValuesIn(kListingC
 
 // The copies of refused texts kept beside the player's files hold what the
 // game's reader refused: the dialog lists none of them, whatever it lists.
-struct RefusedListingCase {
-    const char* name;
-    const char* extension;
-    int32_t source;
-    const char* listed;
-};
-
-void PrintTo(const RefusedListingCase& c, std::ostream* os) { *os << c.name; }
-
-class FileDialogRefusedCopies : public FileDialog, public testing::WithParamInterface<RefusedListingCase> {};
+class FileDialogRefusedCopies : public FileDialog, public testing::WithParamInterface<ListingCase> {};
 
 TEST_P(FileDialogRefusedCopies, AreNotListed) {
-    const RefusedListingCase& c = GetParam();
+    const ListingCase& c = GetParam();
     const std::filesystem::path data = *folder_ / "gamedata";
     for (const char* f : {"a.json", "a.refused.1.json"}) vt_test::WriteFile(data / "creatures" / f, "[]");
     for (const char* f : {"mine.json", "mine.refused.1.json", "mine.refused.2.json", "sub/deep.json",
@@ -224,14 +215,14 @@ TEST_P(FileDialogRefusedCopies, AreNotListed) {
     EXPECT_EQ(listed(), c.listed);
 }
 
-const RefusedListingCase kRefusedListingCases[] = {
+const ListingCase kRefusedListingCases[] = {
     {"CreaturesOfTheSaveFolder", ".json", 2, "mine,sub/deep"},
     {"CreaturesOfBothFolders", ".json", 0, "a,mine,sub/deep"},
     {"EverythingWithoutItsEnding", "", 2, "mine,sub,sub/deep"},
 };
 
 INSTANTIATE_TEST_SUITE_P(Folders, FileDialogRefusedCopies, testing::ValuesIn(kRefusedListingCases),
-                         vt_test::NameOf(&RefusedListingCase::name));
+                         vt_test::NameOf(&ListingCase::name));
 
 TEST(FileDialogCaption, ShowsTheEndOfLongNames) {
     EXPECT_EQ(c_FileModalSelector::m_Caption("abcdefghijklmnopqrs"), "abcdefghijklmnopqrs");
