@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <signal.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -33,6 +34,9 @@ const std::string kTemporaryMark = ".part";
 constexpr size_t kMaxAsideDigits = 18;
 // A process id has at most this many digits (Linux ids stay below 2^22).
 constexpr size_t kMaxPidDigits = 9;
+// The longest chain of symbolic links a write follows, as the system's own
+// path resolution does before it gives up (ELOOP).
+constexpr int kMaxLinks = 40;
 
 // The bytes of an open file from its start; false when it cannot be read.
 bool readBack(const std::string& path, std::string& bytes) {
@@ -91,13 +95,34 @@ bool syncFolder(const std::string& folder) {
 }
 
 // A folder that cannot be synced fails every write into it alike: it is
-// logged the first time in a run.
-void tellUnsyncedFolder(const std::string& folder, const std::string& path, int error) {
+// logged the first time in a run. how says what put the file there
+// ("written into", "moved into").
+void tellUnsyncedFolder(const std::string& folder, const std::string& path, int error,
+                        const char* how = "written into") {
     static std::set<std::string> told;
     if (!told.insert(folder).second) return;
     bb_printlog_PrintLog("WARNING: the folder '" + folder + "' could not be synced after '" + fileName(path) +
-                         "' was written into it (" + std::strerror(error) +
+                         "' was " + how + " it (" + std::strerror(error) +
                          "): the file is in place, but a power cut may still take it back");
+}
+
+// The file a write of path lands in: path itself, or, when path is a
+// symbolic link, the end of its chain of links (a relative link read from
+// its own folder), so the link stays a link and the file it points to gets
+// the new text. A target that does not exist yet is where the file will be.
+// "" when the chain is longer than the system follows (a loop) or a link
+// cannot be read. Touches nothing shared.
+std::string writtenPath(const std::string& path) {
+    std::string at = path;
+    for (int followed = 0; followed <= kMaxLinks; ++followed) {
+        struct stat info {};
+        if (::lstat(at.c_str(), &info) != 0 || !S_ISLNK(info.st_mode)) return at;
+        std::error_code ec;
+        const fs::path target = fs::read_symlink(at, ec);
+        if (ec || target.empty()) return "";
+        at = target.is_absolute() ? target.string() : (fs::path(at).parent_path() / target).string();
+    }
+    return "";
 }
 
 // The temporary file a write of path goes through: one name per process and
@@ -105,10 +130,11 @@ void tellUnsyncedFolder(const std::string& folder, const std::string& path, int 
 // temporary file. One write of a path runs at a time in a process.
 std::string temporaryOf(const std::string& path) { return path + kTemporaryMark + std::to_string(::getpid()); }
 
-// The first half of every whole-file write: content in the temporary file,
-// flushed but still open, so it can be read back before it is synced. Null
-// (and no temporary file left) when path is empty or a folder, or the file
-// could not be written whole. Touches nothing shared.
+// The first half of every whole-file write of the file at path (no link:
+// writtenPath's answer): content in the temporary file, flushed but still
+// open, so it can be read back before it is synced. Null (and no temporary
+// file left) when path is empty or a folder, or the file could not be
+// written whole. Touches nothing shared.
 std::FILE* writeTemporary(const std::string& path, std::string_view content) {
     if (path.empty()) return nullptr;
     // No rename replaces a folder: nothing is written, nor read back.
@@ -160,6 +186,8 @@ bool putInPlace(const std::string& path, int& syncError) {
 // file work and the reader's first half run on a worker (c_WholeFileJob).
 struct c_WholeFileJob::c_State {
     std::string m_path;
+    // The file the bytes land in: m_path, or the end of the links it is.
+    std::string m_target;
     std::string_view m_content;
     c_WholeFileReader m_reader;
     // Set when the write's answer is no longer wanted.
@@ -174,18 +202,21 @@ struct c_WholeFileJob::c_State {
     // The temporary file is on the disc and not yet renamed.
     bool m_temporaryLeft = false;
     int m_syncError = 0;
+    // Where a refused text was kept, "" when no copy could be written.
+    std::string m_keptAside;
 
     // Worker: the file written, read back, compared, and the reader's first
     // half on the bytes.
     void p_WriteAndReadBack() {
-        std::FILE* f = writeTemporary(m_path, m_content);
+        m_target = writtenPath(m_path);
+        std::FILE* f = writeTemporary(m_target, m_content);
         if (!f) {
             m_result = c_WholeFileResult::m_NOT_WRITTEN;
             return;
         }
         m_temporaryLeft = true;
         std::string bytes;
-        if (!readBack(temporaryOf(m_path), bytes)) {
+        if (!readBack(temporaryOf(m_target), bytes)) {
             p_Refuse("its bytes could not be read back");
         } else if (bytes != m_content) {
             p_Refuse("the bytes read back differ from the bytes written");
@@ -197,7 +228,7 @@ struct c_WholeFileJob::c_State {
             std::fclose(f);
             return;
         }
-        if (!syncTemporary(m_path, f)) {
+        if (!syncTemporary(m_target, f)) {
             m_temporaryLeft = false;
             m_result = c_WholeFileResult::m_NOT_WRITTEN;
         }
@@ -216,7 +247,7 @@ struct c_WholeFileJob::c_State {
         m_prepared.m_value = nullptr;
         if (m_result != c_WholeFileResult::m_WRITTEN || m_stop.load(std::memory_order_relaxed)) return;
         m_temporaryLeft = false;
-        if (!putInPlace(m_path, m_syncError)) m_result = c_WholeFileResult::m_NOT_WRITTEN;
+        if (!putInPlace(m_target, m_syncError)) m_result = c_WholeFileResult::m_NOT_WRITTEN;
     }
     void p_Refuse(const std::string& reason) {
         m_result = c_WholeFileResult::m_REFUSED;
@@ -224,11 +255,11 @@ struct c_WholeFileJob::c_State {
         p_RemoveTemporary();
     }
     void p_RemoveTemporary() {
-        if (m_temporaryLeft) std::remove(temporaryOf(m_path).c_str());
+        if (m_temporaryLeft) std::remove(temporaryOf(m_target).c_str());
         m_temporaryLeft = false;
     }
     // Main thread: the log, the player's line, the copy kept aside.
-    c_WholeFileResult p_Report() const;
+    c_WholeFileResult p_Report();
 };
 
 namespace {
@@ -290,9 +321,13 @@ struct AsideCopies {
 
 }  // namespace
 
-std::string bb_wholefile_KeepAside(const std::string& path, std::string_view text, const std::string& noun) {
+std::string bb_wholefile_KeepAside(const std::string& path, std::string_view text, const std::string& noun,
+                                   c_AsideKeep keep) {
     if (path.empty()) return "";
-    const AsideCopies copies(path);
+    // Beside the file a link points to, where the write would have landed;
+    // a chain of links that leads nowhere keeps it beside the link.
+    const std::string target = writtenPath(path);
+    const AsideCopies copies(target.empty() ? path : target);
     // A text refused again and again (an autosave retried at every pause)
     // is kept once.
     if (!copies.kept.empty()) {
@@ -306,7 +341,7 @@ std::string bb_wholefile_KeepAside(const std::string& path, std::string_view tex
         bb_printlog_PrintLog("could not write the copy of the refused " + noun + " '" + written + "'");
         return "";
     }
-    copies.dropOldest(noun);
+    if (keep == c_AsideKeep::m_NEWEST) copies.dropOldest(noun);
     return written;
 }
 
@@ -321,8 +356,20 @@ std::string bb_wholefile_MoveAside(const std::string& path, const std::string& n
                              ec.message() + ")");
         return "";
     }
+    // A rename is on the disc only once its folder is, as after a write.
+    if (!syncFolder(folderOf(moved))) tellUnsyncedFolder(folderOf(moved), moved, errno, "moved into");
     copies.dropOldest(noun);
     return moved;
+}
+
+bool bb_wholefile_IsAsideCopy(std::string_view name) {
+    const size_t mark = name.rfind(kAsideMark);
+    if (mark == std::string_view::npos || mark == 0) return false;
+    const std::string_view rest = name.substr(mark + kAsideMark.size());
+    const size_t dot = rest.find('.');
+    // The extension, if any, is the kept file's own: one dot and no more.
+    if (dot != std::string_view::npos && rest.find('.', dot + 1) != std::string_view::npos) return false;
+    return plainNumber(std::string(rest.substr(0, dot)), kMaxAsideDigits) > 0;
 }
 
 int32_t bb_wholefile_RemoveLeftTemporaries(const std::string& folder) {
@@ -355,32 +402,34 @@ int32_t bb_wholefile_RemoveLeftTemporaries(const std::string& folder) {
 
 bool bb_wholefile_Write(const std::string& path, std::string_view content) {
     int syncError = 0;
-    std::FILE* f = writeTemporary(path, content);
-    if (!f || !syncTemporary(path, f) || !putInPlace(path, syncError)) return false;
-    if (syncError != 0) tellUnsyncedFolder(folderOf(path), path, syncError);
+    const std::string target = writtenPath(path);
+    std::FILE* f = writeTemporary(target, content);
+    if (!f || !syncTemporary(target, f) || !putInPlace(target, syncError)) return false;
+    if (syncError != 0) tellUnsyncedFolder(folderOf(target), target, syncError);
     return true;
 }
 
-c_WholeFileResult c_WholeFileJob::c_State::p_Report() const {
+c_WholeFileResult c_WholeFileJob::c_State::p_Report() {
     const std::string& path = m_path;
     const std::string& what = m_reader.m_what;
     switch (m_result) {
     case c_WholeFileResult::m_WRITTEN:
-        if (m_syncError != 0) tellUnsyncedFolder(folderOf(path), path, m_syncError);
+        if (m_syncError != 0) tellUnsyncedFolder(folderOf(m_target), m_target, m_syncError);
         bb_playernotice_Kept(path);
         break;
     case c_WholeFileResult::m_REFUSED: {
         // What the player made is never dropped because writer and reader
-        // disagree: it waits beside the old file.
-        const std::string aside = bb_wholefile_KeepAside(path, m_content);
+        // disagree: it waits beside the old file (the one a link points to).
+        m_keptAside = bb_wholefile_KeepAside(path, m_content);
+        const std::string& aside = m_keptAside;
         bb_printlog_PrintLog(
             "ERROR: " + what + " was not kept in '" + path + "': the game could not read it back: " + m_reason +
             (aside.empty() ? "; no copy of it could be kept either" : "; its text is kept in '" + aside + "'"));
-        bb_playernotice_Tell(
-            path, capitalised(what) + " was not kept: the game could not read it back" +
-                      (aside.empty() ? ", and no copy of it could be kept either"
-                                     : ". Its text is kept as '" + fileName(aside) + "' in the same folder") +
-                      " (the log says why).");
+        bb_playernotice_Tell(path,
+                             capitalised(what) + " was not kept: the game could not read it back" +
+                                 (aside.empty() ? ", and no copy of it could be kept either"
+                                                : ". Its text is kept as " + bb_wholefile_CopyPlace(path, aside)) +
+                                 " (the log says why).");
         break;
     }
     case c_WholeFileResult::m_NOT_WRITTEN:
@@ -404,7 +453,7 @@ std::string bb_wholefile_Read(const c_WholeFileReader& reader, std::string_view 
 }
 
 c_WholeFileResult bb_wholefile_WriteChecked(const std::string& path, std::string_view content,
-                                            const c_WholeFileCheck& check) {
+                                            const c_WholeFileCheck& check, std::string* keptAside) {
     // Every step on this thread: the whole reader reads in the first half.
     c_WholeFileJob::c_State write;
     write.m_path = path;
@@ -417,7 +466,9 @@ c_WholeFileResult bb_wholefile_WriteChecked(const std::string& path, std::string
     write.p_WriteAndReadBack();
     write.p_Judge();
     write.p_PutInPlace();
-    return write.p_Report();
+    const c_WholeFileResult result = write.p_Report();
+    if (keptAside) *keptAside = write.m_keptAside;
+    return result;
 }
 
 // ------------------------------------------------------------ the job
@@ -440,6 +491,13 @@ c_WholeFileJob::c_WholeFileJob() = default;
 c_WholeFileJob::~c_WholeFileJob() { p_Abandon(); }
 
 const std::string& c_WholeFileJob::p_Path() const { return m_state->m_path; }
+
+const std::string& c_WholeFileJob::p_KeptAside() const { return m_state->m_keptAside; }
+
+std::string bb_wholefile_CopyPlace(const std::string& path, const std::string& copy) {
+    if (folderOf(copy) == folderOf(path)) return "'" + fileName(copy) + "' in the same folder";
+    return "'" + copy + "'";
+}
 
 std::optional<c_WholeFileResult> c_WholeFileJob::p_Poll() {
     switch (m_stage) {

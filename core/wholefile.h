@@ -17,6 +17,12 @@
 // The temporary file is named after the target and the writing process:
 // "<name>.part<pid>". A game that ends in the middle of a write leaves it
 // behind; bb_wholefile_RemoveLeftTemporaries clears those at the next start.
+//
+// A file that is a symbolic link (a player who keeps the settings
+// elsewhere) stays one: the write goes to the end of its chain of links,
+// with the temporary file, the rename, the sync and any refused copy in
+// that file's folder. A link that leads nowhere a file can be written
+// fails as any file that cannot be written does.
 #pragma once
 
 #include <atomic>
@@ -34,7 +40,9 @@
 constexpr int32_t bb_wholefile_MaxKeptAside = 10;
 
 // Writes content to path through a temporary file in the same folder and a
-// rename, then syncs the folder. The folder must exist. Returns false (and
+// rename, then syncs the folder; a path that is a symbolic link is followed
+// to the file it ends in (a relative link read from its own folder), which
+// gets content while the link stays. The folder must exist. Returns false (and
 // leaves any old file at path untouched) when the write or the rename
 // fails; the temporary file is removed then. A folder standing at path
 // fails at once, before a byte is written. A folder that cannot be synced
@@ -45,26 +53,50 @@ constexpr int32_t bb_wholefile_MaxKeptAside = 10;
 // a run.
 bool bb_wholefile_Write(const std::string& path, std::string_view content);
 
+// Which copies stay beside a file once one more is kept there.
+enum class c_AsideKeep {
+    // The newest bb_wholefile_MaxKeptAside: copies of texts refused while
+    // the older file stayed in place.
+    m_NEWEST,
+    // Every one: each is the only copy of what the player made.
+    m_EVERY,
+};
+
 // Keeps text beside path, written whole as "<stem>.refused.<n><extension>"
 // in path's folder ("logs/autosaved_creature.json" gives
 // "logs/autosaved_creature.refused.3.json", "logs/unsaved_room.json"
-// "logs/unsaved_room.refused.3.json", "notes" "notes.refused.3"). n is one
-// above the highest number of a regular file of that form there (1 for the
-// first); a number with a leading zero or more than 18 digits is no copy's.
-// After the write the oldest copies go, so the newest
-// bb_wholefile_MaxKeptAside stay. When the newest copy there holds the same
+// "logs/unsaved_room.refused.3.json", "notes" "notes.refused.3"); beside
+// the file a link at path ends in. n is one above the highest number of a
+// regular file of that form there (1 for the first); a number with a
+// leading zero or more than 18 digits is no copy's. With m_NEWEST, after
+// the write the oldest copies go, so the newest bb_wholefile_MaxKeptAside
+// stay; with m_EVERY none goes. When the newest copy there holds the same
 // bytes, nothing is written and that copy is the answer: a text refused
 // again and again is kept once. Returns the path the text is kept in, or ""
 // when path is empty or the copy could not be written (then nothing is
 // deleted). noun names the text in the log lines ("could not write the copy
 // of the refused <noun> '<path>'", "deleted the refused <noun> '<path>'").
-std::string bb_wholefile_KeepAside(const std::string& path, std::string_view text, const std::string& noun = "file");
+std::string bb_wholefile_KeepAside(const std::string& path, std::string_view text, const std::string& noun = "file",
+                                   c_AsideKeep keep = c_AsideKeep::m_NEWEST);
 
 // Moves the file at path aside under the name bb_wholefile_KeepAside would
-// give its next copy, by a rename, so a file the game cannot even read is
-// kept as it is; the oldest copies past bb_wholefile_MaxKeptAside go. The
-// path it now has, or "" when it could not be moved (it stays then).
+// give its next copy, by a rename followed by a sync of the folder, so a
+// file the game cannot even read is kept as it is; the oldest copies past
+// bb_wholefile_MaxKeptAside go. The path it now has, or "" when it could not
+// be moved (it stays then).
 std::string bb_wholefile_MoveAside(const std::string& path, const std::string& noun = "file");
+
+// Whether a file's name (no folder) is that of a copy the two functions
+// above make: "<stem>.refused.<n><extension>", n as they number it, the
+// extension empty or one dot and what follows it. Lists of the player's
+// files (creatures, rooms, racers) leave such copies out: the reader
+// refused their text.
+bool bb_wholefile_IsAsideCopy(std::string_view name);
+
+// Where a copy kept beside path is, as the player is told it: "'<name>' in
+// the same folder", or the copy's whole path when it lies in another folder
+// (beside the file a link points to).
+std::string bb_wholefile_CopyPlace(const std::string& path, const std::string& copy);
 
 // Removes, in folder and every folder below it (links are not followed),
 // the temporary files of whole-file writes that a game ended before
@@ -97,9 +129,11 @@ enum class c_WholeFileResult { m_WRITTEN, m_NOT_WRITTEN, m_REFUSED };
 // copy could be kept), a write that fails once per run of failures; each is
 // told to the player on screen once (core/playernotice.h), naming
 // check.m_what and the copy's file name. A write that goes well lets the
-// next failure of that file be told and logged again.
+// next failure of that file be told and logged again. keptAside, when
+// given, gets where a refused text was kept ("" when no copy could be
+// written, or nothing was refused).
 c_WholeFileResult bb_wholefile_WriteChecked(const std::string& path, std::string_view content,
-                                            const c_WholeFileCheck& check);
+                                            const c_WholeFileCheck& check, std::string* keptAside = nullptr);
 
 // ------------------------------------------------------------ off the main thread
 //
@@ -162,6 +196,9 @@ public:
 
     const std::string& p_Path() const;
     const std::string& p_Content() const { return m_content; }
+    // Once the job reported a refusal: where its text was kept, "" when no
+    // copy could be written.
+    const std::string& p_KeptAside() const;
     // Nothing while the worker works. Once it is done, the next poll judges
     // the bytes (the main thread's share) and, when the reader takes them,
     // hands the rename back to the worker; the poll after that reports. The

@@ -1,14 +1,10 @@
 #include "levels/mapwindow.h"
 
-#include <fcntl.h>
-#include <unistd.h>
-
 #include <algorithm>
-#include <cerrno>
 #include <cmath>
-#include <cstring>
 
 #include "content/scripthandler.h"
+#include "core/guardedread.h"
 #include "core/playernotice.h"
 #include "core/printlog.h"
 #include "core/text.h"
@@ -49,8 +45,6 @@ std::string unlockFilePath() { return bb_globals_PATH_SAVE + c_MapWindow::m_UNLO
 // The longest unlock file the limits allow.
 size_t unlockFileCap() { return c_MapWindow::m_MAX_UNLOCK_LINES * (c_MapWindow::m_MAX_UNLOCK_NAME + 2); }
 
-int openReadOnly(const char* path) { return ::open(path, O_RDONLY | O_CLOEXEC); }
-
 // A file that cannot be read is told once when the map loads, apart from
 // what an unlock then fails to keep.
 std::string readSubject(const std::string& path) { return path + " (read)"; }
@@ -75,7 +69,7 @@ float mapUnits(float offset, float size) {
 
 }  // namespace
 
-int (*c_MapWindow::m_openForRead)(const char* path) = openReadOnly;
+int (*c_MapWindow::m_openForRead)(const char* path) = &bb_guardedread_Open;
 
 Ref<c_MapWindow> c_MapWindow::m_new() { return bb_New<c_MapWindow>(); }
 
@@ -338,28 +332,12 @@ c_MapWindow::c_SavedUnlocks c_MapWindow::m_ReadUnlockFile() {
     if (bb_globals_PATH_SAVE.empty()) return saved;
     const std::string path = unlockFilePath();
     std::string text;
-    const int fd = m_openForRead(path.c_str());
-    // No file yet: nothing was unlocked.
-    if (fd < 0 && errno == ENOENT) return saved;
-    if (fd < 0) {
-        saved.m_readable = false;
-        saved.m_why = std::strerror(errno);
-    } else {
-        // One byte past the limits tells a file that is longer.
-        const size_t want = unlockFileCap() + 1;
-        char buffer[1 << 16];
-        while (text.size() < want) {
-            const ssize_t got = ::read(fd, buffer, std::min(sizeof buffer, want - text.size()));
-            if (got < 0 && errno == EINTR) continue;
-            if (got < 0) {
-                saved.m_readable = false;
-                saved.m_why = std::strerror(errno);
-                break;
-            }
-            if (got == 0) break;
-            text.append(buffer, static_cast<size_t>(got));
-        }
-        ::close(fd);
+    // One byte past the limits tells a file that is longer. No file yet:
+    // nothing was unlocked.
+    switch (bb_guardedread_Read(path, text, saved.m_why, unlockFileCap() + 1, m_openForRead)) {
+    case c_GuardedRead::m_MISSING: return saved;
+    case c_GuardedRead::m_UNREADABLE: saved.m_readable = false; break;
+    case c_GuardedRead::m_READ: break;
     }
     if (!saved.m_readable) {
         bb_printlog_PrintError(true, "could not read '" + path + "': " + saved.m_why);

@@ -118,9 +118,10 @@ public:
     static std::vector<std::string> m_SavedUnlocks();
     // Empties the unlock file.
     static void m_ForgetUnlocks();
-    // Opens the unlock file for reading as open(2) does: a descriptor, or
-    // -1 with errno set. Tests put a stand-in here to fail the read as a
-    // refused permission or a failing disc would.
+    // Opens the unlock file for reading as open(2) does, without waiting: a
+    // descriptor, or -1 with errno set (bb_guardedread_Open). Tests put a
+    // stand-in here to fail the read as a refused permission or a failing
+    // disc would.
     static int (*m_openForRead)(const char* path);
 
     // One step of the map's easing at the tween factor; with snap, a value

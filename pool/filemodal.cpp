@@ -7,6 +7,7 @@
 
 #include "core/printlog.h"
 #include "core/text.h"
+#include "core/wholefile.h"
 #include "engine/data.h"
 #include "engine/input.h"
 #include "geom/timer.h"
@@ -142,6 +143,10 @@ std::vector<std::string> c_FileModal::p_ListFolder(const std::string& root) cons
             if (it->is_directory(ec)) it.disable_recursion_pending();
             continue;
         }
+        // A refused copy keeps a text the game's reader refused beside its
+        // file: no creature, room or racer to offer.
+        std::error_code typeError;
+        if (!it->is_directory(typeError) && bb_wholefile_IsAsideCopy(leaf)) continue;
         out.push_back(it->path().lexically_relative(base).generic_string());
     }
     if (ec) bb_printlog_PrintError(true, "could not list all of '" + root + "': " + ec.message());

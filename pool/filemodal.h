@@ -143,5 +143,7 @@ private:
     bool p_PassesNameCheck(const std::string& name, bool subFolders);
     void p_Delete(const std::string& name);
     void p_UseRows(const t_Rows& rows);
+    // The paths below root, sorted, without hidden names and without the
+    // refused copies kept beside a file (bb_wholefile_IsAsideCopy).
     std::vector<std::string> p_ListFolder(const std::string& root) const;
 };

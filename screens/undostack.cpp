@@ -1,17 +1,13 @@
 #include "screens/undostack.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <algorithm>
-#include <cerrno>
+#include <cctype>
 #include <cmath>
-#include <cstring>
 #include <filesystem>
 #include <system_error>
 #include <vector>
 
+#include "core/guardedread.h"
 #include "core/json.h"
 #include "core/playernotice.h"
 #include "core/printlog.h"
@@ -113,12 +109,14 @@ void c_UndoStack::p_Update() {
     // A write on its way is seen through first: a change made meanwhile
     // waits for it, then for its own pause.
     if (p_PollAutosave()) return;
-    if (!m_autosaveWaiting || !p_PausePassed()) return;
-    p_StartAutosave();
+    if (!(m_autosaveWaiting || m_unkeptRefusal) || !p_PausePassed()) return;
+    p_KeepUnkeptRefusal();
+    if (m_autosaveWaiting) p_StartAutosave();
 }
 
 void c_UndoStack::p_FlushAutosave() {
     p_FinishAutosave();
+    p_KeepUnkeptRefusal();
     if (!m_autosaveWaiting) return;
     // The cursor's snapshot: after an undo the player sees an older one than
     // the newest. Dropping redos keeps the cursor on the same snapshot.
@@ -154,43 +152,6 @@ void c_UndoStack::p_ClearAutosaveIfUsed() {
 
 namespace {
 
-enum class c_Read { m_READ, m_NONE, m_UNREADABLE };
-
-// The file's bytes; none when there is no file (nor a folder it could be
-// in), else why it could not be read.
-c_Read readWhole(const std::string& path, std::string& bytes, std::string& why) {
-    // Not blocking on something that is no file (a pipe waits for a writer).
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
-    if (fd < 0) {
-        if (errno == ENOENT || errno == ENOTDIR) return c_Read::m_NONE;
-        why = std::strerror(errno);
-        return c_Read::m_UNREADABLE;
-    }
-    struct stat info {};
-    c_Read read = c_Read::m_READ;
-    if (::fstat(fd, &info) != 0) {
-        why = std::strerror(errno);
-        read = c_Read::m_UNREADABLE;
-    } else if (!S_ISREG(info.st_mode)) {
-        why = S_ISDIR(info.st_mode) ? "a folder stands in its place" : "it is not a file";
-        read = c_Read::m_UNREADABLE;
-    }
-    char buffer[1 << 16];
-    while (read == c_Read::m_READ) {
-        const ssize_t got = ::read(fd, buffer, sizeof buffer);
-        if (got < 0 && errno == EINTR) continue;
-        if (got < 0) {
-            why = std::strerror(errno);
-            read = c_Read::m_UNREADABLE;
-        }
-        if (got <= 0) break;
-        bytes.append(buffer, static_cast<size_t>(got));
-    }
-    ::close(fd);
-    if (read != c_Read::m_READ) bytes.clear();
-    return read;
-}
-
 // An autosave that cannot be read is told once until it is read again.
 std::string readSubject(const std::string& path) { return path + " (read)"; }
 
@@ -208,9 +169,9 @@ std::string c_UndoStack::p_GetAutosavedFile() {
     // cannot open as an empty one: an autosave the game cannot read is not
     // "no autosave", and no write may go over it.
     std::string bytes, why;
-    switch (readWhole(m_autosavePath, bytes, why)) {
-    case c_Read::m_NONE: return "";
-    case c_Read::m_UNREADABLE:
+    switch (bb_guardedread_Read(m_autosavePath, bytes, why)) {
+    case c_GuardedRead::m_MISSING: return "";
+    case c_GuardedRead::m_UNREADABLE:
         bb_printlog_PrintError(true, "could not read the autosave '" + m_autosavePath + "': " + why);
         bb_playernotice_Tell(readSubject(m_autosavePath),
                              "Your autosaved creature could not be read from '" + m_autosavePath + "' (" + why +
@@ -220,7 +181,7 @@ std::string c_UndoStack::p_GetAutosavedFile() {
         m_autosaveUsed = false;
         m_autosaveWaiting = false;
         return "";
-    case c_Read::m_READ: break;
+    case c_GuardedRead::m_READ: break;
     }
     bb_playernotice_Kept(readSubject(m_autosavePath));
     m_heldKey = c_ReadBackVerdicts::m_KeyOf(bytes);
@@ -232,7 +193,10 @@ static_assert(c_UndoStack::m_MAX_REFUSED_COPIES == bb_wholefile_MaxKeptAside);
 
 std::string c_UndoStack::p_KeepRefusedAutosave(const std::string& text) {
     if (m_autosavePath.empty()) return "";
-    return bb_wholefile_KeepAside(m_autosavePath, text, "autosave");
+    // Not among the copies of refused writes, whose newest ten stay: this
+    // one is the only copy of the creature.
+    const std::string copiesOf = (std::filesystem::path(m_autosavePath).parent_path() / m_START_COPIES_OF).string();
+    return bb_wholefile_KeepAside(copiesOf, text, "autosave", c_AsideKeep::m_EVERY);
 }
 
 std::string c_UndoStack::p_PutRefusedAutosaveAside(const std::string& text) {
@@ -279,13 +243,14 @@ void c_UndoStack::p_StartAutosave() {
 }
 
 void c_UndoStack::p_StartJob(std::string text, const c_TextKey& key) {
-    if (const std::optional<c_Written> written = p_WithoutWriting(key)) {
+    if (const std::optional<c_Written> written = p_WithoutWriting(text, key)) {
         p_Settle(*written, true);
         return;
     }
     // Whole or not at all, and only what the next level's start would take;
     // the parse of the text read back runs beside the game, the judgement
     // at a later update.
+    p_MakeFolder();
     m_jobKey = key;
     m_job = c_WholeFileJob::m_Start(m_autosavePath, std::move(text), m_verdicts.p_Reader(m_AUTOSAVE_WHAT, key));
 }
@@ -305,8 +270,8 @@ bool c_UndoStack::p_PollAutosave() {
     if (!m_job) return false;
     const std::optional<c_WholeFileResult> result = m_job->p_Poll();
     if (!result) return true;
-    m_job.reset();
-    p_Settle(p_Outcome(*result, m_jobKey), m_runChange == m_changes);
+    const std::unique_ptr<c_WholeFileJob> job = std::move(m_job);
+    p_Settle(p_Outcome(*result, job->p_Content(), m_jobKey, job->p_KeptAside()), m_runChange == m_changes);
     return true;
 }
 
@@ -398,14 +363,19 @@ bool c_UndoStack::p_Holds(const c_TextKey& key) const {
     return !ec && size == key.m_length;
 }
 
-std::optional<c_UndoStack::c_Written> c_UndoStack::p_WithoutWriting(const c_TextKey& key) const {
+std::optional<c_UndoStack::c_Written> c_UndoStack::p_WithoutWriting(std::string_view text, const c_TextKey& key) {
     if (m_leaveAutosave || m_autosavePath.empty() || p_Holds(key)) return c_Written::m_DONE;
-    // A text the reader refused once is neither read nor kept again.
-    if (const std::string* known = m_verdicts.p_Known(key); known && !known->empty()) return c_Written::m_REFUSED;
+    // A text the reader refused once is not read again; one whose copy
+    // could not be written is still to be kept.
+    if (const std::string* known = m_verdicts.p_Known(key); known && !known->empty()) {
+        if (!m_keptRefusals.count(key)) p_NoteRefusal(text, key, "");
+        return c_Written::m_REFUSED;
+    }
     return std::nullopt;
 }
 
-c_UndoStack::c_Written c_UndoStack::p_Outcome(c_WholeFileResult result, const c_TextKey& key) {
+c_UndoStack::c_Written c_UndoStack::p_Outcome(c_WholeFileResult result, std::string_view text, const c_TextKey& key,
+                                              const std::string& keptAside) {
     c_Asset::m_ClearTXT(m_autosavePath);
     switch (result) {
     case c_WholeFileResult::m_WRITTEN: m_heldKey = key; return c_Written::m_DONE;
@@ -413,23 +383,78 @@ c_UndoStack::c_Written c_UndoStack::p_Outcome(c_WholeFileResult result, const c_
         // Refused before the reader saw it (the bytes did not read back as
         // written), it is worth another try.
         const std::string* known = m_verdicts.p_Known(key);
-        return known && !known->empty() ? c_Written::m_REFUSED : c_Written::m_FAILED;
+        if (!known || known->empty()) return c_Written::m_FAILED;
+        p_NoteRefusal(text, key, keptAside);
+        return c_Written::m_REFUSED;
     }
     case c_WholeFileResult::m_NOT_WRITTEN: break;
     }
     return c_Written::m_FAILED;
 }
 
+void c_UndoStack::p_NoteRefusal(std::string_view text, const c_TextKey& key, const std::string& keptAside) {
+    const bool waiting = m_unkeptRefusal && m_unkeptRefusal->second == key;
+    if (!keptAside.empty()) {
+        m_keptRefusals.insert(key);
+        if (waiting) m_unkeptRefusal.reset();
+    } else if (!waiting) {
+        // The newest such text: the player's latest work the writer and the
+        // reader disagree on.
+        m_unkeptRefusal.emplace(std::string(text), key);
+    }
+}
+
+void c_UndoStack::p_KeepUnkeptRefusal() {
+    if (!m_unkeptRefusal || m_autosavePath.empty()) return;
+    const std::string& text = m_unkeptRefusal->first;
+    std::string aside;
+    {
+        // A try that fails again says nothing more: the refusal told that
+        // no copy could be kept, and a full disc is tried at every pause.
+        c_PrintLogQuiet quiet;
+        p_MakeFolder();
+        aside = bb_wholefile_KeepAside(m_autosavePath, text);
+        if (!aside.empty()) quiet.p_Release();
+    }
+    if (aside.empty()) {
+        if (c_TimeKeeper::m_main) m_lastChangeMs = c_TimeKeeper::m_main->m_time;
+        return;
+    }
+    bb_printlog_PrintLog("the refused autosave that could not be kept before is kept in '" + aside + "'");
+    // Told once, with its place: the refusal said no copy could be kept.
+    std::string what = m_AUTOSAVE_WHAT;
+    what[0] = static_cast<char>(std::toupper(static_cast<unsigned char>(what[0])));
+    bb_playernotice_Tell(aside, what + " that the game could not read back is kept now, as " +
+                                    bb_wholefile_CopyPlace(m_autosavePath, aside) + ".");
+    bb_playernotice_Kept(aside);
+    m_keptRefusals.insert(m_unkeptRefusal->second);
+    m_unkeptRefusal.reset();
+}
+
+void c_UndoStack::p_MakeFolder() const {
+    namespace fs = std::filesystem;
+    const fs::path folder = fs::path(m_autosavePath).parent_path();
+    std::error_code ec;
+    if (folder.empty() || fs::exists(folder, ec)) return;
+    // The player may clear the logs while the game runs: the autosave goes
+    // on, as the room editor's kept room does.
+    if (fs::create_directories(folder, ec))
+        bb_printlog_PrintLog("the autosave's folder '" + folder.string() + "' was gone; made it again");
+}
+
 c_UndoStack::c_Written c_UndoStack::p_WriteAutosave(std::string_view text, const c_TextKey& key) {
-    if (const std::optional<c_Written> written = p_WithoutWriting(key)) return *written;
+    if (const std::optional<c_Written> written = p_WithoutWriting(text, key)) return *written;
     // Whole or not at all, and only what the next level's start would take:
     // a cut write or a refused snapshot keeps the previous autosave, and the
     // checked write logs it and tells the player once. The reader is given
     // only bytes that read back as written, so they have the text's key.
+    p_MakeFolder();
+    std::string keptAside;
     const c_WholeFileResult result = bb_wholefile_WriteChecked(
         m_autosavePath, text,
-        {m_AUTOSAVE_WHAT, [this, &key](std::string_view bytes) { return m_verdicts.p_Verdict(bytes, &key); }});
-    return p_Outcome(result, key);
+        {m_AUTOSAVE_WHAT, [this, &key](std::string_view bytes) { return m_verdicts.p_Verdict(bytes, &key); }},
+        &keptAside);
+    return p_Outcome(result, text, key, keptAside);
 }
 
 // ---------------------------------------------------------------- verdicts

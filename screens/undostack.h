@@ -53,14 +53,19 @@
 // waits for it, then for its own pause. A write that fails or is refused
 // stays waiting and is tried again a whole interval after it, so a full
 // disc is not asked every update, and a text the reader refused is not read
-// nor kept again. An owner going away or the game quitting waits for a
-// running write and writes what still waits at once (p_FlushAutosave); the
-// level's end abandons a running write before it empties the file.
+// nor kept again once a copy of it is kept; a refused text whose copy could
+// not be written is kept at the next try that can (each pause, the quit).
+// An owner going away or the game quitting waits for a running write and
+// writes what still waits at once (p_FlushAutosave); the level's end
+// abandons a running write before it empties the file. The autosave's
+// folder ("logs/") is made again before a write when the player removed it.
 //
 // An autosave the game cannot read (a refused permission, a failing disc,
 // something not a file in its place) is told to the player once and left as
 // it is: the stack that found it neither writes nor empties it. So is a
 // refused autosave no copy of which could be kept (p_PutRefusedAutosaveAside).
+// A level's start reads it through the reader of the files the game never
+// writes over unread (core/guardedread.h).
 // The map editor's stack has no autosave. Main thread only.
 #pragma once
 
@@ -72,6 +77,7 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <set>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -145,11 +151,19 @@ public:
     static constexpr int32_t m_MIN_LIMIT = 2;
     static constexpr int32_t m_MAX_LIMIT = 200;
     static inline const std::string m_AUTOSAVE_NAME = "autosaved_creature.json";
-    // A refused autosave is kept beside it as "autosaved_creature.refused.<n>.json",
-    // n counting up from 1; only the newest m_MAX_REFUSED_COPIES stay.
+    // A snapshot the write's check refuses is kept beside the autosave as
+    // "autosaved_creature.refused.<n>.json", n counting up from 1; only the
+    // newest m_MAX_REFUSED_COPIES stay.
     static inline const std::string m_REFUSED_STEM = "autosaved_creature.refused.";
     static inline const std::string m_REFUSED_EXTENSION = ".json";
     static constexpr int32_t m_MAX_REFUSED_COPIES = 10;
+    // An autosave a level's start refused is the only copy of that
+    // creature: it is kept under a name of its own,
+    // "autosaved_creature.start.refused.<n>.json" (the copies of the name
+    // m_START_COPIES_OF), which no later refusal's copies push out, and is
+    // never deleted.
+    static inline const std::string m_START_COPIES_OF = "autosaved_creature.start.json";
+    static inline const std::string m_START_COPY_STEM = "autosaved_creature.start.refused.";
     static constexpr int32_t m_AUTOSAVE_INTERVAL_MS = 250;
     // The autosave as the player is told it was not kept.
     static inline const std::string m_AUTOSAVE_WHAT = "the autosave of your creature";
@@ -239,12 +253,12 @@ public:
     // too: the player is told once (until a read of it goes well again), and
     // this stack leaves it as it is (m_leaveAutosave) and does not autosave.
     std::string p_GetAutosavedFile();
-    // Keeps the text of an autosave the game refused, written whole beside
-    // the autosave under the next free number (one above the highest kept),
-    // and deletes the oldest copies past m_MAX_REFUSED_COPIES; a text the
-    // newest copy already holds is not written again (bb_wholefile_KeepAside).
-    // The path the text is kept in, or "" when there is no save folder or the
-    // write failed (then nothing is deleted).
+    // Keeps the text of an autosave a level's start refused, written whole
+    // beside the autosave as "autosaved_creature.start.refused.<n>.json"
+    // under the next free number (one above the highest kept); no copy is
+    // ever deleted, and a text the newest copy already holds is not written
+    // again (bb_wholefile_KeepAside). The path the text is kept in, or ""
+    // when there is no save folder or the write failed.
     std::string p_KeepRefusedAutosave(const std::string& text);
     // Puts an autosave the game refused out of the way of the next start:
     // kept beside it (p_KeepRefusedAutosave), then emptied. When no copy
@@ -289,6 +303,12 @@ private:
     // Counts the changes of the current snapshot, so a write that ends
     // knows whether the snapshot it wrote is still the one waiting.
     uint64_t m_changes = 0;
+    // The newest text the write's check refused whose copy could not be
+    // written (a full disc): kept as soon as a try goes well, at each pause
+    // and at the quit, whatever the history holds by then. The keys of the
+    // refused texts a copy holds.
+    std::optional<std::pair<std::string, c_TextKey>> m_unkeptRefusal;
+    std::set<c_TextKey> m_keptRefusals;
     // The running write: the change it started at, its text while the text
     // is digested on the worker (m_digested its key, the worker's alone
     // until it is done), then the write's job and the key of its text.
@@ -309,10 +329,21 @@ private:
     void p_AutosaveCurrent();
     // What a write of the text of key comes to without writing, if it need
     // not be written (the file holds it, or is left, or the reader refused
-    // the text before); else nothing.
-    std::optional<c_Written> p_WithoutWriting(const c_TextKey& key) const;
-    // What a checked write's result comes to for the autosave.
-    c_Written p_Outcome(c_WholeFileResult result, const c_TextKey& key);
+    // the text before: one no copy holds waits to be kept); else nothing.
+    std::optional<c_Written> p_WithoutWriting(std::string_view text, const c_TextKey& key);
+    // What a checked write's result comes to for the autosave; keptAside is
+    // where a refused text was kept.
+    c_Written p_Outcome(c_WholeFileResult result, std::string_view text, const c_TextKey& key,
+                        const std::string& keptAside);
+    // Notes where a refused text is kept ("" for nowhere): one no copy
+    // holds waits in m_unkeptRefusal.
+    void p_NoteRefusal(std::string_view text, const c_TextKey& key, const std::string& keptAside);
+    // Tries to keep the refused text no copy holds yet; a try that fails
+    // counts as a try for the pause.
+    void p_KeepUnkeptRefusal();
+    // The autosave's folder, made again when it is gone (the player cleared
+    // the logs while the game runs), before a write into it.
+    void p_MakeFolder() const;
     // A write's end: done or still waiting (the pause counts from now).
     void p_Settle(c_Written written, bool current);
     c_Written p_WriteAutosave(std::string_view text, const c_TextKey& key);

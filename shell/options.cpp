@@ -1,14 +1,14 @@
 #include "shell/options.h"
 
-#include <fcntl.h>
 #include <sys/stat.h>
-#include <unistd.h>
 
 #include <cerrno>
 #include <cmath>
 #include <cstring>
+#include <limits>
 #include <vector>
 
+#include "core/guardedread.h"
 #include "core/playernotice.h"
 #include "core/printlog.h"
 #include "core/text.h"
@@ -28,39 +28,6 @@ const char* const kFileExtension = ".csv";
 // The name a file without a version line is kept under.
 const char* const kUnversioned = "unversioned";
 
-int openReadOnly(const char* path) { return ::open(path, O_RDONLY | O_CLOEXEC); }
-
-// How reading a file went.
-enum class ReadResult { m_READ, m_MISSING, m_UNREADABLE };
-
-// The whole file's bytes, opened through open. Only a file that is not
-// there at all counts as missing; any other failure (a refused permission,
-// a folder in its place, a failing disc) is unreadable, with why.
-ReadResult readFile(int (*open)(const char*), const std::string& path, std::string& bytes, std::string& why) {
-    bytes.clear();
-    const int fd = open(path.c_str());
-    if (fd < 0) {
-        if (errno == ENOENT) return ReadResult::m_MISSING;
-        why = std::strerror(errno);
-        return ReadResult::m_UNREADABLE;
-    }
-    char buffer[1 << 14];
-    for (;;) {
-        const ssize_t got = ::read(fd, buffer, sizeof buffer);
-        if (got < 0 && errno == EINTR) continue;
-        if (got < 0) {
-            why = std::strerror(errno);
-            ::close(fd);
-            bytes.clear();
-            return ReadResult::m_UNREADABLE;
-        }
-        if (got == 0) break;
-        bytes.append(buffer, static_cast<size_t>(got));
-    }
-    ::close(fd);
-    return ReadResult::m_READ;
-}
-
 // A load that could not read the file is told once, apart from what a save
 // then fails to keep.
 std::string readSubject(const std::string& path) { return path + " (read)"; }
@@ -68,7 +35,7 @@ std::string keepSubject(const std::string& path) { return path + " (kept copy)";
 
 }  // namespace
 
-int (*c_Options::m_openForRead)(const char* path) = &openReadOnly;
+int (*c_Options::m_openForRead)(const char* path) = &bb_guardedread_Open;
 
 Ref<c_Options> c_Options::m_new() { return bb_New<c_Options>(); }
 
@@ -202,15 +169,17 @@ bool c_Options::m_LoadFromFile() {
     if (bb_globals_PATH_SAVE.empty()) return false;
     const std::string path = m_GetFullPath();
     std::string bytes, why;
-    switch (readFile(m_openForRead, path, bytes, why)) {
-    case ReadResult::m_MISSING: return false;
-    case ReadResult::m_UNREADABLE:
+    // Never waiting on what stands there, and reading only a file: a pipe
+    // named settings.csv would hold the start.
+    switch (bb_guardedread_Read(path, bytes, why, std::numeric_limits<size_t>::max(), m_openForRead)) {
+    case c_GuardedRead::m_MISSING: return false;
+    case c_GuardedRead::m_UNREADABLE:
         store.m_unreadable = why;
         bb_printlog_PrintError(true, "could not read '" + path + "': " + why);
         bb_playernotice_Tell(readSubject(path), "Your settings could not be read from '" + path + "' (" + why +
                                                     "); the game runs on its defaults and leaves the file as it is.");
         return false;
-    case ReadResult::m_READ: break;
+    case c_GuardedRead::m_READ: break;
     }
     const std::string text = bb_data_DecodeText(bytes);
     if (text.empty()) return false;
@@ -259,7 +228,7 @@ bool c_Options::m_KeepRefused() {
             // A copy made before, by this run or an earlier one, keeps
             // these bytes already; anything else there is left alone.
             std::string there, unused;
-            if (S_ISREG(st.st_mode) && readFile(&openReadOnly, copy, there, unused) == ReadResult::m_READ &&
+            if (S_ISREG(st.st_mode) && bb_guardedread_Read(copy, there, unused) == c_GuardedRead::m_READ &&
                 there == store.m_refusedBytes) {
                 store.m_holdsRefused = false;
                 store.m_refusedBytes.clear();

@@ -15,9 +15,11 @@
 // beside under a name that shows its version ("settings.0.6.3.csv",
 // "settings.unversioned.csv") before the defaults are ever written over it;
 // while that copy cannot be written, the file is not written over. A file
-// that is there but cannot be read (a refused permission, a folder in its
-// place, a failing disc) leaves the game on its defaults and is not written
-// over in this run. Either is told to the player on screen.
+// that is there but cannot be read (a refused permission, a folder or a
+// pipe in its place, a failing disc) leaves the game on its defaults and is not written
+// over in this run. Either is told to the player on screen. The file is
+// read by the reader of every file the game must never write over
+// (core/guardedread.h): it never waits on a pipe in its place.
 #pragma once
 
 #include <cstdint>
@@ -138,9 +140,9 @@ public:
     // why not.
     static std::string m_ReadBack(const std::map<std::string, std::string>& values, std::string_view bytes);
     static std::string m_GetFullPath();
-    // Opens the settings file for reading as open(2) does: a descriptor, or
-    // -1 with errno set. Tests put a stand-in here to fail the read as a
-    // failing disc would.
+    // Opens the settings file for reading as open(2) does, without waiting:
+    // a descriptor, or -1 with errno set (bb_guardedread_Open). Tests put a
+    // stand-in here to fail the read as a failing disc would.
     static int (*m_openForRead)(const char* path);
 
     // Applies one stored key to the running game. The application sits

@@ -811,7 +811,7 @@ TEST_F(WindowGame, HostileAutosaveAndNamedCreatureAreRefusedAndABlankCreatureIsM
     const std::string log = game.log();
     EXPECT_NE(log.find("ERROR: the autosaved creature is refused ("), std::string::npos) << log;
     EXPECT_NE(log.find("ERROR: the creature was not loaded: "), std::string::npos) << log;
-    EXPECT_EQ(readAll(game.save / "logs/autosaved_creature.refused.1.json"),
+    EXPECT_EQ(readAll(game.save / "logs/autosaved_creature.start.refused.1.json"),
               readAll(corpus / "damaged_huge_vertex.json"));
     const Bitmap blank = shotUntil(
         game, [](const Bitmap& b) { return b.notWater(kMidX - 150, kMidY - 150, kMidX + 150, kMidY + 150) > 4000; });

@@ -73,8 +73,9 @@ protected:
 
     fs::path autosavePath() const { return game.save / "logs" / "autosaved_creature.json"; }
     std::string autosave() const { return readAll(autosavePath()); }
-    fs::path refusedCopy(int n) const {
-        return game.save / "logs" / ("autosaved_creature.refused." + std::to_string(n) + ".json");
+    // The copy a level's start keeps of a refused autosave.
+    fs::path startCopy(int n) const {
+        return game.save / "logs" / ("autosaved_creature.start.refused." + std::to_string(n) + ".json");
     }
 
     // The game started again (or for the first time) into the Shallows.
@@ -195,7 +196,7 @@ TEST_P(WindowAutosaveStart, IsToldOnScreenOnce) {
         EXPECT_TRUE(fs::is_directory(autosavePath()));
         EXPECT_EQ(readAll(inside), "the player's");
     } else {
-        EXPECT_EQ(readAll(refusedCopy(1)), readAll(kCorpus / kFirstRefused));
+        EXPECT_EQ(readAll(startCopy(1)), readAll(kCorpus / kFirstRefused));
     }
 }
 
@@ -211,7 +212,7 @@ TEST_F(WindowAutosave, EveryWayOutKeepsTheCreatureThePlayerSawAndTheRaceLeavesIt
     // A refused autosave is kept aside; the Shallows start with a blank core.
     ASSERT_NO_FATAL_FAILURE(startIntoTheShallows());
     EXPECT_NE(game.log().find(kRefusedLine), std::string::npos) << game.log();
-    EXPECT_EQ(readAll(refusedCopy(1)), readAll(kCorpus / kFirstRefused));
+    EXPECT_EQ(readAll(startCopy(1)), readAll(kCorpus / kFirstRefused));
 
     // A fin on either side, then two mirrored whiskers; Ctrl+Z takes the
     // whiskers back and Ctrl+Q follows as soon as the undone creature is
@@ -295,8 +296,8 @@ TEST_F(WindowAutosave, EveryWayOutKeepsTheCreatureThePlayerSawAndTheRaceLeavesIt
     ASSERT_TRUE(clickUntil(game, kShallowsX, kShallowsY, kShallowsStarts, 3, 6)) << game.log();
     ASSERT_NO_FATAL_FAILURE(intoTheWorkshop(from));
     EXPECT_NE(game.log().find(kRefusedLine, from), std::string::npos) << game.log();
-    EXPECT_EQ(readAll(refusedCopy(1)), readAll(kCorpus / kFirstRefused));
-    EXPECT_EQ(readAll(refusedCopy(2)), readAll(kCorpus / kSecondRefused));
+    EXPECT_EQ(readAll(startCopy(1)), readAll(kCorpus / kFirstRefused));
+    EXPECT_EQ(readAll(startCopy(2)), readAll(kCorpus / kSecondRefused));
     game.keys("ctrl+q");
     EXPECT_EQ(game.exitCode(), 0) << game.log();
 }

@@ -8,6 +8,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cstdio>
 #include <filesystem>
@@ -220,6 +221,127 @@ TEST_F(CheckedWrite, AWriteCutShortKeepsTheOldFile) {
     EXPECT_EQ(filesIn(dir), 1u);
 }
 
+// ------------------------------------------------------------ links
+
+namespace {
+
+// A file that is a symbolic link stays one: the write lands in the file its
+// chain of links ends in, with the temporary file and a refused text's copy
+// beside that file. A chain that ends nowhere a file can be written fails as
+// any unwritable file does, and nothing changes.
+struct LinkCase {
+    const char* name;
+    // Makes "notes.txt" in here a link; the file it ends in.
+    std::function<fs::path(const fs::path& here, const fs::path& there)> link;
+    bool written;
+};
+void PrintTo(const LinkCase& c, std::ostream* os) { *os << c.name; }
+
+const LinkCase kLinks[] = {
+    {"ToAFileInAnotherFolder",
+     [](const fs::path& here, const fs::path& there) {
+         fs::create_symlink(there / "kept.txt", here / "notes.txt");
+         return there / "kept.txt";
+     },
+     true},
+    {"RelativeToItsOwnFolder",
+     [](const fs::path& here, const fs::path& there) {
+         fs::create_symlink(fs::relative(there / "kept.txt", here), here / "notes.txt");
+         return there / "kept.txt";
+     },
+     true},
+    {"AChainOfTwo",
+     [](const fs::path& here, const fs::path& there) {
+         fs::create_symlink("kept.txt", there / "middle.txt");
+         fs::create_symlink(there / "middle.txt", here / "notes.txt");
+         return there / "kept.txt";
+     },
+     true},
+    {"ToAFileNotThereYet",
+     [](const fs::path& here, const fs::path& there) {
+         fs::create_symlink(there / "new.txt", here / "notes.txt");
+         return there / "new.txt";
+     },
+     true},
+    {"IntoAMissingFolder",
+     [](const fs::path& here, const fs::path& there) {
+         fs::create_symlink(there / "gone" / "kept.txt", here / "notes.txt");
+         return there / "gone" / "kept.txt";
+     },
+     false},
+    {"BelowAFile",
+     [](const fs::path& here, const fs::path& there) {
+         fs::create_symlink(there / "kept.txt" / "inside.txt", here / "notes.txt");
+         return there / "kept.txt" / "inside.txt";
+     },
+     false},
+    {"ToAFolder",
+     [](const fs::path& here, const fs::path& there) {
+         fs::create_symlink(there, here / "notes.txt");
+         return there;
+     },
+     false},
+    {"ToItself",
+     [](const fs::path& here, const fs::path&) {
+         fs::create_symlink("notes.txt", here / "notes.txt");
+         return here / "notes.txt";
+     },
+     false},
+};
+
+// Names of the regular files in a folder (no links), sorted.
+std::vector<std::string> namesIn(const fs::path& dir) {
+    std::vector<std::string> names;
+    std::error_code ec;
+    for (const auto& e : fs::directory_iterator(dir))
+        if (fs::is_regular_file(e.symlink_status(ec))) names.push_back(e.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+class ThroughALink : public CheckedWrite, public testing::WithParamInterface<LinkCase> {};
+
+}  // namespace
+
+TEST_P(ThroughALink, TheLinkStaysAndTheFileItEndsInGetsTheText) {
+    const LinkCase& c = GetParam();
+    const fs::path here = dir / "here", there = dir / "there";
+    fs::create_directories(here);
+    fs::create_directories(there);
+    std::ofstream(there / "kept.txt", std::ios::binary) << kOld;
+    const fs::path target = c.link(here, there);
+    const fs::path link = here / "notes.txt";
+    const fs::path pointsTo = fs::read_symlink(link);
+    const std::vector<std::string> before = namesIn(there);
+    const c_WholeFileResult wanted = c.written ? c_WholeFileResult::m_WRITTEN : c_WholeFileResult::m_NOT_WRITTEN;
+    bool written = !c.written;
+    c_WholeFileResult checked = c_WholeFileResult::m_REFUSED, refused = c_WholeFileResult::m_WRITTEN;
+    std::string logged;
+    {
+        vt_test::LogCapture log;
+        written = bb_wholefile_Write(link.string(), "note 1");
+        checked = bb_wholefile_WriteChecked(link.string(), "note 2", reader.Check());
+        // A refused text is kept beside the file it would have replaced.
+        if (c.written) refused = bb_wholefile_WriteChecked(link.string(), "refused", reader.Check());
+        logged = log.Text();
+    }
+    EXPECT_EQ(written, c.written) << logged;
+    EXPECT_EQ(checked, wanted) << logged;
+    if (c.written) {
+        EXPECT_EQ(refused, c_WholeFileResult::m_REFUSED) << logged;
+        EXPECT_EQ(readAll(target), "note 2");
+        EXPECT_EQ(readAll(target.parent_path() / (target.stem().string() + ".refused.1.txt")), "refused");
+    } else {
+        EXPECT_EQ(namesIn(there), before);
+        EXPECT_EQ(readAll(there / "kept.txt"), kOld);
+    }
+    EXPECT_TRUE(fs::is_symlink(link)) << "the link was replaced";
+    EXPECT_EQ(fs::read_symlink(link), pointsTo);
+    EXPECT_TRUE(namesIn(here).empty()) << "a temporary file or a copy beside the link";
+}
+
+INSTANTIATE_TEST_SUITE_P(Links, ThroughALink, testing::ValuesIn(kLinks), vt_test::NameOf(&LinkCase::name));
+
 // ------------------------------------------------------------ kept aside
 
 namespace {
@@ -354,6 +476,41 @@ TEST_P(MovedAside, KeepsTheFileAsItIsUnderTheNextNumber) {
 
 INSTANTIATE_TEST_SUITE_P(Folders, MovedAside, testing::ValuesIn(kMoves), vt_test::NameOf(&MoveCase::name));
 
+// The names of the copies kept aside are told apart from every other name,
+// whatever file they were kept beside.
+struct CopyNameCase {
+    const char* name;
+    const char* file;
+    bool copy;
+};
+void PrintTo(const CopyNameCase& c, std::ostream* os) { *os << c.name; }
+
+const CopyNameCase kCopyNames[] = {
+    {"ACreaturesCopy", "jetter.refused.1.json", true},
+    {"ASettingsCopy", "settings.refused.12.csv", true},
+    {"ACopyWithoutExtension", "notes.refused.3", true},
+    {"ACopyOfACopy", "jetter.refused.1.refused.2.json", true},
+    {"TheStartsCopyOfTheAutosave", "autosaved_creature.start.refused.1.json", true},
+    {"ACreature", "jetter.json", false},
+    {"ACreatureNamedRefused", "refused.json", false},
+    {"NoStem", ".refused.1.json", false},
+    {"NoNumber", "jetter.refused.json", false},
+    {"NumberZero", "jetter.refused.0.json", false},
+    {"LeadingZero", "jetter.refused.01.json", false},
+    {"NotANumber", "jetter.refused.one.json", false},
+    {"TwoExtensions", "jetter.refused.1.json.bak", false},
+    {"NineteenDigits", "jetter.refused.1234567890123456789.json", false},
+    {"TheMarkInsideAName", "my.refused.friend.json", false},
+};
+
+class AsideCopyName : public testing::TestWithParam<CopyNameCase> {};
+
+TEST_P(AsideCopyName, IsToldApart) {
+    EXPECT_EQ(bb_wholefile_IsAsideCopy(GetParam().file), GetParam().copy) << GetParam().file;
+}
+
+INSTANTIATE_TEST_SUITE_P(Names, AsideCopyName, testing::ValuesIn(kCopyNames), vt_test::NameOf(&CopyNameCase::name));
+
 // ------------------------------------------------------------ folder sync
 
 namespace {
@@ -406,6 +563,30 @@ TEST_F(CheckedWrite, AFolderThatCannotBeSyncedHoldsTheFileWrittenAndSaysSoOnce) 
         ++lines;
     EXPECT_EQ(lines, 1u) << logged;
     EXPECT_EQ(logged.find("ERROR"), std::string::npos) << logged;
+}
+
+// A file moved aside is renamed as a write's temporary file is: its folder
+// is synced after, and one that cannot be synced says so once.
+TEST_F(CheckedWrite, AFileMovedAsideInAFolderThatCannotBeSyncedSaysSo) {
+    const fs::path unreadable = dir / "unsyncable";
+    fs::create_directories(unreadable);
+    const fs::path room = unreadable / "unsaved_room.json";
+    std::ofstream(room, std::ios::binary) << "a room the reader refuses";
+    if (::geteuid() == 0) {
+        ASSERT_EQ(::chown(unreadable.c_str(), kNobody, kNobody), 0);
+        ASSERT_EQ(::chown(room.c_str(), kNobody, kNobody), 0);
+    }
+    ASSERT_EQ(::chmod(unreadable.c_str(), 0300), 0);
+    const std::string childLog = (dir / "child.log").string();
+    const int status = RunUnprivileged(
+        childLog, [&] { return bb_wholefile_MoveAside(room.string(), "unsaved room").empty() ? 1 : 0; });
+    const std::string logged = readAll(childLog);
+    EXPECT_EQ(status, 0) << "not moved\n" << logged;
+    ASSERT_EQ(::chmod(unreadable.c_str(), 0700), 0);
+    EXPECT_EQ(readAll(unreadable / "unsaved_room.refused.1.json"), "a room the reader refuses");
+    EXPECT_NE(logged.find("could not be synced after 'unsaved_room.refused.1.json' was moved into it"),
+              std::string::npos)
+        << logged;
 }
 
 // ------------------------------------------------------------ left temporaries

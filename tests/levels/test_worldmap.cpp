@@ -11,6 +11,7 @@
 #include <fstream>
 #include <iterator>
 #include <memory>
+#include <optional>
 #include <set>
 #include <string>
 #include <vector>
@@ -35,6 +36,7 @@
 #include "scene2d/timekeeper.h"
 #include "scene2d/zelcanvas.h"
 #include "shell/options.h"
+#include "tests/support/fifo_watch.h"
 #include "tests/support/log_capture.h"
 #include "tests/support/map_standin.h"
 #include "tests/support/no_pictures.h"
@@ -801,6 +803,7 @@ void PrintTo(const UnreadableCase& c, std::ostream* os) { *os << c.name; }
 std::string standing(const fs::path& p) {
     if (fs::is_symlink(p)) return "link to " + fs::read_symlink(p).string();
     if (fs::is_directory(p)) return "folder";
+    if (fs::is_fifo(p)) return "pipe";
     return "file holding " + readAll(p);
 }
 
@@ -825,6 +828,10 @@ TEST_P(UnreadableUnlocks, AreNeverWrittenOverAndThePlayerIsTold) {
     levels_.table = {{"reef.mc", {"Reef", "", 0.5f, 0, "", true}}};
     c.make(UnlockFile());
     const std::string before = standing(UnlockFile());
+    // A map that waits on the pipe is let go, and fails, after a bound.
+    std::optional<vt_test::FifoWatch> watch;
+    std::error_code notThere;
+    if (fs::is_fifo(UnlockFile(), notThere)) watch.emplace(UnlockFile());
     if (c.openFails != 0) {
         failingOpenErrno = c.openFails;
         c_MapWindow::m_openForRead = failingOpen;
@@ -844,12 +851,17 @@ TEST_P(UnreadableUnlocks, AreNeverWrittenOverAndThePlayerIsTold) {
     EXPECT_NE(atUnlock[0].find("'Reef' was not kept"), std::string::npos) << atUnlock[0];
     EXPECT_NE(atUnlock[0].find(c.why), std::string::npos) << atUnlock[0];
     EXPECT_NE(log.Text().find("ERROR"), std::string::npos);
+    if (watch) {
+        EXPECT_FALSE(watch->Stop()) << "the map waited for a writer of the pipe";
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, UnreadableUnlocks,
     testing::Values(UnreadableCase{"a_folder_in_its_place", [](const fs::path& f) { fs::create_directory(f); }, 0,
                                    "Is a directory"},
+                    UnreadableCase{"a_pipe_in_its_place", [](const fs::path& f) { vt_test::MakeFifo(f); }, 0,
+                                   "it is not a regular file"},
                     UnreadableCase{"a_link_to_itself", [](const fs::path& f) { fs::create_symlink(f.filename(), f); },
                                    0, "Too many levels of symbolic links"},
                     UnreadableCase{"no_permission", [](const fs::path& f) { std::ofstream(f) << "kelp\n"; }, EACCES,

@@ -7,15 +7,18 @@
 
 #include <memory>
 #include <ostream>
+#include <set>
 #include <sstream>
 #include <string>
 
 #include "engine/image2.h"
 #include "gui/zelguigraphic.h"
 #include "gui/zelguilabel.h"
+#include "gui/zelguitextcolumn.h"
 #include "pool/contestantmodal.h"
 #include "pool/creatureselectbutton.h"
 #include "pool/filemodal.h"
+#include "pool/filemodalpanels.h"
 #include "scene2d/asset.h"
 #include "tests/pool/pool_dialog_fixture.h"
 #include "tests/pool/pool_fixture.h"
@@ -270,6 +273,21 @@ TEST_F(RaceSetup, TheOpeningButtonTakesTheAnswer) {
     Answer(1, "load=jetter");
     EXPECT_EQ(modal->m_buttons[1]->m_creatureName, "jetter");
     EXPECT_EQ(modal->m_buttons[2]->m_creatureName, "");
+}
+
+// The race set-up offers as racers the creatures its file dialog lists: a
+// refused copy kept beside a creature is none.
+TEST_F(RaceSetup, OffersNoRefusedCopyAsARacer) {
+    vt_test::WriteFile(folder->Root() / "creatures/mine.json", Shipped(kServed));
+    vt_test::WriteFile(folder->Root() / "creatures/mine.refused.1.json", "[1,2,3]");
+    ClickAt(*modal, SlotX(0), SlotY(0));
+    ASSERT_TRUE(modal->m_fileDialog->m_active);
+    UpdateModal(*modal);
+    std::set<std::string> offered;
+    for (const auto& row : modal->m_fileDialog->m_selector->m_list->m_entries) offered.insert(row->m_tag);
+    EXPECT_EQ(offered.count("mine"), 1u);
+    EXPECT_EQ(offered.count("jetter"), 1u) << "the shipped creatures too";
+    EXPECT_EQ(offered.count("mine.refused.1"), 0u);
 }
 
 // Escape and "Cancel" ask whether to leave; no stays, yes closes with the

@@ -197,6 +197,33 @@ const ListingCase kListingCases[] = {
 INSTANTIATE_TEST_SUITE_P(Folders, FileDialogListing, testing::ValuesIn(kListingCases),
                          vt_test::NameOf(&ListingCase::name));
 
+// The copies of refused texts kept beside the player's files hold what the
+// game's reader refused: the dialog lists none of them, whatever it lists.
+class FileDialogRefusedCopies : public FileDialog, public testing::WithParamInterface<ListingCase> {};
+
+TEST_P(FileDialogRefusedCopies, AreNotListed) {
+    const ListingCase& c = GetParam();
+    const std::filesystem::path data = *folder_ / "gamedata";
+    for (const char* f : {"a.json", "a.refused.1.json"}) vt_test::WriteFile(data / "creatures" / f, "[]");
+    for (const char* f : {"mine.json", "mine.refused.1.json", "mine.refused.2.json", "sub/deep.json",
+                          "sub/deep.refused.1.json", "notes.refused.1"})
+        vt_test::WriteFile(*folder_ / "creatures" / f, "[]");
+    DataFolderHost host(data);
+    vt_test::LogCapture log;
+    dialog_->p_Open2("creatures/", "", false, c.extension, c.source);
+    updateDialog();
+    EXPECT_EQ(listed(), c.listed);
+}
+
+const ListingCase kRefusedListingCases[] = {
+    {"CreaturesOfTheSaveFolder", ".json", 2, "mine,sub/deep"},
+    {"CreaturesOfBothFolders", ".json", 0, "a,mine,sub/deep"},
+    {"EverythingWithoutItsEnding", "", 2, "mine,sub,sub/deep"},
+};
+
+INSTANTIATE_TEST_SUITE_P(Folders, FileDialogRefusedCopies, testing::ValuesIn(kRefusedListingCases),
+                         vt_test::NameOf(&ListingCase::name));
+
 TEST(FileDialogCaption, ShowsTheEndOfLongNames) {
     EXPECT_EQ(c_FileModalSelector::m_Caption("abcdefghijklmnopqrs"), "abcdefghijklmnopqrs");
     EXPECT_EQ(c_FileModalSelector::m_Caption("abcdefghijklmnopqrst"), "...bcdefghijklmnopqrst");

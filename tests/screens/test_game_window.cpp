@@ -136,7 +136,7 @@ TEST_P(StartingCreature, ComesFromTheAutosaveTheSettingOrIsBlank) {
     EXPECT_EQ(c_Options::m_CheckString(c_GameWindow::m_CREATURE_SETTING), c.settingAfter);
     EXPECT_FALSE(std::filesystem::exists(*folder / "settings.csv")) << "the settings file is not written";
     EXPECT_NE(log.find(c.logged), std::string::npos) << log;
-    const std::filesystem::path aside = *folder / ("logs/" + c_UndoStack::m_REFUSED_STEM + "1.json");
+    const std::filesystem::path aside = *folder / ("logs/" + c_UndoStack::m_START_COPY_STEM + "1.json");
     if (c.keptAside) {
         EXPECT_EQ(ReadFile(aside), autosave);
         EXPECT_NE(ReadFile(autosavePath()), autosave) << "the refused autosave is emptied";
@@ -194,7 +194,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, StartingCreature, testing::ValuesIn(kStartCases)
 // level's end, and the log says why.
 TEST_F(GameScreenTest, ARefusedAutosaveThatCannotBeCopiedStaysAsItWas) {
     const std::string kRefused = "[1,2,3]";
-    const std::filesystem::path inTheWay = *folder / ("logs/" + c_UndoStack::m_REFUSED_STEM + "1.json");
+    const std::filesystem::path inTheWay = *folder / ("logs/" + c_UndoStack::m_START_COPY_STEM + "1.json");
     WriteFile(autosavePath(), kRefused);
     std::filesystem::create_directories(inTheWay);
     writeLevel("start", "");
@@ -252,7 +252,7 @@ protected:
 TEST_P(StartNotice, IsToldOnceAndTheLevelKeepsToIt) {
     const StartNoticeCase& c = GetParam();
     const std::string kRefused = "[1,2,3]";
-    const std::filesystem::path copy = *folder / ("logs/" + c_UndoStack::m_REFUSED_STEM + "1.json");
+    const std::filesystem::path copy = *folder / ("logs/" + c_UndoStack::m_START_COPY_STEM + "1.json");
     const std::filesystem::path inside = autosavePath() / "kept";
     if (c.folderInPlace) WriteFile(inside, kRefused);
     else WriteFile(autosavePath(), kRefused);

@@ -18,6 +18,7 @@
 #include "core/json.h"
 #include "core/playernotice.h"
 #include "core/random.h"
+#include "core/wholefile.h"
 #include "scene2d/asset.h"
 #include "scene2d/timekeeper.h"
 #include "screens/undostack.h"
@@ -507,25 +508,26 @@ TEST_P(AutosaveUsed, TheLevelsEndEmptiesOnlyAnAutosaveItUsed) {
 
 INSTANTIATE_TEST_SUITE_P(Levels, AutosaveUsed, testing::ValuesIn(kUsedCases), vt_test::NameOf(&UsedCase::name));
 
-// A refused autosave is kept beside it under a number of its own, so a
-// second refusal keeps the first copy; past ten copies the oldest goes.
+// A snapshot the autosave's check refuses is kept beside it under a number
+// of its own, so a second refusal keeps the first copy; past ten copies the
+// oldest goes. Keep is what the refused write does with its text.
 class RefusedCopies : public Autosave {
 protected:
     std::string Copy(int n) const {
         return (folder_->Root() / "logs" / (c_UndoStack::m_REFUSED_STEM + std::to_string(n) + ".json")).string();
     }
     static std::string Text(int n) { return "refused " + std::to_string(n); }
+    std::string Keep(const std::string& text) const { return bb_wholefile_KeepAside(path_, text, "autosave"); }
 };
 
 TEST_F(RefusedCopies, EachKeepsItsOwnNameAndTheNewestTenStay) {
-    auto stack = c_UndoStack::m_new2(true);
     vt_test::LogCapture log;
-    EXPECT_EQ(stack->p_KeepRefusedAutosave(Text(1)), Copy(1));
-    EXPECT_EQ(stack->p_KeepRefusedAutosave(Text(2)), Copy(2));
+    EXPECT_EQ(Keep(Text(1)), Copy(1));
+    EXPECT_EQ(Keep(Text(2)), Copy(2));
     EXPECT_EQ(vt_test::ReadFile(Copy(1)), Text(1)) << "the second refusal keeps the first copy";
     EXPECT_EQ(vt_test::ReadFile(Copy(2)), Text(2));
     constexpr int kRefusals = c_UndoStack::m_MAX_REFUSED_COPIES + 2;
-    for (int n = 3; n <= kRefusals; ++n) EXPECT_EQ(stack->p_KeepRefusedAutosave(Text(n)), Copy(n));
+    for (int n = 3; n <= kRefusals; ++n) EXPECT_EQ(Keep(Text(n)), Copy(n));
     EXPECT_FALSE(std::filesystem::exists(Copy(1)));
     EXPECT_FALSE(std::filesystem::exists(Copy(2)));
     for (int n = 3; n <= kRefusals; ++n) EXPECT_EQ(vt_test::ReadFile(Copy(n)), Text(n)) << n;
@@ -536,17 +538,41 @@ TEST_F(RefusedCopies, EachKeepsItsOwnNameAndTheNewestTenStay) {
 
 // A copy that cannot be written whole deletes none of the kept ones.
 TEST_F(RefusedCopies, ACopyCutShortDeletesNothing) {
-    auto stack = c_UndoStack::m_new2(true);
     {
         vt_test::LogCapture quiet;
-        for (int n = 1; n <= c_UndoStack::m_MAX_REFUSED_COPIES; ++n) stack->p_KeepRefusedAutosave(Text(n));
+        for (int n = 1; n <= c_UndoStack::m_MAX_REFUSED_COPIES; ++n) Keep(Text(n));
     }
     const std::string childLog = (folder_->Root() / "child.log").string();
-    const int status = vt_test::RunWithFileSizeLimit(
-        1024, childLog, [&] { return stack->p_KeepRefusedAutosave(std::string(4000, 'x')).empty() ? 0 : 1; });
+    const int status =
+        vt_test::RunWithFileSizeLimit(1024, childLog, [&] { return Keep(std::string(4000, 'x')).empty() ? 0 : 1; });
     EXPECT_EQ(status, 0) << vt_test::ReadFile(childLog);
     for (int n = 1; n <= c_UndoStack::m_MAX_REFUSED_COPIES; ++n) EXPECT_EQ(vt_test::ReadFile(Copy(n)), Text(n)) << n;
     EXPECT_EQ(folder_->FilesIn("logs"), c_UndoStack::m_MAX_REFUSED_COPIES) << "nothing of the cut copy is left";
+}
+
+// The copy a level's start makes of a refused autosave is the only copy of
+// that creature: it has a name of its own, and the refusals of the level's
+// snapshots after it, past the ten their copies keep, delete none of it.
+TEST_F(RefusedCopies, TheStartsCopyOutlivesTenLaterRefusals) {
+    const std::string refusedAtStart = Refused(100)->p_ToJsonText();
+    vt_test::WriteFile(path_, refusedAtStart);
+    auto stack = c_UndoStack::m_new2(true);
+    vt_test::LogCapture log;
+    ASSERT_EQ(stack->p_GetAutosavedFile(), refusedAtStart);
+    const std::string startCopy = stack->p_PutRefusedAutosaveAside(refusedAtStart);
+    EXPECT_EQ(startCopy, (folder_->Root() / "logs" / (c_UndoStack::m_START_COPY_STEM + "1.json")).string());
+    constexpr int kLaterRefusals = c_UndoStack::m_MAX_REFUSED_COPIES + 1;
+    for (int n = 1; n <= kLaterRefusals; ++n) {
+        stack->p_AddStep(Refused(n), false);
+        UpdateThrough(*stack);
+    }
+    EXPECT_EQ(vt_test::ReadFile(Copy(kLaterRefusals)), Refused(kLaterRefusals)->p_ToJsonText()) << log.Text();
+    EXPECT_FALSE(std::filesystem::exists(Copy(1))) << "the later copies keep their newest ten";
+    EXPECT_EQ(vt_test::ReadFile(startCopy), refusedAtStart) << log.Text();
+    EXPECT_EQ(stack->p_PutRefusedAutosaveAside(Refused(101)->p_ToJsonText()),
+              (folder_->Root() / "logs" / (c_UndoStack::m_START_COPY_STEM + "2.json")).string())
+        << "a second start's copy keeps the first";
+    EXPECT_EQ(vt_test::ReadFile(startCopy), refusedAtStart);
 }
 
 // Files of the logs folder that only look like copies are neither counted
@@ -578,11 +604,10 @@ TEST_P(RefusedForeign, IsNeitherCountedNorDeleted) {
     const bool folder = std::string(c.file).back() == '/';
     if (folder) std::filesystem::create_directories(foreign);
     else vt_test::WriteFile(foreign, "not ours");
-    auto stack = c_UndoStack::m_new2(true);
     vt_test::LogCapture log;
-    for (int n = 1; n <= c_UndoStack::m_MAX_REFUSED_COPIES; ++n) stack->p_KeepRefusedAutosave(Text(n));
+    for (int n = 1; n <= c_UndoStack::m_MAX_REFUSED_COPIES; ++n) Keep(Text(n));
     const int next = c_UndoStack::m_MAX_REFUSED_COPIES + 1;
-    EXPECT_EQ(stack->p_KeepRefusedAutosave(Text(next)), Copy(next));
+    EXPECT_EQ(Keep(Text(next)), Copy(next));
     EXPECT_FALSE(std::filesystem::exists(Copy(1)));
     EXPECT_EQ(vt_test::ReadFile(Copy(2)), Text(2)) << "only the oldest goes";
     if (folder) EXPECT_TRUE(std::filesystem::is_directory(foreign));
@@ -703,10 +728,10 @@ INSTANTIATE_TEST_SUITE_P(Folders, AutosaveNotWritten,
 
 // ---------------------------------------------------------------- tried again
 
-// A write into a save folder whose "logs" is gone (removed while the game
-// runs) fails; the snapshot stays waiting. Once the folder is back, the
-// quit's flush writes it, or the next pause, counted from the failed try so
-// a full disc is not asked every update.
+// A write into a save folder whose "logs" is a file fails; the snapshot
+// stays waiting. Once the file is gone, the quit's flush writes it, or the
+// next pause, counted from the failed try so a full disc is not asked every
+// update.
 struct RetryCase {
     const char* name;
     bool byFlush;
@@ -724,6 +749,15 @@ protected:
         bb_playernotice_Reset();
         AutosaveInterval::TearDown();
     }
+    // The owner's updates at ms and, when byFlush, the quit's flush.
+    void PauseOrQuitAt(int32_t ms, c_UndoStack& stack) {
+        if (GetParam().byFlush) {
+            stack.p_FlushAutosave();
+        } else {
+            At(ms);
+            UpdateThrough(stack);
+        }
+    }
 };
 
 TEST_P(AutosaveRetried, OnceTheFolderIsBack) {
@@ -733,28 +767,81 @@ TEST_P(AutosaveRetried, OnceTheFolderIsBack) {
     vt_test::LogCapture log;
     const std::filesystem::path logs = folder_->Root() / "logs";
     std::filesystem::remove_all(logs);
+    vt_test::WriteFile(logs, "in the way");
     At(kEditAt);
     stack->p_AddStep(Snapshot(1), false);
     At(kFailedAt);
     UpdateThrough(*stack);
     ASSERT_FALSE(std::filesystem::exists(path_));
     EXPECT_EQ(bb_playernotice_Take().size(), 1u) << "the failure is told";
-    std::filesystem::create_directories(logs);
+    std::filesystem::remove(logs);
     At(kFailedAt + 1);
     UpdateThrough(*stack);
     EXPECT_EQ(File(), "") << "not tried again in the next update";
-    if (GetParam().byFlush) {
-        stack->p_FlushAutosave();
-    } else {
+    if (!GetParam().byFlush) {
         At(kFailedAt + c_UndoStack::m_AUTOSAVE_INTERVAL_MS - 1);
         UpdateThrough(*stack);
         EXPECT_EQ(File(), "") << "the pause counts from the failed try";
-        At(kFailedAt + c_UndoStack::m_AUTOSAVE_INTERVAL_MS);
-        UpdateThrough(*stack);
     }
+    PauseOrQuitAt(kFailedAt + c_UndoStack::m_AUTOSAVE_INTERVAL_MS, *stack);
     EXPECT_EQ(File(), Snapshot(1)->p_ToJsonText()) << log.Text();
     EXPECT_FALSE(stack->m_autosaveWaiting);
     EXPECT_EQ(folder_->FilesIn("logs"), 1) << "no temporary file is left behind";
+}
+
+// The player clears the logs folder while the game runs: the autosave makes
+// it again and writes, at the next pause or at the quit, as the room
+// editor's kept room does.
+TEST_P(AutosaveRetried, AfterItsFolderWasRemoved) {
+    constexpr int32_t kEditAt = 1000;
+    auto stack = c_UndoStack::m_new2(true);
+    vt_test::LogCapture log;
+    At(kEditAt);
+    stack->p_AddStep(Snapshot(1), false);
+    At(kEditAt + c_UndoStack::m_AUTOSAVE_INTERVAL_MS);
+    UpdateThrough(*stack);
+    ASSERT_EQ(File(), Snapshot(1)->p_ToJsonText());
+    std::filesystem::remove_all(folder_->Root() / "logs");
+    stack->p_AddStep(Snapshot(2), false);
+    PauseOrQuitAt(kEditAt + 2 * c_UndoStack::m_AUTOSAVE_INTERVAL_MS, *stack);
+    EXPECT_EQ(File(), Snapshot(2)->p_ToJsonText()) << log.Text();
+    EXPECT_FALSE(stack->m_autosaveWaiting);
+    EXPECT_TRUE(bb_playernotice_Take().empty()) << "nothing to tell: the autosave is kept";
+}
+
+// A snapshot the check refuses whose copy cannot be written (a folder
+// stands at the copy's name, as a full disc fails it) is told so; once the
+// copy can be written it is kept, at the next pause or at the quit, also
+// when the player's next edit was written meanwhile, and the player is told
+// where.
+TEST_P(AutosaveRetried, ARefusedTextWhoseCopyFailedIsKeptOnceThereIsRoom) {
+    constexpr int32_t kEditAt = 1000;
+    constexpr int32_t kRefusedAt = kEditAt + c_UndoStack::m_AUTOSAVE_INTERVAL_MS;
+    const std::filesystem::path copy = folder_->Root() / "logs" / (c_UndoStack::m_REFUSED_STEM + "1.json");
+    std::filesystem::create_directories(copy);
+    auto stack = c_UndoStack::m_new2(true);
+    vt_test::LogCapture log;
+    At(kEditAt);
+    stack->p_AddStep(Refused(1), false);
+    At(kRefusedAt);
+    UpdateThrough(*stack);
+    const std::vector<std::string> toldFirst = bb_playernotice_Take();
+    ASSERT_EQ(toldFirst.size(), 1u) << log.Text();
+    EXPECT_NE(toldFirst[0].find("no copy of it could be kept"), std::string::npos) << toldFirst[0];
+    std::filesystem::remove(copy);
+    // The player's next edit, written at its own pause; the refused text
+    // is not in the autosave, and is in no copy yet.
+    stack->p_AddStep(Snapshot(2), false);
+    PauseOrQuitAt(kRefusedAt + c_UndoStack::m_AUTOSAVE_INTERVAL_MS, *stack);
+    EXPECT_EQ(File(), Snapshot(2)->p_ToJsonText()) << log.Text();
+    EXPECT_EQ(vt_test::ReadFile(copy), Refused(1)->p_ToJsonText()) << log.Text();
+    const std::vector<std::string> told = bb_playernotice_Take();
+    ASSERT_EQ(told.size(), 1u) << log.Text();
+    EXPECT_NE(told[0].find("is kept now, as '" + copy.filename().string() + "'"), std::string::npos) << told[0];
+    stack->p_FlushAutosave();
+    At(kRefusedAt + 3 * c_UndoStack::m_AUTOSAVE_INTERVAL_MS);
+    UpdateThrough(*stack);
+    EXPECT_EQ(folder_->FilesIn("logs"), 2) << "kept once";
 }
 
 INSTANTIATE_TEST_SUITE_P(Roads, AutosaveRetried,

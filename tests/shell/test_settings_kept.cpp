@@ -11,6 +11,7 @@
 #include <filesystem>
 #include <functional>
 #include <map>
+#include <optional>
 #include <ostream>
 #include <set>
 #include <string>
@@ -19,9 +20,11 @@
 #include "core/playernotice.h"
 #include "shell/globals.h"
 #include "shell/options.h"
+#include "tests/support/fifo_watch.h"
 #include "tests/support/file_size_limit.h"
 #include "tests/support/log_capture.h"
 #include "tests/support/save_sandbox.h"
+#include "tests/support/scratch_folder.h"
 
 namespace fs = std::filesystem;
 
@@ -298,6 +301,10 @@ TEST_P(SettingsUnreadableFile, RunOnTheDefaultsAndAreNeverWrittenOver) {
     WriteFile(at(kSettings), good);
     if (!GetParam().spoil(at(kSettings))) GTEST_SKIP() << "permissions do not bite for this user";
     const bool folder = fs::is_directory(at(kSettings));
+    const bool pipe = fs::is_fifo(at(kSettings));
+    // A start that waits on the pipe is let go, and fails, after a bound.
+    std::optional<vt_test::FifoWatch> watch;
+    if (pipe) watch.emplace(at(kSettings));
     bool loaded = true, saved = true, savedAgain = true;
     const std::string log = logged([&] {
         loaded = start();
@@ -305,20 +312,24 @@ TEST_P(SettingsUnreadableFile, RunOnTheDefaultsAndAreNeverWrittenOver) {
         c_Options::m_Set("enable_map_editor", true, true);
         savedAgain = c_Options::m_SaveToFile();
     });
+    if (watch) {
+        EXPECT_FALSE(watch->Stop()) << "the start waited for a writer of the pipe";
+    }
     EXPECT_FALSE(loaded);
     EXPECT_EQ(c_Options::m_CheckString("framerate"), "60.0");
     EXPECT_FALSE(saved);
     EXPECT_FALSE(savedAgain);
-    // Left as it was: the same bytes, or the same folder.
+    // Left as it was: the same bytes, the same folder or the same pipe.
     c_Options::m_openForRead = savedOpen_;
     fs::permissions(at(kSettings), fs::perms::owner_all);
     if (folder) EXPECT_TRUE(fs::is_regular_file(at(kSettings) / "inside"));
+    else if (pipe) EXPECT_TRUE(fs::is_fifo(at(kSettings)));
     else EXPECT_EQ(ReadFile(at(kSettings)), good);
     const std::vector<std::string> told = bb_playernotice_Take();
     ASSERT_EQ(told.size(), 1u) << log;
     EXPECT_NE(told[0].find(kReadNotice), std::string::npos) << told[0];
     EXPECT_NE(told[0].find(at(kSettings).string()), std::string::npos) << told[0];
-    EXPECT_EQ(files().size(), folder ? 0u : 1u) << "a temporary file or a copy was left";
+    EXPECT_EQ(files().size(), folder || pipe ? 0u : 1u) << "a temporary file or a copy was left";
 }
 
 INSTANTIATE_TEST_SUITE_P(Files, SettingsUnreadableFile,
@@ -327,6 +338,11 @@ INSTANTIATE_TEST_SUITE_P(Files, SettingsUnreadableFile,
                                                                     fs::remove(file);
                                                                     WriteFile(file / "inside", "x");
                                                                     return true;
+                                                                }},
+                                         UnreadableSettingsCase{"APipeInItsPlace",
+                                                                [](const fs::path& file) {
+                                                                    fs::remove(file);
+                                                                    return vt_test::MakeFifo(file);
                                                                 }},
                                          UnreadableSettingsCase{"APermissionRefused",
                                                                 [](const fs::path& file) {
@@ -345,5 +361,97 @@ INSTANTIATE_TEST_SUITE_P(Files, SettingsUnreadableFile,
                          [](const testing::TestParamInfo<UnreadableSettingsCase>& info) {
                              return std::string(info.param.name);
                          });
+
+// ---------------------------------------------------------------- a linked file
+
+// A player who keeps the settings elsewhere makes settings.csv a symbolic
+// link: the save writes the file the link ends in, and the link stays. A
+// link that ends nowhere a file can be written fails as any file that
+// cannot be written: told, and nothing else changes.
+struct LinkedCase {
+    const char* name;
+    // Makes settings.csv in the save folder a link; the file it ends in.
+    std::function<fs::path(const fs::path& saveFolder, const fs::path& elsewhere)> link;
+    bool written;
+};
+void PrintTo(const LinkedCase& c, std::ostream* os) { *os << c.name; }
+
+// The names in a folder a write left behind: its temporary files.
+std::vector<std::string> temporariesIn(const fs::path& folder) {
+    std::vector<std::string> names;
+    for (const auto& e : fs::directory_iterator(folder))
+        if (e.path().filename().string().find(".part") != std::string::npos) names.push_back(e.path().string());
+    return names;
+}
+
+class SettingsLinked : public SettingsFile, public testing::WithParamInterface<LinkedCase> {};
+
+TEST_P(SettingsLinked, WriteTheFileTheLinkEndsInAndTheLinkStays) {
+    const LinkedCase& c = GetParam();
+    const fs::path elsewhere = vt_test::ScratchFolder("settings_elsewhere");
+    const fs::path target = c.link(folder_.Root(), elsewhere);
+    const fs::path link = fs::read_symlink(at(kSettings));
+    if (c.written) WriteFile(target, kDefaultVersionLine + "framerate\t30.0\n");
+    bool saved = !c.written;
+    const std::string log = logged([&] {
+        start();
+        c_Options::m_Set("enable_map_editor", true, false);
+        saved = c_Options::m_SaveToFile();
+    });
+    EXPECT_EQ(saved, c.written) << log;
+    EXPECT_TRUE(fs::is_symlink(at(kSettings))) << "the link was replaced";
+    EXPECT_EQ(fs::read_symlink(at(kSettings)), link);
+    const std::vector<std::string> told = bb_playernotice_Take();
+    if (c.written) {
+        const std::string text = ReadFile(target);
+        EXPECT_NE(text.find("framerate\t30.0\n"), std::string::npos) << text;
+        EXPECT_NE(text.find("enable_map_editor\ttrue\n"), std::string::npos) << text;
+        EXPECT_TRUE(told.empty()) << log;
+        EXPECT_TRUE(temporariesIn(target.parent_path()).empty());
+    } else {
+        EXPECT_FALSE(fs::exists(target));
+        ASSERT_EQ(told.size(), 1u) << log;
+        EXPECT_NE(told[0].find("could not be written"), std::string::npos) << told[0];
+    }
+    EXPECT_TRUE(temporariesIn(folder_.Root()).empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(Links, SettingsLinked,
+                         testing::Values(LinkedCase{"ToAFileElsewhere",
+                                                    [](const fs::path& save, const fs::path& elsewhere) {
+                                                        fs::create_symlink(elsewhere / kSettings, save / kSettings);
+                                                        return elsewhere / kSettings;
+                                                    },
+                                                    true},
+                                         LinkedCase{"RelativeToItsFolder",
+                                                    [](const fs::path& save, const fs::path&) {
+                                                        fs::create_directories(save / "mine");
+                                                        fs::create_symlink("mine/my_settings.csv", save / kSettings);
+                                                        return save / "mine/my_settings.csv";
+                                                    },
+                                                    true},
+                                         LinkedCase{"AChainOfLinks",
+                                                    [](const fs::path& save, const fs::path& elsewhere) {
+                                                        fs::create_symlink(elsewhere / kSettings, save / "chain.csv");
+                                                        fs::create_symlink("chain.csv", save / kSettings);
+                                                        return elsewhere / kSettings;
+                                                    },
+                                                    true},
+                                         LinkedCase{"IntoAMissingFolder",
+                                                    [](const fs::path& save, const fs::path& elsewhere) {
+                                                        fs::create_symlink(elsewhere / "gone" / kSettings,
+                                                                           save / kSettings);
+                                                        return elsewhere / "gone" / kSettings;
+                                                    },
+                                                    false},
+                                         LinkedCase{"BelowAFile",
+                                                    [](const fs::path& save, const fs::path& elsewhere) {
+                                                        WriteFile(elsewhere / "a_file", "not a folder");
+                                                        fs::create_symlink(elsewhere / "a_file" / kSettings,
+                                                                           save / kSettings);
+                                                        return elsewhere / "a_file" / kSettings;
+                                                    },
+                                                    false}),
+                         [](const testing::TestParamInfo<LinkedCase>& info) { return std::string(info.param.name); });
 
 }  // namespace
