@@ -20,6 +20,7 @@
 #include "editors/workshopparts.h"
 #include "engine/canvas.h"
 #include "engine/data.h"
+#include "engine/host.h"
 #include "engine/image2.h"
 #include "engine/input.h"
 #include "engine/screen.h"
@@ -351,6 +352,9 @@ void c_Quorvelind::p_Quit() {
     // Every way out comes here (Ctrl+Q, the window's close, the menu's exit,
     // a yes to leaving where no map is left to): the modes keep what the
     // player did first, the current one and those waiting to be returned to.
+    // While it runs, a polite end signal (a log-out) ends the process at once
+    // rather than asking for a quit that already runs.
+    const HostQuitting quitting;
     if (m_currentMode) m_currentMode->p_BeforeQuit();
     for (const Ref<c_GameMode>& mode : m_modeStack)
         if (mode) mode->p_BeforeQuit();
