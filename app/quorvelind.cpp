@@ -32,6 +32,7 @@
 #include "gui/zelguislider.h"
 #include "levels/level.h"
 #include "levels/levelhooks.h"
+#include "levels/mapwindow.h"
 #include "levels/tileset.h"
 #include "pool/creatureserver.h"
 #include "pool/httpclient.h"
@@ -358,6 +359,9 @@ void c_Quorvelind::p_Quit() {
     if (m_currentMode) m_currentMode->p_BeforeQuit();
     for (const Ref<c_GameMode>& mode : m_modeStack)
         if (mode) mode->p_BeforeQuit();
+    // Wins whose unlocks no write could keep yet (a folder that could not be
+    // written for a while) are written once more.
+    c_MapWindow::m_KeepWaitingUnlocks();
     // No pool transfer outlives the game: each is ended and its worker joined.
     bb_httpclient_AbortAll();
     c_Options::m_SaveToFile();
