@@ -6,6 +6,7 @@
 
 #include <signal.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <functional>
@@ -361,9 +362,14 @@ TEST_P(WindowMapEditorEndSignal, KeepsTheUnsavedRoomAndQuitsCleanly) {
     for (const EndSignalCase& sig : GetParam().sent) ASSERT_EQ(kill(game.pid, sig.sig), 0);
     ASSERT_EQ(game.exitCode(), 0) << game.log();
     const std::string log = game.logFrom(from);
-    const size_t asked = log.find("| " + EndSignalLine(GetParam().sent.front()) + "\n");
+    // Signals pending together are taken lowest number first, so the line
+    // names one of those sent, once.
+    size_t asked = std::string::npos;
+    for (const EndSignalCase& sig : GetParam().sent)
+        asked = std::min(asked, log.find("| " + EndSignalLine(sig) + "\n"));
     EXPECT_NE(asked, std::string::npos) << log;
-    EXPECT_EQ(log.find(" asked the game to end", asked + 1), std::string::npos) << "answered once: " << log;
+    const std::string answer = " asked the game to end";
+    EXPECT_EQ(log.find(answer, log.find(answer) + 1), std::string::npos) << "answered once: " << log;
     EXPECT_LT(asked, log.find("| ~~~~~ ending with grace ~~~~~\n")) << log;
     EXPECT_EQ(game.log().find("ERROR"), std::string::npos) << game.log();
     EXPECT_TRUE(game.logFiles("crashlog").empty()) << "the log is closed as a clean quit's";
