@@ -1,6 +1,7 @@
 #include "app/quorvelind.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <filesystem>
 #include <system_error>
 
@@ -20,8 +21,11 @@
 #include "editors/workshopparts.h"
 #include "engine/canvas.h"
 #include "engine/data.h"
+#include "engine/gridfont.h"
+#include "engine/host.h"
 #include "engine/image2.h"
 #include "engine/input.h"
+#include "engine/savefolder.h"
 #include "engine/screen.h"
 #include "engine/texture.h"
 #include "geom/timer.h"
@@ -31,6 +35,7 @@
 #include "gui/zelguislider.h"
 #include "levels/level.h"
 #include "levels/levelhooks.h"
+#include "levels/mapwindow.h"
 #include "levels/tileset.h"
 #include "pool/creatureserver.h"
 #include "pool/httpclient.h"
@@ -83,7 +88,19 @@ Ref<c_Quorvelind> c_Quorvelind::m_new() {
 void c_Quorvelind::p_OnCreate() {
     bb_vellamartesk_mainapp = bb_Self(this);
     bb_globals_InitializeSavePath();
+    // One game per save folder, settled before anything in it is read or
+    // written: a second copy started on a folder another running game
+    // holds would rotate that game's log, read and save its settings and
+    // empty its autosave. It only says so and ends.
+    const c_SaveFolderHoldResult hold = bb_globals_HoldSaveFolder();
+    if (hold.m_state == c_SaveFolderHold::m_HELD_ELSEWHERE) {
+        p_StartHeldElsewhere();
+        return;
+    }
     c_PrintLogger::m_CreatePrintLog(bb_globals_PATH_SAVE + "logs/", false);
+    if (hold.m_state == c_SaveFolderHold::m_NO_HOLD)
+        bb_printlog_PrintLog("no hold on the save folder could be taken (" + hold.m_why +
+                             "): a second copy of the game started on it would not be stopped");
     // Half-written files a game that crashed or was killed left behind.
     bb_wholefile_RemoveLeftTemporaries(bb_globals_PATH_SAVE);
     p_PrintInitialInfo();
@@ -126,6 +143,41 @@ void c_Quorvelind::p_OnCreate() {
     m_mainMenu = c_MainMenuWindow::m_new();
     m_mainMenu->p_InitMain();
     m_currentMode = m_mainMenu;
+}
+
+std::vector<std::string> c_Quorvelind::m_HeldElsewhereLines(const std::string& folder) {
+    return {"Vellamar Tesk is already running with this save folder:", folder,
+            "Only one game at a time can use a save folder, so this one does not start.",
+            "Press any key or close this window."};
+}
+
+void c_Quorvelind::p_StartHeldElsewhere() {
+    m_heldElsewhere = true;
+    // Standard error, for a start from a terminal or without a window to
+    // read; the same lines show in the window until the player answers.
+    std::string text;
+    for (const std::string& line : m_HeldElsewhereLines(bb_globals_PATH_SAVE)) text += line + "\n";
+    std::fputs(text.c_str(), stderr);
+    std::fflush(stderr);
+    bb_app_SetUpdateRate(bb_globals_framerate);
+}
+
+void c_Quorvelind::p_UpdateHeldElsewhere() {
+    if (bb_input_device && bb_input_device->m_keyHitCount > 0) bb_app_EndApp();
+}
+
+void c_Quorvelind::p_DrawHeldElsewhere() {
+    Ref<c_Canvas> canvas = c_Canvas::m_new(nullptr);
+    canvas->p_Clear2(0.02f, 0.05f, 0.08f, 1);
+    const std::vector<std::string> lines = m_HeldElsewhereLines(bb_globals_PATH_SAVE);
+    const float lineHeight = canvas->p_Font() ? canvas->p_Font()->p_TextHeight("X") * 1.6f : 28;
+    const float x = static_cast<float>(bb_app_DeviceWidth()) / 2;
+    float y = (static_cast<float>(bb_app_DeviceHeight()) - lineHeight * static_cast<float>(lines.size())) / 2;
+    for (const std::string& line : lines) {
+        canvas->p_DrawText(line, x, y, 0.5f, 0);
+        y += lineHeight;
+    }
+    canvas->p_Flush();
 }
 
 int32_t c_Quorvelind::m_SeedOf(int32_t hour, int32_t minute, int32_t second) {
@@ -243,6 +295,10 @@ void c_Quorvelind::p_ChangeModeIfEnded() {
 }
 
 void c_Quorvelind::p_OnUpdate() {
+    if (m_heldElsewhere) {
+        p_UpdateHeldElsewhere();
+        return;
+    }
     c_TimeKeeper::m_Update();
     c_TimeKeeper::m_main->m_profiling = c_Key::m_Down(kKeyPeriod, "") != 0;
     c_TimeKeeper::m_Checkin("_upda");
@@ -276,6 +332,10 @@ void c_Quorvelind::p_OnUpdate() {
 }
 
 void c_Quorvelind::p_OnRender() {
+    if (m_heldElsewhere) {
+        p_DrawHeldElsewhere();
+        return;
+    }
     c_TimeKeeper::m_Checkin("_rend");
     p_StartScreenshot();
     Ref<c_GameMode> mode =
@@ -287,6 +347,7 @@ void c_Quorvelind::p_OnRender() {
 }
 
 void c_Quorvelind::p_OnResize() {
+    if (m_heldElsewhere) return;
     const int32_t w = bb_app_DeviceWidth(), h = bb_app_DeviceHeight();
     bb_printlog_PrintLog("#### resize detected ####");
     bb_printlog_PrintLog("     new dimensions : " + bb_text_FromInt(w) + ", " + bb_text_FromInt(h));
@@ -351,9 +412,15 @@ void c_Quorvelind::p_Quit() {
     // Every way out comes here (Ctrl+Q, the window's close, the menu's exit,
     // a yes to leaving where no map is left to): the modes keep what the
     // player did first, the current one and those waiting to be returned to.
+    // While it runs, a polite end signal (a log-out) ends the process at once
+    // rather than asking for a quit that already runs.
+    const HostQuitting quitting;
     if (m_currentMode) m_currentMode->p_BeforeQuit();
     for (const Ref<c_GameMode>& mode : m_modeStack)
         if (mode) mode->p_BeforeQuit();
+    // Wins whose unlocks no write could keep yet (a folder that could not be
+    // written for a while) are written once more.
+    c_MapWindow::m_KeepWaitingUnlocks();
     // No pool transfer outlives the game: each is ended and its worker joined.
     bb_httpclient_AbortAll();
     c_Options::m_SaveToFile();
@@ -363,6 +430,8 @@ void c_Quorvelind::p_Quit() {
 }
 
 void c_Quorvelind::p_OnClose() {
+    // Nothing of the save folder's is this copy's to keep.
+    if (m_heldElsewhere) bb_app_EndApp();
     bb_printlog_PrintLog("#### hit close ####");
     p_Quit();
 }

@@ -45,6 +45,10 @@ public:
     // Ctrl gets none; a test that pressed twice learns that both were read.
     int32_t m_screenshotPresses = 0;
     Ref<c_Image2> m_screenshotImage;
+    // Another running game holds the save folder: this copy touches nothing
+    // in it, shows why and ends at the player's first key or click or the
+    // window's close.
+    bool m_heldElsewhere = false;
 
     static Ref<c_Quorvelind> m_new();
 
@@ -54,6 +58,12 @@ public:
     void p_OnResize() override;
     void p_OnClose() override;
 
+    // What a copy started on a save folder another game holds shows, on
+    // standard error and in its window.
+    static std::vector<std::string> m_HeldElsewhereLines(const std::string& folder);
+    void p_StartHeldElsewhere();
+    void p_UpdateHeldElsewhere();
+    void p_DrawHeldElsewhere();
     // Logs the start banner and seeds the random generator from the time of
     // day.
     void p_PrintInitialInfo();

@@ -1,5 +1,7 @@
 #include "core/printlog.h"
 
+#include <sys/stat.h>
+
 #include <ctime>
 #include <filesystem>
 #include <system_error>
@@ -77,6 +79,48 @@ void keepLogAs(const std::string& from, const std::string& to) {
 
 }  // namespace
 
+namespace {
+
+// The name a clean quit gives the running log: "log_" + the date name with
+// "_" for "-".
+std::string quitLogName(const std::string& dateName) {
+    std::string name = "log_" + dateName + ".txt";
+    for (char& c : name)
+        if (c == '-') c = '_';
+    return name;
+}
+
+// Whether the file's last line is the clean quit's sign (with either line
+// end).
+bool endsWithCleanQuit(const std::string& path) {
+    std::FILE* f = std::fopen(path.c_str(), "rb");
+    if (!f) return false;
+    const std::string sign = c_PrintLogger::m_CLEAN_END + "\n";
+    // The sign, a carriage return before its line feed, and nothing else.
+    std::string tail(sign.size() + 1, '\0');
+    size_t got = 0;
+    if (std::fseek(f, -static_cast<long>(tail.size()), SEEK_END) != 0) std::rewind(f);
+    got = std::fread(tail.data(), 1, tail.size(), f);
+    std::fclose(f);
+    tail.resize(got);
+    auto endsWith = [&tail](const std::string& end) {
+        return tail.size() >= end.size() && tail.compare(tail.size() - end.size(), end.size(), end) == 0;
+    };
+    return endsWith(sign) || endsWith(c_PrintLogger::m_CLEAN_END + "\r\n");
+}
+
+// The date name of the file's last change, "" when it has none.
+std::string changedDateName(const std::string& path) {
+    struct stat st {};
+    if (::stat(path.c_str(), &st) != 0) return "";
+    std::tm local{};
+    if (!localtime_r(&st.st_mtime, &local)) return "";
+    return c_PrintLogger::m_DateNameOf(local.tm_year + 1900, local.tm_mon + 1, local.tm_mday, local.tm_hour,
+                                       local.tm_min);
+}
+
+}  // namespace
+
 void c_PrintLogger::m_CreatePrintLog(const std::string& folder, bool crlf) {
     Ref<c_PrintLogger> log = m_new();
     m_main = log;
@@ -85,8 +129,17 @@ void c_PrintLogger::m_CreatePrintLog(const std::string& folder, bool crlf) {
     const std::string running = folder + log->m_fileName;
     std::error_code ec;
     if (fs::is_regular_file(running, ec)) {
-        log->m_backupName = "crashlog_" + m_GetDateName() + ".txt";
-        keepLogAs(running, folder + log->m_backupName);
+        // A run whose quit closed the log but could not rename it (a
+        // read-only disc) ended cleanly: its log gets the name that quit
+        // meant to give it, dated when it was closed. Only a log without
+        // that last line is a crash's.
+        const std::string closedAt = endsWithCleanQuit(running) ? changedDateName(running) : "";
+        if (!closedAt.empty()) {
+            keepLogAs(running, folder + quitLogName(closedAt));
+        } else {
+            log->m_backupName = "crashlog_" + m_GetDateName() + ".txt";
+            keepLogAs(running, folder + log->m_backupName);
+        }
     }
     if (!folder.empty()) fs::create_directories(folder, ec);
     std::FILE* f = std::fopen(running.c_str(), "wb");
@@ -101,13 +154,21 @@ void c_PrintLogger::m_CreatePrintLog(const std::string& folder, bool crlf) {
 void c_PrintLogger::m_ClosePrintLog() {
     c_PrintLogger* log = m_main.get();
     if (!log || !log->m_toFile) return;
-    std::string name = "log_" + m_GetDateName() + ".txt";
-    for (char& c : name)
-        if (c == '-') c = '_';
-    keepLogAs(log->m_folder + log->m_fileName, log->m_folder + name);
+    const std::string running = log->m_folder + log->m_fileName;
+    // The sign of a clean quit goes in first, as the last line: when the
+    // rename fails (a read-only disc), the next start still tells this run
+    // from a crash.
+    if (log->m_reopen) {
+        if (std::FILE* f = std::fopen(running.c_str(), "ab")) {
+            const std::string line = m_CLEAN_END + log->m_lineEnd;
+            std::fwrite(line.data(), 1, line.size(), f);
+            std::fclose(f);
+        }
+    }
+    keepLogAs(running, log->m_folder + quitLogName(m_GetDateName()));
     // The run is over: a stray line logged after this (a destructor at exit)
     // must not leave a new "crashlog.txt" that the next start would take for
-    // a crash.
+    // a crash, nor follow the sign.
     log->m_reopen = false;
 }
 

@@ -2,8 +2,11 @@
 // and, once the logger exists and file logging is on, to "crashlog.txt" in
 // the save folder's "logs/". The file is opened, appended to and closed for
 // every line, so it is complete up to the last line before a crash. A clean
-// quit renames it to "log_<date>.txt"; a "crashlog.txt" found at the next
-// start (that run did not quit) is kept as "crashlog_<date>.txt".
+// quit ends it with the line m_CLEAN_END and renames it to "log_<date>.txt";
+// a "crashlog.txt" found at the next start is kept as "crashlog_<date>.txt"
+// (that run did not quit), or, when its last line is m_CLEAN_END (the quit
+// could not rename it: a read-only disc), under the "log_" name of the time
+// it was closed.
 #pragma once
 
 #include <cstdint>
@@ -64,6 +67,9 @@ public:
     std::string m_lineEnd;          // appended to every line in the file
     std::string m_backupName;       // name under which a left-over crash log was kept
 
+    // The last line of a log a clean quit closed.
+    static inline const std::string m_CLEAN_END = "~~~~~ log closed by a clean quit ~~~~~";
+
     static inline Ref<c_PrintLogger> m_main;
     // Hears every line after it is written (its text, without the prefix).
     // Programs that judge a run by its log put a watcher here (the level
@@ -74,7 +80,8 @@ public:
     // Makes the logger for the folder (created with its parents when missing);
     // crlf ends the file's lines with CR LF instead of LF.
     static void m_CreatePrintLog(const std::string& folder, bool crlf);
-    // At a clean quit: the running log gets its dated "log_" name.
+    // At a clean quit: the running log gets its last line, m_CLEAN_END, and
+    // its dated "log_" name.
     static void m_ClosePrintLog();
     // year-month-day_hour + two-digit minute of the local time, e.g. 2026-2-3_905.
     static std::string m_GetDateName();

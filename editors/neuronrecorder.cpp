@@ -73,6 +73,11 @@ bool recorderEntryExists(const std::string& path) {
     return ::lstat(path.c_str(), &st) == 0;
 }
 
+bool recorderFolderExists(const std::string& path) {
+    struct stat st;
+    return ::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
 }  // namespace
 
 Ref<c_NeuronRecordingPanel> c_NeuronRecordingPanel::m_Create(t_GuiList* list, c_CircuitWindow* editor) {
@@ -336,8 +341,17 @@ void c_NeuronRecordingPanel::p_Stop() {
         }
         recorderSound(m_stopSound, 0.5f);
         bb_printlog_PrintLog("Closing recording file stream.");
-        if (p_CloseStream()) {
+        if (p_CloseStream() && p_FileStillThere()) {
             p_ShowMessage("Saved '" + m_fileName + "'");
+        } else if (m_writeFailure.empty()) {
+            // Every line went into a file no folder holds any more: removed
+            // with its folder (or alone) while the recording ran, it is gone
+            // once closed.
+            const std::string why = recorderFolderExists(m_targetDir)
+                                        ? "its file was removed or replaced while recording"
+                                        : "its folder was removed while recording";
+            bb_printlog_PrintLog("ERROR: the recording '" + m_targetDir + m_fileName + "' was lost: " + why);
+            p_ShowMessage("Recording '" + m_fileName + "' was lost: " + why + ".");
         } else {
             // What reached the disc stays: a recording cut short is still
             // worth reading, so long as nobody takes it for a whole one.
@@ -366,6 +380,12 @@ bool c_NeuronRecordingPanel::p_CloseStream() {
     const int fd = ::fileno(stream);
     if (fd >= 0 && ::fsync(fd) != 0 && errno != EINVAL && errno != EROFS && m_writeFailure.empty())
         m_writeFailure = std::strerror(errno);
+    // Which file the lines went into, to see after the close whether the
+    // path still leads to it.
+    struct stat written {};
+    m_fileKnown = fd >= 0 && ::fstat(fd, &written) == 0;
+    m_fileDevice = m_fileKnown ? static_cast<uint64_t>(written.st_dev) : 0;
+    m_fileInode = m_fileKnown ? static_cast<uint64_t>(written.st_ino) : 0;
     errno = 0;
     if (std::fclose(stream) != 0 && m_writeFailure.empty())
         m_writeFailure = errno ? std::strerror(errno) : "closing it failed";
@@ -414,6 +434,14 @@ void c_NeuronRecordingPanel::p_Record() {
     p_Resize();
     m_timerBox->m_shown = true;
     m_fileBox->m_shown = false;
+}
+
+bool c_NeuronRecordingPanel::p_FileStillThere() const {
+    // A stream on no file of its own has nothing to compare.
+    if (!m_fileKnown) return true;
+    struct stat now {};
+    return ::lstat((m_targetDir + m_fileName).c_str(), &now) == 0 &&
+           static_cast<uint64_t>(now.st_dev) == m_fileDevice && static_cast<uint64_t>(now.st_ino) == m_fileInode;
 }
 
 std::string c_NeuronRecordingPanel::p_HeaderLine() const {

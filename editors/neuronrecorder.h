@@ -12,10 +12,12 @@
 // and turn rate (radians per second). Numbers follow the game's float text
 // (-70.0, 0.016000000759959221).
 //
-// A recording is said to be saved only when every line went into the file
-// and the file closed without an error; otherwise the display says the file
-// could not be written fully and the log says why. What reached the disc
-// stays: the file is for other programs, written as it is recorded.
+// A recording is said to be saved only when every line went into the file,
+// the file closed without an error and its path still leads to it;
+// otherwise the display says the file could not be written fully (the log
+// says why), or that the recording was lost with its folder (or its file)
+// removed while it ran. What reached the disc stays: the file is for other
+// programs, written as it is recorded.
 //
 // The recorder never overwrites anything: a file is created new and
 // exclusively, not through a link; when its name was taken meanwhile the
@@ -118,6 +120,10 @@ public:
     // The last line the recorder put on the level's display (kept also when
     // no level shows it).
     std::string m_shownText;
+    // The file the last closed stream wrote (device and inode), when known.
+    bool m_fileKnown = false;
+    uint64_t m_fileDevice = 0;
+    uint64_t m_fileInode = 0;
 
     static Ref<c_NeuronRecordingPanel> m_Create(t_GuiList* list, c_CircuitWindow* editor);
     ~c_NeuronRecordingPanel() override;
@@ -159,6 +165,9 @@ private:
     // Flushes the file to the disc and closes it; false, with m_writeFailure
     // set, when that fails.
     bool p_CloseStream();
+    // Whether the recording's path still leads to the file the last closed
+    // stream wrote (true when that file is not known).
+    bool p_FileStillThere() const;
     void p_SetIcon(const std::string& path, float scale);
     void p_Resize();
     bool p_WriteLine(const std::string& line);

@@ -42,20 +42,31 @@ struct EndSignal {
 constexpr EndSignal kEndSignals[] = {{SIGTERM, "SIGTERM"}, {SIGINT, "SIGINT"}, {SIGHUP, "SIGHUP"}};
 
 // Written by the handler, which may run on any thread and between any two
-// instructions of the main thread: a lock-free atomic is all it touches.
-std::atomic<int> gEndSignal{0};
+// instructions of the main thread: a lock-free atomic is all it touches. The
+// low bits hold the first end signal, kQuitting is set once the game began
+// quitting.
+std::atomic<int> gEndState{0};
 static_assert(std::atomic<int>::is_always_lock_free, "the signal handler needs a lock-free flag");
+constexpr int kSignalBits = 0xff;
+constexpr int kQuitting = 0x100;
+static_assert(SIGTERM <= kSignalBits && SIGINT <= kSignalBits && SIGHUP <= kSignalBits);
 // The default action, made before any handler can run: the handler only
 // hands it to sigaction.
 struct sigaction gDefaultAction;
 
 extern "C" void endSignalHandler(int sig) {
-    int none = 0;
-    if (gEndSignal.compare_exchange_strong(none, sig)) return;
-    // Asked again: the process ends at once, as this signal ends a program
-    // that does not handle it. The signal stays blocked while its handler
-    // runs, so the one raised here is taken, by its default action, as the
-    // handler returns.
+    int state = gEndState.load();
+    while (!(state & kQuitting)) {
+        // A log-out sends SIGTERM and SIGHUP back to back, a closing terminal
+        // may send SIGHUP twice: whatever comes before the game answered the
+        // first asks for the same quit, which runs once.
+        if (state & kSignalBits) return;
+        if (gEndState.compare_exchange_weak(state, state | sig)) return;
+    }
+    // Asked while the game quits: the process ends at once, as this signal
+    // ends a program that does not handle it. The signal stays blocked while
+    // its handler runs, so the one raised here is taken, by its default
+    // action, as the handler returns.
     sigaction(sig, &gDefaultAction, nullptr);
     raise(sig);
 }
@@ -86,7 +97,13 @@ void hostInstallEndSignalHandlers() {
     std::signal(SIGPIPE, SIG_IGN);
 }
 
-int hostEndSignal() { return gEndSignal.load(); }
+int hostEndSignal() { return gEndState.load() & kSignalBits; }
+
+HostQuitting::HostQuitting() : alreadyQuitting((gEndState.fetch_or(kQuitting) & kQuitting) != 0) {}
+
+HostQuitting::~HostQuitting() {
+    if (!alreadyQuitting) gEndState.fetch_and(~kQuitting);
+}
 
 const char* hostEndSignalName(int sig) {
     for (const EndSignal& e : kEndSignals)
@@ -186,6 +203,8 @@ void HostGame::UpdateGame() {
         // Whatever the game is doing (loading a mode, a dialog open), the
         // close key quits it; this update is not run.
         endAnswered = true;
+        // From here on the game quits: a signal now ends it at once.
+        gEndState.fetch_or(kQuitting);
         bb_printlog_PrintLog(std::string(hostEndSignalName(ending)) + " asked the game to end");
         KeyEvent(kHostEventKeyDown, kHostKeyClose);
         KeyEvent(kHostEventKeyUp, kHostKeyClose);

@@ -125,15 +125,33 @@ struct HostVideoMode {
 // the host answers it at its next update as it answers the window's close,
 // so the game quits as Ctrl+Q quits it (what the player has open kept, the
 // autosave written, the settings saved, the log closed as a clean quit).
-// A second one, while the game quits or hangs on its way out, ends the
-// process at once by that signal's own default action. A signal the process
-// was started ignoring (nohup, a background job) stays ignored. The fatal
-// signals keep their own handler (core/fatal.h). SIGPIPE is ignored: a log
-// line into a pipe nobody reads any more fails as a write.
+// Every one that arrives before that update (a log-out sends SIGTERM and
+// SIGHUP back to back) asks for the same quit, which runs once. One that
+// arrives once the game began quitting (the host answered, or the game's
+// own quit runs: HostQuitting), while it quits or hangs on its way out,
+// ends the process at once by that signal's own default action. A signal
+// the process was started ignoring (nohup, a background job) stays
+// ignored. The fatal signals keep their own handler (core/fatal.h). SIGPIPE
+// is ignored: a log line into a pipe nobody reads any more fails as a
+// write.
 void hostInstallEndSignalHandlers();
 // The first polite end signal received since the handlers were installed;
 // 0 while there is none.
 int hostEndSignal();
+// While one lives the game is quitting: a polite end signal ends the
+// process at once. A quit that turns back (it ends the scope without ending
+// the process) leaves the next signal to be answered as a request again,
+// unless the host had already answered one.
+class HostQuitting {
+public:
+    HostQuitting();
+    ~HostQuitting();
+    HostQuitting(const HostQuitting&) = delete;
+    HostQuitting& operator=(const HostQuitting&) = delete;
+
+private:
+    bool alreadyQuitting;
+};
 // "SIGTERM", "SIGINT" or "SIGHUP"; "" for any other number.
 const char* hostEndSignalName(int sig);
 

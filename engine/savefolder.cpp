@@ -1,9 +1,13 @@
 #include "engine/savefolder.h"
 
+#include <fcntl.h>
 #include <pwd.h>
+#include <sys/file.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <system_error>
 #include <vector>
@@ -71,3 +75,41 @@ void bb_globals_InitializeSavePathAt(const std::string& folder) {
 }
 
 void bb_globals_InitializeSavePath() { bb_globals_InitializeSavePathAt(bb_globals_ChooseSavePath()); }
+
+namespace {
+
+// The lock file's descriptor while this process holds a save folder, and
+// the folder. Never closed but to hold another folder: the hold ends with
+// the process.
+int gHoldFd = -1;
+std::string gHeldFolder;
+
+}  // namespace
+
+c_SaveFolderHoldResult bb_globals_HoldSaveFolder() {
+    const std::string folder = bb_globals_PATH_SAVE;
+    if (gHoldFd >= 0 && gHeldFolder == folder) return {c_SaveFolderHold::m_HELD, ""};
+    if (gHoldFd >= 0) {
+        ::close(gHoldFd);
+        gHoldFd = -1;
+        gHeldFolder.clear();
+    }
+    const std::string path = folder + bb_globals_HOLD_FILE;
+    // Not through a link, and not handed to the programs the game starts;
+    // a lock needs no write permission, so a file that cannot be written is
+    // opened for reading.
+    int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0644);
+    if (fd < 0 && (errno == EACCES || errno == EROFS)) fd = ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+    if (fd < 0) return {c_SaveFolderHold::m_NO_HOLD, "'" + path + "' cannot be opened: " + std::strerror(errno)};
+    for (;;) {
+        if (::flock(fd, LOCK_EX | LOCK_NB) == 0) break;
+        if (errno == EINTR) continue;
+        const int error = errno;
+        ::close(fd);
+        if (error == EWOULDBLOCK) return {c_SaveFolderHold::m_HELD_ELSEWHERE, ""};
+        return {c_SaveFolderHold::m_NO_HOLD, "'" + path + "' cannot be locked: " + std::strerror(error)};
+    }
+    gHoldFd = fd;
+    gHeldFolder = folder;
+    return {c_SaveFolderHold::m_HELD, ""};
+}

@@ -27,3 +27,25 @@ std::string bb_globals_ChooseSavePathFrom(const char* home, const std::string& p
 // its missing parents and its sub-folders. Tests point it at a temporary
 // folder this way.
 void bb_globals_InitializeSavePathAt(const std::string& folder);
+
+// One game per save folder. A running game holds the save folder: a lock
+// (flock) on the file bb_globals_HOLD_FILE in it, taken at start-up before
+// anything in the folder is read or written, and held until the process
+// ends, however it ends (the system lets go of a dead process's lock, so
+// nothing stale is left after a crash or a kill).
+inline const std::string bb_globals_HOLD_FILE = "save_folder.lock";
+
+// How taking the hold went: held by this process, held by another running
+// game, or none to be had (a file system without locks, a folder where the
+// lock file can be neither made nor opened), with why.
+enum class c_SaveFolderHold { m_HELD, m_HELD_ELSEWHERE, m_NO_HOLD };
+struct c_SaveFolderHoldResult {
+    c_SaveFolderHold m_state = c_SaveFolderHold::m_NO_HOLD;
+    std::string m_why;
+};
+
+// Takes the hold on the save folder (bb_globals_PATH_SAVE) for this
+// process; a folder it already holds stays held, and a hold on another
+// folder is let go first. Touches nothing in the folder but the lock file,
+// which it makes when it is missing.
+c_SaveFolderHoldResult bb_globals_HoldSaveFolder();

@@ -245,20 +245,49 @@ void c_MapWindow::m_KeepUnlocks(const std::vector<std::string>& levelNames) {
     if (bb_globals_PATH_SAVE.empty()) return;
     // The names to keep, lower-cased, each once, beside the names the
     // player knows them by.
-    std::vector<std::string> wanted, shown;
+    std::vector<c_WaitingUnlock> won;
     for (const std::string& levelName : levelNames) {
         const std::string name = bb_text_ToLower(levelName);
-        if (name.empty() || std::find(wanted.begin(), wanted.end(), name) != wanted.end()) continue;
+        if (name.empty() || std::any_of(won.begin(), won.end(), [&](const auto& w) { return w.m_name == name; }))
+            continue;
         if (name.size() > m_MAX_UNLOCK_NAME || name.find_first_of("\r\n") != std::string::npos) {
             bb_printlog_PrintError(true, "unlocked level name too long or not one line; not kept: '" +
                                              name.substr(0, m_MAX_UNLOCK_NAME) + "'");
             continue;
         }
-        wanted.push_back(name);
-        shown.push_back(levelName);
+        won.push_back({name, levelName});
     }
-    if (wanted.empty()) return;
+    if (won.empty()) return;
+    // Unlocks wait for the save folder they were won in.
+    if (m_waitingFolder != bb_globals_PATH_SAVE) {
+        m_waitingUnlocks.clear();
+        m_waitingFolder = bb_globals_PATH_SAVE;
+    }
+    std::vector<std::string> shown;
+    for (const c_WaitingUnlock& w : won) {
+        shown.push_back(w.m_shown);
+        // Every win of the run waits until a write keeps it, so the next
+        // write that works keeps what the map shows, not only the newest.
+        if (std::none_of(m_waitingUnlocks.begin(), m_waitingUnlocks.end(),
+                         [&](const auto& waiting) { return waiting.m_name == w.m_name; }))
+            m_waitingUnlocks.push_back(w);
+    }
+    m_WriteWaitingUnlocks(shown);
+}
+
+void c_MapWindow::m_KeepWaitingUnlocks() {
+    if (bb_globals_PATH_SAVE.empty() || m_waitingFolder != bb_globals_PATH_SAVE || m_waitingUnlocks.empty()) return;
+    std::vector<std::string> shown;
+    for (const c_WaitingUnlock& w : m_waitingUnlocks) shown.push_back(w.m_shown);
+    m_WriteWaitingUnlocks(shown);
+}
+
+void c_MapWindow::m_WriteWaitingUnlocks(const std::vector<std::string>& shown) {
     const std::string path = unlockFilePath();
+    // Each win (and the quit's try) is told and logged when it is not kept,
+    // not only the first of a run of failures: each is a level the player
+    // would find locked again.
+    bb_playernotice_Kept(path);
     const c_SavedUnlocks saved = m_ReadUnlockFile();
     if (!saved.m_readable) {
         bb_playernotice_Tell(path, bb_strings_Capitalize(unlockOf(shown), false) + " was not kept: '" + path +
@@ -267,14 +296,14 @@ void c_MapWindow::m_KeepUnlocks(const std::vector<std::string>& levelNames) {
         return;
     }
     std::vector<std::string> names = saved.m_names, added, lost;
-    for (size_t i = 0; i < wanted.size(); ++i) {
-        if (std::find(names.begin(), names.end(), wanted[i]) != names.end()) continue;
+    for (const c_WaitingUnlock& w : m_waitingUnlocks) {
+        if (std::find(names.begin(), names.end(), w.m_name) != names.end()) continue;
         if (names.size() >= m_MAX_UNLOCK_LINES) {
-            lost.push_back(shown[i]);
+            lost.push_back(w.m_shown);
             continue;
         }
-        names.push_back(wanted[i]);
-        added.push_back(shown[i]);
+        names.push_back(w.m_name);
+        added.push_back(w.m_shown);
     }
     if (!lost.empty()) {
         bb_printlog_PrintError(true, m_UNLOCK_FILE + " is full; " + unlockOf(lost) + " not kept");
@@ -282,12 +311,15 @@ void c_MapWindow::m_KeepUnlocks(const std::vector<std::string>& levelNames) {
                                        "' already holds " + bb_text_FromInt(static_cast<int64_t>(m_MAX_UNLOCK_LINES)) +
                                        " levels.");
     }
-    if (added.empty()) return;
+    if (added.empty()) {
+        if (lost.empty()) m_waitingUnlocks.clear();
+        return;
+    }
     std::string text;
     for (const auto& n : names) text += n + "\n";
     // What lands in the file must read back, through the reader the map
     // uses at the next start, as exactly the names meant.
-    const c_WholeFileCheck check{unlockOf(added), [names](std::string_view bytes) -> std::string {
+    const c_WholeFileCheck check{unlockOf(shown), [names](std::string_view bytes) -> std::string {
                                      int32_t ignored = 0;
                                      const std::vector<std::string> read = m_ReadUnlockText(bytes, &ignored);
                                      if (read == names && ignored == 0) return "";
@@ -295,8 +327,9 @@ void c_MapWindow::m_KeepUnlocks(const std::vector<std::string>& levelNames) {
                                             " level name(s) where " +
                                             bb_text_FromInt(static_cast<int64_t>(names.size())) + " were written";
                                  }};
-    if (bb_wholefile_WriteChecked(path, text, check) == c_WholeFileResult::m_WRITTEN)
-        bb_playernotice_Kept(readSubject(path));
+    if (bb_wholefile_WriteChecked(path, text, check) != c_WholeFileResult::m_WRITTEN) return;
+    bb_playernotice_Kept(readSubject(path));
+    if (lost.empty()) m_waitingUnlocks.clear();
 }
 
 std::vector<std::string> c_MapWindow::m_ReadUnlockText(std::string_view text, int32_t* ignored) {
@@ -357,6 +390,7 @@ c_MapWindow::c_SavedUnlocks c_MapWindow::m_ReadUnlockFile() {
 std::vector<std::string> c_MapWindow::m_SavedUnlocks() { return m_ReadUnlockFile().m_names; }
 
 void c_MapWindow::m_ForgetUnlocks() {
+    m_waitingUnlocks.clear();
     if (bb_globals_PATH_SAVE.empty()) return;
     if (!bb_wholefile_Write(unlockFilePath(), "")) {
         bb_printlog_PrintError(true, "could not write '" + unlockFilePath() + "'");

@@ -6,11 +6,14 @@
 // Which levels were unlocked by winning others is kept for the player in
 // the save folder's "unlocked_levels.txt" (lower-cased level names, one a
 // line) and applied to the dots when the map loads. A won level writes its
-// unlocks there at the win; the dots change when the level ends. The file
-// is untrusted: lines longer than m_MAX_UNLOCK_NAME or past the first
-// m_MAX_UNLOCK_LINES are ignored with one line in the log. A file that is
-// there but cannot be read holds the player's earlier progress: it is never
-// written over, and the player is told.
+// unlocks there at the win; the dots change when the level ends. A win
+// whose write fails waits, and the next write that works (the next win's,
+// or the quit's) keeps every win of the run together with what the file
+// holds; each win not kept is told and logged. The file is untrusted:
+// lines longer than m_MAX_UNLOCK_NAME or past the first m_MAX_UNLOCK_LINES
+// are ignored with one line in the log. A file that is there but cannot be
+// read holds the player's earlier progress: it is never written over, and
+// the player is told.
 #pragma once
 
 #include <cstdint>
@@ -101,10 +104,17 @@ public:
     static void m_UnlockLevel(const std::string& levelName);
     // Keeps the level names (as a won level's unlock list gives them) in the
     // unlock file, without touching the dots: a win keeps its unlocks at
-    // once, whatever way the game is left afterwards. A file that is there
-    // but cannot be read is never written over, and a name that cannot be
-    // kept (that file, a full file, a failed write) is told to the player.
+    // once, whatever way the game is left afterwards. The file is written
+    // with every name it holds and every unlock of this run no write has
+    // kept yet, so a win lost to a folder that could not be written for a
+    // while is kept by the next write that works. A file that is there but
+    // cannot be read is never written over, and a win that cannot be kept
+    // (that file, a full file, a failed write) is told to the player and
+    // logged, each win alike.
     static void m_KeepUnlocks(const std::vector<std::string>& levelNames);
+    // At the quit: writes the unlocks of this run that no write has kept
+    // yet, as a win writes them.
+    static void m_KeepWaitingUnlocks();
     // The unlock file's reader: the names a text of the unlock file holds,
     // lower-cased, each once, in the file's order. A text longer than the
     // limits allow is read as cut there; the lines ignored (too long, past
@@ -116,7 +126,7 @@ public:
     static c_SavedUnlocks m_ReadUnlockFile();
     // The names of m_ReadUnlockFile (none when it could not be read).
     static std::vector<std::string> m_SavedUnlocks();
-    // Empties the unlock file.
+    // Empties the unlock file and forgets the unlocks waiting for a write.
     static void m_ForgetUnlocks();
     // Opens the unlock file for reading as open(2) does, without waiting: a
     // descriptor, or -1 with errno set (bb_guardedread_Open). Tests put a
@@ -129,6 +139,19 @@ public:
     static float m_Ease(float value, float target, float tween, bool snap);
 
 private:
+    // An unlock of this run no write has kept yet: the lower-cased name and
+    // the name the player knows it by.
+    struct c_WaitingUnlock {
+        std::string m_name;
+        std::string m_shown;
+    };
+    static inline std::vector<c_WaitingUnlock> m_waitingUnlocks;
+    // The save folder they were won in.
+    static inline std::string m_waitingFolder;
+    // Writes the file with what it holds and every waiting unlock; shown
+    // names the unlocks the player is told about when they are not kept.
+    static void m_WriteWaitingUnlocks(const std::vector<std::string>& shown);
+
     // Unlocks the dots of every layer whose name is in names.
     void p_ApplyUnlocks(const std::vector<std::string>& names, bool log);
 };

@@ -7,6 +7,7 @@
 #include "creature/limbtypes.h"
 #include "engine/input.h"
 #include "engine/screen.h"
+#include "levels/mapwindow.h"
 #include "pool/creatureserver.h"
 #include "scene2d/asset.h"
 #include "tests/app/app_fixture.h"
@@ -216,4 +217,25 @@ TEST_F(Hotkeys, CtrlQSavesTheSettingsKeepsTheLogAndEnds) {
     for (auto& e : std::filesystem::directory_iterator(root / "logs"))
         dated += e.path().filename().string().rfind("log_", 0) == 0;
     EXPECT_EQ(dated, 1);
+}
+
+// A win whose unlock could not be written (its save folder could not be
+// written for a while) waits: the quit writes it.
+TEST_F(Hotkeys, CtrlQKeepsTheUnlocksAWinCouldNotWrite) {
+    const std::filesystem::path unlocks = root / c_MapWindow::m_UNLOCK_FILE;
+    EXPECT_EXIT(
+        {
+            // No temporary file of the write can be made while a folder
+            // stands in its place.
+            const std::filesystem::path blocker = unlocks.string() + ".part" + std::to_string(::getpid());
+            std::filesystem::create_directory(blocker);
+            c_MapWindow::m_KeepUnlocks({"Reef"});
+            if (std::filesystem::exists(unlocks)) std::_Exit(3);
+            std::filesystem::remove(blocker);
+            press({kQ}, true);
+        },
+        testing::ExitedWithCode(0), "");
+    std::ifstream in(unlocks);
+    const std::string kept((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    EXPECT_EQ(kept, "reef\n");
 }

@@ -1,13 +1,15 @@
 // The game's own start-up under a display: every listed limb script is read
 // during the limb registry's loading stage, one per update in index order,
-// without an error line, before the game says it is initialized; and the
-// temporary files of a game that ended mid-write go.
+// without an error line, before the game says it is initialized; the
+// temporary files of a game that ended mid-write go; and a second copy on
+// the save folder a running game holds only says so and ends.
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdlib>
 #include <filesystem>
+#include <map>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -88,4 +90,62 @@ TEST(WindowLeftTemporaries, TheNextStartRemovesThoseOfAGameThatEndedMidWrite) {
     }
     for (const fs::path& p : kept) EXPECT_EQ(readAll(p), "the player's") << p;
     EXPECT_EQ(game.log().find("ERROR"), std::string::npos) << game.log();
+}
+
+namespace {
+
+// Every regular file below a folder with its bytes, by its path below it.
+std::map<std::string, std::string> filesBelow(const fs::path& folder) {
+    std::map<std::string, std::string> files;
+    for (const auto& e : fs::recursive_directory_iterator(folder))
+        if (e.is_regular_file()) files[fs::relative(e.path(), folder).string()] = readAll(e.path());
+    return files;
+}
+
+}  // namespace
+
+// A second copy started on the save folder a running game holds says so
+// (on standard error and in its window) and ends at a key, cleanly, without
+// touching the first one's files: its settings, unlocks, autosave, kept
+// room, and its running log, which stays where it is and gets no line.
+TEST(WindowSecondCopy, SaysSoAndEndsWithoutTouchingTheFirstOnesFiles) {
+    if (!std::getenv("DISPLAY")) GTEST_SKIP() << "needs a display";
+    if (!fs::exists(Game::executable())) GTEST_SKIP() << "the game is not built here";
+    Game first;
+    fs::create_directories(first.save / "logs");
+    vt_test::writeAll(first.save / "settings.csv", "version\t0.7.16\nvolume_music\t0.25\n");
+    vt_test::writeAll(first.save / "unlocked_levels.txt", "reef\n");
+    vt_test::writeAll(first.save / "logs" / "autosaved_creature.json", "[the player's creature]");
+    vt_test::writeAll(first.save / "logs" / "unsaved_room.json", "[the player's room]");
+    first.start();
+    ASSERT_TRUE(first.waitFor("game is initialized", 120)) << first.log();
+    const std::string running = (fs::path("logs") / "crashlog.txt").string();
+    std::map<std::string, std::string> before = filesBelow(first.save);
+    ASSERT_EQ(before.count(running), 1u);
+    const std::string runningLog = before[running];
+    before.erase(running);
+
+    Game second;
+    second.shareHomeOf(first);
+    second.start();
+    EXPECT_TRUE(
+        second.waitFor("Vellamar Tesk is already running with this save folder:\n" + first.save.string() + "/\n"))
+        << second.log();
+    int ended = -1;
+    for (int i = 0; i < vt_test::kGameWaitSeconds && ended < 0; ++i) {
+        second.keys("space");
+        ended = second.exitCode(1);
+    }
+    EXPECT_EQ(ended, 0) << second.log();
+    EXPECT_EQ(second.log().find("VELLAMAR TESK"), std::string::npos) << "it did not start: " << second.log();
+
+    std::map<std::string, std::string> after = filesBelow(first.save);
+    ASSERT_EQ(after.count(running), 1u) << "the running log stays where it is";
+    EXPECT_EQ(after[running].rfind(runningLog, 0), 0u) << "the first one's log is only added to";
+    EXPECT_EQ(after[running].find("VELLAMAR TESK", 1), std::string::npos) << after[running];
+    after.erase(running);
+    EXPECT_TRUE(after == before) << "the first one's files are as they were";
+    EXPECT_TRUE(first.running());
+    first.keysUntil("ctrl+q", "~~~~~ ending with grace ~~~~~");
+    EXPECT_EQ(first.exitCode(), 0) << first.log();
 }

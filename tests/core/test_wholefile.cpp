@@ -2,7 +2,6 @@
 // own reader before it replaces the old one, and what was not kept is logged
 // and told to the player once.
 #include <fcntl.h>
-#include <grp.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -513,28 +512,6 @@ INSTANTIATE_TEST_SUITE_P(Names, AsideCopyName, testing::ValuesIn(kCopyNames), vt
 
 // ------------------------------------------------------------ folder sync
 
-namespace {
-
-// The user and group a root test process becomes in a child: one that owns
-// nothing of the test's.
-constexpr uid_t kNobody = 65534;
-
-// Runs body in a child process under another user when this one is root
-// (whose rights pass every permission), with what it logs going to
-// logPath; the body's result is the child's exit status, which this
-// returns (-1 when the child did not end normally or could not drop root).
-int RunUnprivileged(const std::string& logPath, const std::function<int()>& body) {
-    return vt_test::RunInChild(
-        logPath,
-        [] {
-            return ::geteuid() != 0 ||
-                   (::setgroups(0, nullptr) == 0 && ::setgid(kNobody) == 0 && ::setuid(kNobody) == 0);
-        },
-        body);
-}
-
-}  // namespace
-
 // A folder the game may write into but not open for reading cannot be
 // synced: the file is in place all the same, so the write went well, and
 // the log says it once.
@@ -542,12 +519,12 @@ TEST_F(CheckedWrite, AFolderThatCannotBeSyncedHoldsTheFileWrittenAndSaysSoOnce) 
     const fs::path unreadable = dir / "unreadable";
     fs::create_directories(unreadable);
     if (::geteuid() == 0) {
-        ASSERT_EQ(::chown(unreadable.c_str(), kNobody, kNobody), 0);
+        ASSERT_EQ(::chown(unreadable.c_str(), vt_test::kNobody, vt_test::kNobody), 0);
     }
     ASSERT_EQ(::chmod(unreadable.c_str(), 0300), 0);
     const fs::path target = unreadable / "notes.txt";
     const std::string childLog = (dir / "child.log").string();
-    const int status = RunUnprivileged(childLog, [&] {
+    const int status = vt_test::RunUnprivileged(childLog, [&] {
         for (const char* text : {"note 1", "note 2"})
             if (bb_wholefile_WriteChecked(target.string(), text, reader.Check()) != c_WholeFileResult::m_WRITTEN)
                 return 1;

@@ -1,7 +1,7 @@
 // The activity recorder and its file, in a temporary save folder: names,
 // the header and data lines, exclusive creation, hostile names, a folder
-// that cannot be written, a file that cannot take all its lines, the timer
-// and the 30 second stop.
+// that cannot be written, a file that cannot take all its lines, a folder
+// removed while recording, the timer and the 30 second stop.
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -243,6 +243,50 @@ TEST_F(Recorder, AWholeRecordingSaysSaved) {
     EXPECT_EQ(rec_->m_shownText, "Saved '" + name + "'");
     EXPECT_EQ(log.Text().find("ERROR"), std::string::npos) << log.Text();
 }
+
+// The recording's folder (or its file alone) removed while it runs: the
+// lines go on into a file no folder holds, and the stop says the recording
+// was lost, never "Saved".
+struct LostCase {
+    const char* name;
+    void (*remove)(const fs::path& file);
+    const char* why;
+};
+void PrintTo(const LostCase& c, std::ostream* os) { *os << c.name; }
+
+class RecorderLost : public Recorder, public testing::WithParamInterface<LostCase> {};
+
+TEST_P(RecorderLost, SaysTheRecordingWasLost) {
+    editor_->m_selectedBits = {a_};
+    rec_->p_Open4();
+    rec_->p_Record();
+    ASSERT_EQ(rec_->m_recorderState, c_NeuronRecordingPanel::m_RECORDING);
+    const std::string name = rec_->m_fileName;
+    GetParam().remove(Path(name));
+    vt_test::LogCapture log;
+    Step(kStartMs + 30, {-70.0f, -69.0f}, {});
+    rec_->p_Stop();
+    EXPECT_EQ(rec_->m_shownText, "Recording '" + name + "' was lost: " + GetParam().why + ".");
+    EXPECT_EQ(log.Text().find("Saved '"), std::string::npos) << log.Text();
+    EXPECT_EQ(vt_test::CountLinesWith(log.Text(),
+                                      "ERROR: the recording '" + Path(name).string() + "' was lost: " + GetParam().why),
+              1)
+        << log.Text();
+}
+
+INSTANTIATE_TEST_SUITE_P(Recorder, RecorderLost,
+                         testing::Values(LostCase{"TheFolderRemoved",
+                                                  [](const fs::path& file) { fs::remove_all(file.parent_path()); },
+                                                  "its folder was removed while recording"},
+                                         LostCase{"TheFileRemoved", [](const fs::path& file) { fs::remove(file); },
+                                                  "its file was removed or replaced while recording"},
+                                         LostCase{"TheFileReplaced",
+                                                  [](const fs::path& file) {
+                                                      fs::remove(file);
+                                                      vt_test::WriteFile(file, "another file");
+                                                  },
+                                                  "its file was removed or replaced while recording"}),
+                         [](const testing::TestParamInfo<LostCase>& info) { return std::string(info.param.name); });
 
 // A disc that takes so many bytes past the header and then no more, or one
 // whose file will not close: the recorder's own file is written through, so

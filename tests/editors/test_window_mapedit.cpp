@@ -6,6 +6,7 @@
 
 #include <signal.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <functional>
@@ -336,19 +337,39 @@ TEST_F(WindowMapEditor, CtrlQKeepsTheUnsavedRoomForTheNextRunsEditor) {
 // A polite end asked from outside (a log-out's SIGTERM, Ctrl+C's SIGINT,
 // the terminal's SIGHUP) over a room the player changed and did not save
 // ends the game as Ctrl+Q does: the room is kept for the next run's editor,
-// and the log is closed as a clean quit's.
-class WindowMapEditorEndSignal : public WindowMapEditor, public testing::WithParamInterface<EndSignalCase> {};
+// and the log is closed as a clean quit's. A log-out sends SIGTERM and
+// SIGHUP back to back, both before the game's next update: one quit.
+struct SentSignals {
+    std::string name;
+    std::vector<EndSignalCase> sent;
+};
+void PrintTo(const SentSignals& c, std::ostream* os) { *os << c.name; }
+
+std::vector<SentSignals> sentSignalCases() {
+    std::vector<SentSignals> cases;
+    for (const EndSignalCase& one : kEndSignalCases) cases.push_back({one.name, {one}});
+    cases.push_back({"SIGTERMThenSIGHUP", {kEndSignalCases[0], kEndSignalCases[2]}});
+    return cases;
+}
+
+class WindowMapEditorEndSignal : public WindowMapEditor, public testing::WithParamInterface<SentSignals> {};
 
 TEST_P(WindowMapEditorEndSignal, KeepsTheUnsavedRoomAndQuitsCleanly) {
     ASSERT_NO_FATAL_FAILURE(openTheEditor());
     const std::string changed = openTheWalls();
     if (HasFailure()) return;
     const size_t from = mark();
-    ASSERT_EQ(kill(game.pid, GetParam().sig), 0);
+    for (const EndSignalCase& sig : GetParam().sent) ASSERT_EQ(kill(game.pid, sig.sig), 0);
     ASSERT_EQ(game.exitCode(), 0) << game.log();
     const std::string log = game.logFrom(from);
-    const size_t asked = log.find("| " + EndSignalLine(GetParam()) + "\n");
+    // Signals pending together are taken lowest number first, so the line
+    // names one of those sent, once.
+    size_t asked = std::string::npos;
+    for (const EndSignalCase& sig : GetParam().sent)
+        asked = std::min(asked, log.find("| " + EndSignalLine(sig) + "\n"));
     EXPECT_NE(asked, std::string::npos) << log;
+    const std::string answer = " asked the game to end";
+    EXPECT_EQ(log.find(answer, log.find(answer) + 1), std::string::npos) << "answered once: " << log;
     EXPECT_LT(asked, log.find("| ~~~~~ ending with grace ~~~~~\n")) << log;
     EXPECT_EQ(game.log().find("ERROR"), std::string::npos) << game.log();
     EXPECT_TRUE(game.logFiles("crashlog").empty()) << "the log is closed as a clean quit's";
@@ -356,7 +377,7 @@ TEST_P(WindowMapEditorEndSignal, KeepsTheUnsavedRoomAndQuitsCleanly) {
     EXPECT_TRUE(readAll(game.save / "logs" / c_MapEditWindow::m_KEPT_ROOM_NAME) == changed) << "the room is kept";
 }
 
-INSTANTIATE_TEST_SUITE_P(WindowSignals, WindowMapEditorEndSignal, testing::ValuesIn(kEndSignalCases),
-                         NameOf(&EndSignalCase::name));
+INSTANTIATE_TEST_SUITE_P(WindowSignals, WindowMapEditorEndSignal, testing::ValuesIn(sentSignalCases()),
+                         NameOf(&SentSignals::name));
 
 }  // namespace

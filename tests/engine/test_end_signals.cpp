@@ -1,8 +1,9 @@
 // The polite ends asked of the process from outside (SIGTERM, SIGINT,
 // SIGHUP): the host answers the first at its next update as it answers the
-// window's close, naming the signal in the log, and a second one ends the
-// process at once. Each case runs in a forked child, whose signal handlers
-// and flag the test program never shares.
+// window's close, naming the signal in the log; those that come before that
+// update ask for the same quit, and one that comes while the game quits
+// ends the process at once. Each case runs in a forked child, whose signal
+// handlers and flag the test program never shares.
 #include <gtest/gtest.h>
 
 #include <unistd.h>
@@ -115,18 +116,84 @@ TEST_P(EndSignal, OneTheProcessWasStartedIgnoringStaysIgnored) {
 
 INSTANTIATE_TEST_SUITE_P(Signals, EndSignal, testing::ValuesIn(kEndSignalCases), vt_test::NameOf(&EndSignalCase::name));
 
-// The second may be another of the three: a log-out's SIGTERM after a
-// Ctrl+C ends the process by SIGTERM.
-TEST(EndSignals, ASecondOfAnotherKindEndsTheProcessByThatOne) {
+// The one after the answer may be another of the three: a log-out's
+// SIGTERM after a Ctrl+C the game is quitting for ends the process by
+// SIGTERM.
+TEST(EndSignals, AnotherKindAfterTheAnswerEndsTheProcessByThatOne) {
     ChildResult r = runChild([] {
         hostInstallEndSignalHandlers();
         RecordedHost recorded;
         std::raise(SIGINT);
+        recorded.host.UpdateGame();
+        std::fflush(stdout);
         std::raise(SIGTERM);
         std::printf("still running\n");
     });
     EXPECT_FALSE(r.exited) << r.out;
     EXPECT_EQ(r.signal, SIGTERM);
+}
+
+// Signals that come before the game's next update, as a log-out sends
+// SIGTERM and SIGHUP back to back or a closing terminal SIGHUP twice, are
+// one request: the first is named and answered once, and the game goes on
+// to quit.
+struct SignalPair {
+    std::string name;
+    int first, second;
+};
+void PrintTo(const SignalPair& c, std::ostream* os) { *os << c.name; }
+
+class EndSignalPair : public testing::TestWithParam<SignalPair> {};
+
+TEST_P(EndSignalPair, BeforeTheNextUpdateIsOneRequest) {
+    const SignalPair& pair = GetParam();
+    ChildResult r = runChild([pair] {
+        hostInstallEndSignalHandlers();
+        RecordedHost recorded;
+        std::raise(pair.first);
+        std::raise(pair.second);
+        std::printf("raised\n");
+        recorded.host.UpdateGame();
+        recorded.host.UpdateGame();
+    });
+    ASSERT_TRUE(r.exited) << "ended by signal " << r.signal;
+    const EndSignalCase first{hostEndSignalName(pair.first), pair.first};
+    EXPECT_EQ(r.out, "raised\n| " + EndSignalLine(first) + "\n" + kCloseKeys + "update\n");
+}
+
+INSTANTIATE_TEST_SUITE_P(Signals, EndSignalPair,
+                         testing::Values(SignalPair{"LogOutsTermThenHangUp", SIGTERM, SIGHUP},
+                                         SignalPair{"TerminalsHangUpTwice", SIGHUP, SIGHUP},
+                                         SignalPair{"InterruptThenTerm", SIGINT, SIGTERM}),
+                         vt_test::NameOf(&SignalPair::name));
+
+// The game's own quit (Ctrl+Q, the window's close) marks itself as it runs:
+// a signal then ends the process at once, as one during the quit a signal
+// asked for does, so a quit that hangs on its way out can still be ended.
+TEST(EndSignals, OneDuringTheGamesOwnQuitEndsTheProcessAtOnce) {
+    ChildResult r = runChild([] {
+        hostInstallEndSignalHandlers();
+        const HostQuitting quitting;
+        std::raise(SIGTERM);
+        std::printf("still running\n");
+    });
+    EXPECT_FALSE(r.exited) << r.out;
+    EXPECT_EQ(r.signal, SIGTERM);
+    EXPECT_EQ(r.out, "");
+}
+
+// A quit that turns back (the player is asked and stays) is over: the next
+// signal is a request the next update answers.
+TEST(EndSignals, OneAfterAQuitThatTurnedBackIsAnsweredAtTheNextUpdate) {
+    ChildResult r = runChild([] {
+        hostInstallEndSignalHandlers();
+        RecordedHost recorded;
+        { const HostQuitting quitting; }
+        std::raise(SIGHUP);
+        recorded.host.UpdateGame();
+    });
+    ASSERT_TRUE(r.exited) << "ended by signal " << r.signal;
+    EXPECT_EQ(r.out, "| " + EndSignalLine({"SIGHUP", SIGHUP}) + "\n" + kCloseKeys);
 }
 
 // Before the game has started (the window not yet open) the host hands the

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <ctime>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -11,6 +12,7 @@
 
 #include "core/printlog.h"
 #include "engine/input.h"
+#include "tests/support/child_process.h"
 
 namespace fs = std::filesystem;
 
@@ -105,7 +107,7 @@ TEST_F(LogFiles, QuittingRenamesTheRunningLogWithUnderscores) {
     std::vector<std::string> logs = filesNamed("log_");
     ASSERT_EQ(logs.size(), 1u);
     EXPECT_TRUE(logs[0] == "log_" + before + ".txt" || logs[0] == "log_" + after + ".txt") << logs[0];
-    EXPECT_EQ(readAll(folder + logs[0]), "during the run\n");
+    EXPECT_EQ(readAll(folder + logs[0]), "during the run\n" + c_PrintLogger::m_CLEAN_END + "\n");
 }
 
 TEST_F(LogFiles, QuittingTwiceInOneMinuteKeepsTheSecondLog) {
@@ -123,7 +125,7 @@ TEST_F(LogFiles, QuittingTwiceInOneMinuteKeepsTheSecondLog) {
     }
     std::vector<std::string> logs = filesNamed("log_");
     ASSERT_EQ(logs.size(), 1u);
-    EXPECT_EQ(readAll(folder + logs[0]), "run two\n");
+    EXPECT_EQ(readAll(folder + logs[0]), "run two\n" + c_PrintLogger::m_CLEAN_END + "\n");
 }
 
 TEST_F(LogFiles, FileLoggingTurnedOffKeepsTheCrashLogAtQuit) {
@@ -143,6 +145,89 @@ TEST_F(LogFiles, FileLoggingTurnedOffKeepsTheCrashLogAtQuit) {
     ASSERT_EQ(crashes.size(), 1u);
     EXPECT_EQ(readAll(folder + crashes[0]), "before\n");
 }
+
+// A quit whose rename fails (a read-only disc) leaves the running log in
+// place, ended by the clean quit's sign: the next start keeps it as the
+// quit's dated log, not as a crash's.
+struct RenameBlock {
+    const char* name;
+    // Stops the rename of the running log in the folder, and lets it go
+    // again.
+    void (*block)(const std::string& folder);
+    void (*unblock)(const std::string& folder);
+};
+void PrintTo(const RenameBlock& c, std::ostream* os) { *os << c.name; }
+
+// The names a quit now or in the next minute gives the running log.
+std::vector<std::string> quitLogNames() {
+    std::vector<std::string> names;
+    const std::time_t now = std::time(nullptr);
+    for (std::time_t at : {now, now + 60}) {
+        std::tm local{};
+        localtime_r(&at, &local);
+        std::string name = "log_" +
+                           c_PrintLogger::m_DateNameOf(local.tm_year + 1900, local.tm_mon + 1, local.tm_mday,
+                                                       local.tm_hour, local.tm_min) +
+                           ".txt";
+        for (char& c : name)
+            if (c == '-') c = '_';
+        names.push_back(name);
+    }
+    return names;
+}
+
+class LogRenameFails : public LogFiles, public testing::WithParamInterface<RenameBlock> {};
+
+TEST_P(LogRenameFails, TheNextStartDoesNotTakeTheCleanRunForACrash) {
+    c_PrintLogger::m_CreatePrintLog(folder, false);
+    testing::internal::CaptureStdout();
+    bb_printlog_PrintLog("during the run");
+    testing::internal::GetCapturedStdout();
+    GetParam().block(folder);
+    // The quit runs as a user other than root, whose rights pass a folder's
+    // permissions.
+    const int quit = vt_test::RunUnprivileged((root / "quit.txt").string(), [] {
+        c_PrintLogger::m_ClosePrintLog();
+        return 0;
+    });
+    GetParam().unblock(folder);
+    ASSERT_EQ(quit, 0);
+    ASSERT_TRUE(fs::exists(folder + "crashlog.txt")) << "the rename was not stopped";
+    c_PrintLogger::m_main.reset();
+
+    c_PrintLogger::m_CreatePrintLog(folder, false);
+    EXPECT_EQ(c_PrintLogger::m_main->m_backupName, "");
+    EXPECT_TRUE(filesNamed("crashlog_").empty());
+    std::vector<std::string> logs;
+    for (const std::string& name : filesNamed("log_"))
+        if (fs::is_regular_file(folder + name)) logs.push_back(name);
+    ASSERT_EQ(logs.size(), 1u);
+    EXPECT_EQ(readAll(folder + logs[0]), "during the run\n" + c_PrintLogger::m_CLEAN_END + "\n");
+    EXPECT_EQ(readAll(folder + "crashlog.txt"), "");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, LogRenameFails,
+    testing::Values(RenameBlock{"AFolderInTheDatedLogsPlace",
+                                [](const std::string& folder) {
+                                    for (const std::string& name : quitLogNames())
+                                        fs::create_directories(folder + name + "/keep");
+                                    fs::permissions(folder + "crashlog.txt", fs::perms::all);
+                                    fs::permissions(folder, fs::perms::all);
+                                },
+                                [](const std::string& folder) {
+                                    for (const std::string& name : quitLogNames()) fs::remove_all(folder + name);
+                                }},
+                    // The log itself stays writable; its folder does not.
+                    RenameBlock{"AFolderThatCannotBeWritten",
+                                [](const std::string& folder) {
+                                    fs::permissions(folder + "crashlog.txt", fs::perms::all);
+                                    fs::permissions(folder, fs::perms::owner_all | fs::perms::group_read |
+                                                                fs::perms::group_exec | fs::perms::others_read |
+                                                                fs::perms::others_exec);
+                                },
+                                [](const std::string& folder) { fs::permissions(folder, fs::perms::owner_all); }}),
+    [](const testing::TestParamInfo<RenameBlock>& info) { return std::string(info.param.name); });
 
 TEST_F(LogFiles, UnwritableFolderTurnsFileLoggingOff) {
     fs::create_directories(root);

@@ -94,7 +94,11 @@ protected:
         savedMedium_ = c_Rotator::m_medium;
         savedMediumPlus_ = c_Rotator::m_mediumPlus;
 
-        root_ = fs::temp_directory_path() / ("vt_worldmap_" + std::to_string(::getpid()));
+        // A save folder of each test's own: unlocks a test's folder could not
+        // keep wait for that folder, not for the next test's.
+        static int tests = 0;
+        root_ =
+            fs::temp_directory_path() / ("vt_worldmap_" + std::to_string(::getpid()) + "_" + std::to_string(++tests));
         fs::remove_all(root_);
         fs::create_directories(root_);
         bb_globals_PATH_SAVE = root_.string() + "/";
@@ -871,14 +875,18 @@ INSTANTIATE_TEST_SUITE_P(
     [](const testing::TestParamInfo<UnreadableCase>& info) { return std::string(info.param.name); });
 
 // An unlock the game cannot write is told on the screen, naming the level
-// whose unlock was lost; a second one that fails the same way before any
-// write goes well is not told again. What the file held stays.
+// whose unlock was lost, each win alike: a second one that fails the same
+// way is told too. What the file held stays.
 struct UnwrittenCase {
     const char* name;
     // Stops the write of the unlock file at that path.
     void (*block)(const fs::path& file);
 };
 void PrintTo(const UnwrittenCase& c, std::ostream* os) { *os << c.name; }
+
+// The folder the write of the unlock file at that path makes its temporary
+// file as: while it stands there, no write of the file can be made.
+fs::path temporaryOf(const fs::path& file) { return file.string() + ".part" + std::to_string(::getpid()); }
 
 class UnwrittenUnlocks : public WorldMap, public testing::WithParamInterface<UnwrittenCase> {
 protected:
@@ -888,7 +896,7 @@ protected:
     }
 };
 
-TEST_P(UnwrittenUnlocks, AreToldOnScreenOnce) {
+TEST_P(UnwrittenUnlocks, AreToldOnScreenEachWin) {
     const UnwrittenCase& c = GetParam();
     std::ofstream(UnlockFile(), std::ios::binary) << "kelp race\n";
     c.block(UnlockFile());
@@ -898,17 +906,16 @@ TEST_P(UnwrittenUnlocks, AreToldOnScreenOnce) {
     c_MapWindow::m_UnlockLevel("Reef");
     c_MapWindow::m_UnlockLevel("Abyss");
     const std::vector<std::string> told = bb_playernotice_Take();
-    ASSERT_EQ(told.size(), 1u) << log.Text();
+    ASSERT_EQ(told.size(), 2u) << log.Text();
     EXPECT_NE(told[0].find("'Reef' was not kept"), std::string::npos) << told[0];
+    EXPECT_NE(told[1].find("'Abyss' was not kept"), std::string::npos) << told[1];
+    EXPECT_EQ(log.Count("| Told the player: "), 2) << log.Text();
     EXPECT_EQ(readAll(UnlockFile()), before);
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, UnwrittenUnlocks,
                          testing::Values(UnwrittenCase{"its_temporary_file_cannot_be_made",
-                                                       [](const fs::path& f) {
-                                                           fs::create_directory(f.string() + ".part" +
-                                                                                std::to_string(::getpid()));
-                                                       }},
+                                                       [](const fs::path& f) { fs::create_directory(temporaryOf(f)); }},
                                          UnwrittenCase{"the_file_is_full",
                                                        [](const fs::path& f) {
                                                            std::ofstream out(f, std::ios::binary);
@@ -918,6 +925,35 @@ INSTANTIATE_TEST_SUITE_P(Cases, UnwrittenUnlocks,
                          [](const testing::TestParamInfo<UnwrittenCase>& info) {
                              return std::string(info.param.name);
                          });
+
+// Wins lost to a save folder that could not be written for a while are kept
+// by the next write that works, with what the file held: the map shows
+// them, and so does the next start's.
+TEST_F(WorldMap, WinsAWriteCouldNotKeepAreKeptByTheNextThatWorks) {
+    levels_.table = {{"reef.mc", {"Reef", "", 0.5f, 0, "", true}},
+                     {"abyss.mc", {"Abyss", "", 0, 0.5f, "", true}},
+                     {"kelp.mc", {"Kelp", "", -0.5f, 0, "", true}},
+                     {"vent.mc", {"Vent", "", 0, -0.5f, "", true}}};
+    std::ofstream(UnlockFile(), std::ios::binary) << "vent\n";
+    {
+        auto map = LoadMap({"reef.mc", "abyss.mc", "kelp.mc", "vent.mc"});
+        fs::create_directory(temporaryOf(UnlockFile()));
+        bb_playernotice_Reset();
+        vt_test::LogCapture log;
+        c_MapWindow::m_UnlockLevel("Reef");
+        c_MapWindow::m_UnlockLevel("Abyss");
+        EXPECT_EQ(bb_playernotice_Take().size(), 2u) << log.Text();
+        EXPECT_EQ(readAll(UnlockFile()), "vent\n");
+        fs::remove(temporaryOf(UnlockFile()));
+        c_MapWindow::m_UnlockLevel("Kelp");
+        EXPECT_TRUE(bb_playernotice_Take().empty()) << log.Text();
+    }
+    bb_playernotice_Reset();
+    EXPECT_EQ(readAll(UnlockFile()), "vent\nreef\nabyss\nkelp\n");
+    c_MapWindow::m_current.reset();
+    auto next = LoadMap({"reef.mc", "abyss.mc", "kelp.mc", "vent.mc"});
+    for (size_t i = 0; i < 4; ++i) EXPECT_TRUE(Dot(next, 0, i)->m_unlocked) << Dot(next, 0, i)->m_name;
+}
 
 // ---------------------------------------------------------------- icons
 

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <fcntl.h>
+#include <grp.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -32,6 +33,24 @@ inline int RunInChild(const std::string& logPath, const std::function<bool()>& p
     int status = 0;
     if (::waitpid(pid, &status, 0) != pid || !WIFEXITED(status)) return -1;
     return WEXITSTATUS(status);
+}
+
+// The user and group a root test process becomes in a child: one that owns
+// nothing of the test's.
+inline constexpr uid_t kNobody = 65534;
+
+// Runs body in a child process under another user when this one is root
+// (whose rights pass every permission), with what it logs going to
+// logPath; the body's result is the child's exit status, which this
+// returns (-1 when the child did not end normally or could not drop root).
+inline int RunUnprivileged(const std::string& logPath, const std::function<int()>& body) {
+    return RunInChild(
+        logPath,
+        [] {
+            return ::geteuid() != 0 ||
+                   (::setgroups(0, nullptr) == 0 && ::setgid(kNobody) == 0 && ::setuid(kNobody) == 0);
+        },
+        body);
 }
 
 }  // namespace vt_test

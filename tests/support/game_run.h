@@ -190,6 +190,8 @@ inline std::string run(const std::string& command) {
 class Game {
 public:
     fs::path root;
+    // HOME of the game's process, and the save folder below it.
+    fs::path home;
     fs::path save;
     fs::path out;
     pid_t pid = -1;
@@ -199,13 +201,16 @@ public:
     bool playerSamples = false;
 
     Game() {
-        root = fs::temp_directory_path() / ("vt_game_" + std::to_string(::getpid()));
+        // A folder of each run's own: a test may run two games at once.
+        static int made = 0;
+        root = fs::temp_directory_path() / ("vt_game_" + std::to_string(::getpid()) + "_" + std::to_string(++made));
         fs::remove_all(root);
         // Started with HOME at root/home, the game keeps its data in
         // root/home/Documents/VellamarTesk; it runs three folders deep.
         fs::create_directories(root / "a" / "b" / "c");
-        fs::create_directories(root / "home");
-        save = root / "home" / "Documents" / "VellamarTesk";
+        home = root / "home";
+        fs::create_directories(home);
+        save = home / "Documents" / "VellamarTesk";
         out = root / "stdout.txt";
         placeApp();
     }
@@ -239,7 +244,7 @@ public:
         pid = fork();
         if (pid == 0) {
             if (chdir((root / "a" / "b" / "c").c_str()) != 0) _exit(98);
-            setenv("HOME", (root / "home").c_str(), 1);
+            setenv("HOME", home.c_str(), 1);
             setenv("LIBGL_ALWAYS_SOFTWARE", "1", 1);
             setenv("ALSOFT_DRIVERS", "null", 1);
             if (playerSamples) unsetenv("VT_GL_SAMPLES");
@@ -257,6 +262,12 @@ public:
             execl((app() / "vellamartesk").c_str(), "vellamartesk", static_cast<char*>(nullptr));
             _exit(99);
         }
+    }
+    // Makes this run's game use another run's HOME, and so its save folder
+    // (before start).
+    void shareHomeOf(const Game& other) {
+        home = other.home;
+        save = other.save;
     }
     // Starts the game once more in the same folders, after the last run ended.
     void startAgain() {
