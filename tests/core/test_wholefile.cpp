@@ -550,12 +550,12 @@ TEST_F(CheckedWrite, AFileMovedAsideInAFolderThatCannotBeSyncedSaysSo) {
     const fs::path room = unreadable / "unsaved_room.json";
     std::ofstream(room, std::ios::binary) << "a room the reader refuses";
     if (::geteuid() == 0) {
-        ASSERT_EQ(::chown(unreadable.c_str(), kNobody, kNobody), 0);
-        ASSERT_EQ(::chown(room.c_str(), kNobody, kNobody), 0);
+        ASSERT_EQ(::chown(unreadable.c_str(), vt_test::kNobody, vt_test::kNobody), 0);
+        ASSERT_EQ(::chown(room.c_str(), vt_test::kNobody, vt_test::kNobody), 0);
     }
     ASSERT_EQ(::chmod(unreadable.c_str(), 0300), 0);
     const std::string childLog = (dir / "child.log").string();
-    const int status = RunUnprivileged(
+    const int status = vt_test::RunUnprivileged(
         childLog, [&] { return bb_wholefile_MoveAside(room.string(), "unsaved room").empty() ? 1 : 0; });
     const std::string logged = readAll(childLog);
     EXPECT_EQ(status, 0) << "not moved\n" << logged;
