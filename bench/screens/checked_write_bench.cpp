@@ -204,9 +204,10 @@ BENCHMARK(BM_CheckedWriteLargestCreature)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmar
 // polls, the creature reader's judgement of the text the worker parsed and
 // the report; the digest, the file work, the parse and the rename run on
 // the worker and are waited for untimed between updates. Each write is of
-// a new text (two names in turn) with the verdicts forgotten, so every one
-// is judged. The time is the updates' sum per write; longest_update_ms is
-// the median over the writes of a write's longest update (the one with the
+// a new text (two names in turn) with the verdicts forgotten, those on the
+// cell scripts' runs too, so every one is judged whole. The time is the
+// updates' sum per write; longest_update_ms is the median over the writes
+// of a write's longest update (the one with the
 // judgement, which a frame must fit), longest_update_max_ms the largest of
 // them (a busy machine's preemptions land there); updates the updates a
 // write took.
@@ -232,6 +233,7 @@ void BM_AutosaveMainThreadShare(benchmark::State& state) {
         QuietStdout quiet;
         for (auto _ : state) {
             stack->m_verdicts = c_ReadBackVerdicts(&c_UndoStack::m_PrepareAutosave, &c_UndoStack::m_JudgeAutosave);
+            c_CreatureFile::m_ForgetCellScriptRuns();
             stack->p_AddStep(files[longest.size() % 2], false);
             double spent = 0.0, most = 0.0;
             do {
