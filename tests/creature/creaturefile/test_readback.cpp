@@ -177,65 +177,79 @@ protected:
 
 // ------------------------------------------------------------ refusals
 
-// Each refusal a build can give, one bad thing in each file: the check
-// gives the load's reason and makes no physics to find it.
-struct RefusalCase {
+// A file of the rich creature changed in one way, and how the check's
+// verdict on it begins and ends (both empty: the file is taken).
+struct VerdictCase {
     std::string name;
     std::function<void(c_JsonArray&)> damage;
-    std::string begins, ends;  // of the reason
+    std::string begins, ends;
 };
-void PrintTo(const RefusalCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const VerdictCase& c, std::ostream* os) { *os << c.name; }
 
-class ReadBackRefusal : public ReadBackTest, public ::testing::WithParamInterface<RefusalCase> {};
+class ReadBackVerdict : public ReadBackTest, public ::testing::WithParamInterface<VerdictCase> {
+protected:
+    // The case's file, and the check's verdict on it as the case says,
+    // found without making physics.
+    std::string Checked(std::string& text) {
+        const VerdictCase& c = GetParam();
+        Ref<c_JsonArray> file = Rich();
+        c.damage(*file);
+        text = bb_json_Print(file);
+        std::string log;
+        const std::string verdict = Check(text, &log);
+        EXPECT_EQ(verdict.rfind(c.begins, 0), 0u) << verdict;
+        EXPECT_TRUE(verdict.size() >= c.ends.size() &&
+                    verdict.compare(verdict.size() - c.ends.size(), c.ends.size(), c.ends) == 0)
+            << verdict;
+        EXPECT_EQ(c.begins.empty() && c.ends.empty(), verdict.empty()) << verdict;
+        EXPECT_EQ(log.find(kPhysicsMade), std::string::npos) << log;
+        return verdict;
+    }
+};
+
+// Each refusal a build can give, one bad thing in each file: the check
+// gives the load's reason and makes no physics to find it.
+class ReadBackRefusal : public ReadBackVerdict {};
 
 TEST_P(ReadBackRefusal, GivesTheLoadsReasonWithoutBuilding) {
-    const RefusalCase& c = GetParam();
-    Ref<c_JsonArray> file = Rich();
-    c.damage(*file);
-    const std::string text = bb_json_Print(file);
-    std::string log;
-    const std::string reason = Check(text, &log);
-    EXPECT_EQ(reason.rfind(c.begins, 0), 0u) << reason;
-    EXPECT_TRUE(reason.size() >= c.ends.size() &&
-                reason.compare(reason.size() - c.ends.size(), c.ends.size(), c.ends) == 0)
-        << reason;
-    EXPECT_EQ(log.find(kPhysicsMade), std::string::npos) << log;
+    std::string text;
+    const std::string reason = Checked(text);
     EXPECT_EQ(Load(text), reason);
 }
 
 INSTANTIATE_TEST_SUITE_P(
     OneBadThing, ReadBackRefusal,
     ::testing::Values(
-        RefusalCase{"LightScriptUnderAnotherKey",
+        VerdictCase{"LightScriptUnderAnotherKey",
                     [](c_JsonArray& f) { f.p_GetArray(7)->p_Push(ScriptItem(kNoScript, kFailingLight)); },
                     "light script 777", " is refused"},
-        RefusalCase{"LightScriptThatDoesNotCompile", [](c_JsonArray& f) { Carry(f, 7, kBrokenLight); }, "light script ",
+        VerdictCase{"LightScriptThatDoesNotCompile", [](c_JsonArray& f) { Carry(f, 7, kBrokenLight); }, "light script ",
                     " is refused"},
-        RefusalCase{"ChannelScriptThatDoesNotCompile", [](c_JsonArray& f) { Carry(f, 6, kBrokenChannel); },
+        VerdictCase{"ChannelScriptThatDoesNotCompile", [](c_JsonArray& f) { Carry(f, 6, kBrokenChannel); },
                     "ion channel script ", " is refused"},
-        RefusalCase{"CellScriptThatDoesNotCompile",
+        VerdictCase{"CellScriptThatDoesNotCompile",
                     [](c_JsonArray& f) { f.p_GetArray(5)->p_Push(ScriptItem(kNoScript, kBrokenCell)); },
                     "cell script 777", " is refused"},
-        RefusalCase{"ChannelScriptThatFailsInASynapse",
+        VerdictCase{"ChannelScriptThatFailsInASynapse",
                     [](c_JsonArray& f) { GiveSynapse(f, Carry(f, 6, kFailingChannel)); }, "ion channel script ",
                     " failed"},
-        RefusalCase{"SynapseOntoAMissingChannelScript", [](c_JsonArray& f) { GiveSynapse(f, 0, kNoScript); },
+        VerdictCase{"SynapseOntoAMissingChannelScript", [](c_JsonArray& f) { GiveSynapse(f, 0, kNoScript); },
                     "a synapse could not be built", ""},
-        RefusalCase{"SynapseWithoutPostsynapticChannels", [](c_JsonArray& f) { GiveSynapse(f)->p_Remove("postchns"); },
+        VerdictCase{"SynapseWithoutPostsynapticChannels", [](c_JsonArray& f) { GiveSynapse(f)->p_Remove("postchns"); },
                     "a synapse could not be built", ""},
-        RefusalCase{"SynapseWithAnEmptyChannelList", [](c_JsonArray& f) { GiveSynapse(f)->p_Set("prechns", Keys({})); },
+        VerdictCase{"SynapseWithAnEmptyChannelList", [](c_JsonArray& f) { GiveSynapse(f)->p_Set("prechns", Keys({})); },
                     "a synapse could not be built", ""},
-        RefusalCase{"SynapseFromAMissingPart", [](c_JsonArray& f) { GiveSynapse(f)->p_SetInt("pre", kNoCell); },
+        VerdictCase{"SynapseFromAMissingPart", [](c_JsonArray& f) { GiveSynapse(f)->p_SetInt("pre", kNoCell); },
                     "a synapse could not be built", ""},
-        RefusalCase{"SynapseThatIsNoObject", [](c_JsonArray& f) { Neuron(f, 0)->p_Set("syns", Keys({1})); },
+        VerdictCase{"SynapseThatIsNoObject", [](c_JsonArray& f) { Neuron(f, 0)->p_Set("syns", Keys({1})); },
                     "a synapse could not be built", ""},
-        RefusalCase{"BundleMemberOnATakenTile",
+        VerdictCase{"BundleMemberOnATakenTile",
                     [](c_JsonArray& f) {
                         Bundle(f);
                         for (const char* k : {"x", "y", "z"}) Neuron(f, 1)->p_SetInt(k, Neuron(f, 0)->p_GetInt(k, 0));
                     },
                     "a brain part could not be built", ""},
-        RefusalCase{"BundleMemberOffTheGanglion",
+        VerdictCase{"BundleMemberOffTheGanglion",
                     [](c_JsonArray& f) {
                         Bundle(f);
                         Neuron(f, 1)->p_SetInt("x", 40);
@@ -243,32 +257,32 @@ INSTANTIATE_TEST_SUITE_P(
                         Neuron(f, 1)->p_SetInt("z", 0);
                     },
                     "a brain part could not be built", ""},
-        RefusalCase{"PieceWithoutArea",
+        VerdictCase{"PieceWithoutArea",
                     [](c_JsonArray& f) {
                         Ref<c_JsonArray> verts = c_JsonArray::m_new();
                         verts->p_Push(Numbers({0, 0, 4, 4, 8, 8}));
                         Part(f, 3)->p_Set("verts", verts);
                     },
                     "body part 3", " has an outline that makes no body"},
-        RefusalCase{"RoundPartTooSmallForItsDrawing",
+        VerdictCase{"RoundPartTooSmallForItsDrawing",
                     [](c_JsonArray& f) {
                         Part(f, 3)->p_SetInt("shape", 0);
                         Part(f, 3)->p_SetFloat("radius", 0.001f);
                     },
                     "body part 3", " has an outline that makes no body"},
-        RefusalCase{"HullWithoutArea",
+        VerdictCase{"HullWithoutArea",
                     [](c_JsonArray& f) {
                         Part(f, 3)->p_Set("hull", Numbers({0, 0, 4, 4, 8, 8}));
                     },
                     "body part 3", " has a hull that is no outline"},
-        RefusalCase{"OrganOfAMissingCell",
+        VerdictCase{"OrganOfAMissingCell",
                     [](c_JsonArray& f) { Part(f, 1)->p_GetObject("organ")->p_SetInt("cell", kNoCell); },
                     "body part 1 organ names cell 424242", ", which the brain lacks"},
-        RefusalCase{"LightOfAMissingScript", [](c_JsonArray& f) { GiveLight(f, 3, kNoScript); }, "body part 3",
+        VerdictCase{"LightOfAMissingScript", [](c_JsonArray& f) { GiveLight(f, 3, kNoScript); }, "body part 3",
                     " has a light whose script is missing or fails"},
-        RefusalCase{"LightScriptThatFails", [](c_JsonArray& f) { GiveLight(f, 3, Carry(f, 7, kFailingLight)); },
+        VerdictCase{"LightScriptThatFails", [](c_JsonArray& f) { GiveLight(f, 3, Carry(f, 7, kFailingLight)); },
                     "body part 3", " has a light whose script is missing or fails"},
-        RefusalCase{"PhotophoreOfAMissingCell",
+        VerdictCase{"PhotophoreOfAMissingCell",
                     [](c_JsonArray& f) {
                         Ref<c_JsonObject> p = c_JsonObject::m_new();
                         p->p_SetInt("cell", kNoCell);
@@ -276,10 +290,10 @@ INSTANTIATE_TEST_SUITE_P(
                         f.p_GetArray(9)->p_Push(p);
                     },
                     "a photophore names cell 424242", ", which the brain lacks"},
-        RefusalCase{"MuscleOfAMissingCell",
+        VerdictCase{"MuscleOfAMissingCell",
                     [](c_JsonArray& f) { f.p_GetArray(3)->p_GetObject(0)->p_SetInt("cell", kNoCell); },
                     "muscle 0 names cell 424242", ", which the brain lacks"}),
-    [](const ::testing::TestParamInfo<RefusalCase>& info) { return info.param.name; });
+    [](const ::testing::TestParamInfo<VerdictCase>& info) { return info.param.name; });
 
 // ------------------------------------------------------------ acceptance
 
@@ -356,28 +370,11 @@ INSTANTIATE_TEST_SUITE_P(
 // A brain that runs cell scripts the file carries: the check gives the
 // load's verdict (refused with its reason, or taken) without building the
 // creature, whatever the scripts do on the parts they run on.
-struct CarriedCase {
-    std::string name;
-    std::function<void(c_JsonArray&)> edit;
-    std::string begins, ends;  // of the verdict; both empty: taken
-};
-void PrintTo(const CarriedCase& c, std::ostream* os) { *os << c.name; }
-
-class ReadBackCarriedCellScript : public ReadBackTest, public ::testing::WithParamInterface<CarriedCase> {};
+class ReadBackCarriedCellScript : public ReadBackVerdict {};
 
 TEST_P(ReadBackCarriedCellScript, GivesTheLoadsVerdictWithoutBuilding) {
-    const CarriedCase& c = GetParam();
-    Ref<c_JsonArray> file = Rich();
-    c.edit(*file);
-    const std::string text = bb_json_Print(file);
-    std::string log;
-    const std::string verdict = Check(text, &log);
-    EXPECT_EQ(verdict.rfind(c.begins, 0), 0u) << verdict;
-    EXPECT_TRUE(verdict.size() >= c.ends.size() &&
-                verdict.compare(verdict.size() - c.ends.size(), c.ends.size(), c.ends) == 0)
-        << verdict;
-    EXPECT_EQ(c.begins.empty() && c.ends.empty(), verdict.empty()) << verdict;
-    EXPECT_EQ(log.find(kPhysicsMade), std::string::npos) << log;
+    std::string text;
+    const std::string verdict = Checked(text);
     // A build runs each carried script again; the check keeps its runs.
     const int64_t runs = c_BiobitScriptInterface::m_carriedRuns;
     EXPECT_EQ(Check(text), verdict);
@@ -411,39 +408,39 @@ void ModeOfTheLastPart(c_JsonArray& f, const std::string& mode) {
 INSTANTIATE_TEST_SUITE_P(
     Scripts, ReadBackCarriedCellScript,
     ::testing::Values(
-        CarriedCase{"ThatFails", [](c_JsonArray& f) { AllRun(f, "no_such_function(1);"); }, "cell script ", " failed"},
-        CarriedCase{"ThatRunsPastItsSteps", [](c_JsonArray& f) { AllRun(f, "while (1) { var x = 1; }"); },
+        VerdictCase{"ThatFails", [](c_JsonArray& f) { AllRun(f, "no_such_function(1);"); }, "cell script ", " failed"},
+        VerdictCase{"ThatRunsPastItsSteps", [](c_JsonArray& f) { AllRun(f, "while (1) { var x = 1; }"); },
                     "cell script ", " failed"},
-        CarriedCase{"ThatCallsTooDeep",
+        VerdictCase{"ThatCallsTooDeep",
                     [](c_JsonArray& f) { AllRun(f, "var deeper = func(n) { return deeper(n + 1); }; deeper(0);"); },
                     "cell script ", " failed"},
-        CarriedCase{"ThatAddsAChannelWhoseScriptFails",
+        VerdictCase{"ThatAddsAChannelWhoseScriptFails",
                     [](c_JsonArray& f) {
                         AllRun(f, "cell.add_channel(" + bb_text_FromInt(Carry(f, 6, kFailingChannel)) + ");");
                     },
                     "ion channel script ", " failed"},
-        CarriedCase{"ThatAsksForAChannelWithoutEnd",
+        VerdictCase{"ThatAsksForAChannelWithoutEnd",
                     [](c_JsonArray& f) {
                         const std::string key = bb_text_FromInt(f.p_GetArray(6)->p_GetObject(0)->p_GetInt("hash", 0));
                         AllRun(f, "for (var i = 0; i < 100000; i++) { cell.add_channel(" + key + "); }");
                     },
                     "", ""},
-        CarriedCase{"ThatAddsTheFilesOwnChannel",
+        VerdictCase{"ThatAddsTheFilesOwnChannel",
                     [](c_JsonArray& f) {
                         AllRun(f, "cell.add_channel(" + bb_text_FromInt(Carry(f, 6, kStrayLineChannel)) + ");");
                     },
                     "", ""},
-        CarriedCase{"ThatFailsOnAnOptionTheLastPartHas", [](c_JsonArray& f) { ModeOfTheLastPart(f, "B"); },
+        VerdictCase{"ThatFailsOnAnOptionTheLastPartHas", [](c_JsonArray& f) { ModeOfTheLastPart(f, "B"); },
                     "cell script ", " failed"},
-        CarriedCase{"ThatFailsOnAnOptionNoPartHas", [](c_JsonArray& f) { ModeOfTheLastPart(f, "A"); }, "", ""},
-        CarriedCase{"ThatFailsOnACellAnEarlierPartSet",
+        VerdictCase{"ThatFailsOnAnOptionNoPartHas", [](c_JsonArray& f) { ModeOfTheLastPart(f, "A"); }, "", ""},
+        VerdictCase{"ThatFailsOnACellAnEarlierPartSet",
                     [](c_JsonArray& f) {
                         RunCarried(f, 0, kSetsItsCell);
                         RunCarried(f, 1, kFailsOnASetCell);
                         ShareACell(f);
                     },
                     "cell script " + bb_text_FromInt(bb_maths_StringHash(kFailsOnASetCell)), " failed"},
-        CarriedCase{"ThatFailsOnACellTheGamesOwnScriptSet",
+        VerdictCase{"ThatFailsOnACellTheGamesOwnScriptSet",
                     [](c_JsonArray& f) {
                         Neuron(f, 0)->p_SetInt("script",
                                                c_BiobitScriptInterface::m_fileHashMap->at("neurite_dendrite"));
@@ -451,13 +448,13 @@ INSTANTIATE_TEST_SUITE_P(
                         ShareACell(f);
                     },
                     "cell script ", " failed"},
-        CarriedCase{"ThatWouldFailOnACellAnotherPartSet",
+        VerdictCase{"ThatWouldFailOnACellAnotherPartSet",
                     [](c_JsonArray& f) {
                         RunCarried(f, 0, kSetsItsCell);
                         RunCarried(f, 1, kFailsOnASetCell);
                     },
                     "", ""},
-        CarriedCase{"ThatIsAnotherTextOfTheGamesOwn",
+        VerdictCase{"ThatIsAnotherTextOfTheGamesOwn",
                     [](c_JsonArray& f) {
                         for (int32_t i = 0; i < f.p_GetArray(4)->p_Length(); ++i) {
                             const int32_t own = Neuron(f, i)->p_GetInt("script", 0);
@@ -466,7 +463,7 @@ INSTANTIATE_TEST_SUITE_P(
                         }
                     },
                     "", ""}),
-    [](const ::testing::TestParamInfo<CarriedCase>& info) { return info.param.name; });
+    [](const ::testing::TestParamInfo<VerdictCase>& info) { return info.param.name; });
 
 // A carried cell script's runs are judged once for the parts alike: the
 // check of a file whose body alone changed runs it no more, and gives the
