@@ -28,6 +28,7 @@
 #include "editors/maptool.h"
 #include "gui/modal.h"
 #include "gui/zelguicheckbox.h"
+#include "gui/zelguilabel.h"
 #include "gui/zelguimenubar.h"
 #include "gui/zelguislider.h"
 #include "gui/zelguitextbox.h"

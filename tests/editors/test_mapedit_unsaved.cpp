@@ -16,8 +16,10 @@
 #include "gui/modal.h"
 #include "gui/zelguilabel.h"
 #include "gui/zelguishape.h"
+#include "gui/zelguitextbox.h"
 #include "levels/roomrecords.h"
 #include "mapedit_fixture.h"
+#include "pool/filemodal.h"
 
 namespace {
 
