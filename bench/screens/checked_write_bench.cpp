@@ -17,12 +17,11 @@
 // add (1024 joints and units, 552 neurons, a light on every part and a group
 // of lights for every free neuron); 2 the same with 256 lights on every part,
 // as many as the colour tool places. The main thread's share is also given
-// for two files of shape 1 that no check can judge from the game's own
-// scripts alone: 3, its brain running cell scripts the file carries (each
-// of its cell scripts another text than the game's, as a creature shared by
-// another version of the game carries them); 4, every organ making a neuron
-// of its own (the organs' neurons left out of the brain, as a limb's organ
-// is saved before it is latched on).
+// for two more files of shape 1: 3, its brain running cell scripts the
+// file carries (each of its cell scripts another text than the game's, as
+// a creature shared by another version of the game carries them); 4, every
+// organ making a neuron of its own (the organs' neurons left out of the
+// brain, as a limb's organ is saved before it is latched on).
 //
 // Counters: file_kb, the file's size; parts, joints, muscles, neurons,
 // lights, photophores of the creature; cell_scripts, the cell scripts the
