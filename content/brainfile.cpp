@@ -177,27 +177,29 @@ std::vector<Ref<c_JsonObject>> c_BrainFile::m_TakenParts(const c_JsonArray& arra
     std::set<int32_t> ids;
     int32_t highest = 0;
     for (int32_t i = 0; i < array.p_Length(); ++i) {
-        const std::string part = "ERROR: brain part " + bb_text_FromInt(i);
+        // The check reads every part of the largest brains on the updating
+        // thread: the line's text is made only when it is logged.
+        auto leftOut = [i](const std::string& why) {
+            bb_printlog_PrintLog("ERROR: brain part " + bb_text_FromInt(i) + why + "; left out");
+        };
         Ref<c_JsonObject> o = array.p_GetObject(i);
         if (!o) {
-            bb_printlog_PrintLog(part + " is not an object; left out");
+            leftOut(" is not an object");
             continue;
         }
         const int32_t gang = o->p_GetInt("gang", 0);
         if (gang < 0 || gang >= m_MAX_GANGLIA) {
-            bb_printlog_PrintLog(part + " names ganglion " + bb_text_FromInt(gang) + "; left out");
+            leftOut(" names ganglion " + bb_text_FromInt(gang));
             continue;
         }
         const int32_t id = partId(*o);
         if (id == 0) {
             Ref<c_JsonValue> given = o->p_Get("id");
-            const std::string why =
-                given ? " has the id " + bb_json_Print(given) + ", not a whole number above 0" : " has no id";
-            bb_printlog_PrintLog(part + why + "; left out");
+            leftOut(given ? " has the id " + bb_json_Print(given) + ", not a whole number above 0" : " has no id");
             continue;
         }
         if (!ids.insert(id).second) {
-            bb_printlog_PrintLog(part + " repeats the id " + bb_text_FromInt(id) + "; left out");
+            leftOut(" repeats the id " + bb_text_FromInt(id));
             continue;
         }
         if (static_cast<int32_t>(objects.size()) >= c_Brain::m_MAX_BIOBITS) {
