@@ -15,6 +15,7 @@
 #include "neuro/biobit.h"
 #include "neuro/cell.h"
 #include "neuro/channel.h"
+#include "neuro/options.h"
 #include "neuro/synapse.h"
 
 namespace {
@@ -167,6 +168,98 @@ void c_BrainFile::m_CacheScripts(const Ref<c_JsonArray>& cellScripts, const Ref<
         c_BiobitScriptInterface::m_AddScriptFromRaw(source, hash);
 }
 
+std::vector<Ref<c_JsonObject>> c_BrainFile::m_TakenParts(const c_JsonArray& array, int32_t* highestGanglion) {
+    // Objects that can be read at all, bounded in number and ganglia, each
+    // with an id of its own: connections, bundles and synapses name parts by
+    // id, so a part without one, or with one another part took first, would
+    // make them ambiguous.
+    std::vector<Ref<c_JsonObject>> objects;
+    std::set<int32_t> ids;
+    int32_t highest = 0;
+    for (int32_t i = 0; i < array.p_Length(); ++i) {
+        // The check reads every part of the largest brains on the updating
+        // thread: the line's text is made only when it is logged.
+        auto leftOut = [i](const std::string& why) {
+            bb_printlog_PrintLog("ERROR: brain part " + bb_text_FromInt(i) + why + "; left out");
+        };
+        Ref<c_JsonObject> o = array.p_GetObject(i);
+        if (!o) {
+            leftOut(" is not an object");
+            continue;
+        }
+        const int32_t gang = o->p_GetInt("gang", 0);
+        if (gang < 0 || gang >= m_MAX_GANGLIA) {
+            leftOut(" names ganglion " + bb_text_FromInt(gang));
+            continue;
+        }
+        const int32_t id = partId(*o);
+        if (id == 0) {
+            Ref<c_JsonValue> given = o->p_Get("id");
+            leftOut(given ? " has the id " + bb_json_Print(given) + ", not a whole number above 0" : " has no id");
+            continue;
+        }
+        if (!ids.insert(id).second) {
+            leftOut(" repeats the id " + bb_text_FromInt(id));
+            continue;
+        }
+        if (static_cast<int32_t>(objects.size()) >= c_Brain::m_MAX_BIOBITS) {
+            bb_printlog_PrintLog("ERROR: brain has more than " + bb_text_FromInt(c_Brain::m_MAX_BIOBITS) +
+                                 " parts; the rest is left out");
+            break;
+        }
+        highest = std::max(highest, gang);
+        objects.push_back(o);
+    }
+    if (highestGanglion) *highestGanglion = highest;
+    return objects;
+}
+
+Ref<c_Biobit> c_BrainFile::m_PreparePart(const Ref<c_JsonObject>& o, const Ref<c_Cell>& cell) {
+    Ref<c_Biobit> b = c_Biobit::m_new();
+    b->m_id = o->p_GetInt("id", 0);
+    b->m_cell = cell;
+    if (cell) cell->p_AddBiobit(b.get());
+    b->m_canMove = o->p_GetBool("move", false);
+    b->m_canConnect = o->p_GetBool("cxn", true);
+    b->m_acceptsConnections = o->p_GetBool("acceptcxn", true);
+    b->m_canDelete = o->p_GetBool("del", true);
+    b->m_scriptHash = o->p_GetInt("script", 0);
+    const t_ChoiceList options = c_Choice::m_CreateChoiceListFromJson(o);
+    b->p_InitProperties(&options);
+    return b;
+}
+
+Ref<c_HexTile> c_BrainFile::m_TileOf(const c_Ganglion& ganglion, const c_JsonObject& o) {
+    return ganglion.p_TileAtCoord2(o.p_GetInt("x", 0), o.p_GetInt("y", 0), o.p_GetInt("z", 0));
+}
+
+std::vector<std::pair<int32_t, int32_t>> c_BrainFile::m_MembersWithoutATile(const std::vector<c_BrainFilePart>& made) {
+    // A bundle's member stands on a tile of its own. A file the game did
+    // not write may put one off the ganglion or on a tile another part
+    // holds; that member is left out before anything links to it, so no
+    // part lacks a tile or shares one with a soma.
+    std::map<std::pair<int32_t, const c_HexTile*>, int32_t> standing;  // parts on each tile
+    std::map<int32_t, const c_BrainFilePart*> byId;
+    for (const c_BrainFilePart& p : made) {
+        if (p.m_tile) ++standing[{p.m_ganglion, p.m_tile}];
+        byId.emplace(p.m_id, &p);
+    }
+    std::vector<std::pair<int32_t, int32_t>> without;
+    for (const c_BrainFilePart& base : made) {
+        Ref<c_JsonArray> members = base.m_object->p_GetArray("bundle");
+        for (int32_t i = 0; members && i < members->p_Length(); ++i) {
+            auto it = byId.find(members->p_GetInt(i, 0));
+            if (it == byId.end() || it->second == &base) continue;
+            const c_BrainFilePart& m = *it->second;
+            if (m.m_tile && standing[{m.m_ganglion, m.m_tile}] == 1) continue;
+            if (m.m_tile) --standing[{m.m_ganglion, m.m_tile}];
+            without.emplace_back(m.m_id, base.m_id);
+            byId.erase(it);
+        }
+    }
+    return without;
+}
+
 t_BiobitList c_BrainFile::m_JsonToBiobitList(const Ref<c_JsonArray>& array, const Ref<c_Brain>& brain) {
     t_BiobitList result;
     if (!array || !brain) return result;
@@ -180,50 +273,14 @@ t_BiobitList c_BrainFile::m_JsonToBiobitList(const Ref<c_JsonArray>& array, cons
     brain->m_biobits.clear();
     for (const Ref<c_Ganglion>& g : std::vector<Ref<c_Ganglion>>(brain->m_ganglia)) brain->p_DestroyGanglion(g, true);
 
-    // Objects that can be read at all, bounded in number and ganglia, each
-    // with an id of its own: connections, bundles and synapses name parts by
-    // id, so a part without one, or with one another part took first, would
-    // make them ambiguous.
-    std::vector<Ref<c_JsonObject>> objects;
-    std::set<int32_t> ids;
     int32_t highest = 0;
-    for (int32_t i = 0; i < array->p_Length(); ++i) {
-        const std::string part = "ERROR: brain part " + bb_text_FromInt(i);
-        Ref<c_JsonObject> o = array->p_GetObject(i);
-        if (!o) {
-            bb_printlog_PrintLog(part + " is not an object; left out");
-            continue;
-        }
-        const int32_t gang = o->p_GetInt("gang", 0);
-        if (gang < 0 || gang >= m_MAX_GANGLIA) {
-            bb_printlog_PrintLog(part + " names ganglion " + bb_text_FromInt(gang) + "; left out");
-            continue;
-        }
-        const int32_t id = partId(*o);
-        if (id == 0) {
-            Ref<c_JsonValue> given = o->p_Get("id");
-            const std::string why =
-                given ? " has the id " + bb_json_Print(given) + ", not a whole number above 0" : " has no id";
-            bb_printlog_PrintLog(part + why + "; left out");
-            continue;
-        }
-        if (!ids.insert(id).second) {
-            bb_printlog_PrintLog(part + " repeats the id " + bb_text_FromInt(id) + "; left out");
-            continue;
-        }
-        if (static_cast<int32_t>(objects.size()) >= c_Brain::m_MAX_BIOBITS) {
-            bb_printlog_PrintLog("ERROR: brain has more than " + bb_text_FromInt(c_Brain::m_MAX_BIOBITS) +
-                                 " parts; the rest is left out");
-            break;
-        }
-        highest = std::max(highest, gang);
-        objects.push_back(o);
-    }
+    const std::vector<Ref<c_JsonObject>> objects = m_TakenParts(*array, &highest);
     for (int32_t i = 0; i <= highest; ++i) brain->p_AddNewGanglion();
     brain->p_SetCurrentGanglion(brain->m_ganglia.front());
 
     std::map<int32_t, std::pair<Ref<c_Biobit>, Ref<c_JsonObject>>> byId;
     std::vector<std::pair<Ref<c_Biobit>, Ref<c_JsonObject>>> made;
+    std::vector<c_BrainFilePart> placed;
     for (const Ref<c_JsonObject>& o : objects) {
         const int32_t id = o->p_GetInt("id", 0);
         const int32_t hash = o->p_GetInt("script", 0);
@@ -233,25 +290,14 @@ t_BiobitList c_BrainFile::m_JsonToBiobitList(const Ref<c_JsonArray>& array, cons
                                  bb_text_FromInt(hash) + ", which the file does not carry; left out");
             continue;
         }
-        Ref<c_Biobit> b = c_Biobit::m_new();
-        b->m_id = id;
-        Ref<c_Cell> cell = brain->p_GetCellByID(o->p_GetInt("cid", 0));
-        b->m_cell = cell;
-        cell->p_AddBiobit(b.get());
-        Ref<c_Ganglion> g = brain->m_ganglia[static_cast<size_t>(o->p_GetInt("gang", 0))];
-        b->m_canMove = o->p_GetBool("move", false);
-        b->m_canConnect = o->p_GetBool("cxn", true);
-        b->m_acceptsConnections = o->p_GetBool("acceptcxn", true);
-        b->m_canDelete = o->p_GetBool("del", true);
-        b->m_scriptHash = hash;
-        t_ChoiceList options = c_Choice::m_CreateChoiceListFromJson(o);
-        b->p_InitProperties(&options);
+        Ref<c_Biobit> b = m_PreparePart(o, brain->p_GetCellByID(o->p_GetInt("cid", 0)));
         if (!host->p_Execute(b)) {
             bb_printlog_PrintLog("ERROR: brain part " + bb_text_FromInt(id) + " left out: its cell script failed");
             b->p_Unlink();
             continue;
         }
-        Ref<c_HexTile> tile = g->p_TileAtCoord2(o->p_GetInt("x", 0), o->p_GetInt("y", 0), o->p_GetInt("z", 0));
+        const int32_t gang = o->p_GetInt("gang", 0);
+        Ref<c_HexTile> tile = m_TileOf(*brain->m_ganglia[static_cast<size_t>(gang)], *o);
         if (tile) b->p_PlaceAtTile(tile, true);
         if (o->p_Contains("gfx")) {
             b->m_graphic = o->p_GetString("gfx", "");
@@ -260,26 +306,16 @@ t_BiobitList c_BrainFile::m_JsonToBiobitList(const Ref<c_JsonArray>& array, cons
         result.push_back(b);
         made.emplace_back(b, o);
         byId.emplace(id, std::make_pair(b, o));
+        placed.push_back({id, gang, tile.get(), o});
     }
 
-    // A bundle's member stands on a tile of its own. A file the game did
-    // not write may put one off the ganglion or on a tile another part
-    // holds; that member is left out, with a line, before anything links to
-    // it, so no part lacks a tile or shares one with a soma.
     std::set<int32_t> misplaced;
-    for (const auto& [b, o] : made) {
-        Ref<c_JsonArray> members = o->p_GetArray("bundle");
-        for (int32_t i = 0; members && i < members->p_Length(); ++i) {
-            auto it = byId.find(members->p_GetInt(i, 0));
-            if (it == byId.end() || it->second.first == b) continue;
-            const Ref<c_Biobit> m = it->second.first;
-            if (m->m_tile && m->m_tile->m_biobits.size() == 1) continue;
-            bb_printlog_PrintLog("ERROR: brain part " + bb_text_FromInt(m->m_id) + " of the bundle of " +
-                                 bb_text_FromInt(b->m_id) + " has no tile of its own; left out");
-            m->p_Unlink();
-            misplaced.insert(m->m_id);
-            byId.erase(it);
-        }
+    for (const auto& [member, base] : m_MembersWithoutATile(placed)) {
+        bb_printlog_PrintLog("ERROR: brain part " + bb_text_FromInt(member) + " of the bundle of " +
+                             bb_text_FromInt(base) + " has no tile of its own; left out");
+        byId[member].first->p_Unlink();
+        misplaced.insert(member);
+        byId.erase(member);
     }
     if (!misplaced.empty()) {
         std::erase_if(made, [&](const auto& entry) { return misplaced.count(entry.first->m_id) > 0; });

@@ -16,13 +16,25 @@
 
 #include <cstdint>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "core/object.h"
 #include "neuro/brain.h"
 
+class c_Cell;
 class c_JsonArray;
 class c_JsonObject;
+
+// A brain part made from its object, as reading places it: its id, the
+// index of its ganglion and the tile of that ganglion it stands on (null
+// when the ganglion has none at its place).
+struct c_BrainFilePart {
+    int32_t m_id = 0;
+    int32_t m_ganglion = 0;
+    const c_HexTile* m_tile = nullptr;
+    Ref<c_JsonObject> m_object;
+};
 
 class c_BrainFile {
 public:
@@ -53,4 +65,25 @@ public:
     // as the brain's (also returned). A null array changes nothing and gives
     // an empty list.
     static t_BiobitList m_JsonToBiobitList(const Ref<c_JsonArray>& array, const Ref<c_Brain>& brain);
+
+    // The steps of m_JsonToBiobitList that decide which parts a brain keeps.
+    // The creature file's check takes them too, so it keeps what a load
+    // keeps without building the brain.
+    //
+    // The objects of element [4] reading takes, in order (each one it leaves
+    // out with its logged line), and the highest ganglion index they name.
+    static std::vector<Ref<c_JsonObject>> m_TakenParts(const c_JsonArray& array, int32_t* highestGanglion);
+    // The biobit of a part object as reading makes it before its cell
+    // script runs on it: its id, its cell (which it joins), its flags and
+    // options from the object, its properties reset. The run that follows
+    // (the script cached under the object's "script") decides whether the
+    // part is made.
+    static Ref<c_Biobit> m_PreparePart(const Ref<c_JsonObject>& object, const Ref<c_Cell>& cell);
+    // The tile of the ganglion at the part object's place ("x", "y", "z"),
+    // null when there is none.
+    static Ref<c_HexTile> m_TileOf(const c_Ganglion& ganglion, const c_JsonObject& object);
+    // The parts made, in order: each bundle member ("bundle" of its base)
+    // that has no tile of its own, with its base's id, in the order the
+    // bases name them. Reading leaves them out, each leaving its tile.
+    static std::vector<std::pair<int32_t, int32_t>> m_MembersWithoutATile(const std::vector<c_BrainFilePart>& made);
 };

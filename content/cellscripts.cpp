@@ -1,8 +1,11 @@
 #include "content/cellscripts.h"
 
+#include <cstring>
+
 #include "content/biobitgenerator.h"
 #include "content/channelscripts.h"
 #include "content/hostutil.h"
+#include "core/json.h"
 #include "core/printlog.h"
 #include "core/text.h"
 #include "engine/data.h"
@@ -103,6 +106,7 @@ bool c_BiobitScriptInterface::p_Execute(const Ref<c_Biobit>& biobit) {
     std::string error;
     const bool checked = m_untrusted || m_checkNextRun;
     m_checkNextRun = false;
+    if (m_untrusted) ++m_carriedRuns;
     const bool ok = bb_contenthost_Run(m_scope, checked, &error);
     m_lastRunFailed = !ok;
     if (!ok) {
@@ -111,6 +115,37 @@ bool c_BiobitScriptInterface::p_Execute(const Ref<c_Biobit>& biobit) {
         return false;
     }
     return true;
+}
+
+std::string c_BiobitScriptInterface::m_RunInputs(const c_Biobit& b) {
+    std::string inputs;
+    // Each text with its length, so no two sets of inputs give one string.
+    auto text = [&inputs](const std::string& t) {
+        inputs += bb_text_FromInt(static_cast<int64_t>(t.size()));
+        inputs += ':';
+        inputs += t;
+    };
+    auto number = [&inputs](float f) {
+        uint32_t bits = 0;
+        std::memcpy(&bits, &f, sizeof bits);
+        inputs += bb_text_FromInt(static_cast<int64_t>(bits));
+        inputs += ';';
+    };
+    text(b.m_name);
+    text(b.m_description);
+    number(static_cast<float>(b.m_type));
+    text(b.m_graphic);
+    text(b.m_text);
+    number(b.m_capacitance);
+    number(b.m_resistance);
+    inputs += b.m_canMove ? '1' : '0';
+    inputs += b.m_canConnect ? '1' : '0';
+    inputs += b.m_acceptsConnections ? '1' : '0';
+    inputs += b.m_canDelete ? '1' : '0';
+    inputs += !b.m_cell ? '-' : b.m_cell->m_simulateAxons ? '1' : '0';
+    for (const Ref<c_Choice>& c : b.m_options)
+        if (c) text(bb_json_Print(c->p_ToJson()));
+    return inputs;
 }
 
 Ref<c_VMValue> c_BiobitScriptInterface::p_VMGet(c_VMScope*, const std::string& name) {

@@ -40,6 +40,9 @@ public:
     bool m_channelCapLogged = false;
     Ref<c_VMScope> m_scope;
     Ref<c_Biobit> m_biobit;  // the biobit of the run in progress
+    // Runs of scripts carried by files so far, every host's together (the
+    // tests count them).
+    static inline int64_t m_carriedRuns = 0;
 
     static void m_InitGlobals();
     // The host for "cells/<name>.mc", compiled and cached by name and hash;
@@ -53,6 +56,12 @@ public:
     // Runs the script on the biobit and sets its m_scriptHash; false with a
     // logged line when an untrusted run fails.
     bool p_Execute(const Ref<c_Biobit>& biobit) override;
+    // Everything a run can read of the biobit it is about to run on (the
+    // properties p_VMGet answers and the options): a script run on two
+    // biobits of the same inputs runs alike, whatever else differs. The
+    // creature file's check keeps its verdicts on runs under these, so a
+    // name a script may newly read joins them here.
+    static std::string m_RunInputs(const c_Biobit& biobit);
 
     Ref<c_VMValue> p_VMGet(c_VMScope* scope, const std::string& name) override;
     Ref<c_VMValue> p_VMCall(c_VMScope* scope, const std::string& name, const c_VMArgs& arguments) override;

@@ -47,6 +47,8 @@ public:
     void p_Release();
     // How many lines it held back so far (also those not kept).
     size_t p_HeldCount() const { return m_held.size() + m_dropped; }
+    // The lines it holds, as they were logged.
+    const std::vector<std::string>& p_Held() const { return m_held; }
 
 private:
     friend void bb_printlog_PrintLog(const std::string& text);

@@ -202,12 +202,18 @@ public:
     // The text with the "$q" / "$Q" escapes undone (unchanged without "$q").
     static std::string m_Unescape(const std::string& text);
     // Whether the array reads back as a creature: "" when the checked reader
-    // builds it, else the reader's reason. It is built exactly as a load
-    // builds it, in a dish of its own, and taken apart again, so a check
-    // leaves nothing behind: no creature, no body, no cached script the file
-    // carried, and the array as it came. The reason is not logged here: the
-    // caller says what it was checking.
+    // builds it, else the reader's reason. It is judged as a load's build
+    // judges it, through the build's own steps, without building it
+    // (creaturefilereadback.h), and leaves nothing behind: no creature, no
+    // cached script the file carried, the game's dice where they stood and
+    // the array as it came. The reason is not logged here: the caller says
+    // what it was checking.
     static std::string m_ReadBack(const Ref<c_JsonArray>& array);
+    // The check keeps what each run of a cell script it judged came to, by
+    // the script's text and what the run could read, so a file that differs
+    // from one checked before in its body only runs no cell script again.
+    // Forgets them all (for a measure of the first check of a file).
+    static void m_ForgetCellScriptRuns();
 
     // ------------------------------------------------------------ comparing
     // The file's compact text without the marks the reader gives the joint

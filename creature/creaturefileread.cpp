@@ -12,7 +12,6 @@
 #include "core/text.h"
 #include "creature/creaturefilebuild.h"
 #include "creature/creaturefilereadback.h"
-#include "creature/dishengine.h"
 #include "creature/limbcategory.h"
 #include "creature/organ.h"
 #include "geom/maths.h"
@@ -445,15 +444,6 @@ struct KeepDice {
     ~KeepDice() { bb_random_Seed = m_seed; }
 };
 
-// The load's own build, in a dish of its own, taken apart again.
-std::string buildWhole(c_CreatureFileReader& reader, const Ref<c_JsonArray>& array) {
-    Ref<c_DishEngine> dish = c_DishEngine::m_new();
-    c_CreatureFileBuilder builder(reader, dish.get());
-    const bool built = builder.p_Build(array);
-    builder.p_Discard();
-    return built ? std::string() : builder.m_reason;
-}
-
 }  // namespace
 
 std::string c_CreatureFile::m_ReadBack(const Ref<c_JsonArray>& array) {
@@ -469,12 +459,14 @@ std::string c_CreatureFile::m_ReadBack(const Ref<c_JsonArray>& array) {
     } else {
         const c_CreatureFileScriptMark mark;
         c_CreatureFileReadBack judge(reader);
-        reason = judge.p_Settles() ? judge.p_Judge() : buildWhole(reader, array);
+        reason = judge.p_Judge();
         mark.p_Rollback();
     }
     if (!reason.empty()) quiet.p_Release();
     return reason;
 }
+
+void c_CreatureFile::m_ForgetCellScriptRuns() { c_CreatureFileReadBack::m_ForgetRuns(); }
 
 std::string c_CreatureFile::m_Unescape(const std::string& text) {
     if (text.find("$q") == std::string::npos) return text;

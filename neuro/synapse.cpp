@@ -109,14 +109,27 @@ Ref<c_JsonObject> c_Synapse::p_ToJson() const {
     return o;
 }
 
+int32_t c_Synapse::m_EndIdFromJson(const c_JsonObject& object, bool pre) {
+    return object.p_GetInt(pre ? "pre" : "post", 0);
+}
+
+bool c_Synapse::m_EndChannelsFromJson(const c_JsonObject& object, bool pre,
+                                      const std::function<bool(int32_t key)>& make) {
+    Ref<c_JsonArray> keys = object.p_GetArray(pre ? "prechns" : "postchns");
+    if (!keys) return false;
+    for (int32_t i = 0; i < keys->p_Length(); ++i)
+        if (!make(keys->p_GetInt(i, 0))) return false;
+    return keys->p_Length() > 0;
+}
+
 Ref<c_Synapse> c_Synapse::m_CreateFromJson(const Ref<c_JsonObject>& object, const std::vector<Ref<c_Biobit>>& biobits) {
     if (!object) return nullptr;
     auto s = bb_New<c_Synapse>();
     s->m_name = object->p_GetString("n", "");
     s->m_scriptName = c_SynapseType::m_GetScript(s->m_name);
     s->m_strength = object->p_GetFloat("str", 0.0f);
-    const int32_t preId = object->p_GetInt("pre", 0);
-    const int32_t postId = object->p_GetInt("post", 0);
+    const int32_t preId = m_EndIdFromJson(*object, true);
+    const int32_t postId = m_EndIdFromJson(*object, false);
     Ref<c_Biobit> pre, post;
     for (const Ref<c_Biobit>& b : biobits) {
         if (!b) continue;
@@ -133,20 +146,16 @@ Ref<c_Synapse> c_Synapse::m_CreateFromJson(const Ref<c_JsonObject>& object, cons
     // Every channel is made first; only a synapse whose channels all exist
     // joins its biobits.
     std::vector<Ref<c_IonChannel>> preChannels, postChannels;
-    auto make = [&](const char* key, c_Biobit* bit, std::vector<Ref<c_IonChannel>>& out) {
-        Ref<c_JsonArray> hashes = object->p_GetArray(key);
-        if (!hashes) return;
-        for (int32_t i = 0; i < hashes->p_Length(); ++i) {
-            Ref<c_IonChannel> ch = c_IonChannel::m_CreateFromHash(bit, hashes->p_GetInt(i, 0), "");
-            if (!ch) {
-                out.clear();
-                return;
-            }
-            out.push_back(ch);
-        }
+    auto make = [&](bool isPre, c_Biobit* bit, std::vector<Ref<c_IonChannel>>& out) {
+        const bool usable = m_EndChannelsFromJson(*object, isPre, [&](int32_t key) {
+            Ref<c_IonChannel> ch = c_IonChannel::m_CreateFromHash(bit, key, "");
+            if (ch) out.push_back(ch);
+            return ch != nullptr;
+        });
+        if (!usable) out.clear();
     };
-    make("prechns", pre.get(), preChannels);
-    make("postchns", post.get(), postChannels);
+    make(true, pre.get(), preChannels);
+    make(false, post.get(), postChannels);
     if (preChannels.empty() || postChannels.empty()) {
         bb_printlog_PrintLog("ERROR: synapse '" + s->m_name + "' from " + bb_text_FromInt(preId) + " to " +
                              bb_text_FromInt(postId) + " has no usable " + (preChannels.empty() ? "pre" : "post") +

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -48,6 +49,19 @@ public:
     // Null, with a logged line, when a biobit or a channel the object names
     // does not exist: a synapse that cannot work is not kept.
     static Ref<c_Synapse> m_CreateFromJson(const Ref<c_JsonObject>& object, const std::vector<Ref<c_Biobit>>& biobits);
+
+    // The reading's rules for an object's two ends, which the creature
+    // file's check follows too without making a biobit or channel. The id
+    // of the biobit an end names ("pre" or "post"; 0 for none).
+    static int32_t m_EndIdFromJson(const c_JsonObject& object, bool pre);
+    // An end's channels ("prechns" or "postchns"): each key in order
+    // through make, which makes that key's channel on the end and tells
+    // whether it did; the first key that makes none ends the end's list.
+    // Whether every key made a channel and there was one at least: only
+    // then is the end usable. Reading tries both ends, also when the first
+    // is not usable.
+    static bool m_EndChannelsFromJson(const c_JsonObject& object, bool pre,
+                                      const std::function<bool(int32_t key)>& make);
 };
 
 // The synapse types: one dummy synapse (no biobits) per synapse script.

@@ -31,7 +31,7 @@
 //
 // One reader reads the autosave, m_ReadAutosave: a level's start builds its
 // creature from the array it gives, and the write's check (m_ReadBack)
-// builds the same array in a dish of its own (c_CreatureFile::m_ReadBack).
+// judges the same array as that build would (c_CreatureFile::m_ReadBack).
 // The file is written only once the next level's start would build the
 // creature in it: the bytes written are read back through that check before
 // they replace the old autosave (bb_wholefile_WriteChecked), and a snapshot

@@ -16,11 +16,17 @@
 // neurons); 1 that creature with all the body editor still lets a player
 // add (1024 joints and units, 552 neurons, a light on every part and a group
 // of lights for every free neuron); 2 the same with 256 lights on every part,
-// as many as the colour tool places.
+// as many as the colour tool places. The main thread's share is also given
+// for two more files of shape 1: 3, its brain running cell scripts the
+// file carries (each of its cell scripts another text than the game's, as
+// a creature shared by another version of the game carries them); 4, every
+// organ making a neuron of its own (the organs' neurons left out of the
+// brain, as a limb's organ is saved before it is latched on).
 //
 // Counters: file_kb, the file's size; parts, joints, muscles, neurons,
-// lights, photophores of the creature; cells of the room (0 when the reader
-// refused it).
+// lights, photophores of the creature; cell_scripts, the cell scripts the
+// file carries that the game does not hold as its own (they run as a
+// file's scripts do); cells of the room (0 when the reader refused it).
 #include <benchmark/benchmark.h>
 
 #include <unistd.h>
@@ -38,11 +44,13 @@
 #include "bench/screens/largest_creature.h"
 #include "bench/support/quiet_stdout.h"
 #include "bench/support/shipped_content.h"
+#include "content/cellscripts.h"
 #include "core/json.h"
 #include "core/random.h"
 #include "core/wholefile.h"
 #include "creature/creaturefile.h"
 #include "creature/dishengine.h"
+#include "geom/maths.h"
 #include "levels/roomfile.h"
 #include "levels/roomgenerator.h"
 #include "pool/playersaveload.h"
@@ -69,14 +77,76 @@ const std::string& Folder() {
     return path;
 }
 
+// The files of shape 1 that carry their own cell scripts (3) and whose
+// organs make their own neurons (4).
+constexpr int64_t kCarriedCellScripts = 3;
+constexpr int64_t kOrgansMakeNeurons = 4;
+
 vt_bench::LargestCreatureShape ShapeOf(int64_t arg) {
     vt_bench::LargestCreatureShape shape;
     shape.full = arg >= 1;
-    shape.lightsPerPart = arg >= 2 ? c_CreatureFile::m_MAX_LIGHTS : arg;
+    shape.lightsPerPart = arg == 2 ? c_CreatureFile::m_MAX_LIGHTS : std::min<int64_t>(arg, 1);
     return shape;
 }
 
-// One creature per shape, built once per program.
+// Each cell script the file carries becomes another text under its own
+// key, which the brain parts then name.
+void CarryOwnCellScripts(c_JsonArray& file) {
+    Ref<c_JsonArray> scripts = file.p_GetArray(c_CreatureFile::m_CELL_SCRIPTS);
+    std::map<int32_t, int32_t> renamed;
+    for (int32_t i = 0; i < scripts->p_Length(); ++i) {
+        Ref<c_JsonObject> item = scripts->p_GetObject(i);
+        const std::string text = "var carried = 1;" + item->p_GetString("script", "");
+        const int32_t key = bb_maths_StringHash(text);
+        renamed[item->p_GetInt("hash", 0)] = key;
+        item->p_SetInt("hash", key);
+        item->p_SetString("script", text);
+    }
+    Ref<c_JsonArray> parts = file.p_GetArray(c_CreatureFile::m_BIOBITS);
+    for (int32_t i = 0; i < parts->p_Length(); ++i) {
+        Ref<c_JsonObject> part = parts->p_GetObject(i);
+        part->p_SetInt("script", renamed[part->p_GetInt("script", 0)]);
+    }
+}
+
+// Each organ's neuron goes from the brain, and the organ names none.
+void OrgansMakeTheirNeurons(c_JsonArray& file) {
+    std::set<int32_t> gone;
+    Ref<c_JsonArray> parts = file.p_GetArray(c_CreatureFile::m_PARTS);
+    for (int32_t i = 0; i < parts->p_Length(); ++i) {
+        Ref<c_JsonObject> organ = parts->p_GetObject(i)->p_GetObject("organ");
+        if (!organ || !organ->p_Contains("cell")) continue;
+        gone.insert(organ->p_GetInt("cell", 0));
+        organ->p_Remove("cell");
+    }
+    Ref<c_JsonArray> brain = file.p_GetArray(c_CreatureFile::m_BIOBITS);
+    Ref<c_JsonArray> kept = c_JsonArray::m_new();
+    for (int32_t i = 0; i < brain->p_Length(); ++i)
+        if (!gone.count(brain->p_GetObject(i)->p_GetInt("id", 0))) kept->p_Push(brain->p_Get(i));
+    file.p_Set(c_CreatureFile::m_BIOBITS, kept);
+}
+
+// The file of the creature as the benchmark's argument asks for it.
+Ref<c_JsonArray> FileOf(int64_t arg, c_Creature& creature) {
+    Ref<c_JsonArray> file = c_CreatureFile::m_SaveToJsonObject(creature);
+    if (arg == kCarriedCellScripts) CarryOwnCellScripts(*file);
+    if (arg == kOrgansMakeNeurons) OrgansMakeTheirNeurons(*file);
+    return file;
+}
+
+// The cell scripts of the file the game does not hold as its own.
+int32_t CarriedCellScripts(const std::string& text) {
+    Ref<c_JsonArray> scripts = bb_json_ParseArray(text)->p_GetArray(c_CreatureFile::m_CELL_SCRIPTS);
+    int32_t carried = 0;
+    for (int32_t i = 0; i < scripts->p_Length(); ++i) {
+        Ref<c_BiobitScriptInterface> own =
+            c_BiobitScriptInterface::m_GetFromHash(scripts->p_GetObject(i)->p_GetInt("hash", 0));
+        if (!own || own->m_untrusted) ++carried;
+    }
+    return carried;
+}
+
+// One creature per argument, built once per program.
 struct Creature {
     std::unique_ptr<vt_bench::LargestCreature> creature;
     std::string text;
@@ -88,7 +158,7 @@ const Creature& CreatureOf(int64_t arg) {
     if (!c.creature) {
         c.creature = std::make_unique<vt_bench::LargestCreature>(ShapeOf(arg));
         QuietStdout quiet;
-        c.text = bb_json_Print(c_CreatureFile::m_SaveToJsonObject(*c.creature->creature));
+        c.text = bb_json_Print(FileOf(arg, *c.creature->creature));
     }
     return c;
 }
@@ -102,6 +172,7 @@ void CreatureCounters(benchmark::State& state, const Creature& c) {
     state.counters["photophores"] = tally.m_photophores;
     state.counters["neurons"] = c.creature->Neurons();
     state.counters["lights"] = c.creature->Lights();
+    state.counters["cell_scripts"] = CarriedCellScripts(c.text);
 }
 
 const c_WholeFileCheck& AutosaveCheck() {
@@ -132,9 +203,10 @@ BENCHMARK(BM_CheckedWriteLargestCreature)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmar
 // polls, the creature reader's judgement of the text the worker parsed and
 // the report; the digest, the file work, the parse and the rename run on
 // the worker and are waited for untimed between updates. Each write is of
-// a new text (two names in turn) with the verdicts forgotten, so every one
-// is judged. The time is the updates' sum per write; longest_update_ms is
-// the median over the writes of a write's longest update (the one with the
+// a new text (two names in turn) with the verdicts forgotten, those on the
+// cell scripts' runs too, so every one is judged whole. The time is the
+// updates' sum per write; longest_update_ms is the median over the writes
+// of a write's longest update (the one with the
 // judgement, which a frame must fit), longest_update_max_ms the largest of
 // them (a busy machine's preemptions land there); updates the updates a
 // write took.
@@ -146,10 +218,10 @@ void BM_AutosaveMainThreadShare(benchmark::State& state) {
     Ref<c_JsonArray> files[2];
     {
         QuietStdout quiet;
-        files[0] = c_CreatureFile::m_SaveToJsonObject(creature);
+        files[0] = FileOf(state.range(0), creature);
         const std::string name = creature.m_name;
         creature.m_name = name + " again";
-        files[1] = c_CreatureFile::m_SaveToJsonObject(creature);
+        files[1] = FileOf(state.range(0), creature);
         creature.m_name = name;
     }
     Ref<c_UndoStack> stack = c_UndoStack::m_new2(true);
@@ -160,6 +232,7 @@ void BM_AutosaveMainThreadShare(benchmark::State& state) {
         QuietStdout quiet;
         for (auto _ : state) {
             stack->m_verdicts = c_ReadBackVerdicts(&c_UndoStack::m_PrepareAutosave, &c_UndoStack::m_JudgeAutosave);
+            c_CreatureFile::m_ForgetCellScriptRuns();
             stack->p_AddStep(files[longest.size() % 2], false);
             double spent = 0.0, most = 0.0;
             do {
@@ -187,7 +260,14 @@ void BM_AutosaveMainThreadShare(benchmark::State& state) {
     }
     CreatureCounters(state, c);
 }
-BENCHMARK(BM_AutosaveMainThreadShare)->Arg(0)->Arg(1)->Arg(2)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_AutosaveMainThreadShare)
+    ->Arg(0)
+    ->Arg(1)
+    ->Arg(2)
+    ->Arg(kCarriedCellScripts)
+    ->Arg(kOrgansMakeNeurons)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
 
 // The player's save of the creature to the disc as the file dialog's Save
 // writes it (pool/playersaveload.h), checked by the load's own reader: the

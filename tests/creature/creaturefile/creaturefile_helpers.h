@@ -39,8 +39,10 @@ inline std::string ShippedCreature(const std::string& name) {
     return ReadText(std::string(VT_SOURCE_DIR) + "/data/creatures/" + name + ".json");
 }
 
-// Every cell and channel script forgotten, so each test caches afresh.
+// Every cell and channel script forgotten, and what the creature file's
+// check kept of their runs, so each test caches and judges afresh.
 inline void ForgetScripts() {
+    c_CreatureFile::m_ForgetCellScriptRuns();
     c_IonChannelScriptInterface::m_scriptMap.reset();
     c_IonChannelScriptInterface::m_fileHashMap.reset();
     c_BiobitScriptInterface::m_scriptMap.reset();

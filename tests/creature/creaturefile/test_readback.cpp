@@ -15,6 +15,7 @@
 #include "core/text.h"
 #include "creaturefile_helpers.h"
 #include "geom/maths.h"
+#include "neuro/options.h"
 #include "scene2d/zellight.h"
 #include "tests/support/seed_guard.h"
 
@@ -43,6 +44,11 @@ const std::string kBrokenCell = "var initialize = func( { ;";
 const std::string kFailingCell =
     "var initialize = func() { var cell = registercell(); no_such_function(1); };"
     "initialize();";
+
+// A carried cell script of the given body, run on a cell called "Carried".
+std::string CellScript(const std::string& body) {
+    return "var initialize = func() { var cell = registercell(); cell.name = \"Carried\"; " + body + " };initialize();";
+}
 
 Ref<c_JsonObject> ScriptItem(int32_t key, const std::string& text) {
     Ref<c_JsonObject> o = c_JsonObject::m_new();
@@ -100,6 +106,17 @@ Ref<c_JsonObject> GiveSynapse(c_JsonArray& file, int32_t preKey = 0, int32_t pos
     syns->p_Push(s);
     Neuron(file, 0)->p_Set("syns", syns);
     return s;
+}
+
+// The brain part runs the cell script, which the file carries once.
+void RunCarried(c_JsonArray& file, int32_t part, const std::string& text) {
+    const int32_t key = bb_maths_StringHash(text);
+    Ref<c_JsonArray> scripts = file.p_GetArray(5);
+    bool carried = false;
+    for (int32_t i = 0; i < scripts->p_Length(); ++i)
+        carried = carried || scripts->p_GetObject(i)->p_GetInt("hash", 0) == key;
+    if (!carried) scripts->p_Push(ScriptItem(key, text));
+    Neuron(file, part)->p_SetInt("script", key);
 }
 
 // The second brain part made a member of the first's bundle.
@@ -160,65 +177,79 @@ protected:
 
 // ------------------------------------------------------------ refusals
 
-// Each refusal a build can give, one bad thing in each file: the check
-// gives the load's reason and makes no physics to find it.
-struct RefusalCase {
+// A file of the rich creature changed in one way, and how the check's
+// verdict on it begins and ends (both empty: the file is taken).
+struct VerdictCase {
     std::string name;
     std::function<void(c_JsonArray&)> damage;
-    std::string begins, ends;  // of the reason
+    std::string begins, ends;
 };
-void PrintTo(const RefusalCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const VerdictCase& c, std::ostream* os) { *os << c.name; }
 
-class ReadBackRefusal : public ReadBackTest, public ::testing::WithParamInterface<RefusalCase> {};
+class ReadBackVerdict : public ReadBackTest, public ::testing::WithParamInterface<VerdictCase> {
+protected:
+    // The case's file, and the check's verdict on it as the case says,
+    // found without making physics.
+    std::string Checked(std::string& text) {
+        const VerdictCase& c = GetParam();
+        Ref<c_JsonArray> file = Rich();
+        c.damage(*file);
+        text = bb_json_Print(file);
+        std::string log;
+        const std::string verdict = Check(text, &log);
+        EXPECT_EQ(verdict.rfind(c.begins, 0), 0u) << verdict;
+        EXPECT_TRUE(verdict.size() >= c.ends.size() &&
+                    verdict.compare(verdict.size() - c.ends.size(), c.ends.size(), c.ends) == 0)
+            << verdict;
+        EXPECT_EQ(c.begins.empty() && c.ends.empty(), verdict.empty()) << verdict;
+        EXPECT_EQ(log.find(kPhysicsMade), std::string::npos) << log;
+        return verdict;
+    }
+};
+
+// Each refusal a build can give, one bad thing in each file: the check
+// gives the load's reason and makes no physics to find it.
+class ReadBackRefusal : public ReadBackVerdict {};
 
 TEST_P(ReadBackRefusal, GivesTheLoadsReasonWithoutBuilding) {
-    const RefusalCase& c = GetParam();
-    Ref<c_JsonArray> file = Rich();
-    c.damage(*file);
-    const std::string text = bb_json_Print(file);
-    std::string log;
-    const std::string reason = Check(text, &log);
-    EXPECT_EQ(reason.rfind(c.begins, 0), 0u) << reason;
-    EXPECT_TRUE(reason.size() >= c.ends.size() &&
-                reason.compare(reason.size() - c.ends.size(), c.ends.size(), c.ends) == 0)
-        << reason;
-    EXPECT_EQ(log.find(kPhysicsMade), std::string::npos) << log;
+    std::string text;
+    const std::string reason = Checked(text);
     EXPECT_EQ(Load(text), reason);
 }
 
 INSTANTIATE_TEST_SUITE_P(
     OneBadThing, ReadBackRefusal,
     ::testing::Values(
-        RefusalCase{"LightScriptUnderAnotherKey",
+        VerdictCase{"LightScriptUnderAnotherKey",
                     [](c_JsonArray& f) { f.p_GetArray(7)->p_Push(ScriptItem(kNoScript, kFailingLight)); },
                     "light script 777", " is refused"},
-        RefusalCase{"LightScriptThatDoesNotCompile", [](c_JsonArray& f) { Carry(f, 7, kBrokenLight); }, "light script ",
+        VerdictCase{"LightScriptThatDoesNotCompile", [](c_JsonArray& f) { Carry(f, 7, kBrokenLight); }, "light script ",
                     " is refused"},
-        RefusalCase{"ChannelScriptThatDoesNotCompile", [](c_JsonArray& f) { Carry(f, 6, kBrokenChannel); },
+        VerdictCase{"ChannelScriptThatDoesNotCompile", [](c_JsonArray& f) { Carry(f, 6, kBrokenChannel); },
                     "ion channel script ", " is refused"},
-        RefusalCase{"CellScriptThatDoesNotCompile",
+        VerdictCase{"CellScriptThatDoesNotCompile",
                     [](c_JsonArray& f) { f.p_GetArray(5)->p_Push(ScriptItem(kNoScript, kBrokenCell)); },
                     "cell script 777", " is refused"},
-        RefusalCase{"ChannelScriptThatFailsInASynapse",
+        VerdictCase{"ChannelScriptThatFailsInASynapse",
                     [](c_JsonArray& f) { GiveSynapse(f, Carry(f, 6, kFailingChannel)); }, "ion channel script ",
                     " failed"},
-        RefusalCase{"SynapseOntoAMissingChannelScript", [](c_JsonArray& f) { GiveSynapse(f, 0, kNoScript); },
+        VerdictCase{"SynapseOntoAMissingChannelScript", [](c_JsonArray& f) { GiveSynapse(f, 0, kNoScript); },
                     "a synapse could not be built", ""},
-        RefusalCase{"SynapseWithoutPostsynapticChannels", [](c_JsonArray& f) { GiveSynapse(f)->p_Remove("postchns"); },
+        VerdictCase{"SynapseWithoutPostsynapticChannels", [](c_JsonArray& f) { GiveSynapse(f)->p_Remove("postchns"); },
                     "a synapse could not be built", ""},
-        RefusalCase{"SynapseWithAnEmptyChannelList", [](c_JsonArray& f) { GiveSynapse(f)->p_Set("prechns", Keys({})); },
+        VerdictCase{"SynapseWithAnEmptyChannelList", [](c_JsonArray& f) { GiveSynapse(f)->p_Set("prechns", Keys({})); },
                     "a synapse could not be built", ""},
-        RefusalCase{"SynapseFromAMissingPart", [](c_JsonArray& f) { GiveSynapse(f)->p_SetInt("pre", kNoCell); },
+        VerdictCase{"SynapseFromAMissingPart", [](c_JsonArray& f) { GiveSynapse(f)->p_SetInt("pre", kNoCell); },
                     "a synapse could not be built", ""},
-        RefusalCase{"SynapseThatIsNoObject", [](c_JsonArray& f) { Neuron(f, 0)->p_Set("syns", Keys({1})); },
+        VerdictCase{"SynapseThatIsNoObject", [](c_JsonArray& f) { Neuron(f, 0)->p_Set("syns", Keys({1})); },
                     "a synapse could not be built", ""},
-        RefusalCase{"BundleMemberOnATakenTile",
+        VerdictCase{"BundleMemberOnATakenTile",
                     [](c_JsonArray& f) {
                         Bundle(f);
                         for (const char* k : {"x", "y", "z"}) Neuron(f, 1)->p_SetInt(k, Neuron(f, 0)->p_GetInt(k, 0));
                     },
                     "a brain part could not be built", ""},
-        RefusalCase{"BundleMemberOffTheGanglion",
+        VerdictCase{"BundleMemberOffTheGanglion",
                     [](c_JsonArray& f) {
                         Bundle(f);
                         Neuron(f, 1)->p_SetInt("x", 40);
@@ -226,32 +257,32 @@ INSTANTIATE_TEST_SUITE_P(
                         Neuron(f, 1)->p_SetInt("z", 0);
                     },
                     "a brain part could not be built", ""},
-        RefusalCase{"PieceWithoutArea",
+        VerdictCase{"PieceWithoutArea",
                     [](c_JsonArray& f) {
                         Ref<c_JsonArray> verts = c_JsonArray::m_new();
                         verts->p_Push(Numbers({0, 0, 4, 4, 8, 8}));
                         Part(f, 3)->p_Set("verts", verts);
                     },
                     "body part 3", " has an outline that makes no body"},
-        RefusalCase{"RoundPartTooSmallForItsDrawing",
+        VerdictCase{"RoundPartTooSmallForItsDrawing",
                     [](c_JsonArray& f) {
                         Part(f, 3)->p_SetInt("shape", 0);
                         Part(f, 3)->p_SetFloat("radius", 0.001f);
                     },
                     "body part 3", " has an outline that makes no body"},
-        RefusalCase{"HullWithoutArea",
+        VerdictCase{"HullWithoutArea",
                     [](c_JsonArray& f) {
                         Part(f, 3)->p_Set("hull", Numbers({0, 0, 4, 4, 8, 8}));
                     },
                     "body part 3", " has a hull that is no outline"},
-        RefusalCase{"OrganOfAMissingCell",
+        VerdictCase{"OrganOfAMissingCell",
                     [](c_JsonArray& f) { Part(f, 1)->p_GetObject("organ")->p_SetInt("cell", kNoCell); },
                     "body part 1 organ names cell 424242", ", which the brain lacks"},
-        RefusalCase{"LightOfAMissingScript", [](c_JsonArray& f) { GiveLight(f, 3, kNoScript); }, "body part 3",
+        VerdictCase{"LightOfAMissingScript", [](c_JsonArray& f) { GiveLight(f, 3, kNoScript); }, "body part 3",
                     " has a light whose script is missing or fails"},
-        RefusalCase{"LightScriptThatFails", [](c_JsonArray& f) { GiveLight(f, 3, Carry(f, 7, kFailingLight)); },
+        VerdictCase{"LightScriptThatFails", [](c_JsonArray& f) { GiveLight(f, 3, Carry(f, 7, kFailingLight)); },
                     "body part 3", " has a light whose script is missing or fails"},
-        RefusalCase{"PhotophoreOfAMissingCell",
+        VerdictCase{"PhotophoreOfAMissingCell",
                     [](c_JsonArray& f) {
                         Ref<c_JsonObject> p = c_JsonObject::m_new();
                         p->p_SetInt("cell", kNoCell);
@@ -259,10 +290,10 @@ INSTANTIATE_TEST_SUITE_P(
                         f.p_GetArray(9)->p_Push(p);
                     },
                     "a photophore names cell 424242", ", which the brain lacks"},
-        RefusalCase{"MuscleOfAMissingCell",
+        VerdictCase{"MuscleOfAMissingCell",
                     [](c_JsonArray& f) { f.p_GetArray(3)->p_GetObject(0)->p_SetInt("cell", kNoCell); },
                     "muscle 0 names cell 424242", ", which the brain lacks"}),
-    [](const ::testing::TestParamInfo<RefusalCase>& info) { return info.param.name; });
+    [](const ::testing::TestParamInfo<VerdictCase>& info) { return info.param.name; });
 
 // ------------------------------------------------------------ acceptance
 
@@ -334,6 +365,147 @@ INSTANTIATE_TEST_SUITE_P(
                                  }}),
     [](const ::testing::TestParamInfo<AcceptCase>& info) { return info.param.name; });
 
+// ------------------------------------------------------------ carried cell scripts
+
+// A brain that runs cell scripts the file carries: the check gives the
+// load's verdict (refused with its reason, or taken) without building the
+// creature, whatever the scripts do on the parts they run on.
+class ReadBackCarriedCellScript : public ReadBackVerdict {};
+
+TEST_P(ReadBackCarriedCellScript, GivesTheLoadsVerdictWithoutBuilding) {
+    std::string text;
+    const std::string verdict = Checked(text);
+    // A build runs each carried script again; the check keeps its runs.
+    const int64_t runs = c_BiobitScriptInterface::m_carriedRuns;
+    EXPECT_EQ(Check(text), verdict);
+    EXPECT_EQ(c_BiobitScriptInterface::m_carriedRuns, runs);
+    EXPECT_EQ(Load(text), verdict);
+}
+
+// Sets its cell's "simulate_axons", and fails on a cell that has it set.
+const std::string kSetsItsCell = CellScript("cell.simulate_axons = 1;");
+const std::string kFailsOnASetCell = CellScript("if (cell.simulate_axons == 1) { no_such_function(1); }");
+
+// The first part's cell becomes the second's.
+void ShareACell(c_JsonArray& f) { Neuron(f, 1)->p_SetInt("cid", Neuron(f, 0)->p_GetInt("cid", 0)); }
+
+// Every brain part runs the script of the body.
+void AllRun(c_JsonArray& f, const std::string& body) {
+    for (int32_t i = 0; i < f.p_GetArray(4)->p_Length(); ++i) RunCarried(f, i, CellScript(body));
+}
+
+// The script offers "Mode" A or B, and fails on a part set to B; the last
+// brain part has it set to the given one.
+void ModeOfTheLastPart(c_JsonArray& f, const std::string& mode) {
+    AllRun(f,
+           "cell.add_variants(\"Mode\", \"A\", \"B\"); "
+           "if (cell.get_selected_option(\"Mode\") == \"B\") { no_such_function(1); }");
+    Ref<c_JsonArray> ops = c_JsonArray::m_new();
+    ops->p_Push(c_ChoiceVariant::m_new("Mode", "A", "B", "", "", mode == "B" ? 1 : 0)->p_ToJson());
+    Neuron(f, f.p_GetArray(4)->p_Length() - 1)->p_Set("ops", ops);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Scripts, ReadBackCarriedCellScript,
+    ::testing::Values(
+        VerdictCase{"ThatFails", [](c_JsonArray& f) { AllRun(f, "no_such_function(1);"); }, "cell script ", " failed"},
+        VerdictCase{"ThatRunsPastItsSteps", [](c_JsonArray& f) { AllRun(f, "while (1) { var x = 1; }"); },
+                    "cell script ", " failed"},
+        VerdictCase{"ThatCallsTooDeep",
+                    [](c_JsonArray& f) { AllRun(f, "var deeper = func(n) { return deeper(n + 1); }; deeper(0);"); },
+                    "cell script ", " failed"},
+        VerdictCase{"ThatAddsAChannelWhoseScriptFails",
+                    [](c_JsonArray& f) {
+                        AllRun(f, "cell.add_channel(" + bb_text_FromInt(Carry(f, 6, kFailingChannel)) + ");");
+                    },
+                    "ion channel script ", " failed"},
+        VerdictCase{"ThatAsksForAChannelWithoutEnd",
+                    [](c_JsonArray& f) {
+                        const std::string key = bb_text_FromInt(f.p_GetArray(6)->p_GetObject(0)->p_GetInt("hash", 0));
+                        AllRun(f, "for (var i = 0; i < 100000; i++) { cell.add_channel(" + key + "); }");
+                    },
+                    "", ""},
+        VerdictCase{"ThatAddsTheFilesOwnChannel",
+                    [](c_JsonArray& f) {
+                        AllRun(f, "cell.add_channel(" + bb_text_FromInt(Carry(f, 6, kStrayLineChannel)) + ");");
+                    },
+                    "", ""},
+        VerdictCase{"ThatFailsOnAnOptionTheLastPartHas", [](c_JsonArray& f) { ModeOfTheLastPart(f, "B"); },
+                    "cell script ", " failed"},
+        VerdictCase{"ThatFailsOnAnOptionNoPartHas", [](c_JsonArray& f) { ModeOfTheLastPart(f, "A"); }, "", ""},
+        VerdictCase{"ThatFailsOnACellAnEarlierPartSet",
+                    [](c_JsonArray& f) {
+                        RunCarried(f, 0, kSetsItsCell);
+                        RunCarried(f, 1, kFailsOnASetCell);
+                        ShareACell(f);
+                    },
+                    "cell script " + bb_text_FromInt(bb_maths_StringHash(kFailsOnASetCell)), " failed"},
+        VerdictCase{"ThatFailsOnACellTheGamesOwnScriptSet",
+                    [](c_JsonArray& f) {
+                        Neuron(f, 0)->p_SetInt("script",
+                                               c_BiobitScriptInterface::m_fileHashMap->at("neurite_dendrite"));
+                        RunCarried(f, 1, kFailsOnASetCell);
+                        ShareACell(f);
+                    },
+                    "cell script ", " failed"},
+        VerdictCase{"ThatWouldFailOnACellAnotherPartSet",
+                    [](c_JsonArray& f) {
+                        RunCarried(f, 0, kSetsItsCell);
+                        RunCarried(f, 1, kFailsOnASetCell);
+                    },
+                    "", ""},
+        VerdictCase{"ThatIsAnotherTextOfTheGamesOwn",
+                    [](c_JsonArray& f) {
+                        for (int32_t i = 0; i < f.p_GetArray(4)->p_Length(); ++i) {
+                            const int32_t own = Neuron(f, i)->p_GetInt("script", 0);
+                            RunCarried(f, i,
+                                       "var carried = 1;" + c_BiobitScriptInterface::m_GetFromHash(own)->m_source);
+                        }
+                    },
+                    "", ""}),
+    [](const ::testing::TestParamInfo<VerdictCase>& info) { return info.param.name; });
+
+// A carried cell script's runs are judged once for the parts alike: the
+// check of a file whose body alone changed runs it no more, and gives the
+// same verdict; a new text of the script is run again.
+struct RunsCase {
+    std::string name;
+    std::string body;
+    bool taken;
+};
+void PrintTo(const RunsCase& c, std::ostream* os) { *os << c.name; }
+
+class ReadBackCarriedRuns : public ReadBackTest, public ::testing::WithParamInterface<RunsCase> {};
+
+TEST_P(ReadBackCarriedRuns, OncePerTextWhateverTheBodyBecomes) {
+    const RunsCase& c = GetParam();
+    Ref<c_JsonArray> file = Rich();
+    AllRun(*file, c.body);
+    const int64_t before = c_BiobitScriptInterface::m_carriedRuns;
+    const std::string verdict = Check(bb_json_Print(file));
+    const int64_t first = c_BiobitScriptInterface::m_carriedRuns - before;
+    EXPECT_EQ(verdict.empty(), c.taken) << verdict;
+    EXPECT_GE(first, 1);
+
+    Part(*file, 3)->p_SetFloat("dens", 0.2f);
+    Part(*file, 2)->p_SetFloat("px", Part(*file, 2)->p_GetFloat("px", 0.0f) + 3.0f);
+    const std::string edited = bb_json_Print(file);
+    const int64_t again = c_BiobitScriptInterface::m_carriedRuns;
+    EXPECT_EQ(Check(edited), verdict);
+    EXPECT_EQ(c_BiobitScriptInterface::m_carriedRuns, again);
+    EXPECT_EQ(Load(edited), verdict);
+
+    AllRun(*file, c.body + " var edited = 1;");
+    const int64_t other = c_BiobitScriptInterface::m_carriedRuns;
+    EXPECT_EQ(Check(bb_json_Print(file)).empty(), c.taken);
+    EXPECT_GT(c_BiobitScriptInterface::m_carriedRuns, other);
+}
+
+INSTANTIATE_TEST_SUITE_P(Scripts, ReadBackCarriedRuns,
+                         ::testing::Values(RunsCase{"ThatIsTaken", "cell.capacitance = 2;", true},
+                                           RunsCase{"ThatFails", "no_such_function(1);", false}),
+                         [](const ::testing::TestParamInfo<RunsCase>& info) { return info.param.name; });
+
 // ------------------------------------------------------------ dice, log, caches
 
 // Files whose check draws from the game's dice, or sets them: after the
@@ -365,8 +537,8 @@ INSTANTIATE_TEST_SUITE_P(
                       QuietCase{"RefusedAfterItsLights",
                                 [](c_JsonArray& f) { f.p_GetArray(3)->p_GetObject(0)->p_SetInt("cell", kNoCell); },
                                 false},
-                      QuietCase{"BuiltWholeAndAccepted", OrganMakesItsNeuron, true},
-                      QuietCase{"BuiltWholeAndRefused",
+                      QuietCase{"AcceptedWithAnOrganMakingItsNeuron", OrganMakesItsNeuron, true},
+                      QuietCase{"RefusedByACarriedCellScript",
                                 [](c_JsonArray& f) { Neuron(f, 0)->p_SetInt("script", Carry(f, 5, kFailingCell)); },
                                 false}),
     [](const ::testing::TestParamInfo<QuietCase>& info) { return info.param.name; });
@@ -393,7 +565,7 @@ INSTANTIATE_TEST_SUITE_P(Files, ReadBackLog,
                                                          GiveSynapse(f, key, key);
                                                      },
                                                      true},
-                                           QuietCase{"BuiltWhole", OrganMakesItsNeuron, true}),
+                                           QuietCase{"AnOrganMakingItsNeuron", OrganMakesItsNeuron, true}),
                          [](const ::testing::TestParamInfo<QuietCase>& info) { return info.param.name; });
 
 // A refusal lets out what its work logged about it, beside the reason.
@@ -421,6 +593,16 @@ INSTANTIATE_TEST_SUITE_P(
                                 "| ERROR: light script "},
                       LinesCase{"ACellScriptThatFails",
                                 [](c_JsonArray& f) { Neuron(f, 0)->p_SetInt("script", Carry(f, 5, kFailingCell)); },
+                                "| ERROR: cell script "},
+                      LinesCase{"ACellScriptThatFailedInTheCheckOfAnotherBody",
+                                [](c_JsonArray& f) {
+                                    Neuron(f, 0)->p_SetInt("script", Carry(f, 5, kFailingCell));
+                                    {
+                                        LogCapture quiet;
+                                        c_CreatureFile::m_ReadBack(bb_json_ParseArray(bb_json_Print(&f)));
+                                    }
+                                    Part(f, 3)->p_SetFloat("dens", 0.2f);
+                                },
                                 "| ERROR: cell script "}),
     [](const ::testing::TestParamInfo<LinesCase>& info) { return info.param.name; });
 
