@@ -14,6 +14,7 @@
 #include "editors/mapeditwindow.h"
 #include "engine/data.h"
 #include "engine/savefolder.h"
+#include "gui/modal.h"
 #include "levels/levelscript.h"
 #include "levels/roomfile.h"
 #include "levels/roomgenerator.h"

@@ -13,6 +13,7 @@
 #include "creature/item.h"
 #include "creature/limb.h"
 #include "engine/data.h"
+#include "geom/maths.h"
 #include "geom/timer.h"
 #include "levels/level.h"
 #include "levels/levelcommands.h"
