@@ -19,6 +19,7 @@
 #include "levels/roomfile.h"
 #include "levels/roomgenerator.h"
 #include "scene2d/asset.h"
+#include "screens/undostack.h"
 
 namespace {
 
@@ -37,13 +38,7 @@ std::string savedLevelsPath(const std::string& relative) {
 
 // A room file is read back as the level and the editor will read it: by
 // the room reader, which logs why it refuses one.
-c_WholeFileCheck roomCheck(const std::string& what) {
-    return {what, [](std::string_view bytes) -> std::string {
-                return c_RoomGeneratorJson::m_CreateFromString(std::string(bytes))
-                           ? ""
-                           : "the room reader refuses it (the line above says why)";
-            }};
-}
+c_WholeFileCheck roomCheck(const std::string& what) { return {what, &c_RoomGeneratorJson::m_Check}; }
 
 // A level script is read back as the level will read it: compiled by the
 // level script host, entry by entry, and never run.
@@ -316,28 +311,40 @@ bool c_MapEditWindow::p_HasUnsavedRoom() const {
     return m_roomModel && c_RoomGeneratorJson::m_ToString(*m_roomModel) != m_cleanRoom;
 }
 
-void c_MapEditWindow::p_KeepUnsavedRoom(bool left) {
+bool c_MapEditWindow::p_KeepUnsavedRoom(bool left) {
     namespace fs = std::filesystem;
     // While loading nothing was edited, and while the kept room waits for
     // its answer the file is still that room.
-    if (!m_loaded || m_offeredRoom || !m_roomModel) return;
+    if (!m_loaded || m_offeredRoom || !m_roomModel) return true;
     const std::string path = m_KeptRoomPath();
-    if (path.empty()) return;
-    std::error_code ec;
-    if (!p_HasUnsavedRoom()) {
+    if (path.empty()) return true;
+    const std::string room = c_RoomGeneratorJson::m_ToString(*m_roomModel);
+    if (room == m_cleanRoom) {
         // A room taken back and neither saved nor left by an answer (a room
         // loaded over it) is still only in its file.
-        if (m_keptRoomTaken && !left) return;
+        if (m_keptRoomTaken && !left) return true;
         // A room kept earlier and taken back is saved now, or was left for
-        // a saved one: it is not offered again.
+        // a saved one: it is not offered again, and no write on its way
+        // puts it back.
+        m_keptRoom.p_Forget();
+        m_keptRoom.p_Abandon();
+        std::error_code ec;
         if (fs::remove(path, ec)) bb_printlog_PrintLog("ROOM EDITOR: nothing is unsaved; the kept room is removed");
         m_keptRoomTaken = false;
-        return;
+        return true;
     }
-    fs::create_directories(fs::path(path).parent_path(), ec);
-    if (bb_wholefile_WriteChecked(path, c_RoomGeneratorJson::m_ToString(*m_roomModel), roomCheck("the unsaved room")) ==
-        c_WholeFileResult::m_WRITTEN)
-        bb_printlog_PrintLog("ROOM EDITOR: the unsaved room is kept in '" + path + "' for the next time");
+    // The room itself, also a change no update has made a step of.
+    if (!m_keptRoom.p_KeepNow(room, c_ReadBackVerdicts::m_KeyOf(room))) return false;
+    bb_printlog_PrintLog("ROOM EDITOR: the unsaved room is kept in '" + path + "' for the next time");
+    return true;
+}
+
+const std::string* c_MapEditWindow::p_UnsavedRoomText() const {
+    // While loading nothing was edited, and while the kept room waits for
+    // its answer the file is still that room.
+    if (!m_loaded || m_offeredRoom || !m_undo) return nullptr;
+    const std::string* room = m_undo->p_CurrentText();
+    return room && *room != m_cleanRoom ? room : nullptr;
 }
 
 void c_MapEditWindow::p_OfferKeptRoom() {
@@ -361,6 +368,7 @@ void c_MapEditWindow::p_OfferKeptRoom() {
         return;
     }
     m_offeredRoom = model;
+    m_keptRoom.p_Read(text);
     bb_printlog_PrintLog("ROOM EDITOR: offering the unsaved room kept in '" + path + "'");
     // Escape takes it: a key that only meant to close loses nothing.
     p_ActivateModal(m_confirmModal->p_Ask(m_KEPT_QUESTION, m_KEPT_KEY, true));

@@ -43,16 +43,20 @@ bool c_BackgroundKeep::p_Flush() {
         m_waiting = false;
         return true;
     }
-    // Whoever changed the file since (a second copy of the game emptied it,
-    // the player deleted it), it no longer holds what this keep put there:
-    // the owner's text is written again.
-    if (!m_heldKey || !p_DiscHolds(*m_heldKey)) {
-        m_heldKey.reset();
-        m_waiting = true;
-    }
-    if (!m_waiting) return true;
+    // Nothing waits: the file holds the owner's text, unless someone changed
+    // it since.
+    if (!m_waiting && m_heldKey && p_DiscHolds(*m_heldKey)) return true;
     if (!m_waitingKey || m_waitingKey->m_length != text->size()) m_waitingKey = c_ReadBackVerdicts::m_KeyOf(*text);
-    const c_Written written = p_Write(*text, *m_waitingKey);
+    return p_KeepNow(*text, *m_waitingKey);
+}
+
+bool c_BackgroundKeep::p_KeepNow(std::string_view text, const c_TextKey& key) {
+    p_Finish();
+    // Whoever changed the file since this keep wrote or read it (a second
+    // copy of the game emptied it, the player deleted it), the bytes on the
+    // disc are what count.
+    if (m_heldKey && !p_DiscHolds(*m_heldKey)) m_heldKey.reset();
+    const c_Written written = p_Write(text, key);
     p_Settle(written, true);
     return written == c_Written::m_DONE;
 }

@@ -145,6 +145,10 @@ public:
     // keep; false when it could not be written or its reader refused it
     // (it stays waiting then).
     bool p_Flush();
+    // The same for a text the owner hands over (its text as it is now, key
+    // its c_ReadBackVerdicts::m_KeyOf): written at once unless the file on
+    // the disc holds it. Whether the file holds it.
+    bool p_KeepNow(std::string_view text, const c_TextKey& key);
     // Writes text whole now, after a running write, read back first;
     // nothing when the file holds it already or the reader refused it
     // before. key is the text's (c_ReadBackVerdicts::m_KeyOf).

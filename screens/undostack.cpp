@@ -107,11 +107,15 @@ bool c_UndoStack::p_FlushAutosave() { return m_keep.p_Flush(); }
 
 void c_UndoStack::p_WaitForAutosaveWorker() { m_keep.p_WaitForWorker(); }
 
+const std::string* c_UndoStack::p_CurrentText() const {
+    if (m_cursor < 0 || m_cursor >= p_Count()) return nullptr;
+    return &m_snapshots[static_cast<size_t>(m_cursor)];
+}
+
 const std::string* c_UndoStack::p_AutosaveText() const {
     // The cursor's snapshot: after an undo the player sees an older one than
     // the newest. Dropping redos keeps the cursor on the same snapshot.
-    if (!p_IsAutosaving() || m_cursor < 0 || m_cursor >= p_Count()) return nullptr;
-    return &m_snapshots[static_cast<size_t>(m_cursor)];
+    return p_IsAutosaving() ? p_CurrentText() : nullptr;
 }
 
 void c_UndoStack::p_SaveToDisc(const Ref<c_JsonArray>& snapshot) {

@@ -131,6 +131,9 @@ public:
     // A copy of the snapshot at the cursor (what the player sees now), or
     // null when there is none.
     Ref<c_JsonArray> p_Current() const;
+    // The snapshot at the cursor as its compact JSON text, or null when
+    // there is none.
+    const std::string* p_CurrentText() const;
     // A copy of the next older snapshot, or null when there is none. The
     // snapshot becomes the autosave.
     Ref<c_JsonArray> p_Undo();

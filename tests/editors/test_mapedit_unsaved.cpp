@@ -4,6 +4,8 @@
 // unsaved (a yes to the leave question, a quit) is kept and offered when the
 // editor opens next, while a saved room is left with the plain question.
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <functional>
@@ -18,6 +20,7 @@
 #include "gui/zelguishape.h"
 #include "levels/roomrecords.h"
 #include "mapedit_fixture.h"
+#include "tests/support/child_process.h"
 
 namespace {
 
@@ -339,6 +342,68 @@ INSTANTIATE_TEST_SUITE_P(Faults, MapEditKeptFaults, testing::ValuesIn(kKeptFault
                          [](const testing::TestParamInfo<KeptFaultCase>& info) {
                              return std::string(info.param.name);
                          });
+
+// The unsaved room is kept in the background a short pause after the last
+// edit, as the workshop keeps its creature, with no leave or quit: the edit
+// itself writes nothing, nor does an update before the pause has passed.
+// So a game killed then (SIGKILL: no quit, no clean-up runs) loses nothing,
+// and its next editor offers the room.
+class MapEditKeptInTheBackground : public MapEditKeptRoom {
+public:
+    static constexpr int32_t kEditAt = 1000;
+    // Updates a keep takes at most once the pause has passed.
+    static constexpr int kUpdatesAKeepTakes = 100;
+
+    static void at(int32_t ms) { c_TimeKeeper::m_main->m_time = ms; }
+    // Updates until the kept room's write has ended, waiting for its worker
+    // by its progress.
+    void keepThrough() {
+        step();
+        for (int i = 0; i < kUpdatesAKeepTakes && editor->m_keptRoom.p_Running(); ++i) {
+            editor->m_keptRoom.p_WaitForWorker();
+            step();
+        }
+        ASSERT_FALSE(editor->m_keptRoom.p_Running()) << "the keep did not end within " << kUpdatesAKeepTakes;
+    }
+    // The walls flipped at kEditAt, then the updates up to the pause's end.
+    std::string editAndPause() {
+        at(kEditAt);
+        edit();
+        const std::string room = roomJson();
+        EXPECT_FALSE(fs::exists(keptPath())) << "the edit writes nothing";
+        at(kEditAt + c_BackgroundKeep::m_PAUSE_MS - 1);
+        keepThrough();
+        EXPECT_FALSE(fs::exists(keptPath())) << "nothing before the pause has passed";
+        at(kEditAt + c_BackgroundKeep::m_PAUSE_MS);
+        keepThrough();
+        return room;
+    }
+};
+
+TEST_F(MapEditKeptInTheBackground, APauseAfterTheLastEdit) {
+    open();
+    const std::string room = editAndPause();
+    EXPECT_TRUE(ReadFile(keptPath()) == room) << "the room is kept while the editor runs";
+    EXPECT_EQ(folder->FilesIn("logs"), 1) << "no temporary file is left behind";
+}
+
+TEST_F(MapEditKeptInTheBackground, KilledAfterThePauseTheNextEditorOffersTheRoom) {
+    open();
+    const fs::path edited = folder->Root() / "edited_room.json";
+    const int status = vt_test::RunInChild((folder->Root() / "child.log").string(), [] { return true; },
+                                           [&] {
+                                               WriteFile(edited, editAndPause());
+                                               ::kill(::getpid(), SIGKILL);
+                                               return 0;
+                                           });
+    ASSERT_EQ(status, -1) << "the game was killed";
+    ASSERT_TRUE(fs::exists(edited));
+    reopen();
+    ASSERT_TRUE(asking()) << "the kept room is offered";
+    EXPECT_EQ(question(), c_MapEditWindow::m_KEPT_QUESTION);
+    answer(true);
+    EXPECT_TRUE(roomJson() == ReadFile(edited)) << "the room edited before the kill";
+}
 
 }  // namespace
 
