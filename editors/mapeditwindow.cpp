@@ -441,10 +441,8 @@ void c_MapEditWindow::p_UpdateFileBar() {
         p_StartTestPlay();
         return;
     }
-    if (KeyHit(kKeyEscape) || p_Pressed(m_ICON_HOME)) {
-        const std::string& question = p_HasUnsavedRoom() ? m_UNSAVED_EXIT_QUESTION : m_EXIT_QUESTION;
-        p_ActivateModal(m_confirmModal->p_Ask(question, m_EXIT_KEY, false));
-    }
+    if (KeyHit(kKeyEscape) || p_Pressed(m_ICON_HOME))
+        p_ActivateModal(m_confirmModal->p_Ask(p_LeaveQuestion(), m_EXIT_KEY, false));
     if (m_confirmModal->p_HasResult(m_EXIT_KEY) && m_confirmModal->p_GetAnswer(m_EXIT_KEY)) {
         p_KeepUnsavedRoom(true);
         p_ReleaseKeyboard();

@@ -24,8 +24,9 @@
 // in the same way; a no keeps the room as it was. The next editor offers
 // the kept room once loaded; one that the room reader refuses is set aside
 // with a message. A room taken back keeps its file until it is saved or the
-// player answers the leave question to leave: a room loaded over it, or an
-// undo back to the first room, does not let it go. Every file the editor
+// player answers a question that says it will be lost: a room loaded over
+// it, or an undo back to the first room, does not let it go, and the leave
+// question then says that leaving loses it. Every file the editor
 // writes is read back before it replaces the old one (the room by the room
 // reader, a new level script by the level script host's compile), and the
 // level script goes first, so a failed or refused save leaves the folder as
@@ -133,6 +134,11 @@ public:
     static inline const std::string m_EXIT_QUESTION = "Return to the main menu?";
     // The leave question when the room differs from its last save.
     static inline const std::string m_UNSAVED_EXIT_QUESTION = "The room is not saved. Return to the main menu?";
+    // The leave question when the room taken back from last time is in no
+    // file but the kept one (an undo went back before it, a room was loaded
+    // over it): a yes lets that file go.
+    static inline const std::string m_TAKEN_BACK_EXIT_QUESTION =
+        "The room you took back is not saved and will be lost. Return to the main menu?";
     // A room left unsaved (a yes to the leave question, a quit) is kept in
     // the save folder's "logs/" and offered when the editor opens next; one
     // the room reader refuses there is set aside as every refused text is,
@@ -326,6 +332,8 @@ public:
     void p_AnswerLoad();
     // The room differs from its last save (or, before any, the first room).
     bool p_HasUnsavedRoom() const;
+    // The leave question: plain, or saying what leaving loses.
+    std::string p_LeaveQuestion() const;
     // Keeps an unsaved room in the kept file now (a write on its way
     // waited for), or removes the file when the room is saved; nothing
     // while the editor loads or the kept room waits for its answer. left:

@@ -311,6 +311,14 @@ bool c_MapEditWindow::p_HasUnsavedRoom() const {
     return m_roomModel && c_RoomGeneratorJson::m_ToString(*m_roomModel) != m_cleanRoom;
 }
 
+std::string c_MapEditWindow::p_LeaveQuestion() const {
+    if (p_HasUnsavedRoom()) return m_UNSAVED_EXIT_QUESTION;
+    // The room taken back, undone or loaded over, is in its kept file alone,
+    // which a yes lets go.
+    if (m_keptRoomTaken) return m_TAKEN_BACK_EXIT_QUESTION;
+    return m_EXIT_QUESTION;
+}
+
 bool c_MapEditWindow::p_KeepUnsavedRoom(bool left) {
     namespace fs = std::filesystem;
     // While loading nothing was edited, and while the kept room waits for

@@ -624,6 +624,33 @@ TEST_P(MapEditTakenBackHeld, ByItsFileWhenTheGameQuits) {
     EXPECT_EQ(question(), c_MapEditWindow::m_KEPT_QUESTION);
 }
 
+// Left through the leave question instead: the question says the room
+// taken back will be lost; no keeps its file, yes lets it go.
+TEST_P(MapEditTakenBackHeld, UntilTheLeaveQuestionSaysItWillBeLost) {
+    open();
+    edit();
+    const std::string kept = roomJson();
+    WriteFile(keptPath(), kept);
+    reopen();
+    WriteFile(folderRoomPath(), roomJson());
+    answer(true);
+    ASSERT_TRUE(roomJson() == kept);
+    GetParam().makeClean(*this);
+    step();
+    ASSERT_FALSE(editor->p_HasUnsavedRoom());
+    keys({kKeyEscape});
+    ASSERT_TRUE(asking());
+    EXPECT_EQ(question(), c_MapEditWindow::m_TAKEN_BACK_EXIT_QUESTION);
+    answer(false);
+    EXPECT_FALSE(editor->m_endRequested);
+    EXPECT_TRUE(ReadFile(keptPath()) == kept) << "no keeps the kept file";
+    keys({kKeyEscape});
+    ASSERT_TRUE(asking());
+    answer(true);
+    EXPECT_TRUE(editor->m_endRequested);
+    EXPECT_FALSE(fs::exists(keptPath())) << "the answer said the room would be lost";
+}
+
 INSTANTIATE_TEST_SUITE_P(Rooms, MapEditTakenBackHeld, testing::ValuesIn(kCleanAgain),
                          [](const testing::TestParamInfo<CleanAgainCase>& info) {
                              return std::string(info.param.name);
