@@ -162,6 +162,10 @@ struct c_WholeFileJob::c_State {
     std::string m_path;
     std::string_view m_content;
     c_WholeFileReader m_reader;
+    // Where a refused text is kept: beside this path ("" beside m_path),
+    // and where it went.
+    std::string m_asideOf;
+    std::string m_keptAs;
     // Set when the write's answer is no longer wanted.
     std::atomic<bool> m_stop{false};
 
@@ -228,7 +232,7 @@ struct c_WholeFileJob::c_State {
         m_temporaryLeft = false;
     }
     // Main thread: the log, the player's line, the copy kept aside.
-    c_WholeFileResult p_Report() const;
+    c_WholeFileResult p_Report();
 };
 
 namespace {
@@ -361,7 +365,7 @@ bool bb_wholefile_Write(const std::string& path, std::string_view content) {
     return true;
 }
 
-c_WholeFileResult c_WholeFileJob::c_State::p_Report() const {
+c_WholeFileResult c_WholeFileJob::c_State::p_Report() {
     const std::string& path = m_path;
     const std::string& what = m_reader.m_what;
     switch (m_result) {
@@ -371,16 +375,18 @@ c_WholeFileResult c_WholeFileJob::c_State::p_Report() const {
         break;
     case c_WholeFileResult::m_REFUSED: {
         // What the player made is never dropped because writer and reader
-        // disagree: it waits beside the old file.
-        const std::string aside = bb_wholefile_KeepAside(path, m_content);
+        // disagree: it waits beside the old file (or where the writer says).
+        const std::string aside = bb_wholefile_KeepAside(m_asideOf.empty() ? path : m_asideOf, m_content);
+        m_keptAs = aside;
         bb_printlog_PrintLog(
             "ERROR: " + what + " was not kept in '" + path + "': the game could not read it back: " + m_reason +
             (aside.empty() ? "; no copy of it could be kept either" : "; its text is kept in '" + aside + "'"));
-        bb_playernotice_Tell(
-            path, capitalised(what) + " was not kept: the game could not read it back" +
-                      (aside.empty() ? ", and no copy of it could be kept either"
-                                     : ". Its text is kept as '" + fileName(aside) + "' in the same folder") +
-                      " (the log says why).");
+        const std::string keptWhere =
+            folderOf(aside) == folderOf(path) ? "'" + fileName(aside) + "' in the same folder" : "'" + aside + "'";
+        bb_playernotice_Tell(path, capitalised(what) + " was not kept: the game could not read it back" +
+                                       (aside.empty() ? ", and no copy of it could be kept either"
+                                                      : ". Its text is kept as " + keptWhere) +
+                                       " (the log says why).");
         break;
     }
     case c_WholeFileResult::m_NOT_WRITTEN:
@@ -404,11 +410,12 @@ std::string bb_wholefile_Read(const c_WholeFileReader& reader, std::string_view 
 }
 
 c_WholeFileResult bb_wholefile_WriteChecked(const std::string& path, std::string_view content,
-                                            const c_WholeFileCheck& check) {
+                                            const c_WholeFileCheck& check, std::string* keptAs) {
     // Every step on this thread: the whole reader reads in the first half.
     c_WholeFileJob::c_State write;
     write.m_path = path;
     write.m_content = content;
+    write.m_asideOf = check.m_asideOf;
     write.m_reader.m_what = check.m_what;
     if (check.m_readBack)
         write.m_reader.m_prepare = [&check](std::string_view bytes, const std::atomic<bool>&) {
@@ -417,7 +424,9 @@ c_WholeFileResult bb_wholefile_WriteChecked(const std::string& path, std::string
     write.p_WriteAndReadBack();
     write.p_Judge();
     write.p_PutInPlace();
-    return write.p_Report();
+    const c_WholeFileResult result = write.p_Report();
+    if (keptAs) *keptAs = write.m_keptAs;
+    return result;
 }
 
 // ------------------------------------------------------------ the job

@@ -312,9 +312,13 @@ public:
     // nothing of this save is: a room that is not written takes the new
     // level script and a folder made for it away again. failedFile, when
     // given, names the file that was not written or was refused ("" when
-    // none).
+    // none); refusedCopy, when given, gets the path its refused text is
+    // kept in: beside the file, or, for a folder made by this save, in the
+    // save folder's "logs/" as "<folder>.<file's stem>.refused.<n><ext>", so
+    // the folder goes again and no folder holding only a refused copy
+    // passes for a room.
     static c_WholeFileResult m_SaveRoomJson(const std::string& json, const std::string& path,
-                                            std::string* failedFile = nullptr);
+                                            std::string* failedFile = nullptr, std::string* refusedCopy = nullptr);
     // The file that keeps a room left unsaved; "" before the save folder is
     // chosen.
     static std::string m_KeptRoomPath();

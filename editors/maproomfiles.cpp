@@ -1,6 +1,7 @@
 // The room editor's level folders: saving and loading "map.json", the first
 // save's "level.mc" from the template, the save dialog's answer and test
 // play; and the room kept when the player leaves it unsaved.
+#include <algorithm>
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
@@ -123,11 +124,13 @@ std::string c_MapEditWindow::m_LevelScriptFor(const std::string& templateText, c
 }
 
 c_WholeFileResult c_MapEditWindow::m_SaveRoomJson(const std::string& json, const std::string& path,
-                                                  std::string* failedFile) {
+                                                  std::string* failedFile, std::string* refusedCopy) {
     namespace fs = std::filesystem;
-    std::string ignored;
+    std::string ignored, ignoredCopy;
     std::string& failed = failedFile ? *failedFile : ignored;
+    std::string& copy = refusedCopy ? *refusedCopy : ignoredCopy;
     failed.clear();
+    copy.clear();
     const std::string name = bb_functions_StripExt(bb_functions_StripDir(path));
     const size_t slash = path.rfind('/');
     std::string dir, folder;
@@ -164,6 +167,19 @@ c_WholeFileResult c_MapEditWindow::m_SaveRoomJson(const std::string& json, const
     }
     const fs::path folderPath = fs::path(folder).parent_path();
     const bool madeFolder = fs::create_directories(folderPath, ec);
+    // A text refused in a folder made for this save is kept in the save
+    // folder's "logs/" under the folder's name ("logs/<name>.map.refused.1.json"),
+    // not in the folder, which must go again with the save: a folder left
+    // holding only a refused copy would pass for a room.
+    const auto asideOf = [&](const std::string& fileName) -> std::string {
+        if (!madeFolder || dir.empty()) return "";
+        const std::string logs = bb_globals_PATH_SAVE + "logs";
+        std::error_code logsEc;
+        fs::create_directories(logs, logsEc);
+        std::string flat = dir;
+        std::replace(flat.begin(), flat.end(), '/', '.');
+        return logs + "/" + flat + "." + fileName;
+    };
     // A level folder is there whole or not at all: what this save made goes
     // again when a later step fails (a folder made for it is only ever
     // empty then).
@@ -176,8 +192,10 @@ c_WholeFileResult c_MapEditWindow::m_SaveRoomJson(const std::string& json, const
     // The script first: a room in its folder is never reported unsaved
     // while its new "map.json" is already there.
     if (needsScript) {
+        c_WholeFileCheck check = levelScriptCheck(dir);
+        check.m_asideOf = asideOf(m_LEVEL_FILE);
         const c_WholeFileResult script =
-            bb_wholefile_WriteChecked(scriptFile, m_LevelScriptFor(templateText, dir), levelScriptCheck(dir));
+            bb_wholefile_WriteChecked(scriptFile, m_LevelScriptFor(templateText, dir), check, &copy);
         if (script != c_WholeFileResult::m_WRITTEN) {
             unmake(false);
             failed = m_LEVEL_FILE;
@@ -186,8 +204,9 @@ c_WholeFileResult c_MapEditWindow::m_SaveRoomJson(const std::string& json, const
         c_Asset::m_ClearTXT(scriptFile);
     }
     const std::string file = folder + name + ".json";
-    const c_WholeFileResult result =
-        bb_wholefile_WriteChecked(file, json, roomCheck("the room of '" + (dir.empty() ? name : dir) + "'"));
+    c_WholeFileCheck check = roomCheck("the room of '" + (dir.empty() ? name : dir) + "'");
+    check.m_asideOf = asideOf(name + ".json");
+    const c_WholeFileResult result = bb_wholefile_WriteChecked(file, json, check, &copy);
     if (result != c_WholeFileResult::m_WRITTEN) {
         unmake(needsScript);
         failed = name + ".json";
@@ -217,6 +236,7 @@ void c_MapEditWindow::p_HandleFileResults(const std::map<std::string, std::strin
 }
 
 void c_MapEditWindow::p_SaveToFolder(const std::string& folder) {
+    namespace fs = std::filesystem;
     if (const std::string problem = m_FolderNameProblem(folder); !problem.empty()) {
         p_ShowMessage("Not saved: " + problem + ".");
         return;
@@ -229,21 +249,29 @@ void c_MapEditWindow::p_SaveToFolder(const std::string& folder) {
     const std::string path = folder + "/" + m_MAP_FILE;
     bb_printlog_PrintLog("MAP EDIT COMMAND: save this: '" + path + "'");
     const std::string text = c_RoomGeneratorJson::m_ToString(*m_roomModel);
-    std::string failed;
-    switch (m_SaveRoomJson(text, path, &failed)) {
+    std::string failed, copy;
+    switch (m_SaveRoomJson(text, path, &failed, &copy)) {
     case c_WholeFileResult::m_WRITTEN: break;
-    case c_WholeFileResult::m_REFUSED:
+    case c_WholeFileResult::m_REFUSED: {
+        // Where the refused text waits for the player.
+        const std::string kept = copy.empty()
+                                     ? "no copy of it could be kept"
+                                     : "its text is kept as '" + fs::path(copy).filename().string() + "' in the " +
+                                           (fs::path(copy).parent_path() == fs::path(m_KeptRoomPath()).parent_path()
+                                                ? std::string("logs folder")
+                                                : "folder '" + folder + "'");
         if (failed == m_LEVEL_FILE) {
             // The room is sound; the script made for its folder is not.
-            p_ShowMessage("Not saved: the game could not read back the level script made for '" + folder +
-                          "'; the log says why.");
+            p_ShowMessage("Not saved: the game could not read back the level script made for '" + folder + "'; " +
+                          kept + "; the log says why.");
             return;
         }
         // No file the game reads holds this room: test play would run
         // another.
         m_saved = false;
-        p_ShowMessage("Not saved: the game could not read the room back; the log says why.");
+        p_ShowMessage("Not saved: the game could not read the room back; " + kept + "; the log says why.");
         return;
+    }
     case c_WholeFileResult::m_NOT_WRITTEN:
         p_ShowMessage("Could not save the room into '" + folder + "'." +
                       (failed == m_LEVEL_FILE ? " Its " + m_LEVEL_FILE + " could not be written." : ""));

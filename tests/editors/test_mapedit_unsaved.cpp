@@ -66,8 +66,9 @@ const SpoiltRoomCase kSpoiltRooms[] = {
 
 class MapEditSpoiltRooms : public MapEditTest, public testing::WithParamInterface<SpoiltRoomCase> {};
 
-// Where a refused room's text is kept, beside the map it was to be.
-const std::string kRefusedRoom = "map.refused.1.json";
+// Where a refused room's text is kept: not in the folder made for it, which
+// goes again, but in the save folder's "logs/" under the folder's name.
+const std::string kRefusedRoom = "spoilt.map.refused.1.json";
 
 TEST_P(MapEditSpoiltRooms, AreNotSavedAndTheTestIconStaysOff) {
     open();
@@ -88,14 +89,11 @@ TEST_P(MapEditSpoiltRooms, AreNotSavedAndTheTestIconStaysOff) {
     EXPECT_NE(log.find(kNotReadBack), std::string::npos) << log;
     EXPECT_FALSE(editor->m_saved);
     EXPECT_EQ(editor->m_levelFolder, "");
-    // The folder made for the room keeps only the refused room, for the
-    // player: no map the game would read, no level script.
-    std::vector<std::string> left;
-    std::error_code ec;
-    for (fs::directory_iterator it(*folder / "levels/spoilt", ec), end; !ec && it != end; it.increment(ec))
-        left.push_back(it->path().filename().string());
-    EXPECT_EQ(left, std::vector<std::string>{kRefusedRoom}) << "nothing else of the level folder is left";
-    EXPECT_EQ(ReadFile(*folder / "levels/spoilt" / kRefusedRoom), roomJson());
+    // No folder is left to pass for a room: the refused room waits in the
+    // logs folder, and the line says where.
+    EXPECT_FALSE(fs::exists(*folder / "levels/spoilt")) << "the folder made for the room went again";
+    EXPECT_EQ(ReadFile(*folder / "logs" / kRefusedRoom), roomJson());
+    EXPECT_NE(log.find("; its text is kept as '" + kRefusedRoom + "' in the logs folder"), std::string::npos) << log;
     const Ref<c_ZelGuiElement> test = icon(c_MapEditWindow::m_ICON_TEST);
     EXPECT_FALSE(test->m_button->m_enabled);
     EXPECT_FLOAT_EQ(test->m_color->m_alpha, c_MapEditWindow::m_ALPHA_TEST_OFF);
