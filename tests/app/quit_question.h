@@ -7,15 +7,21 @@
 
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <cstdlib>
+#include <functional>
 #include <string>
 
 #include "app/quorvelind.h"
 #include "engine/app.h"
+#include "engine/host.h"
 #include "engine/input.h"
 #include "gui/modal.h"
 #include "gui/zelguilabel.h"
 #include "gui/zelguishape.h"
+#include "tests/support/child_process.h"
+#include "tests/support/end_signals.h"
+#include "tests/support/save_sandbox.h"
 
 namespace vt_test {
 
@@ -58,6 +64,29 @@ void ExpectTheGameGoesOn(Act act) {
         testing::ExitedWithCode(kGameWentOn), "")
         << "the game ended";
     act();
+}
+
+// A quit an end signal asks for, in a child process (its log in logPath),
+// as the host delivers it: the signal noted by the game's handler, then
+// the close key, which close hands to the application. The game ends at
+// once without asking, and the log says that lost (as the quit names what
+// it could not keep) is lost.
+inline void ExpectASignalsQuitToEndUnasked(const std::string& logPath, const EndSignalCase& signal,
+                                           const std::string& lost, const std::function<void()>& close) {
+    const int status = RunInChild(
+        logPath, [] { return true; },
+        [&] {
+            hostInstallEndSignalHandlers();
+            std::raise(signal.sig);
+            close();
+            return 1;
+        });
+    const std::string log = ReadFile(logPath);
+    EXPECT_EQ(status, 0) << log;
+    EXPECT_NE(log.find("ERROR: " + lost + " could not be kept and is lost: " + signal.name + " ended the game"),
+              std::string::npos)
+        << log;
+    EXPECT_EQ(log.find("asking whether to quit"), std::string::npos) << log;
 }
 
 }  // namespace vt_test

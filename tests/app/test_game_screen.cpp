@@ -856,27 +856,12 @@ INSTANTIATE_TEST_SUITE_P(Roads, GameScreenQuitNotKept,
                                          AutosaveNotKeptCase{"WindowCloseThenYes", QuitRoad::WindowClose, true}),
                          vt_test::NameOf(&AutosaveNotKeptCase::name));
 
-// An end signal's quit asks nobody: the game ends, and the log says the
-// autosave is lost.
+// An end signal's quit (a log-out's SIGTERM) asks nobody: the game ends,
+// and the log says the autosave is lost.
 TEST_F(GameScreenQuitNotKept, AnEndSignalsQuitEndsAndTheLogSaysWhatWasLost) {
     editAndBlock();
-    const std::string childLog = (root / "child.log").string();
-    const int status = vt_test::RunInChild(
-        childLog, [] { return true; },
-        [&] {
-            // The host notes the signal, then hands the application the
-            // close key in its place.
-            hostInstallEndSignalHandlers();
-            std::raise(SIGTERM);
-            quit(QuitRoad::WindowClose);
-            return 1;
-        });
-    const std::string log = vt_test::ReadFile(childLog);
-    EXPECT_EQ(status, 0) << log;
-    EXPECT_NE(log.find("ERROR: the autosave of your creature could not be kept and is lost: SIGTERM ended the game"),
-              std::string::npos)
-        << log;
-    EXPECT_EQ(log.find("asking whether to quit"), std::string::npos) << log;
+    vt_test::ExpectASignalsQuitToEndUnasked((root / "child.log").string(), vt_test::kEndSignalCases[0],
+                                            c_UndoStack::m_AUTOSAVE_WHAT, [this] { quit(QuitRoad::WindowClose); });
 }
 
 // The game quits while the player holds a drag in the brain view: a soma

@@ -4,7 +4,6 @@
 // not, and the log says what was lost.
 #include <gtest/gtest.h>
 
-#include <csignal>
 #include <filesystem>
 #include <functional>
 #include <memory>
@@ -12,7 +11,6 @@
 
 #include "app/linecontroller.h"
 #include "editors/mapeditwindow.h"
-#include "engine/host.h"
 #include "gui/modal.h"
 #include "gui/zelguilabel.h"
 #include "levels/roomfile.h"
@@ -21,7 +19,6 @@
 #include "screens/mainmenuwindow.h"
 #include "tests/app/app_fixture.h"
 #include "tests/app/quit_question.h"
-#include "tests/support/child_process.h"
 #include "tests/support/end_signals.h"
 #include "tests/support/no_pictures.h"
 #include "tests/support/param_names.h"
@@ -217,27 +214,11 @@ INSTANTIATE_TEST_SUITE_P(Roads, RoomEditorQuitNotKept, testing::ValuesIn(kNotKep
 class RoomEditorSignalNotKept : public RoomEditorRunning, public testing::WithParamInterface<vt_test::EndSignalCase> {};
 
 TEST_P(RoomEditorSignalNotKept, EndsAndTheLogSaysWhatWasLost) {
-    const vt_test::EndSignalCase& c = GetParam();
     openEditor();
     edit();
     blockKeptRoom();
-    const std::string childLog = (root / "child.log").string();
-    const int status = vt_test::RunInChild(
-        childLog, [] { return true; },
-        [&] {
-            // The host notes the signal, then hands the application the
-            // close key in its place.
-            hostInstallEndSignalHandlers();
-            std::raise(c.sig);
-            windowClose();
-            return 1;
-        });
-    const std::string log = vt_test::ReadFile(childLog);
-    EXPECT_EQ(status, 0) << log;
-    EXPECT_NE(log.find("ERROR: the unsaved room could not be kept and is lost: " + c.name + " ended the game"),
-              std::string::npos)
-        << log;
-    EXPECT_EQ(log.find("asking whether to quit"), std::string::npos) << log;
+    vt_test::ExpectASignalsQuitToEndUnasked((root / "child.log").string(), GetParam(),
+                                            c_MapEditWindow::m_KEPT_ROOM_WHAT, [this] { windowClose(); });
 }
 
 INSTANTIATE_TEST_SUITE_P(Signals, RoomEditorSignalNotKept, testing::ValuesIn(vt_test::kEndSignalCases),

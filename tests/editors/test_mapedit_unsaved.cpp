@@ -601,20 +601,29 @@ const CleanAgainCase kCleanAgain[] = {
      }},
 };
 
-class MapEditTakenBackHeld : public MapEditLoadOver, public testing::WithParamInterface<CleanAgainCase> {};
+class MapEditTakenBackHeld : public MapEditLoadOver, public testing::WithParamInterface<CleanAgainCase> {
+protected:
+    // The room kept from last time taken back, then a clean room in the
+    // editor the case's way; the kept room's text.
+    std::string takeBackThenClean() {
+        open();
+        edit();
+        const std::string kept = roomJson();
+        WriteFile(keptPath(), kept);
+        reopen();
+        WriteFile(folderRoomPath(), roomJson());
+        answer(true);
+        EXPECT_TRUE(roomJson() == kept);
+        GetParam().makeClean(*this);
+        step();
+        EXPECT_FALSE(editor->p_HasUnsavedRoom());
+        return kept;
+    }
+};
 
 TEST_P(MapEditTakenBackHeld, ByItsFileWhenTheGameQuits) {
-    open();
-    edit();
-    const std::string kept = roomJson();
-    WriteFile(keptPath(), kept);
-    reopen();
-    WriteFile(folderRoomPath(), roomJson());
-    answer(true);
-    ASSERT_TRUE(roomJson() == kept);
-    GetParam().makeClean(*this);
-    step();
-    ASSERT_FALSE(editor->p_HasUnsavedRoom());
+    const std::string kept = takeBackThenClean();
+    if (HasFailure()) return;
     editor->p_BeforeQuit();
     EXPECT_TRUE(ReadFile(keptPath()) == kept) << "the kept file stays";
     reopen();
@@ -625,17 +634,8 @@ TEST_P(MapEditTakenBackHeld, ByItsFileWhenTheGameQuits) {
 // Left through the leave question instead: the question says the room
 // taken back will be lost; no keeps its file, yes lets it go.
 TEST_P(MapEditTakenBackHeld, UntilTheLeaveQuestionSaysItWillBeLost) {
-    open();
-    edit();
-    const std::string kept = roomJson();
-    WriteFile(keptPath(), kept);
-    reopen();
-    WriteFile(folderRoomPath(), roomJson());
-    answer(true);
-    ASSERT_TRUE(roomJson() == kept);
-    GetParam().makeClean(*this);
-    step();
-    ASSERT_FALSE(editor->p_HasUnsavedRoom());
+    const std::string kept = takeBackThenClean();
+    if (HasFailure()) return;
     keys({kKeyEscape});
     ASSERT_TRUE(asking());
     EXPECT_EQ(question(), c_MapEditWindow::m_TAKEN_BACK_EXIT_QUESTION);
