@@ -15,6 +15,7 @@
 #include "gui/zelguilabel.h"
 #include "levels/roomfile.h"
 #include "levels/roomgenerator.h"
+#include "pool/filemodal.h"
 #include "scene2d/cursor.h"
 #include "screens/mainmenuwindow.h"
 #include "tests/app/app_fixture.h"
@@ -208,6 +209,27 @@ TEST_P(RoomEditorQuitNotKept, AsksWhetherToQuitAnyway) {
 
 INSTANTIATE_TEST_SUITE_P(Roads, RoomEditorQuitNotKept, testing::ValuesIn(kNotKeptCases),
                          vt_test::NameOf(&NotKeptCase::name));
+
+// Asked over the save dialog, a no gives the editor its dialog back.
+TEST_F(RoomEditorRunning, ANoGivesBackTheDialogTheQuestionCovered) {
+    Ref<c_MapEditWindow> editor = openEditor();
+    edit();
+    blockKeptRoom();
+    key(kKeyControl, true);
+    key(c_MapEditWindow::m_KEY_S, true);
+    step();
+    key(c_MapEditWindow::m_KEY_S, false);
+    key(kKeyControl, false);
+    ASSERT_EQ(editor->m_currentModal, editor->m_fileDialog);
+    ASSERT_NO_FATAL_FAILURE(vt_test::ExpectTheGameGoesOn([&] {
+        ctrlQ();
+        step();
+    }));
+    ASSERT_NE(vt_test::QuitQuestionAsked(*app, *editor), "");
+    vt_test::AnswerQuitQuestion(*app, false, [this] { step(); });
+    EXPECT_EQ(editor->m_currentModal, editor->m_fileDialog);
+    EXPECT_TRUE(editor->m_fileDialog->m_active);
+}
 
 // An end signal's quit asks nobody (there may be nobody to answer): the
 // game ends, and the log says the room is lost.
