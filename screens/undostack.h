@@ -57,20 +57,16 @@
 // something not a file in its place) is told to the player once and left as
 // it is: the stack that found it neither writes nor empties it. So is a
 // refused autosave no copy of which could be kept (p_PutRefusedAutosaveAside).
-// The map editor's stack has no autosave. Main thread only.
+// The map editor's stack has no autosave (its unsaved room has a keep of
+// its own). Main thread only.
 #pragma once
 
 #include <atomic>
-#include <compare>
 #include <cstdint>
 #include <deque>
 #include <functional>
-#include <map>
-#include <memory>
-#include <optional>
 #include <string>
 #include <string_view>
-#include <utility>
 
 #include "core/object.h"
 #include "core/wholefile.h"
