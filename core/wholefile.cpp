@@ -410,12 +410,13 @@ std::string bb_wholefile_Read(const c_WholeFileReader& reader, std::string_view 
 }
 
 c_WholeFileResult bb_wholefile_WriteChecked(const std::string& path, std::string_view content,
-                                            const c_WholeFileCheck& check, std::string* keptAs) {
+                                            const c_WholeFileCheck& check, std::string* keptAs,
+                                            const std::string& asideOf) {
     // Every step on this thread: the whole reader reads in the first half.
     c_WholeFileJob::c_State write;
     write.m_path = path;
     write.m_content = content;
-    write.m_asideOf = check.m_asideOf;
+    write.m_asideOf = asideOf;
     write.m_reader.m_what = check.m_what;
     if (check.m_readBack)
         write.m_reader.m_prepare = [&check](std::string_view bytes, const std::atomic<bool>&) {

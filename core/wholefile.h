@@ -83,11 +83,6 @@ struct c_WholeFileCheck {
     // The game's reader of such a file, given the bytes read back from the
     // temporary file: "" when it takes them, else why it refuses them.
     std::function<std::string(std::string_view bytes)> m_readBack;
-    // Where a refused text is kept (bb_wholefile_KeepAside): beside this
-    // path, under its name; "" beside the file written. A file in a folder
-    // made for the write keeps its refused text elsewhere, so the folder
-    // can go again.
-    std::string m_asideOf;
 };
 
 // How a checked write went.
@@ -102,12 +97,16 @@ enum class c_WholeFileResult { m_WRITTEN, m_NOT_WRITTEN, m_REFUSED };
 // copy could be kept), a write that fails once per run of failures; each is
 // told to the player on screen once (core/playernotice.h), naming
 // check.m_what and the copy's file name (its whole path when it is kept in
-// another folder, check.m_asideOf). A write that goes well lets the next
-// failure of that file be told and logged again. keptAs, when given, gets
-// the path a refused text is kept in ("" when it was not refused or no
-// copy could be kept).
+// another folder). A write that goes well lets the next failure of that
+// file be told and logged again. keptAs, when given, gets the path a
+// refused text is kept in ("" when it was not refused or no copy could be
+// kept). asideOf, when given, is where a refused text is kept: beside that
+// path, under its name, rather than beside path; a file in a folder made
+// for the write keeps its refused text elsewhere, so the folder can go
+// again.
 c_WholeFileResult bb_wholefile_WriteChecked(const std::string& path, std::string_view content,
-                                            const c_WholeFileCheck& check, std::string* keptAs = nullptr);
+                                            const c_WholeFileCheck& check, std::string* keptAs = nullptr,
+                                            const std::string& asideOf = "");
 
 // ------------------------------------------------------------ off the main thread
 //

@@ -192,10 +192,8 @@ c_WholeFileResult c_MapEditWindow::m_SaveRoomJson(const std::string& json, const
     // The script first: a room in its folder is never reported unsaved
     // while its new "map.json" is already there.
     if (needsScript) {
-        c_WholeFileCheck check = levelScriptCheck(dir);
-        check.m_asideOf = asideOf(m_LEVEL_FILE);
-        const c_WholeFileResult script =
-            bb_wholefile_WriteChecked(scriptFile, m_LevelScriptFor(templateText, dir), check, &copy);
+        const c_WholeFileResult script = bb_wholefile_WriteChecked(scriptFile, m_LevelScriptFor(templateText, dir),
+                                                                   levelScriptCheck(dir), &copy, asideOf(m_LEVEL_FILE));
         if (script != c_WholeFileResult::m_WRITTEN) {
             unmake(false);
             failed = m_LEVEL_FILE;
@@ -204,9 +202,8 @@ c_WholeFileResult c_MapEditWindow::m_SaveRoomJson(const std::string& json, const
         c_Asset::m_ClearTXT(scriptFile);
     }
     const std::string file = folder + name + ".json";
-    c_WholeFileCheck check = roomCheck("the room of '" + (dir.empty() ? name : dir) + "'");
-    check.m_asideOf = asideOf(name + ".json");
-    const c_WholeFileResult result = bb_wholefile_WriteChecked(file, json, check, &copy);
+    const c_WholeFileResult result = bb_wholefile_WriteChecked(
+        file, json, roomCheck("the room of '" + (dir.empty() ? name : dir) + "'"), &copy, asideOf(name + ".json"));
     if (result != c_WholeFileResult::m_WRITTEN) {
         unmake(needsScript);
         failed = name + ".json";
