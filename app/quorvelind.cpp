@@ -1,6 +1,7 @@
 #include "app/quorvelind.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cstdio>
 #include <filesystem>
 #include <system_error>
@@ -30,6 +31,7 @@
 #include "engine/texture.h"
 #include "geom/timer.h"
 #include "geom/vector.h"
+#include "gui/modal.h"
 #include "gui/zelguibutton.h"
 #include "gui/zelguimenubar.h"
 #include "gui/zelguislider.h"
@@ -326,6 +328,7 @@ void c_Quorvelind::p_OnUpdate() {
         p_UpdateLoading();
         p_CountScreenshotPresses();
     }
+    p_AnswerQuitQuestion();
     m_lineController->p_Update2(m_currentMode ? m_currentMode->m_canvas : nullptr);
     if (m_noticeLine) m_noticeLine->p_Update2(m_currentMode ? m_currentMode->m_canvas : nullptr);
     c_TimeKeeper::m_Checkout("_upda");
@@ -408,16 +411,44 @@ void c_Quorvelind::p_NewMapEditor() {
     m_currentMode = bb_mapeditwindows_mapedit;
 }
 
-void c_Quorvelind::p_Quit() {
+namespace {
+
+// What could not be kept, one after another ("the autosave of your creature
+// and the unsaved room").
+void addLost(std::string& lost, const std::string& what) {
+    if (what.empty()) return;
+    lost += (lost.empty() ? "" : " and ") + what;
+}
+
+}  // namespace
+
+std::string c_Quorvelind::m_QuitQuestion(const std::string& lost) {
+    std::string sentence = lost;
+    if (!sentence.empty()) sentence[0] = static_cast<char>(std::toupper(static_cast<unsigned char>(sentence[0])));
+    return sentence + " could not be kept. Quit anyway?";
+}
+
+void c_Quorvelind::p_Quit(bool ask) {
     // Every way out comes here (Ctrl+Q, the window's close, the menu's exit,
-    // a yes to leaving where no map is left to): the modes keep what the
-    // player did first, the current one and those waiting to be returned to.
-    // While it runs, a polite end signal (a log-out) ends the process at once
-    // rather than asking for a quit that already runs.
+    // a yes to leaving where no map is left to, an end signal): the modes
+    // keep what the player did first, the current one and those waiting to
+    // be returned to. While it runs, a polite end signal (a log-out) ends
+    // the process at once rather than asking for a quit that already runs.
     const HostQuitting quitting;
-    if (m_currentMode) m_currentMode->p_BeforeQuit();
+    std::string lost;
+    if (m_currentMode) addLost(lost, m_currentMode->p_BeforeQuit());
     for (const Ref<c_GameMode>& mode : m_modeStack)
-        if (mode) mode->p_BeforeQuit();
+        if (mode) addLost(lost, mode->p_BeforeQuit());
+    if (!lost.empty()) {
+        const int signal = hostEndSignal();
+        if (ask && signal == 0) {
+            p_AskToQuitAnyway(lost);
+            return;
+        }
+        bb_printlog_PrintLog("ERROR: " + lost + " could not be kept and is lost: " +
+                             (signal != 0 ? std::string(hostEndSignalName(signal)) + " ended the game"
+                                          : std::string("the player quit anyway")));
+    }
     // Wins whose unlocks no write could keep yet (a folder that could not be
     // written for a while) are written once more.
     c_MapWindow::m_KeepWaitingUnlocks();
@@ -427,6 +458,37 @@ void c_Quorvelind::p_Quit() {
     bb_printlog_PrintLog("~~~~~ ending with grace ~~~~~");
     c_PrintLogger::m_ClosePrintLog();
     bb_app_EndApp();
+}
+
+void c_Quorvelind::p_AskToQuitAnyway(const std::string& lost) {
+    // Asked over what is on screen: the current mode, or the menu while
+    // the current one loads.
+    const Ref<c_GameMode> mode = m_currentMode && m_currentMode->m_loaded ? m_currentMode : Ref<c_GameMode>(m_mainMenu);
+    if (!mode) return;
+    if (!m_quitQuestion) m_quitQuestion = c_ConfirmModal::m_new();
+    // Asked again (Ctrl+Q pressed once more), the dialog it covers stays the
+    // one from before.
+    if (mode->m_currentModal != m_quitQuestion) m_modalBeforeQuitQuestion = mode->m_currentModal;
+    m_quitAskedOver = mode;
+    const std::string question = m_QuitQuestion(lost);
+    bb_printlog_PrintLog("asking whether to quit: " + question);
+    // Escape stays: a key that only meant to close loses nothing.
+    mode->p_ActivateModal(m_quitQuestion->p_Ask(question, m_QUIT_KEY, false));
+}
+
+void c_Quorvelind::p_AnswerQuitQuestion() {
+    if (!m_quitQuestion || !m_quitQuestion->p_HasResult(m_QUIT_KEY)) return;
+    const bool quit = m_quitQuestion->p_GetAnswer(m_QUIT_KEY);
+    const Ref<c_GameMode> mode = m_quitAskedOver.lock();
+    const Ref<c_Modal> before = m_modalBeforeQuitQuestion;
+    m_quitAskedOver.reset();
+    m_modalBeforeQuitQuestion = nullptr;
+    if (quit) {
+        p_Quit(false);
+        return;
+    }
+    bb_printlog_PrintLog("the game goes on: what could not be kept stays in the game");
+    if (mode && before && before->m_active && !mode->m_currentModal) mode->m_currentModal = before;
 }
 
 void c_Quorvelind::p_OnClose() {

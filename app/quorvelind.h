@@ -18,8 +18,10 @@
 #include "engine/app.h"
 #include "gui/gamemode.h"
 
+class c_ConfirmModal;
 class c_MainMenuWindow;
 class c_LineController;
+class c_Modal;
 class c_NoticeLine;
 class c_Image2;
 class c_Vector2;
@@ -49,6 +51,12 @@ public:
     // in it, shows why and ends at the player's first key or click or the
     // window's close.
     bool m_heldElsewhere = false;
+    // The question a quit asks when what the player made could not be kept,
+    // the mode it was asked over and the dialog that mode had open before.
+    static inline const std::string m_QUIT_KEY = "quit_anyway";
+    Ref<c_ConfirmModal> m_quitQuestion;
+    WeakRef<c_GameMode> m_quitAskedOver;
+    Ref<c_Modal> m_modalBeforeQuitQuestion;
 
     static Ref<c_Quorvelind> m_new();
 
@@ -85,10 +93,22 @@ public:
     void p_NewGame(const std::string& level);
     void p_NewMapEditor();
     // Lets the current mode and the modes on the stack keep what the player
-    // did (the workshop's autosave), ends the pool's transfers, saves the
-    // settings, keeps the log under its dated name and ends the program with
-    // status 0.
-    [[noreturn]] void p_Quit();
+    // did (the workshop's autosave, the room editor's unsaved room), ends
+    // the pool's transfers, saves the settings, keeps the log under its
+    // dated name and ends the program with status 0. When something could
+    // not be kept (a full or read-only disc) and ask is set, the game does
+    // not end: it says what could not be kept and asks whether to quit
+    // anyway; a quit an end signal asked for asks nobody (there may be
+    // nobody to answer) and ends, the log saying what was lost.
+    void p_Quit(bool ask = true);
+    // The question before a quit that cannot keep everything.
+    static std::string m_QuitQuestion(const std::string& lost);
+    // Asks it over what is on screen.
+    void p_AskToQuitAnyway(const std::string& lost);
+    // The answer to that question, once the mode it was asked over has
+    // updated: yes quits, no goes on with the work in memory and gives the
+    // mode back the dialog it had open.
+    void p_AnswerQuitQuestion();
     void p_StartScreenshot();
     void p_EndScreenshot();
     // The developer hotkeys, once per update after the current mode's.
@@ -111,7 +131,7 @@ public:
     bool p_HostHasModeToReturnTo() override;
     void p_HostPushMode(const Ref<c_GameMode>& mode) override;
     void p_HostFadeOutLine() override;
-    [[noreturn]] void p_HostQuit() override;
+    void p_HostQuit() override;
 };
 
 // The application object, from the first step of p_OnCreate on; it is

@@ -63,6 +63,15 @@ void c_PrintLogQuiet::p_Release() {
     m_dropped = 0;
 }
 
+std::vector<std::string> c_PrintLogQuiet::p_TakeHeld() {
+    std::vector<std::string> lines;
+    lines.swap(m_held);
+    if (m_dropped > 0)
+        lines.push_back("(" + bb_text_FromInt(static_cast<int64_t>(m_dropped)) + " more lines not kept)");
+    m_dropped = 0;
+    return lines;
+}
+
 Ref<c_PrintLogger> c_PrintLogger::m_new() { return bb_New<c_PrintLogger>(); }
 
 namespace {

@@ -31,7 +31,9 @@ bool bb_printlog_PrintError(bool condition, const char* text);
 // scope ends, unless p_Release writes them out first, as they were logged:
 // what went wrong is told when it matters. Scopes nest, the innermost one
 // holding; a scope ends however the work ends, so logging is never left
-// held. Main thread only, like the log itself.
+// held. A scope holds the lines of its own thread: on a worker, which must
+// never log, it takes what the work would have logged (a file reader run
+// beside the game), for the main thread to log (p_TakeHeld).
 class c_PrintLogQuiet {
 public:
     // Lines kept for p_Release; past these only their count is kept.
@@ -49,10 +51,13 @@ public:
     size_t p_HeldCount() const { return m_held.size() + m_dropped; }
     // The lines it holds, as they were logged.
     const std::vector<std::string>& p_Held() const { return m_held; }
+    // The lines held so far, handed over rather than logged; the scope
+    // holds on, empty.
+    std::vector<std::string> p_TakeHeld();
 
 private:
     friend void bb_printlog_PrintLog(const std::string& text);
-    static inline c_PrintLogQuiet* m_innermost = nullptr;
+    static inline thread_local c_PrintLogQuiet* m_innermost = nullptr;
     c_PrintLogQuiet* m_outer;
     std::vector<std::string> m_held;
     size_t m_dropped = 0;

@@ -190,6 +190,10 @@ struct c_WholeFileJob::c_State {
     std::string m_target;
     std::string_view m_content;
     c_WholeFileReader m_reader;
+    // Where a refused text is kept: beside this path ("" beside m_path),
+    // and where it went.
+    std::string m_asideOf;
+    std::string m_keptAs;
     // Set when the write's answer is no longer wanted.
     std::atomic<bool> m_stop{false};
 
@@ -202,8 +206,6 @@ struct c_WholeFileJob::c_State {
     // The temporary file is on the disc and not yet renamed.
     bool m_temporaryLeft = false;
     int m_syncError = 0;
-    // Where a refused text was kept, "" when no copy could be written.
-    std::string m_keptAside;
 
     // Worker: the file written, read back, compared, and the reader's first
     // half on the bytes.
@@ -419,9 +421,10 @@ c_WholeFileResult c_WholeFileJob::c_State::p_Report() {
         break;
     case c_WholeFileResult::m_REFUSED: {
         // What the player made is never dropped because writer and reader
-        // disagree: it waits beside the old file (the one a link points to).
-        m_keptAside = bb_wholefile_KeepAside(path, m_content);
-        const std::string& aside = m_keptAside;
+        // disagree: it waits beside the old file (the one a link points to),
+        // or where the writer says.
+        m_keptAs = bb_wholefile_KeepAside(m_asideOf.empty() ? path : m_asideOf, m_content);
+        const std::string& aside = m_keptAs;
         bb_printlog_PrintLog(
             "ERROR: " + what + " was not kept in '" + path + "': the game could not read it back: " + m_reason +
             (aside.empty() ? "; no copy of it could be kept either" : "; its text is kept in '" + aside + "'"));
@@ -453,11 +456,13 @@ std::string bb_wholefile_Read(const c_WholeFileReader& reader, std::string_view 
 }
 
 c_WholeFileResult bb_wholefile_WriteChecked(const std::string& path, std::string_view content,
-                                            const c_WholeFileCheck& check, std::string* keptAside) {
+                                            const c_WholeFileCheck& check, std::string* keptAs,
+                                            const std::string& asideOf) {
     // Every step on this thread: the whole reader reads in the first half.
     c_WholeFileJob::c_State write;
     write.m_path = path;
     write.m_content = content;
+    write.m_asideOf = asideOf;
     write.m_reader.m_what = check.m_what;
     if (check.m_readBack)
         write.m_reader.m_prepare = [&check](std::string_view bytes, const std::atomic<bool>&) {
@@ -467,7 +472,7 @@ c_WholeFileResult bb_wholefile_WriteChecked(const std::string& path, std::string
     write.p_Judge();
     write.p_PutInPlace();
     const c_WholeFileResult result = write.p_Report();
-    if (keptAside) *keptAside = write.m_keptAside;
+    if (keptAs) *keptAs = write.m_keptAs;
     return result;
 }
 
@@ -492,7 +497,7 @@ c_WholeFileJob::~c_WholeFileJob() { p_Abandon(); }
 
 const std::string& c_WholeFileJob::p_Path() const { return m_state->m_path; }
 
-const std::string& c_WholeFileJob::p_KeptAside() const { return m_state->m_keptAside; }
+const std::string& c_WholeFileJob::p_KeptAside() const { return m_state->m_keptAs; }
 
 std::string bb_wholefile_CopyPlace(const std::string& path, const std::string& copy) {
     if (folderOf(copy) == folderOf(path)) return "'" + fileName(copy) + "' in the same folder";

@@ -128,12 +128,17 @@ enum class c_WholeFileResult { m_WRITTEN, m_NOT_WRITTEN, m_REFUSED };
 // logged with the reader's reason and where the text is kept (or that no
 // copy could be kept), a write that fails once per run of failures; each is
 // told to the player on screen once (core/playernotice.h), naming
-// check.m_what and the copy's file name. A write that goes well lets the
-// next failure of that file be told and logged again. keptAside, when
-// given, gets where a refused text was kept ("" when no copy could be
-// written, or nothing was refused).
+// check.m_what and the copy's file name (its whole path when it is kept in
+// another folder). A write that goes well lets the next failure of that
+// file be told and logged again. keptAs, when given, gets the path a
+// refused text is kept in ("" when it was not refused or no copy could be
+// kept). asideOf, when given, is where a refused text is kept: beside that
+// path, under its name, rather than beside path; a file in a folder made
+// for the write keeps its refused text elsewhere, so the folder can go
+// again.
 c_WholeFileResult bb_wholefile_WriteChecked(const std::string& path, std::string_view content,
-                                            const c_WholeFileCheck& check, std::string* keptAside = nullptr);
+                                            const c_WholeFileCheck& check, std::string* keptAs = nullptr,
+                                            const std::string& asideOf = "");
 
 // ------------------------------------------------------------ off the main thread
 //

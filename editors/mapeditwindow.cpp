@@ -70,7 +70,14 @@ bool barHovered(const Ref<c_ZelGuiMenubar>& bar) {
 }  // namespace
 
 c_MapEditWindow::c_MapEditWindow()
-    : m_undo(c_UndoStack::m_new()), m_backdropColor(c_ZelColor::m_new(28.0f / 255, 50.0f / 255, 58.0f / 255, 1)) {}
+    : m_undo(c_UndoStack::m_new()),
+      m_backdropColor(c_ZelColor::m_new(28.0f / 255, 50.0f / 255, 58.0f / 255, 1)),
+      m_keptRoom(m_KEPT_ROOM_WHAT, &c_RoomGeneratorJson::m_PrepareCheck, &c_RoomGeneratorJson::m_JudgeCheck,
+                 [this] { return p_UnsavedRoomText(); }) {
+    m_keptRoom.m_path = m_KeptRoomPath();
+    // The player may clear the logs folder while the editor runs.
+    m_keptRoom.m_makeFolder = true;
+}
 
 Ref<c_MapEditWindow> c_MapEditWindow::m_new() { return bb_New<c_MapEditWindow>(); }
 
@@ -340,15 +347,20 @@ void c_MapEditWindow::p_Update() {
     if (m_particles) m_particles->p_Update();
     // 7. Tools.
     p_UpdateTools();
-    // 8. One undo step per changed update.
+    // 8. One undo step per changed update; the kept room follows once the
+    // edits pause.
     if (m_changed && m_roomModel) {
         m_undo->p_AddStep(c_RoomGeneratorJson::m_ToArray(*m_roomModel), false);
         if (m_dish) m_dish->p_RedrawEnvironment();
+        m_keptRoom.p_Changed();
     }
     // 9. F2 logs the room.
     if (KeyHit(m_KEY_F2) && m_roomModel) bb_printlog_PrintLog(c_RoomGeneratorJson::m_ToString(*m_roomModel));
     p_UpdateMessage();
+    m_keptRoom.p_Update();
 }
+
+void c_MapEditWindow::p_UpdatePaused() { m_keptRoom.p_Update(); }
 
 bool c_MapEditWindow::p_Pressed(const std::string& key) const {
     auto it = m_iconsByKey.find(key);
@@ -429,10 +441,8 @@ void c_MapEditWindow::p_UpdateFileBar() {
         p_StartTestPlay();
         return;
     }
-    if (KeyHit(kKeyEscape) || p_Pressed(m_ICON_HOME)) {
-        const std::string& question = p_HasUnsavedRoom() ? m_UNSAVED_EXIT_QUESTION : m_EXIT_QUESTION;
-        p_ActivateModal(m_confirmModal->p_Ask(question, m_EXIT_KEY, false));
-    }
+    if (KeyHit(kKeyEscape) || p_Pressed(m_ICON_HOME))
+        p_ActivateModal(m_confirmModal->p_Ask(p_LeaveQuestion(), m_EXIT_KEY, false));
     if (m_confirmModal->p_HasResult(m_EXIT_KEY) && m_confirmModal->p_GetAnswer(m_EXIT_KEY)) {
         p_KeepUnsavedRoom(true);
         p_ReleaseKeyboard();
@@ -528,7 +538,7 @@ void c_MapEditWindow::p_ReleaseKeyboard() {
         c_Key::m_ClearFocus();
 }
 
-void c_MapEditWindow::p_BeforeQuit() { p_KeepUnsavedRoom(false); }
+std::string c_MapEditWindow::p_BeforeQuit() { return p_KeepUnsavedRoom(false) ? "" : m_KEPT_ROOM_WHAT; }
 
 void c_MapEditWindow::p_Cleanup() {
     p_ReleaseKeyboard();

@@ -14,14 +14,19 @@
 // mode stack.
 //
 // A room that differs from its last save (or from the editor's first room)
-// is unsaved: the leave question says so, and a yes to it, like every way
-// out of the game (Ctrl+Q, the window's close), keeps the room in the save
-// folder's "logs/unsaved_room.json". A load over an unsaved room asks first
+// is unsaved, and kept in the save folder's "logs/unsaved_room.json": in
+// the background a short pause after the last edit, as the workshop keeps
+// its creature (screens/backgroundkeep.h), so a crash, a kill or a lost
+// display loses at most the last seconds; and at once when a yes to the
+// leave question (which says the room is unsaved) or a way out of the game
+// (Ctrl+Q, the window's close) ends the editor. A quit that cannot keep it
+// says so and asks first. A load over an unsaved room asks first
 // in the same way; a no keeps the room as it was. The next editor offers
 // the kept room once loaded; one that the room reader refuses is set aside
 // with a message. A room taken back keeps its file until it is saved or the
-// player answers the leave question to leave: a room loaded over it, or an
-// undo back to the first room, does not let it go. Every file the editor
+// player answers a question that says it will be lost: a room loaded over
+// it, or an undo back to the first room, does not let it go, and the leave
+// question then says that leaving loses it. Every file the editor
 // writes is read back before it replaces the old one (the room by the room
 // reader, a new level script by the level script host's compile), and the
 // level script goes first, so a failed or refused save leaves the folder as
@@ -48,6 +53,7 @@
 #include "geom/vector.h"
 #include "gui/gamemode.h"
 #include "gui/zelguielement.h"
+#include "screens/backgroundkeep.h"
 
 class c_DishEngine;
 class c_FileModal;
@@ -128,11 +134,18 @@ public:
     static inline const std::string m_EXIT_QUESTION = "Return to the main menu?";
     // The leave question when the room differs from its last save.
     static inline const std::string m_UNSAVED_EXIT_QUESTION = "The room is not saved. Return to the main menu?";
+    // The leave question when the room taken back from last time is in no
+    // file but the kept one (an undo went back before it, a room was loaded
+    // over it): a yes lets that file go.
+    static inline const std::string m_TAKEN_BACK_EXIT_QUESTION =
+        "The room you took back is not saved and will be lost. Return to the main menu?";
     // A room left unsaved (a yes to the leave question, a quit) is kept in
     // the save folder's "logs/" and offered when the editor opens next; one
     // the room reader refuses there is set aside as every refused text is,
     // under the next "unsaved_room.refused.<n>.json" (the newest ten stay).
     static inline const std::string m_KEPT_ROOM_NAME = "unsaved_room.json";
+    // The kept room as the player is told it was not kept.
+    static inline const std::string m_KEPT_ROOM_WHAT = "the unsaved room";
     static inline const std::string m_KEPT_ROOM_ASIDE_STEM = "unsaved_room.refused.";
     static inline const std::string m_KEPT_KEY = "kept_room";
     static inline const std::string m_KEPT_QUESTION = "Take back the room you left unsaved?";
@@ -217,6 +230,9 @@ public:
     // saved nor left by a yes to the leave question: its file stays, also
     // when the room in the editor is clean (another room loaded over it).
     bool m_keptRoomTaken = false;
+    // The kept file's background keep: the unsaved room, written a pause
+    // after its last edit (p_UnsavedRoomText).
+    c_BackgroundKeep m_keptRoom;
     // A folder's room read for a load over an unsaved room, waiting for the
     // answer to the question.
     Ref<c_RoomGenerator> m_roomToLoad;
@@ -235,8 +251,11 @@ public:
     void p_UpdateLoading() override;
     void p_Draw3() override;
     void p_CancelLoading() override;
-    // The game ends: a room left unsaved is kept for the next editor.
-    void p_BeforeQuit() override;
+    // The kept room's write goes on while a dialog is open.
+    void p_UpdatePaused() override;
+    // The game ends: a room left unsaved is kept for the next editor; what
+    // could not be kept is named.
+    std::string p_BeforeQuit() override;
 
     void p_UpdateMenu();
     void p_UpdateTools();
@@ -293,9 +312,13 @@ public:
     // nothing of this save is: a room that is not written takes the new
     // level script and a folder made for it away again. failedFile, when
     // given, names the file that was not written or was refused ("" when
-    // none).
+    // none); refusedCopy, when given, gets the path its refused text is
+    // kept in: beside the file, or, for a folder made by this save, in the
+    // save folder's "logs/" as "<folder>.<file's stem>.refused.<n><ext>", so
+    // the folder goes again and no folder holding only a refused copy
+    // passes for a room.
     static c_WholeFileResult m_SaveRoomJson(const std::string& json, const std::string& path,
-                                            std::string* failedFile = nullptr);
+                                            std::string* failedFile = nullptr, std::string* refusedCopy = nullptr);
     // The file that keeps a room left unsaved; "" before the save folder is
     // chosen.
     static std::string m_KeptRoomPath();
@@ -313,11 +336,19 @@ public:
     void p_AnswerLoad();
     // The room differs from its last save (or, before any, the first room).
     bool p_HasUnsavedRoom() const;
-    // Keeps an unsaved room in the kept file, or removes the file when the
-    // room is saved; nothing while the editor loads or the kept room waits
-    // for its answer. left: the player answered the leave question with
-    // yes (else the game quits), which also lets a room taken back go.
-    void p_KeepUnsavedRoom(bool left);
+    // The leave question: plain, or saying what leaving loses.
+    std::string p_LeaveQuestion() const;
+    // Keeps an unsaved room in the kept file now (a write on its way
+    // waited for), or removes the file when the room is saved; nothing
+    // while the editor loads or the kept room waits for its answer. left:
+    // the player answered the leave question with yes (else the game
+    // quits), which also lets a room taken back go. Whether the file holds
+    // what the player would lose (true when nothing is unsaved).
+    bool p_KeepUnsavedRoom(bool left);
+    // The text the kept file is to hold now: the room, as the history's
+    // current step holds it (every change is a step at the end of its
+    // update), while it is unsaved; null while there is nothing to keep.
+    const std::string* p_UnsavedRoomText() const;
     // Asks whether to take back the room kept from last time; one that
     // cannot be read is set aside with a message instead.
     void p_OfferKeptRoom();

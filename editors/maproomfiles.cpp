@@ -1,6 +1,7 @@
 // The room editor's level folders: saving and loading "map.json", the first
 // save's "level.mc" from the template, the save dialog's answer and test
 // play; and the room kept when the player leaves it unsaved.
+#include <algorithm>
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
@@ -19,6 +20,7 @@
 #include "levels/roomfile.h"
 #include "levels/roomgenerator.h"
 #include "scene2d/asset.h"
+#include "screens/undostack.h"
 
 namespace {
 
@@ -37,13 +39,7 @@ std::string savedLevelsPath(const std::string& relative) {
 
 // A room file is read back as the level and the editor will read it: by
 // the room reader, which logs why it refuses one.
-c_WholeFileCheck roomCheck(const std::string& what) {
-    return {what, [](std::string_view bytes) -> std::string {
-                return c_RoomGeneratorJson::m_CreateFromString(std::string(bytes))
-                           ? ""
-                           : "the room reader refuses it (the line above says why)";
-            }};
-}
+c_WholeFileCheck roomCheck(const std::string& what) { return {what, &c_RoomGeneratorJson::m_Check}; }
 
 // A level script is read back as the level will read it: compiled by the
 // level script host, entry by entry, and never run.
@@ -128,11 +124,13 @@ std::string c_MapEditWindow::m_LevelScriptFor(const std::string& templateText, c
 }
 
 c_WholeFileResult c_MapEditWindow::m_SaveRoomJson(const std::string& json, const std::string& path,
-                                                  std::string* failedFile) {
+                                                  std::string* failedFile, std::string* refusedCopy) {
     namespace fs = std::filesystem;
-    std::string ignored;
+    std::string ignored, ignoredCopy;
     std::string& failed = failedFile ? *failedFile : ignored;
+    std::string& copy = refusedCopy ? *refusedCopy : ignoredCopy;
     failed.clear();
+    copy.clear();
     const std::string name = bb_functions_StripExt(bb_functions_StripDir(path));
     const size_t slash = path.rfind('/');
     std::string dir, folder;
@@ -169,6 +167,19 @@ c_WholeFileResult c_MapEditWindow::m_SaveRoomJson(const std::string& json, const
     }
     const fs::path folderPath = fs::path(folder).parent_path();
     const bool madeFolder = fs::create_directories(folderPath, ec);
+    // A text refused in a folder made for this save is kept in the save
+    // folder's "logs/" under the folder's name ("logs/<name>.map.refused.1.json"),
+    // not in the folder, which must go again with the save: a folder left
+    // holding only a refused copy would pass for a room.
+    const auto asideOf = [&](const std::string& fileName) -> std::string {
+        if (!madeFolder || dir.empty()) return "";
+        const std::string logs = bb_globals_PATH_SAVE + "logs";
+        std::error_code logsEc;
+        fs::create_directories(logs, logsEc);
+        std::string flat = dir;
+        std::replace(flat.begin(), flat.end(), '/', '.');
+        return logs + "/" + flat + "." + fileName;
+    };
     // A level folder is there whole or not at all: what this save made goes
     // again when a later step fails (a folder made for it is only ever
     // empty then).
@@ -181,8 +192,8 @@ c_WholeFileResult c_MapEditWindow::m_SaveRoomJson(const std::string& json, const
     // The script first: a room in its folder is never reported unsaved
     // while its new "map.json" is already there.
     if (needsScript) {
-        const c_WholeFileResult script =
-            bb_wholefile_WriteChecked(scriptFile, m_LevelScriptFor(templateText, dir), levelScriptCheck(dir));
+        const c_WholeFileResult script = bb_wholefile_WriteChecked(scriptFile, m_LevelScriptFor(templateText, dir),
+                                                                   levelScriptCheck(dir), &copy, asideOf(m_LEVEL_FILE));
         if (script != c_WholeFileResult::m_WRITTEN) {
             unmake(false);
             failed = m_LEVEL_FILE;
@@ -191,8 +202,8 @@ c_WholeFileResult c_MapEditWindow::m_SaveRoomJson(const std::string& json, const
         c_Asset::m_ClearTXT(scriptFile);
     }
     const std::string file = folder + name + ".json";
-    const c_WholeFileResult result =
-        bb_wholefile_WriteChecked(file, json, roomCheck("the room of '" + (dir.empty() ? name : dir) + "'"));
+    const c_WholeFileResult result = bb_wholefile_WriteChecked(
+        file, json, roomCheck("the room of '" + (dir.empty() ? name : dir) + "'"), &copy, asideOf(name + ".json"));
     if (result != c_WholeFileResult::m_WRITTEN) {
         unmake(needsScript);
         failed = name + ".json";
@@ -222,6 +233,7 @@ void c_MapEditWindow::p_HandleFileResults(const std::map<std::string, std::strin
 }
 
 void c_MapEditWindow::p_SaveToFolder(const std::string& folder) {
+    namespace fs = std::filesystem;
     if (const std::string problem = m_FolderNameProblem(folder); !problem.empty()) {
         p_ShowMessage("Not saved: " + problem + ".");
         return;
@@ -234,21 +246,29 @@ void c_MapEditWindow::p_SaveToFolder(const std::string& folder) {
     const std::string path = folder + "/" + m_MAP_FILE;
     bb_printlog_PrintLog("MAP EDIT COMMAND: save this: '" + path + "'");
     const std::string text = c_RoomGeneratorJson::m_ToString(*m_roomModel);
-    std::string failed;
-    switch (m_SaveRoomJson(text, path, &failed)) {
+    std::string failed, copy;
+    switch (m_SaveRoomJson(text, path, &failed, &copy)) {
     case c_WholeFileResult::m_WRITTEN: break;
-    case c_WholeFileResult::m_REFUSED:
+    case c_WholeFileResult::m_REFUSED: {
+        // Where the refused text waits for the player.
+        const std::string kept = copy.empty()
+                                     ? "no copy of it could be kept"
+                                     : "its text is kept as '" + fs::path(copy).filename().string() + "' in the " +
+                                           (fs::path(copy).parent_path() == fs::path(m_KeptRoomPath()).parent_path()
+                                                ? std::string("logs folder")
+                                                : "folder '" + folder + "'");
         if (failed == m_LEVEL_FILE) {
             // The room is sound; the script made for its folder is not.
-            p_ShowMessage("Not saved: the game could not read back the level script made for '" + folder +
-                          "'; the log says why.");
+            p_ShowMessage("Not saved: the game could not read back the level script made for '" + folder + "'; " +
+                          kept + "; the log says why.");
             return;
         }
         // No file the game reads holds this room: test play would run
         // another.
         m_saved = false;
-        p_ShowMessage("Not saved: the game could not read the room back; the log says why.");
+        p_ShowMessage("Not saved: the game could not read the room back; " + kept + "; the log says why.");
         return;
+    }
     case c_WholeFileResult::m_NOT_WRITTEN:
         p_ShowMessage("Could not save the room into '" + folder + "'." +
                       (failed == m_LEVEL_FILE ? " Its " + m_LEVEL_FILE + " could not be written." : ""));
@@ -316,28 +336,48 @@ bool c_MapEditWindow::p_HasUnsavedRoom() const {
     return m_roomModel && c_RoomGeneratorJson::m_ToString(*m_roomModel) != m_cleanRoom;
 }
 
-void c_MapEditWindow::p_KeepUnsavedRoom(bool left) {
+std::string c_MapEditWindow::p_LeaveQuestion() const {
+    if (p_HasUnsavedRoom()) return m_UNSAVED_EXIT_QUESTION;
+    // The room taken back, undone or loaded over, is in its kept file alone,
+    // which a yes lets go.
+    if (m_keptRoomTaken) return m_TAKEN_BACK_EXIT_QUESTION;
+    return m_EXIT_QUESTION;
+}
+
+bool c_MapEditWindow::p_KeepUnsavedRoom(bool left) {
     namespace fs = std::filesystem;
     // While loading nothing was edited, and while the kept room waits for
     // its answer the file is still that room.
-    if (!m_loaded || m_offeredRoom || !m_roomModel) return;
+    if (!m_loaded || m_offeredRoom || !m_roomModel) return true;
     const std::string path = m_KeptRoomPath();
-    if (path.empty()) return;
-    std::error_code ec;
-    if (!p_HasUnsavedRoom()) {
+    if (path.empty()) return true;
+    const std::string room = c_RoomGeneratorJson::m_ToString(*m_roomModel);
+    if (room == m_cleanRoom) {
         // A room taken back and neither saved nor left by an answer (a room
         // loaded over it) is still only in its file.
-        if (m_keptRoomTaken && !left) return;
+        if (m_keptRoomTaken && !left) return true;
         // A room kept earlier and taken back is saved now, or was left for
-        // a saved one: it is not offered again.
+        // a saved one: it is not offered again, and no write on its way
+        // puts it back.
+        m_keptRoom.p_Forget();
+        m_keptRoom.p_Abandon();
+        std::error_code ec;
         if (fs::remove(path, ec)) bb_printlog_PrintLog("ROOM EDITOR: nothing is unsaved; the kept room is removed");
         m_keptRoomTaken = false;
-        return;
+        return true;
     }
-    fs::create_directories(fs::path(path).parent_path(), ec);
-    if (bb_wholefile_WriteChecked(path, c_RoomGeneratorJson::m_ToString(*m_roomModel), roomCheck("the unsaved room")) ==
-        c_WholeFileResult::m_WRITTEN)
-        bb_printlog_PrintLog("ROOM EDITOR: the unsaved room is kept in '" + path + "' for the next time");
+    // The room itself, also a change no update has made a step of.
+    if (!m_keptRoom.p_KeepNow(room, c_ReadBackVerdicts::m_KeyOf(room))) return false;
+    bb_printlog_PrintLog("ROOM EDITOR: the unsaved room is kept in '" + path + "' for the next time");
+    return true;
+}
+
+const std::string* c_MapEditWindow::p_UnsavedRoomText() const {
+    // While loading nothing was edited, and while the kept room waits for
+    // its answer the file is still that room.
+    if (!m_loaded || m_offeredRoom || !m_undo) return nullptr;
+    const std::string* room = m_undo->p_CurrentText();
+    return room && *room != m_cleanRoom ? room : nullptr;
 }
 
 void c_MapEditWindow::p_OfferKeptRoom() {
@@ -361,6 +401,7 @@ void c_MapEditWindow::p_OfferKeptRoom() {
         return;
     }
     m_offeredRoom = model;
+    m_keptRoom.p_Read(text);
     bb_printlog_PrintLog("ROOM EDITOR: offering the unsaved room kept in '" + path + "'");
     // Escape takes it: a key that only meant to close loses nothing.
     p_ActivateModal(m_confirmModal->p_Ask(m_KEPT_QUESTION, m_KEPT_KEY, true));

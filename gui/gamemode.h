@@ -57,7 +57,8 @@ public:
     virtual void p_HostPushMode(const Ref<c_GameMode>& mode) { (void)mode; }
     // Fades out the voice line now playing and stops it.
     virtual void p_HostFadeOutLine() = 0;
-    // Saves the settings and ends the program.
+    // Saves the settings and ends the program; when what the player made
+    // cannot be kept, asks first and goes on when told to.
     virtual void p_HostQuit() = 0;
 };
 
@@ -101,9 +102,11 @@ public:
     // run): what must not wait for the dialog to close. The base has none.
     virtual void p_UpdatePaused() {}
     // The program is about to end, loaded or not, without the mode's
-    // clean-up: what the player would lose is written now. The base keeps
-    // nothing.
-    virtual void p_BeforeQuit() {}
+    // clean-up: what the player would lose is written now. What could not
+    // be written, named for the player ("the unsaved room"), or "" when all
+    // of it is kept; the application then asks whether to quit anyway. The
+    // base keeps nothing.
+    virtual std::string p_BeforeQuit() { return ""; }
 
     // Makes the mode's canvas and sets the mode up.
     void p_InitMain();

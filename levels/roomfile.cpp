@@ -4,6 +4,7 @@
 #include <set>
 #include <unordered_map>
 #include <utility>
+#include <vector>
 
 #include "core/json.h"
 #include "core/printlog.h"
@@ -47,6 +48,13 @@ bool requiredArray(const c_JsonObject& room, const std::string& key, Ref<c_JsonA
     }
     return optionalArray(room, key, out, reason);
 }
+
+// What the check's first half hands its judgement: the lines the reader
+// logged, held.
+class c_HeldLines : public c_Object {
+public:
+    std::vector<std::string> m_lines;
+};
 
 }  // namespace
 
@@ -274,4 +282,33 @@ Ref<c_RoomGenerator> c_RoomGeneratorJson::m_CreateFromArray(const c_JsonValue* v
     // Floors, ceilings and islands are not stored: they follow from the terrain.
     c_RoomGeneratorVoronoi::m_OritentateMap(*model);
     return model;
+}
+
+// ---------------------------------------------------------------- the check
+
+c_WholeFilePrepared c_RoomGeneratorJson::m_PrepareCheck(std::string_view bytes, const std::atomic<bool>& stop) {
+    c_WholeFilePrepared prepared;
+    if (stop.load(std::memory_order_relaxed)) {
+        prepared.m_refusal = "its check was stopped";
+        return prepared;
+    }
+    auto held = bb_New<c_HeldLines>();
+    {
+        // A scope of this thread's: on a worker, the reader logs nothing.
+        c_PrintLogQuiet quiet;
+        if (!m_CreateFromString(std::string(bytes))) prepared.m_refusal = m_REFUSED;
+        held->m_lines = quiet.p_TakeHeld();
+    }
+    prepared.m_value = held;
+    return prepared;
+}
+
+std::string c_RoomGeneratorJson::m_JudgeCheck(const c_WholeFilePrepared& prepared) {
+    if (const auto held = std::dynamic_pointer_cast<c_HeldLines>(prepared.m_value))
+        for (const std::string& line : held->m_lines) bb_printlog_PrintLog(line);
+    return prepared.m_refusal;
+}
+
+std::string c_RoomGeneratorJson::m_Check(std::string_view bytes) {
+    return bb_wholefile_Read({"", &m_PrepareCheck, &m_JudgeCheck}, bytes);
 }

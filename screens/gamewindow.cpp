@@ -499,9 +499,9 @@ void c_GameWindow::p_UpdatePaused() {
     if (m_workshop && m_workshop->m_undoStack) m_workshop->m_undoStack->p_Update();
 }
 
-void c_GameWindow::p_BeforeQuit() {
+std::string c_GameWindow::p_BeforeQuit() {
     // A screen that has ended left the autosave as its level's end wants it.
-    if (!m_workshop || !m_active) return;
+    if (!m_workshop || !m_active) return "";
     // Every way out ends what the player has open as going live does (an
     // open muscle, a stroke with the button down, a carried limb) and lets
     // go of the brain's tools as going back to editing does (a soma dragged
@@ -509,7 +509,8 @@ void c_GameWindow::p_BeforeQuit() {
     // their steps; the step the player sees is written now rather than
     // after the autosave's interval.
     m_workshop->p_RecordPendingEdits(true);
-    if (m_workshop->m_undoStack) m_workshop->m_undoStack->p_FlushAutosave();
+    if (m_workshop->m_undoStack && !m_workshop->m_undoStack->p_FlushAutosave()) return c_UndoStack::m_AUTOSAVE_WHAT;
+    return "";
 }
 
 void c_GameWindow::p_Draw3() {

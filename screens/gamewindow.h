@@ -189,7 +189,7 @@ public:
     void p_UpdateLoading() override;
     void p_Update() override;
     void p_UpdatePaused() override;
-    void p_BeforeQuit() override;
+    std::string p_BeforeQuit() override;
     void p_Cleanup() override;
     void p_Draw3() override;
     void p_CancelLoading() override;

@@ -26,6 +26,9 @@ Ref<c_UndoStack> c_UndoStack::m_new2(bool autosave) {
     Ref<c_UndoStack> stack = m_new();
     stack->m_autosave = autosave;
     stack->m_autosavePath = m_DefaultAutosavePath();
+    // The player may clear the logs folder while the game runs: the autosave
+    // goes on, as the room editor's kept room does.
+    stack->m_keep.m_makeFolder = true;
     return stack;
 }
 
@@ -105,45 +108,38 @@ void c_UndoStack::p_SetLimit(double limit) {
     m_limit = set;
 }
 
-void c_UndoStack::p_Update() {
-    // A write on its way is seen through first: a change made meanwhile
-    // waits for it, then for its own pause.
-    if (p_PollAutosave()) return;
-    if (!(m_autosaveWaiting || m_unkeptRefusal) || !p_PausePassed()) return;
-    p_KeepUnkeptRefusal();
-    if (m_autosaveWaiting) p_StartAutosave();
+void c_UndoStack::p_Update() { m_keep.p_Update(); }
+
+bool c_UndoStack::p_FlushAutosave() { return m_keep.p_Flush(); }
+
+void c_UndoStack::p_WaitForAutosaveWorker() { m_keep.p_WaitForWorker(); }
+
+const std::string* c_UndoStack::p_CurrentText() const {
+    if (m_cursor < 0 || m_cursor >= p_Count()) return nullptr;
+    return &m_snapshots[static_cast<size_t>(m_cursor)];
 }
 
-void c_UndoStack::p_FlushAutosave() {
-    p_FinishAutosave();
-    p_KeepUnkeptRefusal();
-    if (!m_autosaveWaiting) return;
+const std::string* c_UndoStack::p_AutosaveText() const {
     // The cursor's snapshot: after an undo the player sees an older one than
     // the newest. Dropping redos keeps the cursor on the same snapshot.
-    if (!p_IsAutosaving() || m_cursor < 0 || m_cursor >= p_Count()) {
-        m_autosaveWaiting = false;
-        return;
-    }
-    const std::string& text = m_snapshots[static_cast<size_t>(m_cursor)];
-    if (!m_waitingKey || m_waitingKey->m_length != text.size()) m_waitingKey = c_ReadBackVerdicts::m_KeyOf(text);
-    p_Settle(p_WriteAutosave(text, *m_waitingKey), true);
+    return p_IsAutosaving() ? p_CurrentText() : nullptr;
 }
 
 void c_UndoStack::p_SaveToDisc(const Ref<c_JsonArray>& snapshot) {
     if (!p_IsAutosaving() || !snapshot) return;
-    p_FinishAutosave();
     m_autosaveUsed = true;
     const std::string text = bb_json_Print(snapshot);
-    if (p_WriteAutosave(text, c_ReadBackVerdicts::m_KeyOf(text)) == c_Written::m_DONE) m_autosaveWaiting = false;
+    if (m_keep.p_Write(text, c_ReadBackVerdicts::m_KeyOf(text)) == c_BackgroundKeep::c_Written::m_DONE)
+        m_keep.p_Forget();
 }
 
 void c_UndoStack::p_ClearAutosave() {
     // A snapshot still waiting would fill the emptied file again, and a
     // write on its way would land over it.
-    m_autosaveWaiting = false;
-    p_AbandonAutosave();
-    if (m_autosavePath.empty()) return;
-    p_WriteAutosave("", c_ReadBackVerdicts::m_KeyOf(""));
+    m_keep.p_Forget();
+    m_keep.p_Abandon();
+    if (m_autosavePath.empty() || m_leaveAutosave) return;
+    m_keep.p_Write("", c_ReadBackVerdicts::m_KeyOf(""));
 }
 
 void c_UndoStack::p_ClearAutosaveIfUsed() {
@@ -184,7 +180,7 @@ std::string c_UndoStack::p_GetAutosavedFile() {
     case c_GuardedRead::m_READ: break;
     }
     bb_playernotice_Kept(readSubject(m_autosavePath));
-    m_heldKey = c_ReadBackVerdicts::m_KeyOf(bytes);
+    m_keep.p_Read(bytes);
     return bytes;
 }
 
@@ -208,112 +204,15 @@ std::string c_UndoStack::p_PutRefusedAutosaveAside(const std::string& text) {
     m_leaveAutosave = true;
     m_autosave = false;
     m_autosaveUsed = false;
-    m_autosaveWaiting = false;
-    p_AbandonAutosave();
+    m_keep.p_Forget();
+    m_keep.p_Abandon();
     return "";
 }
 
 void c_UndoStack::p_AutosaveCurrent() {
-    m_waitingKey.reset();
-    ++m_changes;
     if (!p_IsAutosaving()) return;
     m_autosaveUsed = true;
-    m_autosaveWaiting = true;
-    // Never written here: the check of a large creature takes longer than
-    // an update, and the edit that made the step must not wait for it.
-    if (c_TimeKeeper::m_main) m_lastChangeMs = c_TimeKeeper::m_main->m_time;
-}
-
-void c_UndoStack::p_StartAutosave() {
-    if (!p_IsAutosaving() || m_cursor < 0 || m_cursor >= p_Count()) {
-        m_autosaveWaiting = false;
-        return;
-    }
-    const std::string& text = m_snapshots[static_cast<size_t>(m_cursor)];
-    m_runChange = m_changes;
-    if (m_waitingKey && m_waitingKey->m_length == text.size()) {
-        p_StartJob(text, *m_waitingKey);
-        return;
-    }
-    // The digest of a creature at the file's limits takes most of a frame:
-    // it is made on the worker, of a copy the worker alone reads.
-    m_digestText = text;
-    m_digesting = true;
-    m_digester.p_Start([this] { m_digested = c_ReadBackVerdicts::m_KeyOf(m_digestText); });
-}
-
-void c_UndoStack::p_StartJob(std::string text, const c_TextKey& key) {
-    if (const std::optional<c_Written> written = p_WithoutWriting(text, key)) {
-        p_Settle(*written, true);
-        return;
-    }
-    // Whole or not at all, and only what the next level's start would take;
-    // the parse of the text read back runs beside the game, the judgement
-    // at a later update.
-    p_MakeFolder();
-    m_jobKey = key;
-    m_job = c_WholeFileJob::m_Start(m_autosavePath, std::move(text), m_verdicts.p_Reader(m_AUTOSAVE_WHAT, key));
-}
-
-bool c_UndoStack::p_PollAutosave() {
-    if (m_digesting) {
-        if (!m_digester.p_Done()) return true;
-        m_digesting = false;
-        std::string text = std::move(m_digestText);
-        m_digestText.clear();
-        // A newer change waits for its own pause.
-        if (m_runChange != m_changes) return true;
-        m_waitingKey = m_digested;
-        p_StartJob(std::move(text), m_digested);
-        return true;
-    }
-    if (!m_job) return false;
-    const std::optional<c_WholeFileResult> result = m_job->p_Poll();
-    if (!result) return true;
-    const std::unique_ptr<c_WholeFileJob> job = std::move(m_job);
-    p_Settle(p_Outcome(*result, job->p_Content(), m_jobKey, job->p_KeptAside()), m_runChange == m_changes);
-    return true;
-}
-
-void c_UndoStack::p_WaitForAutosaveWorker() {
-    if (m_digesting) m_digester.p_Wait();
-    else if (m_job) m_job->p_WaitForWorker();
-}
-
-void c_UndoStack::p_FinishAutosave() {
-    while (p_AutosaveRunning()) {
-        p_WaitForAutosaveWorker();
-        p_PollAutosave();
-    }
-}
-
-void c_UndoStack::p_AbandonAutosave() {
-    if (m_digesting) {
-        m_digester.p_Wait();
-        m_digesting = false;
-        m_digestText.clear();
-    }
-    if (!m_job) return;
-    m_job->p_Abandon();
-    m_job.reset();
-    c_Asset::m_ClearTXT(m_autosavePath);
-}
-
-void c_UndoStack::p_Settle(c_Written written, bool current) {
-    if (written == c_Written::m_DONE) {
-        if (current) m_autosaveWaiting = false;
-        return;
-    }
-    // Still waiting: a folder that comes back, or a disc with room again,
-    // takes it at the next pause or at the quit. The pause counts from this
-    // try, so a full disc is not asked every update.
-    if (c_TimeKeeper::m_main) m_lastChangeMs = c_TimeKeeper::m_main->m_time;
-}
-
-bool c_UndoStack::p_PausePassed() const {
-    if (!c_TimeKeeper::m_main) return true;
-    const uint32_t since = uint32_t(c_TimeKeeper::m_main->m_time) - uint32_t(m_lastChangeMs);
-    return since >= uint32_t(m_AUTOSAVE_INTERVAL_MS);
+    m_keep.p_Changed();
 }
 
 c_WholeFilePrepared c_UndoStack::m_PrepareAutosave(std::string_view bytes, const std::atomic<bool>& stop) {
@@ -353,148 +252,4 @@ Ref<c_JsonArray> c_UndoStack::m_ReadAutosave(std::string_view bytes, std::string
 
 std::string c_UndoStack::m_ReadBack(std::string_view bytes) {
     return bb_wholefile_Read({m_AUTOSAVE_WHAT, &m_PrepareAutosave, &m_JudgeAutosave}, bytes);
-}
-
-bool c_UndoStack::p_Holds(const c_TextKey& key) const {
-    if (!m_heldKey || *m_heldKey != key) return false;
-    // Another program may have emptied or removed it since.
-    std::error_code ec;
-    const uintmax_t size = std::filesystem::file_size(m_autosavePath, ec);
-    return !ec && size == key.m_length;
-}
-
-std::optional<c_UndoStack::c_Written> c_UndoStack::p_WithoutWriting(std::string_view text, const c_TextKey& key) {
-    if (m_leaveAutosave || m_autosavePath.empty() || p_Holds(key)) return c_Written::m_DONE;
-    // A text the reader refused once is not read again; one whose copy
-    // could not be written is still to be kept.
-    if (const std::string* known = m_verdicts.p_Known(key); known && !known->empty()) {
-        if (!m_keptRefusals.count(key)) p_NoteRefusal(text, key, "");
-        return c_Written::m_REFUSED;
-    }
-    return std::nullopt;
-}
-
-c_UndoStack::c_Written c_UndoStack::p_Outcome(c_WholeFileResult result, std::string_view text, const c_TextKey& key,
-                                              const std::string& keptAside) {
-    c_Asset::m_ClearTXT(m_autosavePath);
-    switch (result) {
-    case c_WholeFileResult::m_WRITTEN: m_heldKey = key; return c_Written::m_DONE;
-    case c_WholeFileResult::m_REFUSED: {
-        // Refused before the reader saw it (the bytes did not read back as
-        // written), it is worth another try.
-        const std::string* known = m_verdicts.p_Known(key);
-        if (!known || known->empty()) return c_Written::m_FAILED;
-        p_NoteRefusal(text, key, keptAside);
-        return c_Written::m_REFUSED;
-    }
-    case c_WholeFileResult::m_NOT_WRITTEN: break;
-    }
-    return c_Written::m_FAILED;
-}
-
-void c_UndoStack::p_NoteRefusal(std::string_view text, const c_TextKey& key, const std::string& keptAside) {
-    const bool waiting = m_unkeptRefusal && m_unkeptRefusal->second == key;
-    if (!keptAside.empty()) {
-        m_keptRefusals.insert(key);
-        if (waiting) m_unkeptRefusal.reset();
-    } else if (!waiting) {
-        // The newest such text: the player's latest work the writer and the
-        // reader disagree on.
-        m_unkeptRefusal.emplace(std::string(text), key);
-    }
-}
-
-void c_UndoStack::p_KeepUnkeptRefusal() {
-    if (!m_unkeptRefusal || m_autosavePath.empty()) return;
-    const std::string& text = m_unkeptRefusal->first;
-    std::string aside;
-    {
-        // A try that fails again says nothing more: the refusal told that
-        // no copy could be kept, and a full disc is tried at every pause.
-        c_PrintLogQuiet quiet;
-        p_MakeFolder();
-        aside = bb_wholefile_KeepAside(m_autosavePath, text);
-        if (!aside.empty()) quiet.p_Release();
-    }
-    if (aside.empty()) {
-        if (c_TimeKeeper::m_main) m_lastChangeMs = c_TimeKeeper::m_main->m_time;
-        return;
-    }
-    bb_printlog_PrintLog("the refused autosave that could not be kept before is kept in '" + aside + "'");
-    // Told once, with its place: the refusal said no copy could be kept.
-    std::string what = m_AUTOSAVE_WHAT;
-    what[0] = static_cast<char>(std::toupper(static_cast<unsigned char>(what[0])));
-    bb_playernotice_Tell(aside, what + " that the game could not read back is kept now, as " +
-                                    bb_wholefile_CopyPlace(m_autosavePath, aside) + ".");
-    bb_playernotice_Kept(aside);
-    m_keptRefusals.insert(m_unkeptRefusal->second);
-    m_unkeptRefusal.reset();
-}
-
-void c_UndoStack::p_MakeFolder() const {
-    namespace fs = std::filesystem;
-    const fs::path folder = fs::path(m_autosavePath).parent_path();
-    std::error_code ec;
-    if (folder.empty() || fs::exists(folder, ec)) return;
-    // The player may clear the logs while the game runs: the autosave goes
-    // on, as the room editor's kept room does.
-    if (fs::create_directories(folder, ec))
-        bb_printlog_PrintLog("the autosave's folder '" + folder.string() + "' was gone; made it again");
-}
-
-c_UndoStack::c_Written c_UndoStack::p_WriteAutosave(std::string_view text, const c_TextKey& key) {
-    if (const std::optional<c_Written> written = p_WithoutWriting(text, key)) return *written;
-    // Whole or not at all, and only what the next level's start would take:
-    // a cut write or a refused snapshot keeps the previous autosave, and the
-    // checked write logs it and tells the player once. The reader is given
-    // only bytes that read back as written, so they have the text's key.
-    p_MakeFolder();
-    std::string keptAside;
-    const c_WholeFileResult result = bb_wholefile_WriteChecked(
-        m_autosavePath, text,
-        {m_AUTOSAVE_WHAT, [this, &key](std::string_view bytes) { return m_verdicts.p_Verdict(bytes, &key); }},
-        &keptAside);
-    return p_Outcome(result, text, key, keptAside);
-}
-
-// ---------------------------------------------------------------- verdicts
-
-c_TextKey c_ReadBackVerdicts::m_KeyOf(std::string_view bytes) { return {bb_digest_Sha256(bytes), bytes.size()}; }
-
-const std::string* c_ReadBackVerdicts::p_Known(const c_TextKey& key) const {
-    const auto it = m_verdicts.find(key);
-    return it == m_verdicts.end() ? nullptr : &it->second;
-}
-
-std::string c_ReadBackVerdicts::p_Verdict(std::string_view bytes, const c_TextKey* given) {
-    const c_TextKey key = given ? *given : m_KeyOf(bytes);
-    if (const std::string* known = p_Known(key)) return *known;
-    std::string verdict = bb_wholefile_Read({"", m_prepare, m_judge}, bytes);
-    p_Keep(key, verdict);
-    return verdict;
-}
-
-c_WholeFileReader c_ReadBackVerdicts::p_Reader(const std::string& what, const c_TextKey& key) {
-    c_WholeFileReader reader{what, nullptr, nullptr};
-    if (const std::string* known = p_Known(key)) {
-        reader.m_judge = [verdict = *known](const c_WholeFilePrepared&) { return verdict; };
-        return reader;
-    }
-    reader.m_prepare = m_prepare;
-    reader.m_judge = [this, key](const c_WholeFilePrepared& prepared) {
-        std::string verdict = m_judge ? m_judge(prepared) : prepared.m_refusal;
-        p_Keep(key, verdict);
-        return verdict;
-    };
-    return reader;
-}
-
-void c_ReadBackVerdicts::p_Keep(const c_TextKey& key, const std::string& verdict) {
-    if (p_Known(key)) return;
-    if (m_order.size() >= m_CAPACITY) {
-        m_verdicts.erase(m_order.front());
-        m_order.pop_front();
-    }
-    m_verdicts.emplace(key, verdict);
-    m_order.push_back(key);
 }

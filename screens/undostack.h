@@ -44,21 +44,14 @@
 // Reading back a creature at the file's limits takes several frames' time,
 // and painting makes a snapshot every update, so a change never writes: it
 // is kept in the history at once, and the owner's per-update p_Update
-// writes the current snapshot once the edits have paused for
-// m_AUTOSAVE_INTERVAL_MS of the frame clock (without a frame clock, at the
-// next p_Update), also while live. No update waits for that write: the
-// text's digest, the file work and the parse run on worker threads
-// (c_WholeFileJob), and an update spends only the creature reader's
-// judgement of the parsed text and the polls. A change while a write runs
-// waits for it, then for its own pause. A write that fails or is refused
-// stays waiting and is tried again a whole interval after it, so a full
-// disc is not asked every update, and a text the reader refused is not read
-// nor kept again once a copy of it is kept; a refused text whose copy could
-// not be written is kept at the next try that can (each pause, the quit).
-// An owner going away or the game quitting waits for a running write and
-// writes what still waits at once (p_FlushAutosave); the level's end
-// abandons a running write before it empties the file. The autosave's
-// folder ("logs/") is made again before a write when the player removed it.
+// writes the current snapshot in the background once the edits have paused
+// (screens/backgroundkeep.h, the keep the room editor's unsaved room goes
+// through too), also while live. An owner going away or the game quitting
+// waits for a running write and writes what still waits at once, or what
+// the file no longer holds since another program changed it
+// (p_FlushAutosave, which tells whether the autosave holds the creature the
+// player sees); the level's end abandons a running write before it empties
+// the file.
 //
 // An autosave the game cannot read (a refused permission, a failing disc,
 // something not a file in its place) is told to the player once and left as
@@ -66,79 +59,22 @@
 // refused autosave no copy of which could be kept (p_PutRefusedAutosaveAside).
 // A level's start reads it through the reader of the files the game never
 // writes over unread (core/guardedread.h).
-// The map editor's stack has no autosave. Main thread only.
+// The map editor's stack has no autosave (its unsaved room has a keep of
+// its own). Main thread only.
 #pragma once
 
 #include <atomic>
-#include <compare>
 #include <cstdint>
 #include <deque>
 #include <functional>
-#include <map>
-#include <memory>
-#include <optional>
-#include <set>
 #include <string>
 #include <string_view>
-#include <utility>
 
-#include "core/digest.h"
 #include "core/object.h"
 #include "core/wholefile.h"
-#include "core/worker.h"
+#include "screens/backgroundkeep.h"
 
 class c_JsonArray;
-
-// A text as the verdicts know it: its digest and its length.
-struct c_TextKey {
-    t_Sha256 m_digest{};
-    size_t m_length = 0;
-    auto operator<=>(const c_TextKey&) const = default;
-};
-
-// A reader of a player's file with its verdicts kept: the reader is asked
-// once per text, and the same text again gets the verdict it gave then.
-// Writing a file the reader checks through p_Verdict or p_Reader, a text
-// checked once is never checked again, whether it was taken or refused: a
-// kept verdict spares both halves of the reader. The reader must give the
-// same verdict on the same bytes every time, as the game's readers do. The
-// newest m_CAPACITY verdicts are kept. Main thread only (m_prepare aside,
-// which runs on a write's worker).
-class c_ReadBackVerdicts {
-public:
-    using t_Prepare = std::function<c_WholeFilePrepared(std::string_view bytes, const std::atomic<bool>& stop)>;
-    using t_Judge = std::function<std::string(const c_WholeFilePrepared& prepared)>;
-    // More than the longest history holds, so a step checked while it is
-    // in the history keeps its verdict unless many more were checked since.
-    static constexpr size_t m_CAPACITY = 256;
-
-    // The reader asked, in its two halves (c_WholeFileReader): the pure
-    // first, then the judgement ("" when it takes the bytes, else why it
-    // refuses them).
-    t_Prepare m_prepare;
-    t_Judge m_judge;
-
-    c_ReadBackVerdicts(t_Prepare prepare, t_Judge judge) : m_prepare(std::move(prepare)), m_judge(std::move(judge)) {}
-
-    static c_TextKey m_KeyOf(std::string_view bytes);
-    // The verdict kept on the text, or null when the reader never read it.
-    const std::string* p_Known(const c_TextKey& key) const;
-    // The reader's verdict on bytes, both halves on this thread: the one
-    // kept, else the reader's, kept. key, when given, is the bytes' own
-    // (m_KeyOf), so they are not digested again.
-    std::string p_Verdict(std::string_view bytes, const c_TextKey* key = nullptr);
-    // The reader for a write of the text of key on a worker thread
-    // (c_WholeFileJob): with a verdict kept, nothing is prepared and the
-    // judgement is that verdict; else the reader's halves, and the verdict
-    // it gives is kept.
-    c_WholeFileReader p_Reader(const std::string& what, const c_TextKey& key);
-    // Keeps the reader's verdict on the text of key.
-    void p_Keep(const c_TextKey& key, const std::string& verdict);
-
-private:
-    std::map<c_TextKey, std::string> m_verdicts;
-    std::deque<c_TextKey> m_order;  // oldest first
-};
 
 class c_UndoStack : public c_Object {
 public:
@@ -164,7 +100,7 @@ public:
     // never deleted.
     static inline const std::string m_START_COPIES_OF = "autosaved_creature.start.json";
     static inline const std::string m_START_COPY_STEM = "autosaved_creature.start.refused.";
-    static constexpr int32_t m_AUTOSAVE_INTERVAL_MS = 250;
+    static constexpr int32_t m_AUTOSAVE_INTERVAL_MS = c_BackgroundKeep::m_PAUSE_MS;
     // The autosave as the player is told it was not kept.
     static inline const std::string m_AUTOSAVE_WHAT = "the autosave of your creature";
 
@@ -174,20 +110,22 @@ public:
     int32_t m_cursor = 0;
     std::deque<std::string> m_snapshots;  // compact JSON texts, newest at the front
     bool m_autosave = false;
-    std::string m_autosavePath;
+    // The autosave's background keep: the file, its check and the write on
+    // its way (below the names its parts go by here).
+    c_BackgroundKeep m_keep{m_AUTOSAVE_WHAT, &c_UndoStack::m_PrepareAutosave, &c_UndoStack::m_JudgeAutosave,
+                            [this] { return p_AutosaveText(); }};
+    std::string& m_autosavePath = m_keep.m_path;
     int32_t m_limit = m_DEFAULT_LIMIT;
     // The current snapshot waits for the edits to pause, or for a write
-    // that failed to be tried again; the frame clock's time of the last
-    // change of the current snapshot, or of the last try.
-    bool m_autosaveWaiting = false;
-    int32_t m_lastChangeMs = 0;
+    // that failed to be tried again.
+    bool& m_autosaveWaiting = m_keep.m_waiting;
     // This stack offered the autosave or has written into it.
     bool m_autosaveUsed = false;
     // The autosave is left as it is: it could not be read, or it is the only
     // copy of a refused creature. Nothing of this stack writes or empties it.
     bool m_leaveAutosave = false;
     // The autosave's check: its reader's halves with their verdicts kept.
-    c_ReadBackVerdicts m_verdicts{&c_UndoStack::m_PrepareAutosave, &c_UndoStack::m_JudgeAutosave};
+    c_ReadBackVerdicts& m_verdicts = m_keep.m_verdicts;
 
     static Ref<c_UndoStack> m_new();
     // The workshop's stack: autosave as given, into the save folder's
@@ -199,6 +137,9 @@ public:
     // A copy of the snapshot at the cursor (what the player sees now), or
     // null when there is none.
     Ref<c_JsonArray> p_Current() const;
+    // The snapshot at the cursor as its compact JSON text, or null when
+    // there is none.
+    const std::string* p_CurrentText() const;
     // A copy of the next older snapshot, or null when there is none. The
     // snapshot becomes the autosave.
     Ref<c_JsonArray> p_Undo();
@@ -230,8 +171,13 @@ public:
     // for the interval.
     void p_Update();
     // Waits for a running write, then writes a waiting snapshot now (the
-    // owner is going away, the game quits); one that fails stays waiting.
-    void p_FlushAutosave();
+    // owner is going away, the game quits), or the current one when the
+    // file no longer holds what this stack wrote there (another copy of the
+    // game emptied it, the player deleted it); one that fails stays
+    // waiting. Whether the autosave holds the history's current step: true
+    // also when autosaving is off or there is no step, false when it could
+    // not be written or its reader refused it.
+    bool p_FlushAutosave();
     // Writes the snapshot whole to the autosave file now, while autosaving,
     // after a running write.
     void p_SaveToDisc(const Ref<c_JsonArray>& snapshot);
@@ -240,7 +186,7 @@ public:
     // abandoned first: nothing of it lands over the emptied file.
     void p_ClearAutosave();
     // Whether a write of the autosave is on its way (its digest or its job).
-    bool p_AutosaveRunning() const { return m_digesting || m_job; }
+    bool p_AutosaveRunning() const { return m_keep.p_Running(); }
     // Waits for the worker of a running write to end its present half,
     // without judging or reporting: the next p_Update goes on from there.
     // For those that wait on the write's progress (tests, benchmarks).
@@ -289,78 +235,14 @@ public:
     static std::string m_ReadBack(std::string_view bytes);
 
 private:
-    // What a write of the autosave came to.
-    enum class c_Written {
-        m_DONE,     // written, or nothing to write (the file holds it, or is left)
-        m_FAILED,   // not written: the old file stays; worth another try
-        m_REFUSED,  // the reader refuses this text: another try gives the same
-    };
-    // The digest of the text the autosave file holds, as far as this stack
-    // wrote or read it.
-    std::optional<c_TextKey> m_heldKey;
-    // The current snapshot's digest, once a write of it needed it.
-    std::optional<c_TextKey> m_waitingKey;
-    // Counts the changes of the current snapshot, so a write that ends
-    // knows whether the snapshot it wrote is still the one waiting.
-    uint64_t m_changes = 0;
-    // The newest text the write's check refused whose copy could not be
-    // written (a full disc): kept as soon as a try goes well, at each pause
-    // and at the quit, whatever the history holds by then. The keys of the
-    // refused texts a copy holds.
-    std::optional<std::pair<std::string, c_TextKey>> m_unkeptRefusal;
-    std::set<c_TextKey> m_keptRefusals;
-    // The running write: the change it started at, its text while the text
-    // is digested on the worker (m_digested its key, the worker's alone
-    // until it is done), then the write's job and the key of its text.
-    uint64_t m_runChange = 0;
-    bool m_digesting = false;
-    std::string m_digestText;
-    c_TextKey m_digested;
-    std::unique_ptr<c_WholeFileJob> m_job;
-    c_TextKey m_jobKey;
-    // Last, so its work ends before what it works on goes.
-    c_Worker m_digester;
-
     // Moves the cursor by one toward older (+1) or newer (-1) snapshots and
     // returns a copy of the snapshot there; with apply, only when apply took
     // it. Null when there is nothing there or apply refused it.
     Ref<c_JsonArray> p_Move(int32_t by, const t_Apply* apply);
-    // The current snapshot to the autosave file, when the interval ends.
+    // The current snapshot waits for the pause before it goes to the
+    // autosave file.
     void p_AutosaveCurrent();
-    // What a write of the text of key comes to without writing, if it need
-    // not be written (the file holds it, or is left, or the reader refused
-    // the text before: one no copy holds waits to be kept); else nothing.
-    std::optional<c_Written> p_WithoutWriting(std::string_view text, const c_TextKey& key);
-    // What a checked write's result comes to for the autosave; keptAside is
-    // where a refused text was kept.
-    c_Written p_Outcome(c_WholeFileResult result, std::string_view text, const c_TextKey& key,
-                        const std::string& keptAside);
-    // Notes where a refused text is kept ("" for nowhere): one no copy
-    // holds waits in m_unkeptRefusal.
-    void p_NoteRefusal(std::string_view text, const c_TextKey& key, const std::string& keptAside);
-    // Tries to keep the refused text no copy holds yet; a try that fails
-    // counts as a try for the pause.
-    void p_KeepUnkeptRefusal();
-    // The autosave's folder, made again when it is gone (the player cleared
-    // the logs while the game runs), before a write into it.
-    void p_MakeFolder() const;
-    // A write's end: done or still waiting (the pause counts from now).
-    void p_Settle(c_Written written, bool current);
-    c_Written p_WriteAutosave(std::string_view text, const c_TextKey& key);
-    // Starts the write of the current snapshot: its digest on the worker,
-    // unless it is known, then the job.
-    void p_StartAutosave();
-    void p_StartJob(std::string text, const c_TextKey& key);
-    // Polls a running write; whether one was running.
-    bool p_PollAutosave();
-    // Waits for a running write and takes its end.
-    void p_FinishAutosave();
-    // Drops a running write: nothing of it lands afterwards.
-    void p_AbandonAutosave();
-    // Whether the autosave file holds the text: this stack last wrote or
-    // read it there, and the file still has its length.
-    bool p_Holds(const c_TextKey& key) const;
-    // Whether m_AUTOSAVE_INTERVAL_MS of the frame clock passed since the
-    // last change or try; without a frame clock nothing waits.
-    bool p_PausePassed() const;
+    // The text the autosave keeps now: the current snapshot while
+    // autosaving, else none.
+    const std::string* p_AutosaveText() const;
 };

@@ -9,7 +9,8 @@
 // also its check alone, the check's two parts (the parse of the text, and
 // the creature file's read-back of the parsed array), and the main thread's
 // share of the workshop's autosave, whose file work and parse run on a
-// worker.
+// worker; for the room the main thread's share of the room editor's keep of
+// its unsaved room, whose file work and whole reading run on a worker.
 //
 // Creature shapes (the benchmark's arguments): 0 the workshop snapshot
 // benchmark's creature (256 parts, 1023 joints and units, 256 muscles, 512
@@ -44,6 +45,7 @@
 #include "bench/screens/largest_creature.h"
 #include "bench/support/quiet_stdout.h"
 #include "bench/support/shipped_content.h"
+#include "bench/support/smoke.h"
 #include "content/cellscripts.h"
 #include "core/json.h"
 #include "core/random.h"
@@ -54,6 +56,7 @@
 #include "levels/roomfile.h"
 #include "levels/roomgenerator.h"
 #include "pool/playersaveload.h"
+#include "screens/backgroundkeep.h"
 #include "screens/undostack.h"
 
 namespace {
@@ -421,5 +424,81 @@ void BM_UncheckedWriteLargestRoom(benchmark::State& state) {
     RoomCounters(state);
 }
 BENCHMARK(BM_UncheckedWriteLargestRoom)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+
+// What the game's updates spend on one keep of the room editor's unsaved
+// room, as the editor keeps it (editors/mapeditwindow.h: a c_BackgroundKeep
+// of the history's current step, read back by the whole room reader on the
+// worker, c_RoomGeneratorJson::m_PrepareCheck): the update that starts it
+// (the text told from the saved room's and handed to the worker), the
+// polls, the judgement (the reader's held lines logged) and the report; the
+// digest, the file work, the room reader and the rename run on the worker
+// and are waited for untimed between updates. Each keep is of a new text
+// (the room with its walls closed and open in turn) with the verdicts
+// forgotten, so every one is read. Counters as BM_AutosaveMainThreadShare's.
+void BM_RoomKeepMainThreadShare(benchmark::State& state) {
+    const std::string& room = LargestRoomText(state.range(0));
+    std::string other = room;
+    for (const auto& [from, to] : {std::pair<std::string, std::string>{"\"enclosed\":true", "\"enclosed\":false"},
+                                   {"\"enclosed\":false", "\"enclosed\":true"}}) {
+        if (const size_t at = other.find(from); at != std::string::npos) {
+            other.replace(at, from.size(), to);
+            break;
+        }
+    }
+    const std::string texts[2] = {room, other};
+    // The room as last saved: none, as in a room never saved.
+    const std::string saved;
+    size_t keeps = 0;
+    c_BackgroundKeep keep("the unsaved room", &c_RoomGeneratorJson::m_PrepareCheck, &c_RoomGeneratorJson::m_JudgeCheck,
+                          [&]() -> const std::string* {
+                              const std::string& text = texts[keeps % 2];
+                              return text != saved ? &text : nullptr;
+                          });
+    keep.m_path = Folder() + "unsaved_room.json";
+    keep.m_makeFolder = true;
+    std::vector<double> longest;
+    double updates = 0.0;
+    {
+        QuietStdout quiet;
+        for (auto _ : state) {
+            keep.m_verdicts =
+                c_ReadBackVerdicts(&c_RoomGeneratorJson::m_PrepareCheck, &c_RoomGeneratorJson::m_JudgeCheck);
+            keep.p_Changed();
+            double spent = 0.0, most = 0.0;
+            do {
+                const auto begin = std::chrono::steady_clock::now();
+                keep.p_Update();
+                const double took = std::chrono::duration<double>(std::chrono::steady_clock::now() - begin).count();
+                spent += took;
+                most = std::max(most, took);
+                updates += 1.0;
+                keep.p_WaitForWorker();
+            } while (keep.p_Running());
+            state.SetIterationTime(spent);
+            if (keep.m_waiting) {
+                state.SkipWithError("the room was not kept: the check refused it or the write failed");
+                break;
+            }
+            longest.push_back(most);
+            ++keeps;
+        }
+    }
+    if (!longest.empty()) {
+        std::sort(longest.begin(), longest.end());
+        state.counters["longest_update_ms"] = longest[longest.size() / 2] * 1000.0;
+        state.counters["longest_update_max_ms"] = longest.back() * 1000.0;
+        state.counters["updates"] = updates / static_cast<double>(longest.size());
+    }
+    RoomCounters(state);
+}
+// The keeps measured: the time counted is the main thread's small share,
+// so a minimum time would run the worker's reading hundreds of times.
+constexpr int64_t kRoomKeeps = 40;
+BENCHMARK(BM_RoomKeepMainThreadShare)
+    ->Arg(0)
+    ->Arg(1)
+    ->UseManualTime()
+    ->Iterations(vt_bench::Count(kRoomKeeps))
+    ->Unit(benchmark::kMillisecond);
 
 }  // namespace

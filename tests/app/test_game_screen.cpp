@@ -67,10 +67,13 @@
 #include "shell/lineset.h"
 #include "shell/soundgroup.h"
 #include "tests/app/app_fixture.h"
+#include "tests/app/quit_question.h"
 #include "tests/editors/workshop_brain_view.h"
+#include "tests/support/child_process.h"
 #include "tests/support/end_signals.h"
 #include "tests/support/no_pictures.h"
 #include "tests/support/param_names.h"
+#include "tests/support/save_sandbox.h"
 #include "tests/support/shipped_limbs.h"
 
 namespace {
@@ -511,7 +514,10 @@ public:
     void p_Update() override {}
     void p_Cleanup() override {}
     void p_Draw3() override {}
-    void p_BeforeQuit() override { std::ofstream(path, std::ios::binary) << look(); }
+    std::string p_BeforeQuit() override {
+        std::ofstream(path, std::ios::binary) << look();
+        return "";
+    }
 };
 
 class GameScreenQuit : public GameScreen {
@@ -561,6 +567,7 @@ protected:
         c_Cursor::m_Update();
         game->p_UpdateMain();
         app->p_UpdateCommands();
+        app->p_AnswerQuitQuestion();
         bb_input_device->p_EndUpdate();
     }
     void steps(int n) {
@@ -720,6 +727,7 @@ public:
             bb_input_device->p_KeyEvent(kHostEventKeyDown, 'Q');
             bb_input_device->p_KeyEvent(kHostEventKeyUp, 'Q');
             step();
+            bb_input_device->p_KeyEvent(kHostEventKeyUp, kKeyControl);
         } else {
             // The window system's close reaches the application through the
             // host's delegate.
@@ -787,6 +795,74 @@ INSTANTIATE_TEST_SUITE_P(Edits, GameScreenQuitWithAHeldEdit,
                          [](const testing::TestParamInfo<std::tuple<QuitHeldCase, QuitRoad>>& info) {
                              return std::get<0>(info.param).name + "_" + QuitRoadName(std::get<1>(info.param));
                          });
+
+// A quit that cannot keep the autosave (its file cannot be written, as on a
+// full or read-only disc: a folder stands in its place) does not end the
+// game: it says the autosave could not be kept and asks. No: the game goes
+// on with the creature, and once the file can be written the next quit
+// keeps it. Yes: the game ends, the log saying the autosave is lost.
+struct AutosaveNotKeptCase {
+    std::string name;
+    QuitRoad road;
+    bool yes;
+};
+void PrintTo(const AutosaveNotKeptCase& c, std::ostream* os) { *os << c.name; }
+
+class GameScreenQuitNotKept : public GameScreenQuit, public testing::WithParamInterface<AutosaveNotKeptCase> {
+protected:
+    // An edit: a fin on the core, a step of the history waiting for the
+    // autosave; the file cannot be written.
+    void editAndBlock() {
+        finAt(kCoreEdge, 0);
+        current_ = history().m_snapshots.at(static_cast<size_t>(history().m_cursor));
+        std::filesystem::remove(history().m_autosavePath);
+        std::filesystem::create_directories(history().m_autosavePath);
+    }
+};
+
+TEST_P(GameScreenQuitNotKept, AsksWhetherToQuitAnyway) {
+    const AutosaveNotKeptCase& c = GetParam();
+    editAndBlock();
+    const size_t parts = creature().m_branches.size();
+    takeLog();
+    ASSERT_NO_FATAL_FAILURE(vt_test::ExpectTheGameGoesOn([&] {
+        quit(c.road);
+        step();
+    }));
+    ASSERT_EQ(vt_test::QuitQuestionAsked(*app, *game), c_Quorvelind::m_QuitQuestion(c_UndoStack::m_AUTOSAVE_WHAT));
+    EXPECT_EQ(c_Quorvelind::m_QuitQuestion(c_UndoStack::m_AUTOSAVE_WHAT),
+              "The autosave of your creature could not be kept. Quit anyway?");
+    if (c.yes) {
+        EXPECT_EXIT(vt_test::AnswerQuitQuestion(*app, true, [this] { step(); }), testing::ExitedWithCode(0), "");
+        EXPECT_NE(takeLog().find("ERROR: the autosave of your creature could not be kept and is lost: the player "
+                                 "quit anyway"),
+                  std::string::npos);
+        return;
+    }
+    vt_test::AnswerQuitQuestion(*app, false, [this] { step(); });
+    EXPECT_EQ(app->m_currentMode, game);
+    EXPECT_EQ(game->m_currentModal, nullptr);
+    EXPECT_EQ(creature().m_branches.size(), parts) << "the creature stays";
+    EXPECT_TRUE(*history().p_CurrentText() == current_) << "the history stays";
+    std::filesystem::remove_all(history().m_autosavePath);
+    EXPECT_EXIT(quit(c.road), testing::ExitedWithCode(0), "");
+    EXPECT_TRUE(autosaveText() == current_) << "the creature is kept";
+}
+
+INSTANTIATE_TEST_SUITE_P(Roads, GameScreenQuitNotKept,
+                         testing::Values(AutosaveNotKeptCase{"CtrlQThenNo", QuitRoad::CtrlQ, false},
+                                         AutosaveNotKeptCase{"CtrlQThenYes", QuitRoad::CtrlQ, true},
+                                         AutosaveNotKeptCase{"WindowCloseThenNo", QuitRoad::WindowClose, false},
+                                         AutosaveNotKeptCase{"WindowCloseThenYes", QuitRoad::WindowClose, true}),
+                         vt_test::NameOf(&AutosaveNotKeptCase::name));
+
+// An end signal's quit (a log-out's SIGTERM) asks nobody: the game ends,
+// and the log says the autosave is lost.
+TEST_F(GameScreenQuitNotKept, AnEndSignalsQuitEndsAndTheLogSaysWhatWasLost) {
+    editAndBlock();
+    vt_test::ExpectASignalsQuitToEndUnasked((root / "child.log").string(), vt_test::kEndSignalCases[0],
+                                            c_UndoStack::m_AUTOSAVE_WHAT, [this] { quit(QuitRoad::WindowClose); });
+}
 
 // The game quits while the player holds a drag in the brain view: a soma
 // dragged with Ctrl held onto another tile, or a connect drag from a soma

@@ -123,7 +123,8 @@ protected:
 
 // Where the autosave cannot be written (here a file stands where its folder
 // should be), the player reads it on screen: the line's dark red box near the
-// top of the screen shows in the Shallows.
+// top of the screen shows in the Shallows. Ctrl+Q then asks before it
+// quits.
 constexpr const char* kToldLine = "Told the player: The autosave of your creature was not kept";
 // The line stands centred at 0.12 of the height: its box, over the top of
 // the 1024 by 768 window.
@@ -146,7 +147,12 @@ TEST_F(WindowAutosave, AnAutosaveThatCannotBeWrittenIsToldOnScreenOnce) {
     const Bitmap told = shotUntil(game, noticeShows, kAnswerSeconds, "autosave_not_kept.bmp");
     EXPECT_TRUE(noticeShows(told)) << "no line on screen";
     EXPECT_EQ(count(game.log(), "Told the player:"), 1) << game.log();
-    game.keys("ctrl+q");
+    // The quit cannot keep the autosave either: it says so and asks, and
+    // YES quits.
+    ASSERT_TRUE(game.keysUntil("ctrl+q",
+                               "asking whether to quit: The autosave of your creature could not be kept. Quit anyway?"))
+        << game.log();
+    ASSERT_TRUE(clickUntil(game, kYesX, kYesY, "could not be kept and is lost: the player quit anyway")) << game.log();
     EXPECT_EQ(game.exitCode(), 0) << game.log();
 }
 

@@ -386,8 +386,8 @@ struct SaveFaultCase {
     // Puts the fault in place; the level folder may exist afterwards.
     std::function<void(const fs::path& dir)> put;
     const char* message;
-    // A refused text kept beside its file in the level folder, "" none.
-    const char* keptBeside = "";
+    // Where a refused text is kept, below the save folder; "" none.
+    const char* keptAs = "";
 };
 
 void PrintTo(const SaveFaultCase& c, std::ostream* os) { *os << c.name; }
@@ -427,12 +427,9 @@ TEST_P(MapEditSaveFaults, LeaveTheFolderAsItWasAndSaySo) {
     EXPECT_FALSE(editor->m_saved);
     EXPECT_EQ(editor->m_levelFolder, "");
     std::set<std::string> expected = before;
-    if (*GetParam().keptBeside) {
-        // Only the refused text, kept for the player: no level script the
-        // game would read.
-        expected.insert((fs::path("levels") / kFaultFolder).string());
-        expected.insert((fs::path("levels") / kFaultFolder / GetParam().keptBeside).string());
-    }
+    // Only the refused text, kept for the player out of the folder made for
+    // it (which would pass for a room): no level script the game would read.
+    if (*GetParam().keptAs) expected.insert(GetParam().keptAs);
     EXPECT_EQ(treeOf(folder->Root()), expected) << "nothing of the save is left";
     if (!mapBefore.empty()) {
         EXPECT_EQ(ReadFile(dir / "map.json"), mapBefore) << "the folder's room as it was";
@@ -450,7 +447,9 @@ const SaveFaultCase kSaveFaults[] = {
      "Could not save the room into 'faulty'."},
     {"LevelScriptRefused",
      [](const fs::path&) { c_Asset::m_txtMap[c_MapEditWindow::m_TEMPLATE] = "var setinfo = func( {\n"; },
-     "Not saved: the game could not read back the level script made for 'faulty'", "level.refused.1.mc"},
+     "Not saved: the game could not read back the level script made for 'faulty'; its text is kept as "
+     "'faulty.level.refused.1.mc' in the logs folder",
+     "logs/faulty.level.refused.1.mc"},
 };
 
 INSTANTIATE_TEST_SUITE_P(Faults, MapEditSaveFaults, testing::ValuesIn(kSaveFaults),

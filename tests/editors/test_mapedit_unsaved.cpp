@@ -4,6 +4,8 @@
 // unsaved (a yes to the leave question, a quit) is kept and offered when the
 // editor opens next, while a saved room is left with the plain question.
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <functional>
@@ -20,6 +22,7 @@
 #include "levels/roomrecords.h"
 #include "mapedit_fixture.h"
 #include "pool/filemodal.h"
+#include "tests/support/child_process.h"
 
 namespace {
 
@@ -65,8 +68,9 @@ const SpoiltRoomCase kSpoiltRooms[] = {
 
 class MapEditSpoiltRooms : public MapEditTest, public testing::WithParamInterface<SpoiltRoomCase> {};
 
-// Where a refused room's text is kept, beside the map it was to be.
-const std::string kRefusedRoom = "map.refused.1.json";
+// Where a refused room's text is kept: not in the folder made for it, which
+// goes again, but in the save folder's "logs/" under the folder's name.
+const std::string kRefusedRoom = "spoilt.map.refused.1.json";
 
 TEST_P(MapEditSpoiltRooms, AreNotSavedAndTheTestIconStaysOff) {
     open();
@@ -87,14 +91,11 @@ TEST_P(MapEditSpoiltRooms, AreNotSavedAndTheTestIconStaysOff) {
     EXPECT_NE(log.find(kNotReadBack), std::string::npos) << log;
     EXPECT_FALSE(editor->m_saved);
     EXPECT_EQ(editor->m_levelFolder, "");
-    // The folder made for the room keeps only the refused room, for the
-    // player: no map the game would read, no level script.
-    std::vector<std::string> left;
-    std::error_code ec;
-    for (fs::directory_iterator it(*folder / "levels/spoilt", ec), end; !ec && it != end; it.increment(ec))
-        left.push_back(it->path().filename().string());
-    EXPECT_EQ(left, std::vector<std::string>{kRefusedRoom}) << "nothing else of the level folder is left";
-    EXPECT_EQ(ReadFile(*folder / "levels/spoilt" / kRefusedRoom), roomJson());
+    // No folder is left to pass for a room: the refused room waits in the
+    // logs folder, and the line says where.
+    EXPECT_FALSE(fs::exists(*folder / "levels/spoilt")) << "the folder made for the room went again";
+    EXPECT_EQ(ReadFile(*folder / "logs" / kRefusedRoom), roomJson());
+    EXPECT_NE(log.find("; its text is kept as '" + kRefusedRoom + "' in the logs folder"), std::string::npos) << log;
     const Ref<c_ZelGuiElement> test = icon(c_MapEditWindow::m_ICON_TEST);
     EXPECT_FALSE(test->m_button->m_enabled);
     EXPECT_FLOAT_EQ(test->m_color->m_alpha, c_MapEditWindow::m_ALPHA_TEST_OFF);
@@ -342,6 +343,68 @@ INSTANTIATE_TEST_SUITE_P(Faults, MapEditKeptFaults, testing::ValuesIn(kKeptFault
                              return std::string(info.param.name);
                          });
 
+// The unsaved room is kept in the background a short pause after the last
+// edit, as the workshop keeps its creature, with no leave or quit: the edit
+// itself writes nothing, nor does an update before the pause has passed.
+// So a game killed then (SIGKILL: no quit, no clean-up runs) loses nothing,
+// and its next editor offers the room.
+class MapEditKeptInTheBackground : public MapEditKeptRoom {
+public:
+    static constexpr int32_t kEditAt = 1000;
+    // Updates a keep takes at most once the pause has passed.
+    static constexpr int kUpdatesAKeepTakes = 100;
+
+    static void at(int32_t ms) { c_TimeKeeper::m_main->m_time = ms; }
+    // Updates until the kept room's write has ended, waiting for its worker
+    // by its progress.
+    void keepThrough() {
+        step();
+        for (int i = 0; i < kUpdatesAKeepTakes && editor->m_keptRoom.p_Running(); ++i) {
+            editor->m_keptRoom.p_WaitForWorker();
+            step();
+        }
+        ASSERT_FALSE(editor->m_keptRoom.p_Running()) << "the keep did not end within " << kUpdatesAKeepTakes;
+    }
+    // The walls flipped at kEditAt, then the updates up to the pause's end.
+    std::string editAndPause() {
+        at(kEditAt);
+        edit();
+        const std::string room = roomJson();
+        EXPECT_FALSE(fs::exists(keptPath())) << "the edit writes nothing";
+        at(kEditAt + c_BackgroundKeep::m_PAUSE_MS - 1);
+        keepThrough();
+        EXPECT_FALSE(fs::exists(keptPath())) << "nothing before the pause has passed";
+        at(kEditAt + c_BackgroundKeep::m_PAUSE_MS);
+        keepThrough();
+        return room;
+    }
+};
+
+TEST_F(MapEditKeptInTheBackground, APauseAfterTheLastEdit) {
+    open();
+    const std::string room = editAndPause();
+    EXPECT_TRUE(ReadFile(keptPath()) == room) << "the room is kept while the editor runs";
+    EXPECT_EQ(folder->FilesIn("logs"), 1) << "no temporary file is left behind";
+}
+
+TEST_F(MapEditKeptInTheBackground, KilledAfterThePauseTheNextEditorOffersTheRoom) {
+    open();
+    const fs::path edited = folder->Root() / "edited_room.json";
+    const int status = vt_test::RunInChild((folder->Root() / "child.log").string(), [] { return true; },
+                                           [&] {
+                                               WriteFile(edited, editAndPause());
+                                               ::kill(::getpid(), SIGKILL);
+                                               return 0;
+                                           });
+    ASSERT_EQ(status, -1) << "the game was killed";
+    ASSERT_TRUE(fs::exists(edited));
+    reopen();
+    ASSERT_TRUE(asking()) << "the kept room is offered";
+    EXPECT_EQ(question(), c_MapEditWindow::m_KEPT_QUESTION);
+    answer(true);
+    EXPECT_TRUE(roomJson() == ReadFile(edited)) << "the room edited before the kill";
+}
+
 }  // namespace
 
 namespace {
@@ -540,25 +603,52 @@ const CleanAgainCase kCleanAgain[] = {
      }},
 };
 
-class MapEditTakenBackHeld : public MapEditLoadOver, public testing::WithParamInterface<CleanAgainCase> {};
+class MapEditTakenBackHeld : public MapEditLoadOver, public testing::WithParamInterface<CleanAgainCase> {
+protected:
+    // The room kept from last time taken back, then a clean room in the
+    // editor the case's way; the kept room's text.
+    std::string takeBackThenClean() {
+        open();
+        edit();
+        const std::string kept = roomJson();
+        WriteFile(keptPath(), kept);
+        reopen();
+        WriteFile(folderRoomPath(), roomJson());
+        answer(true);
+        EXPECT_TRUE(roomJson() == kept);
+        GetParam().makeClean(*this);
+        step();
+        EXPECT_FALSE(editor->p_HasUnsavedRoom());
+        return kept;
+    }
+};
 
 TEST_P(MapEditTakenBackHeld, ByItsFileWhenTheGameQuits) {
-    open();
-    edit();
-    const std::string kept = roomJson();
-    WriteFile(keptPath(), kept);
-    reopen();
-    WriteFile(folderRoomPath(), roomJson());
-    answer(true);
-    ASSERT_TRUE(roomJson() == kept);
-    GetParam().makeClean(*this);
-    step();
-    ASSERT_FALSE(editor->p_HasUnsavedRoom());
+    const std::string kept = takeBackThenClean();
+    if (HasFailure()) return;
     editor->p_BeforeQuit();
     EXPECT_TRUE(ReadFile(keptPath()) == kept) << "the kept file stays";
     reopen();
     ASSERT_TRUE(asking());
     EXPECT_EQ(question(), c_MapEditWindow::m_KEPT_QUESTION);
+}
+
+// Left through the leave question instead: the question says the room
+// taken back will be lost; no keeps its file, yes lets it go.
+TEST_P(MapEditTakenBackHeld, UntilTheLeaveQuestionSaysItWillBeLost) {
+    const std::string kept = takeBackThenClean();
+    if (HasFailure()) return;
+    keys({kKeyEscape});
+    ASSERT_TRUE(asking());
+    EXPECT_EQ(question(), c_MapEditWindow::m_TAKEN_BACK_EXIT_QUESTION);
+    answer(false);
+    EXPECT_FALSE(editor->m_endRequested);
+    EXPECT_TRUE(ReadFile(keptPath()) == kept) << "no keeps the kept file";
+    keys({kKeyEscape});
+    ASSERT_TRUE(asking());
+    answer(true);
+    EXPECT_TRUE(editor->m_endRequested);
+    EXPECT_FALSE(fs::exists(keptPath())) << "the answer said the room would be lost";
 }
 
 INSTANTIATE_TEST_SUITE_P(Rooms, MapEditTakenBackHeld, testing::ValuesIn(kCleanAgain),

@@ -334,6 +334,28 @@ TEST_F(WindowMapEditor, CtrlQKeepsTheUnsavedRoomForTheNextRunsEditor) {
     EXPECT_EQ(game.exitCode(), 0) << game.log();
 }
 
+// A kill a few seconds after an edit (a shutdown's last step: no quit and
+// no clean-up run) loses nothing: the editor keeps the unsaved room in the
+// background once the edits pause, and the next run's editor offers it.
+TEST_F(WindowMapEditor, KilledAfterAnEditTheNextRunsEditorOffersTheRoom) {
+    ASSERT_NO_FATAL_FAILURE(openTheEditor());
+    const std::string changed = openTheWalls();
+    if (HasFailure()) return;
+    const fs::path kept = game.save / "logs" / c_MapEditWindow::m_KEPT_ROOM_NAME;
+    ASSERT_TRUE(game.waitForFile(kept, [&](const std::string& text) { return text == changed; }))
+        << "the room is kept while the editor runs\n"
+        << game.log();
+    ASSERT_EQ(kill(game.pid, SIGKILL), 0);
+    EXPECT_EQ(game.exitCode(), -1) << "killed";
+
+    ASSERT_NO_FATAL_FAILURE(openTheEditor());
+    ASSERT_TRUE(game.waitFor("ROOM EDITOR: offering the unsaved room kept in", 20)) << game.log();
+    ASSERT_TRUE(clickUntil(kYesX, kYesY, "ROOM EDITOR: took back the unsaved room")) << game.log();
+    EXPECT_TRUE(room() == changed) << "the room is taken back";
+    game.keysUntil("ctrl+q", "~~~~~ ending with grace ~~~~~");
+    EXPECT_EQ(game.exitCode(), 0) << game.log();
+}
+
 // A polite end asked from outside (a log-out's SIGTERM, Ctrl+C's SIGINT,
 // the terminal's SIGHUP) over a room the player changed and did not save
 // ends the game as Ctrl+Q does: the room is kept for the next run's editor,

@@ -960,6 +960,83 @@ TEST_F(Autosave, AnAutosaveEmptiedOrRemovedSinceIsWrittenAgain) {
     EXPECT_EQ(vt_test::ReadFile(path_), Snapshot(1)->p_ToJsonText()) << "after it was removed";
 }
 
+// The quit's flush, with nothing waiting, writes the creature again when
+// the file no longer holds what the stack wrote there, whoever changed it:
+// another copy of the game emptied it or wrote its own creature over it
+// (one as long, which only the bytes tell apart), the player deleted it.
+struct ChangedSinceCase {
+    const char* name;
+    std::function<void(const std::string& path)> change;
+};
+
+void PrintTo(const ChangedSinceCase& c, std::ostream* os) { *os << c.name; }
+
+const ChangedSinceCase kChangedSince[] = {
+    {"Emptied", [](const std::string& path) { vt_test::WriteFile(path, ""); }},
+    {"Removed", [](const std::string& path) { std::filesystem::remove(path); }},
+    {"AnotherCreatureAsLong",
+     [](const std::string& path) {
+         ASSERT_EQ(Snapshot(2)->p_ToJsonText().size(), Snapshot(1)->p_ToJsonText().size());
+         vt_test::WriteFile(path, Snapshot(2)->p_ToJsonText());
+     }},
+};
+
+class AutosaveChangedSince : public Autosave, public testing::WithParamInterface<ChangedSinceCase> {};
+
+TEST_P(AutosaveChangedSince, IsWrittenAgainByTheQuitsFlush) {
+    auto stack = c_UndoStack::m_new2(true);
+    vt_test::LogCapture log;
+    RunOps(*stack, "+1 w");
+    ASSERT_FALSE(stack->m_autosaveWaiting);
+    GetParam().change(path_);
+    EXPECT_TRUE(stack->p_FlushAutosave()) << log.Text();
+    EXPECT_EQ(vt_test::ReadFile(path_), Snapshot(1)->p_ToJsonText());
+}
+
+INSTANTIATE_TEST_SUITE_P(Files, AutosaveChangedSince, testing::ValuesIn(kChangedSince),
+                         vt_test::NameOf(&ChangedSinceCase::name));
+
+// What the flush answers: whether the autosave holds the history's current
+// step, also when there is nothing to write.
+struct FlushAnswerCase {
+    const char* name;
+    bool autosave;
+    const char* ops;  // as in the history's table
+    // Done to the save folder before the flush.
+    std::function<void(const std::filesystem::path& root)> before;
+    bool holds;
+};
+
+void PrintTo(const FlushAnswerCase& c, std::ostream* os) { *os << c.name; }
+
+void LogsAFile(const std::filesystem::path& root) {
+    std::filesystem::remove_all(root / "logs");
+    vt_test::WriteFile(root / "logs", "in the way");
+}
+
+const FlushAnswerCase kFlushAnswers[] = {
+    {"WrittenNow", true, "+1", [](const std::filesystem::path&) {}, true},
+    {"NothingWaits", true, "+1 w", [](const std::filesystem::path&) {}, true},
+    {"NoStep", true, "", [](const std::filesystem::path&) {}, true},
+    {"AutosaveOff", false, "+1", LogsAFile, true},
+    {"NotWritten", true, "+1", LogsAFile, false},
+    {"RefusedByItsReader", true, "?1", [](const std::filesystem::path&) {}, false},
+};
+
+class AutosaveFlushAnswer : public AutosaveTold, public testing::WithParamInterface<FlushAnswerCase> {};
+
+TEST_P(AutosaveFlushAnswer, TellsWhetherTheFileHoldsTheCurrentStep) {
+    const FlushAnswerCase& c = GetParam();
+    auto stack = c_UndoStack::m_new2(c.autosave);
+    vt_test::LogCapture log;
+    RunOps(*stack, c.ops);
+    c.before(folder_->Root());
+    EXPECT_EQ(stack->p_FlushAutosave(), c.holds) << log.Text();
+}
+
+INSTANTIATE_TEST_SUITE_P(Roads, AutosaveFlushAnswer, testing::ValuesIn(kFlushAnswers),
+                         vt_test::NameOf(&FlushAnswerCase::name));
+
 // No update waits for the autosave's check: the update after the pause
 // starts the write and writes nothing, the text's digest, the file work and
 // the parse run on a worker thread, and the judgement on the updating one.

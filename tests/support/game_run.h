@@ -306,6 +306,20 @@ public:
             std::this_thread::sleep_for(std::chrono::milliseconds(kLookMs));
         }
     }
+    // Waits until the file at path holds what `holds` looks for (a file the
+    // game writes whole: a rename puts it in place); false after the timeout
+    // or when the game has ended without writing it.
+    bool waitForFile(const fs::path& path, const std::function<bool(const std::string&)>& holds,
+                     int seconds = kGameWaitSeconds) {
+        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
+        for (;;) {
+            const bool gone = ended();
+            std::error_code ec;
+            if (fs::is_regular_file(path, ec) && holds(readAll(path))) return true;
+            if (gone || std::chrono::steady_clock::now() >= until) return false;
+            std::this_thread::sleep_for(std::chrono::milliseconds(kLookMs));
+        }
+    }
     // Does `act` (a click, keys) and waits up to `seconds` for the answer
     // logged after the first act; again, up to `tries` times, while it does
     // not come, as a busy game may let a click or key pass. Whether it came.
