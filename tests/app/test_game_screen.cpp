@@ -735,6 +735,10 @@ public:
             delegate->m_input = bb_input_device;
             bb_app__app = app;
             delegate->KeyEvent(kHostEventKeyDown, kHostKeyClose);
+            // A game that goes on (a no to the quit's question) is the
+            // test's again, not a static's the program's end would drop
+            // after the widgets' own.
+            bb_app__app = nullptr;
         }
     }
 
